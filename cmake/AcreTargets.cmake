@@ -1,0 +1,24 @@
+# Shared compile settings for every target of the project.
+add_library(acre_options INTERFACE)
+target_compile_options(acre_options INTERFACE -Wall -Wextra)
+if(ACRE_WERROR)
+  target_compile_options(acre_options INTERFACE -Werror)
+endif()
+if(ACRE_SANITIZE)
+  target_compile_options(acre_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(acre_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(acre_options INTERFACE QT_NO_KEYWORDS)
+
+# The source files of a folder: every .cpp/.h in it, so that adding a module
+# needs no edit of a shared list.
+function(acre_folder_sources out_var)
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${out_var} ${_src} PARENT_SCOPE)
+endfunction()
+
+set(ACRE_QT_PCH <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QDateTime> <QDir> <QFile>)
+set(ACRE_QTWIDGETS_PCH ${ACRE_QT_PCH} <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit>
+    <QComboBox> <QTreeView> <QLayout> <QBoxLayout> <QGridLayout> <QApplication>)

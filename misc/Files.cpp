@@ -1,0 +1,55 @@
+// The program's folder and the clean-up of old files.
+#include "TWACMisc.h"
+#include "Utf16.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <string>
+
+void fnGetExePath(char16_t* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return;
+  std::fill_n(buffer, capacity, u'\0');
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string folder;
+  if (n > 0) {
+    path[n] = 0;
+    folder = path;
+    folder.erase(folder.rfind('/') + 1);
+  } else if (::getcwd(path, sizeof path)) {
+    folder = path;
+  }
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  const std::u16string text = utf16::FromUtf8(folder);
+  const size_t count = std::min<size_t>(text.size(), size_t(capacity - 1));
+  std::copy_n(text.begin(), count, buffer);
+}
+
+int fnCleanupFiles(const char16_t* folder, const char16_t* pattern, int days) {
+  std::string dir = utf16::ToUtf8(folder);
+  std::string glob = utf16::ToUtf8(pattern);
+  if (dir.empty() || glob.empty()) return 0;
+  if (dir.back() != '/') dir.push_back('/');
+  // "*.*" matches every name on the platform this pattern language comes from, also
+  // names without a dot.
+  if (glob.size() >= 3 && glob.compare(glob.size() - 3, 3, "*.*") == 0) glob.erase(glob.size() - 2);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  const std::time_t limit = std::time(nullptr) - std::time_t(days) * 86400;
+  int deleted = 0;
+  while (dirent* e = ::readdir(d)) {
+    if (::fnmatch(glob.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+    const std::string path = dir + e->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime < limit && ::unlink(path.c_str()) == 0) ++deleted;
+  }
+  ::closedir(d);
+  return deleted;
+}

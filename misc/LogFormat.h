@@ -1,0 +1,8 @@
+// printf-style formatting of char16_t texts for the log: %s takes a char16_t text
+// (as the wide printf functions do), %S an UTF-8 char text.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+std::u16string FormatLogText(const char16_t* format, va_list args);

@@ -1,0 +1,130 @@
+#include "TWACMisc.h"
+#include "Utf16.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::u16string U(const QString& s) { return s.toStdU16String(); }
+
+QString LogPath() {
+  char16_t path[261];
+  fnGetLogName(kProgramLog, path, 261);
+  return QString::fromStdU16String(path);
+}
+
+}  // namespace
+
+TEST(Log, WritesFormattedLinesWithLevelAndTextNumberDefault) {
+  const auto folder = U(TestHome() + "/Logs/");
+  QDir().mkpath(TestHome() + "/Logs");
+  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
+  fnLogMsg(0, u"Software\\TWK\\ACRF", kLogNotice, 10123, u"Opened %s with %d rows (%S)", u"Hill", 42, "utf8 é");
+  const QString path = LogPath();
+  fnCloseLog(kProgramLog);
+  EXPECT_TRUE(QFileInfo(path).fileName().startsWith("ACRF"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains("[3] Opened Hill with 42 rows (utf8 é)")) << text.toStdString();
+}
+
+TEST(Log, LinesOfManyThreadsNeverInterleave) {
+  const auto folder = U(TestHome() + "/");
+  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i)
+        fnLogMsg(0, nullptr, kLogDetail, 0, u"thread %d line %d %s", t, i,
+                 u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    });
+  }
+  for (auto& th : threads) th.join();
+  const QString path = LogPath();
+  fnCloseLog(kProgramLog);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1600);
+  for (const QString& line : lines) ASSERT_TRUE(line.endsWith("xxxxxxxx")) << line.toStdString();
+}
+
+TEST(Log, MirrorsEachMessageToTheInstalledSink) {
+  static std::vector<std::u16string> seen;
+  seen.clear();
+  int target = 7;
+  fnSetMessageHandle(&target, [](void* t, const char16_t* line) {
+    EXPECT_EQ(*static_cast<int*>(t), 7);
+    seen.emplace_back(line);
+  });
+  fnLogMsg(0, nullptr, kLogInfo, 0, u"%05d|%x|%c|%%", 42, 255, int(u'Z'));
+  fnSetMessageHandle(nullptr, nullptr);
+  fnLogMsg(0, nullptr, kLogInfo, 0, u"not mirrored");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], u"00042|ff|Z|%");
+}
+
+TEST(Log, TextNumberUsesTheInstalledLookup) {
+  static std::vector<std::u16string> seen;
+  seen.clear();
+  fnSetTextLookup([](const char16_t*, int number, const char16_t*, char16_t* buffer, int capacity) {
+    if (number == 10500) buffer[std::u16string(u"Ouvert %s").copy(buffer, size_t(capacity - 1))] = 0;
+  });
+  fnSetMessageHandle(nullptr, [](void*, const char16_t* line) { seen.emplace_back(line); });
+  fnLogMsg(0, nullptr, kLogInfo, 10500, u"Opened %s", u"Hill");
+  fnLogMsg(0, nullptr, kLogInfo, 10501, u"Closed %s", u"Hill");
+  fnSetMessageHandle(nullptr, nullptr);
+  fnSetTextLookup(nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], u"Ouvert Hill");
+  EXPECT_EQ(seen[1], u"Closed Hill");
+}
+
+TEST(Files, CleanupDeletesOnlyOldMatchingRegularFiles) {
+  const QString dir = TestHome() + "/Logs";
+  QDir().mkpath(dir);
+  const auto touch = [&](const QString& name, int ageDays) {
+    QFile f(dir + "/" + name);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= ageDays * 86400L;
+    times[1] = times[0];
+    utimes(QFile::encodeName(f.fileName()).constData(), times);
+  };
+  touch("ACRF_old.log", 40);
+  touch("acrf_old2", 31);
+  touch("ACRF_new.log", 2);
+  touch("Other_old.log", 40);
+  QFile::link(dir + "/Other_old.log", dir + "/ACRF_link.log");
+  const auto folder = dir.toStdU16String();
+  EXPECT_EQ(fnCleanupFiles(folder.c_str(), u"ACRF*.*", 30), 2);
+  EXPECT_FALSE(QFile::exists(dir + "/ACRF_old.log"));
+  EXPECT_FALSE(QFile::exists(dir + "/acrf_old2"));
+  EXPECT_TRUE(QFile::exists(dir + "/ACRF_new.log"));
+  EXPECT_TRUE(QFile::exists(dir + "/Other_old.log"));
+  EXPECT_TRUE(QFileInfo(dir + "/ACRF_link.log").isSymLink());
+}
+
+TEST(Files, ExePathIsTheFolderOfTheRunningProgram) {
+  char16_t buffer[261];
+  fnGetExePath(buffer, 261);
+  const QString path = QString::fromStdU16String(buffer);
+  EXPECT_TRUE(path.endsWith('/'));
+  EXPECT_EQ(QDir(path).canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+}

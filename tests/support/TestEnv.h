@@ -1,0 +1,15 @@
+// Every test runs in a fresh temporary home: HOME and the XDG folders point into it,
+// so no test reads or writes the user's files or another test's.
+#pragma once
+
+#include <QString>
+
+// The temporary home of the running test (created when the test starts).
+QString TestHome();
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR at a
+// fresh folder; called before each test.
+void StartFreshTestHome();
+// Removes the folder of the last test.
+void RemoveTestHome();
+// A file from tests/data.
+QString TestDataPath(const QString& relative);

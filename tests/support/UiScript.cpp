@@ -1,0 +1,44 @@
+#include "support/UiScript.h"
+
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+UiScript::UiScript() {
+  SetMessageBoxHook([this](const MessageBoxCall& call) {
+    boxes_.push_back(call);
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unplanned message box: " << call.text.toStdString();
+      return IDCANCEL;
+    }
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  });
+  SetChooserHook([this](const ChooserRequest& request) {
+    requests_.push_back(request);
+    if (choices_.empty()) {
+      ADD_FAILURE() << "unplanned file chooser: " << request.title.toStdString();
+      return QString();
+    }
+    const QString path = choices_.front();
+    choices_.pop_front();
+    return path;
+  });
+  SetRunModalHook([this](QDialog& dialog) {
+    if (dialogs_.empty()) {
+      ADD_FAILURE() << "unplanned dialog: " << dialog.windowTitle().toStdString();
+      dialog.done(0);
+      return;
+    }
+    auto drive = std::move(dialogs_.front());
+    dialogs_.pop_front();
+    drive(dialog);
+  });
+}
+
+UiScript::~UiScript() {
+  SetMessageBoxHook(nullptr);
+  SetChooserHook(nullptr);
+  SetRunModalHook(nullptr);
+}
