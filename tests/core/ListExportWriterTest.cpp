@@ -91,18 +91,18 @@ QList<QStringList> ParseCsvWithPython(const QString& path, const QString& encodi
   return rows;
 }
 
-struct GoldenCase {
-  ExportFileType type;
-  const char* file;
-};
-
-class ListExportGolden : public testing::TestWithParam<GoldenCase> {};
-
-TEST_P(ListExportGolden, MatchesTheCheckedInFile) {
-  const GoldenCase& golden = GetParam();
-  const QByteArray expected = ReadFile(TestDataPath(QStringLiteral("export/") + QString::fromLatin1(golden.file)));
-  const QByteArray actual = Export(golden.type, SampleTable());
-  if (actual != expected) {
+TEST(ListExport, EachTypeMatchesItsCheckedInFile) {
+  struct Golden {
+    ExportFileType type;
+    const char* file;
+  };
+  for (const Golden& golden : {Golden{ExportFileType::XmlSpreadsheet, "list.xml"},
+                               Golden{ExportFileType::TabText, "list-tab.csv"}, Golden{ExportFileType::Html, "list.html"},
+                               Golden{ExportFileType::CommaText, "list-comma.csv"}}) {
+    const QByteArray expected =
+        ReadFile(TestDataPath(QStringLiteral("export/") + QString::fromLatin1(golden.file)));
+    const QByteArray actual = Export(golden.type, SampleTable());
+    if (actual == expected) continue;
     // Keep the written bytes for a look after the test's home is gone.
     const QString kept = QDir::tempPath() + QStringLiteral("/acre-export-") + QString::fromLatin1(golden.file);
     QFile file(kept);
@@ -111,12 +111,6 @@ TEST_P(ListExportGolden, MatchesTheCheckedInFile) {
                   << kept.toStdString();
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(AllTypes, ListExportGolden,
-                         testing::Values(GoldenCase{ExportFileType::XmlSpreadsheet, "list.xml"},
-                                         GoldenCase{ExportFileType::TabText, "list-tab.csv"},
-                                         GoldenCase{ExportFileType::Html, "list.html"},
-                                         GoldenCase{ExportFileType::CommaText, "list-comma.csv"}));
 
 TEST(ListExport, EncodingsAndByteOrderMarks) {
   for (const ExportFileTypeInfo& info : ExportFileTypes()) {
