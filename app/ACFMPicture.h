@@ -1,0 +1,97 @@
+// The one interface of the program to the picture library: loading, saving, rescaling,
+// resolution and the embedded metadata of picture files. Nothing else includes the
+// library's header.
+//
+// Every file is checked before the library decodes it (size, kind and a complete
+// decode by Qt's readers), so a truncated, corrupt or hostile file is refused with a
+// message instead of reaching the library's decoders.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+struct FIBITMAP;
+
+// Starts and stops the picture library; its own messages go to the log. Start is
+// idempotent, so every function below may be called before it.
+void InitFreeImage();
+void DoneFreeImage();
+
+// One embedded metadata tag of a picture: model id (the library's metadata models
+// 0 comments ... 4 maker note), key, description and value as text.
+struct PictureTag {
+  int model = 0;
+  QString key;
+  QString description;
+  QString value;
+};
+
+// A decoded picture. Move-only; the bitmap is released with the object.
+class Picture {
+ public:
+  Picture() = default;
+  ~Picture();
+  Picture(Picture&& other) noexcept;
+  Picture& operator=(Picture&& other) noexcept;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  bool isNull() const { return bitmap_ == nullptr; }
+  int width() const;
+  int height() const;
+  int bitsPerPixel() const;
+  unsigned dotsPerMetreX() const;
+  unsigned dotsPerMetreY() const;
+  void setDotsPerMetre(unsigned x, unsigned y);
+
+  // A copy rescaled to width x height with the Lanczos3 filter; null on failure.
+  Picture rescaled(int width, int height) const;
+  // A 24-bit copy; null on failure.
+  Picture converted24() const;
+  // The tags of one metadata model, in the library's order.
+  std::vector<PictureTag> tags(int model) const;
+
+ private:
+  friend Picture LoadPictureFile(const QString& path, QString* error);
+  friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
+  explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
+  FIBITMAP* bitmap_ = nullptr;
+};
+
+// The largest picture accepted, in pixels and in file bytes.
+constexpr qint64 kMaxPicturePixels = 100'000'000;
+constexpr qint64 kMaxPictureFileBytes = 512LL * 1024 * 1024;
+
+// Checks that `path` is a readable picture of a kind we keep (JPEG, BMP, PNG, GIF,
+// TIFF) within the size limits, decoding it once with Qt's readers. Empty when the
+// file is sound, else the reason in words.
+QString CheckPictureFile(const QString& path);
+
+// Loads a checked picture. On failure the result is null and *error (when given)
+// says why; the refusal is also logged.
+Picture LoadPictureFile(const QString& path, QString* error = nullptr);
+
+// Saves in the format the file name names, when that format can be written and can
+// hold the picture's bit depth. Returns false (with *error) otherwise.
+bool SavePictureFile(const Picture& picture, const QString& path, QString* error = nullptr);
+
+// Dots per metre of a dots-per-inch value, and back, rounded.
+unsigned DotsPerMetreFromInch(int dotsPerInch);
+int DotsPerInchFromMetre(unsigned dotsPerMetre);
+
+// The size a width x height picture gets in a box: portrait and square pictures fit
+// boxWidth x boxHeight, landscape ones the box turned; a picture is never enlarged,
+// and a zero box side keeps the size.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight);
+
+// Renders `source` into `target` (format by the target's extension), fitted into the
+// box (FitPictureSize) and, when dotsPerInch is above 0 and the picture's resolution
+// is above it on both axes, brought down to that resolution. Returns 1 or 0.
+int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
+                      int dotsPerInch);

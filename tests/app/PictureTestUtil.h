@@ -1,0 +1,40 @@
+// Pictures made on the fly for the picture and media tests.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// A width x height picture saved as `path` (format by its extension) with the given
+// resolution in dots per inch; a gradient so that rescaling has something to do.
+// Qt cannot write GIF: a ".gif" path gets a fixed one-pixel GIF instead.
+inline bool WriteTestPicture(const QString& path, int width, int height, int dotsPerInch = 96,
+                             const QColor& color = QColor(40, 120, 60)) {
+  if (path.endsWith(QLatin1String(".gif"))) {
+    // One white pixel.
+    static const unsigned char kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF,
+                                         0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) &&
+           out.write(reinterpret_cast<const char*>(kGif), sizeof kGif) == qint64(sizeof kGif);
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  for (int y = 0; y < height; y += 4)
+    for (int x = 0; x < width; x += 4) image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+  const int dotsPerMetre = int(dotsPerInch * 39.3700787 + 0.5);
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
+  return image.save(path);
+}
+
+// A JPEG of `jpeg` bytes with an EXIF block holding DateTimeOriginal = `dateTime`
+// ("YYYY:MM:DD hh:mm:ss") put in front of its other segments.
+QByteArray JpegWithExifDate(const QByteArray& jpeg, const QByteArray& dateTime);
