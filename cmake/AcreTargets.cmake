@@ -4,6 +4,13 @@ target_compile_options(acre_options INTERFACE -Wall -Wextra)
 if(ACRE_WERROR)
   target_compile_options(acre_options INTERFACE -Werror)
 endif()
+# GCC 12 at -O2/-O3 reports false restrict, stringop and array-bounds warnings
+# inside inlined libstdc++ string code; they are off in optimised builds (the sanitizer
+# build checks real bounds at run time).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(acre_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
+endif()
 if(ACRE_SANITIZE)
   target_compile_options(acre_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
