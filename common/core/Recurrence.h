@@ -1,0 +1,62 @@
+// The next date of a repeating reminder: every N days, chosen weekdays every N weeks,
+// a day of the month, the n-th day kind of a month, a date every N years.
+#pragma once
+
+#include <QDate>
+
+#include <cstdint>
+
+// Which of the matching days of a month.
+enum RecurrenceOrdinal : int {
+  kOrdinalFirst = 1,
+  kOrdinalSecond = 2,
+  kOrdinalThird = 3,
+  kOrdinalFourth = 4,
+  kOrdinalLast = 5,  // any value outside 2 to 5 counts as First
+};
+
+// The kind of day counted: one weekday bit, or day, weekday, weekend day. Weekly
+// recurrences take a mask of several weekday bits.
+enum RecurrenceDayKind : int {
+  kDaySunday = 1,
+  kDayMonday = 2,
+  kDayTuesday = 4,
+  kDayWednesday = 8,
+  kDayThursday = 16,
+  kDayFriday = 32,
+  kDaySaturday = 64,
+  kDayAnyDay = 128,
+  kDayWeekday = 256,     // Monday to Friday
+  kDayWeekendDay = 512,  // Saturday or Sunday
+};
+
+// The replication kinds of a reminder, one step each.
+enum RecurrenceKind : int {
+  kRepeatDaily = 1,
+  kRepeatWeekly = 2,
+  kRepeatMonthlyOnDay = 3,
+  kRepeatMonthlyOnDayKind = 4,
+  kRepeatYearlyOnDate = 5,
+  kRepeatYearlyOnDayKind = 6,
+};
+
+// Days in a month of the Gregorian calendar.
+int MonthLength(int year, int month);
+
+// The day of the month that is the `ordinal` day of kind `dayKind` (a weekday bit, or
+// day, weekday, weekend day) of the month. An unknown day kind counts as any day.
+int NextNthDayOfMonth(int year, int month, int ordinal, int dayKind);
+
+// The steps on calendar dates.
+namespace recurrence {
+QDate Daily(const QDate& date, int days);
+// Moves `date` to the next chosen weekday of `weekdayMask` (bits of RecurrenceDayKind):
+// with weeks above 0 the first chosen day of the week `weeks` weeks on (weeks start on
+// Sunday); with 0 weeks the first chosen day that is not earlier in the date's own week.
+// Returns the bit of the day moved to, or the mask when the date stayed.
+int Weekly(QDate& date, int weeks, int weekdayMask);
+QDate Monthly(const QDate& date, int day, int months);
+QDate MonthlyOnDayKind(const QDate& date, int ordinal, int dayKind, int months);
+QDate Yearly(const QDate& date, int day, int month, int years);
+QDate YearlyOnDayKind(const QDate& date, int ordinal, int dayKind, int month, int years);
+}  // namespace recurrence
