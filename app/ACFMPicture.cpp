@@ -1,6 +1,7 @@
 #include "ACFMPicture.h"
 
 #include "TWACMisc.h"
+#include "core/SettingsStore.h"
 
 #include <FreeImage.h>
 
@@ -16,12 +17,11 @@
 
 namespace {
 
-constexpr char16_t kLogKey[] = u"Software\\TWK\\ACRF";
 constexpr double kInchesPerMetre = 39.3700787;
 
 void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
   const QString text = QString::fromUtf8(message ? message : "");
-  fnLogMsg(0, kLogKey, kLogDetail, 0, u"[FreeImage] %s", reinterpret_cast<const char16_t*>(text.utf16()));
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"[FreeImage] %s", reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
 std::once_flag g_started;
@@ -62,7 +62,7 @@ FREE_IMAGE_FORMAT DetectFormat(const QString& path) {
 
 void LogRefusal(const QString& path, const QString& reason) {
   const QString line = QStringLiteral("Picture not loaded (%1): %2").arg(path, reason);
-  fnLogMsg(0, kLogKey, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
 }
 
 }  // namespace

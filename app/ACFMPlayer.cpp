@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "TWACMisc.h"
+#include "core/SettingsStore.h"
 #include "ui/RunModal.h"
 
 #include <QAudioOutput>
@@ -17,11 +18,10 @@
 
 namespace {
 
-constexpr char16_t kLogKey[] = u"Software\\TWK\\ACRF";
 
 void LogPlaybackFailure(const QString& path, const QString& reason) {
   const QString line = QStringLiteral("Cannot play %1: %2").arg(path, reason);
-  fnLogMsg(0, kLogKey, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
 }
 
 }  // namespace
