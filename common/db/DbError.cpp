@@ -1,0 +1,42 @@
+#include "db/DbError.h"
+
+#include "TWACMisc.h"
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+constexpr char16_t kProductKeyPath[] = u"Software\\TWK\\ACRF";
+constexpr char16_t kErrorFormat[] = u"Database error: %s (See Log for more information)";
+
+std::atomic<DbErrorBoxHook> g_boxHook{nullptr};
+
+// The box text: the format with its %s replaced by the message.
+std::u16string BoxText(const char16_t* format, const char16_t* message) {
+  std::u16string text(format);
+  const size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, message);
+  return text;
+}
+
+}  // namespace
+
+void SetDbErrorBoxHook(DbErrorBoxHook hook) { g_boxHook = hook; }
+
+void ReportDbError(QWidget* window, DbHandle database, const char16_t* sourceModule, int line) {
+  char16_t message[kDbMessageCapacity] = {};
+  const char16_t* libraryStatement = nullptr;
+  fnODBCGetLastError(database, message, kDbMessageCapacity, &libraryStatement);
+  // The library's statement text lives only until the next statement on the handle,
+  // and the box below lets other work run meanwhile.
+  const std::u16string statement = libraryStatement ? libraryStatement : u"";
+
+  fnLogMsg(0, kProductKeyPath, kLogNotice, 10598, kErrorFormat, message);
+  if (window) {
+    if (DbErrorBoxHook hook = g_boxHook.load()) hook(window, BoxText(kErrorFormat, message).c_str());
+  }
+  if (!statement.empty())
+    fnLogMsg(0, kProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
+             sourceModule ? sourceModule : u"", line, statement.c_str());
+}

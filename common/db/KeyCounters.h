@@ -1,0 +1,16 @@
+// Keys of new rows: each table hands out its keys from the key counter of its
+// descriptor, which is kept in dbOptions between runs (as the counter plus 1).
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+// The next key of table `tableId` of the table list; with `store` non-zero the counter
+// is written to dbOptions at once, before the row that uses the key (a failure to store
+// it is ignored). 0 when the table is not in the list.
+RecordId NewRecordId(DbHandle database, int tableId, int store);
+
+// Loads every table's key counter from dbOptions when a farm is opened: the stored
+// value, or 1 when the row is missing or holds 0.
+void LoadKeyCounters(DbHandle database);

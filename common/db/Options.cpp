@@ -1,0 +1,59 @@
+#include "db/Options.h"
+
+#include "db/Schema.h"
+
+namespace {
+
+// OptionRecord column ordinals.
+enum : int16_t { kOptKey = 1, kModified = 2, kTextValue = 3, kLongValue = 4 };
+
+WhereCondition KeyCondition(int32_t optionKey) {
+  WhereCondition condition{};
+  condition.ordinal = kOptKey;
+  condition.flags = kWhereEqual;
+  condition.valueKind = kValueUInt32;
+  condition.value.uint32 = static_cast<uint32_t>(optionKey);
+  return condition;
+}
+
+// Selects the row of `optionKey` into `row` (left as given when there is none).
+int SelectOption(DbHandle database, int32_t optionKey, OptionRecord& row) {
+  ColumnBinding bindings[5] = {};
+  const WhereCondition conditions[2] = {KeyCondition(optionKey), WhereCondition{}};
+  return fnODBCProcessRecord(database, u"", kTableOptions, kOpSelect, TableList, bindings, conditions, 0, 0, 0,
+                             &row, nullptr);
+}
+
+}  // namespace
+
+int ReadOption(DbHandle database, OptionRecord& record, int* found) {
+  OptionRecord row{};
+  const int result = SelectOption(database, record.OPTKEY, row);
+  const bool exists = result && row.OPTKEY != 0;
+  if (exists) record = row;
+  if (found) *found = exists ? 1 : 0;
+  return result;
+}
+
+int WriteOption(DbHandle database, OptionRecord& record) {
+  OptionRecord stored{};
+  if (!SelectOption(database, record.OPTKEY, stored)) return 0;
+  if (stored.OPTKEY != 0) {
+    record.MODIFIED = 1;
+    ColumnBinding bindings[4] = {};
+    bindings[0].ordinal = kModified;
+    bindings[1].ordinal = kTextValue;
+    bindings[2].ordinal = kLongValue;
+    const WhereCondition conditions[2] = {KeyCondition(record.OPTKEY), WhereCondition{}};
+    return fnODBCProcessRecord(database, u"", kTableOptions, kOpUpdate, TableList, bindings, conditions, 0, 0, 0,
+                               &record, nullptr);
+  }
+  record.MODIFIED = kNewRow;
+  ColumnBinding bindings[5] = {};
+  bindings[0].ordinal = kOptKey;
+  bindings[1].ordinal = kModified;
+  bindings[2].ordinal = kTextValue;
+  bindings[3].ordinal = kLongValue;
+  return fnODBCProcessRecord(database, u"", kTableOptions, kOpInsert, TableList, bindings, nullptr, 0, 0, 0, &record,
+                             nullptr);
+}
