@@ -1,0 +1,30 @@
+// Reader of Windows-style INI files (language files, ready-made data, install control
+// files). Sections and keys compare without regard to case; a value is the text after
+// the first '=' with its surrounding blanks removed and, when it is enclosed in a
+// matching pair of double or single quotes, without them. Values are taken literally:
+// no escapes, no list splitting. The first occurrence of a key wins. Files are UTF-8
+// (with or without BOM) or UTF-16LE with BOM.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class IniFile {
+ public:
+  // Reads and parses `path`. Gives nothing when the file cannot be read or its text is
+  // not valid in its encoding; `error` then says why.
+  static std::optional<IniFile> Load(const QString& path, QString* error = nullptr);
+  // Parses INI text already decoded.
+  static IniFile Parse(const QString& text);
+
+  bool HasValue(const QString& section, const QString& key) const;
+  QString Value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+  // The value read as a leading decimal integer (optional sign, digits; the rest ignored),
+  // `defaultValue` when the key is missing, 0 when the value does not start with digits.
+  long long IntValue(const QString& section, const QString& key, long long defaultValue = 0) const;
+
+ private:
+  QHash<QString, QString> values_;  // key: "SECTION\nKEY" in simple upper case
+};
