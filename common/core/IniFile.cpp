@@ -1,6 +1,6 @@
 #include "core/IniFile.h"
 
-#include "core/TextCase.h"
+#include "core/CaseFold.h"
 #include "core/TextNumber.h"
 
 #include <QFile>
@@ -8,9 +8,12 @@
 
 namespace {
 
-QString EntryKey(const QString& section, const QString& key) {
-  return SimpleUpperCase(section.trimmed()) + QLatin1Char('\n') + SimpleUpperCase(key.trimmed());
+QString Folded(const QString& text) {
+  const QString trimmed = text.trimmed();
+  return QString::fromStdU16String(FoldCase(trimmed.toStdU16String()));
 }
+
+QString EntryKey(const QString& section, const QString& key) { return Folded(section) + QLatin1Char('\n') + Folded(key); }
 
 // Only blanks and tabs surround names and values; other characters are content.
 QString TrimBlanks(QStringView text) {

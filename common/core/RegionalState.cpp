@@ -2,7 +2,6 @@
 #include "core/RegionalState.h"
 
 #include "core/LocaleTable.h"
-#include "core/TextCase.h"
 
 #include <algorithm>
 #include <mutex>

@@ -180,7 +180,8 @@ int LoadTranslations(HKEY handle, const char16_t* productKeyPath, int expectedVe
   const QString code = CodeOf(primary, subLanguage);
   const std::u16string cacheKey = u"Lang\\" + U16(code);
   const QString folder = LanguageFolder();
-  LanguageFile files[2] = {{folder + u"DSK_" + code + u".INI", {}, 0}, {folder + u"COM_" + code + u".INI", {}, 0}};
+  LanguageFile files[2] = {{QStringLiteral("%1DSK_%2.INI").arg(folder, code), {}, 0},
+                           {QStringLiteral("%1COM_%2.INI").arg(folder, code), {}, 0}};
 
   for (LanguageFile& file : files) {
     if (!QFile::exists(file.path)) {
