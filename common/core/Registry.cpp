@@ -56,6 +56,11 @@ struct HiveState {
   FileStamp stamp;
   RegistryHive hive;
   bool damaged = false;  // the file has lines that could not be read
+  // An open RegistryWriteBatch: its depth, the lock file it holds and whether `hive`
+  // has changes that are not written yet.
+  int batchDepth = 0;
+  int batchLockFd = -1;
+  bool batchDirty = false;
 };
 
 HiveState& State(Root root) {
@@ -129,6 +134,7 @@ bool WriteWholeFile(int fd, const std::string& text) {
 
 // Brings the parsed hive up to date with its file; call with the state's lock held.
 int32_t Refresh(HiveState& st, Root root) {
+  if (st.batchDirty) return ERROR_SUCCESS;  // the newest version is ours, in memory
   const std::string path = HiveFile(root);
   if (path != st.filePath) {
     st.filePath = path;
@@ -221,36 +227,54 @@ int32_t ReadHive(Root root, Reader&& reader) {
   return reader(static_cast<const RegistryHive&>(st.hive));
 }
 
-// Changes the hive: under the lock file, re-reads the file, applies `change` (which sets
-// `changed` when it changed anything) and writes the file back.
-template <class Change>
-int32_t ChangeHive(Root root, Change&& change) {
-  HiveState& st = State(root);
-  std::lock_guard guard(st.lock);
-  const std::string path = HiveFile(root);
+// Takes the lock file of the hive file `path` (creating its folders); waits while
+// another process holds it.
+int32_t LockHiveFile(const std::string& path, int& lockFd) {
   if (const int32_t status = MakeFolders(path)) return status;
   const std::string lockPath = path + ".lock";
-  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd < 0) return StatusOfErrno(errno);
   while (::flock(lockFd, LOCK_EX) != 0) {
     if (errno != EINTR) {
       const int error = errno;
       ::close(lockFd);
+      lockFd = -1;
       return StatusOfErrno(error);
     }
+  }
+  return ERROR_SUCCESS;
+}
+
+// Changes the hive: under the lock file, re-reads the file, applies `change` (which sets
+// `changed` when it changed anything) and writes the file back (inside a write batch:
+// when the batch ends).
+template <class Change>
+int32_t ChangeHive(Root root, Change&& change) {
+  HiveState& st = State(root);
+  std::lock_guard guard(st.lock);
+  const bool inBatch = st.batchLockFd >= 0;
+  int lockFd = -1;
+  if (!inBatch) {
+    if (const int32_t status = LockHiveFile(HiveFile(root), lockFd)) return status;
   }
   int32_t status = Refresh(st, root);
   if (status == ERROR_SUCCESS) {
     bool changed = false;
     status = change(st.hive, changed);
     if (status == ERROR_SUCCESS && changed) {
-      status = WriteHive(st, root);
-      if (status != ERROR_SUCCESS) st.valid = false;  // the file still has the old version
+      if (inBatch) {
+        st.batchDirty = true;
+      } else {
+        status = WriteHive(st, root);
+        if (status != ERROR_SUCCESS) st.valid = false;  // the file still has the old version
+      }
     }
   }
-  ::close(lockFd);  // releases the lock
+  if (lockFd >= 0) ::close(lockFd);  // releases the lock
   return status;
 }
+
+Root RootOf(HKEY key) { return key == HKEY_LOCAL_MACHINE ? Root::LocalMachine : Root::CurrentUser; }
 
 // ---- Handles ----
 
@@ -520,4 +544,40 @@ int32_t RegEnumValue(HKEY key, uint32_t index, char16_t* name, uint32_t* capacit
     if (type) *type = it->second.type;
     return CopyName(it->second.name, name, capacity);
   });
+}
+
+RegistryWriteBatch::RegistryWriteBatch(HKEY root) : root_(root == HKEY_LOCAL_MACHINE ? 1 : 0) {
+  HiveState& st = State(RootOf(root));
+  std::lock_guard guard(st.lock);
+  if (st.batchDepth == 0) {
+    int lockFd = -1;
+    if (LockHiveFile(HiveFile(RootOf(root)), lockFd) != ERROR_SUCCESS) return;  // changes write one by one
+    st.batchLockFd = lockFd;
+  }
+  ++st.batchDepth;
+  open_ = true;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch() { End(); }
+
+int32_t RegistryWriteBatch::End() {
+  if (!open_) return ERROR_SUCCESS;
+  open_ = false;
+  const Root root = root_ == 1 ? Root::LocalMachine : Root::CurrentUser;
+  HiveState& st = State(root);
+  std::lock_guard guard(st.lock);
+  if (--st.batchDepth > 0) return ERROR_SUCCESS;
+  int32_t status = ERROR_SUCCESS;
+  if (st.batchDirty) {
+    st.batchDirty = false;
+    status = WriteHive(st, root);
+    if (status != ERROR_SUCCESS) {
+      st.valid = false;
+      fnLogMsg(0, nullptr, kLogNotice, 0, u"Settings file %S cannot be written (status %d)", st.filePath.c_str(),
+               int(status));
+    }
+  }
+  ::close(st.batchLockFd);
+  st.batchLockFd = -1;
+  return status;
 }

@@ -68,3 +68,21 @@ int32_t RegQueryInfoKey(HKEY key, uint32_t* subKeyCount, uint32_t* valueCount);
 // ERROR_NO_MORE_ITEMS past the last one, ERROR_MORE_DATA when the name does not fit.
 int32_t RegEnumKey(HKEY key, uint32_t index, char16_t* name, uint32_t* capacity);
 int32_t RegEnumValue(HKEY key, uint32_t index, char16_t* name, uint32_t* capacity, uint32_t* type = nullptr);
+
+// Groups many changes of this process (a refilled translation cache) into one write of
+// the hive file. While a batch is open its lock file stays held, so other processes
+// wait to write; changes from every thread of this process are kept in memory (and
+// read back from there) and written once when the last open batch ends.
+class RegistryWriteBatch {
+ public:
+  explicit RegistryWriteBatch(HKEY root = HKEY_CURRENT_USER);
+  ~RegistryWriteBatch();
+  RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+  RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+  // Ends the batch now; the status of the write.
+  int32_t End();
+
+ private:
+  int root_;
+  bool open_ = false;
+};

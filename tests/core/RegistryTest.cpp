@@ -328,3 +328,23 @@ TEST(Registry, ConcurrentWritersInTwoProcessesLoseNoValue) {
   }
   EXPECT_EQ(missing, 0);
 }
+
+TEST(Registry, AWriteBatchWritesTheFileOnceAtItsEnd) {
+  ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, u"Before", u"Lang\\ENU", u"x"), ERROR_SUCCESS);
+  const QByteArray before = ReadFile(HiveFilePath());
+  {
+    RegistryWriteBatch batch;
+    RegistryWriteBatch nested;
+    for (int i = 10000; i < 10300; ++i) {
+      const std::u16string name = utf16::FromUtf8(std::to_string(i));
+      ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, name.c_str(), u"Lang\\ENU", u"text"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(nested.End(), ERROR_SUCCESS);
+    char16_t text[8];
+    EXPECT_EQ(ReadRegistryString(0, ProductKeyPath, u"10299", u"Lang\\ENU", text, 8), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(HiveFilePath()), before);  // other processes still see the old file
+  }
+  const QByteArray after = ReadFile(HiveFilePath());
+  EXPECT_TRUE(after.contains("\"10000\"=\"text\"") && after.contains("\"10299\"=\"text\""));
+  EXPECT_TRUE(after.contains("\"Before\"=\"x\""));
+}
