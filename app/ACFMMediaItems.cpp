@@ -1,0 +1,172 @@
+#include "ACFMMediaItems.h"
+
+#include "ACFMMedia.h"
+#include "core/SettingsStore.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMGraphics";
+constexpr int32_t kFlagsChangeBit = 0x4;
+
+enum ObjectColumn : int16_t { kColumnKey = 1, kColumnOwner = 3, kColumnTarget = 4 };
+
+WhereCondition Int32Condition(int16_t ordinal, int32_t value) {
+  WhereCondition condition{};
+  condition.ordinal = ordinal;
+  condition.flags = kWhereEqual;
+  condition.valueKind = kValueInt32;
+  condition.value.int32 = value;
+  return condition;
+}
+
+WhereCondition Int16Condition(int16_t ordinal, int16_t value) {
+  WhereCondition condition{};
+  condition.ordinal = ordinal;
+  condition.flags = kWhereEqual;
+  condition.valueKind = kValueInt16;
+  condition.value.int16 = value;
+  return condition;
+}
+
+template <size_t N>
+void TrimField(char16_t (&field)[N]) {
+  const QString trimmed = QString::fromUtf16(field).trimmed();
+  const qsizetype n = std::min<qsizetype>(trimmed.size(), N - 1);
+  std::memcpy(field, trimmed.utf16(), size_t(n) * sizeof(char16_t));
+  field[n] = 0;
+}
+
+// Writes FLAGS of `row` with its new value: only that column and the time stamp.
+int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
+  row.FLAGS = primary ? (row.FLAGS | kMediaPrimaryFlag) : (row.FLAGS & ~kMediaPrimaryFlag);
+  row.MODIFIED = kChangedTimestamp | kFlagsChangeBit;
+  GetNowTimestamp(row.TIMESTAMP);
+  return WriteMediaObject(database, row, false);
+}
+
+}  // namespace
+
+std::unique_ptr<MediaItem> NewMediaItem() { return std::make_unique<MediaItem>(); }
+
+std::unique_ptr<MediaItem> CopyMediaItem(const MediaItem& item) {
+  auto copy = std::make_unique<MediaItem>();
+  *copy = item;
+  return copy;
+}
+
+MediaKind MediaKindOf(const QString& original) {
+  QString extension;
+  if (!GetFileExtension(original, &extension)) return MediaKind::Other;
+  if (IsPictureFile(extension)) return MediaKind::Picture;
+  if (IsVideoFile(extension)) return MediaKind::Video;
+  if (IsDocumentFile(extension)) return MediaKind::Document;
+  return MediaKind::Other;
+}
+
+QString ApplicationFolder() {
+  char16_t buffer[261] = {};
+  ReadRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", buffer, 261);
+  QString folder = QString::fromUtf16(buffer);
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+QString ApplicationTempFolder() { return ApplicationFolder() + QStringLiteral("Temp/"); }
+
+QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension) {
+  const QString folder = ApplicationFolder();
+  if (folder.isEmpty()) return {};
+  return BuildMediaCopyPath(folder, farmName, key, extension);
+}
+
+QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row) {
+  QString extension;
+  GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
+  return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
+}
+
+int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                   std::vector<std::unique_ptr<MediaItem>>* items) {
+  items->clear();
+  auto fetched = NewMediaItem();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const WhereCondition conditions[3] = {Int32Condition(kColumnOwner, ownerKey),
+                                        Int16Condition(kColumnTarget, ownerKind), WhereCondition{}};
+  QueryId query = 0;
+  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpSelectCursor, TableList, bindings, conditions, 0, 0, 0,
+                           &fetched->row, &query)) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  int result = 1;
+  while (true) {
+    int gotRow = 0;
+    if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
+      ReportDbError(window, database, kModule, __LINE__);
+      result = 0;
+      break;
+    }
+    if (!gotRow) break;
+    auto item = CopyMediaItem(*fetched);
+    TrimField(item->row.DATE);
+    TrimField(item->row.COMMENT);
+    TrimField(item->row.ORIGINAL);
+    TrimField(item->row.ORIGTS);
+    TrimField(item->row.TIMESTAMP);
+    item->ownerKey = ownerKey;
+    item->ownerKind = ownerKind;
+    items->push_back(std::move(item));
+  }
+  fnODBCEndQuery(database, query);
+  return result;
+}
+
+int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary) {
+  // The two flags change together or not at all.
+  DbTransaction transaction(database);
+  const int32_t itemFlags = item.FLAGS;
+  if (!WritePrimaryFlag(database, item, true)) {
+    item.FLAGS = itemFlags;
+    return 0;
+  }
+  if (formerPrimary && formerPrimary != &item && formerPrimary->AFID_OBJ != item.AFID_OBJ) {
+    const int32_t formerFlags = formerPrimary->FLAGS;
+    if (!WritePrimaryFlag(database, *formerPrimary, false) || !transaction.Commit()) {
+      item.FLAGS = itemFlags;
+      formerPrimary->FLAGS = formerFlags;
+      return 0;
+    }
+    return 1;
+  }
+  if (!transaction.Commit()) {
+    item.FLAGS = itemFlags;
+    return 0;
+  }
+  return 1;
+}
+
+int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
+  const WhereCondition conditions[2] = {Int32Condition(kColumnKey, item.AFID_OBJ), WhereCondition{}};
+  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpDelete, TableList, nullptr, conditions, 0, 0, 0, nullptr,
+                           nullptr))
+    return 0;
+  const QString copy = MediaItemCopyPath(farmName, item);
+  if (!copy.isEmpty()) QFile::remove(copy);
+  return 1;
+}
+
+bool MediaItemsNeedPrimary(const std::vector<const MediaObjectRecord*>& items) {
+  if (items.empty()) return false;
+  for (const MediaObjectRecord* item : items)
+    if (item->FLAGS & kMediaPrimaryFlag) return false;
+  return true;
+}

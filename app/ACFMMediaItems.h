@@ -1,0 +1,65 @@
+// The media items of one owner record (dbObjects rows) as the multimedia dialogs handle
+// them: loading, the primary item, deleting with the program's copy, and the copy
+// paths. No widgets; `window` only names the owner of a database-error box.
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// FLAGS bit of the primary item of its owner.
+constexpr int32_t kMediaPrimaryFlag = 0x1;
+// Owner kind of an animal.
+constexpr int16_t kMediaOwnerAnimal = 1;
+
+// A dbObjects row with what the dialogs hand along but never store: the owner a new
+// item takes, whether it becomes primary, and whether its file was loaded again from
+// the original. Large (the metadata): always on the heap.
+struct MediaItem {
+  MediaObjectRecord row{};
+  int32_t ownerKey = 0;
+  int16_t ownerKind = 0;
+  int32_t makePrimary = 0;
+  int32_t reloaded = 0;
+};
+std::unique_ptr<MediaItem> NewMediaItem();
+std::unique_ptr<MediaItem> CopyMediaItem(const MediaItem& item);
+
+enum class MediaKind { Picture, Video, Document, Other };
+// The kind of an item by the extension of its original.
+MediaKind MediaKindOf(const QString& original);
+
+// The application folder (`ApplicationPath` under Options\Locations), ending in '/'.
+QString ApplicationFolder();
+// The scratch folder "Temp" of the application folder, ending in '/'.
+QString ApplicationTempFolder();
+// The program's copy of item `key` of the farm `farmName` whose original has `extension`
+// (BuildMediaCopyPath in the application folder); empty when the name is refused.
+QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension);
+// The copy of a stored row (by the extension of its ORIGINAL).
+QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row);
+
+// The items of an owner in database order, texts trimmed. Returns 1, or 0 after a
+// database failure (reported with the module "ACFMGraphics").
+int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                   std::vector<std::unique_ptr<MediaItem>>* items);
+
+// Makes `item` the primary item: writes it with the flag (FLAGS only), and when that
+// succeeds clears the flag of `formerPrimary` (when given) in the database. Both records
+// follow what was written. Returns 1, or 0 when the item could not be written.
+int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary);
+
+// Deletes the row of an item and then the program's copy of its file. Returns 1, or 0
+// when the row could not be deleted (the file then stays).
+int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item);
+
+// Whether an owner's items need a primary item before the list may close: some remain
+// and none is marked.
+bool MediaItemsNeedPrimary(const std::vector<const MediaObjectRecord*>& items);

@@ -1,0 +1,45 @@
+// The picture control of the main window and the multimedia dialogs: shows a picture
+// file as a thumbnail fitted into the control, or the picture of a bitmap id.
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+// Where a picture of `picture` size is drawn in `box`: fitted to the box's height or
+// width (by the two orientations and ratios), never enlarged, centred.
+QRect FittedPictureRect(QSize picture, const QRect& box);
+
+class PictureBox : public QFrame {
+  Q_OBJECT
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  // The file shown (a picture, or another file shown by its bitmap).
+  void setPicturePath(const QString& path) { picturePath_ = path; }
+  QString picturePath() const { return picturePath_; }
+
+  // Renders the picture file as a thumbnail the size of the control (less its border)
+  // at 96 dots per inch through a scratch file in `tempFolder`. On failure the previous
+  // picture stays and the result is false. Repaints in every case.
+  bool loadThumbnail(const QString& tempFolder);
+  // Shows an icon in place of a picture (video, document, no picture ...).
+  void showIcon(const QIcon& icon);
+  void clearPicture();
+  const QPixmap& pixmap() const { return pixmap_; }
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QRect pictureArea() const;
+
+  QString picturePath_;
+  QPixmap pixmap_;
+};
