@@ -12,15 +12,15 @@ std::u16string FormatLogText(const char16_t* format, va_list args) {
       out.push_back(*p);
       continue;
     }
-    // Collect the conversion spec as narrow text and let snprintf do the numbers.
-    std::string spec = "%";
+    // Collect the conversion as narrow text and let snprintf do the numbers.
+    std::string conversion = "%";
     ++p;
-    while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos) spec.push_back(char(*p++));
-    while (*p >= u'0' && *p <= u'9') spec.push_back(char(*p++));
+    while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos) conversion.push_back(char(*p++));
+    while (*p >= u'0' && *p <= u'9') conversion.push_back(char(*p++));
     if (*p == u'.') {
-      spec.push_back('.');
+      conversion.push_back('.');
       ++p;
-      while (*p >= u'0' && *p <= u'9') spec.push_back(char(*p++));
+      while (*p >= u'0' && *p <= u'9') conversion.push_back(char(*p++));
     }
     int longs = 0;
     bool half = false;
@@ -38,28 +38,28 @@ std::u16string FormatLogText(const char16_t* format, va_list args) {
       case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': {
         const bool isSigned = conv == u'd' || conv == u'i';
         if (longs >= 2 || longs == 3) {
-          spec += "ll";
-          spec.push_back(char(conv));
-          if (isSigned) std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
-          else std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, unsigned long long));
+          conversion += "ll";
+          conversion.push_back(char(conv));
+          if (isSigned) std::snprintf(buf, sizeof buf, conversion.c_str(), va_arg(args, long long));
+          else std::snprintf(buf, sizeof buf, conversion.c_str(), va_arg(args, unsigned long long));
         } else if (longs == 1) {
-          spec += "l";
-          spec.push_back(char(conv));
-          if (isSigned) std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long));
-          else std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, unsigned long));
+          conversion += "l";
+          conversion.push_back(char(conv));
+          if (isSigned) std::snprintf(buf, sizeof buf, conversion.c_str(), va_arg(args, long));
+          else std::snprintf(buf, sizeof buf, conversion.c_str(), va_arg(args, unsigned long));
         } else {
-          spec.push_back(char(conv));
+          conversion.push_back(char(conv));
           int v = va_arg(args, int);
           if (half) v = isSigned ? int(short(v)) : int((unsigned short)(v));
-          if (isSigned) std::snprintf(buf, sizeof buf, spec.c_str(), v);
-          else std::snprintf(buf, sizeof buf, spec.c_str(), unsigned(v));
+          if (isSigned) std::snprintf(buf, sizeof buf, conversion.c_str(), v);
+          else std::snprintf(buf, sizeof buf, conversion.c_str(), unsigned(v));
         }
         out += utf16::FromUtf8(buf);
         break;
       }
       case u'f': case u'g': case u'e': case u'F': case u'G': case u'E': {
-        spec.push_back(char(conv));
-        std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
+        conversion.push_back(char(conv));
+        std::snprintf(buf, sizeof buf, conversion.c_str(), va_arg(args, double));
         out += utf16::FromUtf8(buf);
         break;
       }
