@@ -127,7 +127,10 @@ void fnLogMsg(int, const char16_t* productKeyPath, int level, int textNumber, co
   const char16_t* fmt = format;
   if (textNumber != 0) {
     LookupText(productKeyPath, textNumber, format, translated, 1024);
-    fmt = translated;
+    // A translation comes from a language file: it is used only when it takes the
+    // default's arguments (or fewer of them), so a damaged file cannot make the log read
+    // arguments that were never passed.
+    if (TakesArgumentsOf(translated, format)) fmt = translated;
   }
   va_list args;
   va_start(args, format);

@@ -128,3 +128,28 @@ TEST(Files, ExePathIsTheFolderOfTheRunningProgram) {
   EXPECT_TRUE(path.endsWith('/'));
   EXPECT_EQ(QDir(path).canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
 }
+
+TEST(Log, ATranslationThatTakesOtherArgumentsFallsBackToTheDefault) {
+  static std::vector<std::u16string> seen;
+  seen.clear();
+  fnSetTextLookup([](const char16_t*, int number, const char16_t*, char16_t* buffer, int capacity) {
+    const std::u16string text = number == 1 ? u"%s ouvert, %d lignes"      // same arguments
+                                : number == 5 ? u"%s ouvert"                // fewer: fine
+                                : number == 2 ? u"%s %s %s %s"              // more than passed
+                                : number == 3 ? u"%d lignes"                // another kind
+                                              : u"%99999999999d lignes, %s";  // huge width
+    buffer[text.copy(buffer, size_t(capacity - 1))] = 0;
+  });
+  fnSetMessageHandle(nullptr, [](void*, const char16_t* line) { seen.emplace_back(line); });
+  for (int number : {1, 5, 2, 3}) fnLogMsg(0, nullptr, kLogInfo, number, u"%s opened, %d rows", u"Hill", 42);
+  fnLogMsg(0, nullptr, kLogInfo, 4, u"%d rows, %s", 7, u"Hill");
+  fnSetMessageHandle(nullptr, nullptr);
+  fnSetTextLookup(nullptr);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], u"Hill ouvert, 42 lignes");
+  EXPECT_EQ(seen[1], u"Hill ouvert");
+  EXPECT_EQ(seen[2], u"Hill opened, 42 rows");
+  EXPECT_EQ(seen[3], u"Hill opened, 42 rows");
+  EXPECT_TRUE(seen[4].ends_with(u" 7 lignes, Hill"));  // width cut to three digits
+  EXPECT_EQ(seen[4].size(), 999u + 13u);
+}
