@@ -1,0 +1,49 @@
+// The library's record of one handle, the process-wide handle list and the last-error
+// store. Internal to the library.
+#pragma once
+
+#include "TWACODBC.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace dblib {
+
+struct ConnectionRecord {
+  int32_t id;
+  int32_t mode;                 // 0 SQLite, otherwise ODBC
+  void* environment;            // ODBC environment (ODBC mode)
+  void* connection;             // ODBC connection, or the SQLite connection while open
+  void* statements[kMaxQueriesPerHandle];  // cursor slots for QueryId 1 to 10
+  int32_t databaseType;
+  int32_t lastError;
+  int32_t sqlCapacity;          // in characters
+  char16_t* sqlBuffer;          // the last statement built
+  char16_t message[kDbMessageCapacity];
+  ConnectionRecord* previous;
+  ConnectionRecord* next;
+  int32_t sqlLength;            // characters in sqlBuffer
+  bool sqlOverflow;             // the last statement could not be built whole
+  bool isOpen;                  // a database is open on the connection
+  bool queryDone[kMaxQueriesPerHandle];  // the cursor has passed its last row
+};
+
+// Finds the record of `handle` under the list lock; with `clearError` its last error and
+// message are cleared. Null for an unknown handle.
+ConnectionRecord* FindConnection(DbHandle handle, bool clearError = true);
+
+// Sets the last error and message (cut to 1023 characters).
+void SetError(ConnectionRecord* rec, int code, std::u16string_view message);
+void ClearError(ConnectionRecord* rec);
+
+// Appends `text` to the record's message without going past its capacity.
+void FormatMessage(char16_t* buffer, int capacity, std::u16string_view text);
+
+// Message of an unusable SQLite library.
+inline constexpr std::u16string_view kSqliteFunctionsMissing =
+    u"SQLite Driver functions not loaded so unable to query error code.";
+
+// Fails a call on a handle whose database is not open.
+int FailNotOpen(ConnectionRecord* rec);
+
+}  // namespace dblib

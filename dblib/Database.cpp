@@ -1,0 +1,106 @@
+// Opening and closing databases, transactions, and statements that return no rows.
+#include "Database.h"
+
+#include "Odbc.h"
+#include "SqlText.h"
+#include "SqliteApi.h"
+
+#include <cstdio>
+#include <string>
+
+namespace dblib {
+
+int FreeQuerySlot(ConnectionRecord* rec, int index) {
+  void* stmt = rec->statements[index];
+  if (!stmt) return 1;
+  int result = 1;
+  if (rec->mode == 0) {
+    const SqliteApi* api = Sqlite();
+    if (!api || !api->finalize) return 0;
+    if (api->finalize(static_cast<sqlite3_stmt*>(stmt)) != kSqliteOk) result = 0;
+  } else {
+    OdbcDropStatement(stmt);
+  }
+  rec->statements[index] = nullptr;
+  return result;
+}
+
+void CloseDatabaseOf(ConnectionRecord* rec) {
+  for (int i = 0; i < kMaxQueriesPerHandle; ++i) FreeQuerySlot(rec, i);
+  if (!rec->isOpen) return;
+  if (rec->mode == 0) {
+    const SqliteApi* api = Sqlite();
+    if (api && api->close) api->close(static_cast<sqlite3*>(rec->connection));
+    rec->connection = nullptr;
+    rec->isOpen = false;
+  } else {
+    OdbcDisconnect(rec);
+  }
+}
+
+int ExecuteStatement(ConnectionRecord* rec, std::u16string_view sql, bool acceptNoData) {
+  if (rec->mode == 0) return RunSqliteStatement(rec, sql);
+  return RunOdbcStatement(rec, sql, acceptNoData);
+}
+
+}  // namespace dblib
+
+using namespace dblib;
+
+int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, int openFlags, const char16_t*,
+                       int) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  if (!path) path = u"";
+  switch (databaseType) {
+    case kDatabaseSqlite: {
+      if (rec->mode != 0) {
+        SetError(rec, kDbErrGeneric, u"This handle was made for ODBC.");
+        return 0;
+      }
+      // Opening again replaces the previous database of the handle.
+      CloseDatabaseOf(rec);
+      sqlite3* db = OpenSqliteFile(rec, path);
+      if (!db) return 0;
+      rec->connection = db;
+      rec->isOpen = true;
+      if (openFlags & kOpenJournalOff) RunSqliteStatement(rec, u"PRAGMA main.journal_mode=off");
+      if (openFlags & kOpenSynchronousOff) RunSqliteStatement(rec, u"PRAGMA synchronous=0");
+      ClearError(rec);
+      rec->databaseType = kDatabaseSqlite;
+      return 1;
+    }
+    case kDatabaseAccess:
+      CloseDatabaseOf(rec);
+      return ConnectWithDrivers(rec, kAccessDrivers, u";DBQ=" + std::u16string(path) + u";DRIVERID=25");
+    case kDatabaseFoxPro:
+      CloseDatabaseOf(rec);
+      return ConnectWithDrivers(rec, kFoxProDrivers,
+                                u";SourceType=DBF;SourceDB=" + std::u16string(path) + u";Exclusive=No");
+    default: {
+      const std::u16string message = u"Database Driver '" + IntText(databaseType) + u"' is Unsupported";
+      SetError(rec, kDbErrUnsupportedDriver, message);
+      std::printf("Database Driver '%d' is Unsupported\n", databaseType);
+      return 0;
+    }
+  }
+}
+
+int fnODBCCloseDatabase(DbHandle handle, const char16_t*, int) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  CloseDatabaseOf(rec);
+  return rec->lastError == 0 ? 1 : 0;
+}
+
+int fnODBCTransaction(DbHandle handle, int action) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  if (action < kTransactionBegin || action > kTransactionRollback) {
+    SetError(rec, kDbErrGeneric, u"Unknown transaction action.");
+    return 0;
+  }
+  if (rec->mode != 0) return OdbcTransaction(rec, action);
+  static constexpr std::u16string_view kSql[] = {u"BEGIN IMMEDIATE", u"COMMIT", u"ROLLBACK"};
+  return RunSqliteStatement(rec, kSql[action]);
+}

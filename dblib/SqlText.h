@@ -1,0 +1,92 @@
+// Small text helpers of the library: numbers written the same in every locale, UTF-8
+// decoded straight into fixed-capacity fields, and comparisons without regard to case.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dblib {
+
+// Characters of a terminated text, at most `capacity`.
+inline size_t BoundedLength(const char16_t* text, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && text[n]) ++n;
+  return n;
+}
+
+inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+inline bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+inline bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+inline std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// A number as decimal text ("%d", "%u").
+template <typename Int>
+std::u16string IntText(Int value) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return Widen(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+// A double with a fixed number of decimals ("%f" is 6), with a '.' in every locale.
+inline std::u16string FixedText(double value, int decimals) {
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return u"0";
+  return Widen(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+// Decodes UTF-8 into at most `maxUnits` UTF-16 units at `out` (a surrogate pair is never
+// split) and returns the number written; no terminator is written.
+inline size_t DecodeUtf8(const unsigned char* in, size_t bytes, char16_t* out, size_t maxUnits) {
+  size_t i = 0, n = 0;
+  while (i < bytes && n < maxUnits) {
+    const unsigned char c = in[i];
+    if (c < 0x80) {
+      out[n++] = c;
+      ++i;
+      continue;
+    }
+    size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+    uint32_t cp = extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+    bool ok = extra != 0 && i + extra < bytes;
+    for (size_t k = 1; ok && k <= extra; ++k) {
+      if ((in[i + k] & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (in[i + k] & 0x3Fu);
+    }
+    if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out[n++] = 0xFFFD;
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      if (n + 2 > maxUnits) break;
+      cp -= 0x10000;
+      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+    i += extra + 1;
+  }
+  return n;
+}
+
+}  // namespace dblib

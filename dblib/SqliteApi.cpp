@@ -1,0 +1,194 @@
+// Loading SQLite at run time, opening its files with the connection settings every
+// connection gets, running single statements and mapping its errors.
+#include "SqliteApi.h"
+
+#include "SqlText.h"
+#include "UnicodeUpper.h"
+#include "Utf16.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace dblib {
+namespace {
+
+SqliteApi g_api{};
+std::atomic<bool> g_loaded{false};
+std::mutex g_loadLock;
+
+template <typename Fn>
+void Bind(void* module, Fn& fn, const char* name) {
+  fn = reinterpret_cast<Fn>(dlsym(module, name));
+}
+
+// SQLITE_TRANSIENT: the engine copies the result text.
+void (*const kTransient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
+
+// upper(x): the simple Unicode upper-case mapping, the same in every locale.
+void SqlUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const SqliteApi& api = g_api;
+  if (argc != 1 || api.value_type(argv[0]) == kSqliteNull) {
+    api.result_null(ctx);
+    return;
+  }
+  const unsigned char* text = api.value_text(argv[0]);
+  const int bytes = api.value_bytes(argv[0]);
+  if (!text) {
+    api.result_error_nomem(ctx);
+    return;
+  }
+  std::string out;
+  unicode_upper::AppendUpperUtf8(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)),
+                                 out);
+  api.result_text(ctx, out.data(), static_cast<int>(out.size()), kTransient);
+}
+
+bool HasConnectionFunctions(const SqliteApi& api) {
+  return api.open && api.close && api.busy_timeout && api.create_function_v2 && api.value_text &&
+         api.value_bytes && api.value_type && api.result_text && api.result_null && api.result_error_nomem;
+}
+
+}  // namespace
+
+const SqliteApi* Sqlite() { return g_loaded.load(std::memory_order_acquire) ? &g_api : nullptr; }
+
+bool LoadSqliteLibrary(ConnectionRecord* rec) {
+  if (g_loaded.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(g_loadLock);
+  if (g_loaded.load(std::memory_order_relaxed)) return true;
+  void* module = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    if (rec) SetError(rec, kDbErrSqliteMissing, u"Unable to load SQLite DLL");
+    return false;
+  }
+  SqliteApi& a = g_api;
+  Bind(module, a.libversion, "sqlite3_libversion");
+  Bind(module, a.open, "sqlite3_open");
+  Bind(module, a.close, "sqlite3_close");
+  Bind(module, a.errcode, "sqlite3_errcode");
+  Bind(module, a.free, "sqlite3_free");
+  Bind(module, a.errmsg, "sqlite3_errmsg");
+  Bind(module, a.prepare_v2, "sqlite3_prepare_v2");
+  Bind(module, a.step, "sqlite3_step");
+  Bind(module, a.column_int, "sqlite3_column_int");
+  Bind(module, a.column_int64, "sqlite3_column_int64");
+  Bind(module, a.column_text, "sqlite3_column_text");
+  Bind(module, a.column_double, "sqlite3_column_double");
+  Bind(module, a.column_bytes, "sqlite3_column_bytes");
+  Bind(module, a.exec, "sqlite3_exec");
+  Bind(module, a.finalize, "sqlite3_finalize");
+  Bind(module, a.column_type, "sqlite3_column_type");
+  Bind(module, a.busy_timeout, "sqlite3_busy_timeout");
+  Bind(module, a.create_function_v2, "sqlite3_create_function_v2");
+  Bind(module, a.value_text, "sqlite3_value_text");
+  Bind(module, a.value_bytes, "sqlite3_value_bytes");
+  Bind(module, a.value_type, "sqlite3_value_type");
+  Bind(module, a.result_text, "sqlite3_result_text");
+  Bind(module, a.result_null, "sqlite3_result_null");
+  Bind(module, a.result_error_nomem, "sqlite3_result_error_nomem");
+  Bind(module, a.changes, "sqlite3_changes");
+  Bind(module, a.backup_init, "sqlite3_backup_init");
+  Bind(module, a.backup_step, "sqlite3_backup_step");
+  Bind(module, a.backup_finish, "sqlite3_backup_finish");
+  Bind(module, a.backup_remaining, "sqlite3_backup_remaining");
+  Bind(module, a.backup_pagecount, "sqlite3_backup_pagecount");
+  // The module stays loaded for the rest of the process.
+  g_loaded.store(true, std::memory_order_release);
+  return true;
+}
+
+void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
+  const SqliteApi* api = Sqlite();
+  if (!api || !api->errcode || !api->errmsg) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return;
+  }
+  const int code = api->errcode(db);
+  const char* msg = api->errmsg(db);
+  int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
+  std::u16string text = msg ? utf16::FromUtf8(msg) : std::u16string();
+  if (text.size() > kDbMessageCapacity) text.resize(kDbMessageCapacity);
+  if (error == kDbErrGeneric) {
+    constexpr std::u16string_view kExists = u" already exists";
+    if (StartsWithNoCase(text, u"duplicate column name:")) error = kDbErrDuplicateColumn;
+    else if (StartsWithNoCase(text, u"table ") && text.size() > kExists.size() && EndsWithNoCase(text, kExists))
+      error = kDbErrTableExists;
+    else if (StartsWithNoCase(text, u"no such table: ")) error = kDbErrNoSuchTable;
+  }
+  std::u16string message;
+  if (text.empty()) {
+    message = u"<SQL Error " + IntText(code) + u">";
+  } else {
+    message = u"Native Error=" + IntText(code) + u", Msg=" + text;
+  }
+  SetError(rec, error, message);
+}
+
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path) {
+  if (!LoadSqliteLibrary(rec)) return nullptr;
+  const SqliteApi& api = g_api;
+  if (!HasConnectionFunctions(api)) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return nullptr;
+  }
+  if (api.libversion) (void)api.libversion();
+  sqlite3* db = nullptr;
+  const std::string utf8 = utf16::ToUtf8(path);
+  if (api.open(utf8.c_str(), &db) != kSqliteOk) {
+    SetSqliteError(rec, db);
+    api.close(db);
+    return nullptr;
+  }
+  // The main and the reminders program share farm files: wait for the other's write
+  // instead of failing the user's.
+  api.busy_timeout(db, kBusyTimeoutMs);
+  if (api.create_function_v2(db, "upper", 1, kSqliteUtf8 | kSqliteDeterministic, nullptr, SqlUpper, nullptr,
+                             nullptr, nullptr) != kSqliteOk) {
+    SetSqliteError(rec, db);
+    api.close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql) {
+  const SqliteApi* api = Sqlite();
+  auto* db = static_cast<sqlite3*>(rec->connection);
+  if (!api || !api->prepare_v2 || !api->step || !api->finalize) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  if (!rec->isOpen || !db) return FailNotOpen(rec);
+  const std::string utf8 = utf16::ToUtf8(sql);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (api->prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size() + 1), &stmt, &tail) != kSqliteOk) {
+    SetSqliteError(rec, db);
+    return 0;
+  }
+  // One call writes one statement: text after it (a second statement) is refused.
+  if (tail) {
+    for (const char* p = tail; *p; ++p) {
+      if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+        api->finalize(stmt);
+        SetError(rec, kDbErrGeneric, u"The statement text holds more than one statement and was not run.");
+        return 0;
+      }
+    }
+  }
+  if (!stmt) return 1;  // only blanks or a comment
+  int rc = api->step(stmt);
+  while (rc == kSqliteRow) rc = api->step(stmt);
+  if (rc != kSqliteDone) {
+    SetSqliteError(rec, db);
+    api->finalize(stmt);
+    return 0;
+  }
+  api->finalize(stmt);
+  return 1;
+}
+
+}  // namespace dblib

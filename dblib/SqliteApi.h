@@ -1,0 +1,84 @@
+// SQLite, loaded at run time from "libsqlite3.so.0": the entry points the library uses,
+// bound by name. A missing entry point stays null and each use tests its own pointer.
+#pragma once
+
+#include "Connection.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
+struct sqlite3_backup;
+
+namespace dblib {
+
+inline constexpr int kSqliteOk = 0;
+inline constexpr int kSqliteRow = 100;
+inline constexpr int kSqliteDone = 101;
+inline constexpr int kSqliteNull = 5;
+inline constexpr int kSqliteUtf8 = 1;
+inline constexpr int kSqliteDeterministic = 0x800;
+// How long a connection waits for another connection's lock before a write fails.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+struct SqliteApi {
+  // The functions of the engine that the statements, cursors and error texts need.
+  const char* (*libversion)();
+  int (*open)(const char*, sqlite3**);
+  int (*close)(sqlite3*);
+  int (*errcode)(sqlite3*);
+  void (*free)(void*);
+  const char* (*errmsg)(sqlite3*);
+  int (*prepare_v2)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+  int (*step)(sqlite3_stmt*);
+  int (*column_int)(sqlite3_stmt*, int);
+  int64_t (*column_int64)(sqlite3_stmt*, int);
+  const unsigned char* (*column_text)(sqlite3_stmt*, int);
+  double (*column_double)(sqlite3_stmt*, int);
+  int (*column_bytes)(sqlite3_stmt*, int);
+  int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**);
+  int (*finalize)(sqlite3_stmt*);
+  // What the busy timeout, upper() and backups need besides.
+  int (*column_type)(sqlite3_stmt*, int);
+  int (*busy_timeout)(sqlite3*, int);
+  int (*create_function_v2)(sqlite3*, const char*, int, int, void*,
+                            void (*)(sqlite3_context*, int, sqlite3_value**),
+                            void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*),
+                            void (*)(void*));
+  const unsigned char* (*value_text)(sqlite3_value*);
+  int (*value_bytes)(sqlite3_value*);
+  int (*value_type)(sqlite3_value*);
+  void (*result_text)(sqlite3_context*, const char*, int, void (*)(void*));
+  void (*result_null)(sqlite3_context*);
+  void (*result_error_nomem)(sqlite3_context*);
+  int (*changes)(sqlite3*);
+  sqlite3_backup* (*backup_init)(sqlite3*, const char*, sqlite3*, const char*);
+  int (*backup_step)(sqlite3_backup*, int);
+  int (*backup_finish)(sqlite3_backup*);
+  int (*backup_remaining)(sqlite3_backup*);
+  int (*backup_pagecount)(sqlite3_backup*);
+};
+
+// The bound entry points, or null before the library is loaded.
+const SqliteApi* Sqlite();
+
+// Loads the library once per process. On failure the record (when given) gets error 8
+// and the message "Unable to load SQLite DLL".
+bool LoadSqliteLibrary(ConnectionRecord* rec);
+
+// Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper();
+// on failure records the engine's error (or error 8) and returns null.
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path);
+
+// Records the last error of the record's SQLite connection (code and message mapped to a
+// DbErrorCode).
+void SetSqliteError(ConnectionRecord* rec, sqlite3* db);
+
+// Runs exactly one statement (UTF-16 text) through prepare and step; anything after the
+// first statement is refused before it runs. Records the error and returns 0 on failure.
+int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql);
+
+}  // namespace dblib

@@ -1,0 +1,319 @@
+// Rows written and read back through fnODBCProcessRecord and cursors on SQLite.
+#include "DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "TWACMisc.h"
+
+using namespace dbtest;
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+int RunOn(DbHandle h, int op, int tableId, std::vector<ColumnBinding>& b, const std::vector<WhereCondition>& where,
+          void* record, TableDescriptor* list = nullptr, QueryId* q = nullptr, int o1 = 0) {
+  std::vector<WhereCondition> w = where;
+  w.push_back(End());
+  return fnODBCProcessRecord(h, u"", tableId, op, list ? list : Tables().data(), b.data(), w.data(), o1, 0, 0, record,
+                             q);
+}
+
+TEST(Records, UnusualTextIsStoredAndReadBackUnchanged) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const std::u16string fifty(50, u'W');
+  const char16_t* names[] = {u"O'Brien",       u"'); DROP TABLE dbKinds; --", u"日本語の名前", u"Ελληνικά",
+                             u"emoji \U0001F404", u"tab\there\nnew line",      u"back\\slash \"quoted\"", fifty.c_str()};
+  int32_t key = 0;
+  for (const char16_t* n : names) {
+    CategoryRow row = Category(++key, n, n);
+    ASSERT_EQ(Insert(db.handle, row), 1) << Q(LastError(db.handle)).toStdString();
+    CategoryRow back{};
+    ASSERT_EQ(ReadCategory(db.handle, key, back), 1);
+    EXPECT_EQ(std::u16string(back.name), n);
+    EXPECT_EQ(std::u16string(back.description), n);
+    // Found again by the same text in a condition.
+    const WhereCondition w[] = {WhereText(3, kWhereEqual, n), End()};
+    EXPECT_EQ(CountCategories(db.handle, w), 1) << Q(n).toStdString();
+  }
+  // 1,000 characters (in a variable-length column, found by it as well).
+  std::u16string thousand;
+  for (int i = 0; i < 1000; ++i) thousand += static_cast<char16_t>(i % 3 == 0 ? u'\'' : u'ä' + i % 20);
+  KindsRow kinds{};
+  kinds.key = 1;
+  kinds.note = thousand.data();
+  kinds.noteCapacity = static_cast<int32_t>(thousand.size() + 1);
+  auto b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, kKinds, b, {}, &kinds), 1) << Q(LastError(db.handle)).toStdString();
+  KindsRow back{};
+  b = Bindings();
+  WhereCondition byNote = WhereText(7, kWhereEqual, thousand.c_str());
+  ASSERT_EQ(RunOn(db.handle, kOpSelect, kKinds, b, {byNote}, &back), 1);
+  ASSERT_NE(back.note, nullptr);
+  EXPECT_EQ(std::u16string(back.note), thousand);
+  EXPECT_EQ(back.noteLength, 1000);
+  fnTWACMisc_Free(back.note);
+  // Nothing was dropped by the quoted text.
+  EXPECT_EQ(CountCategories(db.handle), static_cast<int>(std::size(names)));
+}
+
+TEST(Records, SelectCountAndMaxWhenNothingMatches) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow row{};
+  EXPECT_EQ(ReadCategory(db.handle, 42, row), 1);
+  EXPECT_EQ(row.key, 0);
+  EXPECT_EQ(CountCategories(db.handle), 0);
+  int32_t max = -1;
+  auto b = Bindings({1});
+  EXPECT_EQ(RunOn(db.handle, kOpMax, kCategories, b, {}, &max), 1);
+  EXPECT_EQ(max, 0);
+  for (int32_t k : {4, 9, 2}) {
+    CategoryRow r = Category(k, u"same");
+    ASSERT_EQ(Insert(db.handle, r), 1);
+  }
+  b = Bindings({1});
+  EXPECT_EQ(RunOn(db.handle, kOpMax, kCategories, b, {}, &max), 1);
+  EXPECT_EQ(max, 9);
+  int32_t distinct = 0;
+  b = Bindings({3});
+  EXPECT_EQ(RunOn(db.handle, kOpCountDistinct, kCategories, b, {}, &distinct), 1);
+  EXPECT_EQ(distinct, 1);
+}
+
+TEST(Records, UpdateDeleteAndTheWrittenFlag) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  std::vector<TableDescriptor> tables = Tables();
+  CategoryRow row = Category(7, u"Old", u"described");
+  auto b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, kCategories, b, {}, &row, tables.data()), 1);
+  EXPECT_EQ(tables[0].written, 1u);
+  tables[0].written = 0;
+  CopyText(row.name, u"O'Brien");
+  CopyText(row.description, u"");
+  b = Bindings({3, 4});
+  ASSERT_EQ(RunOn(db.handle, kOpUpdate, kCategories, b, {Where(1, kWhereEqual, 7)}, &row, tables.data()), 1);
+  EXPECT_EQ(tables[0].written, 1u);
+  CategoryRow back{};
+  ASSERT_EQ(ReadCategory(db.handle, 7, back), 1);
+  EXPECT_EQ(std::u16string(back.name), u"O'Brien");
+  EXPECT_EQ(std::u16string(back.description), u" ") << "an emptied text is stored as one blank";
+
+  // Adding a column does not mark the table written.
+  tables[0].written = 0;
+  tables[0].columns[5] = tables[0].columns[1];
+  CopyText(tables[0].columns[5].name, u"EXTRA");
+  tables[0].columns[5].ordinal = 6;
+  b = Bindings({6});
+  ASSERT_EQ(RunOn(db.handle, kOpAddColumn, kCategories, b, {}, &row, tables.data()), 1);
+  EXPECT_EQ(tables[0].written, 0u);
+
+  b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpDelete, kCategories, b, {Where(1, kWhereEqual, 7)}, &row, tables.data()), 1);
+  EXPECT_EQ(tables[0].written, 1u);
+  EXPECT_EQ(CountCategories(db.handle), 0);
+  // On SQLite a delete that matched nothing is no failure.
+  b = Bindings();
+  EXPECT_EQ(RunOn(db.handle, kOpDelete, kCategories, b, {Where(1, kWhereEqual, 7)}, &row, tables.data()), 1);
+}
+
+TEST(Records, EveryColumnTypeRoundTrips) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  KindsRow row{};
+  row.key = 3;
+  row.small = -12345;
+  row.ratio = 1234.5;
+  row.ratio7 = 0.1234567;
+  row.ratio8 = -0.00000001;
+  auto b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, kKinds, b, {}, &row), 1) << Q(LastError(db.handle)).toStdString();
+  KindsRow back{};
+  back.note = static_cast<char16_t*>(fnTWACMisc_Alloc(20));
+  back.noteCapacity = 10;
+  back.note[0] = u'x';
+  b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpSelect, kKinds, b, {Where(1, kWhereEqual, 3)}, &back), 1);
+  EXPECT_EQ(back.small, -12345);
+  EXPECT_DOUBLE_EQ(back.ratio, 1234.5);
+  EXPECT_DOUBLE_EQ(back.ratio7, 0.1234567);
+  EXPECT_DOUBLE_EQ(back.ratio8, -0.00000001);
+  EXPECT_EQ(std::u16string(back.blankText), u" ");
+  EXPECT_EQ(back.note[0], 0) << "an empty value clears the buffer";
+  fnTWACMisc_Free(back.note);
+
+  // A long variable-length text grows the buffer with headroom.
+  std::u16string long10k(10000, u'n');
+  row.key = 4;
+  row.note = long10k.data();
+  row.noteCapacity = 10001;
+  b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, kKinds, b, {}, &row), 1);
+  back = KindsRow{};
+  b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpSelect, kKinds, b, {Where(1, kWhereEqual, 4)}, &back), 1);
+  EXPECT_EQ(back.noteCapacity, 14096);
+  EXPECT_EQ(std::u16string(back.note), long10k);
+  fnTWACMisc_Free(back.note);
+}
+
+TEST(Records, TextLongerThanItsFieldIsCutAndTerminated) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  char16_t field[6];
+  std::fill(std::begin(field), std::end(field), u'#');
+  std::vector<ColumnBinding> b(2);
+  b[0].ordinal = 1;
+  b[0].cType = kCTypeWChar;
+  b[0].value = field;
+  b[0].length = 6;
+  QueryId q = 0;
+  ASSERT_EQ(fnODBCStartQuery(db.handle, &q, b.data(), u"SELECT 'abcdefghij'"), 1);
+  int got = 0;
+  ASSERT_EQ(fnODBCGetQuery(db.handle, q, b.data(), &got), 1);
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(std::u16string(field), u"abcde");
+  EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+}
+
+TEST(Cursors, WalkRowsInOrderAndStayDoneAfterTheLast) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  for (int32_t k : {3, 1, 2}) {
+    CategoryRow r = Category(k, k == 1 ? u"c" : k == 2 ? u"a" : u"b");
+    ASSERT_EQ(Insert(db.handle, r), 1);
+  }
+  CategoryRow row{};
+  auto b = Bindings();
+  QueryId q = 0;
+  ASSERT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, b, {}, &row, nullptr, &q, 3), 1);
+  EXPECT_EQ(q, 1);
+  std::vector<int32_t> keys;
+  int got = 0;
+  while (fnODBCGetQuery(db.handle, q, b.data(), &got) == 1 && got) keys.push_back(row.key);
+  EXPECT_EQ(keys, (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(fnODBCGetQuery(db.handle, q, b.data(), &got), 1);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+  EXPECT_EQ(fnODBCEndQuery(db.handle, q), 0) << "an ended cursor is gone";
+  EXPECT_EQ(fnODBCGetQuery(db.handle, 11, b.data(), &got), 0);
+  EXPECT_EQ(fnODBCEndQuery(db.handle, 0), 0);
+}
+
+TEST(Cursors, TheEleventhCursorFailsWithAnError) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow row{};
+  std::vector<std::vector<ColumnBinding>> lists(11, Bindings());
+  QueryId ids[11] = {};
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, lists[i], {}, &row, nullptr, &ids[i]), 1);
+    EXPECT_EQ(ids[i], i + 1);
+  }
+  EXPECT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, lists[10], {}, &row, nullptr, &ids[10]), 0);
+  EXPECT_EQ(ids[10], 0);
+  int code = 0;
+  EXPECT_EQ(LastError(db.handle, &code), u"All 10 cursors of this connection are in use.");
+  EXPECT_EQ(code, kDbErrGeneric);
+  ASSERT_EQ(fnODBCEndQuery(db.handle, 4), 1);
+  ASSERT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, lists[10], {}, &row, nullptr, &ids[10]), 1);
+  EXPECT_EQ(ids[10], 4);
+  // Closing ends the cursors that are still open.
+}
+
+TEST(Cursors, JoinsReadBothTablesAndUpdateThroughTheJoin) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  NameXrefRow xref{1, 0, 10, 55, u"20240101120000"};
+  NameRow name{10, 0, 66, u"Bess", u"20240101120000"};
+  auto b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, 20, b, {}, &xref, JoinedTables().data()), 1);
+  b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, 21, b, {}, &name, JoinedTables().data()), 1);
+
+  NameJoinRow row{};
+  CopyText(row.name.value, u"Daisy");
+  b = Bindings({9});
+  ASSERT_EQ(RunOn(db.handle, kOpUpdate, kNameJoin, b, {Join(6, 3), Where(4, kWhereEqual, 55)}, &row, Joins().data()),
+            1)
+      << Q(LastError(db.handle)).toStdString();
+
+  row = NameJoinRow{};
+  b = Bindings();
+  QueryId q = 0;
+  ASSERT_EQ(RunOn(db.handle, kOpSelectDistinctCursor, kNameJoin, b,
+                  {Join(3, 6), Where(4, kWhereEqual, 55), Where(8, kWhereEqual, 66)}, &row, Joins().data(), &q),
+            1);
+  int got = 0;
+  ASSERT_EQ(fnODBCGetQuery(db.handle, q, b.data(), &got), 1);
+  ASSERT_EQ(got, 1);
+  EXPECT_EQ(row.xref.key, 1);
+  EXPECT_EQ(row.xref.animalKey, 55);
+  EXPECT_EQ(row.name.key, 10);
+  EXPECT_EQ(std::u16string(row.name.value), u"Daisy");
+  fnODBCEndQuery(db.handle, q);
+}
+
+TEST(Statements, OneWriteRunsOneStatementOnly) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  NameRow name{10, 0, 66, u"Bess", u"20240101120000"};
+  auto b = Bindings();
+  ASSERT_EQ(RunOn(db.handle, kOpInsert, 21, b, {}, &name, JoinedTables().data()), 1);
+  // A descriptor name that smuggles in a second statement.
+  std::vector<TableDescriptor> bad = JoinedTables();
+  CopyText(bad[1].sqlName, u"dbName; DROP TABLE dbKinds");
+  b = Bindings();
+  EXPECT_EQ(fnODBCProcessRecord(db.handle, u"", 21, kOpDelete, bad.data(), b.data(), nullptr, 0, 0, 0, &name, nullptr),
+            0);
+  EXPECT_EQ(LastSql(db.handle), u"DELETE  FROM dbName; DROP TABLE dbKinds");
+  EXPECT_EQ(LastError(db.handle), u"The statement text holds more than one statement and was not run.");
+  KindsRow kinds{};
+  b = Bindings();
+  EXPECT_EQ(RunOn(db.handle, kOpSelect, kKinds, b, {}, &kinds), 1) << "dbKinds is still there";
+  NameRow back{};
+  b = Bindings();
+  EXPECT_EQ(RunOn(db.handle, kOpSelect, 21, b, {Where(1, kWhereEqual, 10)}, &back, JoinedTables().data()), 1);
+  EXPECT_EQ(back.key, 10) << "nothing was deleted";
+}
+
+TEST(Statements, LongStatementsGrowTheBuffer) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const std::u16string huge(100000, u'\'');
+  const WhereCondition w[] = {WhereText(3, kWhereEqual, huge.c_str()), End()};
+  EXPECT_EQ(CountCategories(db.handle, w), 0) << Q(LastError(db.handle)).toStdString();
+  EXPECT_EQ(LastSql(db.handle).size(), std::u16string(u"SELECT COUNT (AFID_CAT) FROM dbCategories WHERE NAME = ''").size() + 200000);
+}
+
+TEST(Statements, HandlesOfSeveralThreads) {
+  // Each thread works on a handle of its own while others are created and released.
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      SqliteDb db(("thread" + std::to_string(t) + ".db").c_str());
+      if (!db.created) ++failures;
+      for (int32_t k = 1; k <= 50; ++k) {
+        CategoryRow row = Category(k, u"n");
+        if (Insert(db.handle, row) != 1) ++failures;
+        DbHandle extra = 0;
+        fnODBCGetHandle(&extra, 0);
+        fnODBCReleaseHandle(extra);
+      }
+      if (CountCategories(db.handle) != 50) ++failures;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Handles, errors, SQLite databases, records and cursors, on real SQLite files.
+#include "DbTestSupport.h"
+#include "UnicodeUpper.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace dbtest;
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// Runs a statement given as text and returns the first text column of each row.
+std::vector<std::u16string> Rows(DbHandle h, const char16_t* sql) {
+  std::vector<std::u16string> rows;
+  char16_t text[2000] = {};
+  std::vector<ColumnBinding> b(2);
+  b[0].ordinal = 1;
+  b[0].cType = kCTypeWChar;
+  b[0].value = text;
+  b[0].length = 2000;
+  QueryId q = 0;
+  if (!fnODBCStartQuery(h, &q, b.data(), sql)) return {u"<failed>"};
+  int got = 0;
+  while (fnODBCGetQuery(h, q, b.data(), &got) && got) rows.push_back(text);
+  fnODBCEndQuery(h, q);
+  return rows;
+}
+
+TEST(Handles, NumberedOnwardsAndNeverReused) {
+  DbHandle a = 0, b = 0, c = 0;
+  ASSERT_EQ(fnODBCGetHandle(&a, 0), 1);
+  ASSERT_EQ(fnODBCGetHandle(&b, 0), 1);
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(fnODBCReleaseHandle(a), 1);
+  ASSERT_EQ(fnODBCGetHandle(&c, 0), 1);
+  EXPECT_EQ(c, b + 1);
+  EXPECT_EQ(fnODBCReleaseHandle(a), 1);  // unknown now: still 1, nothing happens
+  EXPECT_EQ(fnODBCReleaseHandle(b), 1);
+  EXPECT_EQ(fnODBCReleaseHandle(c), 1);
+}
+
+TEST(Handles, LastErrorOfUnknownHandleAndCutMessages) {
+  char16_t buffer[10];
+  const char16_t* sql = u"x";
+  EXPECT_EQ(fnODBCGetLastError(0, buffer, 10, &sql), -1);
+  EXPECT_EQ(std::u16string(buffer), u"KNSLODBC:");
+  EXPECT_EQ(sql, nullptr);
+  char16_t full[100];
+  EXPECT_EQ(fnODBCGetLastError(987654, full, 100, nullptr), -1);
+  EXPECT_EQ(std::u16string(full), u"KNSLODBC: Unable to retrieve Last Error Message");
+
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow row = Category(1, u"a");
+  ASSERT_EQ(Insert(db.handle, row), 1);
+  int code = -1;
+  EXPECT_EQ(LastError(db.handle, &code), u"");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Insert(db.handle, row), 0);  // duplicate key
+  EXPECT_EQ(LastError(db.handle, &code), u"Native Error=19, Msg=UNIQUE constraint failed: dbCategories.AFID_CAT");
+  EXPECT_EQ(code, kDbErrGeneric);
+  EXPECT_EQ(fnODBCGetLastError(db.handle, buffer, 10, nullptr), kDbErrGeneric);
+  EXPECT_EQ(std::u16string(buffer), u"Native Er");
+  EXPECT_EQ(LastError(db.handle, &code), u"Native Error=19, Msg=UNIQUE constraint failed: dbCategories.AFID_CAT")
+      << "reading the error does not clear it";
+}
+
+TEST(SqliteErrors, EngineMessagesMapToCodes) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  int code = 0;
+  // The table exists already.
+  EXPECT_EQ(fnODBCCreateTable(db.handle, Tables().data(), kCategories), 0);
+  EXPECT_EQ(LastError(db.handle, &code), u"Native Error=1, Msg=table dbCategories already exists");
+  EXPECT_EQ(code, kDbErrTableExists);
+  // The column exists already.
+  CategoryRow row{};
+  auto b = Bindings({4});
+  EXPECT_EQ(fnODBCProcessRecord(db.handle, u"", kCategories, kOpAddColumn, Tables().data(), b.data(), nullptr, 0, 0,
+                                0, &row, nullptr),
+            0);
+  LastError(db.handle, &code);
+  EXPECT_EQ(code, kDbErrDuplicateColumn);
+  // No such table.
+  std::vector<TableDescriptor> missing = Tables();
+  CopyText(missing[0].sqlName, u"dbMissing");
+  b = Bindings();
+  EXPECT_EQ(fnODBCProcessRecord(db.handle, u"", kCategories, kOpSelect, missing.data(), b.data(), nullptr, 0, 0, 0,
+                                &row, nullptr),
+            0);
+  EXPECT_EQ(LastError(db.handle, &code), u"Native Error=1, Msg=no such table: dbMissing");
+  EXPECT_EQ(code, kDbErrNoSuchTable);
+  EXPECT_EQ(fnODBCEmptyTable(db.handle, kDatabaseSqlite, &missing[0]), 0);
+  LastError(db.handle, &code);
+  EXPECT_EQ(code, kDbErrNoSuchTable);
+}
+
+TEST(SqliteOpen, CreatesMissingFileRefusesOtherTypesAndReopens) {
+  DbHandle h = 0;
+  ASSERT_EQ(fnODBCGetHandle(&h, 0), 1);
+  const std::u16string first = TempDbPath("new.db");
+  ASSERT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, first.c_str(), 0, u"t", 1), 1);
+  EXPECT_TRUE(QFile::exists(Q(first)));
+  int code = 0;
+  for (int type : {int{kDatabaseDb2}, int{kDatabasePostgres}, 0, 9}) {
+    EXPECT_EQ(fnODBCOpenDatabase(h, type, first.c_str(), 0, u"t", 1), 0);
+    EXPECT_EQ(LastError(h, &code), u"Database Driver '" + IntToU16(type) + u"' is Unsupported");
+    EXPECT_EQ(code, kDbErrUnsupportedDriver);
+  }
+  // Access and FoxPro have no drivers here: every driver name is tried and the driver
+  // manager's report of the last one comes back.
+  DbHandle odbc = 0;
+  ASSERT_EQ(fnODBCGetHandle(&odbc, 1), 1);
+  for (int type : {int{kDatabaseAccess}, int{kDatabaseFoxPro}}) {
+    EXPECT_EQ(fnODBCOpenDatabase(odbc, type, first.c_str(), 0, u"t", 1), 0);
+    const std::u16string message = LastError(odbc, &code);
+    EXPECT_EQ(code, kDbErrGeneric);
+    EXPECT_TRUE(message.starts_with(u"Native Error=0, State=01000, Msg=[unixODBC][Driver Manager]Can't open lib '" +
+                                    std::u16string(type == kDatabaseAccess ? u"Driver do Microsoft Access (*.mdb)"
+                                                                           : u"Driver para o Mirosoft Visual FoxPro")))
+        << Q(message).toUtf8().constData();
+  }
+  fnODBCReleaseHandle(odbc);
+
+  ASSERT_EQ(fnODBCCloseDatabase(h, u"t", 1), 1);
+  const std::u16string second = TempDbPath("second.db");
+  ASSERT_EQ(fnODBCCreateDatabase(h, kDatabaseSqlite, Tables().data(), second.c_str()), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, second.c_str(), kOpenJournalOff | kOpenSynchronousOff, u"t", 1), 1);
+  EXPECT_EQ(Rows(h, u"PRAGMA main.journal_mode"), std::vector<std::u16string>{u"off"});
+  EXPECT_EQ(Rows(h, u"PRAGMA synchronous"), std::vector<std::u16string>{u"0"});
+  EXPECT_EQ(CountCategories(h), 0);
+  fnODBCCloseDatabase(h, u"t", 1);
+  fnODBCReleaseHandle(h);
+}
+
+TEST(SqliteOpen, ClosedHandleRefusesStatements) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  ASSERT_EQ(fnODBCCloseDatabase(db.handle, u"t", 1), 1);
+  CategoryRow row = Category(1, u"a");
+  int code = 0;
+  EXPECT_EQ(Insert(db.handle, row), 0);
+  EXPECT_EQ(LastError(db.handle, &code), u"The database of this handle is not open.");
+  EXPECT_EQ(code, kDbErrGeneric);
+  EXPECT_EQ(ReadCategory(db.handle, 1, row), 0);
+  EXPECT_EQ(fnODBCTransaction(db.handle, kTransactionBegin), 0);
+}
+
+TEST(SqliteOpen, EveryConnectionWaitsForAnotherWriter) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  DbHandle other = 0;
+  ASSERT_EQ(fnODBCGetHandle(&other, 0), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(other, kDatabaseSqlite, db.path.c_str(), 0, u"t", 1), 1);
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionBegin), 1);
+  CategoryRow first = Category(1, u"first");
+  ASSERT_EQ(Insert(db.handle, first), 1);
+  std::atomic<int> otherResult{-1};
+  std::thread writer([&] {
+    CategoryRow second = Category(2, u"second");
+    otherResult = Insert(other, second);  // waits for the lock of the first handle
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(otherResult.load(), -1);
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionCommit), 1);
+  writer.join();
+  EXPECT_EQ(otherResult.load(), 1) << Q(LastError(other)).toStdString();
+  EXPECT_EQ(CountCategories(db.handle), 2);
+  fnODBCCloseDatabase(other, u"t", 1);
+  fnODBCReleaseHandle(other);
+}
+
+TEST(SqliteOpen, TransactionsCommitAndRollBack) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow row = Category(1, u"kept");
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionBegin), 1);
+  ASSERT_EQ(Insert(db.handle, row), 1);
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionCommit), 1);
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionBegin), 1);
+  row = Category(2, u"dropped");
+  ASSERT_EQ(Insert(db.handle, row), 1);
+  ASSERT_EQ(fnODBCTransaction(db.handle, kTransactionRollback), 1);
+  EXPECT_EQ(CountCategories(db.handle), 1);
+  EXPECT_EQ(fnODBCTransaction(db.handle, 3), 0);
+}
+
+TEST(SqliteSql, UpperIsUnicodeSimpleMappingInSqlAndCpp) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const char16_t* names[] = {u"Müller", u"O'Brien", u"ǆemal", u"straße", u"ığdır", u"Ωmega"};
+  int32_t key = 0;
+  for (const char16_t* n : names) {
+    CategoryRow row = Category(++key, n);
+    ASSERT_EQ(Insert(db.handle, row), 1);
+  }
+  struct Case {
+    const char16_t* probe;
+    int matches;
+  };
+  const Case cases[] = {{u"MÜLLER", 1}, {u"müller", 1}, {u"o'brien", 1}, {u"Ǆemal", 1},
+                        {u"STRASSE", 0}, {u"STRAßE", 1}, {u"IĞDIR", 1},  {u"ωMEGA", 1}};
+  for (const Case& c : cases) {
+    const WhereCondition w[] = {WhereText(3, kWhereEqual | kWhereUpper, c.probe), End()};
+    EXPECT_EQ(CountCategories(db.handle, w), c.matches) << Q(c.probe).toStdString();
+  }
+  EXPECT_EQ(Rows(db.handle, u"SELECT upper(NAME) FROM dbCategories ORDER BY AFID_CAT"),
+            (std::vector<std::u16string>{u"MÜLLER", u"O'BRIEN", u"Ǆ" u"EMAL", u"STRAßE", u"IĞDIR", u"ΩMEGA"}));
+  // The same rule for C++ callers.
+  for (const char16_t* n : names) {
+    std::u16string literal;
+    for (char16_t ch : std::u16string_view(n)) literal += ch == u'\'' ? u"''" : std::u16string(1, ch);
+    EXPECT_EQ(Rows(db.handle, (u"SELECT upper('" + literal + u"')").c_str()),
+              std::vector<std::u16string>{unicode_upper::ToUpper(std::u16string_view(n))});
+  }
+  EXPECT_EQ(unicode_upper::ToUpper(std::u16string_view(u"O'Brien")), u"O'BRIEN");
+  EXPECT_EQ(unicode_upper::ToUpper(std::u16string_view(u"\U00010428")), u"\U00010400");  // Deseret, a surrogate pair
+  EXPECT_EQ(Rows(db.handle, u"SELECT upper(NULL) IS NULL"), std::vector<std::u16string>{u"1"});
+}
+
+}  // namespace
