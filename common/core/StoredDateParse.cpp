@@ -4,6 +4,7 @@
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/TextNumber.h"
+#include "core/TextUtil.h"
 
 #include <algorithm>
 #include <array>
@@ -34,15 +35,7 @@ constexpr std::array<QualifierWord, 25> kQualifierWords = {{
 // The keyword tables hold ASCII words; a typed word matches them in any case.
 bool SameWord(QStringView typed, QStringView word) { return typed.compare(word, Qt::CaseInsensitive) == 0; }
 
-// A plain integer: digits, with an optional sign first (a lone sign counts).
-bool IsNumberText(QStringView text) {
-  if (text.isEmpty()) return false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (!(c >= u'0' && c <= u'9') && !(i == 0 && (c == u'-' || c == u'+'))) return false;
-  }
-  return true;
-}
+bool IsNumber(const QString& text) { return IsNumberText(reinterpret_cast<const char16_t*>(text.utf16()), 0) != 0; }
 
 bool IsDateSeparator(QChar c) { return c == u'/' || c == u'-' || c == u'.'; }
 bool IsDateSeparatorToken(const QString& token) { return token.size() == 1 && IsDateSeparator(token[0]); }
@@ -93,7 +86,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     }
     DateFields& date = dates[position >= 4 ? 1 : 0];
     const int field = position >= 4 ? position - 4 : position;
-    const bool isNumber = IsNumberText(token);
+    const bool isNumber = IsNumber(token);
     // Out-of-range numbers are kept out of range, so that fits() refuses them.
     const int number = int(std::clamp(LeadingInteger(token), -1LL, 100000LL));
     if (numeric) {
@@ -207,7 +200,7 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
   if (plainDate) *plainDate = false;
   const QString text = TrimBlanks(typed.left(kMaxTypedLength));
   if (text.isEmpty()) return {};
-  if (!IsNumberText(text)) {
+  if (!IsNumber(text)) {
     if (SameWord(text, u"DEAD")) return QString(kDateDead);
     if (SameWord(text, u"UNKNOWN")) return QString(kDateUnknown);
   }
@@ -227,7 +220,7 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
 
   DateFields dates[2];
   if (qualifier >= kDateSpring && qualifier <= kDateWinter) {
-    if (tokens.size() != 1 || !IsNumberText(tokens[0])) return freeText;
+    if (tokens.size() != 1 || !IsNumber(tokens[0])) return freeText;
     dates[0].year = int(std::clamp(LeadingInteger(tokens[0]), -1LL, 100000LL));
     dates[0].month = 3 * (qualifier - kDateSpring + 1);
     dates[0].day = 21;

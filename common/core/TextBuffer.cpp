@@ -1,11 +1,7 @@
 #include "core/TextBuffer.h"
 
-#include <algorithm>
+#include "core/TextUtil.h"
 
 int CopyToBuffer(const QString& text, char16_t* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return 0;
-  std::fill_n(buffer, capacity, u'\0');
-  const qsizetype count = std::min<qsizetype>(text.size(), capacity - 1);
-  std::copy_n(text.utf16(), count, buffer);
-  return count == text.size() ? 1 : 0;
+  return CopyText(reinterpret_cast<const char16_t*>(text.utf16()), buffer, capacity, 0);
 }

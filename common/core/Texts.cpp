@@ -6,6 +6,7 @@
 #include "core/LocaleTable.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
+#include "core/TextUtil.h"
 
 #include <QDir>
 
@@ -164,8 +165,8 @@ QString LanguageFolder() {
     std::lock_guard guard(g_folderLock);
     if (!g_languageFolderForTests.isEmpty()) return g_languageFolderForTests;
   }
-  char16_t folder[261] = {};
-  fnGetExePath(folder, 261);
+  char16_t folder[4096] = {};
+  GetProgramDir(folder, 4096);
   return QString::fromUtf16(folder);
 }
 
@@ -236,6 +237,8 @@ int LoadTranslations(HKEY handle, const char16_t* productKeyPath, int expectedVe
   }
   if (!stale) return 1;
 
+  // The cache is refilled in one write of the settings file instead of one per text.
+  RegistryWriteBatch batch;
   EmptyCache(handle, productKeyPath, cacheKey);
   for (const LanguageFile& file : files) {
     const unsigned long long first = file.ini->IntValue(QStringLiteral("CONTROL"), QStringLiteral("MIN"), 0);
