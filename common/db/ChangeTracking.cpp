@@ -3,10 +3,10 @@
 #include "db/RowRecords.h"
 #include "db/Schema.h"
 
-#include "core/Clock.h"
+#include "core/TextUtil.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 int BuildChangedColumnList(const TableDescriptor* list, ColumnBinding* bindings, int capacity, int tableId,
                            int32_t mask) {
@@ -26,17 +26,8 @@ int BuildChangedColumnList(const TableDescriptor* list, ColumnBinding* bindings,
   return used;
 }
 
-void GetNowTimestamp(char16_t* buffer) {
-  const QDateTime now = ClockNow();
-  const QDate date = now.date();
-  const QTime time = now.time();
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", date.year(), date.month(), date.day(), time.hour(),
-                time.minute(), time.second());
-  int i = 0;
-  for (; text[i] && i < kTimestampCapacity - 1; ++i) buffer[i] = static_cast<char16_t>(text[i]);
-  buffer[i] = 0;
-}
+// The same stamp as the text utilities' timestamp: one source of "now".
+void GetNowTimestamp(char16_t* buffer) { GetTimestampText(buffer); }
 
 int FormatStoredTimestamp(const char16_t* timestamp, char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return 0;
@@ -52,8 +43,5 @@ int FormatStoredTimestamp(const char16_t* timestamp, char16_t* buffer, int capac
   };
   std::u16string shown = part(0, 4) + u"-" + part(4, 2) + u"-" + part(6, 2);
   if (length == 14) shown += u" " + part(8, 2) + u":" + part(10, 2) + u":" + part(12, 2);
-  const size_t room = static_cast<size_t>(capacity) - 1;
-  const size_t copied = std::min(room, shown.size());
-  std::copy_n(shown.begin(), copied, buffer);
-  return shown.size() <= room ? 1 : 0;
+  return CopyText(shown.c_str(), buffer, capacity, 0);
 }

@@ -1,5 +1,8 @@
 #include "db/DbError.h"
 
+#include "core/SettingsStore.h"
+#include "core/Texts.h"
+
 #include "TWACMisc.h"
 
 #include <atomic>
@@ -7,7 +10,6 @@
 
 namespace {
 
-constexpr char16_t kProductKeyPath[] = u"Software\\TWK\\ACRF";
 constexpr char16_t kErrorFormat[] = u"Database error: %s (See Log for more information)";
 
 std::atomic<DbErrorBoxHook> g_boxHook{nullptr};
@@ -32,11 +34,15 @@ void ReportDbError(QWidget* window, DbHandle database, const char16_t* sourceMod
   // and the box below lets other work run meanwhile.
   const std::u16string statement = libraryStatement ? libraryStatement : u"";
 
-  fnLogMsg(0, kProductKeyPath, kLogNotice, 10598, kErrorFormat, message);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 10598, kErrorFormat, message);
   if (window) {
-    if (DbErrorBoxHook hook = g_boxHook.load()) hook(window, BoxText(kErrorFormat, message).c_str());
+    if (DbErrorBoxHook hook = g_boxHook.load()) {
+      char16_t format[kDbMessageCapacity];
+      GetText(0, ProductKeyPath, 10098, kErrorFormat, format, kDbMessageCapacity);
+      hook(window, BoxText(format, message).c_str());
+    }
   }
   if (!statement.empty())
-    fnLogMsg(0, kProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
+    fnLogMsg(0, ProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
              sourceModule ? sourceModule : u"", line, statement.c_str());
 }

@@ -4,6 +4,8 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 
+#include "core/TextUtil.h"
+
 #include <cstring>
 
 namespace {
@@ -19,16 +21,6 @@ bool IsUntrimmed(const char16_t* name, UntrimmedColumns untrimmed) {
   for (const char16_t* u : untrimmed)
     if (SameName(u, name)) return true;
   return false;
-}
-
-// Removes blanks (U+0020 only) at both ends, in place.
-void TrimBlanks(char16_t* text) {
-  size_t length = 0;
-  while (text[length]) ++length;
-  while (length > 0 && text[length - 1] == u' ') text[--length] = 0;
-  size_t lead = 0;
-  while (lead < length && text[lead] == u' ') ++lead;
-  if (lead > 0) std::memmove(text, text + lead, (length - lead + 1) * sizeof(char16_t));
 }
 
 WhereCondition KeyCondition(RecordId key) {
@@ -92,7 +84,7 @@ int SelectRowByKey(DbHandle database, TableDescriptor* list, int tableId, Record
     const ColumnDescriptor& column = table->columns[i];
     if (column.type != kColumnText && column.type != kColumnLongText) continue;
     if (IsUntrimmed(column.name, untrimmed)) continue;
-    TrimBlanks(reinterpret_cast<char16_t*>(static_cast<char*>(record) + column.recordOffset));
+    TrimText(u'B', reinterpret_cast<char16_t*>(static_cast<char*>(record) + column.recordOffset));
   }
   return 1;
 }

@@ -1,0 +1,76 @@
+#include "FarmFixture.h"
+
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/RowAccess.h"
+
+#include "TWACMisc.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+// The lines logged while `work` runs.
+QStringList LoggedLines(const std::function<void()>& work) {
+  QDir().mkpath(TestHome() + "/Logs");
+  const std::u16string folder = (TestHome() + "/Logs/").toStdU16String();
+  fnSetLogName(kProgramLog, folder.c_str(), u"ACRF");
+  work();
+  char16_t path[261];
+  fnGetLogName(kProgramLog, path, 261);
+  fnCloseLog(0);
+  QFile file(QString::fromUtf16(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+CategoryRecord NewCategory(RecordId key) {
+  CategoryRecord category{};
+  category.AFID_CAT = key;
+  category.MODIFIED = kNewRow;
+  std::memcpy(category.NAME, u"Ewes", 10);
+  return category;
+}
+
+}  // namespace
+
+using DbErrors = FarmDbTest;
+
+TEST_F(DbErrors, AFailedWriteLogsTheMessageAndTheStatement) {
+  CategoryRecord category = NewCategory(5);
+  ASSERT_EQ(WriteCategory(db_, category), 1);
+  const QStringList lines = LoggedLines([&] { EXPECT_EQ(WriteCategory(db_, category), 0); });
+  ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("[3] Database error: Native Error=")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" (See Log for more information)")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("[2] SQL Command (File ACFMDB, Line ")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains("): INSERT INTO dbCategories (AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP) "
+                                "VALUES('5', '536870912', 'Ewes', '', '')"))
+      << lines[1].toStdString();
+}
+
+TEST_F(DbErrors, AFailureWithoutAStatementLogsOneLine) {
+  const QStringList lines = LoggedLines([] { ReportDbError(nullptr, 999999, u"ACFMDB", 12); });
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("[3] Database error: KNSLODBC: Unable to retrieve Last Error Message (See Log"));
+}
+
+TEST_F(DbErrors, WritesThatBelongTogetherAreUndoneUnlessCommitted) {
+  {
+    DbTransaction transaction(db_);
+    ASSERT_TRUE(transaction.IsOpen());
+    CategoryRecord category = NewCategory(3);
+    ASSERT_EQ(WriteCategory(db_, category), 1);
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "0");
+  {
+    DbTransaction transaction(db_);
+    CategoryRecord category = NewCategory(4);
+    ASSERT_EQ(WriteCategory(db_, category), 1);
+    EXPECT_EQ(transaction.Commit(), 1);
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "1");
+}
