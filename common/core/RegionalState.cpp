@@ -124,6 +124,11 @@ void SetRegionalState(const RegionalState& state) {
   g_monthNamesBuilt = state.monthNames[0].month != 0;
 }
 
+QLocale RegionalLocale() {
+  std::lock_guard guard(g_stateLock);
+  return g_state.locale;
+}
+
 int GetDateOrder() {
   std::lock_guard guard(g_stateLock);
   return g_state.dateOrder;

@@ -54,6 +54,10 @@ int InitRegionalSettings();
 // state. Returns the result of InitLanguage (1 when the text cache was rebuilt).
 int ApplyLocale(uint32_t localeId);
 
+// The chosen locale (the user's default when none is chosen), for texts compared or
+// shown in it.
+QLocale RegionalLocale();
+
 int GetDateOrder();
 // The date separator when it is exactly one of "-", "." or "/", else "-".
 void GetDateSeparator(char16_t* text, int capacity);

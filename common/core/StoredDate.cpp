@@ -104,7 +104,7 @@ bool YearShown(const YearMonthDay& date, uint32_t flags) {
 QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 QString FourDigits(int value) { return QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')); }
 
-QString AbbreviatedMonth(int month) { return CurrentRegionalState().locale.monthName(month, QLocale::ShortFormat); }
+QString AbbreviatedMonth(int month) { return RegionalLocale().monthName(month, QLocale::ShortFormat); }
 
 }  // namespace
 

@@ -78,6 +78,7 @@ TEST_F(Regional, StartUpReadsTheLocaleSetting) {
   ASSERT_EQ(WriteRegistryDword(nullptr, ProductKeyPath, &uk, u"Options\\Defaults", u"Locale"), ERROR_SUCCESS);
   InitRegionalSettings();
   EXPECT_EQ(CurrentRegionalState().chosenLocale, 2057u);
+  EXPECT_EQ(RegionalLocale().territory(), QLocale::UnitedKingdom);
   EXPECT_EQ(GetDateOrder(), kDateOrderDayMonthYear);
   EXPECT_EQ(QString::fromUtf16(LanguageCode), QStringLiteral("0000"));  // no language files here
   const InstalledLocales& installed = GetInstalledLocales();
