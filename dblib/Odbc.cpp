@@ -14,6 +14,10 @@
 namespace dblib {
 namespace {
 
+// unixODBC's cursor library serves only the narrow-character functions, and the library
+// speaks the wide ones: the drivers' own cursors are used.
+constexpr SQLULEN kCursorUse = SQL_CUR_USE_DRIVER;
+
 SQLWCHAR* W(char16_t* text) { return reinterpret_cast<SQLWCHAR*>(text); }
 SQLWCHAR* W(const char16_t* text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text)); }
 
@@ -120,7 +124,7 @@ int SetUpOdbcHandles(ConnectionRecord* rec) {
     return 0;
   }
   rec->connection = dbc;
-  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_ODBC), 0)) ||
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)) ||
       !SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0))) {
     SetOdbcError(rec, SQL_HANDLE_DBC, dbc);
     return 0;
@@ -277,7 +281,7 @@ int fnODBCSetup(void) {
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) return fail(SQL_HANDLE_ENV, env, "SQLAllocHandle");
   int result = 1;
-  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_ODBC), 0)))
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)))
     result = fail(SQL_HANDLE_DBC, dbc, "SQLSetConnectAttr");
   else if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0)))
     result = fail(SQL_HANDLE_DBC, dbc, "SQLSetConnectOption");
