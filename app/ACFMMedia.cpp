@@ -2,6 +2,7 @@
 
 #include "ACFMPicture.h"
 #include "TWACMisc.h"
+#include "core/TextBuffer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,12 +31,6 @@ bool ListsExtension(const char16_t* patterns, const QString& extension) {
 
 bool IsSafeNamePart(const QString& part) {
   return !part.contains(u'/') && !part.contains(QChar(0)) && part != QStringLiteral(".") && part != QStringLiteral("..");
-}
-
-void CopyCut(const QString& text, char16_t* out, int capacity) {
-  const qsizetype n = std::min<qsizetype>(text.size(), capacity - 1);
-  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, out);
-  out[n] = 0;
 }
 
 QString Element(const QString& name, const QString& content) {
@@ -256,10 +251,10 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
       row.index = index++;
       row.model = model->id;
       const QString key = KeyOfAttributes(attributes.trimmed());
-      CopyCut(key, row.key, kMetadataKeyCapacity);
-      CopyCut(UnescapeXmlText(description), row.description, kMetadataDescriptionCapacity);
+      CopyToBuffer(key, row.key, kMetadataKeyCapacity);
+      CopyToBuffer(UnescapeXmlText(description), row.description, kMetadataDescriptionCapacity);
       const QString plainValue = UnescapeXmlText(value);
-      CopyCut(plainValue, row.value, kMetadataValueCapacity);
+      CopyToBuffer(plainValue, row.value, kMetadataValueCapacity);
       if (storedDate && storedDate->isEmpty() && key == QStringLiteral("DateTimeOriginal"))
         *storedDate = StoredDateOfExif(plainValue);
     }

@@ -2,6 +2,7 @@
 
 #include "ACFMMedia.h"
 #include "core/SettingsStore.h"
+#include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 
-#include <cstring>
 
 namespace {
 
@@ -35,14 +35,6 @@ WhereCondition Int16Condition(int16_t ordinal, int16_t value) {
   condition.valueKind = kValueInt16;
   condition.value.int16 = value;
   return condition;
-}
-
-template <size_t N>
-void TrimField(char16_t (&field)[N]) {
-  const QString trimmed = QString::fromUtf16(field).trimmed();
-  const qsizetype n = std::min<qsizetype>(trimmed.size(), N - 1);
-  std::memcpy(field, trimmed.utf16(), size_t(n) * sizeof(char16_t));
-  field[n] = 0;
 }
 
 // Writes FLAGS of `row` with its new value: only that column and the time stamp.
@@ -117,11 +109,11 @@ int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t
     }
     if (!gotRow) break;
     auto item = CopyMediaItem(*fetched);
-    TrimField(item->row.DATE);
-    TrimField(item->row.COMMENT);
-    TrimField(item->row.ORIGINAL);
-    TrimField(item->row.ORIGTS);
-    TrimField(item->row.TIMESTAMP);
+    TrimText(u'B', item->row.DATE);
+    TrimText(u'B', item->row.COMMENT);
+    TrimText(u'B', item->row.ORIGINAL);
+    TrimText(u'B', item->row.ORIGTS);
+    TrimText(u'B', item->row.TIMESTAMP);
     item->ownerKey = ownerKey;
     item->ownerKind = ownerKind;
     items->push_back(std::move(item));
