@@ -19,6 +19,14 @@ constexpr int32_t kMediaPrimaryFlag = 0x1;
 // Owner kind of an animal.
 constexpr int16_t kMediaOwnerAnimal = 1;
 
+// Who the items belong to, and where they are kept.
+struct MediaOwner {
+  DbHandle database = 0;
+  QString farmName;
+  int32_t ownerKey = 0;
+  int16_t ownerKind = kMediaOwnerAnimal;
+};
+
 // A dbObjects row with what the dialogs hand along but never store: the owner a new
 // item takes, whether it becomes primary, and whether its file was loaded again from
 // the original. Large (the metadata): always on the heap.
