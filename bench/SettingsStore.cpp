@@ -63,10 +63,22 @@ void WriteString(benchmark::State& state) {
   }
 }
 
+// The same writes grouped in one write batch (as a translation cache refill does).
+void WriteStringBatched(benchmark::State& state) {
+  RegistryWriteBatch batch;
+  int i = 0;
+  for (auto _ : state) {
+    const std::u16string text = Name("Column widths ", i++);
+    benchmark::DoNotOptimize(WriteListSetting(0, ProductKeyPath, u"ANI_1_W", text.c_str()));
+  }
+  batch.End();
+}
+
 BENCHMARK(ReadString)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadDword)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteDword)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteString)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteStringBatched)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
