@@ -1,7 +1,6 @@
 #include "core/ListExportWriter.h"
 
 #include <QIODevice>
-
 #include <algorithm>
 
 namespace {
@@ -64,10 +63,8 @@ constexpr StyleSpec kStyles[] = {
     {u"sWRC", u"<!-- Style: Text:White Background:Red Text:Center     -->", kWhiteFont, kRedInterior, u"Center"},
     {u"sWRR", u"<!-- Style: Text:White Background:Red Text:Right      -->", kWhiteFont, kRedInterior, u"Right"},
     {u"sBYL", u"<!-- Style: Text:Black Background:Yellow Text:Left    -->", kBlackFont, kYellowInterior, u"Left"},
-    {u"sBYC", u"<!-- Style: Text:Black Background:Yellow Text:Center  -->", kBlackFont, kYellowInterior,
-     u"Center"},
-    {u"sBYR", u"<!-- Style: Text:Black Background:Yellow Text:Right   -->", kBlackFont, kYellowInterior,
-     u"Right"},
+    {u"sBYC", u"<!-- Style: Text:Black Background:Yellow Text:Center  -->", kBlackFont, kYellowInterior, u"Center"},
+    {u"sBYR", u"<!-- Style: Text:Black Background:Yellow Text:Right   -->", kBlackFont, kYellowInterior, u"Right"},
 };
 
 QString Text(const char16_t* text) { return QString::fromUtf16(text); }
@@ -272,9 +269,15 @@ QString EscapeExportMarkup(const QString& text, bool quotes) {
   out.reserve(text.size());
   for (QChar c : text) {
     switch (c.unicode()) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
+      case u'&':
+        out += QStringLiteral("&amp;");
+        break;
+      case u'<':
+        out += QStringLiteral("&lt;");
+        break;
+      case u'>':
+        out += QStringLiteral("&gt;");
+        break;
       case u'"':
         if (quotes) {
           out += QStringLiteral("&quot;");
@@ -282,7 +285,8 @@ QString EscapeExportMarkup(const QString& text, bool quotes) {
         }
         out += c;
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;
@@ -300,9 +304,17 @@ void WriteListExport(QIODevice& file, ExportFileType type, const ExportTable& ta
   if (info.utf16) file.write("\xFF\xFE", 2);
   LineWriter line(file, info.utf16);
   switch (type) {
-    case ExportFileType::XmlSpreadsheet: WriteXmlSpreadsheet(line, table, title); break;
-    case ExportFileType::TabText: WriteSeparatedText(line, table, QLatin1Char('\t')); break;
-    case ExportFileType::Html: WriteHtmlPage(line, table, title, creationLine); break;
-    case ExportFileType::CommaText: WriteSeparatedText(line, table, QLatin1Char(',')); break;
+    case ExportFileType::XmlSpreadsheet:
+      WriteXmlSpreadsheet(line, table, title);
+      break;
+    case ExportFileType::TabText:
+      WriteSeparatedText(line, table, QLatin1Char('\t'));
+      break;
+    case ExportFileType::Html:
+      WriteHtmlPage(line, table, title, creationLine);
+      break;
+    case ExportFileType::CommaText:
+      WriteSeparatedText(line, table, QLatin1Char(','));
+      break;
   }
 }

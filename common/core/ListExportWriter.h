@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <vector>
 
@@ -53,12 +52,10 @@ struct ExportCreationTexts {
   QString at = QStringLiteral("at");
   QString am = QStringLiteral("am");
   QString pm = QStringLiteral("pm");
-  std::array<QString, 12> months{QStringLiteral("January"), QStringLiteral("February"),
-                                 QStringLiteral("March"),   QStringLiteral("April"),
-                                 QStringLiteral("May"),     QStringLiteral("June"),
-                                 QStringLiteral("July"),    QStringLiteral("August"),
-                                 QStringLiteral("September"), QStringLiteral("October"),
-                                 QStringLiteral("November"), QStringLiteral("December")};
+  std::array<QString, 12> months{QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+                                 QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+                                 QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                 QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
 };
 
 // "Created 05 March 2024 at 01:05pm by Acrefield Manager".

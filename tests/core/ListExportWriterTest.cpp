@@ -1,5 +1,4 @@
-#include "core/ListExportWriter.h"
-#include "support/TestEnv.h"
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -9,7 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <gtest/gtest.h>
+#include "core/ListExportWriter.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ QList<QStringList> ParseCsvWithPython(const QString& path, const QString& encodi
       "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
       "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[3]))))\n";
   QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript), path, encoding, delimiter});
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"), QString::fromLatin1(kScript), path, encoding, delimiter});
   if (!python.waitForFinished(30000) || python.exitCode() != 0) {
     ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
     return {};
@@ -96,19 +97,17 @@ TEST(ListExport, EachTypeMatchesItsCheckedInFile) {
     ExportFileType type;
     const char* file;
   };
-  for (const Golden& golden : {Golden{ExportFileType::XmlSpreadsheet, "list.xml"},
-                               Golden{ExportFileType::TabText, "list-tab.csv"}, Golden{ExportFileType::Html, "list.html"},
-                               Golden{ExportFileType::CommaText, "list-comma.csv"}}) {
-    const QByteArray expected =
-        ReadFile(TestDataPath(QStringLiteral("export/") + QString::fromLatin1(golden.file)));
+  for (const Golden& golden :
+       {Golden{ExportFileType::XmlSpreadsheet, "list.xml"}, Golden{ExportFileType::TabText, "list-tab.csv"},
+        Golden{ExportFileType::Html, "list.html"}, Golden{ExportFileType::CommaText, "list-comma.csv"}}) {
+    const QByteArray expected = ReadFile(TestDataPath(QStringLiteral("export/") + QString::fromLatin1(golden.file)));
     const QByteArray actual = Export(golden.type, SampleTable());
     if (actual == expected) continue;
     // Keep the written bytes for a look after the test's home is gone.
     const QString kept = QDir::tempPath() + QStringLiteral("/acre-export-") + QString::fromLatin1(golden.file);
     QFile file(kept);
     if (file.open(QIODevice::WriteOnly)) file.write(actual);
-    ADD_FAILURE() << golden.file << " differs from the expected file; the written bytes are in "
-                  << kept.toStdString();
+    ADD_FAILURE() << golden.file << " differs from the expected file; the written bytes are in " << kept.toStdString();
   }
 }
 
@@ -119,8 +118,8 @@ TEST(ListExport, EncodingsAndByteOrderMarks) {
     if (info.utf16) {
       ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
       ASSERT_EQ(bytes.size() % 2, 0);
-      const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                              (bytes.size() - 2) / 2);
+      const QString text =
+          QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
       EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
       EXPECT_TRUE(text.contains(QStringLiteral("Ωμέγα ñ 北京")));
     } else {
@@ -153,9 +152,8 @@ TEST(ListExport, SpreadsheetOpensInAnOfficeSuite) {
   QProcess convert;
   convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + TestHome() + QStringLiteral("/office"),
                          QStringLiteral("--headless"), QStringLiteral("--infilter=MS Excel 2003 XML"),
-                         QStringLiteral("--convert-to"),
-                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-                         outDir, xml});
+                         QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                         QStringLiteral("--outdir"), outDir, xml});
   ASSERT_TRUE(convert.waitForFinished(110000));
   const QString csv = outDir + QStringLiteral("/sheet.csv");
   ASSERT_TRUE(QFile::exists(csv)) << convert.readAllStandardOutput().toStdString()
@@ -169,9 +167,9 @@ TEST(ListExport, WindowWidthIsCappedAt14000) {
     int secondWidth;
     const char* expectedLine;
   };
-  for (const Case& c : {Case{300, 336, "<WindowWidth>13992</WindowWidth>"},
-                        Case{300, 337, "<WindowWidth>14000</WindowWidth>"},
-                        Case{5000, 0, "<WindowWidth>14000</WindowWidth>"}}) {
+  for (const Case& c :
+       {Case{300, 336, "<WindowWidth>13992</WindowWidth>"}, Case{300, 337, "<WindowWidth>14000</WindowWidth>"},
+        Case{5000, 0, "<WindowWidth>14000</WindowWidth>"}}) {
     ExportTable table;
     table.columns = {{QStringLiteral("A"), c.firstWidth}, {QStringLiteral("B"), c.secondWidth}};
     table.rows = {{QStringLiteral("1"), QStringLiteral("2")}};
