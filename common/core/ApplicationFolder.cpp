@@ -1,0 +1,90 @@
+#include "core/ApplicationFolder.h"
+
+#include "core/SettingsStore.h"
+
+#include "TWACMisc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
+                                                  u"Media",     u"Backups", u"Other",   u"Temp"};
+
+namespace {
+
+constexpr int kPathCapacity = 4096;
+constexpr char kFolderName[] = "AcrefieldManager";
+
+QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
+
+QString WithSlash(QString path) {
+  if (!path.endsWith(u'/')) path += u'/';
+  return path;
+}
+
+QString ReadStoredPath(HKEY key) {
+  char16_t path[kPathCapacity];
+  if (ReadRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, path, kPathCapacity) != 0)
+    return {};
+  return FromU16(path);
+}
+
+}  // namespace
+
+QString ApplicationFolderPath() { return ReadStoredPath(0); }
+
+QString SharedDocumentsFolder() {
+  const std::u16string subKey = std::u16string(ProductKeyPath) + u"\\" + kLocationsSubKey;
+  HKEY key = nullptr;
+  if (RegOpenKey(HKEY_LOCAL_MACHINE, subKey.c_str(), &key) != ERROR_SUCCESS) return {};
+  char16_t path[kPathCapacity] = {};
+  uint32_t type = 0;
+  uint32_t size = sizeof(path) - sizeof(char16_t);
+  const int32_t status = RegQueryValue(key, kSharedDocumentsValue, &type, path, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return {};
+  return FromU16(path).trimmed();
+}
+
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare) {
+  HKEY key = nullptr;
+  if (OpenProductKey(&key, ProductKeyPath) != 0 || !key) return ApplicationFolderResult::SettingsUnavailable;
+
+  QString folder = ReadStoredPath(key);
+  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder.clear();
+
+  bool cancelled = false;
+  if (folder.isEmpty()) {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).trimmed();
+    const QString shared = SharedDocumentsFolder();
+    QString base;
+    if (!user.isEmpty() && !shared.isEmpty() && QDir::cleanPath(user) != QDir::cleanPath(shared)) {
+      switch (askShare ? askShare() : 1) {
+        case 1: base = user; break;
+        case 2: base = shared; break;
+        default: cancelled = true; break;
+      }
+    } else if (!user.isEmpty()) {
+      base = user;
+    } else if (!shared.isEmpty()) {
+      base = shared;
+    } else {
+      char16_t programFolder[kPathCapacity] = {};
+      fnGetExePath(programFolder, kPathCapacity);
+      base = FromU16(programFolder);
+    }
+    if (!cancelled) {
+      if (base.isEmpty()) base = QDir::rootPath();
+      folder = WithSlash(WithSlash(base) + QLatin1String(kFolderName));
+      WriteRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                          reinterpret_cast<const char16_t*>(folder.utf16()));
+    }
+  }
+  CloseProductKey(&key);
+  if (cancelled) return ApplicationFolderResult::Cancelled;
+
+  QDir().mkpath(folder);
+  for (const char16_t* sub : ApplicationSubFolders) QDir(folder).mkpath(FromU16(sub));
+  return ApplicationFolderResult::Ready;
+}

@@ -1,0 +1,33 @@
+// The application folder below which every file of the programs lives, kept as
+// ApplicationPath under Options\Locations (ending in '/'), and its sub-folders, made at
+// every start.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+inline constexpr char16_t kLocationsSubKey[] = u"Options\\Locations";
+inline constexpr char16_t kApplicationPathValue[] = u"ApplicationPath";
+// The folder shared by all users, when one is configured for this machine: the value
+// SharedDocuments under the product key's Options\Locations of the machine settings.
+inline constexpr char16_t kSharedDocumentsValue[] = u"SharedDocuments";
+
+// The sub-folders, in the order they are made.
+extern const char16_t* const ApplicationSubFolders[9];
+
+enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable };
+
+// Answers which Documents folder takes the data when the user's and the shared one
+// differ: 1 the current user's, 2 the shared one (all users), 0 cancel.
+using ShareQuestion = std::function<int()>;
+
+// Makes sure ApplicationPath names an existing folder (choosing it when it does not)
+// and makes its sub-folders. `askShare` is asked only when both Documents folders are
+// known and differ.
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare);
+
+// The stored application folder, ending in '/' (empty when none is stored).
+QString ApplicationFolderPath();
+// The shared Documents folder configured for the machine, or empty.
+QString SharedDocumentsFolder();

@@ -1,0 +1,69 @@
+#include "ui/ApplicationFolderUi.h"
+
+#include "core/ApplicationFolder.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/RunModal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new DialogLayout(this)) {
+  setWindowTitle(ProductTitle());
+  auto* question = new QLabel(
+      Text(10509, u"Do you wish to share your Acrefields with all users on this computer?"), this);
+  question->setWordWrap(true);
+  auto* allUsers = new QRadioButton(Text(10300, u"All Users"), this);
+  auto* currentUser = new QRadioButton(Text(10301, u"Current user only"), this);
+  allUsers->setChecked(true);
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kQuestion, question, kAnchorGrowWidth);
+  layout_->registerControl(kAllUsers, allUsers, kAnchorFixed);
+  layout_->registerControl(kCurrentUser, currentUser, kAnchorFixed);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(question);
+  column->addWidget(allUsers);
+  column->addWidget(currentUser);
+  column->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  column->addLayout(buttons);
+
+  connect(ok, &QPushButton::clicked, this, &ShareDataDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &ShareDataDlg::reject);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFSetup.htm#ShareAcrefields"), kHelp);
+  layout_->initialSize();
+  layout_->ready = true;
+}
+
+void ShareDataDlg::accept() { done(layout_->control<QRadioButton>(kCurrentUser)->isChecked() ? 1 : 2); }
+
+void ShareDataDlg::reject() { done(0); }
+
+int SetupApplicationFolder() {
+  const ApplicationFolderResult result = PrepareApplicationFolder([] {
+    ShareDataDlg dialog;
+    return RunModal(dialog);
+  });
+  if (result == ApplicationFolderResult::SettingsUnavailable) {
+    MessageBox(nullptr,
+               Text(10508, u"Error Opening Windows Registry to retrieve Program Configuration!"),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+  }
+  return result == ApplicationFolderResult::Ready ? 1 : 0;
+}

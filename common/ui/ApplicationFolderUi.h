@@ -1,0 +1,31 @@
+// The start-up set-up of the application folder with its questions.
+#pragma once
+
+#include <QDialog>
+
+class DialogLayout;
+class QRadioButton;
+
+// "Share your Acrefields with all users?": ends with 1 "Current user only",
+// 2 "All Users", 0 Cancel.
+class ShareDataDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 140;
+  enum ControlId : int { kQuestion = 1187, kAllUsers = 1217, kCurrentUser = 1218, kOk = 1, kCancel = 2, kHelp = 6 };
+
+  explicit ShareDataDlg(QWidget* parent = nullptr);
+  DialogLayout* dialogLayout() const { return layout_; }
+
+ private:
+  void accept() override;
+  void reject() override;
+
+  DialogLayout* layout_;
+};
+
+// Makes sure the application folder and its sub-folders exist, asking where to keep the
+// data when that must be chosen. Answers 1, or 0 when the program must end (the
+// settings cannot be opened, or the user cancelled).
+int SetupApplicationFolder();

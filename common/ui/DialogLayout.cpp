@@ -1,0 +1,342 @@
+#include "ui/DialogLayout.h"
+
+#include "core/WindowPlacement.h"
+#include "core/SettingsStore.h"
+#include "ui/Help.h"
+#include "ui/Icons.h"
+
+#include "TWACMisc.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+
+#include <mutex>
+
+namespace {
+
+// Placement writes go to a file on disk; a drag sends many resize events, so the last
+// values are written once the drag pauses, and at the latest when the dialog hides.
+constexpr int kPlacementSaveDelayMs = 250;
+
+const char* const kLayoutProperty = "acreDialogLayout";
+
+QString ToolTipText(const char16_t* tip, const char16_t* title) {
+  const QString tipText = QString::fromUtf16(tip);
+  const QString titleText = QString::fromUtf16(title);
+  if (titleText.isEmpty()) return tipText;
+  return QStringLiteral("<p style='white-space:pre'><b>%1</b></p>%2")
+      .arg(titleText.toHtmlEscaped(), tipText.toHtmlEscaped());
+}
+
+void CreateTipHook(void* dialog, void** tipSlot, int controlId, const char16_t* tip, const char16_t* title) {
+  DialogLayout* layout = DialogLayout::Of(static_cast<QWidget*>(dialog));
+  QWidget* control = layout ? layout->control(controlId) : nullptr;
+  if (!control) return;
+  control->setToolTip(ToolTipText(tip, title));
+  if (tipSlot) *tipSlot = control;
+}
+
+void SetProgressHook(void* progressBar, int percent) {
+  auto* bar = static_cast<QProgressBar*>(progressBar);
+  bar->setRange(0, 100);
+  bar->setValue(percent);
+}
+
+}  // namespace
+
+bool AnchorGrowsWidth(int anchor) {
+  return anchor == kAnchorGrow || anchor == kAnchorGrowWidth || anchor == kAnchorBottomGrowWidth;
+}
+
+bool AnchorGrowsHeight(int anchor) {
+  return anchor == kAnchorGrow || anchor == kAnchorGrowHeight || anchor == kAnchorRightGrowHeight;
+}
+
+void InstallUiHooks() {
+  static const TWACMiscUiHooks hooks{&CreateTipHook, &SetProgressHook};
+  static std::once_flag once;
+  std::call_once(once, [] { fnSetUiHooks(&hooks); });
+}
+
+DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
+  InstallUiHooks();
+  dialog_->setProperty(kLayoutProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+  dialog_->installEventFilter(this);
+  saveTimer_ = new QTimer(this);
+  saveTimer_->setSingleShot(true);
+  saveTimer_->setInterval(kPlacementSaveDelayMs);
+  connect(saveTimer_, &QTimer::timeout, this, &DialogLayout::writePending);
+}
+
+DialogLayout::~DialogLayout() {
+  writePending();
+  setWaitCursor(false);
+  if (dialog_) {
+    dialog_->removeEventFilter(this);
+    dialog_->setProperty(kLayoutProperty, QVariant());
+  }
+}
+
+DialogLayout* DialogLayout::Of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const QVariant value = w->property(kLayoutProperty);
+    if (value.isValid()) return qobject_cast<DialogLayout*>(value.value<QObject*>());
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+// ---- Controls ----
+
+int DialogLayout::registerControl(int id, QWidget* control, int anchor) {
+  if (!control) return static_cast<int>(controls_.size());
+  if (anchor != kAnchorNone) {
+    QSizePolicy policy = control->sizePolicy();
+    policy.setHorizontalPolicy(AnchorGrowsWidth(anchor) ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    policy.setVerticalPolicy(AnchorGrowsHeight(anchor) ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    control->setSizePolicy(policy);
+  }
+  for (ControlSlot& slot : controls_) {
+    if (slot.id == id) {
+      slot.widget = control;
+      slot.anchor = anchor;
+      return static_cast<int>(controls_.size());
+    }
+  }
+  controls_.push_back(ControlSlot{id, control, anchor});
+  return static_cast<int>(controls_.size());
+}
+
+QWidget* DialogLayout::findControl(int id) const {
+  for (const ControlSlot& slot : controls_)
+    if (slot.id == id) return slot.widget;
+  return nullptr;
+}
+
+int DialogLayout::controlId(const QWidget* control) const {
+  for (const ControlSlot& slot : controls_)
+    if (slot.widget == control) return slot.id;
+  return 0;
+}
+
+// ---- Size ----
+
+void DialogLayout::captureInitialSize() {
+  if (initialCaptured_) return;
+  initialCaptured_ = true;
+  dialog_->ensurePolished();
+  if (QLayout* layout = dialog_->layout()) layout->activate();
+  if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
+  initialSize_ = dialog_->size();
+  applyMinimum();
+}
+
+QSize DialogLayout::initialSize() {
+  captureInitialSize();
+  return initialSize_;
+}
+
+void DialogLayout::applyMinimum() {
+  if (!initialCaptured_) return;
+  const bool explicitSet = explicitMinimum_.width() > 0 && explicitMinimum_.height() > 0;
+  const QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
+  dialog_->setMinimumSize(minimum);
+  dialog_->setMaximumSize(resizableWidth_ ? QWIDGETSIZE_MAX : minimum.width(),
+                          resizableHeight_ ? QWIDGETSIZE_MAX : minimum.height());
+}
+
+void DialogLayout::setMinimumSize(QSize minimum) {
+  explicitMinimum_ = minimum;
+  applyMinimum();
+}
+
+void DialogLayout::setResizable(bool width, bool height) {
+  resizableWidth_ = width;
+  resizableHeight_ = height;
+  applyMinimum();
+}
+
+// ---- Placement ----
+
+void DialogLayout::restorePlacement(const QString& name) {
+  restorePlacement(name + QStringLiteral("Size"), name + QStringLiteral("Pos"));
+}
+
+void DialogLayout::restorePlacement(const QString& sizeValueName, const QString& positionValueName) {
+  sizeValueName_ = sizeValueName;
+  positionValueName_ = positionValueName;
+  captureInitialSize();
+
+  uint32_t sizeValue = 0;
+  uint32_t positionValue = 0;
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), &sizeValue);
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(positionValueName_.utf16()), &positionValue);
+
+  storedSizeValue_ = sizeValue;
+  storedPositionValue_ = positionValue;
+  placementRestoring_ = true;
+  if (sizeValue != 0) {
+    const PlacementPair size = UnpackPlacement(sizeValue);
+    const QSize minimum = dialog_->minimumSize();
+    int width = std::max(size.low, initialSize_.width());
+    int height = std::max(size.high, initialSize_.height());
+    // A dimension that may not grow stays at its minimum whatever was saved.
+    if (!resizableWidth_) width = minimum.width();
+    if (!resizableHeight_) height = minimum.height();
+    dialog_->resize(width, height);
+  }
+  if (positionValue != 0) {
+    const PlacementPair position = UnpackPlacement(positionValue);
+    dialog_->move(position.low, position.high);
+  }
+  placementRestoring_ = false;
+  sizeChanged_ = false;
+  moved_ = false;
+}
+
+void DialogLayout::onResized() {
+  if (placementRestoring_ || sizeValueName_.isEmpty()) return;
+  sizeChanged_ = true;
+  if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+    sizeChanged_ = false;
+    return;
+  }
+  pendingSize_ = true;
+  pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
+  pendingPosition_ = true;
+  pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+  sizeChanged_ = false;
+  saveTimer_->start();
+}
+
+void DialogLayout::onMoved() {
+  if (placementRestoring_ || positionValueName_.isEmpty()) return;
+  if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  moved_ = true;
+  // A window pushed past the screen's left or top edge is not remembered there.
+  if (dialog_->x() > 0 && dialog_->y() > 0) {
+    pendingPosition_ = true;
+    pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+    saveTimer_->start();
+  }
+  moved_ = false;
+}
+
+void DialogLayout::writePending() {
+  saveTimer_->stop();
+  if (pendingSize_ && pendingSizeValue_ != storedSizeValue_) {
+    WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), pendingSizeValue_);
+    storedSizeValue_ = pendingSizeValue_;
+  }
+  if (pendingPosition_ && pendingPositionValue_ != storedPositionValue_) {
+    WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(positionValueName_.utf16()), pendingPositionValue_);
+    storedPositionValue_ = pendingPositionValue_;
+  }
+  pendingSize_ = false;
+  pendingPosition_ = false;
+}
+
+void DialogLayout::flushPlacement() { writePending(); }
+
+bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_) {
+    switch (event->type()) {
+      case QEvent::Show:
+        captureInitialSize();
+        shown_ = true;
+        break;
+      case QEvent::Resize:
+        if (shown_) onResized();
+        break;
+      case QEvent::Move:
+        if (shown_) onMoved();
+        break;
+      case QEvent::Hide: writePending(); break;
+      default: break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// ---- Buttons, tips, colours, cursor ----
+
+void DialogLayout::setBitmapButton(int controlId, int normalBitmap, int /*pressedBitmap*/) {
+  auto* button = control<QAbstractButton>(controlId);
+  if (!button) return;
+  button->setIcon(IconForBitmap(normalBitmap));
+  if (auto* tool = qobject_cast<QToolButton*>(button)) tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+QToolButton* DialogLayout::addBitmapButton(int controlId, int normalBitmap, int pressedBitmap, int anchor) {
+  auto* button = new QToolButton(dialog_);
+  button->setAutoRaise(false);
+  button->setIconSize(QSize(16, 16));
+  registerControl(controlId, button, anchor);
+  setBitmapButton(controlId, normalBitmap, pressedBitmap);
+  return button;
+}
+
+void DialogLayout::setTip(int controlId, int tipNumber, const char16_t* tipDefault, int titleNumber,
+                          const char16_t* titleDefault) {
+  void*& slot = tips_[controlId];
+  fnCreateTip(dialog_, nullptr, &slot, controlId, 0, ProductKeyPath, tipNumber, tipDefault ? tipDefault : u"",
+              titleNumber, titleDefault ? titleDefault : u"");
+}
+
+void DialogLayout::setControlColors(int controlId, const QColor& text, const QColor& background) {
+  QWidget* widget = findControl(controlId);
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Window, background);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void DialogLayout::setWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- Help ----
+
+void DialogLayout::setHelpTopic(const QString& topic, int helpButtonId) {
+  const bool first = helpTopic_.isEmpty() && !topic.isEmpty();
+  helpTopic_ = topic;
+  if (auto* button = control<QAbstractButton>(helpButtonId)) {
+    button->setVisible(!topic.isEmpty());
+    button->setEnabled(!topic.isEmpty());
+    if (first) connect(button, &QAbstractButton::clicked, this, [this] { ShowHelpTopic(helpTopic_); });
+  }
+  if (first) {
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, dialog_);
+    connect(f1, &QShortcut::activated, this, [this] {
+      if (!helpTopic_.isEmpty()) ShowHelpTopic(helpTopic_);
+    });
+  }
+}
+
+// ---- Classic entry points ----
+
+DialogLayout* CreateDialogLayout(QWidget* dialog) { return dialog ? new DialogLayout(dialog) : nullptr; }
+
+DialogLayout* GetDialogLayout(const QWidget* widget) { return DialogLayout::Of(widget); }
+
+void DestroyDialogLayout(QWidget* dialog) { delete DialogLayout::Of(dialog); }
+
+void SetWaitCursor(QWidget* dialog, bool on) {
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->setWaitCursor(on);
+}

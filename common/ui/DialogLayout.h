@@ -1,0 +1,192 @@
+// The per-dialog state every window of the programs is built on: its controls by id,
+// how each control behaves when the dialog grows, the minimum size, the placement saved
+// under "<Name>Size"/"<Name>Pos", the ready and changed flags, the sort state of its
+// lists, bitmap buttons, tool tips, the wait cursor and a private heap.
+//
+// A dialog creates its DialogLayout first, builds its controls in Qt layouts and
+// registers each with its id and anchor mode, then calls restorePlacement(name). The
+// layout is a child of the dialog and goes with it.
+#pragma once
+
+#include "core/PrivateHeap.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class QAbstractButton;
+class QTimer;
+class QToolButton;
+
+// How a control follows the dialog's size. A control that grows in a direction gets an
+// expanding size policy there; the others keep their size. Where a control sits (top,
+// bottom, right) is decided by the Qt layout the dialog puts it in.
+enum AnchorMode : int {
+  kAnchorNone = 0,             // registered only
+  kAnchorGrow = 1,             // grows in width and height
+  kAnchorBottom = 2,           // follows the bottom edge
+  kAnchorBottomRight = 3,      // follows the bottom and right edges
+  kAnchorRight = 4,            // follows the right edge
+  kAnchorGrowWidth = 5,        // grows in width
+  kAnchorBottomGrowWidth = 6,  // follows the bottom edge, grows in width
+  kAnchorFixed = 7,            // keeps place and size
+  kAnchorGrowHeight = 8,       // grows in height
+  kAnchorRightGrowHeight = 9,  // follows the right edge, grows in height
+};
+
+bool AnchorGrowsWidth(int anchor);
+bool AnchorGrowsHeight(int anchor);
+
+// Sort state of one list: column (-1 none), last clicked column, direction 1 / -1.
+struct ListSortState {
+  int column = -1;
+  int lastColumn = -1;
+  int direction = 1;
+};
+
+struct ControlSlot {
+  int id = 0;
+  QPointer<QWidget> widget;
+  int anchor = kAnchorNone;
+};
+
+class DialogLayout : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kListSlots = 4;
+
+  explicit DialogLayout(QWidget* dialog);
+  ~DialogLayout() override;
+
+  // The layout of the window `widget` belongs to, or null.
+  static DialogLayout* Of(const QWidget* widget);
+
+  QWidget* dialog() const { return dialog_; }
+
+  // ---- Controls ----
+  // Registers `control` under `id` with an anchor mode; answers the number of
+  // registered controls. Registering an id again replaces the entry.
+  int registerControl(int id, QWidget* control, int anchor = kAnchorNone);
+  template <class W = QWidget>
+  W* control(int id) const {
+    return qobject_cast<W*>(findControl(id));
+  }
+  // The id a control was registered under, 0 when none.
+  int controlId(const QWidget* control) const;
+  const std::vector<ControlSlot>& controls() const { return controls_; }
+
+  // ---- Size ----
+  // The dialog's size when it was first laid out (before any saved size applied).
+  QSize initialSize();
+  // An explicit minimum that takes the place of the initial size; (0, 0) drops it.
+  void setMinimumSize(QSize minimum);
+  QSize minimumSize() const { return explicitMinimum_; }
+  // A dimension that is not resizable stays at exactly its minimum.
+  void setResizable(bool width, bool height);
+
+  // ---- Placement ----
+  // Applies the saved "<name>Size" and "<name>Pos" and saves them from now on when the
+  // user resizes or moves the dialog.
+  void restorePlacement(const QString& name);
+  void restorePlacement(const QString& sizeValueName, const QString& positionValueName);
+  // Writes a pending size or position now (also done when the dialog hides).
+  void flushPlacement();
+
+  // ---- Buttons, tips, colours, cursor ----
+  // Gives a registered button the icon of a bitmap pair.
+  void setBitmapButton(int controlId, int normalBitmap, int pressedBitmap = 0);
+  // Creates a tool button showing a bitmap, registered under `controlId`.
+  QToolButton* addBitmapButton(int controlId, int normalBitmap, int pressedBitmap, int anchor);
+  // The tool tip of a registered control: text and title by text number with defaults.
+  void setTip(int controlId, int tipNumber, const char16_t* tipDefault, int titleNumber = 0,
+              const char16_t* titleDefault = u"");
+  void setControlColors(int controlId, const QColor& text, const QColor& background);
+  void setWaitCursor(bool on);
+  bool waitCursorShown() const { return waitCursor_; }
+
+  // ---- Help ----
+  // The help button (registered control) and F1 open `topic` (ShowHelpTopic).
+  void setHelpTopic(const QString& topic, int helpButtonId = 6);
+  QString helpTopic() const { return helpTopic_; }
+
+  // ---- State the dialogs share ----
+  bool ready = false;     // set once the dialog finished its set-up
+  bool changed = false;   // rows shown by this dialog's lists were changed
+  bool menuOpen = false;  // a context menu of the dialog is open
+  ListSortState sort{0, 0, 0};        // the list being sorted now; comparators read it
+  ListSortState lists[kListSlots];    // one per list of the dialog, slots 1..4 at 0..3
+  PrivateHeap heap;
+
+  // Placement flags, as the event handling sees them (for tests).
+  bool sizeChanged() const { return sizeChanged_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* findControl(int id) const;
+  void captureInitialSize();
+  void applyMinimum();
+  void onResized();
+  void onMoved();
+  void writePending();
+
+  QWidget* dialog_;
+  std::vector<ControlSlot> controls_;
+  QSize initialSize_;
+  bool initialCaptured_ = false;
+  QSize explicitMinimum_;
+  bool resizableWidth_ = true;
+  bool resizableHeight_ = true;
+
+  QString sizeValueName_;
+  QString positionValueName_;
+  bool placementRestoring_ = false;
+  bool sizeChanged_ = false;
+  bool moved_ = false;
+  bool pendingSize_ = false;
+  bool pendingPosition_ = false;
+  uint32_t pendingSizeValue_ = 0;
+  uint32_t pendingPositionValue_ = 0;
+  uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
+  uint32_t storedPositionValue_ = 0;
+  bool shown_ = false;
+  QTimer* saveTimer_ = nullptr;
+
+  std::map<int, void*> tips_;  // control id -> tip object (the control itself)
+  bool waitCursor_ = false;
+  QString helpTopic_;
+};
+
+// The classic entry points, for code that follows them.
+DialogLayout* CreateDialogLayout(QWidget* dialog);
+DialogLayout* GetDialogLayout(const QWidget* widget);
+void DestroyDialogLayout(QWidget* dialog);
+void SetWaitCursor(QWidget* dialog, bool on);
+
+// Installs the tool-tip and progress-bar functions of the utility library. Done by the
+// first DialogLayout; programs may call it earlier.
+void InstallUiHooks();
+
+// Shows the wait cursor over a scope.
+class WaitCursorScope {
+ public:
+  explicit WaitCursorScope(DialogLayout* layout) : layout_(layout) {
+    if (layout_) layout_->setWaitCursor(true);
+  }
+  ~WaitCursorScope() {
+    if (layout_) layout_->setWaitCursor(false);
+  }
+  WaitCursorScope(const WaitCursorScope&) = delete;
+  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+ private:
+  QPointer<DialogLayout> layout_;
+};

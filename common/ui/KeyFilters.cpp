@@ -1,0 +1,176 @@
+#include "ui/KeyFilters.h"
+
+#include "core/AppMessage.h"
+#include "ui/DialogLayout.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+enum class FilterKind { List, Activate, TabFocus, Numeric };
+
+class KeyFilter : public QObject {
+ public:
+  KeyFilter(QWidget* control, FilterKind kind) : QObject(control), control_(control), kind_(kind) {
+    setObjectName(QStringLiteral("acreKeyFilter"));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (kind_) {
+      case FilterKind::List: return listEvent(event);
+      case FilterKind::Activate: return activateEvent(event);
+      case FilterKind::TabFocus: return tabEvent(event);
+      case FilterKind::Numeric: return numericEvent(event);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void post(int number, intptr_t wParam = 0, intptr_t lParam = 0) {
+    PostAppMessage(MessageTargetOf(control_), number, wParam, lParam);
+  }
+
+  static bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+  bool listEvent(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (IsEnter(key->key())) {
+        if (event->type() == QEvent::KeyPress) enterDown_ = true;
+        event->accept();
+        return event->type() == QEvent::KeyPress;
+      }
+      if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Space) post(kMsgEnterKey);
+      return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat()) return IsEnter(key->key());
+      switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          if (enterDown_) post(kMsgEnterKey);
+          enterDown_ = false;
+          return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+        case Qt::Key_Home:
+        case Qt::Key_Up:
+        case Qt::Key_Down: post(kMsgSelectionMoved); return true;
+        case Qt::Key_Insert: post(kMsgInsertKey); return true;
+        case Qt::Key_Delete: post(kMsgDeleteKey); return true;
+        default: return false;
+      }
+    }
+    return false;
+  }
+
+  bool activateEvent(QEvent* event) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnter(key->key())) {
+          enterDown_ = true;
+          return true;
+        }
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat()) post(kMsgActivate);
+        return false;
+      }
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!IsEnter(key->key())) return false;
+        if (!key->isAutoRepeat() && enterDown_) {
+          enterDown_ = false;
+          post(kMsgActivate);
+        }
+        return true;
+      }
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+          const QPoint at = mouse->position().toPoint();
+          post(kMsgActivate, static_cast<intptr_t>(mouse->buttons().toInt()),
+               static_cast<intptr_t>((at.x() & 0xFFFF) | (at.y() << 16)));
+        }
+        return false;
+      }
+      default: return false;
+    }
+  }
+
+  bool tabEvent(QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+      auto* tabs = qobject_cast<QTabWidget*>(control_);
+      if (QWidget* page = tabs ? tabs->currentWidget() : nullptr) {
+        page->show();
+        PostAppMessage(page, kMsgTabFocused);
+      }
+    }
+    return false;
+  }
+
+  bool numericEvent(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->text() == QStringLiteral(".") || key->text() == QStringLiteral(",")) {
+      if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
+      return true;
+    }
+    return false;
+  }
+
+  QWidget* control_;
+  FilterKind kind_;
+  bool enterDown_ = false;
+};
+
+void Install(QWidget* control, QObject* watched, FilterKind kind) {
+  if (!control) return;
+  RestoreKeyHandling(control);
+  auto* filter = new KeyFilter(control, kind);
+  watched->installEventFilter(filter);
+}
+
+}  // namespace
+
+QWidget* MessageTargetOf(const QWidget* control) {
+  if (DialogLayout* layout = DialogLayout::Of(control)) return layout->dialog();
+  return control ? control->window() : nullptr;
+}
+
+void SubclassListKeys(QAbstractItemView* list) {
+  if (!list) return;
+  Install(list, list, FilterKind::List);
+  if (auto* tree = qobject_cast<QTreeView*>(list)) {
+    QPalette palette = tree->header()->palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    palette.setColor(QPalette::Button, Qt::white);
+    palette.setColor(QPalette::Window, Qt::white);
+    tree->header()->setPalette(palette);
+  }
+}
+
+void SubclassActivateKeys(QWidget* control) { Install(control, control, FilterKind::Activate); }
+
+void SubclassTabFocus(QTabWidget* tabs) {
+  if (!tabs) return;
+  Install(tabs, tabs->tabBar(), FilterKind::TabFocus);
+}
+
+void SubclassNumericEdit(QLineEdit* field) { Install(field, field, FilterKind::Numeric); }
+
+void RestoreKeyHandling(QWidget* control) {
+  if (!control) return;
+  for (QObject* child : control->children()) {
+    if (child->objectName() == QStringLiteral("acreKeyFilter")) delete child;
+  }
+  if (auto* tree = qobject_cast<QTreeView*>(control)) tree->header()->setPalette(QPalette());
+}

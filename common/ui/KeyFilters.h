@@ -1,0 +1,25 @@
+// Keys and clicks of standard controls turned into private messages for the window that
+// owns them (the nearest window or page with a DialogLayout):
+// - lists: Enter (on release) and Space -> kMsgEnterKey, Insert -> kMsgInsertKey,
+//   Delete -> kMsgDeleteKey, Page Up/Down, Home, End, Up, Down (on release) ->
+//   kMsgSelectionMoved; Enter no longer presses the dialog's default button; header
+//   titles red on white;
+// - activating controls: Enter (on release), Space or a left click -> kMsgActivate;
+// - tab controls: getting the focus tells the current page (kMsgTabFocused);
+// - numeric fields: "." and "," are not typed but posted as kMsgDecimalSeparator.
+#pragma once
+
+class QAbstractItemView;
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+
+void SubclassListKeys(QAbstractItemView* list);
+void SubclassActivateKeys(QWidget* control);
+void SubclassTabFocus(QTabWidget* tabs);
+void SubclassNumericEdit(QLineEdit* field);
+// Takes any of the above off a control again.
+void RestoreKeyHandling(QWidget* control);
+
+// The window a control's messages go to.
+QWidget* MessageTargetOf(const QWidget* control);

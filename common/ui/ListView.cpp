@@ -1,0 +1,274 @@
+#include "ui/ListView.h"
+
+#include "core/AppMessage.h"
+#include "core/ListColumnSettings.h"
+#include "core/RegionalState.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/PromptSettingsUi.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+Qt::Alignment AlignmentOf(uint16_t format) {
+  switch (format) {
+    case kAlignRight: return Qt::AlignRight | Qt::AlignVCenter;
+    case kAlignCentre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+bool HasRestColumn(const ListColumnSet& set) {
+  for (int i = 0; i < ListColumnCount(set); ++i)
+    if (set.columns[i].width == kWidthRest || set.columns[i].width == kWidthRestLessScrollBar) return true;
+  return false;
+}
+
+int ScrollBarWidth(const QWidget* view) { return view->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+void ApplyWidths(RecordListView* view, const std::vector<int>& widths) {
+  QHeaderView* header = view->header();
+  for (int i = 0; i < static_cast<int>(widths.size()) && i < header->count(); ++i)
+    header->resizeSection(i, widths[i]);
+}
+
+const QCollator* g_sortCollator = nullptr;
+
+ListSortState* SlotState(DialogLayout* layout, int slot) {
+  if (!layout || slot < 1 || slot > DialogLayout::kListSlots) return nullptr;
+  return &layout->lists[slot - 1];
+}
+
+}  // namespace
+
+// ---- RecordListView ----
+
+RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new RecordListModel(this)) {
+  setModel(model_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QHeaderView* head = header();
+  head->setStretchLastSection(false);
+  head->setMinimumSectionSize(0);
+  head->setSectionsMovable(true);
+  head->setSectionsClickable(true);
+  head->setSortIndicatorShown(false);
+  head->viewport()->installEventFilter(this);
+  connect(head, &QHeaderView::sectionClicked, this, &RecordListView::onHeaderClicked);
+  connect(head, &QHeaderView::sectionResized, this, &RecordListView::onHeaderChangedByUser);
+  connect(head, &QHeaderView::sectionMoved, this, &RecordListView::onHeaderChangedByUser);
+}
+
+void RecordListView::setColumnSet(int listId, int subId, bool fillRestOnShow) {
+  listId_ = listId;
+  subId_ = subId;
+  fillRestOnShow_ = fillRestOnShow;
+}
+
+QSize RecordListView::sizeHint() const {
+  constexpr int kMaxHintWidth = 760;
+  constexpr int kMinHintWidth = 240;
+  int columns = 0;
+  for (int i = 0; i < header()->count(); ++i) columns += header()->sectionSize(i);
+  if (const ListColumnSet* set = FindListColumnSet(ListColumnTable, listId_, subId_); set && HasRestColumn(*set))
+    columns += 100;
+  const int frame = 2 * frameWidth();
+  const int width = std::clamp(columns + frame + ScrollBarWidth(this), kMinHintWidth, kMaxHintWidth);
+  const int rows = 10 * fontMetrics().height() * 5 / 4 + header()->sizeHint().height();
+  return {width, rows + frame};
+}
+
+void RecordListView::setSorting(int slot, RecordListModel::Comparator comparator) {
+  sortSlot_ = slot;
+  comparator_ = std::move(comparator);
+  header()->setSortIndicatorShown(slot > 0);
+}
+
+void RecordListView::watchColumnChanges(int listId) { watchedListId_ = listId; }
+
+void RecordListView::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // A "rest" column fills the list's width, which is known only once it is laid out.
+  if (fillRestOnShow_) {
+    fillRestOnShow_ = false;
+    if (const ListColumnSet* set = FindListColumnSet(ListColumnTable, listId_, subId_))
+      ApplyWidths(this, ComputeListColumnWidths(*set, u"", width(), ScrollBarWidth(this)));
+  }
+}
+
+void RecordListView::onHeaderClicked(int column) {
+  if (sortSlot_ > 0) SortListByColumn(DialogLayout::Of(this), this, column, sortSlot_, comparator_);
+}
+
+void RecordListView::onHeaderChangedByUser() {
+  // Only the user's drags count, not the columns the program sets up.
+  if (QApplication::mouseButtons() & Qt::LeftButton) headerChanged_ = true;
+}
+
+bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == header()->viewport() && event->type() == QEvent::MouseButtonRelease && headerChanged_) {
+    headerChanged_ = false;
+    if (watchedListId_ > 0)
+      PostAppMessage(window(), kMsgListColumnsChanged, watchedListId_, reinterpret_cast<intptr_t>(this));
+  }
+  return QTreeView::eventFilter(watched, event);
+}
+
+// ---- Columns ----
+
+bool SetupListColumns(RecordListView* view, int subId, int listId, const char16_t* savedWidths,
+                      const char16_t* savedOrder, bool checkBoxes) {
+  RecordListModel* model = view->records();
+  model->setCheckable(checkBoxes);
+  model->reset();
+  view->setColumnSet(0, 0, false);
+  const ListColumnSet* set = FindListColumnSet(ListColumnTable, listId, subId);
+  if (!set) return false;
+
+  const int count = ListColumnCount(*set);
+  QStringList titles;
+  std::vector<Qt::Alignment> alignments;
+  for (int i = 0; i < count; ++i) {
+    const ListColumn& column = set->columns[i];
+    titles << Text(column.titleNumber, column.defaultTitle);
+    alignments.push_back(AlignmentOf(column.format));
+  }
+  model->setColumns(titles, alignments);
+
+  const bool saved = savedWidths && *savedWidths;
+  ApplyWidths(view, ComputeListColumnWidths(*set, savedWidths, view->width(), ScrollBarWidth(view)));
+  view->setColumnSet(listId, subId, !saved && HasRestColumn(*set) && !view->isVisible());
+
+  QHeaderView* header = view->header();
+  const std::vector<int> order = ParseNumberList(savedOrder);
+  for (int position = 0; position < static_cast<int>(order.size()) && position < count; ++position) {
+    const int logical = order[position];
+    if (logical < 0 || logical >= count) continue;
+    header->moveSection(header->visualIndex(logical), position);
+  }
+  return true;
+}
+
+bool PrepareListView(RecordListView* view, int listId, int subId, bool checkBoxes) {
+  char16_t widths[kListSettingCapacity];
+  char16_t order[kListSettingCapacity];
+  LoadListColumns(listId, ListColumnTable, subId, widths, kListSettingCapacity, order, kListSettingCapacity,
+                  LanguageCode);
+  const bool known = SetupListColumns(view, subId, listId, widths, order, checkBoxes);
+  view->header()->setSortIndicatorShown(true);
+  view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  return known;
+}
+
+void SaveListColumns(const RecordListView* view) {
+  if (view->columnListId() == 0) return;
+  const QHeaderView* header = view->header();
+  std::vector<int> widths;
+  std::vector<int> order;
+  for (int i = 0; i < header->count(); ++i) {
+    widths.push_back(header->sectionSize(i));
+    order.push_back(header->logicalIndex(i));
+  }
+  SaveListColumns(view->columnListId(), ListColumnTable, view->columnSubId(), widths, order, LanguageCode);
+}
+
+// ---- Rows ----
+
+int GetSelectedListItem(const RecordListView* view, const void** record) {
+  int first = -1;
+  if (view->selectionModel()) {
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+      if (first < 0 || index.row() < first) first = index.row();
+  }
+  if (record) *record = first >= 0 ? view->records()->rawRecordAt(first) : nullptr;
+  return first;
+}
+
+void SelectListRow(RecordListView* view, int row) {
+  if (row < 0 || row >= view->records()->count()) {
+    view->clearSelection();
+    return;
+  }
+  const QModelIndex index = view->records()->index(row, 0);
+  view->setCurrentIndex(index);
+  view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->scrollTo(index);
+}
+
+// ---- Sorting ----
+
+void SetListSortArrow(RecordListView* view, int column, int direction) {
+  view->header()->setSortIndicatorShown(true);
+  view->header()->setSortIndicator(column, direction == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+QCollator ListCollator() {
+  QCollator collator(CurrentRegionalState().locale);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+int CompareListTexts(const QString& first, const QString& second) {
+  // During a sort every comparison uses the collator of that sort.
+  const int result = g_sortCollator ? g_sortCollator->compare(first, second) : ListCollator().compare(first, second);
+  return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+void SortListByColumn(DialogLayout* layout, RecordListView* view, int column, int slot,
+                      const RecordListModel::Comparator& comparator) {
+  WaitCursorScope wait(layout);
+  ListSortState local;
+  ListSortState* state = SlotState(layout, slot);
+  if (!state) state = &local;
+  state->direction = column == state->lastColumn ? -state->direction : 1;
+  state->lastColumn = column;
+  state->column = column;
+  SetListSortArrow(view, column, state->direction);
+  if (layout) layout->sort = *state;
+
+  RecordListModel* model = view->records();
+  const QCollator collator = ListCollator();
+  g_sortCollator = &collator;
+  if (comparator)
+    model->sortRows(comparator);
+  else
+    model->sortRowsByText(column, state->direction, collator);  // the kept texts of the column
+  g_sortCollator = nullptr;
+}
+
+void ResetListSort(DialogLayout* layout, int slot) {
+  if (ListSortState* state = SlotState(layout, slot)) {
+    *state = ListSortState{-1, -1, 1};
+    layout->sort = *state;
+  }
+}
+
+void SetListSortFirstColumn(DialogLayout* layout, int slot) {
+  if (ListSortState* state = SlotState(layout, slot)) {
+    *state = ListSortState{0, 0, 1};
+    layout->sort = *state;
+  }
+}
+
+bool HandleListColumnsChanged(QWidget* dialog, const AppMessageEvent& event) {
+  if (event.number() != kMsgListColumnsChanged) return false;
+  auto* view = reinterpret_cast<RecordListView*>(event.lParam());
+  // The view may have gone between the post and now.
+  const QList<RecordListView*> views = dialog->findChildren<RecordListView*>();
+  if (!views.contains(view)) return true;
+  if (AskSaveColumnLayout(dialog)) SaveListColumns(view);
+  return true;
+}

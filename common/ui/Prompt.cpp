@@ -1,0 +1,141 @@
+#include "ui/Prompt.h"
+
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMessageId = 1246;
+constexpr int kDontShowId = 1228;
+constexpr int kHelpId = 6;
+constexpr int kNoteIds[3] = {1252, 1254, 1256};
+constexpr int kButtonIds[3] = {kPromptFirst, kPromptSecond, kPromptThird};
+
+QString ButtonText(int number, const char16_t* defaultText) { return Text(number, defaultText); }
+
+}  // namespace
+
+PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
+    : QDialog(parent), params_(params), layout_(new DialogLayout(this)) {
+  setWindowTitle(ProductTitle());
+  const bool choice = !params_.okOnly && !params_.yesNo;
+
+  message_ = new QPlainTextEdit(this);
+  message_->setReadOnly(true);
+  message_->setMinimumSize(360, 110);
+  QString text = QString::fromStdU16String(ComposePromptMessage(params_));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  message_->setPlainText(text);
+  layout_->registerControl(kMessageId, message_, kAnchorGrow);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(message_, 1);
+
+  if (choice) {
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    for (int i = 0; i < 3; ++i) {
+      const PromptButton& spec = params_.buttons[i];
+      auto* button = new QPushButton(this);
+      auto* note = new QLabel(this);
+      note->setWordWrap(true);
+      layout_->registerControl(kButtonIds[i], button, kAnchorBottom);
+      layout_->registerControl(kNoteIds[i], note, kAnchorBottomGrowWidth);
+      const bool shown = i == 0 || spec.number != 0;
+      button->setText(ButtonText(spec.number, spec.defaultText));
+      button->setVisible(shown);
+      button->setEnabled(shown);
+      note->setText(Text(spec.noteNumber, spec.noteDefault));
+      note->setVisible(shown && spec.noteNumber != 0);
+      grid->addWidget(button, i, 0, Qt::AlignTop);
+      grid->addWidget(note, i, 1);
+      const int id = kButtonIds[i];
+      connect(button, &QPushButton::clicked, this, [this, id] { press(id); });
+    }
+    column->addLayout(grid);
+  } else {
+    auto* help = layout_->addBitmapButton(kHelpId, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+    help->setAccessibleName(QStringLiteral("Help"));
+    dontShow_ = new QCheckBox(Text(10333, u"Don't show this prompt again"), this);
+    dontShow_->setChecked(params_.dontShowAgain != 0);
+    layout_->registerControl(kDontShowId, dontShow_, kAnchorBottom);
+    auto* row = new QHBoxLayout;
+    row->addWidget(dontShow_);
+    row->addStretch(1);
+    row->addWidget(help);
+    const int buttons = params_.okOnly ? 1 : 2;
+    for (int i = 0; i < buttons; ++i) {
+      auto* button = new QPushButton(this);
+      if (params_.okOnly)
+        button->setText(Text(10100, u"OK"));
+      else
+        button->setText(i == 0 ? Text(10111, u"Yes") : Text(10112, u"No"));
+      layout_->registerControl(kButtonIds[i], button, kAnchorBottomRight);
+      row->addWidget(button);
+      const int id = kButtonIds[i];
+      connect(button, &QPushButton::clicked, this, [this, id] { press(id); });
+      if (i == 0) button->setDefault(true);
+    }
+    column->addLayout(row);
+    if (params_.hideDontShow == 1) {
+      dontShow_->setVisible(false);
+      dontShow_->setEnabled(false);
+    }
+    const QString topic = QString::fromUtf16(params_.helpTopic);
+    if (topic.isEmpty()) {
+      help->setVisible(false);
+      help->setEnabled(false);
+    } else {
+      layout_->setHelpTopic(topic, kHelpId);
+    }
+  }
+  layout_->initialSize();
+  layout_->ready = true;
+}
+
+int PromptDlg::dialogId() const {
+  return params_.okOnly ? kPromptOkDialog : params_.yesNo ? kPromptYesNoDialog : kPromptChoiceDialog;
+}
+
+void PromptDlg::press(int buttonId) {
+  const bool form = params_.okOnly || params_.yesNo;
+  params_.dontShowAgain = form && params_.hideDontShow == 0 && dontShow_ && dontShow_->isChecked() ? 1 : 0;
+  done(buttonId);
+}
+
+int RunPrompt(QWidget* parent, PromptParams& params) {
+  PromptDlg dialog(parent, params);
+  return RunModal(dialog);
+}
+
+int ShowFieldError(QWidget* owner, QWidget* field, int kind, int titleNumber, const char16_t* titleDefault,
+                   int messageNumber, const char16_t* messageDefault) {
+  const QString title = Text(titleNumber, titleDefault);
+  const QString message = Text(messageNumber, messageDefault);
+  MessageBox(owner, message, title, MB_OK | MB_ICONERROR);
+  if (!field) return 1;
+  auto* combo = qobject_cast<QComboBox*>(field);
+  if (kind == kFieldEditCombo && combo && combo->lineEdit()) {
+    combo->lineEdit()->setFocus(Qt::OtherFocusReason);
+  } else if (kind == kFieldDropDownList) {
+    field->setFocus(Qt::OtherFocusReason);
+    if (combo) combo->showPopup();
+  } else {
+    field->setFocus(Qt::OtherFocusReason);
+  }
+  return 1;
+}

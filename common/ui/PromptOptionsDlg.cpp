@@ -1,0 +1,137 @@
+#include "ui/PromptOptionsDlg.h"
+
+#include "core/AppMessage.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnSet = 1050;
+
+QString ValueText(int value) {
+  if (value == kPromptYes) return Text(10111, u"Yes");
+  if (value == kPromptNo) return Text(10112, u"No");
+  return Text(10113, u"Prompt");
+}
+
+QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, int anchor, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  layout->registerControl(id, button, anchor);
+  return button;
+}
+
+}  // namespace
+
+PromptOptionsDlg::PromptOptionsDlg(QWidget* parent)
+    : QDialog(parent), layout_(new DialogLayout(this)), list_(new RecordListView(this)) {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
+                 Text(10489, u"Prompts") + QStringLiteral(")"));
+  layout_->registerControl(kList, list_, kAnchorGrow);
+  auto* yes = AddButton(layout_, this, kYes, kAnchorBottom, Text(10111, u"Yes"));
+  auto* no = AddButton(layout_, this, kNo, kAnchorBottom, Text(10112, u"No"));
+  auto* prompt = AddButton(layout_, this, kPrompt, kAnchorBottom, Text(10113, u"Prompt"));
+  auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  auto* ok = AddButton(layout_, this, kOk, kAnchorBottomRight, Text(10100, u"OK"));
+  auto* cancel = AddButton(layout_, this, kCancel, kAnchorBottomRight, Text(10101, u"Cancel"));
+  ok->setDefault(true);
+  for (QPushButton* button : {yes, no, prompt}) button->setEnabled(false);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(list_, 1);
+  auto* choices = new QHBoxLayout;
+  choices->addWidget(yes);
+  choices->addWidget(no);
+  choices->addWidget(prompt);
+  choices->addStretch(1);
+  column->addLayout(choices);
+  auto* ending = new QHBoxLayout;
+  ending->addWidget(help);
+  ending->addStretch(1);
+  ending->addWidget(ok);
+  ending->addWidget(cancel);
+  column->addLayout(ending);
+
+  list_->records()->setTextFunction([](const void* record, int column) {
+    const int id = *static_cast<const int*>(record);
+    const PromptSetting* setting = FindPromptSetting(id);
+    if (!setting) return QString();
+    return column == 0 ? Text(id, setting->description) : ValueText(GetPromptSetting(id));
+  });
+  PrepareListView(list_, kColumnSet, 0);
+  list_->setSorting(1);
+  list_->watchColumnChanges(kColumnSet);
+  fillList();
+
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &PromptOptionsDlg::onSelectionChanged);
+  connect(yes, &QPushButton::clicked, this, [this] { setSelectedValue(kPromptYes); });
+  connect(no, &QPushButton::clicked, this, [this] { setSelectedValue(kPromptNo); });
+  connect(prompt, &QPushButton::clicked, this, [this] { setSelectedValue(kPromptAsk); });
+  connect(ok, &QPushButton::clicked, this, &PromptOptionsDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &PromptOptionsDlg::reject);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFOptions.htm#OptionsPrompts"), kHelp);
+
+  layout_->restorePlacement(QStringLiteral("Options"));
+  layout_->ready = true;
+}
+
+void PromptOptionsDlg::fillList() {
+  list_->records()->clear();
+  for (const PromptSetting* setting = PromptSettingTable; setting->id != 0; ++setting)
+    InsertListItem(list_, list_->records()->count(), setting->id);
+}
+
+void PromptOptionsDlg::onSelectionChanged() {
+  if (!layout_->ready) return;
+  const int* id = SelectedRecord<int>(list_);
+  const PromptSetting* setting = id ? FindPromptSetting(*id) : nullptr;
+  layout_->control(kYes)->setEnabled(setting != nullptr);
+  layout_->control(kNo)->setEnabled(setting != nullptr);
+  layout_->control(kPrompt)->setEnabled(setting && setting->kind == 1);
+}
+
+void PromptOptionsDlg::setSelectedValue(int value) {
+  const void* record = nullptr;
+  const int row = GetSelectedListItem(list_, &record);
+  if (row < 0) return;
+  SetPromptSetting(*static_cast<const int*>(record), value, 0);
+  list_->records()->refreshRow(row);
+}
+
+void PromptOptionsDlg::accept() {
+  for (const PromptSetting* setting = PromptSettingTable; setting->id != 0; ++setting) {
+    const int value = GetPromptSetting(setting->id);
+    if (value == ReadSavedPromptSetting(setting->id)) continue;
+    SetPromptSetting(setting->id, value, 1);
+    if (setting->id == kPromptSaveColumnLayout && (value == kPromptAsk || value == kPromptNo)) {
+      const int answer = MessageBox(this, Text(10590, u"Reset column size and position values to default?"),
+                                    ProductTitle(), MB_YESNO | MB_ICONQUESTION);
+      if (answer == IDYES) DeleteListSettings(ProductKeyPath);
+    }
+  }
+  done(IDOK);
+}
+
+void PromptOptionsDlg::reject() {
+  LoadPromptSettings();
+  done(IDCANCEL);
+}
+
+bool PromptOptionsDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
+    return true;
+  }
+  return QDialog::event(event);
+}

@@ -1,0 +1,104 @@
+// The one model behind every list of the programs: a row per record the model owns,
+// cell texts from the owner's text function, computed when the row goes in and kept
+// (painting never calls the owner), an optional check box per row, and ordering by the
+// owner's comparator. Rows are freed when the list is cleared for a refill.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QCollator>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+class RecordListModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  // The text of one cell of a record.
+  using TextFunction = std::function<QString(const void* record, int column)>;
+  // Negative, 0 or positive, like the two records' order in the list.
+  using Comparator = std::function<int(const void* first, const void* second)>;
+
+  explicit RecordListModel(QObject* parent = nullptr);
+  ~RecordListModel() override;
+
+  void setTextFunction(TextFunction textFunction);
+  void setCheckable(bool checkable);
+  bool checkable() const { return checkable_; }
+
+  // Columns: titles and alignments (Qt flags); the rows' texts are computed again.
+  void setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments);
+  void setColumnTitle(int column, const QString& title);
+  // Removes every row and every column.
+  void reset();
+
+  // Rows. The model keeps a copy of `record` and frees it with the row.
+  template <class T>
+  int insertRecord(int position, T record, bool checked = false) {
+    auto* copy = new T(std::move(record));
+    return insertOwned(position, copy, [](void* p) { delete static_cast<T*>(p); }, typeid(T), checked);
+  }
+  // Frees every row (a refill starts from here).
+  void clear();
+  bool removeRecordAt(int row);
+  int count() const { return static_cast<int>(rows_.size()); }
+
+  // The record of a row, or null when the row does not exist or holds another type.
+  template <class T>
+  T* recordAt(int row) const {
+    if (row < 0 || row >= count() || *rows_[row].type != typeid(T)) return nullptr;
+    return static_cast<T*>(rows_[row].record.get());
+  }
+  const void* rawRecordAt(int row) const;
+  int rowOfRecord(const void* record) const;
+
+  bool isChecked(int row) const;
+  void setChecked(int row, bool checked);
+
+  // The kept text of a cell.
+  QString cellText(int row, int column) const;
+  // Asks the owner again for the texts of one row, or of every row.
+  void refreshRow(int row);
+  void refreshAll();
+
+  // Reorders the rows (stable); selections follow their rows.
+  void sortRows(const Comparator& comparator);
+  // Orders the rows by the kept texts of `column` compared with `collator`, times
+  // `direction` (1 or -1).
+  void sortRowsByText(int column, int direction, const QCollator& collator);
+
+  // QAbstractItemModel
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ Q_SIGNALS:
+  // The user ticked or cleared a row's check box.
+  void checkToggled(int row, bool checked);
+
+ private:
+  struct Row {
+    std::unique_ptr<void, void (*)(void*)> record;
+    const std::type_info* type;
+    std::vector<QString> texts;
+    bool checked = false;
+  };
+
+  void reorder(const std::function<bool(const Row&, const Row&)>& less);
+  int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
+  void computeTexts(Row& row) const;
+
+  TextFunction textFunction_;
+  bool checkable_ = false;
+  QStringList titles_;
+  std::vector<Qt::Alignment> alignments_;
+  std::vector<Row> rows_;
+};

@@ -1,0 +1,238 @@
+// Dialogs on the framework: controls by id, anchors, minimum size, saved placement,
+// wait cursor, tips, help.
+#include "SampleDialog.h"
+
+#include "core/SettingsStore.h"
+#include "core/WindowPlacement.h"
+#include "support/UiScript.h"
+#include "ui/Help.h"
+
+#include "TWACMisc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+uint32_t Stored(const char16_t* name) {
+  uint32_t value = 0;
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, name, &value);
+  return value;
+}
+
+void Store(const char16_t* name, uint32_t value) {
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, name, value);
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Screenshots for a look at the result: ACRE_SCREENSHOT_DIR=/tmp test_ui
+void MaybeScreenshot(QWidget& widget, const char* name) {
+  const char* folder = std::getenv("ACRE_SCREENSHOT_DIR");
+  if (!folder) return;
+  widget.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + ".png");
+}
+
+}  // namespace
+
+TEST(DialogLayout, ControlsAreFoundByIdAndAnchorsBecomeSizePolicies) {
+  SampleDialog dialog;
+  DialogLayout* layout = DialogLayout::Of(&dialog);
+  ASSERT_EQ(layout, dialog.layout);
+  EXPECT_EQ(DialogLayout::Of(dialog.list), layout);
+  EXPECT_EQ(layout->control<RecordListView>(SampleDialog::kList), dialog.list);
+  EXPECT_NE(layout->control<QToolButton>(SampleDialog::kNew), nullptr);
+  EXPECT_EQ(layout->control<QLabel>(SampleDialog::kNew), nullptr) << "wrong type";
+  EXPECT_EQ(layout->control(4711), nullptr);
+  EXPECT_EQ(layout->controlId(dialog.list), SampleDialog::kList);
+  EXPECT_FALSE(layout->control<QToolButton>(SampleDialog::kNew)->icon().isNull());
+
+  struct Case {
+    int anchor;
+    QSizePolicy::Policy horizontal;
+    QSizePolicy::Policy vertical;
+  };
+  const Case cases[] = {{kAnchorGrow, QSizePolicy::Expanding, QSizePolicy::Expanding},
+                        {kAnchorBottomRight, QSizePolicy::Fixed, QSizePolicy::Fixed},
+                        {kAnchorBottomGrowWidth, QSizePolicy::Expanding, QSizePolicy::Fixed},
+                        {kAnchorRightGrowHeight, QSizePolicy::Fixed, QSizePolicy::Expanding}};
+  for (const Case& c : cases) {
+    QLineEdit edit;
+    layout->registerControl(900 + c.anchor, &edit, c.anchor);
+    EXPECT_EQ(edit.sizePolicy().horizontalPolicy(), c.horizontal) << c.anchor;
+    EXPECT_EQ(edit.sizePolicy().verticalPolicy(), c.vertical) << c.anchor;
+  }
+  EXPECT_EQ(layout->control(901), nullptr) << "a destroyed control is not handed out";
+}
+
+TEST(DialogLayout, GrowsWithItsAnchorsAndNeverBelowItsFirstSize) {
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  const QSize first = dialog.layout->initialSize();
+  EXPECT_EQ(dialog.minimumSize(), first);
+  auto* ok = dialog.layout->control(SampleDialog::kOk);
+  auto* add = dialog.layout->control(SampleDialog::kNew);
+  const QSize okSize = ok->size();
+  const QSize listSize = dialog.list->size();
+  const QPoint okFromCorner = QPoint(dialog.width(), dialog.height()) - ok->geometry().topLeft();
+  const int addFromRight = dialog.width() - add->x();
+
+  dialog.resize(first.width() + 120, first.height() + 80);
+  Settle();
+  EXPECT_EQ(ok->size(), okSize) << "mode 3 keeps its size";
+  EXPECT_EQ(QPoint(dialog.width(), dialog.height()) - ok->geometry().topLeft(), okFromCorner)
+      << "mode 3 keeps its distance from the right and bottom edges";
+  EXPECT_EQ(dialog.width() - add->x(), addFromRight) << "mode 4 stays at the right edge";
+  EXPECT_EQ(dialog.list->width(), listSize.width() + 120);
+  EXPECT_EQ(dialog.list->height(), listSize.height() + 80);
+
+  dialog.resize(first.width() - 50, first.height() - 50);
+  Settle();
+  EXPECT_EQ(dialog.size(), first) << "never below the first size";
+
+  // An explicit minimum takes the place of the first size; a fixed height stays at it.
+  dialog.layout->setMinimumSize(QSize(first.width() + 10, first.height() + 20));
+  dialog.layout->setResizable(true, false);
+  dialog.resize(first.width() + 200, first.height() + 200);
+  Settle();
+  EXPECT_EQ(dialog.width(), first.width() + 200);
+  EXPECT_EQ(dialog.height(), first.height() + 20);
+}
+
+TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
+  QSize first;
+  {
+    SampleDialog dialog;
+    first = dialog.layout->initialSize();
+    dialog.show();
+    Settle();
+    EXPECT_EQ(Stored(u"SampleSize"), 0u) << "opening alone saves nothing";
+    dialog.resize(first.width() + 100, first.height() + 60);
+    dialog.move(140, 90);
+    Settle();
+    dialog.close();
+  }
+  EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(first.width() + 100, first.height() + 60));
+  EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(140, 90));
+  {
+    SampleDialog again;
+    EXPECT_EQ(again.size(), QSize(first.width() + 100, first.height() + 60));
+    EXPECT_EQ(again.pos(), QPoint(140, 90));
+    again.show();
+    Settle();
+    // A move past the left or top edge is not remembered.
+    again.move(-20, 50);
+    Settle();
+    again.move(30, 0);
+    Settle();
+    again.layout->flushPlacement();
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(140, 90));
+    // After a resize the position is saved whatever it is.
+    again.resize(first.width() + 10, first.height() + 10);
+    Settle();
+    again.layout->flushPlacement();
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.x(), again.y()));
+    EXPECT_EQ(again.x(), 30);
+    // Maximizing does not save the size.
+    const uint32_t before = Stored(u"SampleSize");
+    again.showMaximized();
+    Settle();
+    again.layout->flushPlacement();
+    EXPECT_EQ(Stored(u"SampleSize"), before);
+    EXPECT_FALSE(again.layout->sizeChanged());
+  }
+}
+
+TEST(DialogLayout, StoredSizeSmallerThanTheDialogOpensAtItsFirstSize) {
+  Store(u"SampleSize", PackPlacement(100, 80));
+  SampleDialog dialog;
+  EXPECT_EQ(dialog.size(), dialog.layout->initialSize());
+  EXPECT_EQ(Stored(u"SamplePos"), 0u);
+  // Width larger, height smaller: each raised on its own.
+  Store(u"SampleSize", PackPlacement(2000, 10));
+  SampleDialog wide;
+  EXPECT_EQ(wide.size(), QSize(2000, wide.layout->initialSize().height()));
+}
+
+TEST(DialogLayout, WaitCursorHeapAndTipsGoWithTheLayout) {
+  auto* dialog = new SampleDialog;
+  DialogLayout* layout = dialog->layout;
+  layout->setWaitCursor(true);
+  layout->setWaitCursor(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  layout->setWaitCursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "on twice, off once: balanced";
+  {
+    WaitCursorScope scope(layout);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  const QString tip = layout->control(SampleDialog::kNew)->toolTip();
+  EXPECT_TRUE(tip.contains("New")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("Create new item in list")) << tip.toStdString();
+
+  // The utility library's progress call reaches a progress bar.
+  QProgressBar bar;
+  fnProgressMsg(&bar, 140);
+  EXPECT_EQ(bar.value(), 100);
+
+  EXPECT_NE(layout->heap.New<int>(), nullptr);
+  layout->setWaitCursor(true);
+  DestroyDialogLayout(dialog);
+  EXPECT_EQ(DialogLayout::Of(dialog), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the layout put the cursor back";
+  delete dialog;
+}
+
+TEST(Help, TopicOpensItsPageOrSaysHelpIsMissing) {
+  UiScript ui;
+  std::vector<QUrl> opened;
+  SetHelpOpenHook([&](const QUrl& url) { opened.push_back(url); });
+  ui.planAnswer(IDOK);
+  EXPECT_FALSE(ShowHelpTopic("::/html/AFNoSuchTopic.htm#Part"));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, "Help is not installed.");
+  EXPECT_TRUE(HelpTopicUrl("::/html/../secret.htm").isEmpty());
+
+  QDir().mkpath(HelpFolderPath());
+  const QString page = HelpFolderPath() + "AFTestTopic.htm";
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_TRUE(ShowHelpTopic("::/html/AFTestTopic.htm#Anchor"));
+  QFile::remove(page);
+  SetHelpOpenHook(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].toLocalFile(), page);
+  EXPECT_EQ(opened[0].fragment(), "Anchor");
+}
+
+TEST(DialogLayout, SampleDialogScreenshot) {
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  SelectListRow(dialog.list, 1);
+  MaybeScreenshot(dialog, "sample-dialog");
+  // Nothing overlaps: the list, the side buttons and the bottom row are apart.
+  const QRect list = dialog.list->geometry();
+  for (int id : {SampleDialog::kNew, SampleDialog::kEdit, SampleDialog::kDelete, SampleDialog::kOk,
+                 SampleDialog::kCancel, SampleDialog::kHelp}) {
+    const QRect control = dialog.layout->control(id)->geometry();
+    EXPECT_FALSE(list.intersects(control)) << id;
+    EXPECT_TRUE(dialog.rect().contains(control)) << id;
+  }
+}

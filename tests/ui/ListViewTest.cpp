@@ -1,0 +1,264 @@
+// Lists: columns from their set, sorting by header clicks, saved widths and order, rows
+// owned by the model, check boxes, and the keys that become messages.
+#include "SampleDialog.h"
+
+#include "core/ListColumnSettings.h"
+#include "core/PromptSettings.h"
+#include "core/RegionalState.h"
+#include "core/SettingsStore.h"
+#include "core/Texts.h"
+#include "support/UiScript.h"
+#include "ui/KeyFilters.h"
+#include "ui/Prompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+QStringList Column(const RecordListView* view, int column) {
+  QStringList texts;
+  for (int row = 0; row < view->records()->count(); ++row) texts << view->records()->cellText(row, column);
+  return texts;
+}
+
+void ClickHeader(RecordListView* view, int column) {
+  QHeaderView* header = view->header();
+  const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+std::u16string ReadListValue(const char16_t* name) {
+  char16_t buffer[kListSettingCapacity];
+  ReadListSetting(0, ProductKeyPath, name, buffer, kListSettingCapacity);
+  return buffer;
+}
+
+// Records the private messages a window receives.
+class MessageRecorder : public QWidget {
+ public:
+  std::vector<int> numbers;
+  bool event(QEvent* event) override {
+    if (event->type() == AppMessageEvent::Type()) {
+      numbers.push_back(static_cast<AppMessageEvent*>(event)->number());
+      return true;
+    }
+    return QWidget::event(event);
+  }
+};
+
+}  // namespace
+
+TEST(ListView, ColumnsComeFromTheirSet) {
+  RecordListView view;
+  EXPECT_TRUE(SetupListColumns(&view, 0, 1120, u"", u"", false));  // "CFU"
+  ASSERT_EQ(view.records()->columnCount(), 6);
+  EXPECT_EQ(view.records()->headerData(2, Qt::Horizontal).toString(), "Advanced");
+  EXPECT_EQ(view.header()->sectionSize(0), 90);
+  EXPECT_EQ(view.header()->sectionSize(3), 0) << "width 0: there but hidden";
+  EXPECT_EQ(view.records()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter,
+            int(Qt::AlignHCenter));
+  // An unknown set leaves the list without columns.
+  EXPECT_FALSE(SetupListColumns(&view, 5, 1120, u"", u"", false));
+  EXPECT_EQ(view.records()->columnCount(), 0);
+
+  // A "rest" column fills what the list has left once it is shown.
+  RecordListView shown;
+  shown.resize(600, 300);
+  SetupListColumns(&shown, 0, 1030, u"", u"", false);  // "LCL": 300, rest
+  shown.show();
+  Settle();
+  EXPECT_EQ(shown.header()->sectionSize(1), shown.width() - 300 - 2);
+}
+
+TEST(ListView, HeaderClicksSortAscendingThenDescendingWithTheArrow) {
+  const RegionalState before = CurrentRegionalState();
+  RegionalState english = before;
+  english.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  SetRegionalState(english);
+  struct Restore {
+    const RegionalState& state;
+    ~Restore() { SetRegionalState(state); }
+  } restore{before};
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  RecordListView* list = dialog.list;
+  SelectListRow(list, 0);  // "Layers"
+  ClickHeader(list, 0);
+  EXPECT_EQ(Column(list, 0), QStringList({"Ältere Tiere", "breeding stock", "Culls", "Layers"}));
+  EXPECT_EQ(list->header()->sortIndicatorSection(), 0);
+  EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(dialog.layout->lists[0].column, 0);
+  EXPECT_EQ(dialog.layout->sort.direction, 1);
+  const SampleRow* selected = SelectedRecord<SampleRow>(list);
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->name, u"Layers") << "the selection follows its row";
+
+  ClickHeader(list, 0);
+  EXPECT_EQ(Column(list, 0), QStringList({"Layers", "Culls", "breeding stock", "Ältere Tiere"}));
+  EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(dialog.layout->sort.direction, -1);
+
+  ClickHeader(list, 1);  // another column: ascending again
+  EXPECT_EQ(Column(list, 1), QStringList({"Hens in lay", "Kept for breeding", "Retired animals", "To be sold"}));
+  EXPECT_EQ(dialog.layout->sort.column, 1);
+  EXPECT_EQ(dialog.layout->sort.direction, 1);
+
+  // A comparator of the owner's: reads the layout's sort state.
+  DialogLayout* layout = dialog.layout;
+  list->setSorting(1, [layout](const void* a, const void* b) {
+    const int difference = static_cast<const SampleRow*>(a)->number - static_cast<const SampleRow*>(b)->number;
+    return difference * layout->sort.direction;
+  });
+  ClickHeader(list, 1);
+  ClickHeader(list, 0);
+  QStringList numbers;
+  for (int row = 0; row < 4; ++row) numbers << QString::number(list->records()->recordAt<SampleRow>(row)->number);
+  EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4"}));
+  ResetListSort(layout, 1);
+  EXPECT_EQ(layout->lists[0].column, -1);
+  SetListSortFirstColumn(layout, 1);
+  EXPECT_EQ(layout->sort.column, 0);
+}
+
+TEST(ListView, SavedWidthsAndOrderComeBackPerLanguage) {
+  LoadPromptSettings();
+  SetPromptSetting(kPromptSaveColumnLayout, kPromptYes, 0);
+  {
+    SampleDialog dialog;
+    dialog.show();
+    Settle();
+    QHeaderView* header = dialog.list->header();
+    header->resizeSection(0, 180);
+    header->moveSection(1, 0);
+    PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet,
+                   reinterpret_cast<intptr_t>(dialog.list));
+    Settle();
+  }
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"180,500");
+  EXPECT_EQ(ReadListValue(u"CAT_0000_O"), u"1,0");
+  {
+    SampleDialog again;
+    EXPECT_EQ(again.list->header()->sectionSize(0), 180);
+    EXPECT_EQ(again.list->header()->logicalIndex(0), 1);
+  }
+  // In another language the table's widths apply again.
+  const std::u16string saved = LanguageCode;
+  std::copy_n(u"0c01", 5, LanguageCode);
+  {
+    SampleDialog french;
+    EXPECT_EQ(french.list->header()->sectionSize(0), 250);
+    EXPECT_EQ(french.list->header()->logicalIndex(0), 0);
+  }
+  std::copy_n(saved.c_str(), 5, LanguageCode);
+}
+
+TEST(ListView, ColumnChangesAreOfferedForSavingThroughThePrompt) {
+  LoadPromptSettings();
+  UiScript ui;
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  dialog.list->header()->resizeSection(1, 321);
+  ui.planDialog([](QDialog& prompt) {
+    DialogLayout* layout = DialogLayout::Of(&prompt);
+    layout->control<QCheckBox>(1228)->setChecked(true);
+    layout->control<QPushButton>(kPromptSecond)->click();  // No, and don't ask again
+  });
+  PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet, reinterpret_cast<intptr_t>(dialog.list));
+  Settle();
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"");
+  EXPECT_EQ(GetPromptSetting(kPromptSaveColumnLayout), kPromptNo);
+  PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet, reinterpret_cast<intptr_t>(dialog.list));
+  Settle();  // answered No without a prompt (an unplanned one would fail)
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"");
+}
+
+TEST(ListView, RowsAreOwnedByTheModelAndFreedAtEveryRefill) {
+  const int before = SampleRow::alive;
+  {
+    SampleDialog dialog;
+    EXPECT_EQ(SampleRow::alive, before + 4);
+    dialog.fill();
+    EXPECT_EQ(SampleRow::alive, before + 4);
+    const void* record = nullptr;
+    EXPECT_EQ(GetSelectedListItem(dialog.list, &record), -1);
+    EXPECT_EQ(record, nullptr);
+    dialog.list->records()->removeRecordAt(0);
+    EXPECT_EQ(SampleRow::alive, before + 3);
+    EXPECT_EQ(dialog.list->records()->recordAt<int>(0), nullptr) << "a row of another type is not handed out";
+  }
+  EXPECT_EQ(SampleRow::alive, before);
+}
+
+TEST(ListView, TextsAreComputedOnceAndCheckBoxesToggle) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1015, u"", u"", true);
+  int calls = 0;
+  view.records()->setTextFunction([&calls](const void* record, int) {
+    ++calls;
+    return QString::number(*static_cast<const int*>(record));
+  });
+  InsertListItem(&view, 0, 7, true, true);
+  InsertListItem(&view, 1, 8);
+  EXPECT_EQ(calls, 4);
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  EXPECT_EQ(calls, 4) << "painting uses the kept texts";
+  EXPECT_EQ(GetSelectedListItem(&view), 0);
+  EXPECT_TRUE(view.records()->isChecked(0));
+  EXPECT_FALSE(view.records()->isChecked(1));
+  const QModelIndex second = view.records()->index(1, 0);
+  EXPECT_TRUE(view.records()->flags(second) & Qt::ItemIsUserCheckable);
+  view.records()->setData(second, Qt::Checked, Qt::CheckStateRole);
+  EXPECT_TRUE(view.records()->isChecked(1));
+  view.records()->refreshRow(1);
+  EXPECT_EQ(calls, 6);
+}
+
+TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* list = new RecordListView(&window);
+  SetupListColumns(list, 0, 1015, u"", u"", false);
+  InsertListItem(list, 0, 1);
+  InsertListItem(list, 1, 2);
+  auto* field = new QLineEdit(&window);
+  SubclassListKeys(list);
+  SubclassNumericEdit(field);
+  window.show();
+  Settle();
+
+  QTest::keyPress(list, Qt::Key_Return);
+  QTest::keyRelease(list, Qt::Key_Return);
+  QTest::keyRelease(list, Qt::Key_Return);  // a release without its press posts nothing
+  QTest::keyPress(list, Qt::Key_Space);
+  QTest::keyPress(list, Qt::Key_Space, {}, true);  // held: every repeat counts
+  QTest::keyRelease(list, Qt::Key_Down);
+  QTest::keyRelease(list, Qt::Key_Left);
+  QTest::keyRelease(list, Qt::Key_Insert);
+  QTest::keyRelease(list, Qt::Key_Delete);
+  QTest::keyClicks(field, "1,5.2");
+  Settle();
+  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgEnterKey, kMsgEnterKey, kMsgEnterKey, kMsgSelectionMoved,
+                                              kMsgInsertKey, kMsgDeleteKey, kMsgDecimalSeparator,
+                                              kMsgDecimalSeparator}));
+  EXPECT_EQ(field->text(), "152");
+
+  RestoreKeyHandling(list);
+  window.numbers.clear();
+  QTest::keyRelease(list, Qt::Key_Insert);
+  Settle();
+  EXPECT_TRUE(window.numbers.empty());
+}

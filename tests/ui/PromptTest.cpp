@@ -1,0 +1,234 @@
+// The shared prompts, field errors and the prompt settings dialog, driven through the
+// test seams.
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "support/UiScript.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/Prompt.h"
+#include "ui/PromptOptionsDlg.h"
+#include "ui/PromptSettingsUi.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+QWidget* Control(QDialog& dialog, int id) { return DialogLayout::Of(&dialog)->control(id); }
+
+void Press(QDialog& dialog, int id) { DialogLayout::Of(&dialog)->control<QAbstractButton>(id)->click(); }
+
+void Tick(QDialog& dialog) { DialogLayout::Of(&dialog)->control<QCheckBox>(1228)->setChecked(true); }
+
+int32_t SavedValue(const char16_t* name) {
+  int32_t value = -1;
+  ReadRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
+  return value;
+}
+
+void MaybeScreenshot(QWidget& widget, const char* name) {
+  if (const char* folder = std::getenv("ACRE_SCREENSHOT_DIR"))
+    widget.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + ".png");
+}
+
+}  // namespace
+
+TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
+  UiScript ui;
+  PromptParams params{};
+  params.yesNo = 1;
+  params.dontShowAgain = 1;
+  SetPromptText(params.parts[0].defaultText, u"Keep it?");
+  ui.planDialog([](QDialog& dialog) {
+    EXPECT_TRUE(DialogLayout::Of(&dialog)->control<QCheckBox>(1228)->isChecked()) << "opens ticked";
+    EXPECT_FALSE(Control(dialog, 6)->isVisibleTo(&dialog)) << "no help topic, no Help button";
+    EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPushButton>(kPromptSecond)->text(), "No");
+    EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246)->toPlainText(), "Keep it?");
+    Press(dialog, kPromptSecond);
+  });
+  EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);
+  EXPECT_EQ(params.dontShowAgain, 1);
+
+  // With the box hidden the answer never says "don't show again".
+  params.hideDontShow = 1;
+  ui.planDialog([](QDialog& dialog) {
+    EXPECT_FALSE(Control(dialog, 1228)->isVisibleTo(&dialog));
+    Tick(dialog);
+    Press(dialog, kPromptFirst);
+  });
+  EXPECT_EQ(RunPrompt(nullptr, params), kPromptFirst);
+  EXPECT_EQ(params.dontShowAgain, 0);
+
+  // Closed without a button: result 0, the block untouched.
+  params.hideDontShow = 0;
+  params.dontShowAgain = 0;
+  ui.planDialog([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(RunPrompt(nullptr, params), 0);
+}
+
+TEST(Prompt, ChoiceShowsOnlyTheButtonsItNames) {
+  UiScript ui;
+  PromptParams params{};
+  SetPromptText(params.parts[0].defaultText, u"The Acrefield is in use.");
+  params.buttons[0].number = 0;
+  SetPromptText(params.buttons[0].defaultText, u"Retry");
+  params.buttons[0].noteNumber = 1;
+  SetPromptText(params.buttons[0].noteDefault, u"Try again");
+  params.buttons[2].number = 10101;
+  SetPromptText(params.buttons[2].defaultText, u"Cancel");
+  ui.planDialog([](QDialog& dialog) {
+    DialogLayout* layout = DialogLayout::Of(&dialog);
+    EXPECT_EQ(layout->control<QPushButton>(kPromptFirst)->text(), "Retry");
+    EXPECT_EQ(layout->control<QLabel>(1252)->text(), "Try again");
+    EXPECT_FALSE(layout->control(kPromptSecond)->isVisibleTo(&dialog));
+    EXPECT_FALSE(layout->control(kPromptSecond)->isEnabled());
+    EXPECT_TRUE(layout->control(kPromptThird)->isVisibleTo(&dialog));
+    EXPECT_FALSE(layout->control(1256)->isVisibleTo(&dialog)) << "no note number, no note";
+    EXPECT_EQ(layout->control(1228), nullptr) << "the choice has no check box";
+    Press(dialog, kPromptThird);
+  });
+  EXPECT_EQ(RunPrompt(nullptr, params), kPromptThird);
+}
+
+TEST(Prompt, ReadyMadeQuestionsRememberDontShowAgain) {
+  LoadPromptSettings();
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) {
+    EXPECT_TRUE(Control(dialog, 6)->isVisibleTo(&dialog)) << "the backup question has a help topic";
+    Tick(dialog);
+    Press(dialog, kPromptFirst);
+  });
+  EXPECT_EQ(AskBackupAtOpen(nullptr), 1);
+  EXPECT_EQ(SavedValue(u"PromptBackupAtOpen"), kPromptYes);
+  EXPECT_EQ(AskBackupAtOpen(nullptr), 1) << "answered without a prompt";
+
+  ui.planDialog([](QDialog& dialog) { Press(dialog, kPromptSecond); });
+  EXPECT_EQ(AskSaveEventTypeLocation(nullptr), 0);
+  EXPECT_EQ(SavedValue(u"DefaultETYLocation"), -1) << "not ticked: nothing saved";
+
+  ui.planDialog([](QDialog& dialog) {
+    EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPushButton>(kPromptFirst)->text(), "OK");
+    Tick(dialog);
+    Press(dialog, kPromptFirst);
+  });
+  EXPECT_EQ(ShowEditMediaNotice(nullptr), 1);
+  EXPECT_EQ(GetPromptSetting(kPromptEditMedia), kPromptNo);
+  EXPECT_EQ(ShowEditMediaNotice(nullptr), 1) << "not shown again";
+  ui.planDialog([](QDialog& dialog) { Press(dialog, kPromptFirst); });
+  EXPECT_EQ(ShowDuplicateMediaNotice(nullptr), 1);
+}
+
+TEST(Prompt, ShowFieldErrorPutsTheFocusBackOnTheField) {
+  UiScript ui;
+  QDialog dialog;
+  auto* name = new QLineEdit(&dialog);
+  auto* other = new QLineEdit(&dialog);
+  auto* list = new QComboBox(&dialog);
+  list->addItems({"Cow", "Goat"});
+  auto* editable = new QComboBox(&dialog);
+  editable->setEditable(true);
+  auto* column = new QVBoxLayout(&dialog);
+  for (QWidget* w : std::initializer_list<QWidget*>{name, other, list, editable}) column->addWidget(w);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  other->setFocus();
+  Settle();
+
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(ShowFieldError(&dialog, name, kFieldPlain, 0, u"Animal", 0, u"Please enter a name."), 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, "Please enter a name.");
+  EXPECT_EQ(ui.boxes()[0].title, "Animal");
+  EXPECT_EQ(ui.boxes()[0].flags & 0xF0, MB_ICONERROR);
+  EXPECT_EQ(dialog.focusWidget(), name);
+
+  ui.planAnswer(IDOK);
+  ShowFieldError(&dialog, editable, kFieldEditCombo, 0, u"Animal", 0, u"Pick a breed.");
+  // The edit field hands its focus to its combo box.
+  EXPECT_TRUE(dialog.focusWidget() == editable || dialog.focusWidget() == editable->lineEdit());
+
+  ui.planAnswer(IDOK);
+  ShowFieldError(&dialog, list, kFieldDropDownList, 0, u"Animal", 0, u"Pick a species.");
+  Settle();
+  EXPECT_EQ(dialog.focusWidget(), list);
+  EXPECT_TRUE(list->view()->isVisible()) << "the drop-down list opens after the message";
+  list->hidePopup();
+}
+
+TEST(PromptOptions, ButtonsFollowTheSelectedRowAndOkSavesChanges) {
+  LoadPromptSettings();
+  UiScript ui;
+  PromptOptionsDlg dialog;
+  dialog.resize(780, 340);  // the test screen is small; a desktop opens it wider
+  dialog.show();
+  Settle();
+  DialogLayout* layout = dialog.dialogLayout();
+  auto* list = layout->control<RecordListView>(PromptOptionsDlg::kList);
+  ASSERT_EQ(list->records()->count(), 9);
+  EXPECT_EQ(dialog.windowTitle(), "Acrefield Manager - Options (Prompts)");
+  EXPECT_EQ(list->records()->cellText(0, 1), "Prompt");
+  EXPECT_EQ(list->records()->cellText(2, 1), "Yes");
+  EXPECT_FALSE(layout->control(PromptOptionsDlg::kYes)->isEnabled());
+
+  SelectListRow(list, 2);  // kind 0: Yes or No only
+  EXPECT_TRUE(layout->control(PromptOptionsDlg::kYes)->isEnabled());
+  EXPECT_FALSE(layout->control(PromptOptionsDlg::kPrompt)->isEnabled());
+  SelectListRow(list, 0);  // kind 1
+  EXPECT_TRUE(layout->control(PromptOptionsDlg::kPrompt)->isEnabled());
+  MaybeScreenshot(dialog, "prompt-options");
+
+  Press(dialog, PromptOptionsDlg::kNo);
+  EXPECT_EQ(list->records()->cellText(0, 1), "No");
+  EXPECT_EQ(SavedValue(u"PromptLVData"), -1) << "saved only by OK";
+
+  WriteListSetting(0, ProductKeyPath, u"CAT_0000_W", u"10,20");
+  ui.planAnswer(IDYES);  // reset the column layouts
+  Press(dialog, PromptOptionsDlg::kOk);
+  EXPECT_EQ(dialog.result(), IDOK);
+  EXPECT_EQ(SavedValue(u"PromptLVData"), kPromptNo);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, "Reset column size and position values to default?");
+  char16_t widths[32];
+  ReadListSetting(0, ProductKeyPath, u"CAT_0000_W", widths, 32);
+  EXPECT_EQ(std::u16string(widths), u"");
+}
+
+TEST(PromptOptions, CancelDropsTheChangesAndYesAsksNothing) {
+  LoadPromptSettings();
+  UiScript ui;
+  {
+    PromptOptionsDlg dialog;
+    auto* list = dialog.dialogLayout()->control<RecordListView>(PromptOptionsDlg::kList);
+    SelectListRow(list, 3);
+    Press(dialog, PromptOptionsDlg::kYes);
+    EXPECT_EQ(GetPromptSetting(kPromptBackupAtOpen), kPromptYes);
+    Press(dialog, PromptOptionsDlg::kCancel);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+  }
+  EXPECT_EQ(GetPromptSetting(kPromptBackupAtOpen), kPromptAsk);
+  EXPECT_EQ(SavedValue(u"PromptBackupAtOpen"), -1);
+  {
+    PromptOptionsDlg dialog;
+    auto* list = dialog.dialogLayout()->control<RecordListView>(PromptOptionsDlg::kList);
+    SelectListRow(list, 0);
+    Press(dialog, PromptOptionsDlg::kYes);
+    Press(dialog, PromptOptionsDlg::kOk);  // Yes for the column layout: no reset question
+  }
+  EXPECT_EQ(SavedValue(u"PromptLVData"), kPromptYes);
+  EXPECT_TRUE(ui.boxes().empty());
+}
