@@ -19,6 +19,7 @@ ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new Dialo
   auto* question = new QLabel(
       Text(10509, u"Do you wish to share your Acrefields with all users on this computer?"), this);
   question->setWordWrap(true);
+  question->setMinimumWidth(340);
   auto* allUsers = new QRadioButton(Text(10300, u"All Users"), this);
   auto* currentUser = new QRadioButton(Text(10301, u"Current user only"), this);
   allUsers->setChecked(true);

@@ -14,7 +14,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +46,12 @@ std::u16string ReadListValue(const char16_t* name) {
   char16_t buffer[kListSettingCapacity];
   ReadListSetting(0, ProductKeyPath, name, buffer, kListSettingCapacity);
   return buffer;
+}
+
+// A key press as the keyboard repeats it while the key is held down.
+void HoldKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "", true);
+  QApplication::sendEvent(widget, &repeat);
 }
 
 // Records the private messages a window receives.
@@ -244,7 +255,7 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Return);
   QTest::keyRelease(list, Qt::Key_Return);  // a release without its press posts nothing
   QTest::keyPress(list, Qt::Key_Space);
-  QTest::keyPress(list, Qt::Key_Space, {}, true);  // held: every repeat counts
+  HoldKey(list, Qt::Key_Space);  // held: every repeat counts
   QTest::keyRelease(list, Qt::Key_Down);
   QTest::keyRelease(list, Qt::Key_Left);
   QTest::keyRelease(list, Qt::Key_Insert);
@@ -261,4 +272,60 @@ TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
   QTest::keyRelease(list, Qt::Key_Insert);
   Settle();
   EXPECT_TRUE(window.numbers.empty());
+}
+
+TEST(ListView, DraggingAColumnEdgeTellsTheDialogOnce) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* list = new RecordListView(&window);
+  list->resize(500, 200);
+  SetupListColumns(list, 0, 1015, u"", u"", false);
+  list->watchColumnChanges(1015);
+  window.resize(520, 220);
+  window.show();
+  Settle();
+  QWidget* header = list->header()->viewport();
+  const int edge = list->header()->sectionSize(0) - 1;
+  const int y = list->header()->height() / 2;
+  QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, y));
+  QTest::mouseMove(header, QPoint(edge + 30, y));
+  QTest::mouseMove(header, QPoint(edge + 60, y));
+  QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 60, y));
+  Settle();
+  EXPECT_GT(list->header()->sectionSize(0), 250);
+  EXPECT_EQ(window.numbers, std::vector<int>{kMsgListColumnsChanged});
+  // Columns the program sets up are not the user's changes.
+  window.numbers.clear();
+  list->header()->resizeSection(1, 90);
+  QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, y));
+  Settle();
+  EXPECT_TRUE(window.numbers.empty());
+}
+
+TEST(KeyFilters, ActivatingControlsAndTabPages) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* picture = new QLabel("picture", &window);
+  picture->setFocusPolicy(Qt::StrongFocus);
+  auto* tabs = new QTabWidget(&window);
+  auto* page = new MessageRecorder;
+  tabs->addTab(page, "Page");
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(picture);
+  column->addWidget(tabs);
+  SubclassActivateKeys(picture);
+  SubclassTabFocus(tabs);
+  window.show();
+  Settle();
+
+  QTest::keyPress(picture, Qt::Key_Return);
+  QTest::keyRelease(picture, Qt::Key_Return);
+  QTest::keyPress(picture, Qt::Key_Space);
+  HoldKey(picture, Qt::Key_Space);  // a held key activates once
+  QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 6));
+  QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(5, 6));
+  tabs->tabBar()->setFocus();
+  Settle();
+  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgActivate, kMsgActivate, kMsgActivate}));
+  EXPECT_EQ(page->numbers, std::vector<int>{kMsgTabFocused});
 }

@@ -59,6 +59,7 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
     EXPECT_FALSE(Control(dialog, 6)->isVisibleTo(&dialog)) << "no help topic, no Help button";
     EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPushButton>(kPromptSecond)->text(), "No");
     EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246)->toPlainText(), "Keep it?");
+    MaybeScreenshot(dialog, "prompt-yes-no");
     Press(dialog, kPromptSecond);
   });
   EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);

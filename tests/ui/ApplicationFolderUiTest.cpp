@@ -1,0 +1,46 @@
+// The application folder's sharing question at the first start.
+#include "core/ApplicationFolder.h"
+#include "core/SettingsStore.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/ApplicationFolderUi.h"
+#include "ui/DialogLayout.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void ConfigureSharedDocuments(const QString& folder) {
+  const std::u16string subKey = std::u16string(ProductKeyPath) + u"\\" + kLocationsSubKey;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, subKey.c_str(), &key), ERROR_SUCCESS);
+  RegSetValue(key, kSharedDocumentsValue, REG_SZ, folder.utf16(), uint32_t(folder.size() + 1) * 2);
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+TEST(ApplicationFolderUi, SharingQuestionChoosesTheFolderOrEndsTheStart) {
+  ConfigureSharedDocuments(TestHome() + "/shared");
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(SetupApplicationFolder(), 0);
+
+  ui.planDialog([](QDialog& dialog) {
+    DialogLayout* layout = DialogLayout::Of(&dialog);
+    EXPECT_TRUE(layout->control<QRadioButton>(ShareDataDlg::kAllUsers)->isChecked());
+    if (const char* folder = std::getenv("ACRE_SCREENSHOT_DIR"))
+      dialog.grab().save(QString::fromUtf8(folder) + "/share-data.png");
+    layout->control<QRadioButton>(ShareDataDlg::kCurrentUser)->setChecked(true);
+    layout->control<QPushButton>(ShareDataDlg::kOk)->click();
+  });
+  EXPECT_EQ(SetupApplicationFolder(), 1);
+  EXPECT_EQ(ApplicationFolderPath(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/AcrefieldManager/");
+}
