@@ -2,6 +2,7 @@
 // stores picture items of one owner.
 #pragma once
 
+#include "ACFMMedia.h"
 #include "ACFMMediaItems.h"
 #include "ACFMPicture.h"
 #include "PictureTestUtil.h"
@@ -56,6 +57,14 @@ class MediaFarmTest : public testing::Test {
     CopyToBuffer(QStringLiteral("a20240301"), row.DATE, 256);
     CopyToBuffer(name, row.COMMENT, 256);
     CopyToBuffer(original, row.ORIGINAL, 261);
+    QString stamp, date;
+    GetFileTimestamps(original, &stamp, &date);
+    CopyToBuffer(stamp, row.ORIGTS, 15);
+    // Stored as the editor stores it: the rows of the picture's metadata.
+    const std::vector<MetadataEntry> tags = ParseMetadataXml(ReadPictureMetadataXml(original));
+    std::vector<const MetadataEntry*> rows;
+    for (const MetadataEntry& tag : tags) rows.push_back(&tag);
+    CopyToBuffer(MetadataEntriesToXml(rows, 65537), row.METADATA, 65537);
     GetNowTimestamp(row.TIMESTAMP);
     EXPECT_EQ(WriteMediaObject(database_, row, false), 1);
     EXPECT_EQ(RenderPictureFile(original, MediaItemCopyPath(owner_.farmName, row), 0, 0, 0), 1);

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QString>
 
 #include <ostream>
@@ -25,10 +28,20 @@ inline bool WriteTestPicture(const QString& path, int width, int height, int dot
     return out.open(QIODevice::WriteOnly) &&
            out.write(reinterpret_cast<const char*>(kGif), sizeof kGif) == qint64(sizeof kGif);
   }
+  // A small landscape: sky in `color`, a hill and a sun.
   QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  for (int y = 0; y < height; y += 4)
-    for (int x = 0; x < width; x += 4) image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, height);
+  sky.setColorAt(0, color.lighter(150));
+  sky.setColorAt(1, color);
+  painter.fillRect(image.rect(), sky);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(70, 140, 60));
+  painter.drawEllipse(QRectF(-width * 0.2, height * 0.6, width * 1.4, height * 0.9));
+  painter.setBrush(QColor(255, 240, 160));
+  painter.drawEllipse(QRectF(width * 0.7, height * 0.1, width * 0.15, width * 0.15));
+  painter.end();
+  image.setText(QStringLiteral("Title"), QFileInfo(path).completeBaseName());
   const int dotsPerMetre = int(dotsPerInch * 39.3700787 + 0.5);
   image.setDotsPerMeterX(dotsPerMetre);
   image.setDotsPerMeterY(dotsPerMetre);
