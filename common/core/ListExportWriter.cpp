@@ -1,6 +1,7 @@
 #include "core/ListExportWriter.h"
 
 #include <QIODevice>
+
 #include <algorithm>
 
 namespace {

@@ -1,4 +1,5 @@
-#include <gtest/gtest.h>
+#include "core/ListExportWriter.h"
+#include "support/TestEnv.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -8,8 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "core/ListExportWriter.h"
-#include "support/TestEnv.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,0 +1,185 @@
+#include "ui/ListExport.h"
+
+#include "core/Clock.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "ui/FileChooser.h"
+#include "ui/Prompt.h"
+#include "ui/ShellOpen.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPathCapacity = 261;
+constexpr int kNameChars = 259;
+constexpr int kMonthChars = 24;
+constexpr int kSignatureCapacity = 766;
+constexpr int kEmailBodyChars = 255;
+
+EmailComposer& Composer() {
+  static EmailComposer composer;
+  return composer;
+}
+
+const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+QString ReadSetting(const char16_t* valueName, const char16_t* subKey, int capacity) {
+  std::u16string buffer(static_cast<size_t>(capacity), u'\0');
+  ReadRegistryString(0, ProductKeyPath, valueName, subKey, buffer.data(), capacity);
+  return QString::fromUtf16(buffer.c_str());
+}
+
+// The folder exports go to: the Exports setting, else "Exports" in the application folder.
+QString ExportsFolder() {
+  QString folder = ReadSetting(u"Exports", u"Options\\Locations", kPathCapacity);
+  if (folder.isEmpty())
+    folder = ReadSetting(u"ApplicationPath", u"Options\\Locations", kPathCapacity) + QStringLiteral("Exports");
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+ExportCreationTexts CreationTexts() {
+  ExportCreationTexts texts;
+  texts.created = Text(10766, u"Created");
+  texts.at = Text(10728, u"at");
+  texts.am = Text(10729, u"am");
+  texts.pm = Text(10730, u"pm");
+  for (int month = 0; month < 12; ++month) {
+    const ExportCreationTexts defaults;
+    texts.months[static_cast<size_t>(month)] =
+        Text(10731 + month, Utf16(defaults.months[static_cast<size_t>(month)])).left(kMonthChars);
+  }
+  return texts;
+}
+
+// Writes the file whole or not at all; false when it could not be written.
+bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  WriteListExport(file, type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
+  return file.commit();
+}
+
+void MailExport(QWidget* owner, const QString& path, const QString& title) {
+  QString body = Text(11974, u"See Attachment");
+  const QString signature = TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
+  if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
+  Composer()(owner, QString(), title, body.left(kEmailBodyChars), path);
+  QFile::remove(path);  // the queued message holds its own copy
+}
+
+void OfferToOpen(QWidget* owner, const QString& path) {
+  PromptParams prompt{};
+  prompt.hideDontShow = 1;
+  prompt.parts[0].number = 10578;
+  SetPromptText(prompt.parts[0].defaultText, u"Creation of export file was successful.");
+  SetPromptText(prompt.parts[1].defaultText, u"...");
+  SetPromptText(prompt.parts[2].defaultText, Utf16(path));
+  const struct {
+    int number;
+    const char16_t* text;
+    int noteNumber;
+    const char16_t* note;
+  } buttons[3] = {{10100, u"OK", 0, u""},
+                  {10390, u"View", 11996, u"View the output"},
+                  {10116, u"Open", 11995, u"Open the folder where the file was created"}};
+  for (int i = 0; i < 3; ++i) {
+    prompt.buttons[i].number = buttons[i].number;
+    SetPromptText(prompt.buttons[i].defaultText, buttons[i].text);
+    prompt.buttons[i].noteNumber = buttons[i].noteNumber;
+    SetPromptText(prompt.buttons[i].noteDefault, buttons[i].note);
+  }
+  switch (RunPrompt(owner, prompt)) {
+    case kPromptSecond:
+      OpenWithShell(Utf16(path));
+      break;
+    case kPromptThird:
+      OpenWithShell(Utf16(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+ExportTable ExportTableFromList(const QTreeView& list) {
+  ExportTable table;
+  const QAbstractItemModel* model = list.model();
+  if (!model) return table;
+  const int columns = model->columnCount();
+  for (int column = 0; column < columns; ++column) {
+    ExportColumn exported;
+    exported.title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    exported.width = list.header()->isSectionHidden(column) ? 0 : list.header()->sectionSize(column);
+    const auto alignment = Qt::Alignment(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+    exported.align = alignment & Qt::AlignHCenter ? ExportAlign::Center
+                     : alignment & Qt::AlignRight ? ExportAlign::Right
+                                                  : ExportAlign::Left;
+    table.columns.push_back(exported);
+  }
+  const int rows = model->rowCount();
+  table.rows.reserve(static_cast<size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    QStringList cells;
+    for (int column = 0; column < columns; ++column) cells << model->index(row, column).data().toString();
+    table.rows.push_back(cells);
+  }
+  return table;
+}
+
+QString ExportFileName(const QString& title, const QString& filterText) {
+  QString name = title.left(kNameChars);
+  if (!filterText.isEmpty()) name += QStringLiteral(" (") + filterText + QLatin1Char(')');
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  return name;
+}
+
+void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QString& defaultTitle,
+                const QString& filterText, bool email) {
+  if (!list || !list->model() || list->model()->rowCount() == 0) return;
+  if (email && !Composer()) return;
+  const QString folder = ExportsFolder();
+  const QString title = Text(titleId, Utf16(defaultTitle)).left(kNameChars);
+  const QString name = ExportFileName(title, filterText);
+
+  QString path;
+  ExportFileType type = ExportFileType::Html;
+  if (email) {
+    path = folder + name + QStringLiteral("_Email.html");
+  } else {
+    const QString last = TrimmedText(u'B', ReadSetting(u"LastExportListFilter", u"Options\\Defaults", kPathCapacity));
+    QStringList displays;
+    QStringList filters;
+    for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+      displays << Text(info.textNumber, info.displayText);
+      filters << displays.back() + QStringLiteral(" (") + QString::fromUtf16(info.pattern) + QLatin1Char(')');
+    }
+    const qsizetype preselected = displays.indexOf(last);
+    QString chosenFilter = filters[preselected < 0 ? 0 : preselected];
+    path = ChooseSaveFile(owner, Text(11659, u"Create Export File"), folder + name, filters.join(QStringLiteral(";;")),
+                          &chosenFilter);
+    if (path.isEmpty()) return;
+    const qsizetype chosen = std::max<qsizetype>(filters.indexOf(chosenFilter), 0);
+    const ExportFileTypeInfo& info = ExportFileTypes()[static_cast<size_t>(chosen)];
+    type = info.type;
+    WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", Utf16(displays[chosen]));
+    if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf16(info.pattern).mid(1);
+  }
+
+  if (!WriteExportFile(path, type, ExportTableFromList(*list), title)) return;
+  if (email)
+    MailExport(owner, path, title);
+  else
+    OfferToOpen(owner, path);
+}
+
+void SetEmailComposer(EmailComposer composer) { Composer() = std::move(composer); }
+bool EmailComposerAvailable() { return bool(Composer()); }

@@ -1,0 +1,139 @@
+#include "ui/NameDescDlg.h"
+
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kReadCapacity = 256;
+
+QString FromBuffer(const char16_t* text) { return QString::fromUtf16(text); }
+
+// The text of an edit as the dialog reads it: cut to the buffer and trimmed of blanks.
+void ReadTrimmed(const QLineEdit* edit, char16_t (&buffer)[kReadCapacity]) {
+  CopyToBuffer(edit->text(), buffer, kReadCapacity);
+  TrimText(u'B', buffer);
+}
+
+// A limit that never cuts the text the dialog opens with; the user cannot add beyond it.
+int EditLimit(int limit, const QString& text) { return std::max<int>(limit, static_cast<int>(text.size())); }
+
+}  // namespace
+
+NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
+    : QDialog(parent), params_(params), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("NameDescDlg"));
+  QString title = ProductTitle();
+  if (params.titleId != 0 && params.title[0] != 0) title += QStringLiteral(" - ") + Text(params.titleId, params.title);
+  setWindowTitle(title);
+
+  auto* nameLabel = new QLabel(Text(params.nameLabelId, params.nameLabel), this);
+  nameEdit_ = new QLineEdit(this);
+  const QString name = FromBuffer(params.name);
+  nameEdit_->setText(name);
+  if (params.nameLimit == 0)
+    nameEdit_->setReadOnly(true);
+  else
+    nameEdit_->setMaxLength(EditLimit(params.nameLimit, name));
+
+  auto* descriptionLabel = new QLabel(this);
+  descriptionEdit_ = new QLineEdit(this);
+  if (params.descriptionLabelId != 0) {
+    descriptionLabel->setText(Text(params.descriptionLabelId, params.descriptionLabel));
+    const QString description = FromBuffer(params.description);
+    descriptionEdit_->setText(description);
+    descriptionEdit_->setMaxLength(EditLimit(params.descriptionLimit, description));
+  } else {
+    descriptionLabel->hide();
+    descriptionEdit_->hide();
+    descriptionEdit_->setEnabled(false);
+  }
+
+  checkBox_ = new QCheckBox(this);
+  if (params.checkTextId != 0) {
+    checkBox_->setText(Text(params.checkTextId, params.checkText));
+    checkBox_->setChecked(params.checked != 0);
+  } else {
+    checkBox_->hide();
+    checkBox_->setEnabled(false);
+  }
+
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &NameDescDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &NameDescDlg::reject);
+
+  layout_->registerControl(kNameLabel, nameLabel, kAnchorFixed);
+  layout_->registerControl(kNameEdit, nameEdit_, kAnchorGrowWidth);
+  layout_->registerControl(kDescriptionLabel, descriptionLabel, kAnchorFixed);
+  layout_->registerControl(kDescriptionEdit, descriptionEdit_, kAnchorGrowWidth);
+  layout_->registerControl(kCheckBox, checkBox_, kAnchorFixed);
+  QToolButton* help = layout_->addBitmapButton(kHelpButton, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  layout_->registerControl(kOkButton, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancelButton, cancel, kAnchorBottomRight);
+  layout_->setHelpTopic(FromBuffer(params.helpTopic), kHelpButton);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(nameLabel, 0, 0);
+  fields->addWidget(nameEdit_, 0, 1);
+  fields->addWidget(descriptionLabel, 1, 0);
+  fields->addWidget(descriptionEdit_, 1, 1);
+  fields->addWidget(checkBox_, 2, 1);
+  fields->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(fields);
+  main->addStretch(1);
+  main->addLayout(buttons);
+  resize(std::max(sizeHint().width(), 420), sizeHint().height());
+
+  nameEdit_->setFocus();
+  layout_->ready = true;
+}
+
+void NameDescDlg::accept() {
+  char16_t name[kReadCapacity] = {};
+  char16_t description[kReadCapacity] = {};
+  ReadTrimmed(nameEdit_, name);
+  ReadTrimmed(descriptionEdit_, description);
+  if (!params_.save) return;
+  const int checked = params_.checkTextId != 0 && checkBox_->isChecked() ? 1 : 0;
+  const bool differs = std::u16string_view(name) != std::u16string_view(params_.name) ||
+                       std::u16string_view(description) != std::u16string_view(params_.description) ||
+                       checked != params_.checked;
+  if (!differs && params_.alwaysSave == 0) {
+    done(IDCANCEL);
+    return;
+  }
+  if (params_.save(this, &params_, name, description, checked) == 0) return;
+  done(IDOK);
+}
+
+void NameDescDlg::reject() { done(IDCANCEL); }
+
+int RunNameDescDialog(QWidget* parent, NameDescParams& params) {
+  NameDescDlg dialog(params, parent);
+  return RunModal(dialog);
+}
