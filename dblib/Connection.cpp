@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Odbc.h"
+#include "SqlParams.h"
 #include "SqliteApi.h"
 #include "TWACMisc.h"
 
@@ -117,6 +118,7 @@ int fnODBCReleaseHandle(DbHandle handle) {
   // of the process: end its cursors and close it first.
   CloseDatabaseOf(rec);
   FreeOdbcHandles(rec);
+  delete rec->params;
   fnTWACMisc_Free(rec->sqlBuffer);
   fnTWACMisc_Free(rec);
   return 1;

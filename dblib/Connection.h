@@ -9,6 +9,9 @@
 
 namespace dblib {
 
+struct SqlParams;
+struct StatementCache;
+
 struct ConnectionRecord {
   int32_t id;
   int32_t mode;                 // 0 SQLite, otherwise ODBC
@@ -26,6 +29,8 @@ struct ConnectionRecord {
   bool sqlOverflow;             // the last statement could not be built whole
   bool isOpen;                  // a database is open on the connection
   bool queryDone[kMaxQueriesPerHandle];  // the cursor has passed its last row
+  SqlParams* params;            // the values of the last statement built (SQLite)
+  StatementCache* cache;   // statements prepared once and run again (SQLite)
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

@@ -29,6 +29,7 @@ void CloseDatabaseOf(ConnectionRecord* rec) {
   for (int i = 0; i < kMaxQueriesPerHandle; ++i) FreeQuerySlot(rec, i);
   if (!rec->isOpen) return;
   if (rec->mode == 0) {
+    ClearStatementCache(rec);
     const SqliteApi* api = Sqlite();
     if (api && api->close) api->close(static_cast<sqlite3*>(rec->connection));
     rec->connection = nullptr;

@@ -3,6 +3,7 @@
 // through the completed column list.
 #include "Database.h"
 #include "Odbc.h"
+#include "SqlParams.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
@@ -31,27 +32,20 @@ int FailFetch(ConnectionRecord* rec, const char16_t* why) {
   return 0;
 }
 
-// The UTF-8 text of a statement, in a buffer reused by the thread.
-const std::string& Utf8Of(std::u16string_view sql) {
-  thread_local std::string utf8;
-  utf8 = utf16::ToUtf8(sql);
-  return utf8;
+// The lowest free cursor slot (0-based), or -1 with the error set.
+int FreeSlot(ConnectionRecord* rec) {
+  for (int i = 0; i < kMaxQueriesPerHandle; ++i) {
+    if (!rec->statements[i]) return i;
+  }
+  SetError(rec, kDbErrGeneric, u"All 10 cursors of this connection are in use.");
+  return -1;
 }
 
 // Opens a cursor in the lowest free slot; *query receives its number.
 int StartQueryOn(ConnectionRecord* rec, QueryId* query, ColumnBinding* bindings, std::u16string_view sql) {
   *query = 0;
-  int slot = -1;
-  for (int i = 0; i < kMaxQueriesPerHandle; ++i) {
-    if (!rec->statements[i]) {
-      slot = i;
-      break;
-    }
-  }
-  if (slot < 0) {
-    SetError(rec, kDbErrGeneric, u"All 10 cursors of this connection are in use.");
-    return 0;
-  }
+  const int slot = FreeSlot(rec);
+  if (slot < 0) return 0;
   if (!rec->isOpen || !rec->connection) return FailNotOpen(rec);
   if (rec->mode == 0) {
     const SqliteApi* api = Sqlite();
@@ -60,7 +54,7 @@ int StartQueryOn(ConnectionRecord* rec, QueryId* query, ColumnBinding* bindings,
       return 0;
     }
     auto* db = static_cast<sqlite3*>(rec->connection);
-    const std::string& utf8 = Utf8Of(sql);
+    const std::string& utf8 = StatementUtf8(sql);
     sqlite3_stmt* stmt = nullptr;
     if (api->prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size() + 1), &stmt, nullptr) != kSqliteOk || !stmt) {
       SetSqliteError(rec, db);
@@ -334,6 +328,26 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
   }
   if (!rec->isOpen) return FailNotOpen(rec);
   const std::u16string_view sql = SqlText(rec);
+  if (rec->mode == 0 && singleRow) {
+    // The statement prepared for the same shape before, with this call's values.
+    bool unavailable = false;
+    sqlite3_stmt* stmt = CachedStatement(rec, *rec->params, &unavailable);
+    if (stmt) {
+      int slot = FreeSlot(rec);
+      if (slot < 0) {
+        ReleaseCachedStatement(stmt);
+        return 0;
+      }
+      rec->statements[slot] = stmt;
+      rec->queryDone[slot] = false;
+      int gotRow = 0;
+      const int result = GetQueryOn(rec, slot + 1, bindings, &gotRow);
+      rec->statements[slot] = nullptr;
+      ReleaseCachedStatement(stmt);
+      return result;
+    }
+    if (!unavailable) return 0;
+  }
   if (singleRow) {
     QueryId q = 0;
     if (!StartQueryOn(rec, &q, bindings, sql)) return 0;
@@ -355,7 +369,8 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
     }
     return StartQueryOn(rec, query, bindings, sql);
   }
-  const int result = ExecuteStatement(rec, sql, false);
+  int result = rec->mode == 0 ? RunCachedWrite(rec, *rec->params) : -1;
+  if (result < 0) result = ExecuteStatement(rec, sql, false);
   if (result && (op == kOpUpdate || op == kOpInsert || op == kOpDelete)) table->written = 1;
   return result;
 }

@@ -38,20 +38,42 @@ inline bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix)
 inline std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // A number as decimal text ("%d", "%u").
+
+// A number's text in a small buffer of its own, for building statements without
+// allocating.
+struct NumberText {
+  char16_t text[352];
+  size_t length = 0;
+  std::u16string_view view() const { return std::u16string_view(text, length); }
+};
+
+inline NumberText Widened(const char* begin, const char* end) {
+  NumberText out;
+  for (const char* p = begin; p != end && out.length < std::size(out.text); ++p) out.text[out.length++] = *p;
+  return out;
+}
+
 template <typename Int>
-std::u16string IntText(Int value) {
+NumberText Digits(Int value) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return Widen(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+  return Widened(buf, res.ptr);
+}
+
+inline NumberText FixedDigits(double value, int decimals) {
+  char buf[350];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return Widened("0", "0" + 1);
+  return Widened(buf, res.ptr);
+}
+
+template <typename Int>
+std::u16string IntText(Int value) {
+  return std::u16string(Digits(value).view());
 }
 
 // A double with a fixed number of decimals ("%f" is 6), with a '.' in every locale.
-inline std::u16string FixedText(double value, int decimals) {
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return u"0";
-  return Widen(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
-}
+inline std::u16string FixedText(double value, int decimals) { return std::u16string(FixedDigits(value, decimals).view()); }
 
 // Decodes UTF-8 into at most `maxUnits` UTF-16 units at `out` (a surrogate pair is never
 // split) and returns the number written; no terminator is written.

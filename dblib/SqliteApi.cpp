@@ -2,6 +2,7 @@
 // connection gets, running single statements and mapping its errors.
 #include "SqliteApi.h"
 
+#include "SqlParams.h"
 #include "SqlText.h"
 #include "UnicodeUpper.h"
 #include "Utf16.h"
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dblib {
 namespace {
@@ -95,6 +98,11 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.backup_finish, "sqlite3_backup_finish");
   Bind(module, a.backup_remaining, "sqlite3_backup_remaining");
   Bind(module, a.backup_pagecount, "sqlite3_backup_pagecount");
+  Bind(module, a.bind_int64, "sqlite3_bind_int64");
+  Bind(module, a.bind_double, "sqlite3_bind_double");
+  Bind(module, a.bind_text16, "sqlite3_bind_text16");
+  Bind(module, a.reset, "sqlite3_reset");
+  Bind(module, a.clear_bindings, "sqlite3_clear_bindings");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
@@ -154,6 +162,125 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path) {
   return db;
 }
 
+const std::string& StatementUtf8(std::u16string_view sql) {
+  thread_local std::string utf8;
+  utf8.clear();
+  utf16::AppendUtf8(sql, utf8);
+  return utf8;
+}
+
+// Refuses text after the first statement.
+static bool OnlyOneStatement(ConnectionRecord* rec, const char* tail) {
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+      SetError(rec, kDbErrGeneric, u"The statement text holds more than one statement and was not run.");
+      return false;
+    }
+  }
+  return true;
+}
+
+struct StatementCache {
+  static constexpr size_t kCapacity = 64;
+  std::vector<std::pair<std::u16string, sqlite3_stmt*>> entries;  // shape, statement
+};
+
+sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable) {
+  *unavailable = false;
+  const SqliteApi* api = Sqlite();
+  auto* db = static_cast<sqlite3*>(rec->connection);
+  if (!api || !api->prepare_v2 || !api->finalize || !api->bind_int64 || !api->bind_double || !api->bind_text16 ||
+      !api->reset || !api->clear_bindings || !rec->isOpen || !db) {
+    *unavailable = true;
+    return nullptr;
+  }
+  if (!rec->cache) rec->cache = new StatementCache;
+  sqlite3_stmt* stmt = nullptr;
+  for (auto& entry : rec->cache->entries) {
+    if (entry.first == params.shape) {
+      stmt = entry.second;
+      break;
+    }
+  }
+  if (!stmt) {
+    const std::string& shape = StatementUtf8(params.shape);
+    const char* tail = nullptr;
+    if (api->prepare_v2(db, shape.c_str(), static_cast<int>(shape.size() + 1), &stmt, &tail) != kSqliteOk) {
+      SetSqliteError(rec, db);
+      return nullptr;
+    }
+    if (!stmt) {
+      *unavailable = true;
+      return nullptr;
+    }
+    if (!OnlyOneStatement(rec, tail)) {
+      api->finalize(stmt);
+      return nullptr;
+    }
+    auto& entries = rec->cache->entries;
+    if (entries.size() >= StatementCache::kCapacity) {
+      api->finalize(entries.front().second);
+      entries.erase(entries.begin());
+    }
+    entries.emplace_back(params.shape, stmt);
+  }
+  int index = 0;
+  for (const SqlParam& p : params.values) {
+    ++index;
+    int rc = kSqliteOk;
+    switch (p.kind) {
+      case SqlParam::kInteger: rc = api->bind_int64(stmt, index, p.integer); break;
+      case SqlParam::kReal: rc = api->bind_double(stmt, index, p.real); break;
+      case SqlParam::kText:
+      case SqlParam::kArenaText: {
+        const char16_t* text = p.kind == SqlParam::kText ? p.text : params.arena.data() + p.offset;
+        // An empty text is bound as text, never as NULL.
+        rc = api->bind_text16(stmt, index, p.length ? text : u"", static_cast<int>(p.length * sizeof(char16_t)),
+                              nullptr);
+        break;
+      }
+    }
+    if (rc != kSqliteOk) {
+      SetSqliteError(rec, db);
+      ReleaseCachedStatement(stmt);
+      return nullptr;
+    }
+  }
+  return stmt;
+}
+
+void ReleaseCachedStatement(sqlite3_stmt* stmt) {
+  const SqliteApi* api = Sqlite();
+  api->reset(stmt);
+  api->clear_bindings(stmt);
+}
+
+int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params) {
+  bool unavailable = false;
+  sqlite3_stmt* stmt = CachedStatement(rec, params, &unavailable);
+  if (!stmt) return unavailable ? -1 : 0;
+  const SqliteApi* api = Sqlite();
+  int rc = api->step(stmt);
+  while (rc == kSqliteRow) rc = api->step(stmt);
+  int result = 1;
+  if (rc != kSqliteDone) {
+    SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
+    result = 0;
+  }
+  ReleaseCachedStatement(stmt);
+  return result;
+}
+
+void ClearStatementCache(ConnectionRecord* rec) {
+  if (!rec->cache) return;
+  const SqliteApi* api = Sqlite();
+  for (auto& entry : rec->cache->entries) {
+    if (api && api->finalize) api->finalize(entry.second);
+  }
+  delete rec->cache;
+  rec->cache = nullptr;
+}
+
 int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql) {
   const SqliteApi* api = Sqlite();
   auto* db = static_cast<sqlite3*>(rec->connection);
@@ -162,7 +289,7 @@ int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql) {
     return 0;
   }
   if (!rec->isOpen || !db) return FailNotOpen(rec);
-  const std::string utf8 = utf16::ToUtf8(sql);
+  const std::string& utf8 = StatementUtf8(sql);
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (api->prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size() + 1), &stmt, &tail) != kSqliteOk) {
@@ -170,14 +297,9 @@ int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql) {
     return 0;
   }
   // One call writes one statement: text after it (a second statement) is refused.
-  if (tail) {
-    for (const char* p = tail; *p; ++p) {
-      if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
-        api->finalize(stmt);
-        SetError(rec, kDbErrGeneric, u"The statement text holds more than one statement and was not run.");
-        return 0;
-      }
-    }
+  if (!OnlyOneStatement(rec, tail)) {
+    api->finalize(stmt);
+    return 0;
   }
   if (!stmt) return 1;  // only blanks or a comment
   int rc = api->step(stmt);

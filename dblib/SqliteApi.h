@@ -5,6 +5,7 @@
 #include "Connection.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -60,6 +61,12 @@ struct SqliteApi {
   int (*backup_finish)(sqlite3_backup*);
   int (*backup_remaining)(sqlite3_backup*);
   int (*backup_pagecount)(sqlite3_backup*);
+  // Running a statement prepared once with new values.
+  int (*bind_int64)(sqlite3_stmt*, int, int64_t);
+  int (*bind_double)(sqlite3_stmt*, int, double);
+  int (*bind_text16)(sqlite3_stmt*, int, const void*, int, void (*)(void*));
+  int (*reset)(sqlite3_stmt*);
+  int (*clear_bindings)(sqlite3_stmt*);
 };
 
 // The bound entry points, or null before the library is loaded.
@@ -77,8 +84,25 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path);
 // DbErrorCode).
 void SetSqliteError(ConnectionRecord* rec, sqlite3* db);
 
+// The UTF-8 text of a statement, in a buffer that the calling thread reuses (valid until
+// its next call).
+const std::string& StatementUtf8(std::u16string_view sql);
+
 // Runs exactly one statement (UTF-16 text) through prepare and step; anything after the
 // first statement is refused before it runs. Records the error and returns 0 on failure.
 int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql);
+
+struct SqlParams;
+
+// The statement of `params` (its shape) prepared once per connection and kept, with the
+// values bound; null when it cannot be used (the error is recorded, or with
+// `*unavailable` set when the engine lacks what it needs). Release it with
+// ReleaseCachedStatement after use.
+sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable);
+void ReleaseCachedStatement(sqlite3_stmt* stmt);
+// Runs a write through its cached statement; -1 when that cannot be used (run the text).
+int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params);
+// Finalizes the kept statements of a connection (before it closes).
+void ClearStatementCache(ConnectionRecord* rec);
 
 }  // namespace dblib

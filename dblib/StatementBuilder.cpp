@@ -3,6 +3,7 @@
 // written as they stand; every value is written as a literal with its quotes doubled.
 #include "StatementBuilder.h"
 
+#include "SqlParams.h"
 #include "SqlText.h"
 #include "TWACMisc.h"
 
@@ -41,17 +42,18 @@ std::u16string_view SourceTable(const ColumnDescriptor& c) { return Name(c.sourc
 std::u16string_view Owner(const TableDescriptor& t) { return Name(t.owner, std::size(t.owner)); }
 
 // The names of the SQL-name field: each ended by a zero, the list by an empty name.
-std::vector<std::u16string_view> SqlNames(const TableDescriptor& t) {
-  std::vector<std::u16string_view> names;
+template <typename Fn>
+void ForEachSqlName(const TableDescriptor& t, Fn fn) {
   const size_t cap = std::size(t.sqlName);
   size_t pos = 0;
   while (pos < cap && t.sqlName[pos]) {
     const std::u16string_view name = Name(t.sqlName + pos, cap - pos);
-    names.push_back(name);
+    fn(name);
     pos += name.size() + 1;
   }
-  return names;
 }
+
+std::u16string_view FirstSqlName(const TableDescriptor& t) { return Name(t.sqlName, std::size(t.sqlName)); }
 
 template <typename T>
 T Load(const void* record, uint32_t offset) {
@@ -63,15 +65,49 @@ T Load(const void* record, uint32_t offset) {
 // Builds one statement; `ok` turns false when the buffer could not grow.
 class Builder {
  public:
-  Builder(ConnectionRecord* rec, const char16_t* prefix, const TableDescriptor& table, int op, void* record)
-      : rec_(rec), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""), table_(table), op_(op),
+  Builder(ConnectionRecord* rec, SqlParams& params, const char16_t* prefix, const TableDescriptor& table, int op,
+          void* record)
+      : rec_(rec), params_(params), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""), table_(table), op_(op),
         record_(static_cast<char*>(record)) {}
 
   bool Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3);
 
  private:
-  void Put(std::u16string_view text) { ok_ = AppendSql(rec_, text) && ok_; }
-  void PutValue(std::u16string_view text) { ok_ = AppendSql(rec_, text, true) && ok_; }
+  void Put(std::u16string_view text) {
+    ok_ = AppendSql(rec_, text) && ok_;
+    params_.shape += text;
+  }
+  // A value: in the text as a literal (in quotes with its quotes doubled when `quoted`),
+  // in the shape as a parameter.
+  void PutLiteral(std::u16string_view literal, bool quoted, SqlParam param) {
+    if (quoted) ok_ = AppendSql(rec_, u"'") && ok_;
+    ok_ = AppendSql(rec_, literal, true) && ok_;
+    if (quoted) ok_ = AppendSql(rec_, u"'") && ok_;
+    params_.shape += u'?';
+    params_.values.push_back(param);
+  }
+  void PutText(std::u16string_view text) {
+    PutLiteral(text, true, SqlParam{SqlParam::kText, 0, 0, text.data(), 0, text.size()});
+  }
+  // A number: bound as the number it is, or, written in quotes, as the text it is.
+  void PutNumber(const NumberText& digits, bool quoted, bool real) {
+    SqlParam p{SqlParam::kInteger, 0, 0, nullptr, 0, digits.length};
+    if (quoted) {
+      p.kind = SqlParam::kArenaText;
+      p.offset = params_.arena.size();
+      params_.arena.append(digits.view());
+    } else {
+      char ascii[352];
+      for (size_t i = 0; i < digits.length; ++i) ascii[i] = static_cast<char>(digits.text[i]);
+      if (real) {
+        p.kind = SqlParam::kReal;
+        std::from_chars(ascii, ascii + digits.length, p.real);
+      } else {
+        std::from_chars(ascii, ascii + digits.length, p.integer);
+      }
+    }
+    PutLiteral(digits.view(), quoted, p);
+  }
   void PutQuoted(std::u16string_view name) {
     Put(u"\"");
     Put(name);
@@ -92,6 +128,7 @@ class Builder {
   void CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c);
 
   ConnectionRecord* rec_;
+  SqlParams& params_;
   int dialect_;
   std::u16string_view prefix_;
   const TableDescriptor& table_;
@@ -174,33 +211,29 @@ void Builder::PutRecordValue(const ColumnDescriptor& c) {
   const bool variable = c.variableLength != 0;
   const uint32_t off = c.recordOffset;
   if (c.type == kColumnInt32 || c.type == kColumnInt16) {
-    std::u16string text;
+    NumberText text;
     if (variable) {
       const void* p = Load<const void*>(record_, off);
       if (!p) {
-        Put(u"''");
+        PutText(u"");
         return;
       }
-      text = c.type == kColumnInt32 ? IntText(Load<int32_t>(p, 0)) : IntText(Load<int16_t>(p, 0));
+      text = c.type == kColumnInt32 ? Digits(Load<int32_t>(p, 0)) : Digits(Load<int16_t>(p, 0));
     } else {
-      text = c.type == kColumnInt32 ? IntText(Load<int32_t>(record_, off)) : IntText(Load<int16_t>(record_, off));
+      text = c.type == kColumnInt32 ? Digits(Load<int32_t>(record_, off)) : Digits(Load<int16_t>(record_, off));
     }
-    if (quoteNumbers) Put(u"'");
-    Put(text);
-    if (quoteNumbers) Put(u"'");
+    PutNumber(text, quoteNumbers, false);
     return;
   }
   if (IsDoubleType(c.type)) {
     if (variable) {
       const void* p = Load<const void*>(record_, off);
-      if (!p) Put(u"''");
-      else Put(FixedText(Load<double>(p, 0), 6));
+      if (!p) PutText(u"");
+      else PutNumber(FixedDigits(Load<double>(p, 0), 6), false, true);
       return;
     }
     const int decimals = c.type == kColumnDouble7 ? 7 : c.type == kColumnDouble8 ? 8 : 6;
-    if (quoteNumbers) Put(u"'");
-    Put(FixedText(Load<double>(record_, off), decimals));
-    if (quoteNumbers) Put(u"'");
+    PutNumber(FixedDigits(Load<double>(record_, off), decimals), quoteNumbers, true);
     return;
   }
   if (IsTextType(c.type)) {
@@ -214,12 +247,10 @@ void Builder::PutRecordValue(const ColumnDescriptor& c) {
     }
     if (text.empty()) {
       const bool blank = c.type == kColumnTextBlank || (op_ == kOpUpdate && !variable);
-      Put(blank ? u"' '" : u"''");
+      PutText(blank ? u" " : u"");
       return;
     }
-    Put(u"'");
-    PutValue(text);
-    Put(u"'");
+    PutText(text);
   }
   // kColumnInt64 cannot be written.
 }
@@ -235,19 +266,24 @@ void Builder::PutConditionValue(const WhereCondition& w, const ColumnDescriptor&
   // A text value is always quoted, whatever the column's type, so that it can never
   // become part of the statement.
   const bool quote = IsTextType(c.type) || w.valueKind == kValueText;
-  std::u16string text;
+  NumberText number;
+  std::u16string_view text;  // a text value
   switch (w.valueKind) {
-    case kValueInt16: text = IntText(w.value.int16); break;
-    case kValueUInt16: text = IntText(w.value.uint16); break;
-    case kValueInt32: text = IntText(w.value.int32); break;
-    case kValueUInt32: text = IntText(w.value.uint32); break;
-    case kValueText: text = w.value.text ? std::u16string(w.value.text) : std::u16string(); break;
-    case kValueDouble: text = FixedText(w.value.real, 6); break;
+    case kValueInt16: number = Digits(w.value.int16); break;
+    case kValueUInt16: number = Digits(w.value.uint16); break;
+    case kValueInt32: number = Digits(w.value.int32); break;
+    case kValueUInt32: number = Digits(w.value.uint32); break;
+    case kValueText: text = w.value.text ? std::u16string_view(w.value.text) : std::u16string_view(); break;
+    case kValueDouble: number = FixedDigits(w.value.real, 6); break;
     default: break;
   }
-  if (quote) Put(u"'");
-  PutValue(text);
-  if (quote) Put(u"'");
+  if (w.valueKind == kValueText) {
+    PutText(text);
+  } else if (w.valueKind >= kValueInt16 && w.valueKind <= kValueDouble) {
+    PutNumber(number, quote, w.valueKind == kValueDouble);
+  } else if (quote) {
+    PutText(u"");
+  }
 }
 
 void Builder::PutCondition(const WhereCondition& w, const ColumnDescriptor& c, bool bareNames, bool& groupOpen) {
@@ -353,14 +389,14 @@ void Builder::PutSqliteUpdateWhere(const WhereCondition* conditions, const Where
 void Builder::PutFrom() {
   Put(u" FROM ");
   if (op_ == kOpDelete) {
-    const std::vector<std::u16string_view> names = SqlNames(table_);
-    if (names.empty()) return;
+    const std::u16string_view name = FirstSqlName(table_);
+    if (name.empty()) return;
     PutOwnerPart();
-    PutTableName(names[0]);
+    PutTableName(name);
     return;
   }
   bool first = true;
-  for (std::u16string_view name : SqlNames(table_)) {
+  ForEachSqlName(table_, [&](std::u16string_view name) {
     if (!first) Put(u", ");
     first = false;
     switch (dialect_) {
@@ -383,7 +419,7 @@ void Builder::PutFrom() {
       default:
         Put(name);
     }
-  }
+  });
 }
 
 void Builder::CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c) {
@@ -398,8 +434,7 @@ void Builder::CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c) {
 bool Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3) {
   static const ColumnBinding kNoBindings{};
   ColumnBinding* list = bindings ? bindings : const_cast<ColumnBinding*>(&kNoBindings);
-  const std::vector<std::u16string_view> names = SqlNames(table_);
-  const std::u16string_view firstName = names.empty() ? std::u16string_view() : names[0];
+  const std::u16string_view firstName = FirstSqlName(table_);
   const bool isSelect = op_ == kOpSelect || op_ == kOpSelectCursor || op_ == kOpSelectDistinctCursor;
   const bool isAggregate = op_ == kOpCount || op_ == kOpMax || op_ == kOpCountDistinct;
 
@@ -572,6 +607,23 @@ bool AppendSql(ConnectionRecord* rec, std::u16string_view text, bool doubleQuote
       return false;
     }
   }
+  // Room for the text with every character doubled and the terminator: copy straight.
+  const int64_t worst = rec->sqlLength + static_cast<int64_t>(text.size()) * (doubleQuotes ? 2 : 1) + 1;
+  if (worst <= rec->sqlCapacity) {
+    char16_t* out = rec->sqlBuffer + rec->sqlLength;
+    if (!doubleQuotes) {
+      if (!text.empty()) std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
+      out += text.size();
+    } else {
+      for (char16_t ch : text) {
+        *out++ = ch;
+        if (ch == u'\'') *out++ = ch;
+      }
+    }
+    rec->sqlLength = static_cast<int32_t>(out - rec->sqlBuffer);
+    rec->sqlBuffer[rec->sqlLength] = 0;
+    return true;
+  }
   for (char16_t ch : text) {
     const int copies = (doubleQuotes && ch == u'\'') ? 2 : 1;
     for (int i = 0; i < copies; ++i) {
@@ -651,7 +703,9 @@ bool BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const Ta
     }
     *b = ColumnBinding{};
   }
-  Builder builder(rec, tablePrefix, table, op, record);
+  if (!rec->params) rec->params = new SqlParams;
+  rec->params->Clear();
+  Builder builder(rec, *rec->params, tablePrefix, table, op, record);
   return builder.Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
 }
 

@@ -51,9 +51,9 @@ inline std::u16string FromUtf8(std::string_view in) {
   return out;
 }
 
-inline std::string ToUtf8(std::u16string_view in) {
-  std::string out;
-  out.reserve(in.size());
+// Appends the UTF-8 form of `in` to `out` (reusing its storage).
+inline void AppendUtf8(std::u16string_view in, std::string& out) {
+  out.reserve(out.size() + in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     uint32_t cp = in[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
@@ -78,6 +78,11 @@ inline std::string ToUtf8(std::u16string_view in) {
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
+}
+
+inline std::string ToUtf8(std::u16string_view in) {
+  std::string out;
+  AppendUtf8(in, out);
   return out;
 }
 
