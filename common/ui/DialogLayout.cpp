@@ -1,9 +1,11 @@
 #include "ui/DialogLayout.h"
 
+#include "core/AppMessage.h"
 #include "core/WindowPlacement.h"
 #include "core/SettingsStore.h"
 #include "ui/Help.h"
 #include "ui/Icons.h"
+#include "ui/ListView.h"
 
 #include "TWACMisc.h"
 
@@ -245,7 +247,19 @@ void DialogLayout::writePending() {
 
 void DialogLayout::flushPlacement() { writePending(); }
 
+void DialogLayout::onMessage(int number, MessageHandler handler) { messageHandlers_[number] = std::move(handler); }
+
 bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_ && event->type() == AppMessageEvent::Type()) {
+    const auto* message = static_cast<AppMessageEvent*>(event);
+    const auto handler = messageHandlers_.find(message->number());
+    if (handler != messageHandlers_.end()) {
+      const MessageHandler run = handler->second;  // the handler may replace itself
+      run(message->wParam(), message->lParam());
+      return true;
+    }
+    if (message->number() == kMsgListColumnsChanged) return HandleListColumnsChanged(dialog_, *message);
+  }
   if (watched == dialog_) {
     switch (event->type()) {
       case QEvent::Show:

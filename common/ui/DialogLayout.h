@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -111,6 +112,13 @@ class DialogLayout : public QObject {
   void setWaitCursor(bool on);
   bool waitCursorShown() const { return waitCursor_; }
 
+  // ---- Private messages ----
+  // Runs `handler` with (wParam, lParam) when the dialog receives message `number`.
+  // Without a handler of its own, kMsgListColumnsChanged offers to save the columns of
+  // the list that sent it (HandleListColumnsChanged).
+  using MessageHandler = std::function<void(intptr_t wParam, intptr_t lParam)>;
+  void onMessage(int number, MessageHandler handler);
+
   // ---- Help ----
   // The help button (registered control) and F1 open `topic` (ShowHelpTopic).
   void setHelpTopic(const QString& topic, int helpButtonId = 6);
@@ -160,6 +168,7 @@ class DialogLayout : public QObject {
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;
 
+  std::map<int, MessageHandler> messageHandlers_;
   std::map<int, void*> tips_;  // control id -> tip object (the control itself)
   bool waitCursor_ = false;
   QString helpTopic_;

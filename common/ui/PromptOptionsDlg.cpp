@@ -1,6 +1,5 @@
 #include "ui/PromptOptionsDlg.h"
 
-#include "core/AppMessage.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
@@ -126,12 +125,4 @@ void PromptOptionsDlg::accept() {
 void PromptOptionsDlg::reject() {
   LoadPromptSettings();
   done(IDCANCEL);
-}
-
-bool PromptOptionsDlg::event(QEvent* event) {
-  if (event->type() == AppMessageEvent::Type()) {
-    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
-    return true;
-  }
-  return QDialog::event(event);
 }

@@ -17,9 +17,6 @@ class PromptOptionsDlg : public QDialog {
   explicit PromptOptionsDlg(QWidget* parent = nullptr);
   DialogLayout* dialogLayout() const { return layout_; }
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   void fillList();
   void onSelectionChanged();

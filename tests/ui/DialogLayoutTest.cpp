@@ -2,6 +2,7 @@
 // wait cursor, tips, help.
 #include "SampleDialog.h"
 
+#include "core/AppMessage.h"
 #include "core/SettingsStore.h"
 #include "core/WindowPlacement.h"
 #include "support/UiScript.h"
@@ -235,4 +236,15 @@ TEST(DialogLayout, SampleDialogScreenshot) {
     EXPECT_FALSE(list.intersects(control)) << id;
     EXPECT_TRUE(dialog.rect().contains(control)) << id;
   }
+}
+
+TEST(DialogLayout, PrivateMessagesReachTheirHandlers) {
+  SampleDialog dialog;
+  std::vector<std::pair<intptr_t, intptr_t>> refills;
+  dialog.layout->onMessage(kMsgRefill, [&](intptr_t wParam, intptr_t lParam) { refills.push_back({wParam, lParam}); });
+  PostAppMessage(&dialog, kMsgRefill, 1, 2);
+  PostAppMessage(&dialog, kMsgClose, 3, 4);  // no handler: left to the dialog
+  Settle();
+  ASSERT_EQ(refills.size(), 1u);
+  EXPECT_EQ(refills[0], std::make_pair(intptr_t(1), intptr_t(2)));
 }

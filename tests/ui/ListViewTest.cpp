@@ -2,6 +2,7 @@
 // owned by the model, check boxes, and the keys that become messages.
 #include "SampleDialog.h"
 
+#include "core/AppMessage.h"
 #include "core/ListColumnSettings.h"
 #include "core/PromptSettings.h"
 #include "core/RegionalState.h"
@@ -281,6 +282,11 @@ TEST(ListView, DraggingAColumnEdgeTellsTheDialogOnce) {
   list->resize(500, 200);
   SetupListColumns(list, 0, 1015, u"", u"", false);
   list->watchColumnChanges(1015);
+  layout.onMessage(kMsgListColumnsChanged, [&](intptr_t wParam, intptr_t lParam) {
+    EXPECT_EQ(wParam, 1015);
+    EXPECT_EQ(lParam, reinterpret_cast<intptr_t>(list));
+    window.numbers.push_back(kMsgListColumnsChanged);
+  });
   window.resize(520, 220);
   window.show();
   Settle();

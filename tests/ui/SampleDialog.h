@@ -2,7 +2,6 @@
 // from a column set, bitmap buttons beside it, Help, OK and Cancel below.
 #pragma once
 
-#include "core/AppMessage.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
@@ -86,14 +85,6 @@ class SampleDialog : public QDialog {
     InsertListItem(list, 99, SampleRow(u"breeding stock", u"Kept for breeding", 1));
     InsertListItem(list, 99, SampleRow(u"Culls", u"To be sold", 2));
     InsertListItem(list, 99, SampleRow(u"Ältere Tiere", u"Retired animals", 4));
-  }
-
-  bool event(QEvent* event) override {
-    if (event->type() == AppMessageEvent::Type()) {
-      HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
-      return true;
-    }
-    return QDialog::event(event);
   }
 
   DialogLayout* layout;
