@@ -1,5 +1,7 @@
 #include "core/Recurrence.h"
 
+#include "core/StoredDate.h"
+
 #include <algorithm>
 
 namespace {
@@ -127,14 +129,14 @@ int Weekly(QDate& date, int weeks, int weekdayMask) {
   for (int index = 0; index < 7 && lowest < 0; ++index) {
     if (weekdayMask & (1 << index)) lowest = index;
   }
-  if (lowest < 0) return weekdayMask;
+  if (lowest < 0) return 0;
   const int today = WeekdayIndex(date);
   if (weeks > 0) {
     const int toNextSunday = 7 - today;
     date = date.addDays(toNextSunday + (weeks - 1) * 7 + lowest);
     return 1 << lowest;
   }
-  if (lowest < today) return weekdayMask;
+  if (lowest < today) return 0;
   date = date.addDays(lowest - today);
   return 1 << lowest;
 }
@@ -165,3 +167,64 @@ QDate YearlyOnDayKind(const QDate& date, int ordinal, int dayKind, int month, in
 }
 
 }  // namespace recurrence
+
+namespace {
+
+// Reads the stored date and time, moves the date by `step` and writes both back.
+// Nothing is written when the date cannot be read or the step gives no date.
+template <typename Step>
+bool StepStoredDate(char16_t* date, int capacity, int32_t* time, Step step) {
+  SystemTime record;
+  if (!StoredDateToDateTime(date, time ? *time : 0, &record)) return false;
+  const QDate current(record.year, record.month, record.day);
+  if (!current.isValid()) return false;
+  const QDate next = step(current);
+  if (!next.isValid()) return false;
+  const SystemTime moved = SystemTimeOf(next, QTime(record.hour, record.minute, record.second));
+  const int32_t packed = StoreDateAndTime(&moved, date, capacity);
+  if (time) *time = packed;
+  return true;
+}
+
+}  // namespace
+
+int NextDailyDate(char16_t* date, int capacity, int32_t* time, int16_t days) {
+  StepStoredDate(date, capacity, time, [&](const QDate& from) { return recurrence::Daily(from, days); });
+  return 1;
+}
+
+int16_t NextWeeklyDate(char16_t* date, int capacity, int32_t* time, int16_t weeks, int16_t weekdayMask) {
+  int taken = 0;
+  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+    QDate to = from;
+    taken = recurrence::Weekly(to, weeks, weekdayMask);
+    return taken ? to : QDate();
+  });
+  return static_cast<int16_t>(taken ? taken : weekdayMask);
+}
+
+int NextMonthlyDate(char16_t* date, int capacity, int32_t* time, int day, int months) {
+  StepStoredDate(date, capacity, time, [&](const QDate& from) { return recurrence::Monthly(from, day, months); });
+  return 1;
+}
+
+int NextMonthlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int months) {
+  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+    return recurrence::MonthlyOnDayKind(from, ordinal, dayKind, months);
+  });
+  return 1;
+}
+
+int NextYearlyDate(char16_t* date, int capacity, int32_t* time, int day, int month, int years) {
+  StepStoredDate(date, capacity, time,
+                 [&](const QDate& from) { return recurrence::Yearly(from, day, month, years); });
+  return 1;
+}
+
+int NextYearlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int month,
+                          int years) {
+  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+    return recurrence::YearlyOnDayKind(from, ordinal, dayKind, month, years);
+  });
+  return 1;
+}

@@ -1,5 +1,9 @@
 // The next date of a repeating reminder: every N days, chosen weekdays every N weeks,
 // a day of the month, the n-th day kind of a month, a date every N years.
+//
+// The steps work on a reminder's stored date (written back as "a" + YYYYMMDD, cut to
+// `capacity` characters) and its stored time (written back as a 24-hour time). A date
+// that cannot be read as a calendar date is left as it is, with its time.
 #pragma once
 
 #include <QDate>
@@ -53,10 +57,22 @@ QDate Daily(const QDate& date, int days);
 // Moves `date` to the next chosen weekday of `weekdayMask` (bits of RecurrenceDayKind):
 // with weeks above 0 the first chosen day of the week `weeks` weeks on (weeks start on
 // Sunday); with 0 weeks the first chosen day that is not earlier in the date's own week.
-// Returns the bit of the day moved to, or the mask when the date stayed.
+// Returns the bit of the day taken (the date may stay for the same day), or 0 when no
+// chosen day qualifies and the date stays.
 int Weekly(QDate& date, int weeks, int weekdayMask);
 QDate Monthly(const QDate& date, int day, int months);
 QDate MonthlyOnDayKind(const QDate& date, int ordinal, int dayKind, int months);
 QDate Yearly(const QDate& date, int day, int month, int years);
 QDate YearlyOnDayKind(const QDate& date, int ordinal, int dayKind, int month, int years);
 }  // namespace recurrence
+
+// The steps on a reminder's stored date and time. All return 1 except NextWeeklyDate,
+// which returns the weekday bit it moved to, or the mask when it did not move (the date
+// and time are written only when the date moved).
+int NextDailyDate(char16_t* date, int capacity, int32_t* time, int16_t days);
+int16_t NextWeeklyDate(char16_t* date, int capacity, int32_t* time, int16_t weeks, int16_t weekdayMask);
+int NextMonthlyDate(char16_t* date, int capacity, int32_t* time, int day, int months);
+int NextMonthlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int months);
+int NextYearlyDate(char16_t* date, int capacity, int32_t* time, int day, int month, int years);
+int NextYearlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int month,
+                          int years);

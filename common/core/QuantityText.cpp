@@ -1,0 +1,131 @@
+#include "core/QuantityText.h"
+
+#include "core/Quantity.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+
+#include <QString>
+
+namespace {
+
+struct UnitWord {
+  int number;
+  const char16_t* text;
+};
+
+// Long words of one and of several, and the short word, per unit 0 to 4 (unit 0:
+// pounds; its ounces follow below).
+struct UnitWords {
+  UnitWord one;
+  UnitWord several;
+  UnitWord shortWord;
+};
+
+constexpr UnitWords kUnitWords[] = {
+    {{10811, u"Pound"}, {10812, u"Pounds"}, {10857, u"lb"}},
+    {{10815, u"Kilogram"}, {10816, u"Kilograms"}, {10861, u"kg"}},
+    {{10849, u"Gallon"}, {10844, u"Gallons"}, {10859, u"gal"}},
+    {{10850, u"Quart"}, {10845, u"Quarts"}, {10860, u"qt"}},
+    {{10851, u"Liter"}, {10846, u"Liters"}, {10862, u"l"}},
+};
+constexpr UnitWords kOunceWords = {{10813, u"Ounce"}, {10814, u"Ounces"}, {10858, u"oz"}};
+
+constexpr UnitWord kBodyConditionWords[] = {
+    {10806, u"Extremely Underweight"}, {10807, u"Underweight"}, {10808, u"Normal Weight"},
+    {10809, u"Overweight"}, {10810, u"Extremely Overweight"},
+};
+
+QString Word(const UnitWord& word) { return Text(word.number, word.text); }
+
+QString WordFor(const UnitWords& words, bool longWords, bool one) {
+  if (!longWords) return Word(words.shortWord);
+  return Word(one ? words.one : words.several);
+}
+
+// "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only).
+QString WholeAndFraction(uint32_t whole, uint32_t fraction, int digits, const QString& word) {
+  if (fraction == 0) return QStringLiteral("%1 %2").arg(whole).arg(word);
+  return QStringLiteral("%1.%2 %3").arg(whole).arg(fraction, digits, 10, QChar(u'0')).arg(word);
+}
+
+QString PoundsAndOuncesText(uint32_t amount, bool longWords) {
+  const uint32_t pounds = amount / 16;
+  const uint32_t ounces = amount % 16;
+  const QString poundText = QStringLiteral("%1 %2").arg(pounds).arg(WordFor(kUnitWords[0], longWords, pounds < 2));
+  const QString ounceText = QStringLiteral("%1 %2").arg(ounces).arg(WordFor(kOunceWords, longWords, ounces < 2));
+  if (ounces == 0) return poundText;
+  if (pounds == 0) return ounceText;
+  return poundText + u' ' + ounceText;
+}
+
+// The text of a weight or volume in units 0 to 4; empty for an amount of 0.
+QString MeasureText(uint32_t amount, int unit, bool longWords) {
+  if (amount == 0) return {};
+  if (unit == kUnitPoundsOunces) return PoundsAndOuncesText(amount, longWords);
+  uint32_t whole = 0;
+  uint32_t fraction = 0;
+  int digits = 2;
+  switch (unit) {
+    case kUnitKilograms:
+      whole = amount / 1000;
+      fraction = amount % 1000;
+      digits = 3;
+      break;
+    case kUnitGallons:
+      whole = amount / 128;
+      fraction = (amount % 128 * 1000 / 128 + 5) / 10;
+      break;
+    case kUnitQuarts:
+      whole = amount / 32;
+      fraction = (amount % 32 * 1000 / 32 + 5) / 10;
+      break;
+    default:  // litres
+      whole = amount / 1000;
+      fraction = (amount % 1000 + 5) / 10;
+      if (fraction == 100) {
+        ++whole;
+        fraction = 0;
+      }
+      break;
+  }
+  const bool exactlyOne = whole == 1 && fraction == 0;
+  return WholeAndFraction(whole, fraction, digits, WordFor(kUnitWords[unit], longWords, exactlyOne));
+}
+
+int CopyOut(const QString& shown, char16_t* text, int capacity) { return CopyToBuffer(shown, text, capacity); }
+
+}  // namespace
+
+int FormatQuantity(uint32_t quantity, char16_t* text, int capacity, int longWords) {
+  const int unit = QuantityUnitOf(quantity);
+  if (unit > kUnitLiters) return CopyOut(QStringLiteral("?"), text, capacity);
+  return CopyOut(MeasureText(QuantityAmount(quantity), unit, longWords), text, capacity);
+}
+
+int FormatQuantityText(uint32_t quantity, char16_t* text, int capacity, int longWords) {
+  const int unit = QuantityUnitOf(quantity);
+  if (IsBodyCondition(unit)) {
+    return CopyOut(Word(kBodyConditionWords[unit - kExtremelyUnderweight]), text, capacity);
+  }
+  if (unit > kUnitKilograms) return CopyOut(QStringLiteral("?"), text, capacity);
+  return CopyOut(MeasureText(QuantityAmount(quantity), unit, longWords), text, capacity);
+}
+
+int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, int longWords) {
+  const uint32_t hundredths = QuantityAmount(decimalWeight);
+  if (hundredths == 0) return CopyOut({}, text, capacity);
+  const int unit = QuantityUnitOf(decimalWeight);
+  UnitWord word;
+  if (unit == kDecimalOunces) {
+    word = longWords ? UnitWord{10814, u"Ounces"} : UnitWord{10858, u"oz"};
+  } else if (unit == kDecimalGrams) {
+    word = longWords ? UnitWord{10817, u"grams"} : UnitWord{10863, u"gm"};
+  } else {
+    return CopyOut(QStringLiteral("?"), text, capacity);
+  }
+  const QString shown = QStringLiteral("%1.%2 %3")
+                            .arg(hundredths / 100)
+                            .arg(hundredths % 100, 2, 10, QChar(u'0'))
+                            .arg(Word(word));
+  return CopyOut(shown, text, capacity);
+}
