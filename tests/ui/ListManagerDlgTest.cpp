@@ -182,6 +182,16 @@ TEST(ListManagerDlg, AddEditDeleteWithConfirmationAndCancel) {
   Click(*dialog, ListManagerDlg::kEditButton);
   EXPECT_EQ(SelectedName(*dialog), "Bramble (edited)");
   EXPECT_EQ(dialog->list()->records()->cellText(1, 0), "Bramble (edited)");
+  // Without a select function a double click edits the row.
+  Q_EMIT dialog->list()->doubleClicked(dialog->list()->records()->index(1, 0));
+  EXPECT_EQ(SelectedName(*dialog), "Bramble (edited) (edited)");
+
+  // A click on the sorted column's header turns the order round, with the caller's compare.
+  Q_EMIT dialog->list()->header()->sectionClicked(0);
+  EXPECT_EQ(Names(*dialog).front(), "Delta");
+  Q_EMIT dialog->list()->header()->sectionClicked(0);
+  EXPECT_EQ(Names(*dialog).front(), "Alpha");
+  SelectListRow(dialog->list(), 1);
 
   // Deleting asks first; No keeps the row.
   ui.planAnswer(IDNO);
