@@ -4,6 +4,7 @@
 #include "ACFMPicture.h"
 #include "AppInfo.h"
 #include "PictureBox.h"
+#include "core/AppMessage.h"
 #include "core/SettingsStore.h"
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kBrowse = 3;
 constexpr int kReload = 4;
+constexpr int kDeleteMetadata = 2013;
 
 template <size_t N>
 void SetField(char16_t (&field)[N], const QString& text) {
@@ -90,9 +93,13 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   bottom->addStretch(1);
   bottom->addWidget(ok);
   bottom->addWidget(cancel);
+  QToolButton* deleteMetadata = layout_->addBitmapButton(kDeleteMetadata, 164, 163, kAnchorNone);
+  auto* metadataRow = new QHBoxLayout;
+  metadataRow->addWidget(metadata_, 1);
+  metadataRow->addWidget(deleteMetadata, 0, Qt::AlignTop);
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
-  main->addWidget(metadata_, 1);
+  main->addLayout(metadataRow, 1);
   main->addLayout(bottom);
 
   layout_->registerControl(kMediaDate, date_, kAnchorGrowWidth);
@@ -110,6 +117,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
   });
   PrepareListView(metadata_, 1210, 0);
+  metadata_->watchColumnChanges(1210);
 
   // The stored location; the full choice comes from the location list of the farm.
   location_->addItem(QString(), 0);
@@ -120,6 +128,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   }
 
   connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
+  connect(deleteMetadata, &QToolButton::clicked, this, &EditMultimediaDlg::deleteMetadataRow);
   connect(reload_, &QPushButton::clicked, this, &EditMultimediaDlg::reload);
   connect(ok, &QPushButton::clicked, this, &EditMultimediaDlg::accept);
   connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
@@ -247,6 +256,23 @@ void EditMultimediaDlg::loadMediaFile(const QString& path) {
     QString stamp, storedDate;
     if (GetFileTimestamps(path, &stamp, &storedDate)) date_->setText(FormatStoredDate(storedDate, 0x1));
   }
+}
+
+bool EditMultimediaDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void EditMultimediaDlg::deleteMetadataRow() {
+  const int row = GetSelectedListItem(metadata_);
+  if (row < 0) {
+    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  metadata_->records()->removeRecordAt(row);
 }
 
 void EditMultimediaDlg::accept() {

@@ -22,10 +22,13 @@ class EditMultimediaDlg : public QDialog {
   bool browse();
   void reload();
   void accept() override;
+  // Removes the selected metadata row (asks for a selection when there is none).
+  void deleteMetadataRow();
   QString previewFile() const { return previewFile_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void showItem();

@@ -5,6 +5,7 @@
 #include "ACFMPlayer.h"
 #include "AppInfo.h"
 #include "PictureBox.h"
+#include "core/AppMessage.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/Texts.h"
@@ -147,6 +148,8 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
   });
   PrepareListView(metadata_, 1210, 0);
+  items_->watchColumnChanges(1200);
+  metadata_->watchColumnChanges(1210);
 
   connect(items_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showPreview(); });
   connect(add, &QToolButton::clicked, this, &MultimediaListDlg::addItem);
@@ -218,6 +221,14 @@ void MultimediaListDlg::showEvent(QShowEvent* event) {
   started_ = true;
   // The editor of a first item opens once the list is on the screen.
   QTimer::singleShot(0, this, &MultimediaListDlg::startEmpty);
+}
+
+bool MultimediaListDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
+    return true;
+  }
+  return QDialog::event(event);
 }
 
 void MultimediaListDlg::startEmpty() {

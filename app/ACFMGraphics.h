@@ -56,6 +56,7 @@ class MultimediaListDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   void reject() override { closeList(); }
 
  private:

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,37 @@ TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnch
   MediaObjectRecord* storedSlot = stored.get();
   ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
   EXPECT_EQ(QString::fromUtf16(stored->TIMESTAMP), stamp);
+}
+
+TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStamp) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  const QString original = QString::fromUtf16(item->row.ORIGINAL);
+  ASSERT_TRUE(WriteTestPicture(original, 320, 240, 96, Qt::red));
+  QFile file(original);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9), QTimeZone::utc()),
+                               QFileDevice::FileModificationTime));
+  file.close();
+
+  UiScript script;
+  script.planAnswer(IDOK);  // the original has changed
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("Original file has changed")));
+  editor.reload();
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* storedSlot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  EXPECT_EQ(QString::fromUtf16(stored->ORIGTS), QStringLiteral("20310506070809"));
+  EXPECT_EQ(QImageReader(MediaItemCopyPath(owner_.farmName, *stored)).size(), QSize(320, 240));
 }
 
 TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
