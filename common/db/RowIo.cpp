@@ -2,35 +2,14 @@
 
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
+#include "db/QueryIo.h"
 #include "db/Schema.h"
-
-#include "core/TextUtil.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr char16_t kModule[] = u"ACFMDB";
-
-bool SameName(const char16_t* a, const char16_t* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-bool IsUntrimmed(const char16_t* name, UntrimmedColumns untrimmed) {
-  for (const char16_t* u : untrimmed)
-    if (SameName(u, name)) return true;
-  return false;
-}
-
-WhereCondition KeyCondition(RecordId key) {
-  WhereCondition condition{};
-  condition.ordinal = 1;
-  condition.flags = kWhereEqual;
-  condition.valueKind = kValueInt32;
-  condition.value.int32 = key;
-  return condition;
-}
 
 const ColumnDescriptor* MaskColumn(const TableDescriptor& table) {
   const int n = ColumnCount(table);
@@ -59,8 +38,8 @@ int ReadStoredMask(DbHandle database, TableDescriptor* list, int tableId, const 
   if (mask.recordOffset + sizeof(int32_t) > sizeof buffer) return 0;
   ColumnBinding bindings[2] = {};
   bindings[0].ordinal = mask.ordinal;
-  const WhereCondition conditions[2] = {KeyCondition(key), WhereCondition{}};
-  if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions, 0, 0, 0, buffer, nullptr)) {
+  const Conditions conditions = {Int32Condition(1, key)};
+  if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions.data(), 0, 0, 0, buffer, nullptr)) {
     ReportDbError(nullptr, database, kModule, __LINE__);
     return 0;
   }
@@ -73,19 +52,12 @@ int ReadStoredMask(DbHandle database, TableDescriptor* list, int tableId, const 
 int SelectRowByKey(DbHandle database, TableDescriptor* list, int tableId, RecordId key, void* record,
                    UntrimmedColumns untrimmed) {
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const WhereCondition conditions[2] = {KeyCondition(key), WhereCondition{}};
-  if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions, 0, 0, 0, record, nullptr)) {
+  const Conditions conditions = {Int32Condition(1, key)};
+  if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions.data(), 0, 0, 0, record, nullptr)) {
     ReportDbError(nullptr, database, kModule, __LINE__);
     return 0;
   }
-  const TableDescriptor* table = FindDescriptor(list, tableId);
-  const int n = table ? ColumnCount(*table) : 0;
-  for (int i = 0; i < n; ++i) {
-    const ColumnDescriptor& column = table->columns[i];
-    if (column.type != kColumnText && column.type != kColumnLongText) continue;
-    if (IsUntrimmed(column.name, untrimmed)) continue;
-    TrimText(u'B', reinterpret_cast<char16_t*>(static_cast<char*>(record) + column.recordOffset));
-  }
+  TrimRecordTexts(list, tableId, record, untrimmed);
   return 1;
 }
 
@@ -117,8 +89,8 @@ int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* 
       SetInt32At(record, maskColumn->recordOffset, mask);
     }
   }
-  const WhereCondition conditions[2] = {KeyCondition(key), WhereCondition{}};
-  if (!fnODBCProcessRecord(database, u"", tableId, kOpUpdate, list, bindings, conditions, 0, 0, 0, record, nullptr)) {
+  const Conditions conditions = {Int32Condition(1, key)};
+  if (!fnODBCProcessRecord(database, u"", tableId, kOpUpdate, list, bindings, conditions.data(), 0, 0, 0, record, nullptr)) {
     ReportDbError(nullptr, database, kModule, __LINE__);
     return 0;
   }

@@ -226,3 +226,20 @@ const ColumnDescriptor* FindColumn(const TableDescriptor& descriptor, int ordina
     if (descriptor.columns[i].ordinal == ordinal) return &descriptor.columns[i];
   return nullptr;
 }
+
+const ColumnDescriptor* FindColumnByName(const TableDescriptor& descriptor, const char16_t* name,
+                                         const char16_t* sourceTable) {
+  const int n = ColumnCount(descriptor);
+  for (int i = 0; i < n; ++i) {
+    const ColumnDescriptor& c = descriptor.columns[i];
+    if (schema_build::SameName(c.name, name) && schema_build::SameName(c.sourceTable, sourceTable ? sourceTable : u""))
+      return &c;
+  }
+  return nullptr;
+}
+
+int16_t ColumnOrdinal(const TableDescriptor* list, int id, const char16_t* name, const char16_t* sourceTable) {
+  const TableDescriptor* descriptor = FindDescriptor(list, id);
+  const ColumnDescriptor* column = descriptor ? FindColumnByName(*descriptor, name, sourceTable) : nullptr;
+  return column ? column->ordinal : 0;
+}

@@ -95,3 +95,8 @@ const TableDescriptor* FindDescriptor(const TableDescriptor* list, int id);
 int ColumnCount(const TableDescriptor& descriptor);
 // The column with `ordinal`; null when absent.
 const ColumnDescriptor* FindColumn(const TableDescriptor& descriptor, int ordinal);
+// The column named `name` (in a join: of source table `sourceTable`); null when absent.
+const ColumnDescriptor* FindColumnByName(const TableDescriptor& descriptor, const char16_t* name,
+                                         const char16_t* sourceTable = u"");
+// The ordinal of a column of a descriptor of `list`, found by name; 0 when absent.
+int16_t ColumnOrdinal(const TableDescriptor* list, int id, const char16_t* name, const char16_t* sourceTable = u"");

@@ -74,3 +74,30 @@ TEST_F(DbErrors, WritesThatBelongTogetherAreUndoneUnlessCommitted) {
   }
   EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "1");
 }
+
+// A scope inside another joins it: the outer one commits all or nothing.
+TEST_F(DbErrors, NestedScopesCommitTogether) {
+  {
+    DbTransaction outer(db_);
+    {
+      DbTransaction inner(db_);
+      ASSERT_TRUE(inner.IsOpen());
+      CategoryRecord category = NewCategory(6);
+      ASSERT_EQ(WriteCategory(db_, category), 1);
+      EXPECT_EQ(inner.Commit(), 1);
+    }
+    EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "0");  // not yet in the file for others
+    EXPECT_EQ(outer.Commit(), 1);
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "1");
+  {
+    DbTransaction outer(db_);
+    CategoryRecord category = NewCategory(7);
+    ASSERT_EQ(WriteCategory(db_, category), 1);
+    { DbTransaction inner(db_); }  // ends without committing
+    EXPECT_EQ(outer.Commit(), 0);
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM dbCategories"), "1");
+  DbTransaction after(db_);
+  EXPECT_TRUE(after.IsOpen());
+}

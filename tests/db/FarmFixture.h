@@ -86,6 +86,16 @@ class FarmDbTest : public testing::Test {
     sqlite3_close(file);
     return rows;
   }
+  // Runs `sql` on the file by SQLite itself (a second connection beside the library's).
+  void Exec(const char* sql) const {
+    sqlite3* file = nullptr;
+    const QByteArray path = QString::fromStdU16String(path_).toUtf8();
+    char* error = nullptr;
+    if (sqlite3_open(path.constData(), &file) != SQLITE_OK || sqlite3_exec(file, sql, nullptr, nullptr, &error) != SQLITE_OK)
+      ADD_FAILURE() << (error ? error : sqlite3_errmsg(file)) << " in " << sql;
+    sqlite3_free(error);
+    sqlite3_close(file);
+  }
   QString QueryOne(const char* sql) const {
     const auto rows = Query(sql);
     return rows.empty() ? QString("<no row>") : rows.front();

@@ -1,0 +1,69 @@
+// Building blocks of the query functions: conditions, counts and deletes over the
+// table list.
+#pragma once
+
+#include "TWACODBC.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+// column = value, with the value kind the statement is built with.
+WhereCondition IntCondition(int16_t ordinal, int16_t valueKind, int32_t value, uint16_t flags = kWhereEqual);
+inline WhereCondition UInt32Condition(int16_t ordinal, int32_t value, uint16_t flags = kWhereEqual) {
+  return IntCondition(ordinal, kValueUInt32, value, flags);
+}
+inline WhereCondition Int32Condition(int16_t ordinal, int32_t value, uint16_t flags = kWhereEqual) {
+  return IntCondition(ordinal, kValueInt32, value, flags);
+}
+// upper(column) = upper('text').
+WhereCondition UpperTextCondition(int16_t ordinal, const char16_t* text);
+// The join condition column = other column of the same descriptor.
+WhereCondition JoinCondition(int16_t ordinal, int16_t otherOrdinal);
+
+// Flags of the members of a parenthesised OR group.
+constexpr uint16_t kOrGroupFirst = kWhereOpenGroup | kWhereEqual;
+constexpr uint16_t kOrGroupLast = kWhereCloseGroup | kWhereEqual;
+
+// A condition list with its end entry.
+class Conditions {
+ public:
+  Conditions(std::initializer_list<WhereCondition> conditions);
+  const WhereCondition* data() const { return items_.data(); }
+
+ private:
+  std::array<WhereCondition, 9> items_{};
+};
+
+// The ordinal of a column of a table of the table list.
+int16_t TableOrdinal(int tableId, const char16_t* column);
+
+// Counts the rows of a table that meet the conditions into *count (0 first).
+int CountRows(DbHandle database, int tableId, const Conditions& conditions, int32_t* count);
+// Deletes the rows of a table that meet the conditions.
+int DeleteRows(DbHandle database, int tableId, const Conditions& conditions);
+
+// Reads the bound columns of every row of a cursor over `tableId` of `list` into `row`,
+// calling `take(*row)` for each. Returns the library's result.
+template <class Record, class Take>
+int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const Conditions& conditions,
+               ColumnBinding* bindings, Record* row, Take take, int op = kOpSelectCursor) {
+  QueryId query = 0;
+  if (!fnODBCProcessRecord(database, u"", tableId, op, list, bindings, conditions.data(), 0, 0, 0, row, &query))
+    return 0;
+  int result = 1;
+  for (;;) {
+    int gotRow = 0;
+    result = fnODBCGetQuery(database, query, bindings, &gotRow);
+    if (!result || !gotRow) break;
+    take(*row);
+  }
+  fnODBCEndQuery(database, query);
+  return result;
+}
+
+// Trims (blanks at both ends) every text column of a record of `tableId` but those named.
+void TrimRecordTexts(const TableDescriptor* list, int tableId, void* record,
+                     std::initializer_list<const char16_t*> untrimmed);
+// Trims only the named text columns.
+void TrimNamedTexts(const TableDescriptor* list, int tableId, void* record, std::initializer_list<const char16_t*> names);
