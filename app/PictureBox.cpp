@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -54,9 +55,11 @@ bool PictureBox::loadThumbnail(const QString& tempFolder) {
     const QString scratch = QDir(tempFolder).filePath(QStringLiteral("$$THUMB$$.BMP"));
     const QRect area = pictureArea();
     if (RenderPictureFile(picturePath_, scratch, area.width(), area.height(), 96)) {
-      QPixmap thumbnail(scratch);
+      // Through QImage: a pixmap loaded by file name may come from the pixmap cache,
+      // which knows the scratch file's name from the previous thumbnail.
+      const QImage thumbnail(scratch);
       if (!thumbnail.isNull()) {
-        pixmap_ = thumbnail;
+        pixmap_ = QPixmap::fromImage(thumbnail);
         loaded = true;
       }
     }

@@ -34,6 +34,12 @@ TEST(PictureBoxTest, ShowsAThumbnailAndKeepsTheOldPictureWhenANewOneFails) {
   EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
   EXPECT_TRUE(QDir(temp).isEmpty());  // the scratch file is gone
 
+  // Another picture through the same scratch file shows the new picture.
+  ASSERT_TRUE(WriteTestPicture(TestHome() + QStringLiteral("/red.png"), 800, 600, 96, Qt::red));
+  box.setPicturePath(TestHome() + QStringLiteral("/red.png"));
+  ASSERT_TRUE(box.loadThumbnail(temp));
+  EXPECT_EQ(QColor(box.pixmap().toImage().pixel(10, 100)).red(), 255);
+
   box.setPicturePath(TestHome() + QStringLiteral("/none.png"));
   EXPECT_FALSE(box.loadThumbnail(temp));
   EXPECT_EQ(box.pixmap().size(), QSize(200, 150));
