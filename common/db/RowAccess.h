@@ -2,7 +2,7 @@
 //
 // Reader: fills the record of `slot` with the row of `key`. When *slot is null a
 // zero-filled record is taken from `heap` and stored in the slot for reuse; a caller with
-// a record of its own points the slot at it and passes no heap. The record is cleared
+// a record of its own points the slot at it and passes no heap (with neither: 0). The record is cleared
 // first (working members too) and its texts are trimmed of blanks at both ends (the
 // columns named with each reader excepted). Returns 1 when the select ran: the record's
 // key is 0 when no row has `key`. Returns 0 after a database failure (reported through
