@@ -251,3 +251,15 @@ TWACODBC_API int fnODBCStartQuery(DbHandle handle, QueryId* query, ColumnBinding
                                   const char16_t* statement);
 // Begins (kTransactionBegin), commits or rolls back a transaction on the open database.
 TWACODBC_API int fnODBCTransaction(DbHandle handle, int action);
+
+// Progress of a snapshot: pages copied and pages in all; a 0 answer stops the copy.
+typedef int (*ODBCSnapshotProgress)(void* context, int pagesDone, int pagesTotal);
+// Writes a consistent copy of the open SQLite database into a new file at
+// `destinationPath` (an existing file there is replaced), page by page through the
+// engine, so writers on other connections neither disturb nor are disturbed by it.
+// `progress` may be null. 0 on failure or when stopped; the caller deletes the file then.
+TWACODBC_API int fnODBCSnapshotDatabase(DbHandle handle, const char16_t* destinationPath,
+                                        ODBCSnapshotProgress progress, void* context);
+// Checks the open SQLite database file page by page (the engine's integrity check):
+// 1 when it is sound, 0 with the first fault as the handle's error message.
+TWACODBC_API int fnODBCCheckDatabase(DbHandle handle);

@@ -1,0 +1,212 @@
+#include "db/FarmArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const {
+    if (archive) zip_discard(archive);
+  }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
+
+struct WriteState {
+  JobProgress* progress;
+};
+
+QString ZipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+
+QString OpenErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  const QString text = ZipErrorText(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// Extensions of files that deflate cannot make smaller: storing them keeps a backup of
+// pictures and videos about as fast as copying them.
+bool IsCompressedFormat(const QString& path) {
+  static const QStringList kStored = {
+      QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+      QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("mp3"), QStringLiteral("m4a"),
+      QStringLiteral("aac"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"),
+      QStringLiteral("flac"), QStringLiteral("wma"), QStringLiteral("mp4"), QStringLiteral("m4v"),
+      QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"),
+      QStringLiteral("wmv"), QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("3gp"),
+      QStringLiteral("zip"), QStringLiteral("gz"), QStringLiteral("7z"), QStringLiteral("docx"),
+      QStringLiteral("xlsx"), QStringLiteral("pptx"), QStringLiteral("odt"), QStringLiteral("ods"),
+      QStringLiteral("pdf")};
+  return kStored.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+ZipArchive OpenForReading(const QString& archivePath, QString* error) {
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!archive && error) *error = OpenErrorText(code);
+  return ZipArchive(archive);
+}
+
+bool EndsWithDb(const QString& name) { return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+bool IsPlainEntryName(const QString& name) {
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+  for (QChar c : name) {
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20) return false;
+  }
+  return true;
+}
+
+ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString>& files, const QString& firstComment,
+                           JobProgress& progress, QString* error) {
+  int code = 0;
+  // libzip writes into a temporary file beside the archive and renames it over the
+  // archive's name only when zip_close succeeds.
+  ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!archive) {
+    if (error) *error = OpenErrorText(code);
+    return ArchiveResult::Failed;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const QString& path = files[i];
+    zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
+    if (!source) {
+      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      return ArchiveResult::Failed;
+    }
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    const zip_int64_t index =
+        zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      return ArchiveResult::Failed;
+    }
+    if (IsCompressedFormat(path)) zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (i == 0 && !firstComment.isEmpty()) {
+      const QByteArray comment = firstComment.toUtf8();
+      if (zip_file_set_comment(archive.get(), zip_uint64_t(index), comment.constData(), zip_uint16_t(comment.size()),
+                               ZIP_FL_ENC_UTF_8) != 0) {
+        if (error) *error = ZipErrorText(zip_get_error(archive.get()));
+        return ArchiveResult::Failed;
+      }
+    }
+  }
+  WriteState state{&progress};
+  zip_register_progress_callback_with_state(
+      archive.get(), 0.01,
+      [](zip_t*, double done, void* context) {
+        static_cast<WriteState*>(context)->progress->Percent(int(done * 100.0));
+      },
+      nullptr, &state);
+  zip_register_cancel_callback_with_state(
+      archive.get(), [](zip_t*, void* context) { return static_cast<WriteState*>(context)->progress->Cancelled() ? 1 : 0; },
+      nullptr, &state);
+  if (zip_close(archive.get()) != 0) {
+    const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
+    if (error) *error = ZipErrorText(zip_get_error(archive.get()));
+    return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
+  }
+  archive.release();  // closed and freed by zip_close
+  return ArchiveResult::Ok;
+}
+
+ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error) {
+  names->clear();
+  ZipArchive archive = OpenForReading(archivePath, error);
+  if (!archive) return ArchiveResult::Failed;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!raw || !IsPlainEntryName(name)) {
+      if (error) *error = QStringLiteral("The archive holds an entry that is not a plain file name: ") + name;
+      names->clear();
+      return ArchiveResult::Failed;
+    }
+    names->push_back(name);
+  }
+  return ArchiveResult::Ok;
+}
+
+ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comment, QString* error) {
+  comment->clear();
+  ZipArchive archive = OpenForReading(archivePath, error);
+  if (!archive) return ArchiveResult::Failed;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    if (!name || !EndsWithDb(QString::fromUtf8(name))) continue;
+    zip_uint32_t length = 0;
+    const char* text = zip_file_get_comment(archive.get(), zip_uint64_t(i), &length, ZIP_FL_ENC_GUESS);
+    if (text) *comment = QString::fromUtf8(text, qsizetype(length)).left(255);
+    break;
+  }
+  return ArchiveResult::Ok;
+}
+
+ArchiveResult ExtractArchive(const QString& archivePath,
+                             const std::function<QString(int index, const QString& name)>& destination,
+                             JobProgress& progress, QString* error) {
+  std::vector<QString> names;
+  if (ReadArchiveNames(archivePath, &names, error) != ArchiveResult::Ok) return ArchiveResult::Failed;
+  ZipArchive archive = OpenForReading(archivePath, error);
+  if (!archive) return ArchiveResult::Failed;
+  zip_uint64_t total = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) total += stat.size;
+  }
+  zip_uint64_t done = 0;
+  std::vector<char> block(1 << 20);
+  for (size_t i = 0; i < names.size(); ++i) {
+    progress.Status(names[i]);
+    const QString target = destination(int(i), names[i]);
+    zip_file_t* entry = zip_fopen_index(archive.get(), i, 0);
+    if (!entry) {
+      if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      return ArchiveResult::Failed;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, zip_fclose);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+      if (error) *error = target + QStringLiteral(": ") + file.errorString();
+      return ArchiveResult::Failed;
+    }
+    for (;;) {
+      if (progress.Cancelled()) {
+        file.cancelWriting();
+        return ArchiveResult::Cancelled;
+      }
+      // A damaged entry (a CRC that does not match, data cut short) fails the read.
+      const zip_int64_t n = zip_fread(entry, block.data(), block.size());
+      if (n < 0) {
+        if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(zip_file_get_error(entry));
+        file.cancelWriting();
+        return ArchiveResult::Failed;
+      }
+      if (n == 0) break;
+      if (file.write(block.data(), n) != n) {
+        if (error) *error = target + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
+        return ArchiveResult::Failed;
+      }
+      done += zip_uint64_t(n);
+      if (total > 0) progress.Percent(int(done * 100 / total));
+    }
+    if (!file.commit()) {
+      if (error) *error = target + QStringLiteral(": ") + file.errorString();
+      return ArchiveResult::Failed;
+    }
+  }
+  return ArchiveResult::Ok;
+}

@@ -1,0 +1,146 @@
+// A farm "Hill" in a fresh application folder: its database made by the library, a few
+// animals, and media files (one in a sub-folder, one Thumbs.db), with helpers that read
+// the whole state of the farm's files for before-and-after comparisons.
+#pragma once
+
+#include "core/ApplicationFolder.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/FarmFiles.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include "support/TestEnv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+class AppFolderFarmTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    for (const char* folder : {"Databases", "Media", "Backups", "Temp"}) QDir().mkpath(app_ + folder);
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 3));
+    WriteMedia(QStringLiteral("Hill/1.jpg"), 40000, 1);
+    WriteMedia(QStringLiteral("Hill/1_t.jpg"), 3000, 2);
+    WriteMedia(QStringLiteral("Hill/notes/old.pdf"), 5000, 3);
+    WriteMedia(QStringLiteral("Hill/Thumbs.db"), 100, 4);
+  }
+
+  // A new farm database with `animals` animals.
+  bool CreateFarm(const QString& farm, int animals) {
+    const std::u16string path = FarmDatabasePath(farm).toStdU16String();
+    DbHandle db = 0;
+    bool ok = !EmptyFarmFile().isEmpty() && QFile::copy(EmptyFarmFile(), FarmDatabasePath(farm)) &&
+              QFile::setPermissions(FarmDatabasePath(farm), QFile::ReadOwner | QFile::WriteOwner) &&
+              fnODBCGetHandle(&db, 0) == 1 &&
+              fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__) == 1;
+    if (ok) {
+      LoadKeyCounters(db);
+      auto animal = std::make_unique<AnimalRecord>();
+      for (int i = 0; ok && i < animals; ++i) {
+        *animal = AnimalRecord{};
+        animal->AFID_ANI = NewRecordId(db, kTableAnimals, 1);
+        animal->MODIFIED = kNewRow;
+        CopyToBuffer(farm + QStringLiteral(" animal ") + QString::number(i), animal->NAME, 256);
+        CopyToBuffer(QStringLiteral("Ewe, born in the north field"), animal->ANINOTE, 8193);
+        animal->GENDER = int16_t(i % 2);
+        GetNowTimestamp(animal->TIMESTAMP);
+        ok = WriteAnimal(db, *animal, false) == 1;
+      }
+      fnODBCCloseDatabase(db, u"test", __LINE__);
+    }
+    fnODBCReleaseHandle(db);
+    return ok;
+  }
+
+  // A new farm file made once per test program (making one takes a second or so).
+  static QString EmptyFarmFile() {
+    static QTemporaryDir folder;
+    static const QString made = [] {
+      const QString path = folder.path() + QStringLiteral("/New.db");
+      DbHandle handle = 0;
+      const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
+                      fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
+      fnODBCReleaseHandle(handle);
+      return ok ? path : QString();
+    }();
+    return made;
+  }
+
+  // A media file (below Media/) of `size` pseudo-random bytes.
+  void WriteMedia(const QString& relative, int size, int seed) {
+    const QString path = app_ + QStringLiteral("Media/") + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray bytes(size, '\0');
+    uint32_t state = uint32_t(seed) * 2654435761u + 1;
+    for (char& b : bytes) {
+      state = state * 1664525u + 1013904223u;
+      b = char(state >> 24);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  // Every row of every table of a database file, as text.
+  static QStringList Rows(const QString& databasePath) {
+    QStringList rows;
+    sqlite3* file = nullptr;
+    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(file);
+      return {QStringLiteral("<cannot open>")};
+    }
+    QStringList tables;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(file, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+      tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    for (const QString& table : tables) {
+      const QByteArray sql = "SELECT * FROM " + table.toUtf8() + " ORDER BY 1";
+      sqlite3_prepare_v2(file, sql.constData(), -1, &statement, nullptr);
+      while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList columns{table};
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+          const auto* text = sqlite3_column_text(statement, i);
+          columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("<null>"));
+        }
+        rows << columns.join(u'|');
+      }
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(file);
+    return rows;
+  }
+
+  // Every file below `folder` (relative name -> SHA-1 of its content).
+  static std::map<QString, QByteArray> Files(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      file.open(QIODevice::ReadOnly);
+      files[QDir(folder).relativeFilePath(path)] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+  }
+
+  // The whole application folder's files: nothing may appear or vanish unnoticed.
+  std::map<QString, QByteArray> AllFiles() const { return Files(app_); }
+
+  QString app_;
+};
