@@ -171,12 +171,6 @@ MediaItem* MultimediaListDlg::itemAt(int row) const {
   return item ? item->get() : nullptr;
 }
 
-std::vector<const MediaObjectRecord*> MultimediaListDlg::rows() const {
-  std::vector<const MediaObjectRecord*> result;
-  for (int row = 0; row < items_->records()->count(); ++row) result.push_back(&itemAt(row)->row);
-  return result;
-}
-
 int MultimediaListDlg::selectedRow() const { return GetSelectedListItem(items_); }
 
 QString MultimediaListDlg::rowText(const MediaItem& item, int column) const {
@@ -377,7 +371,7 @@ void MultimediaListDlg::openItem() {
 }
 
 void MultimediaListDlg::closeList() {
-  if (MediaItemsNeedPrimary(rows())) {
+  if (items_->records()->count() > 0 && OwnerNeedsPrimary(this, owner_)) {
     MessageBox(this,
                Text(11944, u"The Primary has been deleted.  You must select another item in the list as primary "
                            u"before exiting this dialog."),

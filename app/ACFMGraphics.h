@@ -65,7 +65,6 @@ class MultimediaListDlg : public QDialog {
   int selectedRow() const;
   QString rowText(const MediaItem& item, int column) const;
   int compareItems(const MediaItem& a, const MediaItem& b) const;
-  std::vector<const MediaObjectRecord*> rows() const;
 
   MediaOwner owner_;
   DialogLayout* layout_;

@@ -6,6 +6,7 @@
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
+#include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr char16_t kModule[] = u"ACFMGraphics";
 constexpr int32_t kFlagsChangeBit = 0x4;
 
-enum ObjectColumn : int16_t { kColumnKey = 1, kColumnOwner = 3, kColumnTarget = 4 };
+enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
 
 WhereCondition Int32Condition(int16_t ordinal, int32_t value) {
   WhereCondition condition{};
@@ -147,18 +148,14 @@ int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObject
 }
 
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
-  const WhereCondition conditions[2] = {Int32Condition(kColumnKey, item.AFID_OBJ), WhereCondition{}};
-  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpDelete, TableList, nullptr, conditions, 0, 0, 0, nullptr,
-                           nullptr))
-    return 0;
+  if (!DeleteMediaObjectRow(database, item.AFID_OBJ)) return 0;
   const QString copy = MediaItemCopyPath(farmName, item);
   if (!copy.isEmpty()) QFile::remove(copy);
   return 1;
 }
 
-bool MediaItemsNeedPrimary(const std::vector<const MediaObjectRecord*>& items) {
-  if (items.empty()) return false;
-  for (const MediaObjectRecord* item : items)
-    if (item->FLAGS & kMediaPrimaryFlag) return false;
-  return true;
+bool OwnerNeedsPrimary(QWidget* window, const MediaOwner& owner) {
+  auto primary = NewMediaItem();
+  FindDefaultMediaObject(window, owner.database, owner.ownerKey, owner.ownerKind, &primary->row);
+  return primary->row.AFID_OBJ == 0;
 }

@@ -68,6 +68,5 @@ int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObject
 // when the row could not be deleted (the file then stays).
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item);
 
-// Whether an owner's items need a primary item before the list may close: some remain
-// and none is marked.
-bool MediaItemsNeedPrimary(const std::vector<const MediaObjectRecord*>& items);
+// Whether the owner has no primary item in the farm (asked of the database).
+bool OwnerNeedsPrimary(QWidget* window, const MediaOwner& owner);

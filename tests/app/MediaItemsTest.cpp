@@ -6,12 +6,6 @@ namespace {
 
 using MediaItemsTest = MediaFarmTest;
 
-std::vector<const MediaObjectRecord*> Rows(const std::vector<std::unique_ptr<MediaItem>>& items) {
-  std::vector<const MediaObjectRecord*> rows;
-  for (const auto& item : items) rows.push_back(&item->row);
-  return rows;
-}
-
 TEST_F(MediaItemsTest, LoadsTheItemsOfOneOwner) {
   AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   AddPicture(QStringLiteral("bella"), Qt::red, false);
@@ -32,7 +26,7 @@ TEST_F(MediaItemsTest, KeepsOnePrimaryItem) {
   std::vector<std::unique_ptr<MediaItem>> items;
   ASSERT_EQ(FillMediaItems(nullptr, database_, 7, kMediaOwnerAnimal, &items), 1);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_FALSE(MediaItemsNeedPrimary(Rows(items)));
+  EXPECT_FALSE(OwnerNeedsPrimary(nullptr, owner_));
 
   ASSERT_EQ(MakePrimaryMediaItem(database_, items[1]->row, &items[0]->row), 1);
   EXPECT_EQ(StoredFlags(second), kMediaPrimaryFlag);
@@ -45,9 +39,7 @@ TEST_F(MediaItemsTest, KeepsOnePrimaryItem) {
   EXPECT_FALSE(QFile::exists(copy));
   ASSERT_EQ(FillMediaItems(nullptr, database_, 7, kMediaOwnerAnimal, &items), 1);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_TRUE(MediaItemsNeedPrimary(Rows(items)));
-  items.clear();
-  EXPECT_FALSE(MediaItemsNeedPrimary(Rows(items)));
+  EXPECT_TRUE(OwnerNeedsPrimary(nullptr, owner_));
 }
 
 }  // namespace
