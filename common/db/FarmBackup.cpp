@@ -151,7 +151,7 @@ void SetErrorText(ZipJobParams* job, int number, const char16_t* english) {
 
 void LogFailure(const QString& reason) {
   if (reason.isEmpty()) return;
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s\n", Utf16(reason).c_str());
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16(reason).c_str());
 }
 
 void EndJob(ZipJobParams* job, bool ok) {
