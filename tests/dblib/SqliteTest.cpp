@@ -227,3 +227,39 @@ TEST(SqliteSql, UpperIsUnicodeSimpleMappingInSqlAndCpp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OdbcDataSources, UnknownEngineAndMissingSource) {
+  const QString ini = TestHome() + "/odbc.ini";
+  QFile file(ini);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(("[SqliteSource]\nDriver=SQLite3\nDatabase=" + TestHome() + "/odbc.db\n").toUtf8());
+  file.close();
+  setenv("ODBCINI", ini.toLocal8Bit().constData(), 1);
+  DbHandle h = 0;
+  ASSERT_EQ(fnODBCGetHandle(&h, 1), 1);
+  int code = 0;
+  // The engine decides the dialect; one the library does not know is refused.
+  EXPECT_EQ(fnODBCOpenDatabaseByDSN(h, u"SqliteSource", u"", u""), 0);
+  EXPECT_EQ(LastError(h, &code), u"Database Driver 'SQLite' is Unsupported");
+  EXPECT_EQ(code, kDbErrUnsupportedDriver);
+  EXPECT_EQ(fnODBCOpenDatabaseByDSN(h, u"NoSuchSource", u"", u""), 0);
+  LastError(h, &code);
+  EXPECT_EQ(code, kDbErrDataSourceNotFound);
+  // A SQLite handle is no ODBC handle.
+  DbHandle s = 0;
+  ASSERT_EQ(fnODBCGetHandle(&s, 0), 1);
+  EXPECT_EQ(fnODBCOpenDatabaseByDSN(s, u"SqliteSource", u"", u""), 0);
+  fnODBCReleaseHandle(s);
+  // A new Access file needs the Access driver's installer, which this system lacks.
+  const std::u16string mdb = TempDbPath("farm.mdb");
+  EXPECT_EQ(fnODBCCreateDatabase(h, kDatabaseAccess, Tables().data(), mdb.c_str()), 0);
+  const std::u16string report = LastError(h, &code);
+  EXPECT_TRUE(report.starts_with(u"Command='CREATE_DB=\"" + mdb + u"\"'")) << Q(report).toUtf8().constData();
+  EXPECT_EQ(code, kDbErrGeneric);
+  fnODBCReleaseHandle(h);
+  EXPECT_EQ(fnODBCSetup(), 1);
+}
+
+}  // namespace

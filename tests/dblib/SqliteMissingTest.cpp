@@ -1,0 +1,80 @@
+// A machine whose SQLite library cannot be loaded, or lacks its functions: the test runs
+// itself again with a stand-in "libsqlite3.so.0" found first on the library path.
+#include "DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace dbtest;
+
+namespace {
+
+constexpr char kProbe[] = "ACRE_SQLITE_STAND_IN";
+
+// What the library reports in the process that got the stand-in.
+void CheckInStandInProcess(const char* kind) {
+  DbHandle h = 0;
+  const int got = fnODBCGetHandle(&h, 0);
+  int code = 0;
+  const std::u16string path = TempDbPath("never.db");
+  if (std::strcmp(kind, "unloadable") == 0) {
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(LastError(h, &code), u"SQLite Driver functions not loaded so unable to query error code.");
+    EXPECT_EQ(code, kDbErrSqliteMissing);
+    EXPECT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, path.c_str(), 0, u"t", 1), 0);
+    EXPECT_EQ(LastError(h, &code), u"Unable to load SQLite DLL");
+  } else {
+    // The library loads, but without the engine's functions.
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(fnODBCOpenDatabase(h, kDatabaseSqlite, path.c_str(), 0, u"t", 1), 0);
+    EXPECT_EQ(LastError(h, &code), u"SQLite Driver functions not loaded so unable to query error code.");
+  }
+  EXPECT_EQ(code, kDbErrSqliteMissing);
+  EXPECT_EQ(fnODBCCreateDatabase(h, kDatabaseSqlite, Tables().data(), path.c_str()), 0);
+  LastError(h, &code);
+  EXPECT_EQ(code, kDbErrSqliteMissing);
+  EXPECT_FALSE(QFile::exists(QString::fromStdU16String(path)));
+  EXPECT_EQ(fnODBCReleaseHandle(h), 1);
+}
+
+TEST(SqliteMissing, GivesErrorEight) {
+  if (const char* kind = std::getenv(kProbe)) {
+    CheckInStandInProcess(kind);
+    return;
+  }
+  struct Case {
+    const char* kind;
+    QByteArray content;  // empty: a copy of a shared library without the engine
+  };
+  const QString self = QCoreApplication::applicationFilePath();
+  QFile other(QCoreApplication::applicationDirPath() + "/libTWACMisc.so");
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  const Case cases[] = {{"unloadable", "this is not a shared library"}, {"missing-functions", other.readAll()}};
+  for (const Case& c : cases) {
+    const QString folder = TestHome() + "/" + c.kind;
+    QDir().mkpath(folder);
+    QFile standIn(folder + "/libsqlite3.so.0");
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write(c.content);
+    standIn.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kProbe, c.kind);
+    env.insert("LD_LIBRARY_PATH", folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(self, {"--gtest_filter=SqliteMissing.GivesErrorEight"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << c.kind << "\n" << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  }
+}
+
+}  // namespace
