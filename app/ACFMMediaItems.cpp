@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/Queries.h"
+#include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
@@ -19,24 +20,6 @@ constexpr char16_t kModule[] = u"ACFMGraphics";
 constexpr int32_t kFlagsChangeBit = 0x4;
 
 enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
-
-WhereCondition Int32Condition(int16_t ordinal, int32_t value) {
-  WhereCondition condition{};
-  condition.ordinal = ordinal;
-  condition.flags = kWhereEqual;
-  condition.valueKind = kValueInt32;
-  condition.value.int32 = value;
-  return condition;
-}
-
-WhereCondition Int16Condition(int16_t ordinal, int16_t value) {
-  WhereCondition condition{};
-  condition.ordinal = ordinal;
-  condition.flags = kWhereEqual;
-  condition.valueKind = kValueInt16;
-  condition.value.int16 = value;
-  return condition;
-}
 
 // Writes FLAGS of `row` with its new value: only that column and the time stamp.
 int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
@@ -93,7 +76,7 @@ int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t
   auto fetched = NewMediaItem();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const WhereCondition conditions[3] = {Int32Condition(kColumnOwner, ownerKey),
-                                        Int16Condition(kColumnTarget, ownerKind), WhereCondition{}};
+                                        IntCondition(kColumnTarget, kValueInt16, ownerKind), WhereCondition{}};
   QueryId query = 0;
   if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpSelectCursor, TableList, bindings, conditions, 0, 0, 0,
                            &fetched->row, &query)) {
