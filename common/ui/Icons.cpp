@@ -17,6 +17,7 @@ struct BitmapIcon {
 constexpr BitmapIcon kBitmapIcons[] = {
     {130, 0, "system-software-install", QStyle::SP_ComputerIcon},
     {131, 0, "network-server", QStyle::SP_DriveNetIcon},
+    {145, 146, "document-open-recent", QStyle::SP_FileDialogContentsView},
     {153, 341, "help-contents", QStyle::SP_MessageBoxQuestion},
     {157, 0, "view-sort-ascending", QStyle::SP_ArrowUp},
     {158, 0, "view-sort-descending", QStyle::SP_ArrowDown},
@@ -31,6 +32,7 @@ constexpr BitmapIcon kBitmapIcons[] = {
     {332, 333, "view-list", QStyle::SP_FileDialogListView},
     {334, 335, "web-browser", QStyle::SP_DriveNetIcon},
     {336, 337, "mail-send", QStyle::SP_CommandLink},
+    {342, 343, "system-users", QStyle::SP_DirHomeIcon},
     {346, 347, "edit-delete", QStyle::SP_DialogDiscardButton},
     {348, 349, "view-refresh", QStyle::SP_BrowserReload},
     {350, 351, "go-down", QStyle::SP_ArrowDown},
@@ -40,6 +42,7 @@ constexpr BitmapIcon kBitmapIcons[] = {
     {358, 359, "edit-copy", QStyle::SP_FileLinkIcon},
     {360, 361, "process-stop", QStyle::SP_DialogCancelButton},
     {362, 363, "document-save", QStyle::SP_DialogSaveButton},
+    {364, 365, "edit-undo", QStyle::SP_ArrowBack},
     {366, 0, "image-missing", QStyle::SP_FileIcon},
     {367, 368, "video-x-generic", QStyle::SP_MediaPlay},
     {369, 370, "x-office-document", QStyle::SP_FileIcon},

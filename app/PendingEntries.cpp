@@ -1,0 +1,43 @@
+#include "PendingEntries.h"
+
+#include "TWACMisc.h"
+
+int RunBackup(QWidget*, const QString&, const QString&) { return 1; }
+
+int UpgradeDatabase(QWidget*, DbHandle, const char16_t*, char16_t* message, int capacity) {
+  if (message && capacity > 0) message[0] = 0;
+  return 0;
+}
+
+void NewAcrefield(QWidget*) {}
+
+void SwitchAcrefield(QWidget*) {}
+
+void RunMainCommand(QWidget*, int, int) {}
+
+bool IsMainCommandAvailable(int) { return false; }
+
+int32_t* GetLinkedContactIds(RecordId, int, int) {
+  auto* list = static_cast<int32_t*>(fnTWACMisc_Alloc(sizeof(int32_t)));
+  if (list) list[0] = -1;
+  return list;
+}
+
+void FormatContactNames(const int32_t*, char16_t*, int) {}
+
+void RunPredefinedDataWizard(QWidget*) {}
+
+int LoadReminderList(DbHandle, void*, PrivateHeap*, RecordId, int, int, const QString&, int* count) {
+  if (count) *count = 0;
+  return 1;
+}
+
+void ShowRemindersList(QWidget*, int, int, int, int) {}
+
+int CountMailFiles(int) { return 0; }
+
+void ShowEmailStatus(QWidget*) {}
+
+void SendQueuedMail(QWidget*) {}
+
+int RunProgramUpdatesDialog(QWidget*) { return 0; }

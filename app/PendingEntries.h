@@ -1,0 +1,59 @@
+// Entry points of parts of the program that are not built yet. Each does nothing
+// visible and answers what lets its caller go on as if the user had done nothing; the
+// part that owns it replaces its body here (or moves it to its own module and deletes
+// it here).
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class PrivateHeap;
+class QWidget;
+
+// ---- Farm files: backup and format upgrade ----
+// Backs the farm up into the backups folder with `comment`; 1 on success.
+int RunBackup(QWidget* window, const QString& farmName, const QString& comment);
+// Brings an open farm of format `version` up to the current one; 1 on success, with an
+// optional message for the user in `message`.
+int UpgradeDatabase(QWidget* window, DbHandle database, const char16_t* version, char16_t* message, int capacity);
+
+// ---- Farm files: new and switch ----
+// "New Acrefield": asks for a name and creates the farm on a worker.
+void NewAcrefield(QWidget* window);
+// The farm combo box's selection changed: closes the open farm and opens the chosen one.
+void SwitchAcrefield(QWidget* window);
+
+// ---- Main window commands, menus and list actions ----
+// A menu command, button or context-menu command of the main window (`listId`: the
+// list a context menu belongs to, 0 otherwise).
+void RunMainCommand(QWidget* window, int commandId, int listId);
+// Whether a menu command does anything yet; the others are shown greyed.
+bool IsMainCommandAvailable(int commandId);
+
+// ---- Reference lists ----
+// The contacts linked to a record (0, 0, 1: the farm's owners) as a list from
+// fnTWACMisc_Alloc ended by -1; the caller frees it.
+int32_t* GetLinkedContactIds(RecordId key, int target, int role);
+// Appends the names of the listed contacts, one per line; nothing for a null list.
+void FormatContactNames(const int32_t* list, char16_t* text, int capacity);
+// The ready-made data wizard.
+void RunPredefinedDataWizard(QWidget* window);
+
+// ---- Reminders, e-mail and Internet ----
+// Counts (and, with a list, collects) the reminders that pass `statusFilter`.
+int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,
+                     int statusFilter, const QString& farmName, int* count);
+void ShowRemindersList(QWidget* window, int mode, int targetId, int reminderType, int statusFilter);
+// The number of queued message files of a kind (1: waiting to be sent).
+int CountMailFiles(int kind);
+// Writes the e-mail status into the main window.
+void ShowEmailStatus(QWidget* window);
+// One round of the mail sender: sends what is queued.
+void SendQueuedMail(QWidget* window);
+// The "Program Updates" dialog; nonzero when the program is to end.
+int RunProgramUpdatesDialog(QWidget* window);

@@ -1,0 +1,20 @@
+// Marks a farm as in use: an exclusive lock on a hidden file beside the farm's database
+// ("Databases/.<farm in lower case>.lock"). The main program holds it while the farm is
+// open, the reminders program while it changes one reminder; whoever cannot take it
+// treats the farm as in use. The kernel releases it when its holder ends, so a crashed
+// program never leaves a farm locked. The lock file itself stays.
+#pragma once
+
+#include <QString>
+
+enum class FarmLockResult { Taken, InUse, Failed };
+
+// The lock file of `farmName` in `databasesFolder` (ending in '/'). Names that differ
+// only in case share one lock file.
+QString FarmLockPath(const QString& databasesFolder, const QString& farmName);
+
+// Tries to take the farm's lock without waiting. On Taken *lock is the held lock's file
+// descriptor; otherwise it is -1.
+FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock);
+// Releases a held lock and sets *lock to -1; nothing happens for -1.
+void ReleaseFarmLock(int* lock);

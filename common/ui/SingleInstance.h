@@ -1,0 +1,44 @@
+// One running copy of a program per user: the first copy listens on a local socket in
+// the user's runtime folder; a later copy finds it there, asks it to show itself and
+// ends.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // `name`: the program's socket name, e.g. "Acrefield".
+  explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // The socket's path: in the user's runtime folder (or, without one, the temporary
+  // folder with the user's id in the name).
+  static QString SocketPath(const QString& name);
+
+  // Asks a running copy to show itself. True when one answered: this copy should end.
+  // Otherwise this copy becomes the one that answers later copies.
+  bool handOverToRunningCopy();
+
+  bool listening() const;
+
+ Q_SIGNALS:
+  // A later copy asked this one to come to the front.
+  void showRequested();
+
+ private:
+  bool tellRunningCopy();
+  bool listen();
+  void onNewConnection();
+
+  QString path_;
+  QLocalServer* server_ = nullptr;
+};
+
+// Brings a top-level window to the front: shown normally (restored when minimized or
+// hidden), raised and activated.
+void BringWindowToFront(QWidget* window);

@@ -1,0 +1,242 @@
+// The whole main program against a temporary application folder: start, the farm
+// opened by the start-up worker under its lock, the fill, a second copy, a farm held by
+// another process, and the exit with every thread joined.
+#include "MainProgramFixture.h"
+
+#include "db/FarmLock.h"
+#include "ui/Prompt.h"
+#include "ui/SingleInstance.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+namespace {
+
+// The threads of this process, by name.
+QStringList ThreadNames() {
+  QStringList names;
+  const QString tasks = QStringLiteral("/proc/self/task/");
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + task + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly)) continue;
+    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    // Idle workers of Qt's shared thread pool come and go on their own.
+    if (name != QLatin1String("Thread (pooled)")) names << name;
+  }
+  names.sort();
+  return names;
+}
+int ThreadCount() { return static_cast<int>(ThreadNames().size()); }
+
+// Another process holding a farm's lock until it is told to end.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& lockPath) {
+    process_.start(QStringLiteral("flock"), {lockPath, QStringLiteral("cat")});
+    process_.waitForStarted();
+  }
+  ~LockHolder() { release(); }
+  bool holding(const QString& farm) {
+    return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 5000);
+  }
+  void release() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    process_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess process_;
+};
+
+}  // namespace
+
+TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined) {
+  CreateFarm(QStringLiteral("Home"));
+  CreateFarm(QStringLiteral("Barn"));
+  SetLastOpen(QStringLiteral("Home"));
+  const int threadsBefore = ThreadCount();
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_TRUE(main.opened());
+    EXPECT_NE(CurrentDatabase, 0);
+    EXPECT_EQ(main.farmCombo()->count(), 2);
+    EXPECT_EQ(main.farmCombo()->itemText(0), QStringLiteral("Barn"));
+    EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
+    ASSERT_EQ(AcrefieldTable.size(), 12u);
+    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::InUse);
+    EXPECT_EQ(ProbeLock(QStringLiteral("Barn")), FarmLockResult::Taken);
+    EXPECT_TRUE(QFileInfo::exists(appFolder_ + QStringLiteral("Databases/.home.lock")));
+    EXPECT_TRUE(main.list(MainDlg::kCategories)->isEnabled());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Acrefield Manager Version 1.14"));
+    // The mail sender waits for work.
+    EXPECT_GT(ThreadCount(), threadsBefore);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << ThreadNames().join(u' ').toStdString();
+  EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::Taken);
+  EXPECT_EQ(AcrefieldMutex.load(), -1);
+  EXPECT_TRUE(AcrefieldTable.empty());
+  EXPECT_EQ(ExitingFlag.load(), 1);
+  EXPECT_FALSE(QDir(appFolder_ + QStringLiteral("Logs")).entryList({QStringLiteral("ACRF*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
+  SetLastOpen(QStringLiteral("Gone"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(CurrentDatabase, 0);
+    EXPECT_EQ(main.farmCombo()->count(), 0);
+    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    auto* instance = main.findChild<SingleInstance*>();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->listening());
+    QSignalSpy asked(instance, &SingleInstance::showRequested);
+    {
+      MainDlg second;
+      EXPECT_FALSE(second.opened());
+      EXPECT_EQ(KeepStarting.load(), 0);
+      EXPECT_EQ(second.dialogLayout(), nullptr);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return asked.count() == 1; }, 5000));
+    }
+    // The first copy goes on with its farm.
+    EXPECT_NE(CurrentDatabase, 0);
+    EXPECT_NE(AcrefieldMutex.load(), -1);
+    EXPECT_EQ(ExitingFlag.load(), 0);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
+  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_NE(CurrentDatabase, 0);
+    EXPECT_EQ(main.farmCombo()->currentText(), QStringLiteral("Home"));
+    ExitProgram(main);
+  });
+  QString message;
+  QStringList buttons;
+  script.planDialog([&](QDialog& dialog) {
+    auto& prompt = static_cast<PromptDlg&>(dialog);
+    EXPECT_EQ(prompt.dialogId(), kPromptChoiceDialog);
+    message = prompt.findChild<QPlainTextEdit*>()->toPlainText();
+    for (int id : {kPromptFirst, kPromptSecond, kPromptThird}) {
+      if (QWidget* button = prompt.dialogLayout()->control(id)) buttons << button->property("text").toString();
+    }
+    holder.release();
+    prompt.done(kPromptSecond);  // Retry
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(message, QStringLiteral("Cannot open 'Home' while you are updating or deleting a reminder"));
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Switch To")}));
+}
+
+TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
+  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(CurrentDatabase, 0);
+    EXPECT_EQ(main.farmCombo()->count(), 1);
+    EXPECT_EQ(main.farmCombo()->currentIndex(), -1);
+    EXPECT_EQ(AcrefieldMutex.load(), -1);
+    ExitProgram(main);
+  });
+  script.planDialog([](QDialog& prompt) { prompt.done(kPromptFirst); });  // OK
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(MainProgramTest, TheBackupQuestionIsAskedOnTheUserInterfaceThread) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  SetDefaultsDword(u"PromptBackupAtOpen", kPromptAsk);
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_NE(CurrentDatabase, 0);
+    ExitProgram(main);
+  });
+  bool onUiThread = false;
+  QString question;
+  script.planDialog([&](QDialog& prompt) {
+    onUiThread = QThread::currentThread() == qApp->thread();
+    question = prompt.findChild<QPlainTextEdit*>()->toPlainText();
+    prompt.done(kPromptSecond);  // No
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(onUiThread);
+  EXPECT_EQ(question, QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?"));
+}
+
+TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {
+  HKEY defaults = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Defaults", &defaults), 0);
+  RegDeleteValue(defaults, u"UpdateDefaults");
+  RegCloseKey(defaults);
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) { ExitProgram(main); });
+  bool asked = false;
+  script.planDialog([&](QDialog& prompt) {
+    asked = static_cast<PromptDlg&>(prompt).dialogId() == kPromptYesNoDialog;
+    prompt.findChild<QCheckBox*>()->setChecked(true);
+    static_cast<PromptDlg&>(prompt).dialogLayout()->control<QAbstractButton>(kPromptSecond)->click();  // No
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(asked);
+  int32_t updateDefaults = -1, every = -1;
+  ReadRegistryDword(0, ProductKeyPath, &updateDefaults, kDefaultsSubKey, u"UpdateDefaults");
+  ReadRegistryDword(0, ProductKeyPath, &every, kDefaultsSubKey, u"UpdateEveryDays");
+  EXPECT_EQ(updateDefaults, 0);
+  EXPECT_EQ(every, 30);
+}
+
+TEST_F(MainProgramTest, NoWindowWhenTheUserCancelsTheChoiceOfTheApplicationFolder) {
+  // No folder chosen yet, and a shared one besides the user's: the program asks.
+  HKEY locations = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Locations", &locations), 0);
+  RegDeleteValue(locations, u"ApplicationPath");
+  RegCloseKey(locations);
+  HKEY machine = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, u"Software\\TWK\\ACRF\\Options\\Locations", &machine), 0);
+  const QString shared = TestHome() + QStringLiteral("/Shared");
+  QDir().mkpath(shared);
+  RegSetValue(machine, u"SharedDocuments", REG_SZ, U16(shared), uint32_t((shared.size() + 1) * 2));
+  RegCloseKey(machine);
+  UiScript script;
+  int dialogs = 0;
+  script.planDialog([&](QDialog& share) {
+    ++dialogs;
+    share.done(0);
+  });
+  script.planDialog([&](QDialog&) { ++dialogs; });
+  ASSERT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(dialogs, 1);
+}
