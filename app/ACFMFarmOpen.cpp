@@ -1,5 +1,6 @@
 #include "ACFMFarmOpen.h"
 
+#include "ACFMBackup.h"
 #include "PendingEntries.h"
 
 #include "core/ApplicationFolder.h"
@@ -31,7 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -95,11 +96,10 @@ bool TakeFarmLock(QWidget* window, const QString& name) {
   }
 }
 
-int Backup(QWidget* window, const QString& name, int number, const char16_t* comment) {
+// The backup shows its progress in a dialog of its own, on the user-interface thread.
+int Backup(const std::function<int(QWidget*, const QString&)>& backup, QWidget* window, const QString& name) {
   int result = 0;
-  const QString text = Text(number, comment);
-  // The backup shows its progress in a dialog of its own.
-  RunOnUiThread([&] { result = RunBackup(window, name, text); });
+  RunOnUiThread([&] { result = backup(window, name); });
   return result;
 }
 
@@ -144,7 +144,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   fnODBCCloseDatabase(handle, kMainModule, __LINE__);
   *open = false;
   bool upgraded = false;
-  if (Backup(window, name, 10572, u"Automatic backup prior to database update") &&
+  if (Backup(RunBackupBeforeUpgrade, window, name) &&
       OpenFile(window, handle, path, __LINE__)) {
     *open = true;
     LoadKeyCounters(handle);
@@ -210,7 +210,7 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
   if (!TakeFarmLock(window, name)) return fail();
   if (fnODBCGetHandle(&database, 0) != 1) return fail();
   const QString path = AcrefieldFilePath(name);
-  if (backupFirst && !Backup(window, name, 10927, u"Automatic backup at database open")) return fail();
+  if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
   if (!OpenFile(window, database, path, __LINE__)) return fail();
   open = true;
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, U16(name));

@@ -2,8 +2,6 @@
 
 #include "TWACMisc.h"
 
-int RunBackup(QWidget*, const QString&, const QString&) { return 1; }
-
 int UpgradeDatabase(QWidget*, DbHandle, const char16_t*, char16_t* message, int capacity) {
   if (message && capacity > 0) message[0] = 0;
   return 0;

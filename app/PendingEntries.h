@@ -15,9 +15,7 @@
 class PrivateHeap;
 class QWidget;
 
-// ---- Farm files: backup and format upgrade ----
-// Backs the farm up into the backups folder with `comment`; 1 on success.
-int RunBackup(QWidget* window, const QString& farmName, const QString& comment);
+// ---- Farm files: format upgrade ----
 // Brings an open farm of format `version` up to the current one; 1 on success, with an
 // optional message for the user in `message`.
 int UpgradeDatabase(QWidget* window, DbHandle database, const char16_t* version, char16_t* message, int capacity);

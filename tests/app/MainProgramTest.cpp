@@ -175,7 +175,7 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) 
   EXPECT_TRUE(script.boxes().empty());
 }
 
-TEST_F(MainProgramTest, TheBackupQuestionIsAskedOnTheUserInterfaceThread) {
+TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAndYesMakesABackup) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
   SetDefaultsDword(u"PromptBackupAtOpen", kPromptAsk);
@@ -189,10 +189,11 @@ TEST_F(MainProgramTest, TheBackupQuestionIsAskedOnTheUserInterfaceThread) {
   script.planDialog([&](QDialog& prompt) {
     onUiThread = QThread::currentThread() == qApp->thread();
     question = prompt.findChild<QPlainTextEdit*>()->toPlainText();
-    prompt.done(kPromptSecond);  // No
+    prompt.done(kPromptFirst);  // Yes
   });
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(onUiThread);
+  EXPECT_EQ(QDir(appFolder_ + QStringLiteral("Backups")).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(question, QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?"));
 }
 
