@@ -1,0 +1,21 @@
+// The built-in currencies a farm starts its finances with, and the one that belongs to
+// the country of the program's chosen locale.
+#pragma once
+
+#include <cstdint>
+
+struct BuiltInCurrency {
+  int32_t number;              // 1 to 11
+  const char16_t* code;        // ISO 4217
+  int32_t textNumber;          // the description's text
+  const char16_t* description; // its English default
+  const char16_t* symbol;
+  int32_t trails;              // the symbol follows the amount (OPTIONS bit 0x1)
+};
+
+// The eleven currencies in their table order.
+extern const BuiltInCurrency BuiltInCurrencyTable[11];
+
+// The number of the built-in currency of the chosen locale's country (the `Locale`
+// setting, or the user's default locale); 1 (US dollar) when the country has none.
+int GetDefaultCurrencyForLocale();
