@@ -14,6 +14,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/DbError.h"
+#include "db/FarmFiles.h"
 #include "db/FarmLock.h"
 #include "db/KeyCounters.h"
 #include "db/Options.h"
@@ -191,8 +192,6 @@ bool IsLanguageFile(const QString& name) {
 
 QString DatabasesFolder() { return ApplicationFolderPath() + QStringLiteral("Databases/"); }
 
-QString AcrefieldFilePath(const QString& name) { return DatabasesFolder() + name + QStringLiteral(".db"); }
-
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
   *handle = 0;
   if (name.isEmpty()) return 0;
@@ -209,7 +208,7 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
 
   if (!TakeFarmLock(window, name)) return fail();
   if (fnODBCGetHandle(&database, 0) != 1) return fail();
-  const QString path = AcrefieldFilePath(name);
+  const QString path = FarmDatabasePath(name);
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
   if (!OpenFile(window, database, path, __LINE__)) return fail();
   open = true;
@@ -228,7 +227,7 @@ void StartupThread(QWidget* window) {
 
   DbHandle handle = 0;
   const QString name = ReadLastOpen();
-  if (!name.isEmpty() && QFile(AcrefieldFilePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+  if (!name.isEmpty() && QFile(FarmDatabasePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
     int backup = 0;
     RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
     if (!OpenAcrefield(window, name, &handle, backup)) handle = 0;

@@ -10,6 +10,7 @@
 #include "core/AppMessage.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
+#include "db/FarmFiles.h"
 #include "db/FarmLock.h"
 #include "db/Options.h"
 #include "db/Schema.h"
@@ -45,7 +46,7 @@ class MainProgramTest : public testing::Test {
 
   // A new farm of the current schema with its format version (empty: none written).
   void CreateFarm(const QString& name, const char16_t* version = kCurrentFormatVersion) {
-    const std::u16string path = AcrefieldFilePath(name).toStdU16String();
+    const std::u16string path = FarmDatabasePath(name).toStdU16String();
     DbHandle handle = 0;
     ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
     ASSERT_EQ(fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.c_str()), 1);
@@ -73,7 +74,8 @@ class MainProgramTest : public testing::Test {
       auto& main = static_cast<MainDlg&>(dialog);
       if (main.opened()) {
         bool filled = false;
-        QObject::connect(&main, &MainDlg::mainListsFilled, &main, [&] { filled = true; });
+        QObject connection;
+        QObject::connect(&main, &MainDlg::mainListsFilled, &connection, [&] { filled = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000)) << "the first fill never came";
       }
       drive(main);

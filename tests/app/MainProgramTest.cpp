@@ -7,14 +7,19 @@
 #include "ui/Prompt.h"
 #include "ui/SingleInstance.h"
 
+#include "TWACMisc.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+
+#include <thread>
 
 namespace {
 
@@ -240,4 +245,56 @@ TEST_F(MainProgramTest, NoWindowWhenTheUserCancelsTheChoiceOfTheApplicationFolde
   script.planDialog([&](QDialog&) { ++dialogs; });
   ASSERT_EQ(AcrefieldMain(), 0);
   EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(MainProgramTest, ClosingWithPendingDetailChangesAsksFirst) {
+  UiScript script;
+  script.planAnswer(IDNO);
+  script.planAnswer(IDYES);
+  bool stayed = false;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    main.changedFieldBits = 0x4;
+    main.close();
+    QApplication::processEvents();
+    stayed = main.isVisible();
+    main.close();
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(script.boxes().size(), 2u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("You have unsaved changes in the 'Details 2' list.  Do you wish to "
+                                                   "continue and lose those changes?"));
+}
+
+TEST_F(MainProgramTest, TheLogLineShowsLinesLoggedByAnyThread) {
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    std::thread worker([] { fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"%s", u"Written by a worker"); });
+    worker.join();
+    auto* line = main.dialogLayout()->control<QLineEdit>(MainDlg::kLogLine);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line->text().contains(QStringLiteral("Written by a worker")); }, 5000))
+        << line->text().toStdString();
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainProgramTest, ATextsChangedFillKeepsTheOpenFarm) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    const DbHandle open = CurrentDatabase;
+    ASSERT_NE(open, 0);
+    bool filled = false;
+    QObject connection;
+    QObject::connect(&main, &MainDlg::mainListsFilled, &connection, [&] { filled = true; });
+    PostAppMessage(&main, kMsgRefill, 1, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 5000));
+    EXPECT_EQ(CurrentDatabase, open);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Acrefield Manager Version 1.14"));
+    EXPECT_EQ(main.list(MainDlg::kCategories)->columnListId(), 1015);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
 }
