@@ -19,6 +19,7 @@
 #include "db/KeyCounters.h"
 #include "db/Options.h"
 #include "db/Schema.h"
+#include "db/SchemaUpgrade.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"

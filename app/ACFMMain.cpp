@@ -7,7 +7,9 @@
 #include "core/PromptSettings.h"
 #include "core/RegionalState.h"
 #include "ui/ApplicationFolderUi.h"
+#include "ui/DbErrorBox.h"
 #include "ui/RunModal.h"
+#include "ui/UpgradeQuestionUi.h"
 
 #include <memory>
 
@@ -27,6 +29,9 @@ int AcrefieldMain() {
   auto context = std::make_unique<AppContextRecord>();
   AppContext = context.get();
 
+  // The farm layer's error boxes and the upgrade's question are shown by this program.
+  InstallDbErrorBox();
+  InstallUpgradeQuestion();
   InitRegionalSettings();
   InitFreeImage();
   CreateMailEvent();

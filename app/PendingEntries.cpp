@@ -2,11 +2,6 @@
 
 #include "TWACMisc.h"
 
-int UpgradeDatabase(QWidget*, DbHandle, const char16_t*, char16_t* message, int capacity) {
-  if (message && capacity > 0) message[0] = 0;
-  return 0;
-}
-
 void NewAcrefield(QWidget*) {}
 
 void SwitchAcrefield(QWidget*) {}

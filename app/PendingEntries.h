@@ -15,11 +15,6 @@
 class PrivateHeap;
 class QWidget;
 
-// ---- Farm files: format upgrade ----
-// Brings an open farm of format `version` up to the current one; 1 on success, with an
-// optional message for the user in `message`.
-int UpgradeDatabase(QWidget* window, DbHandle database, const char16_t* version, char16_t* message, int capacity);
-
 // ---- Farm files: new and switch ----
 // "New Acrefield": asks for a name and creates the farm on a worker.
 void NewAcrefield(QWidget* window);
