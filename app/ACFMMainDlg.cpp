@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace {
 
 constexpr char16_t kUpdateDefaults[] = u"UpdateDefaults";
@@ -129,7 +131,11 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
     StartupThread(this);
     startupDone_ = true;
   });
-  mailSender_ = std::thread(MailSenderThread, this);
+  mailSenderDone_ = false;
+  mailSender_ = std::thread([this] {
+    MailSenderThread(this);
+    mailSenderDone_ = true;
+  });
   layout_->ready = true;
   opened_ = true;
 }
@@ -489,9 +495,12 @@ void MainDlg::stopThreads() {
   if (!opened_) return;
   ExitingFlag = 1;
   SignalMailEvent();
+  // Either thread may be waiting for an answer shown on this thread: keep serving them.
+  while (!startupDone_ || !mailSenderDone_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (mailSender_.joinable()) mailSender_.join();
-  // The start-up worker may be waiting for an answer shown on this thread: keep serving it.
-  while (!startupDone_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   if (startupWorker_.joinable()) startupWorker_.join();
   // Its hand-over may still be queued; it closes the farm again now (exiting).
   QCoreApplication::sendPostedEvents(this, AppMessageEvent::Type());

@@ -116,4 +116,5 @@ class MainDlg : public QDialog {
   std::thread startupWorker_;
   std::atomic<bool> startupDone_{true};
   std::thread mailSender_;
+  std::atomic<bool> mailSenderDone_{true};
 };

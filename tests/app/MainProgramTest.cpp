@@ -298,3 +298,64 @@ TEST_F(MainProgramTest, ATextsChangedFillKeepsTheOpenFarm) {
   });
   EXPECT_EQ(AcrefieldMain(), 0);
 }
+
+TEST_F(MainProgramTest, PendingDetailChangesLockTheOtherListsAndShowSaveAndCancel) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    DialogLayout* layout = main.dialogLayout();
+    main.changedFieldBits = 0x10;
+    PostAppMessage(&main, MainDlg::kMsgEditStateChanged);
+    QApplication::processEvents();
+    EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
+    EXPECT_FALSE(main.farmCombo()->isEnabled());
+    EXPECT_FALSE(layout->control(MainDlg::kLogs)->isEnabled());
+    EXPECT_TRUE(layout->control(MainDlg::kSave)->isVisible());
+    EXPECT_TRUE(layout->control(MainDlg::kCancelEdits)->isVisible());
+    EXPECT_FALSE(layout->control(MainDlg::kUndo)->isVisible());
+
+    main.changedFieldBits = 0;
+    main.updateEditButtons();
+    EXPECT_TRUE(main.list(MainDlg::kCategories)->isEnabled());
+    EXPECT_TRUE(main.farmCombo()->isEnabled());
+    EXPECT_FALSE(layout->control(MainDlg::kSave)->isVisible());
+
+    // While a new farm is made the farm controls are off; its arrival turns them on and
+    // offers the ready-made data wizard.
+    main.enableMainControls(false);
+    EXPECT_FALSE(main.farmCombo()->isEnabled());
+    EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
+    PostAppMessage(&main, MainDlg::kMsgNewFarmCreated, 0, reinterpret_cast<intptr_t>(fnTWACMisc_Alloc(64)));
+    QApplication::processEvents();
+    EXPECT_TRUE(main.farmCombo()->isEnabled());
+    EXPECT_TRUE(main.list(MainDlg::kCategories)->isEnabled());
+    ExitProgram(main);
+  });
+  script.planAnswer(IDNO);
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text,
+            QStringLiteral("Do you wish to run the wizard to help create initial data for this Acrefield?"));
+}
+
+TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOptions) {
+  SetDefaultsDword(u"MenuFlags", kMenuHideNotActive | kMenuShowAltNames);
+  const QString logs = appFolder_ + QStringLiteral("Logs/");
+  QDir().mkpath(logs);
+  for (const char* name : {"ACRF_old.txt", "ACRF_recent.txt", "other_old.txt"}) {
+    QFile file(logs + QString::fromLatin1(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const int days = QByteArray(name).contains("old") ? 40 : 5;
+    file.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime);
+  }
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(MenuFlags, uint32_t(kMenuHideNotActive | kMenuShowAltNames));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_FALSE(QFileInfo::exists(logs + QStringLiteral("ACRF_old.txt")));
+  EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("ACRF_recent.txt")));
+  EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("other_old.txt")));
+}
