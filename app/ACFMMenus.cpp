@@ -131,7 +131,9 @@ int Depth(const MenuTextEntry& entry) {
 
 QString EntryText(const MenuTextEntry& entry) {
   QString text = Text(entry.textNumber, entry.defaultText);
-  if (entry.ellipsis) text += QStringLiteral("...");
+  // Some texts already end in the ellipsis (the Reports "Open..." default, and
+  // translations may too): it is never doubled.
+  if (entry.ellipsis && !text.endsWith(QStringLiteral("..."))) text += QStringLiteral("...");
   return text;
 }
 
