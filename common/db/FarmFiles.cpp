@@ -2,10 +2,20 @@
 
 #include "core/ApplicationFolder.h"
 #include "core/CaseFold.h"
+#include "core/FileNames.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/Options.h"
+#include "db/Schema.h"
+
+#include "TWACMisc.h"
+#include "Utf16.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 
@@ -50,15 +60,22 @@ FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badC
 }
 
 QString ExistingFarmName(const QString& name) {
-  const QString folder = ApplicationFolderPath();
-  if (folder.isEmpty() || name.isEmpty()) return {};
-  const QDir databases(folder + QStringLiteral("Databases"));
-  const QStringList files = databases.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::NoDotAndDotDot);
-  for (const QString& file : files) {
-    const QString farm = file.left(file.size() - 3);
+  if (name.isEmpty()) return {};
+  for (const QString& farm : ListFarmNames()) {
     if (EqualsIgnoringCase(View(farm), View(name))) return farm;
   }
   return {};
+}
+
+QStringList ListFarmNames() {
+  QStringList farms;
+  const QString folder = ApplicationFolderPath();
+  if (folder.isEmpty()) return farms;
+  for (const QString& file : MatchingFiles(folder + QStringLiteral("Databases"), QStringLiteral("*.db"))) {
+    // Only the exact ".db" ending names a file FarmDatabasePath can find again.
+    if (file.size() > 3 && file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) farms << file.left(file.size() - 3);
+  }
+  return farms;
 }
 
 QString FarmDatabasePath(const QString& farm) {
@@ -112,5 +129,121 @@ int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, 
   if (hour) *hour = Number(time.substr(0, 2));
   if (minute) *minute = Number(time.substr(2, 2));
   if (second) *second = Number(time.substr(4, 2));
+  return 1;
+}
+
+namespace {
+
+constexpr char16_t kFileModule[] = u"ACFMFile";
+
+// The engine's side files of a database: a leftover one would be taken for part of a
+// new database of the same name.
+const char* const kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void RemoveDatabaseFile(const QString& path) {
+  QFile::remove(path);
+  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool WriteFormatVersion(DbHandle handle, const QString& path) {
+  const std::u16string native = path.toStdU16String();
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, native.c_str(), 0, kFileModule, __LINE__) != 1) return false;
+  OptionRecord format{};
+  format.OPTKEY = kOptionFormatVersion;
+  CopyText(kCurrentFormatVersion, format.TEXTVALUE, 256, 0);
+  const bool written = WriteOption(handle, format) == 1;
+  fnODBCCloseDatabase(handle, kFileModule, __LINE__);
+  return written;
+}
+
+}  // namespace
+
+FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm) {
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 10510, u"Creating Acrefield Manager database...");
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return FarmCreateResult::Failed;
+  const QString path = FarmDatabasePath(farm);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Hidden, so that no farm list shows it while it is being made.
+  const QString scratch = QFileInfo(path).absolutePath() + QStringLiteral("/.") + farm + QStringLiteral(".new.db");
+  RemoveDatabaseFile(scratch);
+
+  DbHandle handle = 0;
+  fnODBCGetHandle(&handle, 0);
+  const std::u16string native = scratch.toStdU16String();
+  bool made = fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
+  if (made) made = WriteFormatVersion(handle, scratch);
+  if (!made) {
+    ReportDbError(owner, handle, kFileModule, __LINE__);
+    fnODBCReleaseHandle(handle);
+    RemoveDatabaseFile(scratch);
+    return FarmCreateResult::Failed;
+  }
+  fnODBCReleaseHandle(handle);
+  if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
+    RemoveDatabaseFile(scratch);
+    return FarmCreateResult::Exists;
+  }
+  return FarmCreateResult::Created;
+}
+
+bool RenameFarmDatabase(const QString& from, const QString& to, QString* reason) {
+  if (CheckFarmName(from, false) != FarmNameCheck::Valid || CheckFarmName(to, false) != FarmNameCheck::Valid) {
+    if (reason) *reason = SystemErrorText(EINVAL);
+    return false;
+  }
+  return RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), reason);
+}
+
+int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
+  progress.Percent(0);
+  const QString folder = BackupsFolder();
+  const QStringList files = MatchingFiles(folder, from + QStringLiteral("_*.bdb"));
+  const int count = int(files.size());
+  int done = 0;
+  int result = kJobSucceeded;
+  const QString failure = Text(10683, u"An error occurred renaming backups");
+  for (const QString& file : files) {
+    char16_t farm[kFarmNameMaxLength + 1] = {};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, &year, &month, &day, &hour,
+                             &minute, &second)) {
+      result = kJobFailed;
+      if (errorText) *errorText = failure;
+      continue;
+    }
+    // The pattern also matches the backups of a farm whose name begins with this one's
+    // and "_" (Hill_B of Hill): those stay.
+    if (!EqualsIgnoringCase(farm, View(from))) {
+      ++done;
+      continue;
+    }
+    const QString renamed = to + QString::asprintf("_%04d%02d%02d_%02d%02d%02d.bdb", year, month, day, hour, minute, second);
+    progress.Status(file);
+    if (count > 0) progress.Percent((done + 1) * 100 / count);
+    if (!RenameNoReplace(folder + file, folder + renamed)) {
+      result = kJobFailed;
+      if (errorText) *errorText = failure;
+      break;
+    }
+    ++done;
+  }
+  return result;
+}
+
+void RenameBackupsThread(RenameAcrefieldParams* params) {
+  JobProgress progress(params->progressWindow);
+  QString error;
+  const int result = RenameFarmBackups(QString::fromUtf16(params->currentName), QString::fromUtf16(params->newName),
+                                       progress, &error);
+  if (!error.isEmpty()) CopyToBuffer(error, params->errorText, 256);
+  PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
+}
+
+int DeleteAcrefieldFiles(const QString& farm) {
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
+  QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
+  const QString media = FarmMediaFolder(farm);
+  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+  RemoveDatabaseFile(FarmDatabasePath(farm));
   return 1;
 }

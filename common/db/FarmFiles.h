@@ -6,8 +6,15 @@
 // Farm names are compared without regard to case: "hill" and "Hill" are one farm.
 #pragma once
 
+#include "core/ProgressJob.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QWidget;
 
 constexpr int kFarmNameMaxLength = 35;
 // "_YYYYMMDD_HHMMSS.bdb"
@@ -54,3 +61,53 @@ QString BackupFileName(const QString& farm, const QDateTime& when);
 // farm-name rules; else 0.
 int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, int* year, int* month, int* day,
                         int* hour, int* minute, int* second);
+
+// ---- The farms of the Databases folder ----
+
+// The farms whose databases "<farm>.db" the Databases folder holds, in listing order;
+// hidden files (lock and scratch files) are not farms.
+QStringList ListFarmNames();
+
+// ---- New, rename and delete ----
+
+enum class FarmCreateResult {
+  Created,
+  Failed,  // the database layer failed and reported it (ReportDbError)
+  Exists,  // a farm of that name appeared meanwhile; nothing was touched
+};
+
+// Creates the database of a new farm from the schema and writes its format version.
+// The file is made under a hidden scratch name and takes the farm's name only when
+// whole, and never over an existing farm: a failure deletes nothing but the scratch
+// file. Logs 10510 "Creating Acrefield Manager database..."; a database failure is
+// reported with `owner` as the box's owner.
+FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm);
+
+// Gives the database of `from` the name `to` (a change of case only is a new name);
+// never replaces an existing file. `reason` receives the system's reason on failure.
+bool RenameFarmDatabase(const QString& from, const QString& to, QString* reason);
+
+// What the rename dialog hands to the command and to the worker of its backups.
+struct RenameAcrefieldParams {
+  char16_t currentName[kFarmNameMaxLength + 1] = {};
+  char16_t newName[kFarmNameMaxLength + 1] = {};
+  int32_t renameBackups = 0;          // 1: also rename the backups
+  QObject* progressWindow = nullptr;  // set by the progress dialog
+  char16_t errorText[256] = {};       // written by the worker
+};
+
+// Renames the backups of `from` (the files "<from>_*.bdb" of the backups folder whose
+// farm name is `from` without regard to case) to `to`, each keeping its date and time,
+// never over an existing file. A name that does not parse is skipped with the error
+// text 10683 kept; a failed rename ends the work with it. Answers kJobSucceeded or
+// kJobFailed.
+int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText);
+// The worker of progress dialog 1329: RenameFarmBackups on the record, ending with
+// kMsgWorkEnd.
+void RenameBackupsThread(RenameAcrefieldParams* params);
+
+// Deletes the farm's media folder (its files and sub-folders, never following a link
+// out of it) and its database file with the engine's side files. Backups stay, and so
+// does every file of another farm. A name that breaks the farm-name rules deletes
+// nothing. Failures are ignored; the result is always 1.
+int DeleteAcrefieldFiles(const QString& farm);

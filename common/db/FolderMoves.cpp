@@ -71,20 +71,6 @@ QString MoveFolderOrDefault(int32_t kind, const QString& folder) {
   return ApplicationFolderPath() + (kind == kMoveExports ? QStringLiteral("Exports/") : QStringLiteral("Backups/"));
 }
 
-QStringList MatchingFiles(const QString& folder, const QString& pattern) {
-  QDir dir(folder);
-  dir.setNameFilters({pattern});
-  return dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-}
-
-int CountMatchingFiles(const QString& folder, const QString& pattern) {
-  return int(MatchingFiles(folder, pattern).size());
-}
-
-void DeleteMatchingFiles(const QString& folder, const QString& pattern) {
-  for (const QString& name : MatchingFiles(folder, pattern)) QFile::remove(WithSlash(folder) + name);
-}
-
 int CountExportFiles(const QString& folder) {
   return OnlyFilesEndingIn(folder, {QStringLiteral(".xml"), QStringLiteral(".csv"), QStringLiteral(".html")});
 }

@@ -5,6 +5,7 @@
 // were.
 #pragma once
 
+#include "core/FileNames.h"
 #include "core/ProgressJob.h"
 
 #include <QString>
@@ -25,12 +26,8 @@ QStringList MovedFilePatterns(int32_t kind);
 // "Backups" when it is empty; ending in '/'.
 QString MoveFolderOrDefault(int32_t kind, const QString& folder);
 
-// Plain files (not hidden, not folders) of `folder` whose names match `pattern` without
-// regard to case, in name order.
-QStringList MatchingFiles(const QString& folder, const QString& pattern);
-int CountMatchingFiles(const QString& folder, const QString& pattern);
-// Deletes the matching files; failures are ignored.
-void DeleteMatchingFiles(const QString& folder, const QString& pattern);
+// The folder routines MatchingFiles, CountMatchingFiles and DeleteMatchingFiles are
+// those of core/FileNames.h.
 
 // 1 when every entry of the folder is a plain, visible file whose name has at least 5
 // characters and ends, without regard to case, in ".xml", ".csv" or ".html" (exports)

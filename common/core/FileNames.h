@@ -1,0 +1,39 @@
+// Files and folders with the rules the farm files rely on: names compared without
+// regard to case, a dot-file is hidden and not listed, a rename never replaces an
+// existing file, and a delete never follows a symbolic link out of the folder it was
+// asked to clear.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A dot-file (".", "..", lock files and scratch files are all hidden).
+bool IsHiddenFileName(const QString& name);
+
+// `name` matches `pattern` ('*' any run, '?' one character) without regard to case;
+// "*.*" matches every name, also names without a dot.
+bool MatchesFilePattern(const QString& name, const QString& pattern);
+
+// The plain files of `folder` whose names match `pattern`, in the order the folder
+// lists them: hidden files, folders and symbolic links are left out.
+QStringList MatchingFiles(const QString& folder, const QString& pattern);
+int CountMatchingFiles(const QString& folder, const QString& pattern);
+// Deletes each file MatchingFiles lists; failures are ignored. Answers the number deleted.
+int DeleteMatchingFiles(const QString& folder, const QString& pattern);
+
+// Renames `from` to `to` only when nothing exists at `to`; a name that differs only in
+// case is a new name. On failure `error` (when given) receives the system's reason.
+bool RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+
+// Deletes below `folder` every entry that is not a folder and whose name ends with
+// `suffix` (every one when it is empty; case-sensitive, and the name must be longer
+// than the suffix), walking sub-folders and removing those left empty. A symbolic link
+// is deleted as a link, never followed. Stops at the first failure: answers its errno,
+// 0 when all went well.
+int DeleteFolderFiles(const QString& folder, const QString& suffix);
+
+// True when `folder` holds nothing, or cannot be listed.
+bool IsFolderEmpty(const QString& folder);
+
+// The system's text for an errno value.
+QString SystemErrorText(int error);
