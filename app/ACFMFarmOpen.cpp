@@ -270,14 +270,17 @@ int32_t ClearRegistrySubkey(HKEY key, const char16_t* subKey) {
   return status;
 }
 
-QStringList ListAcrefieldFiles() {
-  QStringList names;
-  const QStringList files = QDir(DatabasesFolder()).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Unsorted);
-  for (const QString& file : files) names << file.chopped(3);
-  return names;
-}
+QStringList ListAcrefieldFiles() { return ListFarmNames(); }
 
 int CountAcrefieldFiles() { return static_cast<int>(ListAcrefieldFiles().size()); }
+
+int AddAcrefieldToCombo(QComboBox* combo, const QString& name) {
+  // The combo box keeps its items sorted.
+  int position = 0;
+  while (position < combo->count() && CompareListTexts(combo->itemText(position), name) <= 0) ++position;
+  combo->insertItem(position, name);
+  return position;
+}
 
 void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver) {
   const QString lastOpen = ReadLastOpen();
@@ -288,11 +291,7 @@ void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver) {
   for (const QString& name : names) {
     AcrefieldTableEntry& entry = AcrefieldTable[next++];
     CopyToBuffer(name, entry.name, kFarmNameCapacity);
-    // The combo box keeps its items sorted.
-    const QString shown = QString::fromUtf16(entry.name);
-    int position = 0;
-    while (position < combo->count() && CompareListTexts(combo->itemText(position), shown) <= 0) ++position;
-    combo->insertItem(position, shown);
+    AddAcrefieldToCombo(combo, QString::fromUtf16(entry.name));
   }
   // Nothing is chosen until a farm is open.
   combo->setCurrentIndex(-1);

@@ -49,6 +49,8 @@ int CountAcrefieldFiles();
 // The first fill of the farm table and the combo box: every farm file, room for ten
 // more, and the farm LastOpen names made current with `handedOver` (the worker's handle).
 void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver);
+// Adds a farm's name to the combo box at its sorted place; answers the place.
+int AddAcrefieldToCombo(QComboBox* combo, const QString& name);
 // Closes every farm of the table that is open and empties the table.
 void CloseAcrefieldTable();
 // Closes and releases a handle (0 does nothing).

@@ -2,6 +2,7 @@
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
+#include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/FolderMoves.h"
 #include "ui/DialogLayout.h"
@@ -53,19 +54,12 @@ QHBoxLayout* ButtonRow(QDialog* dialog, DialogLayout* layout, const QString& hel
 void ShowStop(QWidget* owner, const QString& text) { MessageBox(owner, text, ProductTitle(), MB_OK | MB_ICONERROR); }
 
 int RunMove(QWidget* window, int32_t kind, const QString& source, const QString& destination) {
-  MoveFilesParams params;
-  params.kind = kind;
-  CopyToBuffer(source, params.source, 261);
-  CopyToBuffer(destination, params.destination, 261);
-  const QString title =
-      kind == kMoveExportFiles ? Text(11962, u"Move Export Files") : Text(10357, u"Move Backup Files");
-  const int result = RunProgressDialog(window, title, QString(), false, false, [&params, kind](QObject* progress) {
-    params.progressWindow = progress;
-    if (kind == kMoveExportFiles) MoveExportFilesThread(&params);
-    else MoveBackupFilesThread(&params);
-  });
+  MoveFilesParams params{kind, source, destination, {}};
+  const QString title = kind == kMoveExports ? Text(11962, u"Move Export Files") : Text(10357, u"Move Backup Files");
+  const int result = RunProgressDialog(window, title, QString(), false, false,
+                                       [&params](QObject* progress) { MoveFilesThread(&params, progress); });
   if (result == 1) return 1;
-  ShowStop(window, QString::fromUtf16(params.errorText));
+  ShowStop(window, params.errorText);
   return 0;
 }
 
@@ -194,9 +188,9 @@ int RunRenameBackups(QWidget* window, RenameAcrefieldParams& params) {
 }
 
 int MoveExportFiles(QWidget* window, const QString& source, const QString& destination) {
-  return RunMove(window, kMoveExportFiles, source, destination);
+  return RunMove(window, kMoveExports, source, destination);
 }
 
 int MoveBackupFiles(QWidget* window, const QString& source, const QString& destination) {
-  return RunMove(window, kMoveBackupFiles, source, destination);
+  return RunMove(window, kMoveBackups, source, destination);
 }

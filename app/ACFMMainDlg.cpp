@@ -1,6 +1,8 @@
 #include "ACFMMainDlg.h"
 
+#include "ACFMCommands.h"
 #include "ACFMFarmOpen.h"
+#include "ACFMFile.h"
 #include "ACFMMain.h"
 #include "ACFMMainLists.h"
 #include "ACFMMenus.h"
@@ -337,11 +339,7 @@ void MainDlg::onAppMessage(const AppMessageEvent& message) {
       if (focused) DeleteInFocusedList(this, focused);
       break;
     case kMsgNewFarmCreated:
-      layout_->setWaitCursor(false);
-      enableMainControls(true);
-      if (CurrentDatabase) askRunDataWizard(true);
-      RefillMainLists(this, CurrentDatabase, kRefillAll, GetMainSelection(this), 0);
-      fnTWACMisc_Free(reinterpret_cast<void*>(message.lParam()));
+      OnNewAcrefieldCreated(this);
       break;
     case kMsgEditStateChanged:
       updateEditButtons();
@@ -501,6 +499,7 @@ void MainDlg::stopThreads() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (mailSender_.joinable()) mailSender_.join();
+  JoinNewAcrefieldWorker();
   if (startupWorker_.joinable()) startupWorker_.join();
   // Its hand-over may still be queued; it closes the farm again now (exiting).
   QCoreApplication::sendPostedEvents(this, AppMessageEvent::Type());

@@ -113,6 +113,73 @@ const MenuTextEntry kMainMenu[] = {
     {{N, N, N, N, N}, 0, u"", 0, 0},
 };
 
+// The context menus: one untitled pop-up each (position 0), items below it.
+const MenuTextEntry kListMenu[] = {
+    {{0, N, N, N, N}, 0, u"", 0, 0},
+    {{0, 0, N, N, N}, 10408, u"Add", 1, kCommandAdd},
+    {{0, 1, N, N, N}, 10404, u"Edit", 1, kCommandEdit},
+    {{0, 2, N, N, N}, 10406, u"Delete", 0, kCommandDelete},
+    {{N, N, N, N, N}, 0, u"", 0, 0},
+};
+
+const MenuTextEntry kCategoriesMenu[] = {
+    {{0, N, N, N, N}, 0, u"", 0, 0},
+    {{0, 0, N, N, N}, 10408, u"Add", 1, kCommandAdd},
+    {{0, 1, N, N, N}, 10404, u"Edit", 1, kCommandEdit},
+    {{0, 2, N, N, N}, 10406, u"Delete", 0, kCommandDelete},
+    {{0, 4, N, N, N}, 10440, u"Add Animal", 1, 32901},
+    {{0, 6, N, N, N}, 11538, u"Animals Clipboard", 1, 33032},
+    {{0, 7, N, N, N}, 10960, u"Breeding Clipboard", 1, 32956},
+    {{0, 8, N, N, N}, 10961, u"Incubation Clipboard", 1, 33014},
+    {{0, 9, N, N, N}, 10715, u"Milking Clipboard", 1, 32949},
+    {{0, 10, N, N, N}, 10940, u"Eggs Clipboard", 1, 32995},
+    {{0, 11, N, N, N}, 11540, u"Events Clipboard", 1, 33039},
+    {{0, 13, N, N, N}, 10128, u"Report (by Category)", 1, 32943},
+    {{N, N, N, N, N}, 0, u"", 0, 0},
+};
+
+const MenuTextEntry kAnimalsMenu[] = {
+    {{0, N, N, N, N}, 0, u"", 0, 0},
+    {{0, 0, N, N, N}, 10408, u"Add", 1, kCommandAdd},
+    {{0, 1, N, N, N}, 10404, u"Edit", 1, kCommandEdit},
+    {{0, 2, N, N, N}, 10406, u"Delete", 0, kCommandDelete},
+    {{0, 4, N, N, N}, 10353, u"Pedigree", 1, 32937},
+    {{0, 5, N, N, N}, 10127, u"Report (by Animal)", 1, 32945},
+    {{0, 7, N, N, N}, 10437, u"Add Event", 1, 32898},
+    {{0, 8, N, N, N}, 10460, u"Add Characteristics", 1, 32924},
+    {{0, 9, N, N, N}, 10962, u"Add Breeding", 1, 32899},
+    {{0, 10, N, N, N}, 10963, u"Add Incubation", 1, 33018},
+    {{0, 11, N, N, N}, 10450, u"Add ID", 1, 32913},
+    {{0, 12, N, N, N}, 10458, u"Add Name", 1, 32920},
+    {{0, 13, N, N, N}, 10468, u"Add Milking", 1, 32947},
+    {{0, 14, N, N, N}, 10491, u"Add Eggs", 1, 32997},
+    {{0, 15, N, N, N}, 10493, u"Add Financial", 1, 33024},
+    {{N, N, N, N, N}, 0, u"", 0, 0},
+};
+
+const MenuTextEntry kDetails1Menu[] = {
+    {{0, N, N, N, N}, 0, u"", 0, 0},
+    {{0, 0, N, N, N}, 10437, u"Add Event", 1, 32898},
+    {{0, 1, N, N, N}, 10460, u"Add Characteristics", 1, 32924},
+    {{0, 2, N, N, N}, 10962, u"Add Breeding", 1, 32899},
+    {{0, 3, N, N, N}, 10963, u"Add Incubation", 1, 33018},
+    {{0, 4, N, N, N}, 10450, u"Add ID", 1, 32913},
+    {{0, 5, N, N, N}, 10458, u"Add Name", 1, 32920},
+    {{0, 6, N, N, N}, 10468, u"Add Milking", 1, 32947},
+    {{0, 7, N, N, N}, 10491, u"Add Eggs", 1, 32997},
+    {{0, 8, N, N, N}, 10493, u"Add Financial", 1, 33024},
+    {{0, 10, N, N, N}, 10404, u"Edit", 1, kCommandEdit},
+    {{0, 11, N, N, N}, 10406, u"Delete", 0, kCommandDelete},
+    {{N, N, N, N, N}, 0, u"", 0, 0},
+};
+
+const MenuTextEntry kDetails2Menu[] = {
+    {{0, N, N, N, N}, 0, u"", 0, 0},
+    {{0, 0, N, N, N}, 10404, u"Edit", 1, kCommandEdit},
+    {{0, 1, N, N, N}, 10406, u"Delete", 0, kCommandDelete},
+    {{N, N, N, N, N}, 0, u"", 0, 0},
+};
+
 // View options carry a check mark.
 bool IsCheckable(int commandId) {
   switch (commandId) {
@@ -159,7 +226,48 @@ void PadTo(QMenu* popup, int position) {
 
 }  // namespace
 
-const MenuTextEntry* FindMenuTextTable(int menuId) { return menuId == kMainMenuId ? kMainMenu : nullptr; }
+const MenuTextEntry* FindMenuTextTable(int menuId) {
+  switch (menuId) {
+    case kMainMenuId: return kMainMenu;
+    case kListMenuId: return kListMenu;
+    case kDetails1MenuId: return kDetails1Menu;
+    case kAnimalsMenuId: return kAnimalsMenu;
+    case kCategoriesMenuId: return kCategoriesMenu;
+    case kDetails2MenuId: return kDetails2Menu;
+    default: return nullptr;
+  }
+}
+
+QMenu* BuildContextMenu(int menuId, QWidget* parent) {
+  const MenuTextEntry* table = FindMenuTextTable(menuId);
+  if (!table || menuId == kMainMenuId) return nullptr;
+  auto* popup = new QMenu(parent);
+  for (const MenuTextEntry* entry = table; entry->path[0] != N; ++entry) {
+    if (Depth(*entry) != 2) continue;
+    PadTo(popup, entry->path[1]);
+    QAction* action = popup->addAction(EntryText(*entry));
+    action->setData(entry->commandId);
+  }
+  return popup;
+}
+
+void TranslateMenu(QMenu* popup, int menuId) {
+  const MenuTextEntry* table = FindMenuTextTable(menuId);
+  if (!table || !popup) return;
+  for (const MenuTextEntry* entry = table; entry->path[0] != N; ++entry) {
+    // The untitled pop-up itself is the menu; its items are addressed below it.
+    if (Depth(*entry) != 2 || entry->path[0] != 0) continue;
+    if (QAction* action = ActionAt(popup->actions(), entry->path[1])) action->setText(EntryText(*entry));
+  }
+}
+
+QAction* FindMenuCommand(QMenu* popup, int commandId) {
+  if (!popup) return nullptr;
+  for (QAction* action : popup->actions()) {
+    if (!action->isSeparator() && action->data().toInt() == commandId) return action;
+  }
+  return nullptr;
+}
 
 void BuildMainMenu(QMenuBar* bar) {
   bar->clear();

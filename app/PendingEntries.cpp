@@ -2,14 +2,6 @@
 
 #include "TWACMisc.h"
 
-void NewAcrefield(QWidget*) {}
-
-void SwitchAcrefield(QWidget*) {}
-
-void RunMainCommand(QWidget*, int, int) {}
-
-bool IsMainCommandAvailable(int) { return false; }
-
 int32_t* GetLinkedContactIds(RecordId, int, int) {
   auto* list = static_cast<int32_t*>(fnTWACMisc_Alloc(sizeof(int32_t)));
   if (list) list[0] = -1;

@@ -15,18 +15,6 @@
 class PrivateHeap;
 class QWidget;
 
-// ---- Farm files: new and switch ----
-// "New Acrefield": asks for a name and creates the farm on a worker.
-void NewAcrefield(QWidget* window);
-// The farm combo box's selection changed: closes the open farm and opens the chosen one.
-void SwitchAcrefield(QWidget* window);
-
-// ---- Main window commands, menus and list actions ----
-// A menu command, button or context-menu command of the main window (`listId`: the
-// list a context menu belongs to, 0 otherwise).
-void RunMainCommand(QWidget* window, int commandId, int listId);
-// Whether a menu command does anything yet; the others are shown greyed.
-bool IsMainCommandAvailable(int commandId);
 
 // ---- Reference lists ----
 // The contacts linked to a record (0, 0, 1: the farm's owners) as a list from

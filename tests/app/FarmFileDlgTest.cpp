@@ -126,13 +126,13 @@ TEST_F(FarmFileDlgTest, ProgressDialogsReportTheWorkersErrors) {
   ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
   exported.close();
   const QString destination = TestHome() + QStringLiteral("/elsewhere/");
-  QDir().mkpath(destination + QStringLiteral(".list.csv.moving/blocked"));
+  QDir().mkpath(destination + QStringLiteral("list.csv/blocked"));
   UiScript script;
   script.planAnswer(IDOK);
   EXPECT_EQ(MoveExportFiles(nullptr, QString(), destination), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_EQ(script.boxes()[0].text, QStringLiteral("An error occurred moving files to the new location"));
-  QDir(destination + QStringLiteral(".list.csv.moving")).removeRecursively();
+  QDir(destination + QStringLiteral("list.csv")).removeRecursively();
   EXPECT_EQ(MoveExportFiles(nullptr, QString(), destination), 1);
   EXPECT_TRUE(QFile::exists(destination + QStringLiteral("list.csv")));
 }

@@ -83,6 +83,14 @@ class MainProgramTest : public testing::Test {
     });
   }
 
+  // With no farm at all the first fill starts "New Acrefield": the user cancels it.
+  static void PlanNewFarmCancelled(UiScript& script) {
+    script.planDialog([](QDialog& dialog) {
+      EXPECT_EQ(dialog.objectName(), QStringLiteral("NewAcrefieldDlg"));
+      dialog.reject();
+    });
+  }
+
   // Whether farm `farm`'s lock could be taken now (it is released again at once).
  public:
   static FarmLockResult ProbeLock(const QString& farm) {

@@ -105,6 +105,7 @@ TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
     ExitProgram(main);
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(script.boxes().empty());
 }
@@ -215,6 +216,7 @@ TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {
     prompt.findChild<QCheckBox*>()->setChecked(true);
     static_cast<PromptDlg&>(prompt).dialogLayout()->control<QAbstractButton>(kPromptSecond)->click();  // No
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(asked);
   int32_t updateDefaults = -1, every = -1;
@@ -326,7 +328,7 @@ TEST_F(MainProgramTest, PendingDetailChangesLockTheOtherListsAndShowSaveAndCance
     main.enableMainControls(false);
     EXPECT_FALSE(main.farmCombo()->isEnabled());
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
-    PostAppMessage(&main, MainDlg::kMsgNewFarmCreated, 0, reinterpret_cast<intptr_t>(fnTWACMisc_Alloc(64)));
+    PostAppMessage(&main, MainDlg::kMsgNewFarmCreated, 0, 0);
     QApplication::processEvents();
     EXPECT_TRUE(main.farmCombo()->isEnabled());
     EXPECT_TRUE(main.list(MainDlg::kCategories)->isEnabled());

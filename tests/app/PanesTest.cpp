@@ -159,5 +159,6 @@ TEST_F(MainProgramTest, SplittersStopAtThePanesMinimumSizes) {
     EXPECT_GE(main.findChild<PictureBox*>()->width(), kMinPictureWidth);
     ExitProgram(main);
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
 }

@@ -1,0 +1,78 @@
+#include "ACFMCommands.h"
+
+#include "ACFMAbout.h"
+#include "ACFMFile.h"
+#include "ACFMMain.h"
+#include "ACFMMainDlg.h"
+#include "ACFMMainLists.h"
+#include "ACFMMenus.h"
+
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+
+namespace {
+
+enum Command : int {
+  kNewFarm = 32811,
+  kDeleteFarm = 32815,
+  kRenameFarm = 32816,
+  kBackupFarm = 32818,
+  kRestoreFarm = 32819,
+  kOpenReport = 32889,
+  kAbout = 32807,
+  kAddAnimalToCategory = 32901,
+};
+
+// The context menu's Delete: the list's own delete, and a refill when it changed rows.
+void DeleteFromMenu(MainDlg* main, QWidget* list) {
+  const MainSelection selection = GetMainSelection(main);
+  DeleteInFocusedList(main, list);
+  DialogLayout* layout = main->dialogLayout();
+  if (!layout->changed) return;
+  layout->changed = false;
+  RefillMainLists(main, CurrentDatabase, kRefillAll, selection, 0);
+}
+
+}  // namespace
+
+void RunMainCommand(QWidget* window, int commandId, int listId) {
+  auto* main = qobject_cast<MainDlg*>(window);
+  if (!main) return;
+  QWidget* list = listId ? main->list(listId) : nullptr;
+  switch (commandId) {
+    case kNewFarm: NewAcrefield(window); break;
+    case kDeleteFarm: DeleteCurrentAcrefield(window); break;
+    case kRenameFarm: RenameAcrefield(window); break;
+    case kBackupFarm: BackupAcrefield(window); break;
+    case kRestoreFarm: RestoreAcrefield(window); break;
+    case kOpenReport: OpenReportFile(window); break;
+    case kAbout: RunAboutDialog(window); break;
+    case MainDlg::kLogs: ShowLogViewer(window); break;
+    case kCommandAdd:
+      if (listId == MainDlg::kCategories || listId == MainDlg::kAnimals) AddInFocusedList(main, list);
+      break;
+    case kCommandEdit:
+      if (list) EditInFocusedList(main, list);
+      break;
+    case kCommandDelete:
+      if (list) DeleteFromMenu(main, list);
+      break;
+    case kAddAnimalToCategory: AddInFocusedList(main, main->list(MainDlg::kAnimals)); break;
+    default: break;
+  }
+}
+
+bool IsMainCommandAvailable(int commandId) {
+  switch (commandId) {
+    case kNewFarm:
+    case kDeleteFarm:
+    case kRenameFarm:
+    case kBackupFarm:
+    case kRestoreFarm:
+    case kOpenReport:
+    case kAbout:
+      return true;
+    default:
+      return false;
+  }
+}
