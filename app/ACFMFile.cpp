@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -143,9 +144,11 @@ void OnNewAcrefieldCreated(QWidget* window) {
   MainDlg* main = Main(window);
   if (!main) return;
   JoinNewAcrefieldWorker();
-  const QString name = g_newFarm.name;
-  if (g_newFarm.result == FarmCreateResult::Exists) ShowStop(window, Text(10511, u"A Acrefield already exists by this name"));
-  if (g_newFarm.result == FarmCreateResult::Created) {
+  // Each result is taken once.
+  const QString name = std::exchange(g_newFarm.name, QString());
+  const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
+  if (result == FarmCreateResult::Exists) ShowStop(window, Text(10511, u"A Acrefield already exists by this name"));
+  if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
     if (free == AcrefieldTable.end()) {

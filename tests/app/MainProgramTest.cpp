@@ -261,6 +261,7 @@ TEST_F(MainProgramTest, ClosingWithPendingDetailChangesAsksFirst) {
     stayed = main.isVisible();
     main.close();
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_TRUE(stayed);
   ASSERT_EQ(script.boxes().size(), 2u);
@@ -278,6 +279,7 @@ TEST_F(MainProgramTest, TheLogLineShowsLinesLoggedByAnyThread) {
         << line->text().toStdString();
     ExitProgram(main);
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
 }
 
@@ -356,6 +358,7 @@ TEST_F(MainProgramTest, TheStartDeletesLogsOlderThanThirtyDaysAndReadsTheViewOpt
     EXPECT_EQ(MenuFlags, uint32_t(kMenuHideNotActive | kMenuShowAltNames));
     ExitProgram(main);
   });
+  PlanNewFarmCancelled(script);
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_FALSE(QFileInfo::exists(logs + QStringLiteral("ACRF_old.txt")));
   EXPECT_TRUE(QFileInfo::exists(logs + QStringLiteral("ACRF_recent.txt")));

@@ -2,6 +2,8 @@
 // splitter positions saved when moved and found again at the next start.
 #include "MainProgramFixture.h"
 
+#include "ACFMCommands.h"
+
 #include "core/WindowPlacement.h"
 #include "PictureBox.h"
 #include "ui/DialogLayout.h"
@@ -82,12 +84,13 @@ TEST_F(MainProgramTest, TheMainWindowWithAFarmOpenShowsEveryControlInItsPlace) {
     ExpectNoOverlaps(main);
     EXPECT_TRUE(main.grab().save(QStringLiteral("/tmp/acrefield-main-window.png")));
 
-    // The commands of later parts are greyed; Exit is not.
-    int enabled = 0;
+    // The commands of later parts are greyed; Exit and the built ones are not.
     for (QAction* action : main.menuBar()->findChildren<QAction*>()) {
-      if (action->data().toInt() != 0 && action->isEnabled()) ++enabled;
+      const int command = action->data().toInt();
+      if (command != 0 && action->isEnabled()) {
+        EXPECT_TRUE(command == MainDlg::kExitCommand || IsMainCommandAvailable(command)) << command;
+      }
     }
-    EXPECT_EQ(enabled, 1);
 
     // The window grows: the left column and the top row keep their sizes.
     const QSize categories = main.list(MainDlg::kCategories)->size();
