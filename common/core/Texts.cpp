@@ -293,3 +293,19 @@ void InstallLogTextLookup() {
     GetText(nullptr, productKeyPath ? productKeyPath : ProductKeyPath, number, defaultText, buffer, capacity);
   });
 }
+
+QString FillPlaceholders(const QString& text, const QStringList& values) {
+  QString filled;
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool placeholder = text[i] == u'%' && i + 1 < text.size() &&
+                             (text[i + 1] == u'd' || text[i + 1] == u's' || text[i + 1] == u'c');
+    if (placeholder && next < values.size()) {
+      filled += values[next++];
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
+}

@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -46,3 +47,8 @@ void SetLanguageFolderForTests(const QString& folder);
 
 // Makes the utility library's log translate its text numbers through GetText.
 void InstallLogTextLookup();
+
+// A text of the form "Value must be between %d and %d" with its "%d", "%s" and "%c"
+// filled in order from `values`; placeholders beyond the values stay as they are. The
+// text is never used as a format, so a translation cannot make it read more values.
+QString FillPlaceholders(const QString& text, const QStringList& values);

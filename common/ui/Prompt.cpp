@@ -124,8 +124,10 @@ int RunPrompt(QWidget* parent, PromptParams& params) {
 
 int ShowFieldError(QWidget* owner, QWidget* field, int kind, int titleNumber, const char16_t* titleDefault,
                    int messageNumber, const char16_t* messageDefault) {
-  const QString title = Text(titleNumber, titleDefault);
-  const QString message = Text(messageNumber, messageDefault);
+  return ShowFieldError(owner, field, kind, Text(titleNumber, titleDefault), Text(messageNumber, messageDefault));
+}
+
+int ShowFieldError(QWidget* owner, QWidget* field, int kind, const QString& title, const QString& message) {
   MessageBox(owner, message, title, MB_OK | MB_ICONERROR);
   if (!field) return 1;
   auto* combo = qobject_cast<QComboBox*>(field);

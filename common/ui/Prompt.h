@@ -41,3 +41,5 @@ enum FieldKind : int { kFieldPlain = 0, kFieldEditCombo = 1, kFieldDropDownList 
 // list. Answers 1.
 int ShowFieldError(QWidget* owner, QWidget* field, int kind, int titleNumber, const char16_t* titleDefault,
                    int messageNumber, const char16_t* messageDefault);
+// The same with the title and message already made (a message with values filled in).
+int ShowFieldError(QWidget* owner, QWidget* field, int kind, const QString& title, const QString& message);
