@@ -10,6 +10,15 @@ int32_t* GetLinkedContactIds(RecordId, int, int) {
 
 void FormatContactNames(const int32_t*, char16_t*, int) {}
 
+int32_t ContactListAdd(QWidget*, DbHandle, int) { return 0; }
+
+int ContactListEdit(QWidget*, DbHandle, int32_t) { return 0; }
+
+std::vector<int32_t> PickLinkedContacts(QWidget*, DbHandle, const std::vector<int32_t>& current, int, int,
+                                        const char16_t*) {
+  return current;
+}
+
 void RunPredefinedDataWizard(QWidget*) {}
 
 int LoadReminderList(DbHandle, void*, PrivateHeap*, RecordId, int, int, const QString&, int* count) {
