@@ -6,6 +6,7 @@
 #include "ACFMMainDlg.h"
 #include "ACFMMainLists.h"
 #include "ACFMMenus.h"
+#include "ACFMOptionsCommands.h"
 
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -36,6 +37,7 @@ void DeleteFromMenu(MainDlg* main, QWidget* list) {
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
+  if (RunOptionsCommand(window, commandId)) return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
   QWidget* list = listId ? main->list(listId) : nullptr;
@@ -73,6 +75,6 @@ bool IsMainCommandAvailable(int commandId) {
     case kAbout:
       return true;
     default:
-      return false;
+      return IsOptionsCommand(commandId);
   }
 }

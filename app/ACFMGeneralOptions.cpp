@@ -1,7 +1,8 @@
 #include "ACFMGeneralOptions.h"
 
-#include "ACFMFolderMoves.h"
+#include "ACFMFileDlg.h"
 
+#include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
 #include "core/Texts.h"
 #include "db/FolderMoves.h"
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,6 +99,16 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const c
 }
 
 uint32_t NumberOf(const QLineEdit* edit) { return edit->text().toUInt(); }
+
+// A folder the user may choose for backups or exports: an existing, writable folder
+// outside the application folder (whose own folders are reached by "Set to default").
+bool IsFolderPermittedForFiles(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isWritable()) return false;
+  const QString chosen = info.canonicalFilePath() + u'/';
+  const QString application = QFileInfo(ApplicationFolderPath()).canonicalFilePath();
+  return application.isEmpty() || !chosen.startsWith(application + u'/');
+}
 
 }  // namespace
 
