@@ -44,12 +44,13 @@ int CountRows(DbHandle database, int tableId, const Conditions& conditions, int3
 int DeleteRows(DbHandle database, int tableId, const Conditions& conditions);
 
 // Reads the bound columns of every row of a cursor over `tableId` of `list` into `row`,
-// calling `take(*row)` for each. Returns the library's result.
+// calling `take(*row)` for each, in the order of column `orderBy` (an ordinal; 0: the
+// database's order). Returns the library's result.
 template <class Record, class Take>
 int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const Conditions& conditions,
-               ColumnBinding* bindings, Record* row, Take take, int op = kOpSelectCursor) {
+               ColumnBinding* bindings, Record* row, Take take, int op = kOpSelectCursor, int orderBy = 0) {
   QueryId query = 0;
-  if (!fnODBCProcessRecord(database, u"", tableId, op, list, bindings, conditions.data(), 0, 0, 0, row, &query))
+  if (!fnODBCProcessRecord(database, u"", tableId, op, list, bindings, conditions.data(), orderBy, 0, 0, row, &query))
     return 0;
   int result = 1;
   for (;;) {

@@ -108,3 +108,16 @@ int ReadFinCategory(DbHandle database, RecordId key, FinCategoryRecord** slot, P
 int WriteFinCategory(DbHandle database, FinCategoryRecord& record, bool clear);
 int ReadFinTransaction(DbHandle database, RecordId key, FinTransactionRecord** slot, PrivateHeap* heap = nullptr);
 int WriteFinTransaction(DbHandle database, FinTransactionRecord& record, bool clear);
+
+// Reads the row of `key` into a record of the caller's with one of the readers above;
+// key 0 only clears it (no row has key 0). Returns the reader's result.
+template <class Record>
+int ReadRecordInto(DbHandle database, RecordId key, Record& into,
+                   int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
+  if (key == 0) {
+    ClearRecord(into);
+    return 1;
+  }
+  Record* slot = &into;
+  return read(database, key, &slot, nullptr);
+}

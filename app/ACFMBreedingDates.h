@@ -1,0 +1,11 @@
+// Dates that breeding derives from a breeding's dates and a gestation.
+#pragma once
+
+#include <cstdint>
+
+// The expected delivery as a StoredDate into `output` (capacity in characters): the
+// gestation (a GestationTriple; with `fullRange` 0 its average alone) added to the
+// conception date when there is one, else to the breeding's date and removal date.
+// An empty output means no expected date (a gestation of 0). Returns 1.
+int DueDateFromGestation(const char16_t* breedingDate, const char16_t* removalDate, const char16_t* conceptionDate,
+                         int32_t gestation, int fullRange, char16_t* output, int capacity);
