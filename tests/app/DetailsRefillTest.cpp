@@ -1,0 +1,130 @@
+// Refilling the details lists over and over, as the user clicks through animals and
+// their rows: every fill frees what the one before made. And a picture of both lists.
+#include "DetailsFixture.h"
+
+#include "db/Schema.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator replaces malloc's; it counts what is live itself.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+class DetailsRefillTest : public DetailsTest {
+ protected:
+  // A cow with a little of everything.
+  RecordId AddBusyCow() {
+    const RecordId species = AddSpecies(u"Cattle", 279000 + 285, 21000);
+    const RecordId dam = AddAnimal({.name = u"Buttercup", .species = species, .gender = 2});
+    const RecordId sire = AddAnimal({.name = u"Samson", .species = species, .gender = 1});
+    const RecordId cow = AddAnimal({.name = u"Daisy", .species = species, .gender = 2, .mother = dam, .father = sire});
+    const RecordId barn = AddLocation(u"Barn");
+    const RecordId check = AddEventType(u"Health Check", 2);
+    const RecordId show = AddEventType(u"County Show", 7);
+    for (int day = 1; day <= 12; ++day) {
+      const QString date = QStringLiteral("a202303%1").arg(day, 2, 10, QChar(u'0'));
+      LinkEvent(AddEvent(day % 3 ? check : show, reinterpret_cast<const char16_t*>(date.utf16()), barn), cow);
+    }
+    for (int day = 1; day <= 28; ++day) {
+      const QString date = QStringLiteral("a2023%1%2").arg(day % 3 + 1, 2, 10, QChar(u'0')).arg(day, 2, 10, QChar(u'0'));
+      AddMilking(cow, reinterpret_cast<const char16_t*>(date.utf16()), MakeQuantity(96 + day, kUnitQuarts));
+    }
+    const RecordId breeding = AddBreeding(AddAnimal(u"Duke"), u"a20230105");
+    const RecordId result = AddResult(breeding, cow, 2, u"a20230110", u"a20231015");
+    AddAnimal({.name = u"Calf", .species = species, .breedingResult = result});
+    return cow;
+  }
+};
+
+TEST_F(DetailsRefillTest, AThousandRefillsOfBothListsLeaveMemoryFlat) {
+  SetGrouping(kGroupingMilkValue, 3);
+  const RecordId cow = AddBusyCow();
+  std::weak_ptr<RecordBlock> firstBlock;
+  const auto refill = [&](int round) {
+    ASSERT_EQ(FillDetails1(cow), 1);
+    details2_.records()->clear();
+    // Each round shows another row's fields.
+    const ListNode* row = DetailNodeAt(&details1_, round % details1_.records()->count());
+    ASSERT_EQ(FillDetails2List(context_, &details2_, row), 1);
+  };
+  refill(0);
+  firstBlock = DetailNodeAt(&details1_, 0)->record;
+  for (int round = 1; round < 50; ++round) refill(round);
+  EXPECT_TRUE(firstBlock.expired()) << "a refill kept a block of the fill before";
+  EXPECT_EQ(details1_.records()->count(), 2 + 12 + 1 + 3);
+
+  const size_t before = AllocatedBytes();
+  for (int round = 0; round < 1000; ++round) refill(round);
+  const size_t after = AllocatedBytes();
+  // One fill makes far more than this (the animal rows alone copy 17 KB records).
+  EXPECT_LT(after, before + 64 * 1024) << "before " << before << " after " << after;
+}
+
+// Test texts for the second list, whose real texts come with its in-place editing: the
+// column's name from the schema and the row's result number.
+QString FieldName(const ListNode* node) {
+  const int table = node->kind == kRowPedigree || node->kind == kRowOffspring ? int{kTableAnimals} : int{node->kind};
+  if (const TableDescriptor* descriptor = FindDescriptor(TableList, table)) {
+    for (int i = 0; i < ColumnCount(*descriptor); ++i)
+      if (static_cast<int32_t>(descriptor->columns[i].changeBit) == node->field)
+        return QString::fromUtf16(descriptor->columns[i].name);
+  }
+  return QStringLiteral("0x%1").arg(node->field, 0, 16);
+}
+
+TEST_F(DetailsRefillTest, PictureOfBothListsFilled) {
+  const RecordId cow = AddBusyCow();
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  auto* list1 = new RecordListView(&window);
+  auto* list2 = new RecordListView(&window);
+  layout->addWidget(list1, 3);
+  layout->addWidget(list2, 2);
+  SetDetails1ListTexts(list1, reader_);
+  list2->records()->setTextFunction([](const void* record, int column) {
+    const auto* node = static_cast<const ListNode*>(record);
+    if (column == 0) return (node->resultNumber ? QStringLiteral("[%1] ").arg(node->resultNumber) : QString()) + FieldName(node);
+    return QStringLiteral("kind %1").arg(node->kind);
+  });
+  ASSERT_TRUE(PrepareListView(list1, 1020, 0));
+  ASSERT_TRUE(PrepareListView(list2, 1025, 0));
+  const auto compare = [](const void* a, const void* b) {
+    static const int kRank[] = {4, 256, 21, 18, 9, 23, 15, 16, 25, 28};
+    const auto rank = [](const void* n) {
+      const int kind = static_cast<const ListNode*>(n)->kind;
+      return static_cast<int>(std::find(std::begin(kRank), std::end(kRank), kind) - std::begin(kRank));
+    };
+    return rank(a) - rank(b);
+  };
+  ASSERT_EQ(FillDetails1List(context_, list1, compare, 3, cow, 0, 0), 1);
+  // The delivered result, with its breeding above it and the calf below.
+  const ListNode* result = RowOfKind(*list1, kRowBreedingResult);
+  ASSERT_NE(result, nullptr);
+  SelectListRow(list1, list1->records()->rowOfRecord(result));
+  ASSERT_EQ(FillDetails2List(context_, list2, result), 1);
+  window.resize(1100, 520);
+  window.show();
+  const QImage picture = window.grab().toImage();
+  EXPECT_FALSE(picture.isNull());
+  const QString folder = qEnvironmentVariable("ACRE_SCREENSHOT_DIR", TestHome());
+  EXPECT_TRUE(picture.save(folder + QStringLiteral("/details-lists.png")));
+}
+
+}  // namespace
