@@ -1,6 +1,6 @@
 #include "ACFMDetails1Text.h"
 
-#include "ACFMBreedingDates.h"
+#include "core/BreedingDates.h"
 
 #include "core/DateArithmetic.h"
 #include "core/Quantity.h"

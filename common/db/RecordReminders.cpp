@@ -1,5 +1,6 @@
 #include "db/RecordReminders.h"
 
+#include "core/BreedingDates.h"
 #include "core/DateArithmetic.h"
 #include "core/StoredDate.h"
 #include "core/Texts.h"
@@ -72,10 +73,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   // The expected delivery: the full day range from the conception, else from the
   // breeding's dates.
   const auto dueDate = [&](int16_t daysBack, char16_t* out, int capacity) {
-    out[0] = 0;
-    if (gestation == 0) return;
-    if (result.CONCPTNDATE[0]) AddDayRangeToDate(result.CONCPTNDATE, u"", gestation, daysBack, out, capacity);
-    else AddDayRangeToDate(breeding.DATE, breeding.RMVDATE, gestation, daysBack, out, capacity);
+    DueDateLessDays(breeding.DATE, breeding.RMVDATE, result.CONCPTNDATE, gestation, daysBack, 1, out, capacity);
   };
   char16_t date[kStoredDateCapacity] = {};
   dueDate(0, date, kStoredDateCapacity);
