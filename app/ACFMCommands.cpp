@@ -73,6 +73,10 @@ bool IsMainCommandAvailable(int commandId) {
     case kRestoreFarm:
     case kOpenReport:
     case kAbout:
+    case kCommandAdd:
+    case kCommandEdit:
+    case kCommandDelete:
+    case kAddAnimalToCategory:
       return true;
     default:
       return IsOptionsCommand(commandId);

@@ -5,6 +5,7 @@
 #include "ACFMFile.h"
 #include "ACFMMain.h"
 #include "ACFMMainLists.h"
+#include "ACFMMenuState.h"
 #include "ACFMMenus.h"
 #include "MailSender.h"
 #include "PendingEntries.h"
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
@@ -157,6 +159,14 @@ void MainDlg::buildControls() {
     action->setEnabled(command == kExitCommand || IsMainCommandAvailable(command));
     connect(action, &QAction::triggered, this, [this, command] { onCommand(command, 0); });
   }
+  // Each pop-up of the menu bar brings its items' states up to date as it opens.
+  const QList<QAction*> popups = menuBar_->actions();
+  for (int index = 0; index < popups.size(); ++index) {
+    if (QMenu* popup = popups[index]->menu()) {
+      connect(popup, &QMenu::aboutToShow, this,
+              [this, index] { UpdateMainMenuState(this, menuBar_, index, ReadMainMenuConditions(this)); });
+    }
+  }
 
   combo_ = new QComboBox(this);
   combo_->setMinimumContentsLength(20);
@@ -180,6 +190,11 @@ void MainDlg::buildControls() {
     RecordListView* view = lists_[i];
     connect(view, &QAbstractItemView::clicked, this, [this, view] { OnMainSelectionChanged(this, view); });
     connect(view, &QAbstractItemView::doubleClicked, this, [this, view] { EditInFocusedList(this, view); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int listId = listIds[i];
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view, listId](const QPoint& at) {
+      ShowListContextMenu(this, listId, view->viewport()->mapToGlobal(at));
+    });
   }
   picture_ = new PictureBox(this);
   picture_->setFrameShape(QFrame::Panel);

@@ -1,5 +1,7 @@
 #include "PendingEntries.h"
 
+#include "ACFMMain.h"
+
 #include "TWACMisc.h"
 
 int32_t* GetLinkedContactIds(RecordId, int, int) {
@@ -35,3 +37,32 @@ void ShowEmailStatus(QWidget*) {}
 void SendQueuedMail(QWidget*) {}
 
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
+
+int CategoryListFill(QWidget*, DbHandle, RecordListView*, int, int, RecordId) { return 1; }
+
+RecordId CategoryListAdd(QWidget*, DbHandle, RecordListView*, int) { return 0; }
+
+int CategoryListEdit(QWidget*, DbHandle, RecordListView*) { return 0; }
+
+int CategoryListDelete(QWidget*, DbHandle, RecordListView*) { return 0; }
+
+int FillAnimalListBySpecies(QWidget*, DbHandle, RecordListView*, int, RecordId, RecordId, RecordId, RecordId, int, int,
+                            int, int, int, int, int, int) {
+  AnimalsTotal = 0;
+  AnimalsShown = 0;
+  return 1;
+}
+
+RecordId AnimalListAdd(QWidget*, DbHandle, RecordListView*, int, RecordId) { return 0; }
+
+int AnimalListEdit(QWidget*, DbHandle, RecordListView*) { return 0; }
+
+int AnimalListDelete(QWidget*, DbHandle, RecordListView*) { return 0; }
+
+void AddEventCommand(QWidget*, RecordListView*) {}
+
+int EditDetails1Item(QWidget*, DbHandle) { return 0; }
+
+int EditDetails2Item(QWidget*, DbHandle) { return 0; }
+
+int DeleteDetails1Item(QWidget*, RecordListView*, RecordListView*) { return 0; }

@@ -15,7 +15,44 @@
 
 class PrivateHeap;
 class QWidget;
+class RecordListView;
 
+
+// ---- Reference lists: the categories of the main window ----
+// Fills the categories list: the all row first (a record with key 0) when `allRow`,
+// then one row per category; selects the row of `categoryKey` (the all row for 0).
+int CategoryListFill(QWidget* window, DbHandle database, RecordListView* list, int allRow, int sortSlot,
+                     RecordId categoryKey);
+// Add (answers the new category's key, 0 when cancelled), edit and delete of the
+// selected category.
+RecordId CategoryListAdd(QWidget* window, DbHandle database, RecordListView* list, int select);
+int CategoryListEdit(QWidget* window, DbHandle database, RecordListView* list);
+int CategoryListDelete(QWidget* window, DbHandle database, RecordListView* list);
+
+// ---- Animals ----
+// Fills the animals list (AnimalListRow rows) with the animals of `category` (0 all)
+// and `species` (0 all) that pass the Hide options, with identifier and alternate-name
+// rows as asked; reselects the row of (animal, second key, row kind); writes
+// AnimalsTotal and AnimalsShown.
+int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
+                            RecordId species, RecordId animal, RecordId secondKey, int rowKind, int gender,
+                            int noSelfExclusion, int hideNotOwned, int hideNotActive, int idsFirst, int idTypesFirst,
+                            int altNames);
+// Add (answers the new animal's key, 0 when cancelled), edit (nonzero when saved) and
+// delete of the selected animal.
+RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category);
+int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list);
+int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list);
+
+// ---- Events ----
+// Add Event for the animal selected in the main window, then a refill from level 2.
+void AddEventCommand(QWidget* window, RecordListView* details1);
+
+// ---- Details lists ----
+// Edit and delete of the selected Details-1 row's record and the edit of a Details-2 row.
+int EditDetails1Item(QWidget* window, DbHandle database);
+int EditDetails2Item(QWidget* window, DbHandle database);
+int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView* details2);
 
 // ---- Reference lists ----
 // The contacts linked to a record (0, 0, 1: the farm's owners) as a list from

@@ -1,0 +1,116 @@
+#include "MainProgramFixture.h"
+
+#include "ACFMMainLists.h"
+#include "PictureBox.h"
+
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+
+namespace {
+
+class MainListsTest : public MainProgramTest {
+ protected:
+  // The rows the categories and animals fills would put in, with one of each selected.
+  static void PutRows(MainDlg& main, RecordId category, RecordId animal) {
+    RecordListView* categories = main.list(MainDlg::kCategories);
+    RecordListView* animals = main.list(MainDlg::kAnimals);
+    InsertListItem(categories, 0, CategoryRecord{});
+    for (RecordId key : {RecordId(5), RecordId(6)}) {
+      CategoryRecord row{};
+      row.AFID_CAT = key;
+      InsertListItem(categories, categories->records()->count(), row, key == category);
+    }
+    for (RecordId key : {RecordId(11), RecordId(12)}) {
+      AnimalListRow row;
+      row.animal.AFID_ANI = key;
+      InsertListItem(animals, animals->records()->count(), row, key == animal);
+    }
+  }
+  static std::vector<bool> Enabled(MainDlg& main) {
+    std::vector<bool> enabled;
+    for (int id : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
+      enabled.push_back(main.list(id)->isEnabled());
+    return enabled;
+  }
+  static std::vector<int> Counts(MainDlg& main) {
+    std::vector<int> counts;
+    for (int id : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
+      counts.push_back(main.list(id)->records()->count());
+    return counts;
+  }
+  // The animal's default media item: a video.
+  static void AddDefaultVideo(RecordId animal) {
+    auto media = std::make_unique<MediaObjectRecord>();
+    media->AFID_OBJ = NewRecordId(CurrentDatabase, kTableObjects, 1);
+    media->MODIFIED = kNewRow;
+    media->AFID_XXX = animal;
+    media->TARGET = 1;
+    media->FLAGS = 1;
+    CopyToBuffer(QStringLiteral("/elsewhere/calving.mp4"), media->ORIGINAL, 261);
+    GetNowTimestamp(media->TIMESTAMP);
+    ASSERT_EQ(WriteMediaObject(CurrentDatabase, *media, false), 1);
+  }
+};
+
+TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    AddDefaultVideo(12);
+    PutRows(main, 5, 12);
+    const MainSelection selection = GetMainSelection(&main);
+    EXPECT_EQ(selection.categoryKey, 5);
+    EXPECT_EQ(selection.animalKey, 12);
+    EXPECT_EQ(selection.animalSecondKey, 12);
+    EXPECT_EQ(selection.animalRowKind, 4);
+
+    // Level 3: the categories and the animals stay with their selections; the picture is
+    // the animal's video.
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
+    EXPECT_EQ(Counts(main), (std::vector<int>{3, 2, 0, 0}));
+    EXPECT_EQ(GetMainSelection(&main).animalKey, 12);
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(main.list(MainDlg::kAnimals)->hasFocus() || !main.isActiveWindow());
+    auto* picture = main.findChild<PictureBox*>();
+    EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+    EXPECT_FALSE(picture->pixmap().isNull());
+    ReloadMainPicture(&main);  // after a resize: the video's bitmap again
+    EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+
+    // Another animal without media: the no-picture bitmap.
+    SelectListRow(main.list(MainDlg::kAnimals), 0);
+    OnMainSelectionChanged(&main, main.list(MainDlg::kAnimals));
+    EXPECT_TRUE(picture->picturePath().isEmpty());
+    EXPECT_EQ(GetMainSelection(&main).animalKey, 11);
+
+    // Level 2: the animals are filled again (nothing yet fills them): the cascade stops
+    // there, the category keeps its row.
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
+    EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
+    EXPECT_EQ(GetMainSelection(&main).categoryKey, 5);
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, false, false}));
+
+    // The all row is a selection too; no selection stops the cascade at the categories.
+    SelectListRow(main.list(MainDlg::kCategories), -1);
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, MainSelection{}, 1), 1);
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, false, false, false}));
+
+    // No farm: every list empty and disabled.
+    EXPECT_EQ(RefillMainLists(&main, 0, kRefillAll, MainSelection{}, 1), 1);
+    EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{false, false, false, false}));
+
+    PutRows(main, 6, 11);
+    ClearMainLists(&main);
+    EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(main.findChild<PictureBox*>()->pixmap().isNull());
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+}  // namespace
