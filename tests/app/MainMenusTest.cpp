@@ -167,7 +167,7 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Delete Acrefield", "Rename Acrefield...",
-                                                  "Backup...", "Restore...", "Exit"}));
+                                                  "Backup...", "Restore...", "Language...", "Exit"}));
     EXPECT_EQ(EnabledTexts(main, 8), QStringList{"About"});
     // Screenshots: the File and the View menu open over the window.
     for (int popup : {0, 3}) {
@@ -189,10 +189,10 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
     EXPECT_EQ(BuildListContextMenu(&main, MainDlg::kDetails2), nullptr);
     main.changedFieldBits = 0;
 
-    // Without a farm: New, Restore and Exit (no farm is selected in the combo box).
+    // Without a farm: New, Restore, Language and Exit (no farm is selected in the combo box).
     script.planAnswer(IDYES);
     RunMainCommand(&main, 32815, 0);  // Delete the open farm
-    EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Restore...", "Exit"}));
+    EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Restore...", "Language...", "Exit"}));
     EXPECT_TRUE(EnabledTexts(main, 1).isEmpty());
     EXPECT_TRUE(EnabledTexts(main, 5).isEmpty());
 
