@@ -9,10 +9,13 @@
 #include <QDialog>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <thread>
 
 class AppMessageEvent;
+class DetailRecordReader;
+struct ListNode;
 class DialogLayout;
 class PictureBox;
 class QComboBox;
@@ -63,7 +66,9 @@ class MainDlg : public QDialog {
   // Details-2 editing state, kept by the details code.
   bool cellEditOpen = false;
   uint32_t changedFieldBits = 0;
-  const void* currentDetails1Row = nullptr;
+  const ListNode* currentDetails1Row = nullptr;
+  // Reads what the Details-1 texts name; shared with the list's text function.
+  std::shared_ptr<DetailRecordReader> detailsReader;
 
   // Enables (after a new farm was created) or disables (while it is created) the
   // controls that work on a farm.

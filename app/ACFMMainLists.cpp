@@ -1,6 +1,10 @@
 #include "ACFMMainLists.h"
 
 #include "ACFMCommands.h"
+#include "ACFMDetailNodes.h"
+#include "ACFMDetails1.h"
+#include "ACFMDetails1Text.h"
+#include "ACFMDetails2.h"
 #include "ACFMFile.h"
 #include "ACFMMain.h"
 #include "ACFMMainDlg.h"
@@ -61,10 +65,28 @@ void LogAnimalCounts() {
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
 }
 
-// The details code fills the two details lists; until it is part of the program they
-// stay empty and nothing is selected in them.
-int FillDetailsOfAnimal(MainDlg*, DbHandle, RecordId, const MainSelection&) { return 1; }
-int FillDetails2OfRow(MainDlg*, DbHandle, int) { return 1; }
+// What the details code works with for the main window: its farm, the View option of
+// empty fields, the selected animal and the reader behind the Details-1 texts.
+DetailsContext DetailsOf(MainDlg* window, DbHandle db) {
+  if (!window->detailsReader) {
+    window->detailsReader = std::make_shared<DetailRecordReader>(db);
+    SetDetails1ListTexts(window->list(MainDlg::kDetails1), window->detailsReader);
+  }
+  window->detailsReader->setDatabase(db);
+  DetailsContext context;
+  context.window = window;
+  context.database = db;
+  context.hideEmpty = (MenuFlags & kMenuHideEmptyDetails2) != 0;
+  if (const AnimalListRow* animal = SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals)))
+    context.selectedAnimal = &animal->animal;
+  context.reader = window->detailsReader.get();
+  return context;
+}
+
+const ListNode* SelectedDetailNode(MainDlg* window, int listId) {
+  RecordListView* list = window->list(listId);
+  return DetailNodeAt(list, GetSelectedListItem(list));
+}
 
 int ListIndex(MainDlg* window, QWidget* list) {
   for (int i = 0; i < 4; ++i) {
@@ -134,15 +156,19 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
   else ReleasePicture(window);
   if (PictureBox* picture = Picture(window)) picture->update();
 
-  if (cascade && level <= kRefillDetails1) result = FillDetailsOfAnimal(window, db, animalKey, selection);
-  if (cascade) details1->setEnabled(true);
+  if (cascade && level <= kRefillDetails1) {
+    result = FillDetails1List(DetailsOf(window, db), details1, {}, 3, animalKey, selection.details1Key,
+                              selection.details1Kind);
+    cascade = result != 0;
+  }
+  if (animal) details1->setEnabled(true);
 
-  if (cascade && result) {
-    const int row = GetSelectedListItem(details1);
-    if (row < 0) {
-      PrepareListView(details2, 1025, 0);
-    } else {
-      result = FillDetails2OfRow(window, db, row);
+  if (cascade) {
+    const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
+    window->currentDetails1Row = node;
+    PrepareListView(details2, 1025, node && node->record ? Details2ColumnSubSet(node) : 0);
+    if (node && node->record) {
+      result = FillDetails2List(DetailsOf(window, db), details2, node);
       if (result) details2->setEnabled(true);
     }
   }
@@ -164,7 +190,19 @@ MainSelection GetMainSelection(MainDlg* window) {
     selection.animalRowKind = animal->kind;
     selection.animalSecondKey = animal->kind == 18 || animal->kind == 21 ? animal->secondKey : animal->animal.AFID_ANI;
   }
-  window->currentDetails1Row = nullptr;
+  const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
+  window->currentDetails1Row = node;
+  if (node) {
+    selection.details1Kind = node->kind;
+    switch (node->kind) {
+      case kRowEventLink: case kRowBreeding: case kRowBreedingResult: case kRowIdLink: case kRowNameLink:
+      case kRowCharacteristic: case kRowMilking: case kRowEggs:
+        selection.details1Key = node->recordKey();
+        break;
+      case kRowPedigree: selection.details1Key = selection.animalKey; break;
+      default: break;
+    }
+  }
   return selection;
 }
 
@@ -183,10 +221,12 @@ int OnMainSelectionChanged(MainDlg* window, QWidget* list) {
     case 2: return RefillMainLists(window, CurrentDatabase, kRefillDetails2, MainSelection{}, 0);
     case 3:
       if (!window->cellEditOpen && window->changedFieldBits != 0) {
-        // The reset button belongs to a pending row; the details code marks the rows.
+        // The reset button serves a row whose edit is pending.
+        const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails2);
+        const bool pending = node && (uint32_t(node->field) & window->changedFieldBits) != 0;
         QWidget* reset = window->dialogLayout()->control(MainDlg::kUndo);
-        reset->setEnabled(false);
-        reset->setVisible(false);
+        reset->setEnabled(pending);
+        reset->setVisible(pending);
       }
       return 1;
     default: return 0;
@@ -251,6 +291,7 @@ int DeleteInFocusedList(MainDlg* window, QWidget* list) {
     case 0: CategoryListDelete(window, CurrentDatabase, window->list(MainDlg::kCategories)); break;
     case 1: AnimalListDelete(window, CurrentDatabase, window->list(MainDlg::kAnimals)); break;
     case 2: DeleteDetails1Item(window, window->list(MainDlg::kDetails1), window->list(MainDlg::kDetails2)); break;
+    case 3: DeleteDetails2Item(DetailsOf(window, CurrentDatabase), window->list(MainDlg::kDetails2)); break;
     default: break;
   }
   return 1;

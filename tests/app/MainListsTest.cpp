@@ -1,5 +1,6 @@
 #include "MainProgramFixture.h"
 
+#include "ACFMDetailNodes.h"
 #include "ACFMMainLists.h"
 #include "PictureBox.h"
 
@@ -13,7 +14,7 @@ namespace {
 class MainListsTest : public MainProgramTest {
  protected:
   // The rows the categories and animals fills would put in, with one of each selected.
-  static void PutRows(MainDlg& main, RecordId category, RecordId animal) {
+  static void PutRows(MainDlg& main, RecordId category, RecordId animal, RecordId other = 11) {
     RecordListView* categories = main.list(MainDlg::kCategories);
     RecordListView* animals = main.list(MainDlg::kAnimals);
     InsertListItem(categories, 0, CategoryRecord{});
@@ -22,9 +23,13 @@ class MainListsTest : public MainProgramTest {
       row.AFID_CAT = key;
       InsertListItem(categories, categories->records()->count(), row, key == category);
     }
-    for (RecordId key : {RecordId(11), RecordId(12)}) {
+    for (RecordId key : {other, animal}) {
       AnimalListRow row;
       row.animal.AFID_ANI = key;
+      if (CurrentDatabase) {
+        AnimalRecord* read = &row.animal;
+        ReadAnimal(CurrentDatabase, key, &read);
+      }
       InsertListItem(animals, animals->records()->count(), row, key == animal);
     }
   }
@@ -39,6 +44,17 @@ class MainListsTest : public MainProgramTest {
     for (int id : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
       counts.push_back(main.list(id)->records()->count());
     return counts;
+  }
+  // An animal of the open farm.
+  static RecordId AddAnimal(const QString& name) {
+    auto animal = std::make_unique<AnimalRecord>();
+    animal->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
+    animal->MODIFIED = kNewRow;
+    CopyToBuffer(name, animal->NAME, 256);
+    animal->GENDER = 2;
+    GetNowTimestamp(animal->TIMESTAMP);
+    EXPECT_EQ(WriteAnimal(CurrentDatabase, *animal, false), 1);
+    return animal->AFID_ANI;
   }
   // The animal's default media item: a video.
   static void AddDefaultVideo(RecordId animal) {
@@ -60,21 +76,36 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     ASSERT_NE(CurrentDatabase, 0);
-    AddDefaultVideo(12);
-    PutRows(main, 5, 12);
+    const RecordId other = AddAnimal(QStringLiteral("Bramble"));
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    AddDefaultVideo(daisy);
+    PutRows(main, 5, daisy, other);
     const MainSelection selection = GetMainSelection(&main);
     EXPECT_EQ(selection.categoryKey, 5);
-    EXPECT_EQ(selection.animalKey, 12);
-    EXPECT_EQ(selection.animalSecondKey, 12);
+    EXPECT_EQ(selection.animalKey, daisy);
+    EXPECT_EQ(selection.animalSecondKey, daisy);
     EXPECT_EQ(selection.animalRowKind, 4);
 
-    // Level 3: the categories and the animals stay with their selections; the picture is
+    // Level 3: the categories and the animals stay with their selections; Details 1 gets
+    // the animal's records with the first selected, Details 2 its fields; the picture is
     // the animal's video.
     EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
-    EXPECT_EQ(Counts(main), (std::vector<int>{3, 2, 0, 0}));
-    EXPECT_EQ(GetMainSelection(&main).animalKey, 12);
-    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, false}));
-    EXPECT_TRUE(main.list(MainDlg::kAnimals)->hasFocus() || !main.isActiveWindow());
+    const std::vector<int> filled = Counts(main);
+    EXPECT_EQ(filled[0], 3);
+    EXPECT_EQ(filled[1], 2);
+    EXPECT_GE(filled[2], 1);
+    EXPECT_GE(filled[3], 1);
+    EXPECT_EQ(GetMainSelection(&main).animalKey, daisy);
+    EXPECT_NE(GetMainSelection(&main).details1Kind, 0);
+    EXPECT_EQ(main.currentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, true}));
+
+    // Level 4 keeps Details 1 and its selection.
+    const int details1Row = GetSelectedListItem(main.list(MainDlg::kDetails1));
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 0), 1);
+    EXPECT_EQ(GetSelectedListItem(main.list(MainDlg::kDetails1)), details1Row);
+    EXPECT_EQ(Counts(main), filled);
+    EXPECT_TRUE(main.list(MainDlg::kDetails2)->isEnabled());
     auto* picture = main.findChild<PictureBox*>();
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
     EXPECT_FALSE(picture->pixmap().isNull());
@@ -85,13 +116,14 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     SelectListRow(main.list(MainDlg::kAnimals), 0);
     OnMainSelectionChanged(&main, main.list(MainDlg::kAnimals));
     EXPECT_TRUE(picture->picturePath().isEmpty());
-    EXPECT_EQ(GetMainSelection(&main).animalKey, 11);
+    EXPECT_EQ(GetMainSelection(&main).animalKey, other);
 
     // Level 2: the animals are filled again (nothing yet fills them): the cascade stops
     // there, the category keeps its row.
     EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
     EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
     EXPECT_EQ(GetMainSelection(&main).categoryKey, 5);
+    EXPECT_EQ(main.currentDetails1Row, nullptr);
     EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, false, false}));
 
     // The all row is a selection too; no selection stops the cascade at the categories.
@@ -104,7 +136,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Enabled(main), (std::vector<bool>{false, false, false, false}));
 
-    PutRows(main, 6, 11);
+    PutRows(main, 6, other, daisy);
     ClearMainLists(&main);
     EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(main.findChild<PictureBox*>()->pixmap().isNull());
