@@ -207,6 +207,7 @@ void MainDlg::buildControls() {
                         static_cast<QWidget*>(lists_[3])})
     pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   panes_ = BuildMainPanes(this, lists_[0], lists_[1], picture_, lists_[2], lists_[3]);
+  WatchMainPictureSize(this);
   panes_.columns->setSizes({170, 590});
   panes_.top->setSizes({330, 260});
   panes_.rows->setSizes({160, 240});

@@ -329,6 +329,36 @@ void ReloadMainPicture(MainDlg* window) {
   }
 }
 
+namespace {
+
+// Renders the shown picture again at the control's new size once the user stopped
+// resizing the window or moving a splitter.
+class PictureSizeWatch : public QObject {
+ public:
+  explicit PictureSizeWatch(MainDlg* window) : QObject(window), window_(window) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(150);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      PictureBox* picture = Picture(window_);
+      if (picture && !picture->pixmap().isNull()) ReloadMainPicture(window_);
+    });
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) timer_.start();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  MainDlg* window_;
+  QTimer timer_;
+};
+
+}  // namespace
+
+void WatchMainPictureSize(MainDlg* window) {
+  if (PictureBox* picture = Picture(window)) picture->installEventFilter(new PictureSizeWatch(window));
+}
+
 // ---- Context menus ----
 
 QMenu* BuildListContextMenu(MainDlg* window, int listId) {

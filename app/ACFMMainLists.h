@@ -64,6 +64,9 @@ int DeleteInFocusedList(MainDlg* window, QWidget* list);
 void LoadMainPicture(MainDlg* window, DbHandle db, RecordId animalKey);
 // Shows the picture file again at the control's size (after a resize).
 void ReloadMainPicture(MainDlg* window);
+// Reloads the picture whenever the control's size changed (window resized, splitter
+// moved) and a picture is shown.
+void WatchMainPictureSize(MainDlg* window);
 
 // The context menu of a list (translated, its items enabled by the selections), or
 // null when the list opens none (Details 2 while an edit is open or pending). The

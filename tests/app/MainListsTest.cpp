@@ -109,7 +109,9 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     auto* picture = main.findChild<PictureBox*>();
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
     EXPECT_FALSE(picture->pixmap().isNull());
-    ReloadMainPicture(&main);  // after a resize: the video's bitmap again
+    const qint64 shown = picture->pixmap().cacheKey();
+    main.resize(main.size() + QSize(120, 60));  // the video's bitmap again, at the new size
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 3000));
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
 
     // Another animal without media: the no-picture bitmap.
