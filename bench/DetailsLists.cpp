@@ -1,0 +1,167 @@
+// Selecting an animal with 2,000 events and 500 milking records: the first details list
+// filled with its rows and their texts, then the second with the records of the
+// selected milking group. Goal: under 50 ms for both.
+#include "ACFMDetails1.h"
+#include "ACFMDetails1Text.h"
+#include "ACFMDetails2.h"
+
+#include "core/Quantity.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kEvents = 2000;
+constexpr int kMilkings = 500;
+
+const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// Stored dates, one a day from 2015 on.
+QString StoredDay(int day) { return QStringLiteral("a") + QDate(2015, 1, 1).addDays(day).toString(u"yyyyMMdd"); }
+
+// A farm with one cow: 2,000 events of 20 types at 10 locations, 500 milkings. Answers
+// the cow's key (0 on failure) and its first milking's.
+RecordId CreateBenchFarm(DbHandle db, const QString& path, RecordId* firstMilking) {
+  if (fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) != 1 ||
+      fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) != 1)
+    return 0;
+  LoadKeyCounters(db);
+  DbTransaction transaction(db);
+  bool ok = true;
+  RecordId locations[10] = {};
+  for (RecordId& location : locations) {
+    LocationRecord record{};
+    record.AFID_LOC = location = NewRecordId(db, kTableLocations, 0);
+    record.MODIFIED = kNewRow;
+    CopyToBuffer(QStringLiteral("Field %1").arg(location), record.NAME, 51);
+    GetNowTimestamp(record.TIMESTAMP);
+    ok = ok && WriteLocation(db, record) == 1;
+  }
+  RecordId types[20] = {};
+  for (int i = 0; i < 20; ++i) {
+    EventTypeRecord record{};
+    record.AFID_ETY = types[i] = NewRecordId(db, kTableEventTypes, 0);
+    record.MODIFIED = kNewRow;
+    record.TYPE = static_cast<int16_t>(i % 10 + 1);
+    CopyToBuffer(QStringLiteral("Event type %1").arg(i), record.NAME, 51);
+    GetNowTimestamp(record.TIMESTAMP);
+    ok = ok && WriteEventType(db, record, false) == 1;
+  }
+  auto cow = std::make_unique<AnimalRecord>();
+  cow->AFID_ANI = NewRecordId(db, kTableAnimals, 0);
+  cow->MODIFIED = kNewRow;
+  cow->GENDER = 2;
+  CopyToBuffer(QStringLiteral("Daisy"), cow->NAME, 256);
+  GetNowTimestamp(cow->TIMESTAMP);
+  ok = ok && WriteAnimal(db, *cow, false) == 1;
+  auto event = std::make_unique<EventRecord>();
+  for (int i = 0; i < kEvents && ok; ++i) {
+    ClearRecord(*event);
+    event->AFID_EVT = NewRecordId(db, kTableEvents, 0);
+    event->MODIFIED = kNewRow;
+    event->AFID_ETY = types[i % 20];
+    event->AFID_LOC = locations[i % 10];
+    CopyToBuffer(StoredDay(i), event->DATE, 256);
+    CopyToBuffer(QStringLiteral("Checked and well"), event->COMMENT, 256);
+    GetNowTimestamp(event->TIMESTAMP);
+    EventXrefRecord link{};
+    link.AFID_EVX = NewRecordId(db, kTableEventXref, 0);
+    link.MODIFIED = kNewRow;
+    link.AFID_EVT = event->AFID_EVT;
+    link.AFID_ANI = cow->AFID_ANI;
+    GetNowTimestamp(link.TIMESTAMP);
+    ok = WriteEvent(db, *event, false) == 1 && WriteEventXref(db, link, false) == 1;
+  }
+  for (int i = 0; i < kMilkings && ok; ++i) {
+    MilkingRecord milking{};
+    milking.AFID_MLK = NewRecordId(db, kTableMilking, 0);
+    milking.MODIFIED = kNewRow;
+    milking.AFID_ANI = cow->AFID_ANI;
+    CopyToBuffer(StoredDay(i), milking.DATE, 256);
+    milking.QUANTITY = static_cast<int32_t>(MakeQuantity(300 + i % 50, i % 3 ? kUnitQuarts : kUnitGallons));
+    GetNowTimestamp(milking.TIMESTAMP);
+    ok = WriteMilking(db, milking, false) == 1;
+    if (i == 0) *firstMilking = milking.AFID_MLK;
+  }
+  return ok && transaction.Commit() == 1 ? cow->AFID_ANI : 0;
+}
+
+void SelectAnimal(benchmark::State& state) {
+  const QString path = QDir::homePath() + QStringLiteral("/Bench.db");
+  DbHandle db = 0;
+  fnODBCGetHandle(&db, 0);
+  RecordId firstMilking = 0;
+  const RecordId cow = CreateBenchFarm(db, path, &firstMilking);
+  if (cow == 0) {
+    state.SkipWithError("the farm could not be made");
+    return;
+  }
+  // Milking in one group: its 500 records go into the second list.
+  const int32_t all = 0;
+  WriteRegistryDword(0, ProductKeyPath, &all, u"Options\\Defaults", kGroupingMilkValue);
+
+  auto reader = std::make_shared<DetailRecordReader>(db);
+  DetailsContext context;
+  context.database = db;
+  context.reader = reader.get();
+  RecordListView details1;
+  RecordListView details2;
+  SetDetails1ListTexts(&details1, reader);
+  PrepareListView(&details1, 1020, 0);
+  PrepareListView(&details2, 1025, 1);
+  details1.resize(600, 400);
+  details2.resize(600, 400);
+  details1.show();
+  details2.show();
+
+  int rows1 = 0;
+  int rows2 = 0;
+  for (auto _ : state) {
+    // The milking group is selected again, as after a click on it.
+    FillDetails1List(context, &details1, {}, 3, cow, firstMilking, kRowMilking);
+    details2.records()->clear();
+    const ListNode* selected = DetailNodeAt(&details1, GetSelectedListItem(&details1));
+    FillDetails2List(context, &details2, selected);
+    rows1 = details1.records()->count();
+    rows2 = details2.records()->count();
+  }
+  state.counters["details1_rows"] = rows1;
+  state.counters["details2_rows"] = rows2;
+  if (rows1 != kEvents + 3 || rows2 != kMilkings) state.SkipWithError("the lists did not fill as expected");
+  fnODBCCloseDatabase(db, u"bench", __LINE__);
+  fnODBCReleaseHandle(db);
+}
+
+}  // namespace
+
+BENCHMARK(SelectAnimal)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("Goal: both details lists filled in under 50 ms.\n");
+  return 0;
+}
