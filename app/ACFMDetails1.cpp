@@ -4,7 +4,7 @@
 
 #include "core/DateArithmetic.h"
 #include "core/Quantity.h"
-#include "core/SettingsStore.h"
+#include "core/GeneralOptions.h"
 #include "core/TextUtil.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
@@ -15,12 +15,6 @@
 
 #include <limits>
 #include <vector>
-
-int ReadDetailGrouping(const char16_t* valueName) {
-  int32_t grouping = 0;
-  ReadRegistryDword(nullptr, ProductKeyPath, &grouping, u"Options\\Defaults", valueName);
-  return grouping;
-}
 
 namespace {
 
@@ -99,7 +93,7 @@ class Details1Filler {
 
   void milkingGroups(RecordId animal) {
     if (!ok_) return;
-    const int grouping = ReadDetailGrouping(kGroupingMilkValue);
+    const int grouping = GetMilkGrouping();
     std::vector<Group<MilkingBlock>> groups;
     const int result = groupedRows<MilkingRecord>(
         kTableMilking, animal, grouping, groups, [](const MilkingRecord& record) { return record.AFID_MLK; },
@@ -117,7 +111,7 @@ class Details1Filler {
 
   void eggGroups(RecordId animal) {
     if (!ok_) return;
-    const int grouping = ReadDetailGrouping(kGroupingEggsValue);
+    const int grouping = GetEggGrouping();
     std::vector<Group<EggBlock>> groups;
     const int result = groupedRows<EggRecord>(
         kTableEggs, animal, grouping, groups, [](const EggRecord& record) { return record.AFID_EGG; },

@@ -7,16 +7,10 @@
 
 class RecordListView;
 
-// Registry values (DWORD under Options\Defaults) with the PeriodGrouping of the milking
-// and egg rows: 0 all in one group, 1 yearly, 2 quarterly, 3 monthly.
-inline constexpr char16_t kGroupingMilkValue[] = u"GroupingMilk";
-inline constexpr char16_t kGroupingEggsValue[] = u"GroupingEggs";
-int ReadDetailGrouping(const char16_t* valueName);
-
 // Empties `list` and fills it with the rows of `animal`: the animal, its pedigree, its
 // events, its breedings as sire, its breeding results as dam and the one it was born
 // from, its identifiers, alternate names and characteristics, and its milking and egg
-// records in date groups. The row whose kind and record key are `reselectKind` and
+// records in date groups (the periods of the general options' grouping). The row whose kind and record key are `reselectKind` and
 // `reselectKey` (a group: any of its records) is selected again; otherwise row 0. The
 // rows are then ordered by `compare` (none: as inserted) and the list sort slot
 // `sortSlot` of the window's layout is reset. Returns 1, or 0 after a database failure

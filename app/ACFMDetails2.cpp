@@ -2,13 +2,13 @@
 // egg groups, the choice of builder, and the list's delete and combo helpers.
 #include "ACFMDetails2.h"
 
-#include "ACFMDetails1.h"
 #include "ACFMDetails2Rows.h"
 #include "ACFMDetailsPedigree.h"
 #include "ACFMEggs.h"
 #include "ACFMMilking.h"
 
 #include "core/DateArithmetic.h"
+#include "core/GeneralOptions.h"
 #include "core/Texts.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -106,10 +106,9 @@ namespace {
 // The group's records of `tableId` in date order, one row each.
 template <class Record, class Block>
 int FillGroupRows(const DetailsContext& context, RecordListView* list, const ListNode& groupNode, int tableId,
-                  const char16_t* groupingValue, int32_t dateField, const char16_t* firstDate,
+                  int grouping, int32_t dateField, const char16_t* firstDate,
                   const char16_t* lastDate, Record Block::*recordMember) {
   ListRedrawOff redrawOff(list);
-  const int grouping = ReadDetailGrouping(groupingValue);
   auto row = std::make_unique<Record>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   int position = list->records()->count();
@@ -137,7 +136,7 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
 int FillMilkingGroupDetailRows(const DetailsContext& context, RecordListView* list, const ListNode& groupNode) {
   const auto* group = groupNode.recordAs<MilkingBlock>();
   if (!group) return 1;
-  return FillGroupRows<MilkingRecord, MilkingBlock>(context, list, groupNode, kTableMilking, kGroupingMilkValue, 0x2,
+  return FillGroupRows<MilkingRecord, MilkingBlock>(context, list, groupNode, kTableMilking, GetMilkGrouping(), 0x2,
                                                     group->group.firstDate, group->group.lastDate,
                                                     &MilkingBlock::milking);
 }
@@ -145,7 +144,7 @@ int FillMilkingGroupDetailRows(const DetailsContext& context, RecordListView* li
 int FillEggGroupDetailRows(const DetailsContext& context, RecordListView* list, const ListNode& groupNode) {
   const auto* group = groupNode.recordAs<EggBlock>();
   if (!group) return 1;
-  return FillGroupRows<EggRecord, EggBlock>(context, list, groupNode, kTableEggs, kGroupingEggsValue, 0x4,
+  return FillGroupRows<EggRecord, EggBlock>(context, list, groupNode, kTableEggs, GetEggGrouping(), 0x4,
                                             group->group.firstDate, group->group.lastDate, &EggBlock::egg);
 }
 

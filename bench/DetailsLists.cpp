@@ -6,7 +6,7 @@
 #include "ACFMDetails2.h"
 
 #include "core/Quantity.h"
-#include "core/SettingsStore.h"
+#include "core/GeneralOptions.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"
@@ -114,8 +114,9 @@ void SelectAnimal(benchmark::State& state) {
     return;
   }
   // Milking in one group: its 500 records go into the second list.
-  const int32_t all = 0;
-  WriteRegistryDword(0, ProductKeyPath, &all, u"Options\\Defaults", kGroupingMilkValue);
+  GeneralOptions options = LoadGeneralOptions();
+  options.groupingMilk = 0;
+  SaveGeneralOptions(options);
 
   auto reader = std::make_shared<DetailRecordReader>(db);
   DetailsContext context;

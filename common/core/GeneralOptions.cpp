@@ -32,6 +32,9 @@ void WriteLocation(const char16_t* valueName, const QString& path) {
 
 }  // namespace
 
+constexpr char16_t kGroupingMilkValue[] = u"GroupingMilk";
+constexpr char16_t kGroupingEggsValue[] = u"GroupingEggs";
+
 PreNotify UnpackPreNotify(uint32_t value) { return {value / 10, value % 10}; }
 uint32_t PackPreNotify(const PreNotify& period) { return period.count * 10 + period.unit; }
 
@@ -53,8 +56,8 @@ GeneralOptions LoadGeneralOptions() {
     const uint32_t missing = PackPreNotify(PreNotify{});
     options.reminders[size_t(kind)] = UnpackPreNotify(ReadDword(kReminderValues[kind], missing));
   }
-  options.groupingMilk = ReadDword(u"GroupingMilk", 0);
-  options.groupingEggs = ReadDword(u"GroupingEggs", 0);
+  options.groupingMilk = ReadDword(kGroupingMilkValue, 0);
+  options.groupingEggs = ReadDword(kGroupingEggsValue, 0);
   return options;
 }
 
@@ -66,11 +69,13 @@ void SaveGeneralOptions(const GeneralOptions& options) {
   WriteLocation(u"Exports", options.exports);
   for (int kind : {kReminderGeneral, kReminderAnimal, kReminderBreeding, kReminderNextProcedure, kReminderMedInventory})
     WriteDword(kReminderValues[kind], PackPreNotify(options.reminders[size_t(kind)]));
-  WriteDword(u"GroupingMilk", options.groupingMilk);
-  WriteDword(u"GroupingEggs", options.groupingEggs);
+  WriteDword(kGroupingMilkValue, options.groupingMilk);
+  WriteDword(kGroupingEggsValue, options.groupingEggs);
 }
 
 int GetLocationTracking() { return ReadDword(u"LocationTracking", 1) != 0 ? 1 : 0; }
+int GetMilkGrouping() { return static_cast<int>(ReadDword(kGroupingMilkValue, 0)); }
+int GetEggGrouping() { return static_cast<int>(ReadDword(kGroupingEggsValue, 0)); }
 
 QString DefaultBackupsFolder() { return ApplicationFolderPath() + QStringLiteral("Backups"); }
 QString DefaultExportsFolder() { return ApplicationFolderPath() + QStringLiteral("Exports"); }

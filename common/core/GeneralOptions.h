@@ -59,6 +59,10 @@ void SaveGeneralOptions(const GeneralOptions& options);
 // 1 when a location is a required field for most records (LocationTracking, 1 when
 // missing), else 0.
 int GetLocationTracking();
+// The grouping (0 All, 1 Yearly, 2 Quarterly, 3 Monthly) of the milking and of the egg
+// rows of the details lists, 0 when missing.
+int GetMilkGrouping();
+int GetEggGrouping();
 
 // The default folders the paths fall back to: the application folder's "Backups" and
 // "Exports" (no trailing '/').

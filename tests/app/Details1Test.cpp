@@ -156,11 +156,11 @@ TEST_F(DetailsTest, MilkingRecordsGroupByThePeriodOfTheOption) {
   AddMilking(cow, u"a20100105", MakeQuantity(32, kUnitQuarts));
 
   struct Case {
-    int32_t grouping;
+    uint32_t grouping;
     std::vector<int32_t> counts;  // in list order: the newest group first
   };
   for (const Case& c : {Case{0, {3}}, Case{3, {1, 2}}, Case{2, {3}}, Case{1, {3}}}) {
-    SetGrouping(kGroupingMilkValue, c.grouping);
+    SetMilkGrouping(c.grouping);
     ASSERT_EQ(FillDetails1(cow), 1);
     std::vector<int32_t> counts;
     for (int i = 0; const ListNode* row = Details1Row(kRowMilking, i); ++i)
@@ -168,7 +168,7 @@ TEST_F(DetailsTest, MilkingRecordsGroupByThePeriodOfTheOption) {
     EXPECT_EQ(counts, c.counts) << "grouping " << c.grouping;
   }
 
-  SetGrouping(kGroupingMilkValue, 0);
+  SetMilkGrouping(0);
   ASSERT_EQ(FillDetails1(cow), 1);
   const ListNode* all = Details1Row(kRowMilking);
   const MilkingBlock& block = *all->recordAs<MilkingBlock>();

@@ -223,7 +223,7 @@ TEST_F(DetailsTest, GroupRowsAreTheGroupsRecordsInDateOrder) {
   AddMilking(cow, u"a20100120", MakeQuantity(64, kUnitQuarts));
   AddMilking(cow, u"a20100201", MakeQuantity(32, kUnitQuarts));
   const RecordId first = AddMilking(cow, u"a20100105", MakeQuantity(32, kUnitQuarts));
-  SetGrouping(kGroupingMilkValue, 3);
+  SetMilkGrouping(3);
   ASSERT_EQ(FillDetails1(cow, first, kRowMilking), 1);
   const ListNode* january = DetailNodeAt(&details1_, GetSelectedListItem(&details1_));
   EXPECT_EQ(Details2ColumnSubSet(january), 1);
@@ -274,6 +274,33 @@ TEST_F(DetailsTest, YesNoCombo) {
   }
   combo.setCurrentIndex(-1);
   EXPECT_EQ(IsFirstComboItemSelected(&combo), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DetailsTest, RedrawComputesAgainTheTextsOfTheRowsOfAKindAndMask) {
+  const RecordId cow = AddAnimal(u"Cow");
+  context_.hideEmpty = true;
+  ASSERT_EQ(FillDetails1(cow), 1);
+  int computed = 0;
+  details2_.records()->setTextFunction([&](const void* record, int) {
+    ++computed;
+    return QString::fromUtf16(static_cast<const ListNode*>(record)->recordAs<AnimalRecord>()->NAME);
+  });
+  ASSERT_EQ(FillDetails2List(context_, &details2_, Details1Row(kRowAnimal)), 1);
+  // The rows share one copy: an edit there shows once the rows are drawn again.
+  AnimalRecord& shared = *DetailNodeAt(&details2_, 0)->recordAs<AnimalRecord>();
+  SetText(shared.NAME, u"Bessie");
+  computed = 0;
+  RedrawDetailRows(&details2_, kRowAnimal, 0x4 | 0x10);  // NAME and GENDER
+  EXPECT_EQ(computed, 2 * 2);                            // two rows, two columns
+  EXPECT_EQ(details2_.records()->cellText(FindDetailRow(&details2_, kRowAnimal, 0x4), 1), "Bessie");
+  EXPECT_EQ(details2_.records()->cellText(FindDetailRow(&details2_, kRowAnimal, 0x200), 1), "Cow");
+  RedrawDetailRows(&details2_, kRowCharacteristic, -1);
+  EXPECT_EQ(computed, 4);
+  EXPECT_EQ(FindDetailRow(&details2_, kRowAnimal, 0x8), -1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ACFMDetails1Text.h"
 #include "ACFMDetails2.h"
 
+#include "core/GeneralOptions.h"
 #include "core/ListColumnSets.h"
 #include "core/Quantity.h"
 #include "core/SettingsStore.h"
@@ -173,8 +174,10 @@ class DetailsTest : public testing::Test {
     });
   }
 
-  static void SetGrouping(const char16_t* valueName, int32_t grouping) {
-    WriteRegistryDword(nullptr, ProductKeyPath, &grouping, u"Options\\Defaults", valueName);
+  static void SetMilkGrouping(uint32_t grouping) {
+    GeneralOptions options = LoadGeneralOptions();
+    options.groupingMilk = grouping;
+    SaveGeneralOptions(options);
   }
 
   int FillDetails1(RecordId animal, RecordId reselectKey = 0, int reselectKind = 0) {

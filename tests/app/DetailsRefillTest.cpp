@@ -54,7 +54,7 @@ class DetailsRefillTest : public DetailsTest {
 };
 
 TEST_F(DetailsRefillTest, AThousandRefillsOfBothListsLeaveMemoryFlat) {
-  SetGrouping(kGroupingMilkValue, 3);
+  SetMilkGrouping(3);
   const RecordId cow = AddBusyCow();
   std::weak_ptr<RecordBlock> firstBlock;
   const auto refill = [&](int round) {
