@@ -106,7 +106,7 @@ NewAcrefieldDlg::NewAcrefieldDlg(QWidget* parent) : QDialog(parent), layout_(Cre
   column->addWidget(nameEdit_);
   column->addWidget(explanationText, 1);
   column->addLayout(ButtonRow(this, layout_, QStringLiteral("::/html/AFNewAcrefield.htm#NamePrompt")));
-  resize(420, sizeHint().height());
+  ResizeToWidth(this, 420);
   nameEdit_->setFocus();
   layout_->ready = true;
 }
@@ -151,7 +151,7 @@ RenameAcrefieldDlg::RenameAcrefieldDlg(RenameAcrefieldParams& params, QWidget* p
   column->addWidget(renameBackups_);
   column->addStretch(1);
   column->addLayout(ButtonRow(this, layout_, topic));
-  resize(380, sizeHint().height());
+  ResizeToWidth(this, 380);
   newName_->setFocus();
   layout_->ready = true;
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -353,4 +354,15 @@ void DestroyDialogLayout(QWidget* dialog) { delete DialogLayout::Of(dialog); }
 
 void SetWaitCursor(QWidget* dialog, bool on) {
   if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->setWaitCursor(on);
+}
+
+void ResizeToWidth(QWidget* dialog, int width) {
+  QLayout* layout = dialog->layout();
+  if (!layout) return;
+  layout->activate();
+  width = std::max(width, dialog->sizeHint().width());
+  // A top-level window does not follow its contents' height-for-width by itself, so a
+  // wrapped text would be squeezed below its lines.
+  const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : dialog->sizeHint().height();
+  dialog->resize(width, std::max(height, dialog->minimumSizeHint().height()));
 }

@@ -180,6 +180,10 @@ DialogLayout* GetDialogLayout(const QWidget* widget);
 void DestroyDialogLayout(QWidget* dialog);
 void SetWaitCursor(QWidget* dialog, bool on);
 
+// Gives a dialog laid out by a layout the width `width` (at least its size hint's) and
+// the height its contents need at that width: wrapped texts get all their lines.
+void ResizeToWidth(QWidget* dialog, int width);
+
 // Installs the tool-tip and progress-bar functions of the utility library. Done by the
 // first DialogLayout; programs may call it earlier.
 void InstallUiHooks();

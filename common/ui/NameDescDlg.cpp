@@ -107,7 +107,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
   main->addLayout(fields);
   main->addStretch(1);
   main->addLayout(buttons);
-  resize(std::max(sizeHint().width(), 420), sizeHint().height());
+  ResizeToWidth(this, 420);
 
   nameEdit_->setFocus();
   layout_->ready = true;

@@ -5,6 +5,7 @@
 #include "ui/DialogLayout.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -66,6 +67,11 @@ TEST_F(FarmFileDlgTest, NewFarmDialogTakesNoMoreThan35Characters) {
   QTest::keyClicks(edit, QString(36, u'x'));
   EXPECT_EQ(edit->text().size(), 35);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Name of Acrefield"));
+  // At its first size the explanation gets all its lines and nothing overlaps it.
+  auto* explanation = dialog.layout()->control<QLabel>(NewAcrefieldDlg::kExplanation);
+  ASSERT_NE(explanation, nullptr);
+  EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
+  EXPECT_LE(edit->geometry().bottom(), explanation->geometry().top());
   dialog.resize(440, dialog.height());
   QTest::qWait(20);
   dialog.grab().save(QStringLiteral("/tmp/h13-new-farm-dialog.png"));
