@@ -24,7 +24,7 @@ namespace {
 // Texts of a list's cells can be long: exports take up to 1,023 characters of them.
 constexpr int kCellTextCapacity = 1024;
 
-struct BitmapButtonSpec {
+struct BitmapButton {
   int id;
   int normal;
   int pressed;
@@ -34,7 +34,7 @@ struct BitmapButtonSpec {
   const char16_t* title;
 };
 
-constexpr BitmapButtonSpec kBitmapButtons[] = {
+constexpr BitmapButton kBitmapButtons[] = {
     {ListManagerDlg::kNewButton, 162, 161, 10403, u"Create new item in list", 10402, u"New"},
     {ListManagerDlg::kEditButton, 166, 165, 10405, u"Edit item in list", 10404, u"Edit"},
     {ListManagerDlg::kDeleteButton, 164, 163, 10407, u"Delete item in list", 10406, u"Delete"},
@@ -68,8 +68,8 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   layout_->registerControl(kList, list_, kAnchorGrow);
   QToolButton* help = layout_->addBitmapButton(kHelpButton, 153, 341, kAnchorBottom);
   std::vector<QToolButton*> actionButtons;
-  for (const BitmapButtonSpec& spec : kBitmapButtons)
-    actionButtons.push_back(layout_->addBitmapButton(spec.id, spec.normal, spec.pressed, kAnchorBottom));
+  for (const BitmapButton& button : kBitmapButtons)
+    actionButtons.push_back(layout_->addBitmapButton(button.id, button.normal, button.pressed, kAnchorBottom));
   layout_->registerControl(kCustomButton1, custom1_, kAnchorBottom);
   layout_->registerControl(kCustomButton2, custom2_, kAnchorBottom);
   layout_->registerControl(kOkButton, ok_, kAnchorBottomRight);
@@ -122,8 +122,8 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   setButtonShown(findPrevious, false);
   setButtonShown(findNext, false);
   layout_->setHelpTopic(QString::fromUtf16(params_.helpTopic), kHelpButton);
-  for (const BitmapButtonSpec& spec : kBitmapButtons)
-    layout_->setTip(spec.id, spec.tipNumber, spec.tip, spec.titleNumber, spec.title);
+  for (const BitmapButton& button : kBitmapButtons)
+    layout_->setTip(button.id, button.tipNumber, button.tip, button.titleNumber, button.title);
 
   const bool anySelect = params_.select1 || params_.select2 || params_.select3 || params_.selectChecked;
   if (!anySelect) {

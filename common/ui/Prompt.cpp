@@ -49,18 +49,18 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     for (int i = 0; i < 3; ++i) {
-      const PromptButton& spec = params_.buttons[i];
+      const PromptButton& choiceButton = params_.buttons[i];
       auto* button = new QPushButton(this);
       auto* note = new QLabel(this);
       note->setWordWrap(true);
       layout_->registerControl(kButtonIds[i], button, kAnchorBottom);
       layout_->registerControl(kNoteIds[i], note, kAnchorBottomGrowWidth);
-      const bool shown = i == 0 || spec.number != 0;
-      button->setText(ButtonText(spec.number, spec.defaultText));
+      const bool shown = i == 0 || choiceButton.number != 0;
+      button->setText(ButtonText(choiceButton.number, choiceButton.defaultText));
       button->setVisible(shown);
       button->setEnabled(shown);
-      note->setText(Text(spec.noteNumber, spec.noteDefault));
-      note->setVisible(shown && spec.noteNumber != 0);
+      note->setText(Text(choiceButton.noteNumber, choiceButton.noteDefault));
+      note->setVisible(shown && choiceButton.noteNumber != 0);
       grid->addWidget(button, i, 0, Qt::AlignTop);
       grid->addWidget(note, i, 1);
       const int id = kButtonIds[i];
