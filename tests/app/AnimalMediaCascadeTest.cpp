@@ -7,6 +7,7 @@
 #include "db/Schema.h"
 
 #include "core/SettingsStore.h"
+#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -48,9 +49,9 @@ TEST(AnimalMediaCascade, DeletesTheCopiesInTheMediaFolderOnly) {
                                 app.toStdU16String().c_str()),
             0);
   const std::u16string path = (TestHome() + "/Hill.db").toStdU16String();
+  ASSERT_TRUE(CopyNewFarmFile(QString::fromStdU16String(path)));
   DbHandle db = 0;
   ASSERT_EQ(fnODBCGetHandle(&db, 0), 1);
-  ASSERT_EQ(fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, path.c_str()), 1);
   ASSERT_EQ(fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"test", 0), 1);
   LoadKeyCounters(db);
 

@@ -16,6 +16,7 @@
 #include "db/KeyCounters.h"
 #include "db/RowIo.h"
 #include "db/Schema.h"
+#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 #include "ui/ListView.h"
 
@@ -36,9 +37,7 @@ class DetailsTest : public testing::Test {
  protected:
   void SetUp() override {
     const QString file = TestHome() + QStringLiteral("/Farm.db");
-    ASSERT_FALSE(NewFarmFile().isEmpty());
-    ASSERT_TRUE(QFile::copy(NewFarmFile(), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(CopyNewFarmFile(file));
     const std::u16string path = file.toStdU16String();
     ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
     ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"DetailsTest", __LINE__), 1);
@@ -49,19 +48,6 @@ class DetailsTest : public testing::Test {
     SetDetails1ListTexts(&details1_, reader_);
     ASSERT_TRUE(PrepareListView(&details1_, 1020, 0));
     ASSERT_TRUE(PrepareListView(&details2_, 1025, 0));
-  }
-  // A new farm file made once per test program; each test works on a copy.
-  static QString NewFarmFile() {
-    static QTemporaryDir folder;
-    static const QString made = [] {
-      const QString path = folder.path() + QStringLiteral("/New.db");
-      DbHandle handle = 0;
-      const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
-                      fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
-      fnODBCReleaseHandle(handle);
-      return ok ? path : QString();
-    }();
-    return made;
   }
   void TearDown() override {
     details1_.records()->clear();
@@ -90,7 +76,7 @@ class DetailsTest : public testing::Test {
       s.HEAT = heat;
     });
   }
-  struct AnimalSpec {
+  struct AnimalFields {
     const char16_t* name = u"Animal";
     RecordId species = 0;
     int16_t gender = 0;
@@ -100,19 +86,19 @@ class DetailsTest : public testing::Test {
     RecordId breed = 0;
     int32_t flags = 0;
   };
-  RecordId AddAnimal(const AnimalSpec& spec) {
+  RecordId AddAnimal(const AnimalFields& fields) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, spec.name);
-      a.AFID_SPE = spec.species;
-      a.GENDER = spec.gender;
-      a.AFID_MOTHER = spec.mother;
-      a.AFID_FATHER = spec.father;
-      a.AFID_BRX = spec.breedingResult;
-      a.AFID_BRE = spec.breed;
-      a.FLAGS = spec.flags;
+      SetText(a.NAME, fields.name);
+      a.AFID_SPE = fields.species;
+      a.GENDER = fields.gender;
+      a.AFID_MOTHER = fields.mother;
+      a.AFID_FATHER = fields.father;
+      a.AFID_BRX = fields.breedingResult;
+      a.AFID_BRE = fields.breed;
+      a.FLAGS = fields.flags;
     });
   }
-  RecordId AddAnimal(const char16_t* name) { return AddAnimal(AnimalSpec{name}); }
+  RecordId AddAnimal(const char16_t* name) { return AddAnimal(AnimalFields{name}); }
   RecordId AddLocation(const char16_t* name) {
     return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { SetText(l.NAME, name); });
   }

@@ -13,6 +13,7 @@
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "support/NewFarmFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,8 +32,8 @@ class FarmOptionsTest : public testing::Test {
     SetRegionalState(RegionalStateForLocale(1033));
     const QString path = TestHome() + "/Farm.db";
     path16_ = path.toStdU16String();
+    ASSERT_TRUE(CopyNewFarmFile(path));
     ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCCreateDatabase(db_, kDatabaseSqlite, TableList, path16_.c_str()), 1);
     ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path16_.c_str(), 0, u"test", __LINE__), 1);
     LoadKeyCounters(db_);
   }

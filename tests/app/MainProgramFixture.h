@@ -19,6 +19,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/Prompt.h"
+#include "support/NewFarmFile.h"
 
 #include <QDir>
 #include <QTest>
@@ -47,9 +48,9 @@ class MainProgramTest : public testing::Test {
   // A new farm of the current schema with its format version (empty: none written).
   void CreateFarm(const QString& name, const char16_t* version = kCurrentFormatVersion) {
     const std::u16string path = FarmDatabasePath(name).toStdU16String();
+    ASSERT_TRUE(CopyNewFarmFile(FarmDatabasePath(name)));
     DbHandle handle = 0;
     ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
-    ASSERT_EQ(fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.c_str()), 1);
     ASSERT_EQ(fnODBCOpenDatabase(handle, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__), 1);
     if (version[0]) {
       OptionRecord option{};

@@ -12,6 +12,7 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -29,8 +30,8 @@ class MediaFarmTest : public testing::Test {
                         reinterpret_cast<const char16_t*>(appFolder_.utf16()));
     const QString path = appFolder_ + QStringLiteral("Databases/Home.db");
     const std::u16string path16(reinterpret_cast<const char16_t*>(path.utf16()), size_t(path.size()));
+    ASSERT_TRUE(CopyNewFarmFile(path));
     ASSERT_EQ(fnODBCGetHandle(&database_, 0), 1);
-    ASSERT_EQ(fnODBCCreateDatabase(database_, kDatabaseSqlite, TableList, path16.c_str()), 1);
     ASSERT_EQ(fnODBCOpenDatabase(database_, kDatabaseSqlite, path16.c_str(), 0, u"test", __LINE__), 1);
     LoadKeyCounters(database_);
     owner_.database = database_;

@@ -12,6 +12,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
+#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -43,9 +44,7 @@ class AppFolderFarmTest : public testing::Test {
   bool CreateFarm(const QString& farm, int animals) {
     const std::u16string path = FarmDatabasePath(farm).toStdU16String();
     DbHandle db = 0;
-    bool ok = !EmptyFarmFile().isEmpty() && QFile::copy(EmptyFarmFile(), FarmDatabasePath(farm)) &&
-              QFile::setPermissions(FarmDatabasePath(farm), QFile::ReadOwner | QFile::WriteOwner) &&
-              fnODBCGetHandle(&db, 0) == 1 &&
+    bool ok = CopyNewFarmFile(FarmDatabasePath(farm)) && fnODBCGetHandle(&db, 0) == 1 &&
               fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__) == 1;
     if (ok) {
       LoadKeyCounters(db);
@@ -64,20 +63,6 @@ class AppFolderFarmTest : public testing::Test {
     }
     fnODBCReleaseHandle(db);
     return ok;
-  }
-
-  // A new farm file made once per test program (making one takes a second or so).
-  static QString EmptyFarmFile() {
-    static QTemporaryDir folder;
-    static const QString made = [] {
-      const QString path = folder.path() + QStringLiteral("/New.db");
-      DbHandle handle = 0;
-      const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
-                      fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
-      fnODBCReleaseHandle(handle);
-      return ok ? path : QString();
-    }();
-    return made;
   }
 
   // A media file (below Media/) of `size` pseudo-random bytes.

@@ -5,6 +5,7 @@
 #include "db/KeyCounters.h"
 #include "db/Schema.h"
 
+#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -22,27 +23,11 @@ class FarmDbTest : public testing::Test {
   void SetUp() override {
     const QString path = TestHome() + "/Farm.db";
     path_ = path.toStdU16String();
-    ASSERT_FALSE(NewFarmFile().isEmpty());
-    ASSERT_TRUE(QFile::copy(NewFarmFile(), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(CopyNewFarmFile(path));
     ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
     Open();
   }
 
-  // A farm file made once per test program by the library from the table list (making
-  // one takes a second or so on a busy disk); each test works on a copy of it.
-  static QString NewFarmFile() {
-    static QTemporaryDir folder;
-    static const QString made = [] {
-      const QString path = folder.path() + "/New.db";
-      DbHandle handle = 0;
-      const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
-                      fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
-      fnODBCReleaseHandle(handle);
-      return ok ? path : QString();
-    }();
-    return made;
-  }
   void TearDown() override {
     Close();
     fnODBCReleaseHandle(db_);

@@ -223,7 +223,7 @@ TEST_P(EveryOldFormat, ReachesTheCurrentSchemaKeepingItsRows) {
   ASSERT_EQ(Upgrade(format.toStdU16String().c_str()), 1);
   EXPECT_EQ(Format(), QStringLiteral("0025"));
   // The tables and columns of a new farm, and the owner columns the old file had.
-  std::set<QString> expected = Columns(EmptyFarmFile());
+  std::set<QString> expected = Columns(NewFarmFile());
   expected.insert(QStringLiteral("dbAnimals.AFID_OWNER"));
   expected.insert(QStringLiteral("dbAnimals.AFID_BREEDER"));
   EXPECT_EQ(Columns(path_), expected);

@@ -1,0 +1,30 @@
+// A new farm database file of the current schema, made by the library from the table
+// list once per test program (making one takes a second or so on a busy disk); tests
+// work on copies of it.
+#pragma once
+
+#include "db/Schema.h"
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+// The path of the new farm file, or "" when it could not be made.
+inline QString NewFarmFile() {
+  static QTemporaryDir folder;
+  static const QString made = [] {
+    const QString path = folder.path() + QStringLiteral("/New.db");
+    DbHandle handle = 0;
+    const bool ok = fnODBCGetHandle(&handle, 0) == 1 &&
+                    fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, path.toStdU16String().c_str()) == 1;
+    fnODBCReleaseHandle(handle);
+    return ok ? path : QString();
+  }();
+  return made;
+}
+
+// Copies the new farm file to `path`, writable by its owner.
+inline bool CopyNewFarmFile(const QString& path) {
+  return !NewFarmFile().isEmpty() && QFile::copy(NewFarmFile(), path) &&
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
