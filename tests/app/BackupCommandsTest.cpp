@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "db/AppFolderFarm.h"
+#include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
@@ -93,8 +94,7 @@ TEST_F(BackupCommandsTest, RestoreListPicksABackupAndTheFarmComesBack) {
     EXPECT_EQ(ListTexts(list), (QStringList{QStringLiteral("2020-12-31 23:59:58|Winter"),
                                             QStringLiteral("2021-03-05 14:07:09|Spring")}));
     dialog.resize(560, 300);
-    if (!qEnvironmentVariableIsEmpty("ACRE_SCREENSHOTS"))
-      dialog.grab().save(qEnvironmentVariable("ACRE_SCREENSHOTS") + QStringLiteral("/restore-list.png"));
+    SaveScreenshot(dialog, "restore-list");
     // Two rows selected: Select refuses.
     list->selectAll();
     script.planAnswer(IDOK);

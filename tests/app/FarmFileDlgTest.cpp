@@ -1,6 +1,7 @@
 #include "ACFMFileDlg.h"
 
 #include "db/AppFolderFarm.h"
+#include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 
@@ -73,8 +74,7 @@ TEST_F(FarmFileDlgTest, NewFarmDialogTakesNoMoreThan35Characters) {
   EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
   EXPECT_LE(edit->geometry().bottom(), explanation->geometry().top());
   dialog.resize(440, dialog.height());
-  QTest::qWait(20);
-  dialog.grab().save(QStringLiteral("/tmp/h13-new-farm-dialog.png"));
+  SaveScreenshot(dialog, "new-farm-dialog");
 }
 
 TEST_F(FarmFileDlgTest, RenameDialogLetsTheCaseChangeButNotTakeAnotherFarm) {

@@ -7,6 +7,7 @@
 #include "ACFMMenus.h"
 
 #include "core/Texts.h"
+#include "support/Screenshot.h"
 #include "ui/FileChooser.h"
 
 #include <QAction>
@@ -180,7 +181,7 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
       painter.drawPixmap(main.menuBar()->geometry().topLeft() + main.menuBar()->actionGeometry(title).bottomLeft(),
                          menu->grab());
       painter.end();
-      shot.save(QStringLiteral("/tmp/h13-main-window-menu-%1.png").arg(popup));
+      SaveScreenshot(shot, popup == 0 ? "main-window-file-menu" : "main-window-view-menu");
       menu->hide();
     }
 

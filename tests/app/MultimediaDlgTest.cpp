@@ -5,12 +5,14 @@
 #include "ACFMPicture.h"
 #include "PictureBox.h"
 #include "PictureTestUtil.h"
+#include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/ListView.h"
@@ -161,7 +163,7 @@ TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnch
   EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Path not permitted for this action (Multimedia)"));
   EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
 
-  QTest::qWait(1100);  // a write would give a later time stamp
+  SetClockForTests(ClockNow().addSecs(60));  // a write would give a later time stamp
   editor.accept();
   EXPECT_EQ(editor.result(), 1);
   auto stored = std::make_unique<MediaObjectRecord>();
@@ -215,7 +217,8 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
     SelectListRow(dialog.itemList(), row);
     QTest::qWait(20);
     EXPECT_FALSE(dialog.picture()->pixmap().isNull());
-    EXPECT_TRUE(dialog.grab().save(QStringLiteral("/tmp/acre_multimedia_list_%1.png").arg(row + 1)));
+    EXPECT_FALSE(dialog.grab().isNull());
+    SaveScreenshot(dialog, ("multimedia-list-" + std::to_string(row + 1)).c_str());
   }
 }
 

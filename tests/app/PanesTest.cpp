@@ -6,6 +6,7 @@
 
 #include "core/WindowPlacement.h"
 #include "PictureBox.h"
+#include "support/Screenshot.h"
 #include "ui/DialogLayout.h"
 
 #include <QComboBox>
@@ -82,7 +83,8 @@ TEST_F(MainProgramTest, TheMainWindowWithAFarmOpenShowsEveryControlInItsPlace) {
       EXPECT_FALSE(main.dialogLayout()->control(id)->isVisible()) << id;
     EXPECT_TRUE(main.dialogLayout()->control<QLineEdit>(MainDlg::kLogLine)->isReadOnly());
     ExpectNoOverlaps(main);
-    EXPECT_TRUE(main.grab().save(QStringLiteral("/tmp/acrefield-main-window.png")));
+    EXPECT_FALSE(main.grab().isNull());
+    SaveScreenshot(main, "main-window");
 
     // The commands of later parts are greyed; Exit and the built ones are not.
     for (QAction* action : main.menuBar()->findChildren<QAction*>()) {

@@ -3,7 +3,6 @@
 #include "support/UiScript.h"
 
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>

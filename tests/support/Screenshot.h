@@ -2,12 +2,17 @@
 // so a run can show what the dialogs look like.
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <cstdlib>
 
-inline void SaveScreenshot(QWidget& widget, const char* name) {
+inline void SaveScreenshot(const QPixmap& picture, const char* name) {
   if (const char* folder = std::getenv("ACRE_SCREENSHOT_DIR"))
-    widget.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + QStringLiteral(".png"));
+    picture.save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + QStringLiteral(".png"));
+}
+
+inline void SaveScreenshot(QWidget& widget, const char* name) {
+  if (std::getenv("ACRE_SCREENSHOT_DIR")) SaveScreenshot(widget.grab(), name);
 }

@@ -1,6 +1,7 @@
 // The application folder's sharing question at the first start.
 #include "core/ApplicationFolder.h"
 #include "core/SettingsStore.h"
+#include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/ApplicationFolderUi.h"
@@ -35,8 +36,7 @@ TEST(ApplicationFolderUi, SharingQuestionChoosesTheFolderOrEndsTheStart) {
   ui.planDialog([](QDialog& dialog) {
     DialogLayout* layout = DialogLayout::Of(&dialog);
     EXPECT_TRUE(layout->control<QRadioButton>(ShareDataDlg::kAllUsers)->isChecked());
-    if (const char* folder = std::getenv("ACRE_SCREENSHOT_DIR"))
-      dialog.grab().save(QString::fromUtf8(folder) + "/share-data.png");
+    SaveScreenshot(dialog, "share-data");
     layout->control<QRadioButton>(ShareDataDlg::kCurrentUser)->setChecked(true);
     layout->control<QPushButton>(ShareDataDlg::kOk)->click();
   });

@@ -5,6 +5,7 @@
 #include "core/AppMessage.h"
 #include "core/SettingsStore.h"
 #include "core/WindowPlacement.h"
+#include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/Help.h"
 
@@ -36,13 +37,6 @@ void Store(const char16_t* name, uint32_t value) {
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// Screenshots for a look at the result: ACRE_SCREENSHOT_DIR=/tmp test_ui
-void MaybeScreenshot(QWidget& widget, const char* name) {
-  const char* folder = std::getenv("ACRE_SCREENSHOT_DIR");
-  if (!folder) return;
-  widget.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + ".png");
 }
 
 }  // namespace
@@ -227,7 +221,7 @@ TEST(DialogLayout, SampleDialogScreenshot) {
   dialog.show();
   Settle();
   SelectListRow(dialog.list, 1);
-  MaybeScreenshot(dialog, "sample-dialog");
+  SaveScreenshot(dialog, "sample-dialog");
   // Nothing overlaps: the list, the side buttons and the bottom row are apart.
   const QRect list = dialog.list->geometry();
   for (int id : {SampleDialog::kNew, SampleDialog::kEdit, SampleDialog::kDelete, SampleDialog::kOk,

@@ -1,5 +1,6 @@
 #include "core/AppMessage.h"
 #include "core/SettingsStore.h"
+#include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -484,8 +485,8 @@ TEST(ListManagerDlg, Screenshot) {
   std::copy_n(u"::/html/AFHerds.htm", 20, caller.params.helpTopic);
   auto dialog = Open(caller.params);
   SelectListRow(dialog->list(), 1);
-  const QString path = QStringLiteral("/tmp/acre-list-dialog.png");
-  EXPECT_TRUE(dialog->grab().save(path));
+  EXPECT_FALSE(dialog->grab().isNull());
+  SaveScreenshot(*dialog, "list-dialog");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // test seams.
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
+#include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -41,11 +42,6 @@ int32_t SavedValue(const char16_t* name) {
   return value;
 }
 
-void MaybeScreenshot(QWidget& widget, const char* name) {
-  if (const char* folder = std::getenv("ACRE_SCREENSHOT_DIR"))
-    widget.grab().save(QString::fromUtf8(folder) + u'/' + QString::fromUtf8(name) + ".png");
-}
-
 }  // namespace
 
 TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
@@ -59,7 +55,7 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
     EXPECT_FALSE(Control(dialog, 6)->isVisibleTo(&dialog)) << "no help topic, no Help button";
     EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPushButton>(kPromptSecond)->text(), "No");
     EXPECT_EQ(DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246)->toPlainText(), "Keep it?");
-    MaybeScreenshot(dialog, "prompt-yes-no");
+    SaveScreenshot(dialog, "prompt-yes-no");
     Press(dialog, kPromptSecond);
   });
   EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);
@@ -191,7 +187,7 @@ TEST(PromptOptions, ButtonsFollowTheSelectedRowAndOkSavesChanges) {
   EXPECT_FALSE(layout->control(PromptOptionsDlg::kPrompt)->isEnabled());
   SelectListRow(list, 0);  // kind 1
   EXPECT_TRUE(layout->control(PromptOptionsDlg::kPrompt)->isEnabled());
-  MaybeScreenshot(dialog, "prompt-options");
+  SaveScreenshot(dialog, "prompt-options");
 
   Press(dialog, PromptOptionsDlg::kNo);
   EXPECT_EQ(list->records()->cellText(0, 1), "No");

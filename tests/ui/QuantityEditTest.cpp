@@ -1,4 +1,5 @@
 #include "core/Quantity.h"
+#include "support/Screenshot.h"
 #include "ui/QuantityEdit.h"
 
 #include <QButtonGroup>
@@ -104,9 +105,8 @@ TEST(QuantityEdit, AMilkPairSwitchesUnitsAndConvertsWhatWasTyped) {
   EXPECT_EQ(entry.whole->text(), "3");
   EXPECT_EQ(entry.fraction->text(), "912");
 
-  const QImage shot = entry.grab().toImage();
-  shot.save("/tmp/quantity-edit-pair.png");
-  EXPECT_FALSE(shot.isNull());
+  EXPECT_FALSE(entry.grab().isNull());
+  SaveScreenshot(entry, "quantity-edit-pair");
 
   // An empty pair stays empty through a switch.
   entry.whole->clear();
