@@ -2,11 +2,13 @@
 
 #include "ACFMAbout.h"
 #include "ACFMFile.h"
+#include "ACFMGraphics.h"
 #include "ACFMMain.h"
 #include "ACFMMainDlg.h"
 #include "ACFMMainLists.h"
 #include "ACFMMenus.h"
 #include "ACFMOptionsCommands.h"
+#include "PictureBox.h"
 
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -34,6 +36,22 @@ void DeleteFromMenu(MainDlg* main, QWidget* list) {
   RefillMainLists(main, CurrentDatabase, kRefillAll, selection, 0);
 }
 
+// A click on the picture: the multimedia list of the selected animal, then its picture
+// again, since the list may have changed or replaced the primary item.
+void OpenAnimalMultimedia(MainDlg* main) {
+  const MainSelection selection = GetMainSelection(main);
+  if (selection.animalKey == 0) return;
+  MediaOwner owner;
+  owner.database = CurrentDatabase;
+  owner.farmName = OpenFarmName();
+  owner.ownerKey = selection.animalKey;
+  owner.ownerKind = kMediaOwnerAnimal;
+  RunMultimediaList(main, owner);
+  main->dialogLayout()->changed = true;
+  LoadMainPicture(main, CurrentDatabase, selection.animalKey);
+  if (auto* picture = main->dialogLayout()->control<PictureBox>(MainDlg::kPicture)) picture->update();
+}
+
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
@@ -50,6 +68,7 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
     case kOpenReport: OpenReportFile(window); break;
     case kAbout: RunAboutDialog(window); break;
     case MainDlg::kLogs: ShowLogViewer(window); break;
+    case MainDlg::kPicture: OpenAnimalMultimedia(main); break;
     case kCommandAdd:
       if (listId == MainDlg::kCategories || listId == MainDlg::kAnimals) AddInFocusedList(main, list);
       break;

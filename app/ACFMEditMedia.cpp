@@ -13,10 +13,13 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
+#include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
 
@@ -80,10 +83,20 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   fields->addWidget(original_, 0, 1);
   fields->addWidget(reload_, 0, 2);
   fields->addWidget(browse_, 0, 3);
+  calendar_ = layout_->addBitmapButton(kMediaCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorNone);
+  calculator_ = layout_->addBitmapButton(kMediaCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorNone);
+  newLocation_ = layout_->addBitmapButton(kMediaNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorNone);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(date_, 1);
+  dateRow->addWidget(calendar_);
+  dateRow->addWidget(calculator_);
+  auto* locationRow = new QHBoxLayout;
+  locationRow->addWidget(location_, 1);
+  locationRow->addWidget(newLocation_);
   fields->addWidget(new QLabel(Text(10317, u"Date"), this), 1, 0);
-  fields->addWidget(date_, 1, 1, 1, 3);
+  fields->addLayout(dateRow, 1, 1, 1, 3);
   fields->addWidget(new QLabel(Text(10307, u"Location"), this), 2, 0);
-  fields->addWidget(location_, 2, 1, 1, 3);
+  fields->addLayout(locationRow, 2, 1, 1, 3);
   fields->addWidget(new QLabel(Text(10336, u"Comment"), this), 3, 0);
   fields->addWidget(comment_, 3, 1, 1, 3);
   auto* top = new QHBoxLayout;
@@ -112,6 +125,10 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   layout_->registerControl(kReload, reload_);
   layout_->registerControl(IDOK, ok, kAnchorBottomRight);
   layout_->registerControl(IDCANCEL, cancel, kAnchorBottomRight);
+  layout_->setTip(kMediaNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kMediaCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  layout_->setTip(kMediaCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                  u"Calculator");
 
   metadata_->records()->setTextFunction([](const void* record, int column) {
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
@@ -119,15 +136,12 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   PrepareListView(metadata_, 1210, 0);
   metadata_->watchColumnChanges(1210);
 
-  // The stored location; the full choice comes from the location list of the farm.
-  location_->addItem(QString(), 0);
-  const QString locationName = MediaLocationName(owner_.database, item_.row.AFID_LOC);
-  if (!locationName.isEmpty()) {
-    location_->addItem(locationName, item_.row.AFID_LOC);
-    location_->setCurrentIndex(1);
-  }
+  FillLocationCombo(location_, owner_.database, item_.row.AFID_LOC, 1);
 
   connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
+  connect(calendar_, &QToolButton::clicked, this, &EditMultimediaDlg::pickDateFromCalendar);
+  connect(calculator_, &QToolButton::clicked, this, &EditMultimediaDlg::calculateDate);
+  connect(newLocation_, &QToolButton::clicked, this, &EditMultimediaDlg::addLocation);
   connect(deleteMetadata, &QToolButton::clicked, this, &EditMultimediaDlg::deleteMetadataRow);
   connect(reload_, &QPushButton::clicked, this, &EditMultimediaDlg::reload);
   connect(ok, &QPushButton::clicked, this, &EditMultimediaDlg::accept);
@@ -139,7 +153,25 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
 }
 
 void EditMultimediaDlg::enableFields(bool on) {
-  for (QWidget* field : std::initializer_list<QWidget*>{date_, location_, comment_, metadata_}) field->setEnabled(on);
+  for (QWidget* field : std::initializer_list<QWidget*>{date_, calendar_, calculator_, location_, newLocation_,
+                                                        comment_, metadata_})
+    field->setEnabled(on);
+}
+
+// The launchers leave the text alone when the user cancels.
+void EditMultimediaDlg::pickDateFromCalendar() {
+  QString text = date_->text();
+  if (ShowCalendar(this, text, nullptr)) date_->setText(text);
+}
+
+void EditMultimediaDlg::calculateDate() {
+  QString text = date_->text();
+  if (ShowDateCalculator(this, text)) date_->setText(text);
+}
+
+void EditMultimediaDlg::addLocation() {
+  const int32_t added = LocationListAdd(this, owner_.database);
+  if (added) FillLocationCombo(location_, owner_.database, added, 1);
 }
 
 void EditMultimediaDlg::showItem() {
@@ -284,7 +316,7 @@ int EditMultimediaDlg::save() {
   auto edited = CopyMediaItem(item_);
   MediaObjectRecord& row = edited->row;
   SetField(row.DATE, ParseDateText(date_->text().trimmed()));
-  row.AFID_LOC = location_->currentData().toInt();
+  row.AFID_LOC = SelectedLocationKey(location_);
   SetField(row.COMMENT, comment_->text().trimmed());
   const QString original = original_->text().trimmed();
   SetField(row.ORIGINAL, original);

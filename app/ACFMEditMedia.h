@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QPushButton;
+class QToolButton;
 
 class EditMultimediaDlg : public QDialog {
   Q_OBJECT
@@ -33,13 +34,20 @@ class EditMultimediaDlg : public QDialog {
  private:
   void showItem();
   void enableFields(bool on);
+  // Calendar and Calculator beside the date field; New beside the location combo.
+  void pickDateFromCalendar();
+  void calculateDate();
+  void addLocation();
   int save();
 
   MediaOwner owner_;
   MediaItem& item_;
   DialogLayout* layout_;
   QLineEdit* date_;
+  QToolButton* calendar_;
+  QToolButton* calculator_;
   QComboBox* location_;
+  QToolButton* newLocation_;
   QLineEdit* comment_;
   QLineEdit* original_;
   QPushButton* reload_;

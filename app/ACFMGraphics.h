@@ -28,6 +28,9 @@ enum MediaControl : int {
   kMediaDate = 1272,
   kMediaComment = 1273,
   kMediaOriginal = 1274,
+  kMediaCalendar = 1055,
+  kMediaNewLocation = 1057,
+  kMediaCalculator = 1060,
 };
 
 class MultimediaListDlg : public QDialog {

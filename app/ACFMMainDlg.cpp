@@ -200,6 +200,7 @@ void MainDlg::buildControls() {
   picture_->setFrameShape(QFrame::Panel);
   picture_->setFrameShadow(QFrame::Sunken);
   layout_->registerControl(kPicture, picture_, kAnchorGrowWidth);
+  connect(picture_, &PictureBox::clicked, this, [this] { onCommand(kPicture, 0); });
   // Registration sets size policies from the anchors; within the panes the splitters
   // decide who grows.
   for (QWidget* pane : {static_cast<QWidget*>(lists_[0]), static_cast<QWidget*>(lists_[1]),

@@ -16,6 +16,10 @@ enum BitmapId : int {
   kBitmapDeletePressed = 163,
   kBitmapEdit = 166,
   kBitmapEditPressed = 165,
+  kBitmapCalendar = 283,
+  kBitmapCalendarPressed = 282,
+  kBitmapCalculator = 285,
+  kBitmapCalculatorPressed = 284,
 };
 
 // The icon of a bitmap number (normal or pressed number of a pair); a null icon for an

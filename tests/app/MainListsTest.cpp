@@ -1,6 +1,7 @@
 #include "MainProgramFixture.h"
 
 #include "ACFMDetailNodes.h"
+#include "ACFMGraphics.h"
 #include "ACFMMainLists.h"
 #include "PictureBox.h"
 
@@ -142,6 +143,43 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     ClearMainLists(&main);
     EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(main.findChild<PictureBox*>()->pixmap().isNull());
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, AClickOnThePictureOpensTheAnimalsMultimediaAndShowsItsPictureAfterwards) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    auto* picture = main.findChild<PictureBox*>();
+    // Without an animal selected the click opens nothing (an unplanned dialog would fail).
+    QTest::mouseClick(picture, Qt::LeftButton);
+
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    AddDefaultVideo(daisy);
+    PutRows(main, 5, daisy);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
+    ASSERT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+    main.dialogLayout()->changed = false;
+
+    int shownItems = -1;
+    script.planDialog([&](QDialog& dialog) {
+      auto& list = static_cast<MultimediaListDlg&>(dialog);
+      shownItems = list.itemList()->records()->count();
+      EXPECT_EQ(list.itemAt(0)->row.AFID_XXX, daisy);
+      SelectListRow(list.itemList(), 0);
+      script.planAnswer(IDYES);  // delete the video
+      list.deleteItem();
+      list.closeList();
+    });
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(shownItems, 1);
+    EXPECT_TRUE(main.dialogLayout()->changed);
+    EXPECT_TRUE(picture->picturePath().isEmpty()) << "the deleted video is no longer shown";
+    EXPECT_FALSE(picture->pixmap().isNull()) << "the no-picture bitmap";
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

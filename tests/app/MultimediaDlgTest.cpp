@@ -15,10 +15,20 @@
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
+#include "core/StoredDate.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
 #include "ui/ListView.h"
+#include "ui/NameDescDlg.h"
 
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QImageReader>
 #include <QTest>
 #include <QTimeZone>
@@ -201,6 +211,120 @@ TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStam
   ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
   EXPECT_EQ(QString::fromUtf16(stored->ORIGTS), QStringLiteral("20310506070809"));
   EXPECT_EQ(QImageReader(MediaItemCopyPath(owner_.farmName, *stored)).size(), QSize(320, 240));
+}
+
+template <class W = QWidget>
+W* Control(QDialog& dialog, int id) {
+  return DialogLayout::Of(&dialog)->control<W>(id);
+}
+
+void Press(QDialog& dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
+
+TEST_F(MultimediaDlgTest, CalendarAndCalculatorEditTheDateFieldAndCancelLeavesIt) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);  // dated 1 March 2024
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  UiScript script;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  auto* date = Control<QLineEdit>(editor, kMediaDate);
+  const struct {
+    int id, bitmap;
+    const char* tip;
+  } buttons[] = {{kMediaCalendar, kBitmapCalendar, "Select the date from a calendar"},
+                 {kMediaCalculator, kBitmapCalculator, "Calculate date by adding or subtracting days, months or years"},
+                 {kMediaNewLocation, kBitmapNew, "Create new item in list"}};
+  for (const auto& button : buttons) {
+    auto* tool = Control<QToolButton>(editor, button.id);
+    ASSERT_NE(tool, nullptr) << button.id;
+    EXPECT_EQ(tool->icon().pixmap(16).toImage(), IconForBitmap(button.bitmap).pixmap(16).toImage()) << button.id;
+    EXPECT_TRUE(tool->toolTip().contains(QString::fromUtf8(button.tip))) << button.id;
+    EXPECT_TRUE(tool->isEnabled()) << button.id;
+  }
+
+  QDate opened;
+  script.planDialog([&](QDialog& calendar) {
+    opened = Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->selectedDate();
+    EXPECT_FALSE(Control(calendar, CalendarDlg::kTime)->isEnabled()) << "the date field has no time";
+    Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(1996, 2, 29));
+    Press(calendar, CalendarDlg::kOk);
+  });
+  Press(editor, kMediaCalendar);
+  EXPECT_EQ(opened, QDate(2024, 3, 1));
+  EXPECT_EQ(ParseDateText(date->text()), QStringLiteral("a19960229"));
+
+  script.planDialog([&](QDialog& calculator) {
+    opened = Control<QDateEdit>(calculator, DateCalculatorDlg::kStart)->date();
+    Control<QLineEdit>(calculator, DateCalculatorDlg::kYears)->setText(QStringLiteral("1"));
+    Press(calculator, DateCalculatorDlg::kAdd);
+    Press(calculator, DateCalculatorDlg::kOk);
+  });
+  Press(editor, kMediaCalculator);
+  EXPECT_EQ(opened, QDate(1996, 2, 29));
+  const QString calculated = date->text();
+  EXPECT_EQ(ParseDateText(calculated), QStringLiteral("a19970228"));
+
+  // Cancel in either dialog, even after changing its choice, leaves the field alone.
+  script.planDialog([](QDialog& calendar) {
+    Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(2001, 1, 1));
+    Press(calendar, CalendarDlg::kCancel);
+  });
+  Press(editor, kMediaCalendar);
+  script.planDialog([](QDialog& calculator) {
+    Control<QLineEdit>(calculator, DateCalculatorDlg::kDays)->setText(QStringLiteral("5"));
+    Press(calculator, DateCalculatorDlg::kAdd);
+    Press(calculator, DateCalculatorDlg::kCancel);
+  });
+  Press(editor, kMediaCalculator);
+  EXPECT_EQ(date->text(), calculated);
+
+  // A new location is added, selected and stored with the item.
+  script.planDialog([](QDialog& dialog) {
+    Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->setText(QStringLiteral("North paddock"));
+    Press(dialog, NameDescDlg::kOkButton);
+  });
+  Press(editor, kMediaNewLocation);
+  auto* location = Control<QComboBox>(editor, kMediaLocation);
+  EXPECT_EQ(location->currentText(), QStringLiteral("North paddock"));
+
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* storedSlot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  EXPECT_EQ(QString::fromUtf16(stored->DATE), QStringLiteral("a19970228"));
+  EXPECT_EQ(stored->AFID_LOC, location->currentData().toInt());
+  EXPECT_NE(stored->AFID_LOC, 0);
+}
+
+TEST_F(MultimediaDlgTest, ANewItemKeepsItsDateButtonsOffUntilAFileIsChosen) {
+  const QString original = TestHome() + QStringLiteral("/notes.txt");
+  QFile file(original);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("calving notes");
+  file.close();
+  UiScript script;
+  auto item = NewMediaItem();
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  script.planChoice(original);
+  editor.show();  // the chooser opens once the editor is up
+  for (int id : {kMediaCalendar, kMediaCalculator, kMediaNewLocation}) EXPECT_FALSE(Control(editor, id)->isEnabled()) << id;
+  QTest::qWait(10);
+  for (int id : {kMediaCalendar, kMediaCalculator, kMediaNewLocation}) EXPECT_TRUE(Control(editor, id)->isEnabled()) << id;
+}
+
+TEST_F(MultimediaDlgTest, ScreenshotOfTheEditor) {
+  const int32_t key = AddPicture(QStringLiteral("Daisy in the meadow"), QColor(230, 200, 40), true);
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  UiScript script;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(50);
+  EXPECT_TRUE(editor.grab().save(QStringLiteral("/tmp/acre_multimedia_editor.png")));
 }
 
 TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
