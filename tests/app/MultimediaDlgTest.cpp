@@ -324,7 +324,7 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheEditor) {
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
   QTest::qWait(50);
-  EXPECT_TRUE(editor.grab().save(QStringLiteral("/tmp/acre_multimedia_editor.png")));
+  SaveScreenshot(editor, "multimedia-editor");
 }
 
 TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
