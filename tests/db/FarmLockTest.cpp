@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -54,10 +55,12 @@ TEST_F(FarmLockTest, ALockHeldByAnotherProcessIsInUseUntilThatProcessEnds) {
     if (!inUse) QThread::msleep(10);
   }
   EXPECT_TRUE(inUse);
-  // Killed, not ended: the kernel releases the lock all the same.
+  // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the
+  // command, and a child not yet past closing its copy of the descriptor still holds
+  // the lock for a moment after the holder is gone.
   holder.kill();
   holder.waitForFinished();
-  EXPECT_EQ(Probe(QStringLiteral("Home")), FarmLockResult::Taken);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::Taken; }, 10000));
 }
 
 TEST_F(FarmLockTest, ANameThatCannotBeALockFileFails) {
