@@ -2,8 +2,7 @@
 #include "DetailsFixture.h"
 
 #include "core/StoredDate.h"
-
-#include <sqlite3.h>
+#include "db/SqliteFile.h"
 
 namespace {
 
@@ -277,10 +276,7 @@ TEST_F(DetailsTest, ADatabaseFailureKeepsTheRowsBeforeItAndAddsNothingLater) {
   const RecordId cow = AddAnimal(u"Cow");
   AddMilking(cow, u"a20100105", MakeQuantity(32, kUnitQuarts));
   // Another connection takes the events table away.
-  sqlite3* file = nullptr;
-  ASSERT_EQ(sqlite3_open((TestHome() + "/Farm.db").toUtf8().constData(), &file), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(file, "DROP TABLE dbEventXref", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(file);
+  ASSERT_EQ(SqliteExec(TestHome() + "/Farm.db", "DROP TABLE dbEventXref"), QString());
 
   EXPECT_EQ(FillDetails1(cow), 0);
   EXPECT_EQ(details1_.records()->count(), 2);

@@ -11,6 +11,7 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/SqliteFile.h"
 
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -82,32 +82,14 @@ class AppFolderFarmTest : public testing::Test {
 
   // Every row of every table of a database file, as text.
   static QStringList Rows(const QString& databasePath) {
+    const SqliteResult tables =
+        SqliteRows(databasePath, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+    if (!tables.error.isEmpty()) return {QStringLiteral("<cannot open>")};
     QStringList rows;
-    sqlite3* file = nullptr;
-    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(file);
-      return {QStringLiteral("<cannot open>")};
-    }
-    QStringList tables;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(file, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &statement, nullptr);
-    while (statement && sqlite3_step(statement) == SQLITE_ROW)
-      tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    for (const QString& table : tables) {
+    for (const QString& table : tables.rows) {
       const QByteArray sql = "SELECT * FROM " + table.toUtf8() + " ORDER BY 1";
-      sqlite3_prepare_v2(file, sql.constData(), -1, &statement, nullptr);
-      while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList columns{table};
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-          const auto* text = sqlite3_column_text(statement, i);
-          columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("<null>"));
-        }
-        rows << columns.join(u'|');
-      }
-      sqlite3_finalize(statement);
+      for (const QString& row : SqliteRows(databasePath, sql.constData()).rows) rows << table + u'|' + row;
     }
-    sqlite3_close(file);
     return rows;
   }
 

@@ -4,6 +4,7 @@
 
 #include "db/KeyCounters.h"
 #include "db/Schema.h"
+#include "db/SqliteFile.h"
 
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -46,40 +46,14 @@ class FarmDbTest : public testing::Test {
   // The rows of `sql` run on the file by SQLite itself, each as its columns' texts
   // joined by '|' (NULL as "<null>").
   std::vector<QString> Query(const char* sql) const {
-    std::vector<QString> rows;
-    sqlite3* file = nullptr;
-    const QByteArray path = QString::fromStdU16String(path_).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "cannot open " << path.constData();
-      sqlite3_close(file);
-      return rows;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(file, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(file) << " in " << sql;
-    } else {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-          const auto* text = sqlite3_column_text(statement, i);
-          columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString("<null>"));
-        }
-        rows.push_back(columns.join('|'));
-      }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(file);
-    return rows;
+    const SqliteResult result = SqliteRows(QString::fromStdU16String(path_), sql);
+    if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString() << " in " << sql;
+    return {result.rows.begin(), result.rows.end()};
   }
   // Runs `sql` on the file by SQLite itself (a second connection beside the library's).
   void Exec(const char* sql) const {
-    sqlite3* file = nullptr;
-    const QByteArray path = QString::fromStdU16String(path_).toUtf8();
-    char* error = nullptr;
-    if (sqlite3_open(path.constData(), &file) != SQLITE_OK || sqlite3_exec(file, sql, nullptr, nullptr, &error) != SQLITE_OK)
-      ADD_FAILURE() << (error ? error : sqlite3_errmsg(file)) << " in " << sql;
-    sqlite3_free(error);
-    sqlite3_close(file);
+    const QString error = SqliteExec(QString::fromStdU16String(path_), sql);
+    if (!error.isEmpty()) ADD_FAILURE() << error.toStdString() << " in " << sql;
   }
   QString QueryOne(const char* sql) const {
     const auto rows = Query(sql);

@@ -137,31 +137,14 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
   }
 
   void Exec(const char* sql) {
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &file), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(file, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << " in " << sql;
-    sqlite3_free(error);
-    sqlite3_close(file);
+    const QString error = SqliteExec(path_, sql);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString() << " in " << sql;
   }
 
   QStringList Select(const char* sql) {
-    QStringList rows;
-    sqlite3* file = nullptr;
-    sqlite3_open_v2(path_.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(file, sql, -1, &statement, nullptr) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(file) << sql;
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-      QStringList columns;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const auto* text = sqlite3_column_text(statement, i);
-        columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QStringLiteral("<null>"));
-      }
-      rows << columns.join(u'|');
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(file);
-    return rows;
+    const SqliteResult result = SqliteRows(path_, sql);
+    if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString() << " in " << sql;
+    return result.rows;
   }
 
   void Open() {
@@ -183,19 +166,10 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
 
   // (table, column) of every table of a database file.
   static std::set<QString> Columns(const QString& path) {
-    std::set<QString> columns;
-    sqlite3* file = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(file,
-                       "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type='table'",
-                       -1, &statement, nullptr);
-    while (statement && sqlite3_step(statement) == SQLITE_ROW)
-      columns.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + u'.' +
-                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
-    sqlite3_finalize(statement);
-    sqlite3_close(file);
-    return columns;
+    const SqliteResult result = SqliteRows(
+        path, "SELECT m.name || '.' || p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type='table'");
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    return {result.rows.begin(), result.rows.end()};
   }
 
   void WriteReadyMadeSpecies() {
