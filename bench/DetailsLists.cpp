@@ -15,10 +15,10 @@
 #include "db/Schema.h"
 #include "ui/ListView.h"
 
-#include <QApplication>
+#include "QtBenchmarkMain.h"
+
 #include <QDate>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -155,14 +155,7 @@ void SelectAnimal(benchmark::State& state) {
 BENCHMARK(SelectAnimal)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-    ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = RunQtBenchmarks(argc, argv);
   std::printf("Goal: both details lists filled in under 50 ms.\n");
-  return 0;
+  return status;
 }

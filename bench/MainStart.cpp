@@ -17,10 +17,10 @@
 #include "db/Schema.h"
 #include "ui/RunModal.h"
 
-#include <QApplication>
+#include "QtBenchmarkMain.h"
+
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -130,14 +130,4 @@ void StartToFirstFill(benchmark::State& state) {
 
 BENCHMARK(StartToFirstFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-    ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
