@@ -1,5 +1,6 @@
 #include "db/Options.h"
 
+#include "db/QueryIo.h"
 #include "db/Schema.h"
 
 namespace {
@@ -7,14 +8,7 @@ namespace {
 // OptionRecord column ordinals.
 enum : int16_t { kOptKey = 1, kModified = 2, kTextValue = 3, kLongValue = 4 };
 
-WhereCondition KeyCondition(int32_t optionKey) {
-  WhereCondition condition{};
-  condition.ordinal = kOptKey;
-  condition.flags = kWhereEqual;
-  condition.valueKind = kValueUInt32;
-  condition.value.uint32 = static_cast<uint32_t>(optionKey);
-  return condition;
-}
+WhereCondition KeyCondition(int32_t optionKey) { return UInt32Condition(kOptKey, optionKey); }
 
 // Selects the row of `optionKey` into `row` (left as given when there is none).
 int SelectOption(DbHandle database, int32_t optionKey, OptionRecord& row) {
