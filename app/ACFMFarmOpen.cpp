@@ -42,8 +42,6 @@ constexpr char16_t kLastOpenValue[] = u"LastOpen";
 constexpr char16_t kNewIniLastDate[] = u"NewIniLastDate";
 constexpr int kFarmNameCapacity = 36;
 
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 // A text by number whose "%s" is replaced by `argument`.
 QString TextWith(int number, const char16_t* defaultText, const QString& argument) {
   QString text = Text(number, defaultText);
@@ -63,7 +61,7 @@ int AskFarmInUse(QWidget* window, const QString& name) {
   PromptParams params{};
   params.hideDontShow = 1;
   SetPromptText(params.parts[0].defaultText,
-                U16(TextWith(10697, u"Cannot open '%s' while you are updating or deleting a reminder", name)));
+                Utf16Chars(TextWith(10697, u"Cannot open '%s' while you are updating or deleting a reminder", name)));
   params.buttons[0].number = 10100;
   SetPromptText(params.buttons[0].defaultText, u"OK");
   params.buttons[1].number = 10132;
@@ -106,7 +104,7 @@ int Backup(const std::function<int(QWidget*, const QString&)>& backup, QWidget* 
 }
 
 bool OpenFile(QWidget* window, DbHandle handle, const QString& path, int line) {
-  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, U16(path), 0, kMainModule, line) == 1) return true;
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), 0, kMainModule, line) == 1) return true;
   ReportDbError(window, handle, kMainModule, line);
   return false;
 }
@@ -213,7 +211,7 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
   if (!OpenFile(window, database, path, __LINE__)) return fail();
   open = true;
-  WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, U16(name));
+  WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
   LoadKeyCounters(database);
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
   MarkOpened(database);

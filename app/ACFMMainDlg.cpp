@@ -54,8 +54,6 @@ constexpr char16_t kMenuFlagsValue[] = u"MenuFlags";
 constexpr char16_t kLocaleValue[] = u"Locale";
 constexpr int kLogKeepDays = 30;
 
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 QString ProgramTitle() {
   QString title = Text(11500, u"Acrefield Manager Version %s");
   const qsizetype at = title.indexOf(QStringLiteral("%s"));
@@ -256,14 +254,14 @@ RecordListView* MainDlg::list(int controlId) const {
 
 void MainDlg::startLog() {
   const QString folder = ApplicationFolderPath() + QStringLiteral("Logs/");
-  fnSetLogName(kProgramLog, U16(folder), u"ACRF");
+  fnSetLogName(kProgramLog, Utf16Chars(folder), u"ACRF");
   LogLineTarget() = logLine_;
   fnSetMessageHandle(logLine_, MirrorLogLine);
-  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"%s", U16(QString(72, u'*')));
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"%s", Utf16Chars(QString(72, u'*')));
   fnLogMsg(0, ProductKeyPath, kLogDetail, 11500, u"Acrefield Manager Version %s", kProgramVersion);
   fnLogMsg(0, ProductKeyPath, kLogNotice, 10515, u"Deleting log files older than %d days in folder '%s'", kLogKeepDays,
-           U16(folder));
-  fnCleanupFiles(U16(folder), u"ACRF*.*", kLogKeepDays);
+           Utf16Chars(folder));
+  fnCleanupFiles(Utf16Chars(folder), u"ACRF*.*", kLogKeepDays);
 }
 
 void MainDlg::prepareLists(int details2SubSet) {

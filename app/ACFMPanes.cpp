@@ -1,6 +1,7 @@
 #include "ACFMPanes.h"
 
 #include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
 #include "core/WindowPlacement.h"
 
 #include <QSplitter>
@@ -23,16 +24,14 @@ QSplitter* NewSplitter(Qt::Orientation orientation, QWidget* first, QWidget* sec
   return splitter;
 }
 
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 uint32_t ReadValue(const QString& name) {
   uint32_t value = 0;
-  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, U16(name), &value);
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, Utf16Chars(name), &value);
   return value;
 }
 
 void WriteValue(const QString& name, uint32_t value) {
-  WritePlacementValue(ProductKeyPath, kWindowsSubKey, U16(name), value);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, Utf16Chars(name), value);
 }
 
 // Gives the first widget of a two-pane splitter `size` pixels, the second the rest.

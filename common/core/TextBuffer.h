@@ -1,4 +1,5 @@
-// Hands a QString to a caller's fixed-capacity UTF-16 buffer.
+// Hands a QString to a caller's fixed-capacity UTF-16 buffer, or to a call that takes
+// a UTF-16 text.
 #pragma once
 
 #include <QString>
@@ -9,3 +10,7 @@ int CopyToBuffer(const QString& text, char16_t* buffer, int capacity);
 
 // `text` trimmed as TrimText does it with `mode` ('B': blanks at both ends).
 QString TrimmedText(char16_t mode, const QString& text);
+
+// The characters of `text` for a call that takes a UTF-16 text; valid while `text`
+// lives unchanged.
+inline const char16_t* Utf16Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }

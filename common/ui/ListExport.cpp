@@ -28,8 +28,6 @@ EmailComposer& Composer() {
   return composer;
 }
 
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 QString ReadSetting(const char16_t* valueName, const char16_t* subKey, int capacity) {
   std::u16string buffer(static_cast<size_t>(capacity), u'\0');
   ReadRegistryString(0, ProductKeyPath, valueName, subKey, buffer.data(), capacity);
@@ -54,7 +52,7 @@ ExportCreationTexts CreationTexts() {
   for (int month = 0; month < 12; ++month) {
     const ExportCreationTexts defaults;
     texts.months[static_cast<size_t>(month)] =
-        Text(10731 + month, Utf16(defaults.months[static_cast<size_t>(month)])).left(kMonthChars);
+        Text(10731 + month, Utf16Chars(defaults.months[static_cast<size_t>(month)])).left(kMonthChars);
   }
   return texts;
 }
@@ -81,7 +79,7 @@ void OfferToOpen(QWidget* owner, const QString& path) {
   prompt.parts[0].number = 10578;
   SetPromptText(prompt.parts[0].defaultText, u"Creation of export file was successful.");
   SetPromptText(prompt.parts[1].defaultText, u"...");
-  SetPromptText(prompt.parts[2].defaultText, Utf16(path));
+  SetPromptText(prompt.parts[2].defaultText, Utf16Chars(path));
   const struct {
     int number;
     const char16_t* text;
@@ -98,10 +96,10 @@ void OfferToOpen(QWidget* owner, const QString& path) {
   }
   switch (RunPrompt(owner, prompt)) {
     case kPromptSecond:
-      OpenWithShell(Utf16(path));
+      OpenWithShell(Utf16Chars(path));
       break;
     case kPromptThird:
-      OpenWithShell(Utf16(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)));
+      OpenWithShell(Utf16Chars(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)));
       break;
     default:
       break;
@@ -147,7 +145,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   if (!list || !list->model() || list->model()->rowCount() == 0) return;
   if (email && !Composer()) return;
   const QString folder = ExportsFolder();
-  const QString title = Text(titleId, Utf16(defaultTitle)).left(kNameChars);
+  const QString title = Text(titleId, Utf16Chars(defaultTitle)).left(kNameChars);
   const QString name = ExportFileName(title, filterText);
 
   QString path;
@@ -170,7 +168,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
     const qsizetype chosen = std::max<qsizetype>(filters.indexOf(chosenFilter), 0);
     const ExportFileTypeInfo& info = ExportFileTypes()[static_cast<size_t>(chosen)];
     type = info.type;
-    WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", Utf16(displays[chosen]));
+    WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", Utf16Chars(displays[chosen]));
     if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf16(info.pattern).mid(1);
   }
 
