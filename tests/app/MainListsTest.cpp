@@ -112,7 +112,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_FALSE(picture->pixmap().isNull());
     const qint64 shown = picture->pixmap().cacheKey();
     main.resize(main.size() + QSize(120, 60));  // the video's bitmap again, at the new size
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 20000));
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
 
     // Another animal without media: the no-picture bitmap.

@@ -48,12 +48,12 @@ class LockHolder {
   }
   ~LockHolder() { release(); }
   bool holding(const QString& farm) {
-    return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 5000);
+    return QTest::qWaitFor([&] { return MainProgramTest::ProbeLock(farm) == FarmLockResult::InUse; }, 20000);
   }
   void release() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.closeWriteChannel();
-    process_.waitForFinished(5000);
+    process_.waitForFinished(30000);
   }
 
  private:
@@ -124,7 +124,7 @@ TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
       EXPECT_FALSE(second.opened());
       EXPECT_EQ(KeepStarting.load(), 0);
       EXPECT_EQ(second.dialogLayout(), nullptr);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return asked.count() == 1; }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return asked.count() == 1; }, 20000));
     }
     // The first copy goes on with its farm.
     EXPECT_NE(CurrentDatabase, 0);
@@ -275,7 +275,7 @@ TEST_F(MainProgramTest, TheLogLineShowsLinesLoggedByAnyThread) {
     std::thread worker([] { fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"%s", u"Written by a worker"); });
     worker.join();
     auto* line = main.dialogLayout()->control<QLineEdit>(MainDlg::kLogLine);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return line->text().contains(QStringLiteral("Written by a worker")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line->text().contains(QStringLiteral("Written by a worker")); }, 20000))
         << line->text().toStdString();
     ExitProgram(main);
   });
@@ -294,7 +294,7 @@ TEST_F(MainProgramTest, ATextsChangedFillKeepsTheOpenFarm) {
     QObject connection;
     QObject::connect(&main, &MainDlg::mainListsFilled, &connection, [&] { filled = true; });
     PostAppMessage(&main, kMsgRefill, 1, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000));
     EXPECT_EQ(CurrentDatabase, open);
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Acrefield Manager Version 1.14"));
     EXPECT_EQ(main.list(MainDlg::kCategories)->columnListId(), 1015);

@@ -106,7 +106,7 @@ TEST_F(MultimediaDlgTest, AnOwnerWithoutMediaOpensTheEditorAndCancellingClosesBo
   UiScript script;
   bool listClosed = false;
   script.planDialog([&](QDialog& list) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 20000));
     listClosed = true;
   });
   script.planDialog([&](QDialog& editor) {

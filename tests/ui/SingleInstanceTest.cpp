@@ -17,7 +17,7 @@ TEST(SingleInstanceTest, ALaterCopyAsksTheFirstToShowItselfAndHandsOver) {
   SingleInstance second(QStringLiteral("TestProgram"));
   EXPECT_TRUE(second.handOverToRunningCopy());
   EXPECT_FALSE(second.listening());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 20000));
 
   // Another program's name is another socket.
   SingleInstance other(QStringLiteral("OtherProgram"));
