@@ -189,8 +189,6 @@ bool IsLanguageFile(const QString& name) {
 
 }  // namespace
 
-QString DatabasesFolder() { return ApplicationFolderPath() + QStringLiteral("Databases/"); }
-
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
   *handle = 0;
   if (name.isEmpty()) return 0;

@@ -16,9 +16,6 @@ class QWidget;
 // The source module named in the log for this program's own database work.
 inline constexpr char16_t kMainModule[] = u"ACFMMain";
 
-// ApplicationPath + "Databases/" (a farm's file in it: FarmDatabasePath, FarmFiles.h).
-QString DatabasesFolder();
-
 // Opens farm `name` (not empty) into *handle: takes its lock (offering Retry and
 // "Switch To" while another program holds it), makes a backup first when asked, opens
 // the file, remembers it as LastOpen, loads the key counters and brings an older format

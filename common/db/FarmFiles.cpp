@@ -69,18 +69,17 @@ QString ExistingFarmName(const QString& name) {
 
 QStringList ListFarmNames() {
   QStringList farms;
-  const QString folder = ApplicationFolderPath();
-  if (folder.isEmpty()) return farms;
-  for (const QString& file : MatchingFiles(folder + QStringLiteral("Databases"), QStringLiteral("*.db"))) {
+  if (ApplicationFolderPath().isEmpty()) return farms;
+  for (const QString& file : MatchingFiles(DatabasesFolder(), QStringLiteral("*.db"))) {
     // Only the exact ".db" ending names a file FarmDatabasePath can find again.
     if (file.size() > 3 && file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) farms << file.left(file.size() - 3);
   }
   return farms;
 }
 
-QString FarmDatabasePath(const QString& farm) {
-  return ApplicationFolderPath() + QStringLiteral("Databases/") + farm + QStringLiteral(".db");
-}
+QString DatabasesFolder() { return ApplicationFolderPath() + QStringLiteral("Databases/"); }
+
+QString FarmDatabasePath(const QString& farm) { return DatabasesFolder() + farm + QStringLiteral(".db"); }
 
 QString FarmMediaFolder(const QString& farm) { return ApplicationFolderPath() + QStringLiteral("Media/") + farm; }
 

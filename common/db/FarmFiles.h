@@ -40,6 +40,8 @@ FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badC
 // its file is; empty when there is none. Hidden files do not count.
 QString ExistingFarmName(const QString& name);
 
+// "<application folder>Databases/": the farm databases and their locks.
+QString DatabasesFolder();
 // "<application folder>Databases/<farm>.db"
 QString FarmDatabasePath(const QString& farm);
 // "<application folder>Media/<farm>" (no trailing '/')
