@@ -8,6 +8,7 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -71,11 +72,6 @@ class FarmOptionsTest : public testing::Test {
     return count;
   }
 
-  template <class W = QWidget>
-  static W* Control(QDialog& dialog, int id) {
-    return DialogLayout::Of(&dialog)->control<W>(id);
-  }
-  static void Press(QDialog& dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
   static QString NameText(QDialog& dialog, int sizeClass) {
     return Control<QLineEdit>(dialog, EggOptionsDlg::NameField(sizeClass))->text();
   }

@@ -12,6 +12,7 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -212,13 +213,6 @@ TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStam
   EXPECT_EQ(QString::fromUtf16(stored->ORIGTS), QStringLiteral("20310506070809"));
   EXPECT_EQ(QImageReader(MediaItemCopyPath(owner_.farmName, *stored)).size(), QSize(320, 240));
 }
-
-template <class W = QWidget>
-W* Control(QDialog& dialog, int id) {
-  return DialogLayout::Of(&dialog)->control<W>(id);
-}
-
-void Press(QDialog& dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
 
 TEST_F(MultimediaDlgTest, CalendarAndCalculatorEditTheDateFieldAndCancelLeavesIt) {
   const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);  // dated 1 March 2024

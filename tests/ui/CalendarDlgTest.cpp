@@ -2,6 +2,7 @@
 // would use them.
 #include "core/Clock.h"
 #include "core/RegionalState.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/CalendarDlg.h"
@@ -33,13 +34,6 @@ class DateDialogs : public testing::Test {
   }
   UiScript ui;
 };
-
-template <class W = QWidget>
-W* Control(QDialog& dialog, int id) {
-  return DialogLayout::Of(&dialog)->control<W>(id);
-}
-
-void Press(QDialog& dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
 
 QString Edit(QDialog& dialog, int id) { return Control<QLineEdit>(dialog, id)->text(); }
 

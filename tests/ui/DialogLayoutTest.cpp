@@ -5,6 +5,7 @@
 #include "core/AppMessage.h"
 #include "core/SettingsStore.h"
 #include "core/WindowPlacement.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/Help.h"
@@ -33,10 +34,6 @@ uint32_t Stored(const char16_t* name) {
 
 void Store(const char16_t* name, uint32_t value) {
   WritePlacementValue(ProductKeyPath, kWindowsSubKey, name, value);
-}
-
-void Settle() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/RegionalState.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
+#include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompt.h"
@@ -26,10 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
 
 QStringList Column(const RecordListView* view, int column) {
   QStringList texts;

@@ -1,3 +1,4 @@
+#include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/NameDescDlg.h"
@@ -57,13 +58,8 @@ struct LocationCaller {
   int answer = 1;
 };
 
-template <class W>
-W* Control(QDialog& dialog, int id) {
-  return DialogLayout::Of(&dialog)->control<W>(id);
-}
-
-void Press(QDialog& dialog, int id) {
-  Control<QAbstractButton>(dialog, id)->click();
+void PressAndSettle(QDialog& dialog, int id) {
+  Press(dialog, id);
   QApplication::processEvents();
 }
 
@@ -82,7 +78,7 @@ TEST(NameDescDlg, OkWithoutChangesCancelsUnlessAlwaysSave) {
     QTest::keyClick(name, Qt::Key_End);
     QTest::keyClicks(name, " ");
     EXPECT_EQ(name->text(), "Barn ");
-    Press(dialog, NameDescDlg::kOkButton);
+    PressAndSettle(dialog, NameDescDlg::kOkButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), alwaysSave ? IDOK : IDCANCEL);
     EXPECT_EQ(caller.calls.size(), alwaysSave ? 1u : 0u);
@@ -97,7 +93,7 @@ TEST(NameDescDlg, SaveGetsTheTrimmedEntryAndARefusalKeepsTheDialogOpen) {
   auto* name = Control<QLineEdit>(dialog, NameDescDlg::kNameEdit);
   name->setText("  North Barn ");
   Control<QCheckBox>(dialog, NameDescDlg::kCheckBox)->setChecked(true);
-  Press(dialog, NameDescDlg::kOkButton);
+  PressAndSettle(dialog, NameDescDlg::kOkButton);
   ASSERT_EQ(caller.calls.size(), 1u);
   EXPECT_EQ(caller.calls[0].name, u"North Barn");
   EXPECT_EQ(caller.calls[0].description, u"Old barn");
@@ -106,7 +102,7 @@ TEST(NameDescDlg, SaveGetsTheTrimmedEntryAndARefusalKeepsTheDialogOpen) {
   EXPECT_EQ(name->text(), "  North Barn ");
 
   caller.answer = 1;
-  Press(dialog, NameDescDlg::kOkButton);
+  PressAndSettle(dialog, NameDescDlg::kOkButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), IDOK);
 }
@@ -125,7 +121,7 @@ TEST(NameDescDlg, ReadOnlyNameStillLetsTheDescriptionBeSaved) {
   auto* description = Control<QLineEdit>(dialog, NameDescDlg::kDescriptionEdit);
   EXPECT_EQ(description->maxLength(), 255);
   description->setText("Across the road");
-  Press(dialog, NameDescDlg::kOkButton);
+  PressAndSettle(dialog, NameDescDlg::kOkButton);
   ASSERT_EQ(caller.calls.size(), 1u);
   EXPECT_EQ(caller.calls[0].name, u"Barn");
   EXPECT_EQ(caller.calls[0].description, u"Across the road");
@@ -143,7 +139,7 @@ TEST(NameDescDlg, WithoutADescriptionLabelTheFieldIsHidden) {
   EXPECT_EQ(dialog.windowTitle(), "Acrefield Manager");
   EXPECT_FALSE(Control<QWidget>(dialog, NameDescDlg::kDescriptionEdit)->isVisible());
   EXPECT_FALSE(Control<QWidget>(dialog, NameDescDlg::kDescriptionLabel)->isVisible());
-  Press(dialog, NameDescDlg::kCancelButton);
+  PressAndSettle(dialog, NameDescDlg::kCancelButton);
   EXPECT_EQ(dialog.result(), IDCANCEL);
   EXPECT_TRUE(caller.calls.empty());
 }
@@ -162,7 +158,7 @@ TEST(TextEntryDlg, OkWritesTheTrimmedTextAndCancelLeavesTheBuffer) {
   auto* edit = Control<QPlainTextEdit>(cancelled, TextEntryDlg::kTextEdit);
   EXPECT_EQ(edit->toPlainText(), "First line\nsecond");
   edit->setPlainText("changed");
-  Press(cancelled, TextEntryDlg::kCancelButton);
+  PressAndSettle(cancelled, TextEntryDlg::kCancelButton);
   EXPECT_EQ(cancelled.result(), IDCANCEL);
   EXPECT_EQ(std::u16string(buffer.data()), note);
 
@@ -170,7 +166,7 @@ TEST(TextEntryDlg, OkWritesTheTrimmedTextAndCancelLeavesTheBuffer) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Acrefield Manager - Notes");
   Control<QPlainTextEdit>(dialog, TextEntryDlg::kTextEdit)->setPlainText("  Wormed\nand weighed  ");
-  Press(dialog, TextEntryDlg::kOkButton);
+  PressAndSettle(dialog, TextEntryDlg::kOkButton);
   EXPECT_EQ(dialog.result(), IDOK);
   EXPECT_EQ(std::u16string(buffer.data()), u"Wormed\r\nand weighed");
 }
@@ -188,7 +184,7 @@ TEST(TextEntryDlg, AcceptsCapacityLessOneCharacters) {
   EXPECT_EQ(edit->toPlainText().size(), 8191);
   edit->insertPlainText("e");
   EXPECT_TRUE(edit->toPlainText().endsWith("\nb"));
-  Press(dialog, TextEntryDlg::kOkButton);
+  PressAndSettle(dialog, TextEntryDlg::kOkButton);
   const std::u16string stored(buffer.data());
   EXPECT_EQ(stored.size(), 8192u);
   EXPECT_EQ(stored.substr(8188), u"a\r\nb");

@@ -2,6 +2,7 @@
 // test seams.
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -25,14 +26,6 @@
 #include <cstdlib>
 
 namespace {
-
-void Settle() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-QWidget* Control(QDialog& dialog, int id) { return DialogLayout::Of(&dialog)->control(id); }
-
-void Press(QDialog& dialog, int id) { DialogLayout::Of(&dialog)->control<QAbstractButton>(id)->click(); }
 
 void Tick(QDialog& dialog) { DialogLayout::Of(&dialog)->control<QCheckBox>(1228)->setChecked(true); }
 
