@@ -16,7 +16,7 @@
 #include "db/KeyCounters.h"
 #include "db/Options.h"
 #include "db/Queries.h"
-#include "db/ReadyMadeSpecies.h"
+#include "db/ReadyMadeData.h"
 #include "db/RecordReminders.h"
 #include "db/RowAccess.h"
 

@@ -172,7 +172,7 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
     return {result.rows.begin(), result.rows.end()};
   }
 
-  void WriteReadyMadeSpecies() {
+  void WriteReadyMadeData() {
     QDir().mkpath(app_ + QStringLiteral("Other"));
     QFile file(app_ + QStringLiteral("Other/SPECIE_0000.INI"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -208,7 +208,7 @@ TEST_P(EveryOldFormat, ReachesTheCurrentSchemaKeepingItsRows) {
 INSTANTIATE_TEST_SUITE_P(Formats, EveryOldFormat, testing::Range(1, 25));
 
 TEST_F(SchemaUpgradeTest, ConvertsTheRowsOfAFirstFormatFarmAndResumesAfterAnInterruption) {
-  WriteReadyMadeSpecies();
+  WriteReadyMadeData();
   CreateOldFarm(QStringLiteral("0001"));
   Exec("INSERT INTO dbContacts (AFID_CON, MODIFIED, TYPE, NAME) VALUES (1, 0, 1, 'Vet'), (2, 0, 2, 'Neighbour'),"
        " (3, 0, 5, 'Other')");

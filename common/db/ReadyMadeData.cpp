@@ -1,4 +1,4 @@
-#include "db/ReadyMadeSpecies.h"
+#include "db/ReadyMadeData.h"
 
 #include "core/ApplicationFolder.h"
 #include "core/CaseFold.h"
