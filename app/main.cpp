@@ -1,5 +1,5 @@
-#include "ACFMMain.h"
-#include "AppInfo.h"
+#include "main/ACFMMain.h"
+#include "core/AppInfo.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
 // Selecting an animal with 2,000 events and 500 milking records: the first details list
 // filled with its rows and their texts, then the second with the records of the
 // selected milking group. Goal: under 50 ms for both.
-#include "ACFMDetails1.h"
-#include "ACFMDetails1Text.h"
-#include "ACFMDetails2.h"
+#include "details/ACFMDetails1.h"
+#include "details/ACFMDetails1Text.h"
+#include "details/ACFMDetails2.h"
 
-#include "core/Quantity.h"
 #include "core/GeneralOptions.h"
+#include "core/Quantity.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"

@@ -1,11 +1,11 @@
 // From the start of the main program to its first filled main window, with a farm of
 // 10,000 animals (each in a category) opened by the start-up worker. The farm and the
 // settings live in a temporary home.
-#include "ACFMMain.h"
-#include "ACFMMainDlg.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
 
-#include "core/ApplicationFolder.h"
 #include "core/AppMessage.h"
+#include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"

@@ -197,6 +197,9 @@ struct MedicationRecord {
   char16_t TIMESTAMP[15];
 };
 
+// Contact type bit of milkers.
+inline constexpr int kContactTypeMilker = 32;
+
 struct ContactRecord {
   int32_t AFID_CON;
   int32_t MODIFIED;

@@ -1,0 +1,213 @@
+// The rows of the main window's two details lists and of the Usage list: every row is a
+// ListNode that names what it stands for (its kind, a key, a field bit, a result number)
+// and holds copies of the records it shows. Texts and the in-place editing work from the
+// node alone and read further records only by the keys it holds.
+//
+// Ownership: a list's model owns its nodes; a node shares its record blocks with the
+// other rows of the same record (all Details-2 rows of one record edit one copy). A
+// block goes when the last row that holds it goes, so a refill frees everything the
+// previous fill made.
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+class QWidget;
+class RecordListView;
+
+// Row kinds: the table id of the record a row shows, or one of two kinds of their own.
+enum DetailRowKind : int16_t {
+  kRowAnimal = 4,
+  kRowSpecies = 6,
+  kRowEventType = 8,
+  kRowEventLink = 9,
+  kRowEvent = 10,
+  kRowContact = 13,
+  kRowContactLink = 14,
+  kRowBreeding = 15,
+  kRowBreedingResult = 16,
+  kRowIdLink = 18,
+  kRowIdentifier = 19,
+  kRowNameLink = 21,
+  kRowAltName = 22,
+  kRowCharacteristic = 23,
+  kRowMediaObject = 24,
+  kRowMilking = 25,
+  kRowEggs = 28,
+  kRowFinancial = 34,
+  kRowPedigree = 256,   // the pedigree (Details 1) or one ancestor slot (Details 2)
+  kRowOffspring = 257,  // an animal born from a delivered breeding result (Details 2)
+};
+
+// The change bit of TIMESTAMP: the "last update" row of every record.
+constexpr int32_t kTimestampField = 0x10000000;
+
+// ---- Record blocks ----
+//
+// The record each kind's block holds (the same for a kind in every list):
+//   4, 256, 257   AnimalRecord            15   BreedingRecord
+//   6             SpecieRecord            16   BreedingResultBlock
+//   8             EventTypeRecord         18   IdXrefRecord     19  IdentifierRecord
+//   9             EventXrefRecord         21   NameXrefRecord   22  AltNameRecord
+//   10            EventRecord             23   CharacteristicRecord
+//   13            ContactBlock            24   MediaObjectRecord
+//   14            ContactXrefRecord       25   MilkingBlock     28  EggBlock
+//   34            FinTransactionRecord
+// Second blocks: the event rows of a medication hold the event's MedInventoryRecord (when
+// its AFID_MIN is set) or its MedicationRecord; the rows of a breeding result hold the
+// result's BreedingRecord.
+
+// The group fields of a Details-1 milking row (zero in every other milking row).
+struct MilkingGroup {
+  int32_t count;
+  char16_t firstDate[256];
+  char16_t lastDate[256];
+  uint16_t unitCounts[5];  // records per QUANTITY unit code 0 to 4 (others count as 0)
+  int32_t total;           // sum of the quantities in whole ounces
+};
+struct MilkingBlock {
+  MilkingRecord milking;  // in Details 1: the group's first record
+  MilkingGroup group;
+};
+
+struct EggGroup {
+  int32_t count;
+  char16_t firstDate[256];
+  char16_t lastDate[256];
+  int32_t totalEggs;  // sum of QUANTITY read as unsigned 16-bit numbers
+};
+struct EggBlock {
+  EggRecord egg;
+  EggGroup group;
+};
+
+// A breeding result with the records of its animal (the dam, or in the Details-1 row of
+// the result an animal was born from, that animal), its species and its breed; a record
+// that could not be read stays zero.
+struct BreedingResultBlock {
+  BreedingXrefRecord result;
+  AnimalRecord animal;
+  SpecieRecord species;
+  BreedRecord breed;
+};
+
+// A contact linked to a record, with the label of its role; a row for a role with no
+// contact holds the label alone.
+constexpr int kContactLabelCapacity = 17;
+struct ContactBlock {
+  ContactRecord contact;
+  char16_t label[kContactLabelCapacity];
+};
+
+// One record copy. Its record's first member is the record's key.
+class RecordBlock {
+ public:
+  virtual ~RecordBlock() = default;
+  virtual int32_t recordKey() const = 0;
+};
+
+template <class T>
+class TypedRecordBlock final : public RecordBlock {
+  static_assert(std::is_standard_layout_v<T>, "a block's key is the first member of its record");
+
+ public:
+  T value{};
+  int32_t recordKey() const override { return *reinterpret_cast<const int32_t*>(&value); }
+};
+
+using RecordBlockPtr = std::shared_ptr<RecordBlock>;
+
+// A new zero-filled block holding a copy of `record`.
+template <class T>
+std::shared_ptr<TypedRecordBlock<T>> MakeRecordBlock(const T& record) {
+  auto block = std::make_shared<TypedRecordBlock<T>>();
+  block->value = record;
+  return block;
+}
+template <class T>
+std::shared_ptr<TypedRecordBlock<T>> MakeEmptyRecordBlock() {
+  return std::make_shared<TypedRecordBlock<T>>();
+}
+
+// The record of a block when it holds a T, else null.
+template <class T>
+T* BlockRecord(const RecordBlockPtr& block) {
+  auto* typed = dynamic_cast<TypedRecordBlock<T>*>(block.get());
+  return typed ? &typed->value : nullptr;
+}
+
+// ---- Nodes ----
+
+struct ListNode {
+  int16_t kind = 0;
+  // Depends on the kind: the animal a row belongs to (Usage list, milking and egg rows,
+  // breeding results), the key of the first-list row (Details 2), or 0.
+  int32_t key = 0;
+  // Details 2: the change bit of the column the row shows, or a pedigree relation code.
+  // Details 1: the animal key of the pedigree row; 0 otherwise.
+  int32_t field = 0;
+  // For the rows of one breeding result listed under a breeding: its place 1, 2, ...
+  int32_t resultNumber = 0;
+  RecordBlockPtr record;
+  RecordBlockPtr secondRecord;
+
+  template <class T>
+  T* recordAs() const {
+    return BlockRecord<T>(record);
+  }
+  template <class T>
+  T* secondRecordAs() const {
+    return BlockRecord<T>(secondRecord);
+  }
+  // The first 32-bit field of the record block; 0 without one.
+  int32_t recordKey() const { return record ? record->recordKey() : 0; }
+};
+
+// What the detail builders work with besides their list.
+class DetailRecordReader;
+struct DetailsContext {
+  QWidget* window = nullptr;  // owner of the error boxes; may be null
+  DbHandle database = 0;
+  bool hideEmpty = false;  // the View option "Hide Unpopulated 'Detail 2 List' Fields"
+  // The animal selected in the animals list (the pedigree rows' child of the parents).
+  const AnimalRecord* selectedAnimal = nullptr;
+  // The reader behind the Details-1 texts: it keeps what it reads while a fill runs.
+  DetailRecordReader* reader = nullptr;
+  // Deletes the selected row's record where its subsystem (milking, eggs ...) owns the
+  // delete; answers 1 when done or nothing was to be done. The main window hands it in;
+  // null: such rows are not deleted from the details lists.
+  int (*deleteRecord)(int rowKind, QWidget* window, DbHandle database, RecordListView* list) = nullptr;
+};
+
+// The node of a row, or null (no such row, or a row of another type).
+ListNode* DetailNodeAt(const RecordListView* list, int row);
+// Inserts a row holding `node` at `position` (past the end: appended); answers its row.
+int InsertDetailRow(RecordListView* list, int position, const ListNode& node, bool select = false);
+
+// The index of the last row whose node has `kind` (compared as 16 bits) and exactly
+// `field`, or -1.
+int FindDetailRow(const RecordListView* list, int kind, int32_t field);
+// Computes again the texts of every row whose node has `kind` and a field sharing a bit
+// with `fieldMask`.
+void RedrawDetailRows(RecordListView* list, int kind, int32_t fieldMask);
+
+// Switches a list's drawing off for a scope.
+class ListRedrawOff {
+ public:
+  explicit ListRedrawOff(RecordListView* list);
+  ~ListRedrawOff();
+  ListRedrawOff(const ListRedrawOff&) = delete;
+  ListRedrawOff& operator=(const ListRedrawOff&) = delete;
+
+ private:
+  RecordListView* list_;
+  bool wasEnabled_;
+};
+
+// The source module that database failures of the details code name.
+inline constexpr char16_t kDetailsModule[] = u"ACFMDetails";

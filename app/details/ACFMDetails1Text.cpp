@@ -1,0 +1,368 @@
+#include "details/ACFMDetails1Text.h"
+
+#include "core/BreedingDates.h"
+
+#include "core/DateArithmetic.h"
+#include "core/Quantity.h"
+#include "core/QuantityText.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/RowAccess.h"
+#include "ui/ListView.h"
+
+#include <algorithm>
+#include <limits>
+
+// ---- Reader ----
+
+// The record of one kind: the last one read, and while a memo is open (`keepAll`) every
+// one read.
+template <class Record>
+class DetailRecordReader::Slot {
+ public:
+  using Reader = int (*)(DbHandle, RecordId, Record**, PrivateHeap*);
+  Slot(Reader read, bool keepAll) : read_(read), keepAll_(keepAll) {}
+
+  const Record& get(DbHandle database, RecordId key, bool memo) {
+    if (!last_) last_ = std::make_unique<Record>();
+    if (memo && lastValid_ && lastKey_ == key) return *last_;
+    if (memo && keepAll_) {
+      if (auto found = kept_.find(key); found != kept_.end()) return *found->second;
+    }
+    Record* record = last_.get();
+    if (key == 0 || !read_(database, key, &record, nullptr)) ClearRecord(*last_);
+    lastKey_ = key;
+    lastValid_ = memo;
+    if (memo && keepAll_) kept_.emplace(key, std::make_unique<Record>(*last_));
+    return *last_;
+  }
+
+  void forget() {
+    kept_.clear();
+    lastValid_ = false;
+  }
+
+ private:
+  Reader read_;
+  bool keepAll_;
+  std::unique_ptr<Record> last_;
+  RecordId lastKey_ = 0;
+  bool lastValid_ = false;
+  std::unordered_map<RecordId, std::unique_ptr<Record>> kept_;
+};
+
+DetailRecordReader::DetailRecordReader(DbHandle database)
+    : database_(database),
+      // Reference records (types, locations) recur on many rows: keep them all. The
+      // others belong to one row each: keep the last.
+      events_(std::make_unique<Slot<EventRecord>>(&ReadEvent, false)),
+      eventTypes_(std::make_unique<Slot<EventTypeRecord>>(&ReadEventType, true)),
+      locations_(std::make_unique<Slot<LocationRecord>>(&ReadLocation, true)),
+      identifiers_(std::make_unique<Slot<IdentifierRecord>>(&ReadIdentifier, false)),
+      idTypes_(std::make_unique<Slot<IdTypeRecord>>(&ReadIdType, true)),
+      altNames_(std::make_unique<Slot<AltNameRecord>>(&ReadAltName, false)),
+      nameTypes_(std::make_unique<Slot<NameTypeRecord>>(&ReadNameType, true)),
+      breedings_(std::make_unique<Slot<BreedingRecord>>(&ReadBreeding, false)) {}
+
+DetailRecordReader::~DetailRecordReader() = default;
+
+void DetailRecordReader::setDatabase(DbHandle database) {
+  database_ = database;
+  forget();
+}
+
+void DetailRecordReader::beginMemo() { ++memoDepth_; }
+
+void DetailRecordReader::endMemo() {
+  if (memoDepth_ > 0 && --memoDepth_ == 0) forget();
+}
+
+void DetailRecordReader::forget() {
+  dateFlags_ = -1;
+  events_->forget();
+  eventTypes_->forget();
+  locations_->forget();
+  identifiers_->forget();
+  idTypes_->forget();
+  altNames_->forget();
+  nameTypes_->forget();
+  breedings_->forget();
+}
+
+const EventRecord& DetailRecordReader::event(RecordId key) { return events_->get(database_, key, memoDepth_ > 0); }
+const EventTypeRecord& DetailRecordReader::eventType(RecordId key) {
+  return eventTypes_->get(database_, key, memoDepth_ > 0);
+}
+const LocationRecord& DetailRecordReader::location(RecordId key) {
+  return locations_->get(database_, key, memoDepth_ > 0);
+}
+const IdentifierRecord& DetailRecordReader::identifier(RecordId key) {
+  return identifiers_->get(database_, key, memoDepth_ > 0);
+}
+const IdTypeRecord& DetailRecordReader::idType(RecordId key) { return idTypes_->get(database_, key, memoDepth_ > 0); }
+const AltNameRecord& DetailRecordReader::altName(RecordId key) {
+  return altNames_->get(database_, key, memoDepth_ > 0);
+}
+const NameTypeRecord& DetailRecordReader::nameType(RecordId key) {
+  return nameTypes_->get(database_, key, memoDepth_ > 0);
+}
+const BreedingRecord& DetailRecordReader::breeding(RecordId key) {
+  return breedings_->get(database_, key, memoDepth_ > 0);
+}
+
+uint32_t DetailRecordReader::dateFlags() {
+  if (memoDepth_ > 0 && dateFlags_ >= 0) return static_cast<uint32_t>(dateFlags_);
+  const uint32_t flags = IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u;
+  if (memoDepth_ > 0) dateFlags_ = static_cast<int>(flags);
+  return flags;
+}
+
+// ---- Texts ----
+
+namespace {
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+QString DateText(DetailRecordReader& reader, const char16_t* storedDate) {
+  return FormatStoredDate(Str(storedDate), reader.dateFlags());
+}
+
+// A breeding's date and removal date as one date: a single day or a range.
+QString BreedingDates(const BreedingRecord& breeding) {
+  char16_t range[kStoredDateCapacity] = {};
+  AddDayRangeToDate(breeding.DATE, breeding.RMVDATE, 0, 0, range, kStoredDateCapacity);
+  return Str(range);
+}
+
+// First date, or "first to last" when the group spans two dates.
+QString GroupDates(DetailRecordReader& reader, const char16_t* first, const char16_t* last) {
+  QString text = DateText(reader, first);
+  if (Str(first).compare(Str(last), Qt::CaseInsensitive) != 0)
+    text += u' ' + Text(10278, u"to") + u' ' + DateText(reader, last);
+  return text;
+}
+
+bool IsOffspringRow(const ListNode& node, const BreedingXrefRecord& result) { return node.key != result.AFID_ANI; }
+
+QString KindCode(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowAnimal: return Text(10999, u"AN");
+    case kRowEventLink: {
+      const auto* link = node.recordAs<EventXrefRecord>();
+      if (!link) return {};
+      const int16_t classification = reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).TYPE;
+      if (classification >= 1 && classification <= 5) return Text(10998, u"LC");
+      if (classification >= 6 && classification <= 10) return Text(10997, u"AC");
+      return QStringLiteral("?");
+    }
+    case kRowBreeding:
+    case kRowBreedingResult: return Text(10996, u"BR");
+    case kRowIdLink:
+    case kRowIdentifier: return Text(10995, u"ID");
+    case kRowNameLink:
+    case kRowAltName: return Text(10994, u"NM");
+    case kRowCharacteristic: return Text(10993, u"CH");
+    case kRowMilking: return Text(10989, u"MK");
+    case kRowEggs: return Text(10986, u"EG");
+    case kRowPedigree: return Text(10992, u"PD");
+    default: return {};
+  }
+}
+
+QString TypeText(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowAnimal: return Text(10392, u"Animal");
+    case kRowEventLink:
+      if (const auto* link = node.recordAs<EventXrefRecord>())
+        return Str(reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).NAME);
+      return {};
+    case kRowBreeding: return Text(10790, u"as Sire");
+    case kRowBreedingResult:
+      if (const auto* block = node.recordAs<BreedingResultBlock>())
+        return IsOffspringRow(node, block->result) ? Text(10792, u"as Offspring") : Text(10791, u"as Dam");
+      return {};
+    case kRowIdLink:
+      if (const auto* link = node.recordAs<IdXrefRecord>())
+        return Str(reader.idType(reader.identifier(link->AFID_IDV).AFID_IDT).NAME);
+      return {};
+    case kRowNameLink:
+      if (const auto* link = node.recordAs<NameXrefRecord>())
+        return Str(reader.nameType(reader.altName(link->AFID_NMV).AFID_NMT).NAME);
+      return {};
+    case kRowCharacteristic: return Text(10461, u"Characteristics");
+    case kRowMilking: return Text(10024, u"Milking");
+    case kRowEggs: return Text(10027, u"Eggs");
+    case kRowPedigree: return Text(10353, u"Pedigree");
+    default: return {};
+  }
+}
+
+// The date of a breeding-result row as a StoredDate; *due is set to whether it is the
+// expected delivery of a confirmed result.
+QString BreedingResultDate(DetailRecordReader& reader, const ListNode& node, const BreedingResultBlock& block,
+                           bool* due) {
+  *due = false;
+  const BreedingXrefRecord& result = block.result;
+  if (IsOffspringRow(node, result)) return Str(result.DLVDATE);
+  const BreedingRecord& breeding = reader.breeding(result.AFID_BRD);
+  switch (result.TYPE) {
+    case 0: return BreedingDates(breeding);
+    case 1: {
+      const QString expected = BreedingResultDueDate(reader, block);
+      if (!expected.isEmpty()) {
+        *due = true;
+        return expected;
+      }
+      return result.CONCPTNDATE[0] ? Str(result.CONCPTNDATE) : BreedingDates(breeding);
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5: return Str(result.DLVDATE);
+    default: return {};
+  }
+}
+
+QString DateColumn(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowEventLink:
+      if (const auto* link = node.recordAs<EventXrefRecord>()) return DateText(reader, reader.event(link->AFID_EVT).DATE);
+      return {};
+    case kRowBreeding:
+      if (const auto* breeding = node.recordAs<BreedingRecord>())
+        return FormatStoredDate(BreedingDates(*breeding), reader.dateFlags());
+      return {};
+    case kRowBreedingResult:
+      if (const auto* block = node.recordAs<BreedingResultBlock>()) {
+        bool due = false;
+        return FormatStoredDate(BreedingResultDate(reader, node, *block, &due), reader.dateFlags());
+      }
+      return {};
+    case kRowCharacteristic:
+      if (const auto* record = node.recordAs<CharacteristicRecord>()) return DateText(reader, record->DATE);
+      return {};
+    case kRowMilking:
+      if (const auto* block = node.recordAs<MilkingBlock>())
+        return GroupDates(reader, block->group.firstDate, block->group.lastDate);
+      return {};
+    case kRowEggs:
+      if (const auto* block = node.recordAs<EggBlock>())
+        return GroupDates(reader, block->group.firstDate, block->group.lastDate);
+      return {};
+    default: return {};
+  }
+}
+
+QString BreedingResultDetails(DetailRecordReader& reader, const ListNode& node, const BreedingResultBlock& block) {
+  const BreedingXrefRecord& result = block.result;
+  if (IsOffspringRow(node, result)) return Text(10800, u"Delivered");
+  switch (result.TYPE) {
+    case 0: return Text(10896, u"Bred");
+    case 1: {
+      bool due = false;
+      BreedingResultDate(reader, node, block, &due);
+      if (due) return Text(10898, u"Due Date");
+      return result.CONCPTNDATE[0] ? Text(10804, u"Conception") : Text(10896, u"Bred");
+    }
+    case 2: return Text(10800, u"Delivered");
+    case 3: return Text(10801, u"Miscarried");
+    case 4: return Text(10802, u"Aborted");
+    case 5: return Text(10803, u"Not Pregnant");
+    default: return {};
+  }
+}
+
+QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowAnimal:
+    case kRowPedigree:
+      if (const auto* animal = node.recordAs<AnimalRecord>()) return Str(animal->NAME);
+      return {};
+    case kRowEventLink:
+      if (const auto* link = node.recordAs<EventXrefRecord>())
+        return Str(reader.location(reader.event(link->AFID_EVT).AFID_LOC).NAME);
+      return {};
+    case kRowBreeding: return Text(10896, u"Bred");
+    case kRowBreedingResult:
+      if (const auto* block = node.recordAs<BreedingResultBlock>()) return BreedingResultDetails(reader, node, *block);
+      return {};
+    case kRowIdLink:
+      if (const auto* link = node.recordAs<IdXrefRecord>()) return Str(reader.identifier(link->AFID_IDV).IDVVALUE);
+      return {};
+    case kRowNameLink:
+      if (const auto* link = node.recordAs<NameXrefRecord>()) return Str(reader.altName(link->AFID_NMV).NMVVALUE);
+      return {};
+    case kRowCharacteristic:
+      if (const auto* record = node.recordAs<CharacteristicRecord>()) return Str(record->COMMENT);
+      return {};
+    case kRowMilking:
+      if (const auto* block = node.recordAs<MilkingBlock>())
+        return QStringLiteral("%1, %2 %3")
+            .arg(MilkingGroupQuantityText(block->group))
+            .arg(block->group.count)
+            .arg(Text(10847, u"Record(s)"));
+      return {};
+    case kRowEggs:
+      if (const auto* block = node.recordAs<EggBlock>())
+        return QStringLiteral("%1 %2, %3 %4")
+            .arg(block->group.totalEggs)
+            .arg(Text(10848, u"Egg(s)"))
+            .arg(block->group.count)
+            .arg(Text(10847, u"Record(s)"));
+      return {};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+QString BreedingResultDueDate(DetailRecordReader& reader, const BreedingResultBlock& block) {
+  const BreedingRecord& breeding = reader.breeding(block.result.AFID_BRD);
+  const int32_t gestation = block.breed.GESTATION != 0 ? block.breed.GESTATION : block.species.GESTATION;
+  char16_t due[kStoredDateCapacity] = {};
+  DueDateFromGestation(breeding.DATE, breeding.RMVDATE, block.result.CONCPTNDATE, gestation, 1, due,
+                       kStoredDateCapacity);
+  return Str(due);
+}
+
+int MilkingGroupDisplayUnit(const MilkingGroup& group) {
+  static constexpr int kTieOrder[] = {kUnitPoundsOunces, kUnitGallons, kUnitQuarts, kUnitKilograms, kUnitLiters};
+  int chosen = kTieOrder[0];
+  for (int unit : kTieOrder)
+    if (group.unitCounts[unit] > group.unitCounts[chosen]) chosen = unit;
+  return chosen;
+}
+
+QString MilkingGroupQuantityText(const MilkingGroup& group) {
+  const uint32_t ounces = static_cast<uint32_t>(std::clamp<int64_t>(group.total, 0, kMaxQuantityAmount));
+  const uint32_t quantity = ConvertQuantity(MakeQuantity(ounces, kUnitPoundsOunces), MilkingGroupDisplayUnit(group));
+  char16_t text[128] = {};
+  FormatQuantity(quantity, text, 128, 0);
+  return Str(text);
+}
+
+QString Details1ListText(DetailRecordReader& reader, const ListNode* node, int column) {
+  if (!node) return {};
+  switch (column) {
+    case 0: return KindCode(reader, *node);
+    case 1: return TypeText(reader, *node);
+    case 2: return DateColumn(reader, *node);
+    case 3: return DetailsColumn(reader, *node);
+    default: return {};
+  }
+}
+
+int Details1ListGetText(DetailRecordReader& reader, const ListNode* node, int column, char16_t* buffer,
+                        int capacity) {
+  if (!buffer || capacity <= 0) return 1;
+  CopyToBuffer(Details1ListText(reader, node, column), buffer, capacity);
+  return 1;
+}
+
+void SetDetails1ListTexts(RecordListView* list, std::shared_ptr<DetailRecordReader> reader) {
+  list->records()->setTextFunction([reader](const void* record, int column) {
+    return Details1ListText(*reader, static_cast<const ListNode*>(record), column);
+  });
+}

@@ -1,0 +1,101 @@
+// The texts of the first details list: per row kind a short kind code, the type, the
+// date and the details, including the summaries of milking and egg date groups and the
+// state of a breeding result.
+#pragma once
+
+#include "details/ACFMDetailNodes.h"
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+class RecordListView;
+
+// Reads the records that detail texts name by key. Between beginMemo and endMemo (one
+// fill of a list) it keeps what it read, so that a list of 2,000 events reads each event
+// type and location once and each event once for its four cells; outside a memo every
+// call reads again, so texts computed after an edit show the stored values. A record
+// that is not there (or key 0) comes back all zero.
+class DetailRecordReader {
+ public:
+  explicit DetailRecordReader(DbHandle database = 0);
+  ~DetailRecordReader();
+  DetailRecordReader(const DetailRecordReader&) = delete;
+  DetailRecordReader& operator=(const DetailRecordReader&) = delete;
+
+  void setDatabase(DbHandle database);
+  DbHandle database() const { return database_; }
+
+  void beginMemo();
+  void endMemo();
+
+  const EventRecord& event(RecordId key);
+  const EventTypeRecord& eventType(RecordId key);
+  const LocationRecord& location(RecordId key);
+  const IdentifierRecord& identifier(RecordId key);
+  const IdTypeRecord& idType(RecordId key);
+  const AltNameRecord& altName(RecordId key);
+  const NameTypeRecord& nameType(RecordId key);
+  const BreedingRecord& breeding(RecordId key);
+  // The date display flags of the lists (numeric dates when the regional setting is on).
+  uint32_t dateFlags();
+
+ private:
+  template <class Record>
+  class Slot;
+
+  void forget();
+
+  DbHandle database_ = 0;
+  int memoDepth_ = 0;
+  int dateFlags_ = -1;
+  std::unique_ptr<Slot<EventRecord>> events_;
+  std::unique_ptr<Slot<EventTypeRecord>> eventTypes_;
+  std::unique_ptr<Slot<LocationRecord>> locations_;
+  std::unique_ptr<Slot<IdentifierRecord>> identifiers_;
+  std::unique_ptr<Slot<IdTypeRecord>> idTypes_;
+  std::unique_ptr<Slot<AltNameRecord>> altNames_;
+  std::unique_ptr<Slot<NameTypeRecord>> nameTypes_;
+  std::unique_ptr<Slot<BreedingRecord>> breedings_;
+};
+
+// Keeps a reader's memo open for a scope (null: nothing).
+class DetailMemoScope {
+ public:
+  explicit DetailMemoScope(DetailRecordReader* reader) : reader_(reader) {
+    if (reader_) reader_->beginMemo();
+  }
+  ~DetailMemoScope() {
+    if (reader_) reader_->endMemo();
+  }
+  DetailMemoScope(const DetailMemoScope&) = delete;
+  DetailMemoScope& operator=(const DetailMemoScope&) = delete;
+
+ private:
+  DetailRecordReader* reader_;
+};
+
+// Writes the text of column 0 to 3 of a Details-1 row into `buffer` (cut to `capacity`
+// characters, terminator included); an unknown kind or column gives an empty text.
+// Returns 1.
+int Details1ListGetText(DetailRecordReader& reader, const ListNode* node, int column, char16_t* buffer,
+                        int capacity);
+QString Details1ListText(DetailRecordReader& reader, const ListNode* node, int column);
+
+// The expected delivery of a Details-1 breeding-result row of the animal as dam
+// (confirmed results), as a StoredDate; empty when the gestation gives none.
+QString BreedingResultDueDate(DetailRecordReader& reader, const BreedingResultBlock& block);
+
+// The summary of a milking group: its total in the unit most of its records use (ties go
+// to the first of pounds and ounces, gallons, quarts, kilograms, litres), short words.
+QString MilkingGroupQuantityText(const MilkingGroup& group);
+// The unit code that summary uses.
+int MilkingGroupDisplayUnit(const MilkingGroup& group);
+
+// Makes `list` ask Details1ListGetText for its cells, through `reader`.
+void SetDetails1ListTexts(RecordListView* list, std::shared_ptr<DetailRecordReader> reader);

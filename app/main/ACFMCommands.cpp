@@ -1,0 +1,103 @@
+#include "main/ACFMCommands.h"
+
+#include "main/ACFMAbout.h"
+#include "main/ACFMFile.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
+#include "main/ACFMMainLists.h"
+#include "main/ACFMMenus.h"
+#include "main/ACFMOptionsCommands.h"
+#include "media/ACFMGraphics.h"
+#include "media/PictureBox.h"
+
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+
+namespace {
+
+enum Command : int {
+  kNewFarm = 32811,
+  kDeleteFarm = 32815,
+  kRenameFarm = 32816,
+  kBackupFarm = 32818,
+  kRestoreFarm = 32819,
+  kOpenReport = 32889,
+  kAbout = 32807,
+  kAddAnimalToCategory = 32901,
+};
+
+// The context menu's Delete: the list's own delete, and a refill when it changed rows.
+void DeleteFromMenu(MainDlg* main, QWidget* list) {
+  const MainSelection selection = GetMainSelection(main);
+  DeleteInFocusedList(main, list);
+  DialogLayout* layout = main->dialogLayout();
+  if (!layout->changed) return;
+  layout->changed = false;
+  RefillMainLists(main, CurrentDatabase, kRefillAll, selection, 0);
+}
+
+// A click on the picture: the multimedia list of the selected animal, then its picture
+// again, since the list may have changed or replaced the primary item.
+void OpenAnimalMultimedia(MainDlg* main) {
+  const MainSelection selection = GetMainSelection(main);
+  if (selection.animalKey == 0) return;
+  MediaOwner owner;
+  owner.database = CurrentDatabase;
+  owner.farmName = OpenFarmName();
+  owner.ownerKey = selection.animalKey;
+  owner.ownerKind = kMediaOwnerAnimal;
+  RunMultimediaList(main, owner);
+  main->dialogLayout()->changed = true;
+  LoadMainPicture(main, CurrentDatabase, selection.animalKey);
+  if (auto* picture = main->dialogLayout()->control<PictureBox>(MainDlg::kPicture)) picture->update();
+}
+
+}  // namespace
+
+void RunMainCommand(QWidget* window, int commandId, int listId) {
+  if (RunOptionsCommand(window, commandId)) return;
+  auto* main = qobject_cast<MainDlg*>(window);
+  if (!main) return;
+  QWidget* list = listId ? main->list(listId) : nullptr;
+  switch (commandId) {
+    case kNewFarm: NewAcrefield(window); break;
+    case kDeleteFarm: DeleteCurrentAcrefield(window); break;
+    case kRenameFarm: RenameAcrefield(window); break;
+    case kBackupFarm: BackupAcrefield(window); break;
+    case kRestoreFarm: RestoreAcrefield(window); break;
+    case kOpenReport: OpenReportFile(window); break;
+    case kAbout: RunAboutDialog(window); break;
+    case MainDlg::kLogs: ShowLogViewer(window); break;
+    case MainDlg::kPicture: OpenAnimalMultimedia(main); break;
+    case kCommandAdd:
+      if (listId == MainDlg::kCategories || listId == MainDlg::kAnimals) AddInFocusedList(main, list);
+      break;
+    case kCommandEdit:
+      if (list) EditInFocusedList(main, list);
+      break;
+    case kCommandDelete:
+      if (list) DeleteFromMenu(main, list);
+      break;
+    case kAddAnimalToCategory: AddInFocusedList(main, main->list(MainDlg::kAnimals)); break;
+    default: break;
+  }
+}
+
+bool IsMainCommandAvailable(int commandId) {
+  switch (commandId) {
+    case kNewFarm:
+    case kDeleteFarm:
+    case kRenameFarm:
+    case kBackupFarm:
+    case kRestoreFarm:
+    case kOpenReport:
+    case kAbout:
+    case kCommandAdd:
+    case kCommandEdit:
+    case kCommandDelete:
+    case kAddAnimalToCategory:
+      return true;
+    default:
+      return IsOptionsCommand(commandId);
+  }
+}

@@ -1,0 +1,286 @@
+#include "main/ACFMFile.h"
+
+#include "main/ACFMBackup.h"
+#include "main/ACFMFarmOpen.h"
+#include "main/ACFMFileDlg.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
+#include "main/ACFMMainLists.h"
+
+#include "core/AppMessage.h"
+#include "core/CaseFold.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/FarmFiles.h"
+#include "db/FarmLock.h"
+#include "ui/DialogLayout.h"
+#include "ui/MessageBox.h"
+#include "ui/PromptSettingsUi.h"
+
+#include "TWACMisc.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The one new-farm worker and what it hands back.
+struct NewFarmJob {
+  std::thread worker;
+  std::atomic<bool> done{true};
+  QString name;
+  FarmCreateResult result = FarmCreateResult::Failed;
+};
+NewFarmJob g_newFarm;
+
+MainDlg* Main(QWidget* window) { return qobject_cast<MainDlg*>(window); }
+
+std::u16string U16(const QString& text) { return text.toStdU16String(); }
+
+// The table entry shown at combo position `index`, or null.
+AcrefieldTableEntry* EntryAtComboIndex(int index) {
+  if (index < 0) return nullptr;
+  AcrefieldTableEntry* found = nullptr;
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.comboIndex == index) found = &entry;
+  }
+  return found;
+}
+
+// Every entry's combo position again (the combo box sorts, so positions move); the
+// entry named `open` (without regard to case) takes `handle` and the selection.
+void ReindexCombo(QComboBox* combo, const QString& open, DbHandle handle) {
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (!entry.name[0]) {
+      entry.comboIndex = -1;
+      continue;
+    }
+    entry.comboIndex = combo->findText(QString::fromUtf16(entry.name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (handle && EqualsIgnoringCase(entry.name, U16(open))) {
+      entry.handle = handle;
+      combo->setCurrentIndex(entry.comboIndex);
+    }
+  }
+}
+
+void SetOwnersEnabled(MainDlg* main, bool enabled) {
+  if (QWidget* owners = main->dialogLayout()->control(MainDlg::kOwners)) owners->setEnabled(enabled);
+}
+
+// Fills `text` holding "%s" placeholders with `values` in order.
+QString FormatTexts(QString text, std::initializer_list<QString> values) {
+  for (const QString& value : values) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at < 0) break;
+    text.replace(at, 2, value);
+  }
+  return text;
+}
+
+void ShowStop(QWidget* window, const QString& text) { MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR); }
+
+// The table and the combo box built again from the Databases folder, with `handle` as
+// the open farm (LastOpen names it), then the lists: the fill message.
+void RebuildFarmTable(QWidget* window, DbHandle handle) { PostAppMessage(window, kMsgRefill, 0, handle); }
+
+}  // namespace
+
+void CloseOpenFarms() {
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    CloseAcrefieldHandle(entry.handle);
+    entry.handle = 0;
+  }
+  int lock = AcrefieldMutex.exchange(-1);
+  ReleaseFarmLock(&lock);
+  CurrentDatabase = 0;
+}
+
+QString OpenFarmName() {
+  if (!CurrentDatabase) return {};
+  for (const AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.handle == CurrentDatabase) return QString::fromUtf16(entry.name);
+  }
+  return {};
+}
+
+// ---- New ----
+
+void NewAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main || !g_newFarm.done) return;
+  const QString name = RunNewAcrefieldDialog(window);
+  if (name.isEmpty()) return;
+  if (g_newFarm.worker.joinable()) g_newFarm.worker.join();
+  ClearMainLists(main);
+  main->enableMainControls(false);
+  main->dialogLayout()->setWaitCursor(true);
+  // The worker only makes the file; the farms open on this thread stay with it.
+  CloseOpenFarms();
+  g_newFarm.name = name;
+  g_newFarm.result = FarmCreateResult::Failed;
+  g_newFarm.done = false;
+  g_newFarm.worker = std::thread([window, name] {
+    g_newFarm.result = CreateFarmDatabase(window, name);
+    fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
+    g_newFarm.done = true;
+    PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);
+  });
+}
+
+void JoinNewAcrefieldWorker() {
+  // The worker may wait for a box shown on this thread.
+  while (!g_newFarm.done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (g_newFarm.worker.joinable()) g_newFarm.worker.join();
+}
+
+void OnNewAcrefieldCreated(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  JoinNewAcrefieldWorker();
+  // Each result is taken once.
+  const QString name = std::exchange(g_newFarm.name, QString());
+  const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
+  if (result == FarmCreateResult::Exists) ShowStop(window, Text(10511, u"A Acrefield already exists by this name"));
+  if (result == FarmCreateResult::Created && !name.isEmpty()) {
+    auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
+                             [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
+    if (free == AcrefieldTable.end()) {
+      AcrefieldTable.resize(AcrefieldTable.size() + 10, AcrefieldTableEntry{});
+      free = AcrefieldTable.end() - 10;
+    }
+    *free = AcrefieldTableEntry{};
+    CopyToBuffer(name, free->name, kFarmNameMaxLength + 1);
+    free->comboIndex = -1;
+    AddAcrefieldToCombo(main->farmCombo(), name);
+    DbHandle handle = 0;
+    if (OpenAcrefield(window, name, &handle, 0)) {
+      CurrentDatabase = handle;
+      SetOwnersEnabled(main, true);
+    }
+    ReindexCombo(main->farmCombo(), name, CurrentDatabase);
+  }
+  main->dialogLayout()->setWaitCursor(false);
+  main->enableMainControls(true);
+  if (CurrentDatabase) main->askRunDataWizard(true);
+  RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
+}
+
+// ---- Switch ----
+
+void SwitchAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main || AcrefieldTable.empty()) return;
+  QComboBox* combo = main->farmCombo();
+  AcrefieldTableEntry* chosen = EntryAtComboIndex(combo->currentIndex());
+  if (!chosen) return;
+  AcrefieldTableEntry* open = nullptr;
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.handle) open = &entry;
+  }
+  if (open == chosen) return;
+  ClearMainLists(main);
+  CloseOpenFarms();
+  if (OpenAcrefield(window, QString::fromUtf16(chosen->name), &chosen->handle, AskBackupAtOpen(window)) &&
+      chosen->handle) {
+    CurrentDatabase = chosen->handle;
+    SetOwnersEnabled(main, true);
+  } else {
+    combo->setCurrentIndex(-1);
+  }
+  RefillMainLists(main, CurrentDatabase, kRefillAll, MainSelection{}, 0);
+}
+
+// ---- Rename ----
+
+void RenameAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  QComboBox* combo = main->farmCombo();
+  const AcrefieldTableEntry* entry = EntryAtComboIndex(combo->currentIndex());
+  if (!entry) return;
+  RenameAcrefieldParams params;
+  CopyText(entry->name, params.currentName, kFarmNameMaxLength + 1, 0);
+  if (RunRenameAcrefieldDialog(window, params) != IDOK) return;
+  const QString current = QString::fromUtf16(params.currentName);
+  const QString renamed = QString::fromUtf16(params.newName);
+  if (renamed == current) return;
+  const QString question =
+      params.renameBackups ? Text(10679, u"Rename Acrefield from '%s' to '%s' (including backups)?")
+                           : Text(10680, u"Rename Acrefield from '%s' to '%s'?");
+  if (MessageBox(window, FormatTexts(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
+      IDYES)
+    return;
+
+  ClearMainLists(main);
+  SetOwnersEnabled(main, false);
+  CloseOpenFarms();
+  combo->setCurrentIndex(-1);
+  QString reason;
+  if (!RenameFarmDatabase(current, renamed, &reason)) {
+    ShowStop(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
+    return;
+  }
+  if (params.renameBackups && RunRenameBackups(window, params) != 1) {
+    ShowStop(window, QString::fromUtf16(params.errorText));
+    // The database has its new name: the combo box must not offer the old one.
+    RebuildFarmTable(window, 0);
+    return;
+  }
+  fnLogMsg(0, ProductKeyPath, kLogInfo, 10682, u"Rename complete");
+  DbHandle handle = 0;
+  if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);
+  RebuildFarmTable(window, handle);
+}
+
+// ---- Delete ----
+
+void DeleteCurrentAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  QComboBox* combo = main->farmCombo();
+  const int selection = combo->currentIndex();
+  if (selection < 0) return;
+  if (MessageBox(window, Text(10579, u"Are you sure you want to delete the current database?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  ClearMainLists(main);
+  SetOwnersEnabled(main, false);
+  AcrefieldTableEntry* entry = EntryAtComboIndex(selection);
+  CloseOpenFarms();
+  combo->setCurrentIndex(-1);
+  combo->removeItem(selection);
+  if (entry) {
+    DeleteAcrefieldFiles(QString::fromUtf16(entry->name));
+    *entry = AcrefieldTableEntry{};
+    entry->comboIndex = -1;
+  }
+  ReindexCombo(combo, QString(), 0);
+}
+
+// ---- Backup and restore ----
+
+void BackupAcrefield(QWidget* window) { RunBackupCommand(window, OpenFarmName()); }
+
+void RestoreAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  bool closed = false;
+  const QString restored = RunRestoreCommand(window, OpenFarmName(), [&] {
+    ClearMainLists(main);
+    SetOwnersEnabled(main, false);
+    CloseOpenFarms();
+    main->farmCombo()->setCurrentIndex(-1);
+    closed = true;
+  });
+  if (!closed) return;
+  DbHandle handle = 0;
+  if (!restored.isEmpty() && OpenAcrefield(window, restored, &handle, 0)) SetOwnersEnabled(main, true);
+  RebuildFarmTable(window, handle);
+}

@@ -1,0 +1,178 @@
+#include "main/ACFMFileDlg.h"
+
+#include "core/CaseFold.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/FolderMoves.h"
+#include "ui/DialogLayout.h"
+#include "ui/Help.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressDlg.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// What an edit of a farm name gives: at most 35 characters, blanks trimmed at both ends.
+QString ReadFarmName(const QLineEdit* edit) { return TrimmedText(u'B', edit->text().left(kFarmNameMaxLength)); }
+
+QLineEdit* NewNameEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(kFarmNameMaxLength);
+  edit->setMinimumWidth(260);
+  return edit;
+}
+
+// OK and Cancel on the right, the help bitmap button on the left.
+QHBoxLayout* ButtonRow(QDialog* dialog, DialogLayout* layout, const QString& helpTopic) {
+  QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  QObject::connect(help, &QToolButton::clicked, dialog, [dialog, helpTopic] { ShowHelpTopic(helpTopic, dialog); });
+  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  ok->setDefault(true);
+  layout->registerControl(1, ok, kAnchorBottomRight);
+  layout->registerControl(2, cancel, kAnchorBottomRight);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addWidget(help);
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
+void ShowStop(QWidget* owner, const QString& text) { MessageBox(owner, text, ProductTitle(), MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+bool AcceptFarmName(QWidget* dialog, const QString& name, bool checkExisting) {
+  QChar bad;
+  switch (CheckFarmName(name, checkExisting, &bad)) {
+    case FarmNameCheck::Valid:
+      return true;
+    case FarmNameCheck::Empty:
+    case FarmNameCheck::TooLong:
+      ShowStop(dialog, Text(10594, u"Please enter a value"));
+      return false;
+    case FarmNameCheck::BadCharacter:
+      ShowStop(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QString(bad)));
+      return false;
+    case FarmNameCheck::Taken:
+      ShowStop(dialog, Text(10511, u"A Acrefield already exists by this name"));
+      return false;
+  }
+  return false;
+}
+
+// ---- Dialog 1348 ----
+
+NewAcrefieldDlg::NewAcrefieldDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("NewAcrefieldDlg"));
+  setWindowTitle(Text(10305, u"Name of Acrefield"));
+  nameEdit_ = NewNameEdit(this);
+  const QString explanation =
+      (Text(10516, u"This is the name of your Acrefield, Ranch or Farm.  You can change the name later by using "
+                   u"'File', 'Rename Acrefield' from the menu.") +
+       QStringLiteral("\n\n") + Text(10517, u"You can create multiple Acrefields within Acrefield Manager."))
+          .left(1023);
+  auto* explanationText = new QLabel(explanation, this);
+  explanationText->setTextFormat(Qt::PlainText);
+  explanationText->setWordWrap(true);
+  layout_->registerControl(kNameEdit, nameEdit_, kAnchorGrowWidth);
+  layout_->registerControl(kExplanation, explanationText, kAnchorGrow);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFAcrefield.htm#NamePrompt"), 0);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(nameEdit_);
+  column->addWidget(explanationText, 1);
+  column->addLayout(ButtonRow(this, layout_, QStringLiteral("::/html/AFNewAcrefield.htm#NamePrompt")));
+  ResizeToWidth(this, 420);
+  nameEdit_->setFocus();
+  layout_->ready = true;
+}
+
+void NewAcrefieldDlg::accept() {
+  const QString name = ReadFarmName(nameEdit_);
+  if (!AcceptFarmName(this, name, true)) {
+    nameEdit_->setFocus();
+    return;
+  }
+  name_ = name;
+  done(IDOK);
+}
+
+void NewAcrefieldDlg::reject() { done(IDCANCEL); }
+
+QString RunNewAcrefieldDialog(QWidget* parent) {
+  NewAcrefieldDlg dialog(parent);
+  return RunModal(dialog) == IDOK ? dialog.name() : QString();
+}
+
+// ---- Dialog 1394 ----
+
+RenameAcrefieldDlg::RenameAcrefieldDlg(RenameAcrefieldParams& params, QWidget* parent)
+    : QDialog(parent), params_(params), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("RenameAcrefieldDlg"));
+  setWindowTitle(Text(10305, u"Name of Acrefield"));
+  auto* current = new QLineEdit(QString::fromUtf16(params.currentName), this);
+  current->setReadOnly(true);
+  newName_ = NewNameEdit(this);
+  renameBackups_ = new QCheckBox(Text(10878, u"Rename corresponding backups"), this);
+  renameBackups_->setChecked(true);
+  layout_->registerControl(kCurrentName, current, kAnchorGrowWidth);
+  layout_->registerControl(kNewName, newName_, kAnchorGrowWidth);
+  layout_->registerControl(kRenameBackups, renameBackups_, kAnchorNone);
+  const QString topic = QStringLiteral("::/html/AFRenameAcrefield.htm#RenameScreen");
+  layout_->setHelpTopic(topic, 0);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(current);
+  column->addWidget(newName_);
+  column->addWidget(renameBackups_);
+  column->addStretch(1);
+  column->addLayout(ButtonRow(this, layout_, topic));
+  ResizeToWidth(this, 380);
+  newName_->setFocus();
+  layout_->ready = true;
+}
+
+void RenameAcrefieldDlg::accept() {
+  const QString name = ReadFarmName(newName_);
+  const QString current = QString::fromUtf16(params_.currentName);
+  // Only a change of case may keep the name of the farm's own file.
+  const bool checkExisting = !EqualsIgnoringCase(name.toStdU16String(), current.toStdU16String());
+  if (!AcceptFarmName(this, name, checkExisting)) {
+    newName_->setFocus();
+    return;
+  }
+  params_.renameBackups = renameBackups_->isChecked() ? 1 : 0;
+  CopyToBuffer(name, params_.newName, kFarmNameMaxLength + 1);
+  done(IDOK);
+}
+
+void RenameAcrefieldDlg::reject() { done(IDCANCEL); }
+
+int RunRenameAcrefieldDialog(QWidget* parent, RenameAcrefieldParams& params) {
+  RenameAcrefieldDlg dialog(params, parent);
+  return RunModal(dialog);
+}
+
+// ---- Progress dialogs ----
+
+int RunRenameBackups(QWidget* window, RenameAcrefieldParams& params) {
+  return RunProgressDialog(window, Text(10879, u"Rename Backup Files"), QString(), false, false,
+                           [&params](QObject* progress) {
+                             params.progressWindow = progress;
+                             RenameBackupsThread(&params);
+                           });
+}

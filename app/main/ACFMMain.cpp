@@ -1,0 +1,50 @@
+#include "main/ACFMMain.h"
+
+#include "main/ACFMMainDlg.h"
+#include "main/MailSender.h"
+#include "media/ACFMPicture.h"
+
+#include "core/PromptSettings.h"
+#include "core/RegionalState.h"
+#include "ui/ApplicationFolderUi.h"
+#include "ui/DbErrorBox.h"
+#include "ui/RunModal.h"
+#include "ui/UpgradeQuestionUi.h"
+
+#include <memory>
+
+AppContextRecord* AppContext = nullptr;
+std::atomic<int> KeepStarting{0};
+DbHandle CurrentDatabase = 0;
+std::vector<AcrefieldTableEntry> AcrefieldTable;
+std::atomic<int> AcrefieldMutex{-1};
+uint32_t MenuFlags = 0;
+std::atomic<int> ExitingFlag{0};
+int AnimalsTotal = 0;
+int AnimalsShown = 0;
+
+int AcrefieldMain() {
+  KeepStarting = 1;
+  ExitingFlag = 0;
+  auto context = std::make_unique<AppContextRecord>();
+  AppContext = context.get();
+
+  // The farm layer's error boxes and the upgrade's question are shown by this program.
+  InstallDbErrorBox();
+  InstallUpgradeQuestion();
+  InitRegionalSettings();
+  InitFreeImage();
+  CreateMailEvent();
+
+  if (SetupApplicationFolder()) {
+    LoadPromptSettings();
+    MainDlg mainWindow;
+    RunModal(mainWindow);
+  }
+
+  CloseMailEvent();
+  DoneFreeImage();
+  AppContext = nullptr;
+  context.reset();
+  return 0;
+}

@@ -1,0 +1,545 @@
+#include "main/ACFMMainDlg.h"
+
+#include "main/ACFMCommands.h"
+#include "main/ACFMFarmOpen.h"
+#include "main/ACFMFile.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainLists.h"
+#include "main/ACFMMenuState.h"
+#include "main/ACFMMenus.h"
+#include "main/MailSender.h"
+#include "main/PendingEntries.h"
+#include "media/PictureBox.h"
+
+#include "core/AppMessage.h"
+#include "core/ApplicationFolder.h"
+#include "core/Clock.h"
+#include "core/PromptParams.h"
+#include "core/PromptSettings.h"
+#include "core/RegionalState.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/FarmLock.h"
+#include "ui/DialogLayout.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/SingleInstance.h"
+
+#include "TWACMisc.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+constexpr char16_t kUpdateDefaults[] = u"UpdateDefaults";
+constexpr char16_t kUpdateEveryDays[] = u"UpdateEveryDays";
+constexpr char16_t kUpdateLastCheck[] = u"UpdateLastCheck";
+constexpr char16_t kMenuFlagsValue[] = u"MenuFlags";
+constexpr char16_t kLocaleValue[] = u"Locale";
+constexpr int kLogKeepDays = 30;
+
+QString ProgramTitle() {
+  QString title = Text(11500, u"Acrefield Manager Version %s");
+  const qsizetype at = title.indexOf(QStringLiteral("%s"));
+  if (at >= 0) title.replace(at, 2, QString::fromUtf16(kProgramVersion));
+  return title.left(49);
+}
+
+// The log line shows every logged line; lines logged by workers arrive through the
+// event queue. Only the user-interface thread reads or changes the target.
+QPointer<QLineEdit>& LogLineTarget() {
+  static QPointer<QLineEdit> target;
+  return target;
+}
+
+void MirrorLogLine(void*, const char16_t* line) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [text = QString::fromUtf16(line)] {
+        if (QLineEdit* edit = LogLineTarget()) edit->setText(text);
+      },
+      Qt::QueuedConnection);
+}
+
+int32_t ReadDefaultsDword(const char16_t* name, int32_t fallback) {
+  int32_t value = fallback;
+  ReadRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
+  return value;
+}
+
+void WriteDefaultsDword(const char16_t* name, int32_t value) {
+  WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
+}
+
+// The update check is due when it runs every time, never ran, or ran `everyDays` or
+// more days ago (calendar dates).
+bool UpdateCheckDue(int32_t everyDays, int32_t lastCheck) {
+  if (everyDays == 0 || lastCheck == 0) return true;
+  const QDate last(lastCheck / 10000, lastCheck / 100 % 100, lastCheck % 100);
+  if (!last.isValid()) return true;
+  return last.addDays(everyDays) <= ClockToday();
+}
+
+}  // namespace
+
+MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  instance_ = new SingleInstance(QStringLiteral("Acrefield"), this);
+  if (instance_->handOverToRunningCopy()) {
+    // Another copy runs and was asked to come forward: this one ends at once.
+    KeepStarting = 0;
+    PostAppMessage(this, kMsgClose, 0);
+    return;
+  }
+  connect(instance_, &SingleInstance::showRequested, this, [this] { BringWindowToFront(this); });
+
+  layout_ = CreateDialogLayout(this);
+  buildControls();
+  layout_->restorePlacement(QStringLiteral("MainAF"));
+  for (RecordListView* view : lists_) SubclassListKeys(view);
+  startLog();
+  layout_->setTip(kUndo, 10479, u"Reset item in list back to original value", 10136, u"Undo");
+  layout_->setTip(kSave, 10480, u"Save all changes", 10137, u"Save");
+  layout_->setTip(kCancelEdits, 10481, u"Cancel all changes", 10101, u"Cancel");
+  layout_->setTip(kEmail, 10482, u"Email sent from Acrefield Manager", 10378, u"Email");
+  layout_->setHelpTopic(QStringLiteral("::/html/AFMain.htm"), kHelp);
+  prepareLists(0);
+  setMainTitleAndTips();
+  fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
+
+  MenuFlags = 0;
+  ReadRegistryDword(0, ProductKeyPath, &MenuFlags, kDefaultsSubKey, kMenuFlagsValue);
+  TranslateMenu(menuBar_, kMainMenuId);
+
+  startupDone_ = false;
+  startupWorker_ = std::thread([this] {
+    StartupThread(this);
+    startupDone_ = true;
+  });
+  mailSenderDone_ = false;
+  mailSender_ = std::thread([this] {
+    MailSenderThread(this);
+    mailSenderDone_ = true;
+  });
+  layout_->ready = true;
+  opened_ = true;
+}
+
+MainDlg::~MainDlg() {
+  // Normally the exit sequence has ended both threads already.
+  stopThreads();
+}
+
+void MainDlg::buildControls() {
+  resize(760, 520);
+  menuBar_ = new QMenuBar(this);
+  BuildMainMenu(menuBar_);
+  for (QAction* action : menuBar_->findChildren<QAction*>()) {
+    const int command = action->data().toInt();
+    if (command == 0) continue;
+    action->setEnabled(command == kExitCommand || IsMainCommandAvailable(command));
+    connect(action, &QAction::triggered, this, [this, command] { onCommand(command, 0); });
+  }
+  // Each pop-up of the menu bar brings its items' states up to date as it opens.
+  const QList<QAction*> popups = menuBar_->actions();
+  for (int index = 0; index < popups.size(); ++index) {
+    if (QMenu* popup = popups[index]->menu()) {
+      connect(popup, &QMenu::aboutToShow, this,
+              [this, index] { UpdateMainMenuState(this, menuBar_, index, ReadMainMenuConditions(this)); });
+    }
+  }
+
+  combo_ = new QComboBox(this);
+  combo_->setMinimumContentsLength(20);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  layout_->registerControl(kFarms, combo_);
+  connect(combo_, &QComboBox::activated, this, [this] { SwitchAcrefield(this); });
+  QToolButton* owners = layout_->addBitmapButton(kOwners, 342, 343, kAnchorNone);
+  emailStatus_ = new QLabel(this);
+  layout_->registerControl(kEmailStatus, emailStatus_, kAnchorRight);
+  QToolButton* email = layout_->addBitmapButton(kEmail, 336, 337, kAnchorRight);
+
+  const int listIds[4] = {kCategories, kAnimals, kDetails1, kDetails2};
+  const int anchors[4] = {kAnchorGrowHeight, kAnchorFixed, kAnchorGrowHeight, kAnchorGrow};
+  for (int i = 0; i < 4; ++i) {
+    lists_[i] = new RecordListView(this);
+    lists_[i]->setSelectionMode(QAbstractItemView::SingleSelection);
+    lists_[i]->setEnabled(false);
+    lists_[i]->setSorting(i + 1);
+    lists_[i]->watchColumnChanges(listIds[i]);
+    layout_->registerControl(listIds[i], lists_[i], anchors[i]);
+    RecordListView* view = lists_[i];
+    connect(view, &QAbstractItemView::clicked, this, [this, view] { OnMainSelectionChanged(this, view); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this, view] { EditInFocusedList(this, view); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int listId = listIds[i];
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view, listId](const QPoint& at) {
+      ShowListContextMenu(this, listId, view->viewport()->mapToGlobal(at));
+    });
+  }
+  picture_ = new PictureBox(this);
+  picture_->setFrameShape(QFrame::Panel);
+  picture_->setFrameShadow(QFrame::Sunken);
+  layout_->registerControl(kPicture, picture_, kAnchorGrowWidth);
+  connect(picture_, &PictureBox::clicked, this, [this] { onCommand(kPicture, 0); });
+  // Registration sets size policies from the anchors; within the panes the splitters
+  // decide who grows.
+  for (QWidget* pane : {static_cast<QWidget*>(lists_[0]), static_cast<QWidget*>(lists_[1]),
+                        static_cast<QWidget*>(picture_), static_cast<QWidget*>(lists_[2]),
+                        static_cast<QWidget*>(lists_[3])})
+    pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  panes_ = BuildMainPanes(this, lists_[0], lists_[1], picture_, lists_[2], lists_[3]);
+  WatchMainPictureSize(this);
+  panes_.columns->setSizes({170, 590});
+  panes_.top->setSizes({330, 260});
+  panes_.rows->setSizes({160, 240});
+  panes_.bottom->setSizes({295, 295});
+
+  QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
+  QToolButton* logs = layout_->addBitmapButton(kLogs, 145, 146, kAnchorBottom);
+  logLine_ = new QLineEdit(this);
+  logLine_->setReadOnly(true);
+  logLine_->setFocusPolicy(Qt::NoFocus);
+  layout_->registerControl(kLogLine, logLine_, kAnchorBottomGrowWidth);
+  QToolButton* edits[3] = {layout_->addBitmapButton(kUndo, 364, 365, kAnchorBottomRight),
+                           layout_->addBitmapButton(kSave, 362, 363, kAnchorBottomRight),
+                           layout_->addBitmapButton(kCancelEdits, 360, 361, kAnchorBottomRight)};
+  for (QToolButton* button : edits) {
+    button->setVisible(false);
+    button->setEnabled(false);
+  }
+  const int commandButtons[] = {kOwners, kEmail, kLogs, kUndo, kSave, kCancelEdits};
+  for (int id : commandButtons) {
+    connect(layout_->control<QToolButton>(id), &QToolButton::clicked, this, [this, id] { onCommand(id, 0); });
+  }
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(combo_);
+  top->addWidget(owners);
+  top->addStretch(1);
+  top->addWidget(emailStatus_);
+  top->addWidget(email);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(help);
+  bottom->addWidget(logs);
+  bottom->addWidget(logLine_, 1);
+  for (QToolButton* button : edits) bottom->addWidget(button);
+  auto* outer = new QVBoxLayout(this);
+  outer->setMenuBar(menuBar_);
+  outer->addLayout(top);
+  outer->addWidget(panes_.columns, 1);
+  outer->addLayout(bottom);
+}
+
+RecordListView* MainDlg::list(int controlId) const {
+  return layout_ ? layout_->control<RecordListView>(controlId) : nullptr;
+}
+
+void MainDlg::startLog() {
+  const QString folder = ApplicationFolderPath() + QStringLiteral("Logs/");
+  fnSetLogName(kProgramLog, Utf16Chars(folder), u"ACRF");
+  LogLineTarget() = logLine_;
+  fnSetMessageHandle(logLine_, MirrorLogLine);
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"%s", Utf16Chars(QString(72, u'*')));
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 11500, u"Acrefield Manager Version %s", kProgramVersion);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 10515, u"Deleting log files older than %d days in folder '%s'", kLogKeepDays,
+           Utf16Chars(folder));
+  fnCleanupFiles(Utf16Chars(folder), u"ACRF*.*", kLogKeepDays);
+}
+
+void MainDlg::prepareLists(int details2SubSet) {
+  PrepareListView(lists_[0], 1015, 0);
+  PrepareListView(lists_[1], 1040, 0);
+  PrepareListView(lists_[2], 1020, 0);
+  PrepareListView(lists_[3], 1025, details2SubSet);
+}
+
+void MainDlg::setMainTitleAndTips() {
+  layout_->setTip(kLogs, 10401, u"View current or previous Acrefield Manager logs", 10400, u"Logs");
+  layout_->setTip(kOwners, 10443, u"Owner(s) of this Acrefield", 10398, u"Acrefield");
+  setWindowTitle(ProgramTitle());
+}
+
+void MainDlg::enableMainControls(bool enable) {
+  layout_->control(kOwners)->setEnabled(enable);
+  combo_->setEnabled(enable);
+  layout_->control(kLogs)->setEnabled(enable);
+  if (!enable) {
+    for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(false);
+    return;
+  }
+  // Each list only when the one to its left has a selection.
+  for (int i = 0; i < 3; ++i) {
+    const bool selected = i == 0 ? true : GetSelectedListItem(lists_[i - 1]) >= 0;
+    if (!selected) break;
+    lists_[i]->setEnabled(true);
+  }
+}
+
+void MainDlg::updateEditButtons() {
+  const bool idle = !cellEditOpen && changedFieldBits == 0;
+  for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(idle);
+  for (int id : {kLogs, kFarms, kOwners}) layout_->control(id)->setEnabled(idle);
+  QWidget* undo = layout_->control(kUndo);
+  QWidget* save = layout_->control(kSave);
+  QWidget* cancel = layout_->control(kCancelEdits);
+  undo->setEnabled(false);
+  undo->setVisible(false);
+  const bool pending = !cellEditOpen && changedFieldBits != 0;
+  // The log line takes the room the hidden buttons leave.
+  save->setEnabled(pending);
+  save->setVisible(pending);
+  cancel->setEnabled(pending);
+  cancel->setVisible(pending);
+}
+
+int MainDlg::askRunDataWizard(bool ask) {
+  if (ask && MessageBox(this, Text(10518, u"Do you wish to run the wizard to help create initial data for this Acrefield?"),
+                        ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 1;
+  RunPredefinedDataWizard(this);
+  return 1;
+}
+
+bool MainDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    onAppMessage(static_cast<const AppMessageEvent&>(*event));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void MainDlg::onAppMessage(const AppMessageEvent& message) {
+  if (message.number() == kMsgClose) {
+    runExitSequence(static_cast<int>(message.wParam() & 0xFFFF));
+    return;
+  }
+  if (message.number() == kMsgRefill) {
+    onFill(message.wParam(), message.lParam());
+    return;
+  }
+  if (!opened_ || exiting_) return;
+  QWidget* focused = nullptr;
+  for (RecordListView* view : lists_) {
+    if (view->hasFocus()) focused = view;
+  }
+  switch (message.number()) {
+    case kMsgSelectionMoved:
+      if (focused) OnMainSelectionChanged(this, focused);
+      break;
+    case kMsgInsertKey:
+      if (focused) AddInFocusedList(this, focused);
+      break;
+    case kMsgEnterKey:
+      if (focused) EditInFocusedList(this, focused);
+      break;
+    case kMsgDeleteKey:
+      if (focused) DeleteInFocusedList(this, focused);
+      break;
+    case kMsgNewFarmCreated:
+      OnNewAcrefieldCreated(this);
+      break;
+    case kMsgEditStateChanged:
+      updateEditButtons();
+      break;
+    case kMsgListColumnsChanged:
+      HandleListColumnsChanged(this, message);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
+  if (exiting_ || !opened_) {
+    // Too late: the farm the worker opened is closed again.
+    if (wParam == 0) {
+      CloseAcrefieldHandle(static_cast<DbHandle>(lParam));
+      int lock = AcrefieldMutex.exchange(-1);
+      ReleaseFarmLock(&lock);
+    }
+    Q_EMIT mainListsFilled();
+    return;
+  }
+  MainSelection selection;
+  if (wParam != 0) {
+    // The language or the regional settings changed.
+    selection = GetMainSelection(this);
+    uint32_t locale = 0;
+    ReadRegistryDword(0, ProductKeyPath, &locale, kDefaultsSubKey, kLocaleValue);
+    ApplyLocale(locale);
+    for (RecordListView* view : lists_) view->setUpdatesEnabled(false);
+    prepareLists(lists_[3]->columnSubId());
+    for (RecordListView* view : lists_) view->setUpdatesEnabled(true);
+    setMainTitleAndTips();
+    TranslateMenu(menuBar_, kMainMenuId);
+    CurrentDatabase = 0;
+    const int chosen = combo_->currentIndex();
+    for (const AcrefieldTableEntry& entry : AcrefieldTable) {
+      if (chosen >= 0 && entry.comboIndex == chosen) CurrentDatabase = entry.handle;
+    }
+  } else {
+    FillAcrefieldTable(combo_, static_cast<DbHandle>(lParam));
+  }
+
+  if (RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0)) {
+    bool skipRest = false;
+    runUpdateCheck(&skipRest);
+    if (!skipRest) {
+      if (wParam == 0) {
+        if (CurrentDatabase) {
+          int due = 0;
+          LoadReminderList(CurrentDatabase, nullptr, nullptr, 0, -1, 2, combo_->currentText(), &due);
+          if (due > 0) ShowRemindersList(this, 0, 0, -1, 2);
+        } else if (AcrefieldTable.empty() || !AcrefieldTable.front().name[0]) {
+          NewAcrefield(this);
+        }
+      }
+      if (CurrentDatabase) setOwnersTip();
+    }
+  }
+  Q_EMIT mainListsFilled();
+}
+
+bool MainDlg::runUpdateCheck(bool* skipRest) {
+  *skipRest = false;
+  const int32_t defaults = ReadDefaultsDword(kUpdateDefaults, -1);
+  if (defaults == -1) {
+    PromptParams params{};
+    params.yesNo = 1;
+    params.parts[0].number = 10564;
+    SetPromptText(params.parts[0].defaultText,
+                  u"Should Acrefield Manager check the Tarnwick Software website for program updates?");
+    params.parts[1].number = 10565;
+    SetPromptText(params.parts[1].defaultText,
+                  u"You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
+                  u"menu or manually check for an update using 'Tools', 'Check for Update'.");
+    SetPromptText(params.helpTopic, u"::/html/AFCheckUpdates.htm#Prompt");
+    const int answer = RunPrompt(this, params);
+    if (answer == kPromptFirst) {
+      if (params.dontShowAgain) {
+        WriteDefaultsDword(kUpdateDefaults, 1);
+        WriteDefaultsDword(kUpdateEveryDays, 30);
+      }
+      if (RunProgramUpdatesDialog(this)) {
+        PostAppMessage(this, kMsgClose, 0);
+        return true;
+      }
+    } else if (answer == kPromptSecond && params.dontShowAgain) {
+      WriteDefaultsDword(kUpdateDefaults, 0);
+      WriteDefaultsDword(kUpdateEveryDays, 30);
+    }
+    return false;
+  }
+  if ((defaults & 0x1) == 0) return false;
+  if (!UpdateCheckDue(ReadDefaultsDword(kUpdateEveryDays, 7), ReadDefaultsDword(kUpdateLastCheck, 0))) return false;
+  if (!RunProgramUpdatesDialog(this)) return false;
+  PostAppMessage(this, kMsgClose, 0);
+  *skipRest = true;
+  return true;
+}
+
+void MainDlg::setOwnersTip() {
+  int32_t* owners = GetLinkedContactIds(0, 0, 1);
+  char16_t text[1024] = {};
+  CopyToBuffer(Text(10443, u"Owner(s) of this Acrefield"), text, 1024);
+  FormatContactNames(owners, text, 1024);
+  layout_->setTip(kOwners, 0, text, 10398, u"Acrefield");
+  fnTWACMisc_Free(owners);
+}
+
+void MainDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!opened_ || panesRestored_) return;
+  panesRestored_ = true;
+  if (QLayout* outer = layout()) outer->activate();
+  RestoreMainPaneLayout(this, panes_, QStringLiteral("MainAFSize"), QStringLiteral("MainAFPos"));
+}
+
+void MainDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  onCloseRequest();
+}
+
+void MainDlg::reject() { onCloseRequest(); }
+
+void MainDlg::onCloseRequest() {
+  if (exiting_) return;
+  if (layout_ && layout_->waitCursorShown()) return;
+  if (cellEditOpen || changedFieldBits != 0) {
+    const int answer = MessageBox(
+        this,
+        Text(11994, u"You have unsaved changes in the 'Details 2' list.  Do you wish to continue and lose those changes?"),
+        ProductTitle(), MB_YESNO);
+    if (answer != IDYES) return;
+  }
+  PostAppMessage(this, kMsgClose, 1);
+}
+
+void MainDlg::onCommand(int commandId, int listId) {
+  if (exiting_) return;
+  if (commandId == kExitCommand) {
+    PostAppMessage(this, kMsgClose, 0);
+    return;
+  }
+  RunMainCommand(this, commandId, listId);
+}
+
+void MainDlg::stopThreads() {
+  exiting_ = true;
+  // A copy that handed over started nothing.
+  if (!opened_) return;
+  ExitingFlag = 1;
+  SignalMailEvent();
+  // Either thread may be waiting for an answer shown on this thread: keep serving them.
+  while (!startupDone_ || !mailSenderDone_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (mailSender_.joinable()) mailSender_.join();
+  JoinNewAcrefieldWorker();
+  if (startupWorker_.joinable()) startupWorker_.join();
+  // Its hand-over may still be queued; it closes the farm again now (exiting).
+  QCoreApplication::sendPostedEvents(this, AppMessageEvent::Type());
+}
+
+void MainDlg::runExitSequence(int result) {
+  if (exiting_) return;
+  // A copy that only handed over has nothing to lose; the question is for the real one.
+  if (opened_ && CountMailFiles(1) > 0 &&
+      MessageBox(this, Text(11976, u"There is unsent email, do you wish to exit anyway?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  stopThreads();
+
+  if (opened_) {
+    combo_->clear();
+    ClearMainLists(this);
+    CloseAcrefieldTable();
+    fnSetMessageHandle(nullptr, nullptr);
+    LogLineTarget() = nullptr;
+    fnCloseLog(0);
+    for (RecordListView* view : lists_) RestoreKeyHandling(view);
+    layout_->flushPlacement();
+    int lock = AcrefieldMutex.exchange(-1);
+    ReleaseFarmLock(&lock);
+  }
+  done(result);
+}

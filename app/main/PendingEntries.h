@@ -1,0 +1,86 @@
+// Entry points of parts of the program that are not built yet. Each does nothing
+// visible and answers what lets its caller go on as if the user had done nothing; the
+// part that owns it replaces its body here (or moves it to its own module and deletes
+// it here).
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class PrivateHeap;
+class QWidget;
+class RecordListView;
+
+
+// ---- Reference lists: the categories of the main window ----
+// Fills the categories list: the all row first (a record with key 0) when `allRow`,
+// then one row per category; selects the row of `categoryKey` (the all row for 0).
+int CategoryListFill(QWidget* window, DbHandle database, RecordListView* list, int allRow, int sortSlot,
+                     RecordId categoryKey);
+// Add (answers the new category's key, 0 when cancelled), edit and delete of the
+// selected category.
+RecordId CategoryListAdd(QWidget* window, DbHandle database, RecordListView* list, int select);
+int CategoryListEdit(QWidget* window, DbHandle database, RecordListView* list);
+int CategoryListDelete(QWidget* window, DbHandle database, RecordListView* list);
+
+// ---- Animals ----
+// Fills the animals list (AnimalListRow rows) with the animals of `category` (0 all)
+// and `species` (0 all) that pass the Hide options, with identifier and alternate-name
+// rows as asked; reselects the row of (animal, second key, row kind); writes
+// AnimalsTotal and AnimalsShown.
+int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
+                            RecordId species, RecordId animal, RecordId secondKey, int rowKind, int gender,
+                            int noSelfExclusion, int hideNotOwned, int hideNotActive, int idsFirst, int idTypesFirst,
+                            int altNames);
+// Add (answers the new animal's key, 0 when cancelled), edit (nonzero when saved) and
+// delete of the selected animal.
+RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category);
+int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list);
+int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list);
+
+// ---- Events ----
+// Add Event for the animal selected in the main window, then a refill from level 2.
+void AddEventCommand(QWidget* window, RecordListView* details1);
+
+// ---- Details lists ----
+// Edit and delete of the selected Details-1 row's record and the edit of a Details-2 row.
+int EditDetails1Item(QWidget* window, DbHandle database);
+int EditDetails2Item(QWidget* window, DbHandle database);
+int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView* details2);
+
+// ---- Reference lists ----
+// The contacts linked to a record (0, 0, 1: the farm's owners) as a list from
+// fnTWACMisc_Alloc ended by -1; the caller frees it.
+int32_t* GetLinkedContactIds(RecordId key, int target, int role);
+// Appends the names of the listed contacts, one per line; nothing for a null list.
+void FormatContactNames(const int32_t* list, char16_t* text, int capacity);
+// The contact editor on a new contact of `contactType`; its key, 0 when cancelled.
+int32_t ContactListAdd(QWidget* window, DbHandle database, int contactType);
+// The contact editor on a contact; 1 when it was saved.
+int ContactListEdit(QWidget* window, DbHandle database, int32_t contact);
+// The contacts list in selection mode with `current` chosen; the keys chosen (the same
+// keys when nothing changed).
+std::vector<int32_t> PickLinkedContacts(QWidget* window, DbHandle database, const std::vector<int32_t>& current,
+                                        int role, int titleNumber, const char16_t* titleDefault);
+// The ready-made data wizard.
+void RunPredefinedDataWizard(QWidget* window);
+
+// ---- Reminders, e-mail and Internet ----
+// Counts (and, with a list, collects) the reminders that pass `statusFilter`.
+int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,
+                     int statusFilter, const QString& farmName, int* count);
+void ShowRemindersList(QWidget* window, int mode, int targetId, int reminderType, int statusFilter);
+// The number of queued message files of a kind (1: waiting to be sent).
+int CountMailFiles(int kind);
+// Writes the e-mail status into the main window.
+void ShowEmailStatus(QWidget* window);
+// One round of the mail sender: sends what is queued.
+void SendQueuedMail(QWidget* window);
+// The "Program Updates" dialog; nonzero when the program is to end.
+int RunProgramUpdatesDialog(QWidget* window);

@@ -1,0 +1,144 @@
+#include "media/ACFMMediaItems.h"
+
+#include "core/SettingsStore.h"
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "media/ACFMMedia.h"
+
+#include <QFile>
+
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMGraphics";
+constexpr int32_t kFlagsChangeBit = 0x4;
+
+enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
+
+// Writes FLAGS of `row` with its new value: only that column and the time stamp.
+int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
+  row.FLAGS = primary ? (row.FLAGS | kMediaPrimaryFlag) : (row.FLAGS & ~kMediaPrimaryFlag);
+  row.MODIFIED = kChangedTimestamp | kFlagsChangeBit;
+  GetNowTimestamp(row.TIMESTAMP);
+  return WriteMediaObject(database, row, false);
+}
+
+}  // namespace
+
+std::unique_ptr<MediaItem> NewMediaItem() { return std::make_unique<MediaItem>(); }
+
+std::unique_ptr<MediaItem> CopyMediaItem(const MediaItem& item) {
+  auto copy = std::make_unique<MediaItem>();
+  *copy = item;
+  return copy;
+}
+
+MediaKind MediaKindOf(const QString& original) {
+  QString extension;
+  if (!GetFileExtension(original, &extension)) return MediaKind::Other;
+  if (IsPictureFile(extension)) return MediaKind::Picture;
+  if (IsVideoFile(extension)) return MediaKind::Video;
+  if (IsDocumentFile(extension)) return MediaKind::Document;
+  return MediaKind::Other;
+}
+
+QString ApplicationFolder() {
+  char16_t buffer[261] = {};
+  ReadRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", buffer, 261);
+  QString folder = QString::fromUtf16(buffer);
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+QString ApplicationTempFolder() { return ApplicationFolder() + QStringLiteral("Temp/"); }
+
+QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension) {
+  const QString folder = ApplicationFolder();
+  if (folder.isEmpty()) return {};
+  return BuildMediaCopyPath(folder, farmName, key, extension);
+}
+
+QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row) {
+  QString extension;
+  GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
+  return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
+}
+
+int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                   std::vector<std::unique_ptr<MediaItem>>* items) {
+  items->clear();
+  auto fetched = NewMediaItem();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const WhereCondition conditions[3] = {Int32Condition(kColumnOwner, ownerKey),
+                                        IntCondition(kColumnTarget, kValueInt16, ownerKind), WhereCondition{}};
+  QueryId query = 0;
+  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpSelectCursor, TableList, bindings, conditions, 0, 0, 0,
+                           &fetched->row, &query)) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  int result = 1;
+  while (true) {
+    int gotRow = 0;
+    if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
+      ReportDbError(window, database, kModule, __LINE__);
+      result = 0;
+      break;
+    }
+    if (!gotRow) break;
+    auto item = CopyMediaItem(*fetched);
+    TrimText(u'B', item->row.DATE);
+    TrimText(u'B', item->row.COMMENT);
+    TrimText(u'B', item->row.ORIGINAL);
+    TrimText(u'B', item->row.ORIGTS);
+    TrimText(u'B', item->row.TIMESTAMP);
+    item->ownerKey = ownerKey;
+    item->ownerKind = ownerKind;
+    items->push_back(std::move(item));
+  }
+  fnODBCEndQuery(database, query);
+  return result;
+}
+
+int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary) {
+  // The two flags change together or not at all.
+  DbTransaction transaction(database);
+  const int32_t itemFlags = item.FLAGS;
+  if (!WritePrimaryFlag(database, item, true)) {
+    item.FLAGS = itemFlags;
+    return 0;
+  }
+  if (formerPrimary && formerPrimary != &item && formerPrimary->AFID_OBJ != item.AFID_OBJ) {
+    const int32_t formerFlags = formerPrimary->FLAGS;
+    if (!WritePrimaryFlag(database, *formerPrimary, false) || !transaction.Commit()) {
+      item.FLAGS = itemFlags;
+      formerPrimary->FLAGS = formerFlags;
+      return 0;
+    }
+    return 1;
+  }
+  if (!transaction.Commit()) {
+    item.FLAGS = itemFlags;
+    return 0;
+  }
+  return 1;
+}
+
+int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
+  if (!DeleteMediaObjectRow(database, item.AFID_OBJ)) return 0;
+  const QString copy = MediaItemCopyPath(farmName, item);
+  if (!copy.isEmpty()) QFile::remove(copy);
+  return 1;
+}
+
+bool OwnerNeedsPrimary(QWidget* window, const MediaOwner& owner) {
+  auto primary = NewMediaItem();
+  FindDefaultMediaObject(window, owner.database, owner.ownerKey, owner.ownerKind, &primary->row);
+  return primary->row.AFID_OBJ == 0;
+}

@@ -1,0 +1,237 @@
+#include "media/ACFMPicture.h"
+
+#include "TWACMisc.h"
+#include "core/SettingsStore.h"
+
+#include <FreeImage.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.3700787;
+
+void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
+  const QString text = QString::fromUtf8(message ? message : "");
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"[FreeImage] %s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+std::once_flag g_started;
+bool g_running = false;
+
+void EnsureStarted() {
+  std::call_once(g_started, [] {
+    FreeImage_Initialise(FALSE);
+    FreeImage_SetOutputMessage(LogPictureMessage);
+    g_running = true;
+  });
+}
+
+QByteArray LocalPath(const QString& path) { return QFile::encodeName(path); }
+
+// The kinds of picture kept, with the name Qt's readers give each.
+struct KeptFormat {
+  FREE_IMAGE_FORMAT library;
+  const char* qtName;
+};
+constexpr KeptFormat kKeptFormats[] = {
+    {FIF_JPEG, "jpeg"}, {FIF_BMP, "bmp"}, {FIF_PNG, "png"}, {FIF_GIF, "gif"}, {FIF_TIFF, "tiff"},
+};
+
+const KeptFormat* FindKeptFormat(FREE_IMAGE_FORMAT format) {
+  for (const auto& kept : kKeptFormats)
+    if (kept.library == format) return &kept;
+  return nullptr;
+}
+
+// The library's format of a file: by its content, else by its name.
+FREE_IMAGE_FORMAT DetectFormat(const QString& path) {
+  const QByteArray local = LocalPath(path);
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(local.constData(), 0);
+  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(local.constData());
+  return format;
+}
+
+void LogRefusal(const QString& path, const QString& reason) {
+  const QString line = QStringLiteral("Picture not loaded (%1): %2").arg(path, reason);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+}
+
+}  // namespace
+
+void InitFreeImage() { EnsureStarted(); }
+
+void DoneFreeImage() {
+  if (!g_running) return;
+  FreeImage_DeInitialise();
+  g_running = false;
+}
+
+// ---- Picture ----
+
+Picture::~Picture() {
+  if (bitmap_) FreeImage_Unload(bitmap_);
+}
+
+Picture::Picture(Picture&& other) noexcept : bitmap_(std::exchange(other.bitmap_, nullptr)) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+  if (this != &other) {
+    if (bitmap_) FreeImage_Unload(bitmap_);
+    bitmap_ = std::exchange(other.bitmap_, nullptr);
+  }
+  return *this;
+}
+
+int Picture::width() const { return bitmap_ ? int(FreeImage_GetWidth(bitmap_)) : 0; }
+int Picture::height() const { return bitmap_ ? int(FreeImage_GetHeight(bitmap_)) : 0; }
+int Picture::bitsPerPixel() const { return bitmap_ ? int(FreeImage_GetBPP(bitmap_)) : 0; }
+unsigned Picture::dotsPerMetreX() const { return bitmap_ ? FreeImage_GetDotsPerMeterX(bitmap_) : 0; }
+unsigned Picture::dotsPerMetreY() const { return bitmap_ ? FreeImage_GetDotsPerMeterY(bitmap_) : 0; }
+
+void Picture::setDotsPerMetre(unsigned x, unsigned y) {
+  if (!bitmap_) return;
+  FreeImage_SetDotsPerMeterX(bitmap_, x);
+  FreeImage_SetDotsPerMeterY(bitmap_, y);
+}
+
+Picture Picture::rescaled(int width, int height) const {
+  if (!bitmap_ || width <= 0 || height <= 0) return {};
+  return Picture(FreeImage_Rescale(bitmap_, width, height, FILTER_LANCZOS3));
+}
+
+Picture Picture::converted24() const {
+  if (!bitmap_) return {};
+  return Picture(FreeImage_ConvertTo24Bits(bitmap_));
+}
+
+std::vector<PictureTag> Picture::tags(int model) const {
+  std::vector<PictureTag> result;
+  if (!bitmap_) return result;
+  FITAG* tag = nullptr;
+  FIMETADATA* search = FreeImage_FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap_, &tag);
+  if (!search) return result;
+  do {
+    PictureTag entry;
+    entry.model = model;
+    const char* key = FreeImage_GetTagKey(tag);
+    const char* description = FreeImage_GetTagDescription(tag);
+    // The library's text of a value lives in one static buffer: copy it at once.
+    const char* value = FreeImage_TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr);
+    if (key) entry.key = QString::fromUtf8(key);
+    if (description) entry.description = QString::fromUtf8(description);
+    if (value) entry.value = QString::fromUtf8(value);
+    result.push_back(std::move(entry));
+  } while (FreeImage_FindNextMetadata(search, &tag));
+  FreeImage_FindCloseMetadata(search);
+  return result;
+}
+
+// ---- Files ----
+
+QString CheckPictureFile(const QString& path) {
+  EnsureStarted();
+  const QFileInfo info(path);
+  if (!info.exists() || !info.isFile()) return QStringLiteral("the file does not exist");
+  if (info.size() == 0) return QStringLiteral("the file is empty");
+  if (info.size() > kMaxPictureFileBytes) return QStringLiteral("the file is too large");
+
+  const KeptFormat* kept = FindKeptFormat(DetectFormat(path));
+  if (!kept) return QStringLiteral("not a picture of a known kind");
+
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
+  if (!reader.canRead()) return QStringLiteral("the picture cannot be read");
+  if (reader.format() != QByteArray(kept->qtName))
+    return QStringLiteral("the content does not match a picture of one kind");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return QStringLiteral("the picture has no valid size");
+  if (qint64(size.width()) * size.height() > kMaxPicturePixels) return QStringLiteral("the picture is too large");
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) return QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
+  return {};
+}
+
+Picture LoadPictureFile(const QString& path, QString* error) {
+  QString reason = CheckPictureFile(path);
+  Picture picture;
+  if (reason.isEmpty()) {
+    const FREE_IMAGE_FORMAT format = DetectFormat(path);
+    picture = Picture(FreeImage_Load(format, LocalPath(path).constData(), 0));
+    if (picture.isNull()) reason = QStringLiteral("the picture library cannot read it");
+  }
+  if (!reason.isEmpty()) LogRefusal(path, reason);
+  if (error) *error = reason;
+  return picture;
+}
+
+bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {
+  EnsureStarted();
+  auto fail = [&](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (picture.isNull()) return fail(QStringLiteral("no picture"));
+  const QByteArray local = LocalPath(path);
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(local.constData());
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+    return fail(QStringLiteral("pictures cannot be written in this format"));
+  if (!FreeImage_FIFSupportsExportBPP(format, picture.bitsPerPixel()))
+    return fail(QStringLiteral("this format cannot hold the picture's colour depth"));
+  if (!FreeImage_Save(format, picture.bitmap_, local.constData(), 0))
+    return fail(QStringLiteral("the picture could not be written"));
+  if (error) error->clear();
+  return true;
+}
+
+// ---- Rendering ----
+
+unsigned DotsPerMetreFromInch(int dotsPerInch) { return unsigned(std::lround(dotsPerInch * kInchesPerMetre)); }
+
+int DotsPerInchFromMetre(unsigned dotsPerMetre) { return int(std::lround(dotsPerMetre / kInchesPerMetre)); }
+
+PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight) {
+  const PictureSize same{width, height};
+  if (boxWidth <= 0 || boxHeight <= 0 || width <= 0 || height <= 0) return same;
+  // A landscape picture goes into the box turned.
+  const bool landscape = width > height;
+  const double widthSide = landscape ? boxHeight : boxWidth;
+  const double heightSide = landscape ? boxWidth : boxHeight;
+  const double scale = std::max(height / heightSide, width / widthSide);
+  const PictureSize fitted{int(width / scale), int(height / scale)};
+  if (fitted.width > width || fitted.height > height || fitted.width <= 0 || fitted.height <= 0) return same;
+  return fitted;
+}
+
+int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
+                      int dotsPerInch) {
+  const Picture picture = LoadPictureFile(source);
+  if (picture.isNull()) return 0;
+
+  unsigned resolutionX = picture.dotsPerMetreX();
+  unsigned resolutionY = picture.dotsPerMetreY();
+  if (dotsPerInch > 0 && DotsPerInchFromMetre(resolutionX) > dotsPerInch &&
+      DotsPerInchFromMetre(resolutionY) > dotsPerInch) {
+    resolutionX = resolutionY = DotsPerMetreFromInch(dotsPerInch);
+  }
+
+  const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
+  Picture result = picture.rescaled(size.width, size.height);
+  if (result.isNull()) return 0;
+  result.setDotsPerMetre(resolutionX, resolutionY);
+  if (result.bitsPerPixel() == 32 && !FreeImage_FIFSupportsExportBPP(FIF_BMP, 32)) {
+    result = result.converted24();
+    if (result.isNull()) return 0;
+    result.setDotsPerMetre(resolutionX, resolutionY);
+  }
+  return SavePictureFile(result, target) ? 1 : 0;
+}

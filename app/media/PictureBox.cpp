@@ -1,0 +1,93 @@
+#include "media/PictureBox.h"
+
+#include "media/ACFMPicture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kBorder = 1;  // one border width; the picture keeps 8 of them clear
+
+}  // namespace
+
+QRect FittedPictureRect(QSize picture, const QRect& box) {
+  if (picture.isEmpty() || box.isEmpty()) return {};
+  const bool pictureLandscape = picture.width() > picture.height();
+  const bool boxLandscape = box.width() > box.height();
+  bool fitHeight;
+  if (pictureLandscape != boxLandscape) {
+    fitHeight = !pictureLandscape;
+  } else {
+    fitHeight = double(picture.width()) / picture.height() < double(box.width()) / box.height();
+  }
+  QSize size = picture;
+  if (fitHeight && picture.height() > box.height()) {
+    size = QSize(int(qint64(picture.width()) * box.height() / picture.height()), box.height());
+  } else if (!fitHeight && picture.width() > box.width()) {
+    size = QSize(box.width(), int(qint64(picture.height()) * box.width() / picture.width()));
+  }
+  size = size.boundedTo(box.size());
+  const QPoint topLeft(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2);
+  return QRect(topLeft, size);
+}
+
+PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
+  setFrameShape(QFrame::StyledPanel);
+  setMinimumSize(120, 90);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+}
+
+QRect PictureBox::pictureArea() const {
+  return QRect(2 * kBorder, 2 * kBorder, width() - 8 * kBorder, height() - 8 * kBorder);
+}
+
+bool PictureBox::loadThumbnail(const QString& tempFolder) {
+  bool loaded = false;
+  if (!picturePath_.isEmpty()) {
+    QDir().mkpath(tempFolder);
+    const QString scratch = QDir(tempFolder).filePath(QStringLiteral("$$THUMB$$.BMP"));
+    const QRect area = pictureArea();
+    if (RenderPictureFile(picturePath_, scratch, area.width(), area.height(), 96)) {
+      // Through QImage: a pixmap loaded by file name may come from the pixmap cache,
+      // which knows the scratch file's name from the previous thumbnail.
+      const QImage thumbnail(scratch);
+      if (!thumbnail.isNull()) {
+        pixmap_ = QPixmap::fromImage(thumbnail);
+        loaded = true;
+      }
+    }
+    QFile::remove(scratch);
+  }
+  update();
+  return loaded;
+}
+
+void PictureBox::showIcon(const QIcon& icon) {
+  pixmap_ = icon.pixmap(64, 64);
+  update();
+}
+
+void PictureBox::clearPicture() {
+  pixmap_ = QPixmap();
+  update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (pixmap_.isNull()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(FittedPictureRect(pixmap_.size(), pictureArea()), pixmap_);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}

@@ -1,0 +1,420 @@
+#include "options/ACFMFarmOptions.h"
+
+
+#include "core/EggSizes.h"
+#include "core/RegionalState.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+// Region combo positions and the schemes they stand for.
+constexpr std::array kRegionChoices = {std::pair{kEggRegionUnitedStates, std::pair{11680, u"United States"}},
+                                       std::pair{kEggRegionCanada, std::pair{11681, u"Canada"}},
+                                       std::pair{kEggRegionEurope, std::pair{11682, u"Europe"}},
+                                       std::pair{kEggRegionAustralia, std::pair{11683, u"Australia"}},
+                                       std::pair{kEggRegionNewZealand, std::pair{11684, u"New Zealand"}},
+                                       std::pair{kEggRegionCustom, std::pair{11689, u"Custom"}}};
+
+QRadioButton* Radio(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
+  auto* radio = new QRadioButton(Text(number, text), parent);
+  layout->registerControl(id, radio);
+  return radio;
+}
+
+QGroupBox* Group(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
+  auto* group = new QGroupBox(Text(number, text), parent);
+  layout->registerControl(id, group);
+  return group;
+}
+
+QString ContactColumnText(const ContactRecord& contact, int column) {
+  const char16_t* const fields[] = {contact.NAME,    contact.ADDRESS1, contact.ADDRESS2, contact.CITY,
+                                    contact.STATE,   contact.COUNTRY,  contact.POSTAL,   contact.PHONE,
+                                    contact.FAX,     contact.EMAIL,    contact.URL,      contact.CONNOTE,
+                                    contact.C1NAME,  contact.C1TITLE,  contact.C1PHONE,  contact.C1FAX,
+                                    contact.C1EMAIL, contact.C1COMMENT, contact.C2NAME,  contact.C2TITLE,
+                                    contact.C2PHONE, contact.C2FAX,    contact.C2EMAIL,  contact.C2COMMENT};
+  return column >= 0 && column < int(std::size(fields)) ? QString::fromUtf16(fields[column]) : QString();
+}
+
+}  // namespace
+
+// ---- The shared frame ----
+
+FarmOptionsDlg::FarmOptionsDlg(DbHandle database, int subjectNumber, const char16_t* subject, QWidget* parent)
+    : QDialog(parent), database_(database), layout_(new DialogLayout(this)) {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
+                 Text(subjectNumber, subject) + QStringLiteral(")"));
+}
+
+QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t location) {
+  QGroupBox* group = Group(layout_, this, kDefaultsGroup, 10471, u"Defaults");
+  auto* todayBox = new QCheckBox(Text(10949, u"Today's Date"), group);
+  auto* nowBox = new QCheckBox(Text(10765, u"Time"), group);
+  auto* andLabel = new QLabel(Text(10298, u"and"), group);
+  auto* locationLabel = new QLabel(Text(10307, u"Location"), group);
+  auto* combo = new QComboBox(group);
+  layout_->registerControl(kToday, todayBox);
+  layout_->registerControl(kNow, nowBox);
+  layout_->registerControl(kAnd, andLabel);
+  layout_->registerControl(kLocationLabel, locationLabel);
+  layout_->registerControl(kLocation, combo, kAnchorGrowWidth);
+  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorNone);
+  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  locationLabel->setBuddy(combo);
+
+  auto* grid = new QGridLayout(group);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(todayBox);
+  dateRow->addWidget(andLabel);
+  dateRow->addWidget(nowBox);
+  dateRow->addStretch(1);
+  grid->addLayout(dateRow, 0, 0, 1, 3);
+  grid->addWidget(locationLabel, 1, 0);
+  grid->addWidget(combo, 1, 1);
+  grid->addWidget(newLocation, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  todayBox->setChecked(today != 0);
+  nowBox->setChecked(now != 0);
+  nowBox->setEnabled(today != 0);
+  connect(todayBox, &QCheckBox::toggled, this, [nowBox](bool on) {
+    nowBox->setEnabled(on);
+    if (!on) nowBox->setChecked(false);
+  });
+  FillLocationCombo(combo, database_, location, 1);
+  connect(newLocation, &QToolButton::clicked, this, [this, combo] {
+    const int32_t added = LocationListAdd(this, database_);
+    if (added) FillLocationCombo(combo, database_, added, 1);
+  });
+  return group;
+}
+
+QWidget* FarmOptionsDlg::buttonRow(const QString& helpTopic) {
+  auto* row = new QWidget(this);
+  auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  auto* ok = new QPushButton(Text(10100, u"OK"), row);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), row);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  ok->setDefault(true);
+  auto* buttons = new QHBoxLayout(row);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout_->setHelpTopic(helpTopic, kHelp);
+  return row;
+}
+
+void FarmOptionsDlg::warnNotSet() {
+  MessageBox(this, Text(10532, u"Options must be set before first use"), ProductTitle(), MB_OK | MB_ICONWARNING);
+}
+
+// ---- Eggs ----
+
+EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* parent)
+    : FarmOptionsDlg(database, 10027, u"Eggs", parent), settings_(settings) {
+  QGroupBox* size = Group(layout_, this, kSizeGroup, 10947, u"Size");
+  auto* region = new QComboBox(size);
+  for (const auto& [scheme, text] : kRegionChoices) region->addItem(Text(text.first, text.second), scheme);
+  layout_->registerControl(kRegion, region);
+  auto* regionLabel = new QLabel(Text(10948, u"Region"), size);
+  regionLabel->setBuddy(region);
+  layout_->registerControl(kRegionLabel, regionLabel);
+  auto* sizeGrid = new QGridLayout(size);
+  sizeGrid->addWidget(regionLabel, 0, 0);
+  sizeGrid->addWidget(region, 0, 1);
+  for (int sizeClass = 1; sizeClass <= kEggSizeClasses; ++sizeClass) {
+    auto* generic = new QLineEdit(size);
+    generic->setReadOnly(true);
+    generic->setFocusPolicy(Qt::NoFocus);
+    generic->setMinimumWidth(generic->fontMetrics().horizontalAdvance(QStringLiteral("Size 0 (1.59-1.76oz)")) + 16);
+    auto* name = new QLineEdit(size);
+    name->setMaxLength(255);
+    layout_->registerControl(GenericField(sizeClass), generic);
+    layout_->registerControl(NameField(sizeClass), name, kAnchorGrowWidth);
+    sizeGrid->addWidget(generic, sizeClass, 0);
+    sizeGrid->addWidget(name, sizeClass, 1);
+  }
+  auto* includeWeight = new QCheckBox(Text(10951, u"Include Weight with Value"), size);
+  layout_->registerControl(kIncludeWeight, includeWeight);
+  sizeGrid->addWidget(includeWeight, kEggSizeClasses + 1, 1);
+  sizeGrid->setColumnStretch(1, 1);
+
+  QGroupBox* weight = Group(layout_, this, kWeightGroup, 10785, u"Weight");
+  QRadioButton* ounces = Radio(layout_, weight, kOunces, 10814, u"Ounces");
+  QRadioButton* grams = Radio(layout_, weight, kGrams, 10818, u"Grams");
+  auto* weightColumn = new QVBoxLayout(weight);
+  weightColumn->addWidget(ounces);
+  weightColumn->addWidget(grams);
+  weightColumn->addStretch(1);
+
+  const int scheme = settings_.scheme ? settings_.scheme : DefaultEggRegion();
+  const int position = region->findData(scheme);
+  region->setCurrentIndex(scheme == kEggRegionGeneric ? -1 : (position >= 0 ? position : 0));
+  includeWeight->setChecked(settings_.includeWeight != 0);
+  QWidget* defaults = defaultsGroup(settings_.today, settings_.now, settings_.location);
+  const bool inGrams = settings_.scheme == kEggRegionNotSet ? IsMetricLocale() != 0 : settings_.grams == 1;
+  (inGrams ? grams : ounces)->setChecked(true);
+  if (refreshSizeColumns() == kEggRegionCustom)
+    for (int c = 1; c <= kEggSizeClasses; ++c)
+      layout_->control<QLineEdit>(NameField(c))->setText(QString::fromUtf16(settings_.customNames[c - 1]));
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(weight);
+  right->addWidget(defaults);
+  right->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addWidget(size, 3);
+  top->addLayout(right, 2);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(top);
+  column->addWidget(buttonRow(QStringLiteral("::/html/AFOptions.htm#OptionsEggs")));
+
+  connect(region, &QComboBox::currentIndexChanged, this, [this] {
+    if (refreshSizeColumns() != kEggRegionCustom) return;
+    for (int c = 1; c <= kEggSizeClasses; ++c)
+      layout_->control<QLineEdit>(NameField(c))->setText(QString::fromUtf16(settings_.customNames[c - 1]));
+  });
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{ounces, grams, includeWeight})
+    connect(button, &QAbstractButton::clicked, this, [this] { refreshSizeColumns(); });
+
+  layout_->restorePlacement(QStringLiteral("Options"));
+  layout_->ready = true;
+  if (!settings_.fromOptionsMenu && settings_.scheme == kEggRegionNotSet) warnNotSet();
+}
+
+int EggOptionsDlg::chosenRegion() const {
+  const int position = layout_->control<QComboBox>(kRegion)->currentIndex();
+  return position < 0 ? kEggRegionUnitedStates : kRegionChoices[size_t(position)].first;
+}
+
+int EggOptionsDlg::refreshSizeColumns() {
+  const int region = chosenRegion();
+  const bool custom = region == kEggRegionCustom;
+  layout_->control(kIncludeWeight)->setVisible(!custom);
+  const int grams = layout_->control<QRadioButton>(kGrams)->isChecked() ? 1 : 0;
+  const int withRange = layout_->control<QCheckBox>(kIncludeWeight)->isChecked() ? 1 : 0;
+  for (int c = 1; c <= kEggSizeClasses; ++c) {
+    auto* name = layout_->control<QLineEdit>(NameField(c));
+    name->setReadOnly(!custom);
+    name->setFocusPolicy(custom ? Qt::StrongFocus : Qt::NoFocus);
+    layout_->control<QLineEdit>(GenericField(c))->setText(EggSizeClassText(kEggRegionGeneric, grams, 1, c, 0));
+    if (!custom) name->setText(EggSizeClassText(region, grams, withRange, c, 0));
+  }
+  return region;
+}
+
+void EggOptionsDlg::accept() {
+  EggSettings chosen = settings_;
+  chosen.scheme = chosenRegion();
+  if (chosen.scheme == kEggRegionCustom) {
+    QString names[kEggSizeClasses];
+    for (int c = 1; c <= kEggSizeClasses; ++c)
+      names[c - 1] = TrimmedText(u'B', layout_->control<QLineEdit>(NameField(c))->text());
+    int failedClass = 0;
+    QString message;
+    if (!ValidateCustomEggSizes(names, &failedClass, &message)) {
+      ShowFieldError(this, layout_->control(NameField(failedClass)), kFieldPlain, Text(11689, u"Custom"), message);
+      return;
+    }
+    for (int c = 1; c <= kEggSizeClasses; ++c)
+      CopyText(reinterpret_cast<const char16_t*>(names[c - 1].utf16()), chosen.customNames[c - 1], 256, 0);
+  }
+  chosen.includeWeight = layout_->control<QCheckBox>(kIncludeWeight)->isChecked() ? 1 : 0;
+  chosen.today = layout_->control<QCheckBox>(kToday)->isChecked() ? 1 : 0;
+  chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
+  chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  chosen.grams = layout_->control<QRadioButton>(kGrams)->isChecked() ? 1 : 0;
+  StoreEggSettings(database_, settings_, chosen);
+  done(1);
+}
+
+void EggOptionsDlg::reject() { done(2); }
+
+// ---- Milking ----
+
+MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& settings,
+                                     const MilkerContactActions& contacts, QWidget* parent)
+    : FarmOptionsDlg(database, 10024, u"Milking", parent),
+      settings_(settings),
+      contacts_(contacts),
+      milkers_(new RecordListView(this)) {
+  QGroupBox* how = Group(layout_, this, kHowGroup, 10852, u"How");
+  QRadioButton* byHand = Radio(layout_, how, kByHand, 10771, u"Hand");
+  QRadioButton* byMachine = Radio(layout_, how, kByMachine, 10854, u"Machine");
+  QRadioButton* unspecified = Radio(layout_, how, kHowUnspecified, 10855, u"Unspecified");
+  auto* howColumn = new QVBoxLayout(how);
+  for (QRadioButton* radio : {byHand, byMachine, unspecified}) howColumn->addWidget(radio);
+  (settings_.how == kMilkByHand ? byHand : settings_.how == kMilkByMachine ? byMachine : unspecified)->setChecked(true);
+
+  QGroupBox* quantity = Group(layout_, this, kQuantityGroup, 10781, u"Quantity");
+  auto* quantityColumn = new QVBoxLayout(quantity);
+  const std::pair<int, const char16_t*> units[] = {{10819, u"Pounds and Ounces"}, {10816, u"Kilograms"},
+                                                   {10844, u"Gallons"},           {10845, u"Quarts"},
+                                                   {10846, u"Liters"}};
+  for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
+    quantityColumn->addWidget(Radio(layout_, quantity, UnitButton(unit), units[unit].first, units[unit].second));
+  const int unit = settings_.unit >= kMilkPoundsOunces && settings_.unit <= kMilkLiters
+                       ? settings_.unit
+                       : (IsMetricLocale() ? kMilkKilograms : kMilkPoundsOunces);
+  layout_->control<QRadioButton>(UnitButton(unit))->setChecked(true);
+
+  layout_->registerControl(kMilkers, milkers_, kAnchorGrow);
+  milkers_->records()->setTextFunction(
+      [](const void* record, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(record), column); });
+  PrepareListView(milkers_, 1090, 2);
+  milkers_->setSorting(1);
+  milkers_->watchColumnChanges(1090);
+  auto* milkerButtons = new QVBoxLayout;
+  const struct {
+    int id, normal, pressed, tip;
+    const char16_t* tipText;
+    int title;
+    const char16_t* titleText;
+  } buttons[] = {{kAddMilker, 162, 161, 10403, u"Create new item in list", 10402, u"New"},
+                 {kEditMilker, 166, 165, 10405, u"Edit item in list", 10404, u"Edit"},
+                 {kRemoveMilker, 346, 347, 10435, u"Remove item from list", 10434, u"Remove"},
+                 {kPickMilkers, 332, 333, 10421, u"List of items", 10420, u"List"}};
+  for (const auto& b : buttons) {
+    milkerButtons->addWidget(layout_->addBitmapButton(b.id, b.normal, b.pressed, kAnchorRight));
+    layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
+  }
+  milkerButtons->addStretch(1);
+  fillMilkers(SplitMilkerKeys(settings_.milkers));
+  onMilkerSelection();
+  connect(milkers_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MilkingOptionsDlg::onMilkerSelection);
+  connect(layout_->control<QToolButton>(kRemoveMilker), &QToolButton::clicked, this, [this] {
+    const int row = GetSelectedListItem(milkers_);
+    if (row < 0) return;
+    if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES)
+      milkers_->records()->removeRecordAt(row);
+  });
+  connect(layout_->control<QToolButton>(kAddMilker), &QToolButton::clicked, this, [this] {
+    const int32_t added = contacts_.add(this, database_, kContactTypeMilker);
+    if (!added) return;
+    std::vector<int32_t> keys = milkerKeys();
+    if (std::find(keys.begin(), keys.end(), added) == keys.end()) keys.push_back(added);
+    fillMilkers(keys, added);
+  });
+  connect(layout_->control<QToolButton>(kEditMilker), &QToolButton::clicked, this, [this] {
+    const auto* contact = SelectedRecord<ContactRecord>(milkers_);
+    if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
+  });
+  connect(layout_->control<QToolButton>(kPickMilkers), &QToolButton::clicked, this, [this] {
+    fillMilkers(contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, 10843, u"Milker"));
+  });
+  layout_->control<QToolButton>(kAddMilker)->setVisible(contacts_.add != nullptr);
+  layout_->control<QToolButton>(kPickMilkers)->setVisible(contacts_.pick != nullptr);
+
+  auto* options = new QVBoxLayout;
+  options->addWidget(how);
+  options->addWidget(quantity);
+  options->addStretch(1);
+  auto* milkersRow = new QHBoxLayout;
+  milkersRow->addWidget(milkers_, 1);
+  milkersRow->addLayout(milkerButtons);
+  auto* right = new QVBoxLayout;
+  right->addLayout(milkersRow, 1);
+  right->addWidget(defaultsGroup(settings_.today, settings_.now, settings_.location));
+  auto* top = new QHBoxLayout;
+  top->addLayout(options);
+  top->addLayout(right, 1);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(top, 1);
+  column->addWidget(buttonRow(QStringLiteral("::/html/AFOptions.htm#OptionsMilking")));
+
+  layout_->restorePlacement(QStringLiteral("Options"));
+  layout_->ready = true;
+  if (!settings_.fromOptionsMenu && settings_.unit == kMilkUnitNotSet) warnNotSet();
+}
+
+void MilkingOptionsDlg::fillMilkers(const std::vector<int32_t>& keys, int32_t selectKey) {
+  milkers_->records()->clear();
+  for (int32_t key : keys) {
+    auto contact = std::make_unique<ContactRecord>();
+    ContactRecord* slot = contact.get();
+    if (!ReadContact(database_, key, &slot) || contact->AFID_CON == 0) continue;
+    InsertListItem(milkers_, milkers_->records()->count(), *contact, key == selectKey);
+  }
+  SetListSortFirstColumn(layout_, 1);
+  milkers_->records()->sortRowsByText(0, 1, ListCollator());
+  SetListSortArrow(milkers_, 0, 1);
+}
+
+std::vector<int32_t> MilkingOptionsDlg::milkerKeys() const {
+  std::vector<int32_t> keys;
+  for (int row = 0; row < milkers_->records()->count(); ++row)
+    keys.push_back(milkers_->records()->recordAt<ContactRecord>(row)->AFID_CON);
+  return keys;
+}
+
+void MilkingOptionsDlg::onMilkerSelection() {
+  const bool selected = GetSelectedListItem(milkers_) >= 0;
+  for (int id : {kEditMilker, kRemoveMilker}) {
+    const bool offered = selected && (id != kEditMilker || contacts_.edit != nullptr);
+    layout_->control(id)->setVisible(offered);
+    layout_->control(id)->setEnabled(offered);
+  }
+}
+
+void MilkingOptionsDlg::accept() {
+  MilkingSettings chosen = settings_;
+  chosen.today = layout_->control<QCheckBox>(kToday)->isChecked() ? 1 : 0;
+  chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
+  chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  chosen.how = layout_->control<QRadioButton>(kByHand)->isChecked()      ? kMilkByHand
+               : layout_->control<QRadioButton>(kByMachine)->isChecked() ? kMilkByMachine
+                                                                          : kMilkHowUnspecified;
+  for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
+    if (layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) chosen.unit = unit;
+  const QString milkers = JoinMilkerKeys(milkerKeys());
+  CopyText(reinterpret_cast<const char16_t*>(milkers.utf16()), chosen.milkers, 256, 0);
+  StoreMilkingSettings(database_, settings_, chosen);
+  done(1);
+}
+
+void MilkingOptionsDlg::reject() { done(2); }
+
+int RunEggOptions(QWidget* parent, DbHandle database, EggSettings& settings) {
+  EggOptionsDlg dialog(database, settings, parent);
+  return RunModal(dialog);
+}
+
+int RunMilkingOptions(QWidget* parent, DbHandle database, MilkingSettings& settings,
+                      const MilkerContactActions& contacts) {
+  MilkingOptionsDlg dialog(database, settings, contacts, parent);
+  return RunModal(dialog);
+}

@@ -1,0 +1,318 @@
+#include "options/ACFMGeneralOptions.h"
+
+#include "options/ACFMFolderMoves.h"
+
+#include "core/ApplicationFolder.h"
+#include "core/PromptSettings.h"
+#include "core/Texts.h"
+#include "db/FolderMoves.h"
+#include "ui/DialogLayout.h"
+#include "ui/FileChooser.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+struct GeneralOptionsDlg::FolderKind {
+  int pathId;
+  int browseId;
+  int defaultId;
+  int titleNumber;
+  const char16_t* titleDefault;
+  int messageNumber;
+  const char16_t* messageDefault;
+  QString (*defaultFolder)();
+  int (*isSuitable)(const QString& folder);
+  int (*move)(QWidget* window, const QString& source, const QString& destination);
+};
+
+namespace {
+
+const GeneralOptionsDlg::FolderKind& Backups() {
+  static const GeneralOptionsDlg::FolderKind kind{
+      GeneralOptionsDlg::kBackupsPath, GeneralOptionsDlg::kBackupsBrowse, GeneralOptionsDlg::kBackupsDefault,
+      10396, u"Backup", 10639, u"Path not suitable for backups as it contains non-backup files.",
+      DefaultBackupsFolder, CountBackupFiles, MoveBackupFiles};
+  return kind;
+}
+
+const GeneralOptionsDlg::FolderKind& Exports() {
+  static const GeneralOptionsDlg::FolderKind kind{
+      GeneralOptionsDlg::kExportsPath, GeneralOptionsDlg::kExportsBrowse, GeneralOptionsDlg::kExportsDefault,
+      10473, u"Export", 10676, u"Path not suitable for exports as it contains non-export files.",
+      DefaultExportsFolder, CountExportFiles, MoveExportFiles};
+  return kind;
+}
+
+struct ReminderRow {
+  int labelId;
+  int number;
+  const char16_t* text;
+};
+// In ReminderKind order.
+constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, 10342, u"General"},
+                                                       {1330, 10964, u"Breeding"},
+                                                       {1332, 10392, u"Animal"},
+                                                       {1335, 11631, u"Medical Inventory Expiration"},
+                                                       {1698, 10361, u"Next Planned Procedure"}};
+
+QLineEdit* DigitsEdit(QWidget* parent, int width) {
+  auto* edit = new QLineEdit(parent);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setMaxLength(width);
+  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(width + 1, u'0')) + 16);
+  return edit;
+}
+
+QComboBox* Combo(QWidget* parent, std::initializer_list<std::pair<int, const char16_t*>> items) {
+  auto* combo = new QComboBox(parent);
+  for (const auto& [number, text] : items) combo->addItem(Text(number, text));
+  return combo;
+}
+
+QComboBox* UnitCombo(QWidget* parent) {
+  return Combo(parent, {{10382, u"Days"}, {11565, u"Weeks"}, {10383, u"Months"}, {10384, u"Years"}});
+}
+
+QComboBox* GroupingCombo(QWidget* parent) {
+  return Combo(parent, {{10356, u"All"}, {11581, u"Yearly"}, {11672, u"Quarterly"}, {11580, u"Monthly"}});
+}
+
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
+  auto* label = new QLabel(Text(number, text), parent);
+  layout->registerControl(id, label);
+  return label;
+}
+
+uint32_t NumberOf(const QLineEdit* edit) { return edit->text().toUInt(); }
+
+// A folder the user may choose for backups or exports: an existing, writable folder
+// outside the application folder (whose own folders are reached by "Set to default").
+bool IsFolderPermittedForFiles(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isWritable()) return false;
+  const QString chosen = info.canonicalFilePath() + u'/';
+  const QString application = QFileInfo(ApplicationFolderPath()).canonicalFilePath();
+  return application.isEmpty() || !chosen.startsWith(application + u'/');
+}
+
+}  // namespace
+
+GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
+    : QDialog(parent), layout_(new DialogLayout(this)), options_(LoadGeneralOptions()) {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
+                 Text(10342, u"General") + QStringLiteral(")"));
+
+  auto* reminders = new QGroupBox(Text(11564, u"Default Reminder Pre-Notify"), this);
+  layout_->registerControl(1490, reminders);
+  auto* reminderGrid = new QGridLayout(reminders);
+  for (int kind = 0; kind < kReminderKinds; ++kind) {
+    const ReminderRow& row = kReminderRows[kind];
+    QLineEdit* count = DigitsEdit(reminders, 3);
+    QComboBox* unit = UnitCombo(reminders);
+    layout_->registerControl(kReminderCount[kind], count);
+    layout_->registerControl(kReminderUnit[kind], unit);
+    QLabel* label = Label(layout_, reminders, row.labelId, row.number, row.text);
+    label->setBuddy(count);
+    reminderGrid->addWidget(label, kind, 0);
+    reminderGrid->addWidget(count, kind, 1);
+    reminderGrid->addWidget(unit, kind, 2);
+    const PreNotify& period = options_.reminders[size_t(kind)];
+    count->setText(QString::number(period.count));
+    unit->setCurrentIndex(period.unit < uint32_t(unit->count()) ? int(period.unit) : -1);
+  }
+  reminderGrid->setColumnStretch(2, 1);
+
+  auto* grouping = new QGroupBox(Text(11669, u"Detail List Grouping"), this);
+  layout_->registerControl(1491, grouping);
+  auto* groupingGrid = new QGridLayout(grouping);
+  const struct {
+    int labelId, comboId, number;
+    const char16_t* text;
+    uint32_t value;
+  } groupings[] = {{1336, kGroupingMilk, 10024, u"Milking", options_.groupingMilk},
+                   {1337, kGroupingEggs, 10027, u"Eggs", options_.groupingEggs}};
+  for (int row = 0; row < 2; ++row) {
+    QComboBox* combo = GroupingCombo(grouping);
+    layout_->registerControl(groupings[row].comboId, combo);
+    combo->setCurrentIndex(groupings[row].value < 4 ? int(groupings[row].value) : -1);
+    groupingGrid->addWidget(Label(layout_, grouping, groupings[row].labelId, groupings[row].number, groupings[row].text),
+                            row, 0);
+    groupingGrid->addWidget(combo, row, 1);
+  }
+  groupingGrid->setColumnStretch(1, 1);
+
+  auto* updates = new QGroupBox(Text(11512, u"Program Updates"), this);
+  layout_->registerControl(1485, updates);
+  auto* checkUpdates = new QCheckBox(Text(10351, u"Check for update at program start"), updates);
+  QLineEdit* days = DigitsEdit(updates, 2);
+  layout_->registerControl(kCheckUpdates, checkUpdates);
+  layout_->registerControl(kUpdateDays, days);
+  auto* updatesColumn = new QVBoxLayout(updates);
+  updatesColumn->addWidget(checkUpdates);
+  auto* daysRow = new QHBoxLayout;
+  daysRow->addWidget(Label(layout_, updates, kUpdateDaysLabel, 10352, u"Check every this number of days"));
+  daysRow->addWidget(days);
+  daysRow->addStretch(1);
+  updatesColumn->addLayout(daysRow);
+  checkUpdates->setChecked(options_.checkForUpdates);
+  days->setText(QString::number(options_.updateEveryDays));
+  days->setEnabled(options_.checkForUpdates);
+  connect(checkUpdates, &QCheckBox::toggled, days, &QWidget::setEnabled);
+
+  auto* tracking = new QCheckBox(Text(11548, u"Location Tracking (Location a required field for most items)"), this);
+  layout_->registerControl(kLocationTracking, tracking);
+  tracking->setChecked(options_.locationTracking);
+
+  auto* paths = new QGroupBox(Text(11559, u"Default Paths"), this);
+  layout_->registerControl(1489, paths);
+  auto* pathGrid = new QGridLayout(paths);
+  const struct {
+    const FolderKind& kind;
+    int labelId;
+    const QString& stored;
+  } folders[] = {{Backups(), 1333, options_.backups}, {Exports(), 1334, options_.exports}};
+  for (int row = 0; row < 2; ++row) {
+    const FolderKind& kind = folders[row].kind;
+    auto* path = new QLineEdit(folders[row].stored.isEmpty() ? kind.defaultFolder() : folders[row].stored, paths);
+    path->setReadOnly(true);
+    path->setMinimumWidth(path->fontMetrics().horizontalAdvance(QString(40, u'x')));
+    layout_->registerControl(kind.pathId, path, kAnchorGrowWidth);
+    auto* toDefault = layout_->addBitmapButton(kind.defaultId, 354, 355, kAnchorRight);
+    auto* browse = layout_->addBitmapButton(kind.browseId, kBitmapEdit, kBitmapEditPressed, kAnchorRight);
+    layout_->setTip(kind.defaultId, 10475, u"Set to default value", kind.titleNumber, kind.titleDefault);
+    layout_->setTip(kind.browseId, 11519, u"Select Location", kind.titleNumber, kind.titleDefault);
+    pathGrid->addWidget(Label(layout_, paths, folders[row].labelId, kind.titleNumber, kind.titleDefault), row, 0);
+    pathGrid->addWidget(path, row, 1);
+    pathGrid->addWidget(toDefault, row, 2);
+    pathGrid->addWidget(browse, row, 3);
+    connect(toDefault, &QToolButton::clicked, this, [path, &kind] { path->setText(kind.defaultFolder()); });
+    connect(browse, &QToolButton::clicked, this, [this, &kind] { this->browse(kind); });
+  }
+  pathGrid->setColumnStretch(1, 1);
+
+  auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &GeneralOptionsDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &GeneralOptionsDlg::reject);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFOptions.htm#OptionsGeneral"), kHelp);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(grouping);
+  right->addWidget(updates);
+  right->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addWidget(reminders, 1);
+  top->addLayout(right, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(top);
+  column->addWidget(tracking);
+  column->addWidget(paths);
+  column->addStretch(1);
+  column->addLayout(buttons);
+
+  layout_->restorePlacement(QStringLiteral("Options"));
+  layout_->ready = true;
+}
+
+void GeneralOptionsDlg::browse(const FolderKind& kind) {
+  auto* path = layout_->control<QLineEdit>(kind.pathId);
+  const QString chosen = ChooseFolder(this, Text(11519, u"Select Location"), path->text().trimmed());
+  if (chosen.isEmpty()) return;
+  if (!IsFolderPermittedForFiles(chosen)) {
+    MessageBox(this,
+               FillPlaceholders(Text(11939, u"Path not permitted for this action (%s)"),
+                                {Text(11520, u"Multimedia")}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  path->setText(QDir::cleanPath(chosen));
+}
+
+// Whether the folder chosen for a kind may take its files: false (after a field error)
+// when it holds files of another kind.
+bool GeneralOptionsDlg::checkFolder(const FolderKind& kind, const QString& stored) {
+  auto* path = layout_->control<QLineEdit>(kind.pathId);
+  const QString chosen = path->text();
+  if (chosen == stored || chosen == kind.defaultFolder() || kind.isSuitable(chosen) == 1) return true;
+  ShowFieldError(this, path, kFieldPlain, kind.titleNumber, kind.titleDefault, kind.messageNumber,
+                 kind.messageDefault);
+  return false;
+}
+
+// Moves the files to the chosen folder; the stored folder changes only when they moved
+// (a move that fails has told the user).
+void GeneralOptionsDlg::moveFolder(const FolderKind& kind, QString& stored) {
+  const QString chosen = layout_->control<QLineEdit>(kind.pathId)->text();
+  if (chosen == stored) return;
+  if (chosen == kind.defaultFolder()) {
+    if (!stored.isEmpty() && kind.move(this, stored, chosen)) stored.clear();
+    return;
+  }
+  if (kind.move(this, stored, chosen)) stored = chosen;
+}
+
+void GeneralOptionsDlg::accept() {
+  GeneralOptions chosen = options_;
+  chosen.locationTracking = layout_->control<QCheckBox>(kLocationTracking)->isChecked();
+  chosen.checkForUpdates = layout_->control<QCheckBox>(kCheckUpdates)->isChecked();
+  chosen.updateEveryDays = kMaxUpdateEveryDays;
+  if (chosen.checkForUpdates) {
+    auto* days = layout_->control<QLineEdit>(kUpdateDays);
+    chosen.updateEveryDays = NumberOf(days);
+    if (chosen.updateEveryDays == 0 || chosen.updateEveryDays > kMaxUpdateEveryDays) {
+      ShowFieldError(this, days, kFieldPlain, Text(10352, u"Check every this number of days"),
+                     FillPlaceholders(Text(10535, u"Value must be between %d and %d"),
+                                      {QString::number(1), QString::number(kMaxUpdateEveryDays)}));
+      return;
+    }
+  }
+  // Both folders are checked before either moves, so a refused folder leaves every file
+  // where the stored settings say it is.
+  if (!checkFolder(Backups(), chosen.backups) || !checkFolder(Exports(), chosen.exports)) return;
+  moveFolder(Backups(), chosen.backups);
+  moveFolder(Exports(), chosen.exports);
+  for (int kind = 0; kind < kReminderKinds; ++kind) {
+    const int unit = layout_->control<QComboBox>(kReminderUnit[kind])->currentIndex();
+    chosen.reminders[size_t(kind)] = {NumberOf(layout_->control<QLineEdit>(kReminderCount[kind])),
+                                      uint32_t(unit < 0 ? 0 : unit)};
+  }
+  chosen.groupingMilk = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingMilk)->currentIndex()));
+  chosen.groupingEggs = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingEggs)->currentIndex()));
+  SaveGeneralOptions(chosen);
+  options_ = chosen;
+  done(1);
+}
+
+void GeneralOptionsDlg::reject() {
+  LoadPromptSettings();
+  done(2);
+}
+
+int RunGeneralOptions(QWidget* parent) {
+  GeneralOptionsDlg dialog(parent);
+  return RunModal(dialog);
+}

@@ -1,0 +1,202 @@
+// A farm database for the details-list tests, with short ways to store the records an
+// animal's details are made of, and lists set up as the main window sets up its own.
+#pragma once
+
+#include "details/ACFMDetailNodes.h"
+#include "details/ACFMDetails1.h"
+#include "details/ACFMDetails1Text.h"
+#include "details/ACFMDetails2.h"
+
+#include "core/GeneralOptions.h"
+#include "core/ListColumnSets.h"
+#include "core/Quantity.h"
+#include "core/SettingsStore.h"
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowIo.h"
+#include "db/Schema.h"
+#include "support/NewFarmFile.h"
+#include "support/TestEnv.h"
+#include "ui/ListView.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+template <size_t N>
+void SetText(char16_t (&field)[N], const char16_t* text) {
+  CopyText(text, field, static_cast<int>(N), 0);
+}
+
+class DetailsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString file = TestHome() + QStringLiteral("/Farm.db");
+    ASSERT_TRUE(CopyNewFarmFile(file));
+    const std::u16string path = file.toStdU16String();
+    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
+    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"DetailsTest", __LINE__), 1);
+    LoadKeyCounters(db_);
+    reader_ = std::make_shared<DetailRecordReader>(db_);
+    context_.database = db_;
+    context_.reader = reader_.get();
+    SetDetails1ListTexts(&details1_, reader_);
+    ASSERT_TRUE(PrepareListView(&details1_, 1020, 0));
+    ASSERT_TRUE(PrepareListView(&details2_, 1025, 0));
+  }
+  void TearDown() override {
+    details1_.records()->clear();
+    details2_.records()->clear();
+    fnODBCCloseDatabase(db_, u"DetailsTest", __LINE__);
+    fnODBCReleaseHandle(db_);
+  }
+
+  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
+  template <class Record, class Fill>
+  RecordId Add(int tableId, Fill fill) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(db_, tableId, 0);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    fill(*record);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
+    return key;
+  }
+
+  RecordId AddSpecies(const char16_t* name, int32_t gestation = 0, int32_t heat = 0) {
+    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
+      SetText(s.NAME, name);
+      s.GESTATION = gestation;
+      s.HEAT = heat;
+    });
+  }
+  struct AnimalFields {
+    const char16_t* name = u"Animal";
+    RecordId species = 0;
+    int16_t gender = 0;
+    RecordId mother = 0;
+    RecordId father = 0;
+    RecordId breedingResult = 0;
+    RecordId breed = 0;
+    int32_t flags = 0;
+  };
+  RecordId AddAnimal(const AnimalFields& fields) {
+    return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      SetText(a.NAME, fields.name);
+      a.AFID_SPE = fields.species;
+      a.GENDER = fields.gender;
+      a.AFID_MOTHER = fields.mother;
+      a.AFID_FATHER = fields.father;
+      a.AFID_BRX = fields.breedingResult;
+      a.AFID_BRE = fields.breed;
+      a.FLAGS = fields.flags;
+    });
+  }
+  RecordId AddAnimal(const char16_t* name) { return AddAnimal(AnimalFields{name}); }
+  RecordId AddLocation(const char16_t* name) {
+    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { SetText(l.NAME, name); });
+  }
+  RecordId AddEventType(const char16_t* name, int16_t classification, int32_t flags = 0,
+                        const char16_t* party2 = u"") {
+    return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
+      SetText(t.NAME, name);
+      t.TYPE = classification;
+      t.FLAGS = flags;
+      SetText(t.PARTY2, party2);
+    });
+  }
+  template <class Fill>
+  RecordId AddEvent(RecordId type, const char16_t* date, Fill fill) {
+    return Add<EventRecord>(kTableEvents, [&](EventRecord& e) {
+      e.AFID_ETY = type;
+      SetText(e.DATE, date);
+      fill(e);
+    });
+  }
+  RecordId AddEvent(RecordId type, const char16_t* date, RecordId location = 0) {
+    return AddEvent(type, date, [&](EventRecord& e) { e.AFID_LOC = location; });
+  }
+  RecordId LinkEvent(RecordId event, RecordId animal) {
+    return Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& x) {
+      x.AFID_EVT = event;
+      x.AFID_ANI = animal;
+    });
+  }
+  RecordId AddBreeding(RecordId sire, const char16_t* date, const char16_t* removed = u"") {
+    return Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+      b.AFID_SIRE = sire;
+      SetText(b.DATE, date);
+      SetText(b.RMVDATE, removed);
+    });
+  }
+  RecordId AddResult(RecordId breeding, RecordId dam, int16_t type, const char16_t* conception = u"",
+                     const char16_t* delivery = u"") {
+    return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      r.AFID_BRD = breeding;
+      r.AFID_ANI = dam;
+      r.TYPE = type;
+      SetText(r.CONCPTNDATE, conception);
+      SetText(r.DLVDATE, delivery);
+    });
+  }
+  RecordId AddMilking(RecordId animal, const char16_t* date, uint32_t quantity) {
+    return Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = animal;
+      SetText(m.DATE, date);
+      m.QUANTITY = static_cast<int32_t>(quantity);
+    });
+  }
+  RecordId AddEgg(RecordId animal, const char16_t* date, int16_t count) {
+    return Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+      e.AFID_ANI = animal;
+      SetText(e.DATE, date);
+      e.QUANTITY = count;
+    });
+  }
+
+  static void SetMilkGrouping(uint32_t grouping) {
+    GeneralOptions options = LoadGeneralOptions();
+    options.groupingMilk = grouping;
+    SaveGeneralOptions(options);
+  }
+
+  int FillDetails1(RecordId animal, RecordId reselectKey = 0, int reselectKind = 0) {
+    return FillDetails1List(context_, &details1_, {}, 3, animal, reselectKey, reselectKind);
+  }
+  // The Details-1 row of `kind` (the n-th of its kind in list order), or null.
+  const ListNode* Details1Row(int kind, int nth = 0) const { return RowOfKind(details1_, kind, nth); }
+  static const ListNode* RowOfKind(const RecordListView& list, int kind, int nth = 0) {
+    for (int row = 0; row < list.records()->count(); ++row) {
+      const ListNode* node = DetailNodeAt(&list, row);
+      if (node && node->kind == kind && nth-- == 0) return node;
+    }
+    return nullptr;
+  }
+  int CountOfKind(const RecordListView& list, int kind) const {
+    int count = 0;
+    for (int row = 0; row < list.records()->count(); ++row)
+      if (const ListNode* node = DetailNodeAt(&list, row); node && node->kind == kind) ++count;
+    return count;
+  }
+  QString Text1(const ListNode* node, int column) { return Details1ListText(*reader_, node, column); }
+  // The field bits of the Details-2 rows in list order (kind:field for other kinds).
+  std::vector<int32_t> Fields2(int kind) const {
+    std::vector<int32_t> fields;
+    for (int row = 0; row < details2_.records()->count(); ++row)
+      if (const ListNode* node = DetailNodeAt(&details2_, row); node && node->kind == kind)
+        fields.push_back(node->field);
+    return fields;
+  }
+
+  DbHandle db_ = 0;
+  std::shared_ptr<DetailRecordReader> reader_;
+  DetailsContext context_;
+  RecordListView details1_;
+  RecordListView details2_;
+};

@@ -1,0 +1,145 @@
+#include "main/ACFMBackup.h"
+
+#include "core/Clock.h"
+#include "db/AppFolderFarm.h"
+#include "support/Screenshot.h"
+#include "support/UiScript.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/NameDescDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <zip.h>
+
+namespace {
+
+QString FirstComment(const QString& archive) {
+  int error = 0;
+  zip_t* zip = zip_open(archive.toUtf8().constData(), ZIP_RDONLY, &error);
+  if (!zip) return QStringLiteral("<no archive>");
+  zip_uint32_t length = 0;
+  const char* comment = zip_file_get_comment(zip, 0, &length, 0);
+  const QString text = comment ? QString::fromUtf8(comment, length) : QString();
+  zip_discard(zip);
+  return text;
+}
+
+QStringList ListTexts(RecordListView* list) {
+  QStringList rows;
+  for (int row = 0; row < list->records()->count(); ++row)
+    rows << list->records()->cellText(row, 0) + u'|' + list->records()->cellText(row, 1);
+  return rows;
+}
+
+class BackupCommandsTest : public AppFolderFarmTest {
+ protected:
+  void TearDown() override { SetClockForTests(std::nullopt); }
+  QString Backups(const QString& name) const { return app_ + QStringLiteral("Backups/") + name; }
+
+  // Backs the farm up at `when` through the menu command with the typed description.
+  void BackupAt(const QString& farm, const QDateTime& when, const QString& typed) {
+    SetClockForTests(when);
+    UiScript script;
+    script.planDialog([&](QDialog& dialog) {
+      auto* description = DialogLayout::Of(&dialog)->control<QLineEdit>(NameDescDlg::kDescriptionEdit);
+      ASSERT_TRUE(description);
+      EXPECT_FALSE(DialogLayout::Of(&dialog)->control<QLineEdit>(NameDescDlg::kNameEdit)->isEnabled() &&
+                   !DialogLayout::Of(&dialog)->control<QLineEdit>(NameDescDlg::kNameEdit)->isReadOnly());
+      description->setText(typed);
+      dialog.accept();
+    });
+    EXPECT_EQ(RunBackupCommand(nullptr, farm), 1);
+  }
+};
+
+TEST_F(BackupCommandsTest, MenuBackupStoresTheTrimmedDescriptionOrTheDefault) {
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QStringLiteral("  Before shearing "));
+  EXPECT_EQ(FirstComment(Backups(QStringLiteral("Hill_20210305_140709.bdb"))), QStringLiteral("Before shearing"));
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 6), QTime(8, 0, 0)), QString());
+  EXPECT_EQ(FirstComment(Backups(QStringLiteral("Hill_20210306_080000.bdb"))), QStringLiteral("User initiated backup"));
+}
+
+TEST_F(BackupCommandsTest, AFailedBackupIsShownAndAnswersZero) {
+  UiScript script;
+  script.planAnswer(IDOK);
+  EXPECT_EQ(RunBackup(nullptr, QStringLiteral("Nowhere"), QStringLiteral("x")), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Backup Failed"));
+  EXPECT_EQ(script.boxes()[0].flags, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(BackupCommandsTest, RestoreListPicksABackupAndTheFarmComesBack) {
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill_B"), 1));
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QStringLiteral("Spring"));
+  BackupAt(QStringLiteral("Hill_B"), QDateTime(QDate(2021, 4, 1), QTime(9, 0, 0)), QStringLiteral("Other farm"));
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 58)), QStringLiteral("Winter"));
+  const QStringList rows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 7));
+
+  UiScript script;
+  script.planDialog([&](QDialog& dialog) {
+    auto* layout = DialogLayout::Of(&dialog);
+    auto* filter = layout->control<QComboBox>(ListManagerDlg::kFilterCombo);
+    auto* list = layout->control<RecordListView>(ListManagerDlg::kList);
+    ASSERT_TRUE(filter && list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(filter->count(), 2);
+    EXPECT_EQ(filter->currentText(), QStringLiteral("Hill"));
+    // Oldest first; Hill_B's backup is not Hill's.
+    EXPECT_EQ(ListTexts(list), (QStringList{QStringLiteral("2020-12-31 23:59:58|Winter"),
+                                            QStringLiteral("2021-03-05 14:07:09|Spring")}));
+    dialog.resize(560, 300);
+    SaveScreenshot(dialog, "restore-list");
+    // Two rows selected: Select refuses.
+    list->selectAll();
+    script.planAnswer(IDOK);
+    dialog.accept();
+    ASSERT_FALSE(script.boxes().empty());
+    EXPECT_EQ(script.boxes().back().text, QStringLiteral("Please select one item only from the list"));
+    SelectListRow(list, 1);
+    script.planAnswer(IDYES);  // Restore then open?
+    dialog.accept();
+  });
+  bool closed = false;
+  const QString restored = RunRestoreCommand(nullptr, QStringLiteral("Hill"), [&] { closed = true; });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(restored, QStringLiteral("Hill"));
+  EXPECT_EQ(script.boxes().back().text,
+            QStringLiteral("Restore then open Acrefield 'Hill' with backup created on 03/05/2021 at 14:07:09?"));
+  EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
+}
+
+TEST_F(BackupCommandsTest, DeletingBackupsRemovesFilesAndRows) {
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QStringLiteral("a"));
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 6), QTime(14, 7, 9)), QStringLiteral("b"));
+  BackupAt(QStringLiteral("Hill"), QDateTime(QDate(2021, 3, 7), QTime(14, 7, 9)), QStringLiteral("c"));
+  UiScript script;
+  script.planDialog([&](QDialog& dialog) {
+    auto* list = DialogLayout::Of(&dialog)->control<RecordListView>(ListManagerDlg::kList);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->records()->count(), 3);
+    list->selectionModel()->select(list->records()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->records()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    script.planAnswer(IDNO);
+    EXPECT_EQ(BackupListDelete(&dialog, list), 1);
+    EXPECT_EQ(list->records()->count(), 3);
+    script.planAnswer(IDYES);
+    EXPECT_EQ(BackupListDelete(&dialog, list), 1);
+    EXPECT_EQ(script.boxes().back().text, QStringLiteral("Are you sure you want to delete these items?"));
+    EXPECT_EQ(ListTexts(list), QStringList{QStringLiteral("2021-03-06 14:07:09|b")});
+    dialog.reject();
+  });
+  EXPECT_TRUE(RunRestoreCommand(nullptr, QStringLiteral("Hill"), {}).isEmpty());
+  EXPECT_EQ(QDir(app_ + QStringLiteral("Backups")).entryList(QDir::Files),
+            QStringList{QStringLiteral("Hill_20210306_141709.bdb").replace(QStringLiteral("141709"),
+                                                                           QStringLiteral("140709"))});
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "MainProgramFixture.h"
+
+#include "details/ACFMDetailNodes.h"
+#include "main/ACFMMainLists.h"
+#include "media/ACFMGraphics.h"
+#include "media/PictureBox.h"
+
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+
+namespace {
+
+class MainListsTest : public MainProgramTest {
+ protected:
+  // The rows the categories and animals fills would put in, with one of each selected.
+  static void PutRows(MainDlg& main, RecordId category, RecordId animal, RecordId other = 11) {
+    RecordListView* categories = main.list(MainDlg::kCategories);
+    RecordListView* animals = main.list(MainDlg::kAnimals);
+    InsertListItem(categories, 0, CategoryRecord{});
+    for (RecordId key : {RecordId(5), RecordId(6)}) {
+      CategoryRecord row{};
+      row.AFID_CAT = key;
+      InsertListItem(categories, categories->records()->count(), row, key == category);
+    }
+    for (RecordId key : {other, animal}) {
+      AnimalListRow row;
+      row.animal.AFID_ANI = key;
+      if (CurrentDatabase) {
+        AnimalRecord* read = &row.animal;
+        ReadAnimal(CurrentDatabase, key, &read);
+      }
+      InsertListItem(animals, animals->records()->count(), row, key == animal);
+    }
+  }
+  static std::vector<bool> Enabled(MainDlg& main) {
+    std::vector<bool> enabled;
+    for (int id : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
+      enabled.push_back(main.list(id)->isEnabled());
+    return enabled;
+  }
+  static std::vector<int> Counts(MainDlg& main) {
+    std::vector<int> counts;
+    for (int id : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
+      counts.push_back(main.list(id)->records()->count());
+    return counts;
+  }
+  // An animal of the open farm.
+  static RecordId AddAnimal(const QString& name) {
+    auto animal = std::make_unique<AnimalRecord>();
+    animal->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
+    animal->MODIFIED = kNewRow;
+    CopyToBuffer(name, animal->NAME, 256);
+    animal->GENDER = 2;
+    GetNowTimestamp(animal->TIMESTAMP);
+    EXPECT_EQ(WriteAnimal(CurrentDatabase, *animal, false), 1);
+    return animal->AFID_ANI;
+  }
+  // The animal's default media item: a video.
+  static void AddDefaultVideo(RecordId animal) {
+    auto media = std::make_unique<MediaObjectRecord>();
+    media->AFID_OBJ = NewRecordId(CurrentDatabase, kTableObjects, 1);
+    media->MODIFIED = kNewRow;
+    media->AFID_XXX = animal;
+    media->TARGET = 1;
+    media->FLAGS = 1;
+    CopyToBuffer(QStringLiteral("/elsewhere/calving.mp4"), media->ORIGINAL, 261);
+    GetNowTimestamp(media->TIMESTAMP);
+    ASSERT_EQ(WriteMediaObject(CurrentDatabase, *media, false), 1);
+  }
+};
+
+TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId other = AddAnimal(QStringLiteral("Bramble"));
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    AddDefaultVideo(daisy);
+    PutRows(main, 5, daisy, other);
+    const MainSelection selection = GetMainSelection(&main);
+    EXPECT_EQ(selection.categoryKey, 5);
+    EXPECT_EQ(selection.animalKey, daisy);
+    EXPECT_EQ(selection.animalSecondKey, daisy);
+    EXPECT_EQ(selection.animalRowKind, 4);
+
+    // Level 3: the categories and the animals stay with their selections; Details 1 gets
+    // the animal's records with the first selected, Details 2 its fields; the picture is
+    // the animal's video.
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
+    const std::vector<int> filled = Counts(main);
+    EXPECT_EQ(filled[0], 3);
+    EXPECT_EQ(filled[1], 2);
+    EXPECT_GE(filled[2], 1);
+    EXPECT_GE(filled[3], 1);
+    EXPECT_EQ(GetMainSelection(&main).animalKey, daisy);
+    EXPECT_NE(GetMainSelection(&main).details1Kind, 0);
+    EXPECT_EQ(main.currentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, true}));
+
+    // Level 4 keeps Details 1 and its selection.
+    const int details1Row = GetSelectedListItem(main.list(MainDlg::kDetails1));
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 0), 1);
+    EXPECT_EQ(GetSelectedListItem(main.list(MainDlg::kDetails1)), details1Row);
+    EXPECT_EQ(Counts(main), filled);
+    EXPECT_TRUE(main.list(MainDlg::kDetails2)->isEnabled());
+    auto* picture = main.findChild<PictureBox*>();
+    EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+    EXPECT_FALSE(picture->pixmap().isNull());
+    const qint64 shown = picture->pixmap().cacheKey();
+    main.resize(main.size() + QSize(120, 60));  // the video's bitmap again, at the new size
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 20000));
+    EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+
+    // Another animal without media: the no-picture bitmap.
+    SelectListRow(main.list(MainDlg::kAnimals), 0);
+    OnMainSelectionChanged(&main, main.list(MainDlg::kAnimals));
+    EXPECT_TRUE(picture->picturePath().isEmpty());
+    EXPECT_EQ(GetMainSelection(&main).animalKey, other);
+
+    // Level 2: the animals are filled again (nothing yet fills them): the cascade stops
+    // there, the category keeps its row.
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
+    EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
+    EXPECT_EQ(GetMainSelection(&main).categoryKey, 5);
+    EXPECT_EQ(main.currentDetails1Row, nullptr);
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, false, false}));
+
+    // The all row is a selection too; no selection stops the cascade at the categories.
+    SelectListRow(main.list(MainDlg::kCategories), -1);
+    EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, MainSelection{}, 1), 1);
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{true, false, false, false}));
+
+    // No farm: every list empty and disabled.
+    EXPECT_EQ(RefillMainLists(&main, 0, kRefillAll, MainSelection{}, 1), 1);
+    EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(Enabled(main), (std::vector<bool>{false, false, false, false}));
+
+    PutRows(main, 6, other, daisy);
+    ClearMainLists(&main);
+    EXPECT_EQ(Counts(main), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(main.findChild<PictureBox*>()->pixmap().isNull());
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, AClickOnThePictureOpensTheAnimalsMultimediaAndShowsItsPictureAfterwards) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    auto* picture = main.findChild<PictureBox*>();
+    // Without an animal selected the click opens nothing (an unplanned dialog would fail).
+    QTest::mouseClick(picture, Qt::LeftButton);
+
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    AddDefaultVideo(daisy);
+    PutRows(main, 5, daisy);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails1, MainSelection{}, 0), 1);
+    ASSERT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
+    main.dialogLayout()->changed = false;
+
+    int shownItems = -1;
+    script.planDialog([&](QDialog& dialog) {
+      auto& list = static_cast<MultimediaListDlg&>(dialog);
+      shownItems = list.itemList()->records()->count();
+      EXPECT_EQ(list.itemAt(0)->row.AFID_XXX, daisy);
+      SelectListRow(list.itemList(), 0);
+      script.planAnswer(IDYES);  // delete the video
+      list.deleteItem();
+      list.closeList();
+    });
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(shownItems, 1);
+    EXPECT_TRUE(main.dialogLayout()->changed);
+    EXPECT_TRUE(picture->picturePath().isEmpty()) << "the deleted video is no longer shown";
+    EXPECT_FALSE(picture->pixmap().isNull()) << "the no-picture bitmap";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// A fresh application folder with farms made by the farm layer, the settings the main
+// program reads at start, and a way to run the whole program with a script that drives
+// its main window.
+#pragma once
+
+#include "main/ACFMFarmOpen.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
+
+#include "core/AppMessage.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "db/FarmFiles.h"
+#include "db/FarmLock.h"
+#include "db/Options.h"
+#include "db/Schema.h"
+#include "support/NewFarmFile.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/Prompt.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class MainProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    appFolder_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    ASSERT_TRUE(QDir().mkpath(appFolder_ + QStringLiteral("Databases")));
+    WriteRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", U16(appFolder_));
+    // No update question and no backup question unless a test asks for them.
+    SetDefaultsDword(u"UpdateDefaults", 0);
+    SetDefaultsDword(u"PromptBackupAtOpen", kPromptNo);
+  }
+
+  static const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+  static void SetDefaultsDword(const char16_t* name, int32_t value) {
+    WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
+  }
+
+  // A new farm of the current schema with its format version (empty: none written).
+  void CreateFarm(const QString& name, const char16_t* version = kCurrentFormatVersion) {
+    const std::u16string path = FarmDatabasePath(name).toStdU16String();
+    ASSERT_TRUE(CopyNewFarmFile(FarmDatabasePath(name)));
+    DbHandle handle = 0;
+    ASSERT_EQ(fnODBCGetHandle(&handle, 0), 1);
+    ASSERT_EQ(fnODBCOpenDatabase(handle, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__), 1);
+    if (version[0]) {
+      OptionRecord option{};
+      option.OPTKEY = kOptionFormatVersion;
+      std::u16string text(version);
+      std::copy(text.begin(), text.end(), option.TEXTVALUE);
+      ASSERT_EQ(WriteOption(handle, option), 1);
+    }
+    fnODBCCloseDatabase(handle, u"test", __LINE__);
+    fnODBCReleaseHandle(handle);
+  }
+
+  void SetLastOpen(const QString& name) {
+    WriteRegistryString(0, ProductKeyPath, u"LastOpen", kDefaultsSubKey, U16(name));
+  }
+
+  // Plans the program's main window: `drive` gets it once the first fill was handled
+  // and ends the program (ExitProgram). Dialogs the program opens meanwhile are planned
+  // after this; then AcrefieldMain() runs it all.
+  static void PlanMainWindow(UiScript& script, std::function<void(MainDlg&)> drive) {
+    script.planDialog([drive = std::move(drive)](QDialog& dialog) {
+      auto& main = static_cast<MainDlg&>(dialog);
+      if (main.opened()) {
+        bool filled = false;
+        QObject connection;
+        QObject::connect(&main, &MainDlg::mainListsFilled, &connection, [&] { filled = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000)) << "the first fill never came";
+      }
+      drive(main);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000)) << "the main window did not end";
+    });
+  }
+
+  // With no farm at all the first fill starts "New Acrefield": the user cancels it.
+  static void PlanNewFarmCancelled(UiScript& script) {
+    script.planDialog([](QDialog& dialog) {
+      EXPECT_EQ(dialog.objectName(), QStringLiteral("NewAcrefieldDlg"));
+      dialog.reject();
+    });
+  }
+
+  // Whether farm `farm`'s lock could be taken now (it is released again at once).
+ public:
+  static FarmLockResult ProbeLock(const QString& farm) {
+    int lock = -1;
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), farm, &lock);
+    ReleaseFarmLock(&lock);
+    return result;
+  }
+
+ protected:
+  static void ExitProgram(MainDlg& main) { PostAppMessage(&main, kMsgClose, 0); }
+
+  QString appFolder_;
+};

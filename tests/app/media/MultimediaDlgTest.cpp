@@ -1,0 +1,343 @@
+#include "media/ACFMEditMedia.h"
+#include "MediaFarmFixture.h"
+#include "PictureTestUtil.h"
+#include "core/Clock.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "media/ACFMGraphics.h"
+#include "media/ACFMMedia.h"
+#include "media/ACFMPicture.h"
+#include "media/PictureBox.h"
+#include "support/DialogDriving.h"
+#include "support/Screenshot.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/NameDescDlg.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QImageReader>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MultimediaDlgTest : public MediaFarmTest {
+ protected:
+  int RowOf(MultimediaListDlg& dialog, int32_t key) {
+    for (int row = 0; row < dialog.itemList()->records()->count(); ++row)
+      if (dialog.itemAt(row)->row.AFID_OBJ == key) return row;
+    return -1;
+  }
+};
+
+TEST_F(MultimediaDlgTest, MakingAnItemPrimaryClearsThePreviousOne) {
+  const int32_t first = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t second = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  UiScript script;
+  MultimediaListDlg dialog(nullptr, owner_);
+  dialog.show();
+  QTest::qWait(10);
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, first));
+  script.planAnswer(IDOK);  // already the primary
+  dialog.makePrimary();
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("already the Primary")));
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, second));
+  script.planAnswer(IDYES);
+  dialog.makePrimary();
+  EXPECT_EQ(StoredFlags(second), kMediaPrimaryFlag);
+  EXPECT_EQ(StoredFlags(first), 0);
+  EXPECT_EQ(dialog.itemList()->records()->cellText(RowOf(dialog, second), 0), QStringLiteral("*"));
+  EXPECT_EQ(dialog.itemList()->records()->cellText(RowOf(dialog, first), 0), QString());
+}
+
+TEST_F(MultimediaDlgTest, APrimaryMustBeChosenAgainAfterItsDelete) {
+  const int32_t first = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  const int32_t second = AddPicture(QStringLiteral("bella"), Qt::red, false);
+  const QString firstCopy = appFolder_ + QStringLiteral("Media/Home/%1.BMP").arg(first, 8, 10, QLatin1Char('0'));
+  ASSERT_TRUE(QFile::exists(firstCopy));
+  UiScript script;
+  MultimediaListDlg dialog(nullptr, owner_);
+  dialog.show();
+  QTest::qWait(10);
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, first));
+  script.planAnswer(IDYES);  // delete?
+  script.planAnswer(IDOK);   // the primary has been deleted
+  dialog.deleteItem();
+  EXPECT_EQ(dialog.itemList()->records()->count(), 1);
+  EXPECT_FALSE(QFile::exists(firstCopy));
+  ASSERT_EQ(script.boxes().size(), 2u);
+  EXPECT_TRUE(script.boxes()[1].text.contains(QStringLiteral("Primary has been deleted")));
+
+  script.planAnswer(IDOK);  // closing is refused
+  dialog.closeList();
+  EXPECT_TRUE(dialog.isVisible());
+
+  SelectListRow(dialog.itemList(), RowOf(dialog, second));
+  script.planAnswer(IDYES);
+  dialog.makePrimary();
+  dialog.closeList();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(script.unusedAnswers(), 0u);
+}
+
+TEST_F(MultimediaDlgTest, AnOwnerWithoutMediaOpensTheEditorAndCancellingClosesBoth) {
+  UiScript script;
+  bool listClosed = false;
+  script.planDialog([&](QDialog& list) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 20000));
+    listClosed = true;
+  });
+  script.planDialog([&](QDialog& editor) {
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Acrefield Manager - Multimedia"));
+    QTest::qWait(10);  // the chooser opens at once; the user cancels it
+  });
+  script.planChoice(QString());
+  EXPECT_EQ(RunMultimediaList(nullptr, owner_), 1);
+  EXPECT_TRUE(listClosed);
+  EXPECT_EQ(script.chooserRequests().size(), 1u);
+}
+
+TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
+  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+  QImage image(300, 200, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  image.setText(QStringLiteral("Title"), QStringLiteral("Moo & </value>"));
+  ASSERT_TRUE(image.save(original));
+
+  UiScript script;
+  script.planChoice(original);
+  auto item = NewMediaItem();
+  item->ownerKey = owner_.ownerKey;
+  item->ownerKind = owner_.ownerKind;
+  item->makePrimary = 1;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+  ASSERT_NE(item->row.AFID_OBJ, 0);
+  EXPECT_EQ(item->row.FLAGS, kMediaPrimaryFlag);
+  EXPECT_EQ(QString::fromUtf16(item->row.COMMENT), QStringLiteral("moo.png"));
+  const QString copy = MediaItemCopyPath(owner_.farmName, item->row);
+  EXPECT_TRUE(copy.endsWith(QStringLiteral(".BMP")));
+  EXPECT_EQ(QImageReader(copy).size(), QSize(300, 200));
+
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* slot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, item->row.AFID_OBJ, &slot), 1);
+  const std::vector<MetadataEntry> rows = ParseMetadataXml(QString::fromUtf16(stored->METADATA));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(MetadataEntryText(rows[0], 1), QStringLiteral("Moo & </value>"));
+  EXPECT_EQ(QString::fromUtf16(stored->ORIGINAL), original);
+  EXPECT_EQ(QString::fromUtf16(stored->ORIGTS).size(), 14);
+}
+
+TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnchanged) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  UiScript script;
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  const QString stamp = QString::fromUtf16(item->row.TIMESTAMP);
+
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  script.planChoice(appFolder_ + QStringLiteral("Media/Home/00000001.BMP"));
+  script.planAnswer(IDOK);
+  EXPECT_FALSE(editor.browse());
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Path not permitted for this action (Multimedia)"));
+  EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
+
+  SetClockForTests(ClockNow().addSecs(60));  // a write would give a later time stamp
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* storedSlot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  EXPECT_EQ(QString::fromUtf16(stored->TIMESTAMP), stamp);
+}
+
+TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStamp) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  const QString original = QString::fromUtf16(item->row.ORIGINAL);
+  ASSERT_TRUE(WriteTestPicture(original, 320, 240, 96, Qt::red));
+  QFile file(original);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9), QTimeZone::utc()),
+                               QFileDevice::FileModificationTime));
+  file.close();
+
+  UiScript script;
+  script.planAnswer(IDOK);  // the original has changed
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("Original file has changed")));
+  editor.reload();
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* storedSlot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  EXPECT_EQ(QString::fromUtf16(stored->ORIGTS), QStringLiteral("20310506070809"));
+  EXPECT_EQ(QImageReader(MediaItemCopyPath(owner_.farmName, *stored)).size(), QSize(320, 240));
+}
+
+TEST_F(MultimediaDlgTest, CalendarAndCalculatorEditTheDateFieldAndCancelLeavesIt) {
+  const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);  // dated 1 March 2024
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  UiScript script;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  auto* date = Control<QLineEdit>(editor, kMediaDate);
+  const struct {
+    int id, bitmap;
+    const char* tip;
+  } buttons[] = {{kMediaCalendar, kBitmapCalendar, "Select the date from a calendar"},
+                 {kMediaCalculator, kBitmapCalculator, "Calculate date by adding or subtracting days, months or years"},
+                 {kMediaNewLocation, kBitmapNew, "Create new item in list"}};
+  for (const auto& button : buttons) {
+    auto* tool = Control<QToolButton>(editor, button.id);
+    ASSERT_NE(tool, nullptr) << button.id;
+    EXPECT_EQ(tool->icon().pixmap(16).toImage(), IconForBitmap(button.bitmap).pixmap(16).toImage()) << button.id;
+    EXPECT_TRUE(tool->toolTip().contains(QString::fromUtf8(button.tip))) << button.id;
+    EXPECT_TRUE(tool->isEnabled()) << button.id;
+  }
+
+  QDate opened;
+  script.planDialog([&](QDialog& calendar) {
+    opened = Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->selectedDate();
+    EXPECT_FALSE(Control(calendar, CalendarDlg::kTime)->isEnabled()) << "the date field has no time";
+    Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(1996, 2, 29));
+    Press(calendar, CalendarDlg::kOk);
+  });
+  Press(editor, kMediaCalendar);
+  EXPECT_EQ(opened, QDate(2024, 3, 1));
+  EXPECT_EQ(ParseDateText(date->text()), QStringLiteral("a19960229"));
+
+  script.planDialog([&](QDialog& calculator) {
+    opened = Control<QDateEdit>(calculator, DateCalculatorDlg::kStart)->date();
+    Control<QLineEdit>(calculator, DateCalculatorDlg::kYears)->setText(QStringLiteral("1"));
+    Press(calculator, DateCalculatorDlg::kAdd);
+    Press(calculator, DateCalculatorDlg::kOk);
+  });
+  Press(editor, kMediaCalculator);
+  EXPECT_EQ(opened, QDate(1996, 2, 29));
+  const QString calculated = date->text();
+  EXPECT_EQ(ParseDateText(calculated), QStringLiteral("a19970228"));
+
+  // Cancel in either dialog, even after changing its choice, leaves the field alone.
+  script.planDialog([](QDialog& calendar) {
+    Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(2001, 1, 1));
+    Press(calendar, CalendarDlg::kCancel);
+  });
+  Press(editor, kMediaCalendar);
+  script.planDialog([](QDialog& calculator) {
+    Control<QLineEdit>(calculator, DateCalculatorDlg::kDays)->setText(QStringLiteral("5"));
+    Press(calculator, DateCalculatorDlg::kAdd);
+    Press(calculator, DateCalculatorDlg::kCancel);
+  });
+  Press(editor, kMediaCalculator);
+  EXPECT_EQ(date->text(), calculated);
+
+  // A new location is added, selected and stored with the item.
+  script.planDialog([](QDialog& dialog) {
+    Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->setText(QStringLiteral("North paddock"));
+    Press(dialog, NameDescDlg::kOkButton);
+  });
+  Press(editor, kMediaNewLocation);
+  auto* location = Control<QComboBox>(editor, kMediaLocation);
+  EXPECT_EQ(location->currentText(), QStringLiteral("North paddock"));
+
+  editor.accept();
+  EXPECT_EQ(editor.result(), 1);
+  auto stored = std::make_unique<MediaObjectRecord>();
+  MediaObjectRecord* storedSlot = stored.get();
+  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  EXPECT_EQ(QString::fromUtf16(stored->DATE), QStringLiteral("a19970228"));
+  EXPECT_EQ(stored->AFID_LOC, location->currentData().toInt());
+  EXPECT_NE(stored->AFID_LOC, 0);
+}
+
+TEST_F(MultimediaDlgTest, ANewItemKeepsItsDateButtonsOffUntilAFileIsChosen) {
+  const QString original = TestHome() + QStringLiteral("/notes.txt");
+  QFile file(original);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("calving notes");
+  file.close();
+  UiScript script;
+  auto item = NewMediaItem();
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  script.planChoice(original);
+  editor.show();  // the chooser opens once the editor is up
+  for (int id : {kMediaCalendar, kMediaCalculator, kMediaNewLocation}) EXPECT_FALSE(Control(editor, id)->isEnabled()) << id;
+  QTest::qWait(10);
+  for (int id : {kMediaCalendar, kMediaCalculator, kMediaNewLocation}) EXPECT_TRUE(Control(editor, id)->isEnabled()) << id;
+}
+
+TEST_F(MultimediaDlgTest, ScreenshotOfTheEditor) {
+  const int32_t key = AddPicture(QStringLiteral("Daisy in the meadow"), QColor(230, 200, 40), true);
+  auto item = NewMediaItem();
+  MediaObjectRecord* slot = &item->row;
+  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  UiScript script;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(50);
+  SaveScreenshot(editor, "multimedia-editor");
+}
+
+TEST_F(MultimediaDlgTest, ScreenshotOfTheListWithThumbnails) {
+  AddPicture(QStringLiteral("Daisy in the meadow"), QColor(230, 200, 40), true);
+  AddPicture(QStringLiteral("Bella at the show"), QColor(200, 60, 50), false);
+  AddPicture(QStringLiteral("Calf, first day"), QColor(60, 110, 200), false);
+  UiScript script;
+  MultimediaListDlg dialog(nullptr, owner_);
+  dialog.resize(900, 560);
+  dialog.show();
+  QTest::qWait(50);
+  // One picture per selected item: the preview shows the selected item's thumbnail.
+  for (int row = 0; row < 3; ++row) {
+    SelectListRow(dialog.itemList(), row);
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog.picture()->pixmap().isNull());
+    EXPECT_FALSE(dialog.grab().isNull());
+    SaveScreenshot(dialog, ("multimedia-list-" + std::to_string(row + 1)).c_str());
+  }
+}
+
+}  // namespace

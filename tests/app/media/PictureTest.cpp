@@ -1,0 +1,175 @@
+#include "media/ACFMPicture.h"
+#include "PictureTestUtil.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PictureTest : public testing::Test {
+ protected:
+  void SetUp() override { InitFreeImage(); }
+  QString file(const QString& name) const { return TestHome() + u'/' + name; }
+};
+
+TEST_F(PictureTest, FitsPicturesIntoTheBoxWithoutEnlarging) {
+  struct Case {
+    int width, height, boxWidth, boxHeight;
+    PictureSize expected;
+  };
+  const Case cases[] = {
+      {4000, 3000, 200, 200, {200, 150}},
+      {4000, 3000, 300, 200, {200, 150}},  // landscape pictures go into the box turned
+      {3000, 4000, 300, 200, {150, 200}},
+      {3000, 4000, 200, 300, {200, 266}},
+      {1000, 1000, 200, 100, {100, 100}},
+      {100, 80, 200, 200, {100, 80}},      // never enlarged
+      {4000, 3000, 0, 200, {4000, 3000}},  // no box
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPictureSize(c.width, c.height, c.boxWidth, c.boxHeight), c.expected)
+        << c.width << "x" << c.height << " into " << c.boxWidth << "x" << c.boxHeight;
+  }
+}
+
+TEST_F(PictureTest, RendersThumbnailSizes) {
+  ASSERT_TRUE(WriteTestPicture(file("big.png"), 4000, 3000));
+  ASSERT_TRUE(WriteTestPicture(file("small.jpg"), 100, 80));
+
+  ASSERT_EQ(RenderPictureFile(file("big.png"), file("thumb.BMP"), 200, 200, 96), 1);
+  EXPECT_EQ(QImageReader(file("thumb.BMP")).size(), QSize(200, 150));
+  ASSERT_EQ(RenderPictureFile(file("big.png"), file("turned.BMP"), 300, 200, 96), 1);
+  EXPECT_EQ(QImageReader(file("turned.BMP")).size(), QSize(200, 150));
+  ASSERT_EQ(RenderPictureFile(file("small.jpg"), file("small.BMP"), 200, 200, 96), 1);
+  EXPECT_EQ(QImageReader(file("small.BMP")).size(), QSize(100, 80));
+  // Full size (no box) keeps the size.
+  ASSERT_EQ(RenderPictureFile(file("small.jpg"), file("full.BMP"), 0, 0, 0), 1);
+  EXPECT_EQ(QImageReader(file("full.BMP")).size(), QSize(100, 80));
+}
+
+TEST_F(PictureTest, BringsResolutionDownToTheThumbnailsButNeverUp) {
+  EXPECT_EQ(DotsPerMetreFromInch(96), 3780u);
+  EXPECT_EQ(DotsPerInchFromMetre(11811), 300);
+
+  struct Case {
+    int pictureDpi;
+    unsigned expectedDotsPerMetre;
+  };
+  for (const Case c : {Case{300, 3780u}, Case{72, 2835u}, Case{96, 3780u}}) {
+    const QString source = file(QStringLiteral("p%1.png").arg(c.pictureDpi));
+    const QString target = file(QStringLiteral("p%1.BMP").arg(c.pictureDpi));
+    ASSERT_TRUE(WriteTestPicture(source, 60, 40, c.pictureDpi));
+    ASSERT_EQ(RenderPictureFile(source, target, 200, 200, 96), 1);
+    const Picture result = LoadPictureFile(target);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_EQ(result.dotsPerMetreX(), c.expectedDotsPerMetre) << c.pictureDpi;
+    EXPECT_EQ(result.dotsPerMetreY(), c.expectedDotsPerMetre) << c.pictureDpi;
+  }
+}
+
+TEST_F(PictureTest, SavesOnlyWhatTheFormatCanHold) {
+  ASSERT_TRUE(WriteTestPicture(file("a.png"), 30, 20));
+  Picture picture = LoadPictureFile(file("a.png"));
+  ASSERT_FALSE(picture.isNull());
+  const Picture colour24 = picture.converted24();
+  ASSERT_EQ(colour24.bitsPerPixel(), 24);
+  QString error;
+  EXPECT_TRUE(SavePictureFile(colour24, file("b.jpg"), &error)) << error.toStdString();
+  EXPECT_FALSE(SavePictureFile(colour24, file("b.unknownformat"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  const Picture grown = colour24.rescaled(60, 40);
+  EXPECT_EQ(grown.width(), 60);
+  EXPECT_EQ(grown.height(), 40);
+}
+
+TEST_F(PictureTest, RefusesMissingEmptyAndForeignFilesWithAReason) {
+  QString error;
+  EXPECT_TRUE(LoadPictureFile(file("none.jpg"), &error).isNull());
+  EXPECT_FALSE(error.isEmpty());
+
+  QFile empty(file("empty.png"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_TRUE(LoadPictureFile(file("empty.png"), &error).isNull());
+  EXPECT_FALSE(error.isEmpty());
+
+  // A format the library knows but we do not keep (Windows icon) is refused.
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::red);
+  ASSERT_TRUE(icon.save(file("icon.ico")));
+  EXPECT_TRUE(LoadPictureFile(file("icon.ico"), &error).isNull());
+  EXPECT_EQ(RenderPictureFile(file("icon.ico"), file("icon.BMP"), 0, 0, 0), 0);
+  EXPECT_FALSE(QFile::exists(file("icon.BMP")));
+}
+
+TEST_F(PictureTest, RefusesAPictureWhoseHeaderClaimsAHugeSize) {
+  ASSERT_TRUE(WriteTestPicture(file("small.bmp"), 8, 8));
+  QFile bmp(file("small.bmp"));
+  ASSERT_TRUE(bmp.open(QIODevice::ReadWrite));
+  QByteArray bytes = bmp.readAll();
+  // Width and height of the BITMAPINFOHEADER: 60000 x 60000.
+  for (int offset : {18, 22}) {
+    bytes[offset] = char(0x60);
+    bytes[offset + 1] = char(0xEA);
+    bytes[offset + 2] = 0;
+    bytes[offset + 3] = 0;
+  }
+  bmp.seek(0);
+  bmp.write(bytes);
+  bmp.close();
+  QString error;
+  EXPECT_TRUE(LoadPictureFile(file("small.bmp"), &error).isNull());
+  EXPECT_FALSE(error.isEmpty());
+}
+
+// Truncated and garbled copies of sound pictures of every kept kind: each is either
+// read or refused with a reason, never a crash.
+TEST_F(PictureTest, SurvivesTruncatedAndGarbledFiles) {
+  QRandomGenerator random(20261212);
+  int refused = 0;
+  for (const char* suffix : {"jpg", "png", "bmp", "gif", "tif"}) {
+    const QString sound = file(QStringLiteral("sound.%1").arg(QLatin1String(suffix)));
+    ASSERT_TRUE(WriteTestPicture(sound, 48, 32)) << suffix;
+    QFile in(sound);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+    ASSERT_FALSE(LoadPictureFile(sound).isNull()) << suffix;
+
+    std::vector<QByteArray> variants;
+    for (int cut : {1, 4, 8, 16, 30, 54, 100})
+      if (cut < original.size()) variants.push_back(original.left(cut));
+    variants.push_back(original.left(original.size() / 2));
+    variants.push_back(original.left(original.size() - 1));
+    for (int round = 0; round < 25; ++round) {
+      QByteArray garbled = original;
+      const int flips = 1 + int(random.bounded(12));
+      for (int k = 0; k < flips; ++k) garbled[int(random.bounded(garbled.size()))] = char(random.bounded(256));
+      variants.push_back(garbled);
+    }
+    QByteArray garbage = original.left(8);
+    for (int k = 0; k < 400; ++k) garbage.append(char(random.bounded(256)));
+    variants.push_back(garbage);
+
+    for (size_t i = 0; i < variants.size(); ++i) {
+      const QString path = file(QStringLiteral("bad%1.%2").arg(i).arg(QLatin1String(suffix)));
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(variants[i]);
+      out.close();
+      QString error;
+      const Picture picture = LoadPictureFile(path, &error);
+      if (picture.isNull()) {
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        ++refused;
+      }
+      RenderPictureFile(path, file("render.BMP"), 100, 100, 96);
+    }
+  }
+  EXPECT_GT(refused, 20);
+}
+
+}  // namespace
