@@ -9,6 +9,9 @@
 #include "main/ACFMOptionsCommands.h"
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
+#include "reference/ACFMCategory.h"
+#include "reference/ACFMList.h"
+#include "reference/ACFMLocation.h"
 
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -24,7 +27,29 @@ enum Command : int {
   kOpenReport = 32889,
   kAbout = 32807,
   kAddAnimalToCategory = 32901,
+  kEditCategory = 32838,
+  kCategoriesList = 32829,
+  kLocationsList = 32824,
+  kDimensionsList = 32928,
+  kRoutesList = 32869,
+  kFormsList = 32876,
+  kDeliveryMethodsList = 32877,
+  kDeliveryLocationsList = 32878,
+  kUnitsList = 32879,
 };
+
+// The lookup-list kind a Lists or Medical command manages, 0 for other commands.
+int LookupListKind(int commandId) {
+  switch (commandId) {
+    case kRoutesList: return kListRoute;
+    case kFormsList: return kListForm;
+    case kDeliveryMethodsList: return kListDeliveryMethod;
+    case kDeliveryLocationsList: return kListDeliveryLocation;
+    case kUnitsList: return kListUnits;
+    case kDimensionsList: return kListDimensions;
+    default: return 0;
+  }
+}
 
 // The context menu's Delete: the list's own delete, and a refill when it changed rows.
 void DeleteFromMenu(MainDlg* main, QWidget* list) {
@@ -58,6 +83,10 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId)) return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
+  if (const int kind = LookupListKind(commandId)) {
+    ShowListEntries(window, CurrentDatabase, kind);
+    return;
+  }
   QWidget* list = listId ? main->list(listId) : nullptr;
   switch (commandId) {
     case kNewFarm: NewAcrefield(window); break;
@@ -79,6 +108,12 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       if (list) DeleteFromMenu(main, list);
       break;
     case kAddAnimalToCategory: AddInFocusedList(main, main->list(MainDlg::kAnimals)); break;
+    case kEditCategory: EditInFocusedList(main, main->list(MainDlg::kCategories)); break;
+    case kCategoriesList:
+      if (ShowCategoriesList(window, CurrentDatabase))
+        RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
+      break;
+    case kLocationsList: ShowLocationsList(window, CurrentDatabase); break;
     default: break;
   }
 }
@@ -96,8 +131,11 @@ bool IsMainCommandAvailable(int commandId) {
     case kCommandEdit:
     case kCommandDelete:
     case kAddAnimalToCategory:
+    case kEditCategory:
+    case kCategoriesList:
+    case kLocationsList:
       return true;
     default:
-      return IsOptionsCommand(commandId);
+      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);
   }
 }

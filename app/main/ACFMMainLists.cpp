@@ -15,6 +15,7 @@
 #include "media/PictureBox.h"
 #include "production/ACFMEggs.h"
 #include "production/ACFMMilking.h"
+#include "reference/ACFMCategory.h"
 
 #include "core/SettingsStore.h"
 #include "db/Queries.h"
@@ -138,7 +139,7 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
   int result = 1;
   bool cascade = db != 0;
   if (cascade && level == kRefillAll) {
-    result = CategoryListFill(window, db, categories, 1, 1, selection.categoryKey);
+    result = CategoryListFill(window, db, categories, 1, CategoryListCompare, 1, selection.categoryKey, 0);
     cascade = result != 0;
   }
   RecordId category = 0;

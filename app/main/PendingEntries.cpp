@@ -38,14 +38,6 @@ void SendQueuedMail(QWidget*) {}
 
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
-int CategoryListFill(QWidget*, DbHandle, RecordListView*, int, int, RecordId) { return 1; }
-
-RecordId CategoryListAdd(QWidget*, DbHandle, RecordListView*, int) { return 0; }
-
-int CategoryListEdit(QWidget*, DbHandle, RecordListView*) { return 0; }
-
-int CategoryListDelete(QWidget*, DbHandle, RecordListView*) { return 0; }
-
 int FillAnimalListBySpecies(QWidget*, DbHandle, RecordListView*, int, RecordId, RecordId, RecordId, RecordId, int, int,
                             int, int, int, int, int, int) {
   AnimalsTotal = 0;

@@ -18,17 +18,6 @@ class QWidget;
 class RecordListView;
 
 
-// ---- Reference lists: the categories of the main window ----
-// Fills the categories list: the all row first (a record with key 0) when `allRow`,
-// then one row per category; selects the row of `categoryKey` (the all row for 0).
-int CategoryListFill(QWidget* window, DbHandle database, RecordListView* list, int allRow, int sortSlot,
-                     RecordId categoryKey);
-// Add (answers the new category's key, 0 when cancelled), edit and delete of the
-// selected category.
-RecordId CategoryListAdd(QWidget* window, DbHandle database, RecordListView* list, int select);
-int CategoryListEdit(QWidget* window, DbHandle database, RecordListView* list);
-int CategoryListDelete(QWidget* window, DbHandle database, RecordListView* list);
-
 // ---- Animals ----
 // Fills the animals list (AnimalListRow rows) with the animals of `category` (0 all)
 // and `species` (0 all) that pass the Hide options, with identifier and alternate-name

@@ -136,7 +136,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   PrepareListView(metadata_, 1210, 0);
   metadata_->watchColumnChanges(1210);
 
-  FillLocationCombo(location_, owner_.database, item_.row.AFID_LOC, 1);
+  FillLocationCombo(this, 0, location_, owner_.database, item_.row.AFID_LOC, 1);
 
   connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
   connect(calendar_, &QToolButton::clicked, this, &EditMultimediaDlg::pickDateFromCalendar);
@@ -170,8 +170,8 @@ void EditMultimediaDlg::calculateDate() {
 }
 
 void EditMultimediaDlg::addLocation() {
-  const int32_t added = LocationListAdd(this, owner_.database);
-  if (added) FillLocationCombo(location_, owner_.database, added, 1);
+  const RecordId added = LocationListAdd(this, owner_.database, nullptr, 0);
+  if (added) FillLocationCombo(this, 0, location_, owner_.database, added, 1);
 }
 
 void EditMultimediaDlg::showItem() {

@@ -108,10 +108,10 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
     nowBox->setEnabled(on);
     if (!on) nowBox->setChecked(false);
   });
-  FillLocationCombo(combo, database_, location, 1);
+  FillLocationCombo(this, 0, combo, database_, location, 1);
   connect(newLocation, &QToolButton::clicked, this, [this, combo] {
-    const int32_t added = LocationListAdd(this, database_);
-    if (added) FillLocationCombo(combo, database_, added, 1);
+    const RecordId added = LocationListAdd(this, database_, nullptr, 0);
+    if (added) FillLocationCombo(this, 0, combo, database_, added, 1);
   });
   return group;
 }

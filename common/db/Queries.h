@@ -84,8 +84,9 @@ int CountBreedingsOfAnimal(DbHandle database, RecordId animal, int* inUse);
 int CountReferencesToContact(DbHandle database, RecordId contact, int* inUse);
 int CountReferencesToMedication(DbHandle database, RecordId medication, int* inUse);
 int CountReferencesToSpecie(DbHandle database, RecordId species, int* inUse);
-// List types 1 to 5 are event columns, 6 the four dimensions of a characteristic; other
-// types count nothing and return 1 with *inUse 0.
+// List types 1 to 5 are event columns (and, for routes, forms, delivery methods and
+// units, columns of the medical inventory), 6 the four dimensions of a characteristic;
+// other types count nothing and return 1 with *inUse 0.
 int CountReferencesToListEntry(DbHandle database, RecordId entry, int listType, int* inUse);
 // Whether an event takes its medication from the inventory item.
 int CountEventsUsingMedInventory(DbHandle database, RecordId item, int* inUse);

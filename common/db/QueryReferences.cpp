@@ -165,6 +165,17 @@ int CountReferencesToListEntry(DbHandle database, RecordId entry, int listType, 
   int result = 1;
   if (listType >= 1 && listType <= 5) {
     result = CountRows(database, kTableEvents, {On(kTableEvents, kEventColumns[listType - 1], entry)}, &count);
+    // The medical inventory names routes, forms, delivery methods and units too; an entry
+    // it still names must stay, or its items would point at nothing.
+    const int t = kTableMedicalInventory;
+    if (result && count == 0 && listType <= 3) {
+      static const char16_t* const kInventoryColumns[] = {u"AFID_ROUTE", u"AFID_FORM", u"AFID_DM"};
+      result = CountRows(database, t, {On(t, kInventoryColumns[listType - 1], entry)}, &count);
+    } else if (result && count == 0 && listType == 5) {
+      result = CountRows(database, t,
+                         {On(t, u"Q_AFID_UNITS", entry, kOrGroupFirst), On(t, u"R_AFID_UNITS", entry, kOrGroupLast)},
+                         &count);
+    }
   } else if (listType == 6) {
     const int t = kTableCharacteristics;
     result = CountRows(database, t,

@@ -10,41 +10,65 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/NameDescDlg.h"
-#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
 
 #include <QComboBox>
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
-constexpr int32_t kOffSiteLocation = 0x1;
+bool Same(const char16_t* first, const char16_t* second) {
+  return std::u16string_view(first) == std::u16string_view(second);
+}
+
+// Puts the dialog's texts into `location` and marks what differs from what it held; the
+// mask is 0 when nothing does.
+int32_t TakeEnteredTexts(LocationRecord& location, const char16_t* name, const char16_t* description, int offSite) {
+  int32_t changes = 0;
+  if (!Same(location.NAME, name)) changes |= 0x1;
+  if (!Same(location.DESCRIPTION, description)) changes |= 0x2;
+  if (((location.FLAGS & kOffSiteLocation) != 0) != (offSite != 0)) changes |= 0x4;
+  if (changes == 0) return 0;
+  CopyText(name, location.NAME, 51, 0);
+  CopyText(description, location.DESCRIPTION, 256, 0);  // 255 characters as entered
+  location.FLAGS = offSite ? (location.FLAGS | kOffSiteLocation) : (location.FLAGS & ~kOffSiteLocation);
+  location.MODIFIED = changes | kChangedTimestamp;
+  return changes;
+}
 
 }  // namespace
 
-int FillLocationCombo(QComboBox* combo, DbHandle database, int32_t locationKey, int withEmptyEntry) {
+int FillLocationCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+                      int withNone) {
+  if (!combo && dialog) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
+  }
   if (!combo) return 0;
   combo->clear();
-  if (withEmptyEntry) combo->addItem(QString(), 0);
+  if (withNone) combo->addItem(QString(), 0);
   auto row = std::make_unique<LocationRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const Conditions all = {};
-  QueryId query = 0;
-  int result = fnODBCProcessRecord(database, u"", kTableLocations, kOpSelectCursor, TableList, bindings, all.data(),
-                                   TableOrdinal(kTableLocations, u"NAME"), 0, 0, row.get(), &query);
-  while (result) {
-    int gotRow = 0;
-    result = fnODBCGetQuery(database, query, bindings, &gotRow);
-    if (!result || !gotRow) break;
-    TrimText(u'B', row->NAME);
-    combo->addItem(QString::fromUtf16(row->NAME), row->AFID_LOC);
+  QString selectedName;
+  const int result = ForEachRow(
+      database, TableList, kTableLocations, Conditions{}, bindings, row.get(),
+      [&](LocationRecord& location) {
+        TrimText(u'B', location.NAME);
+        const QString name = QString::fromUtf16(location.NAME);
+        combo->addItem(name, location.AFID_LOC);
+        if (selectedId != 0 && location.AFID_LOC == selectedId) selectedName = name;
+      },
+      kOpSelectCursor, TableOrdinal(kTableLocations, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMLocation", __LINE__);
+  if (!selectedName.isEmpty()) {
+    combo->setCurrentIndex(combo->findText(selectedName, Qt::MatchFixedString));
+  } else {
+    combo->setCurrentIndex(withNone ? 0 : -1);
   }
-  if (query) fnODBCEndQuery(database, query);
-  if (!result) ReportDbError(combo->window(), database, u"ACFMLocation", __LINE__);
-  const int index = combo->findData(locationKey);
-  combo->setCurrentIndex(index >= 0 ? index : (withEmptyEntry ? 0 : -1));
   return result ? 1 : 0;
 }
 
@@ -52,9 +76,52 @@ int32_t SelectedLocationKey(const QComboBox* combo) {
   return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
 }
 
-int32_t LocationListAdd(QWidget* parent, DbHandle database) {
-  int32_t added = 0;
+int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description,
+                     int offSite) {
+  if (!AcceptReferenceName(dialog, name)) return 0;
+  const DbHandle database = params->db;
+  auto location = std::make_unique<LocationRecord>();
+  if (!FindLocationByName(database, name, location.get())) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  if (location->AFID_LOC != 0 && location->AFID_LOC != params->recordId) {
+    ShowNameTaken(dialog);
+    return 0;
+  }
+  if (location->AFID_LOC == 0 && params->recordId != 0) {
+    // A rename to a name no location has yet.
+    LocationRecord* slot = location.get();
+    if (!ReadLocation(database, params->recordId, &slot)) {
+      ShowLastDbError(dialog, database);
+      return 0;
+    }
+    if (location->AFID_LOC == 0) return 0;  // gone meanwhile
+  }
+  if (location->AFID_LOC != 0) {
+    if (TakeEnteredTexts(*location, name, description, offSite) == 0) return 1;
+  } else {
+    location->AFID_LOC = NewRecordId(database, kTableLocations, 1);
+    location->MODIFIED = kNewRow;
+    CopyText(name, location->NAME, 51, 0);
+    CopyText(description, location->DESCRIPTION, 256, 0);
+    location->FLAGS = offSite ? kOffSiteLocation : 0;
+  }
+  GetNowTimestamp(location->TIMESTAMP);
+  if (!WriteLocation(database, *location)) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  params->recordId = location->AFID_LOC;
+  CopyText(location->NAME, params->name, 256, 0);
+  CopyText(location->DESCRIPTION, params->description, 256, 0);
+  params->checked = offSite ? 1 : 0;
+  return 1;
+}
+
+RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
   NameDescParams params;
+  params.db = database;
   params.titleId = 10402;
   CopyText(u"New", params.title, 256, 0);
   params.nameLimit = 50;
@@ -65,29 +132,18 @@ int32_t LocationListAdd(QWidget* parent, DbHandle database) {
   CopyText(u"Description", params.descriptionLabel, 256, 0);
   params.checkTextId = 10332;
   CopyText(u"Off-Site Location", params.checkText, 256, 0);
-  params.save = [&added, database](QDialog* dialog, NameDescParams*, const char16_t* name,
-                                   const char16_t* description, int checked) {
-    QWidget* nameField = DialogLayout::Of(dialog)->control(NameDescDlg::kNameEdit);
-    if (QString::fromUtf16(name).trimmed().isEmpty()) {
-      ShowFieldError(dialog, nameField, kFieldPlain, 10307, u"Location", 10594, u"Please enter a value");
-      return 0;
-    }
-    auto existing = std::make_unique<LocationRecord>();
-    if (FindLocationByName(database, name, existing.get()) && existing->AFID_LOC != 0) {
-      ShowFieldError(dialog, nameField, kFieldPlain, 10307, u"Location", 10530, u"Value is duplicated");
-      return 0;
-    }
+  params.save = LocationEditSave;
+  if (RunNameDescDialog(dialog, params) != IDOK) return 0;
+  const RecordId added = params.recordId;
+  if (list) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
     auto location = std::make_unique<LocationRecord>();
-    location->AFID_LOC = NewRecordId(database, kTableLocations, 1);
-    location->MODIFIED = kNewRow;
-    CopyText(name, location->NAME, 51, 0);
-    TrimText(u'B', location->NAME);
-    CopyText(description, location->DESCRIPTION, 258, 0);
-    location->FLAGS = checked ? kOffSiteLocation : 0;
-    GetNowTimestamp(location->TIMESTAMP);
-    if (!WriteLocation(database, *location)) return 0;
-    added = location->AFID_LOC;
-    return 1;
-  };
-  return RunNameDescDialog(parent, params) == IDOK ? added : 0;
+    LocationRecord* slot = location.get();
+    if (!ReadLocation(database, added, &slot)) {
+      ShowLastDbError(dialog, database);
+    } else if (location->AFID_LOC != 0) {
+      InsertListItem(list, 0, *location, selectNew != 0);
+    }
+  }
+  return added;
 }

@@ -1,7 +1,9 @@
 #include "MainProgramFixture.h"
 
 #include "details/ACFMDetailNodes.h"
+#include "main/ACFMCommands.h"
 #include "main/ACFMMainLists.h"
+#include "main/ACFMMenus.h"
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
 
@@ -9,6 +11,10 @@
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
+#include "support/DialogDriving.h"
+#include "ui/NameDescDlg.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -180,6 +186,41 @@ TEST_F(MainListsTest, AClickOnThePictureOpensTheAnimalsMultimediaAndShowsItsPict
     EXPECT_TRUE(main.dialogLayout()->changed);
     EXPECT_TRUE(picture->picturePath().isEmpty()) << "the deleted video is no longer shown";
     EXPECT_FALSE(picture->pixmap().isNull()) << "the no-picture bitmap";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, TheCategoriesListFillsWithItsAllRowAndAddsEditsAndDeletes) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    RecordListView* categories = main.list(MainDlg::kCategories);
+    const auto names = [categories] {
+      QStringList texts;
+      for (int row = 0; row < categories->records()->count(); ++row) texts << categories->records()->cellText(row, 0);
+      return texts;
+    };
+    script.planDialog([](QDialog& dialog) {
+      Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->setText(QStringLiteral("Milkers"));
+      Press(dialog, NameDescDlg::kOkButton);
+    });
+    RunMainCommand(&main, kCommandAdd, MainDlg::kCategories);
+    EXPECT_EQ(names(), (QStringList{"<< All >>", "Milkers"}));
+    EXPECT_EQ(categories->records()->cellText(GetSelectedListItem(categories), 0), QStringLiteral("Milkers"));
+
+    script.planDialog([](QDialog& dialog) {
+      Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->setText(QStringLiteral("Dry cows"));
+      Press(dialog, NameDescDlg::kOkButton);
+    });
+    RunMainCommand(&main, kCommandEdit, MainDlg::kCategories);
+    EXPECT_EQ(names(), (QStringList{"<< All >>", "Dry cows"}));
+
+    script.planAnswer(IDYES);
+    RunMainCommand(&main, kCommandDelete, MainDlg::kCategories);
+    EXPECT_EQ(categories->records()->count(), 0) << "no category left: no all row either";
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

@@ -1,0 +1,314 @@
+#include "reference/ACFMCategory.h"
+
+#include "reference/ReferenceRows.h"
+
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/NameDescDlg.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kCellCapacity = 512;
+
+const CategoryRecord* Row(const void* row) { return static_cast<const CategoryRecord*>(row); }
+
+QString CellText(QDialog* dialog, const void* row, int column) {
+  char16_t buffer[kCellCapacity] = {};
+  CategoryListGetText(dialog, row, column, buffer, kCellCapacity);
+  return QString::fromUtf16(buffer);
+}
+
+bool Same(const char16_t* first, const char16_t* second) {
+  return std::u16string_view(first) == std::u16string_view(second);
+}
+
+// The dialog's texts into `category`; the change mask, 0 when nothing differs.
+int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const char16_t* description) {
+  int32_t changes = 0;
+  if (!Same(category.NAME, name)) changes |= 0x1;
+  if (!Same(category.DESCRIPTION, description)) changes |= 0x2;
+  if (changes == 0) return 0;
+  CopyText(name, category.NAME, 51, 0);
+  CopyText(description, category.DESCRIPTION, 256, 0);
+  category.MODIFIED = changes | kChangedTimestamp;
+  return changes;
+}
+
+NameDescParams CategoryParams(DbHandle database, int titleId, const char16_t* title) {
+  NameDescParams params;
+  params.db = database;
+  params.titleId = titleId;
+  CopyText(title, params.title, 256, 0);
+  params.nameLimit = 50;
+  params.nameLabelId = 10334;
+  CopyText(u"Category", params.nameLabel, 256, 0);
+  params.descriptionLimit = 255;
+  params.descriptionLabelId = 10308;
+  CopyText(u"Description", params.descriptionLabel, 256, 0);
+  CopyText(u"::/html/AFCategories.htm", params.helpTopic, 256, 0);
+  params.save = [](QDialog* dialog, NameDescParams* p, const char16_t* name, const char16_t* description, int) {
+    return CategoryEditSave(dialog, p, name, description);
+  };
+  return params;
+}
+
+void MarkChanged(QWidget* dialog) {
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+}
+
+}  // namespace
+
+int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
+                     const ListCompare& compare, int sortSlot, RecordId selectedId, int checkState) {
+  if (!list) return 0;
+  auto* owner = qobject_cast<QDialog*>(dialog);
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
+
+  auto row = std::make_unique<CategoryRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  bool selected = false;
+  int listed = 0;
+  const int result = ForEachRow(database, TableList, kTableCategories, Conditions{}, bindings, row.get(),
+                                [&](const CategoryRecord& category) {
+                                  const bool select = selectedId != 0 && category.AFID_CAT == selectedId;
+                                  InsertListItem(list, 0, category, select, checkState != 0);
+                                  selected = selected || select;
+                                  ++listed;
+                                });
+  if (withSpecialRow && listed > 0) InsertListItem(list, 0, CategoryRecord{}, !selected, false);
+
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  SetListSortFirstColumn(layout, sortSlot);
+  SetListSortArrow(list, 0, 1);
+  if (list->records()->count() > 0) {
+    if (compare) {
+      const auto comparator = [compare, owner](const void* first, const void* second) {
+        return compare(first, second, owner);
+      };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+    }
+    list->setEnabled(true);
+  }
+  if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
+  if (!result) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  const CategoryRecord* category = Row(row);
+  const bool special = category->AFID_CAT == 0;
+  switch (column) {
+    case 0:
+      PutCellText(special ? Text(10319, u"<< All >>") : QString::fromUtf16(category->NAME), buffer, capacity);
+      break;
+    case 1:
+      PutCellText(special ? QString() : QString::fromUtf16(category->DESCRIPTION), buffer, capacity);
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+int CategoryListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (Row(first)->AFID_CAT == 0) return -1;
+  if (Row(second)->AFID_CAT == 0) return 1;
+  const int column = SortColumn(dialog);
+  if (column != 0 && column != 1) return 0;
+  return CompareCellTexts(CellText(dialog, first, column), CellText(dialog, second, column), dialog);
+}
+
+int CategoryListFind(const char16_t* text, const void* row) {
+  return RowTextContains(text, Row(row)->NAME, Row(row)->DESCRIPTION);
+}
+
+RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int checkState) {
+  NameDescParams params = CategoryParams(database, 10402, u"New");
+  if (RunNameDescDialog(dialog, params) != IDOK) return 0;
+  MarkChanged(dialog);
+  const RecordId added = params.recordId;
+  auto category = std::make_unique<CategoryRecord>();
+  CategoryRecord* slot = category.get();
+  if (!ReadCategory(database, added, &slot)) {
+    ShowLastDbError(dialog, database);
+  } else if (category->AFID_CAT != 0 && list) {
+    InsertListItem(list, 0, *category, selectNew != 0, checkState != 0);
+  }
+  return added;
+}
+
+int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  CategoryRecord* category = row < 0 ? nullptr : list->records()->recordAt<CategoryRecord>(row);
+  if (!category || category->AFID_CAT == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  NameDescParams params = CategoryParams(database, 10404, u"Edit");
+  params.recordId = category->AFID_CAT;
+  CopyText(category->NAME, params.name, 256, 0);
+  CopyText(category->DESCRIPTION, params.description, 256, 0);
+  if (RunNameDescDialog(dialog, params) != IDOK) return 0;
+  MarkChanged(dialog);
+  CopyText(params.name, category->NAME, 51, 0);
+  CopyText(params.description, category->DESCRIPTION, 256, 0);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+int CategoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const CategoryRecord* category = SelectedRecord<CategoryRecord>(list);
+  return DeleteUnreferencedRow(dialog, database, list, category ? category->AFID_CAT : 0,
+                               CountCategoryXrefsByCategory, DeleteCategoryRow, u"ACFMCategory");
+}
+
+int CategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const CategoryRecord* category = SelectedRecord<CategoryRecord>(list);
+  if (!category || category->AFID_CAT == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, QString::fromUtf16(category->NAME), kTableCategories, category->AFID_CAT, 0);
+  return 1;
+}
+
+int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description) {
+  if (!AcceptReferenceName(dialog, name)) return 0;
+  const DbHandle database = params->db;
+  auto category = std::make_unique<CategoryRecord>();
+  if (!FindCategoryByName(database, name, category.get())) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  if (category->AFID_CAT != 0 && category->AFID_CAT != params->recordId) {
+    ShowNameTaken(dialog);
+    return 0;
+  }
+  if (category->AFID_CAT == 0 && params->recordId != 0) {
+    // A rename to a name no category has yet.
+    CategoryRecord* slot = category.get();
+    if (!ReadCategory(database, params->recordId, &slot)) {
+      ShowLastDbError(dialog, database);
+      return 0;
+    }
+    if (category->AFID_CAT == 0) return 0;  // gone meanwhile
+  }
+  if (category->AFID_CAT != 0) {
+    if (TakeEnteredTexts(*category, name, description) == 0) return 1;
+  } else {
+    category->AFID_CAT = NewRecordId(database, kTableCategories, 1);
+    category->MODIFIED = kNewRow;
+    CopyText(name, category->NAME, 51, 0);
+    CopyText(description, category->DESCRIPTION, 256, 0);
+  }
+  GetNowTimestamp(category->TIMESTAMP);
+  if (!WriteCategory(database, *category)) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  params->recordId = category->AFID_CAT;
+  CopyText(category->NAME, params->name, 256, 0);
+  CopyText(category->DESCRIPTION, params->description, 256, 0);
+  return 1;
+}
+
+int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+                      int withAll, int withBlank) {
+  if (!combo && dialog) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
+  }
+  if (!combo) return 0;
+  combo->clear();
+  QString chosen;
+  if (withBlank) combo->addItem(QString());
+  if (withAll) {
+    combo->addItem(Text(10319, u"<< All >>"));
+    if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
+  }
+  auto row = std::make_unique<CategoryRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int result = ForEachRow(
+      database, TableList, kTableCategories, Conditions{}, bindings, row.get(),
+      [&](CategoryRecord& category) {
+        TrimText(u'B', category.NAME);
+        combo->addItem(QString::fromUtf16(category.NAME));
+        if (selectedId != 0 && category.AFID_CAT == selectedId) chosen = QString::fromUtf16(category.NAME);
+      },
+      kOpSelectCursor, TableOrdinal(kTableCategories, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
+  return result ? 1 : 0;
+}
+
+int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex) {
+  if (firstIndex) *firstIndex = -1;
+  if (!list) return 0;
+  CategoryXrefRecord link{};
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  RecordListModel* rows = list->records();
+  const int result = ForEachRow(
+      database, TableList, kTableCategoryXref,
+      Conditions{Int32Condition(TableOrdinal(kTableCategoryXref, u"AFID_ANI"), animal)}, bindings, &link,
+      [&](const CategoryXrefRecord& xref) {
+        for (int row = 0; row < rows->count(); ++row) {
+          const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
+          if (!category || category->AFID_CAT != xref.AFID_CAT) continue;
+          rows->setChecked(row, true);
+          if (firstIndex && *firstIndex < 0) *firstIndex = row;
+          break;
+        }
+      });
+  if (!result) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
+  return result ? 1 : 0;
+}
+
+int ShowCategoriesList(QWidget* window, DbHandle database) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 10001;
+  CopyText(u"Categories", params.title, 256, 0);
+  params.columnListId = 1015;
+  params.sortSlot = 1;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare, int sortSlot,
+                   int32_t selectedId, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
+    return CategoryListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), special, compare,
+                            sortSlot, selectedId, checkBoxes);
+  };
+  params.cellText = CategoryListGetText;
+  params.compare = CategoryListCompare;
+  params.findMatch = CategoryListFind;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(CategoryListAdd(dialog, db, list, 1));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return CategoryListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return CategoryListDelete(dialog, db, list);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return CategoryListUsage(dialog, db, list);
+  };
+  return RunListDialog(window, params);
+}

@@ -1,0 +1,360 @@
+#include "reference/ACFMList.h"
+
+#include "reference/ReferenceRows.h"
+
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/NameDescDlg.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kNameCapacity = 26;  // 25 characters and the terminator
+
+struct KindTexts {
+  int titleId;
+  const char16_t* title;
+  int labelId;
+  const char16_t* label;
+  int typeId;
+  const char16_t* type;
+};
+
+constexpr KindTexts kKinds[6] = {
+    {11551, u"Route of Administration", 11551, u"Route of Administration", 11551, u"Route of Administration"},
+    {11552, u"Form of Medication", 11552, u"Form of Medication", 11552, u"Form of Medication"},
+    {11553, u"Delivery Method", 11553, u"Delivery Method", 11553, u"Delivery Method"},
+    {11554, u"Delivery Location", 11554, u"Delivery Location", 11554, u"Delivery Location"},
+    {11557, u"Units", 11558, u"Unit", 11557, u"Units"},
+    {11550, u"Dimension Types", 10842, u"Dimension", 10830, u"Dimensions"},
+};
+
+const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
+
+const ListEntryRecord* Row(const void* row) { return static_cast<const ListEntryRecord*>(row); }
+
+QString AllEntriesCell(const void* row, int column) {
+  char16_t buffer[256] = {};
+  AllListEntriesGetText(nullptr, row, column, buffer, 256);
+  return QString::fromUtf16(buffer);
+}
+
+void MarkChanged(QWidget* dialog) {
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+}
+
+NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char16_t* title, int labelId,
+                           const char16_t* label) {
+  NameDescParams params;
+  params.db = database;
+  params.titleId = titleId;
+  CopyText(title, params.title, 256, 0);
+  params.kind = static_cast<uint16_t>(kind);
+  params.nameLimit = kNameCapacity - 1;
+  params.nameLabelId = labelId;
+  CopyText(label, params.nameLabel, 256, 0);
+  params.save = ListEntryEditSave;
+  return params;
+}
+
+// Reads the entry `key` and inserts it into `list`; a failed read is shown.
+void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, RecordId key, int selectNew) {
+  auto entry = std::make_unique<ListEntryRecord>();
+  ListEntryRecord* slot = entry.get();
+  if (!ReadListEntry(database, key, &slot)) {
+    ShowLastDbError(dialog, database);
+    return;
+  }
+  if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
+}
+
+// Sets up the columns' texts, reads the rows of `conditions` and sorts as a fill does.
+int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const Conditions& conditions,
+                const ListCompare& compare, int sortSlot, int checkState,
+                int (*cellText)(QDialog*, const void*, int, char16_t*, int)) {
+  if (!list) return 0;
+  auto* owner = qobject_cast<QDialog*>(dialog);
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([owner, cellText](const void* row, int column) {
+    char16_t buffer[256] = {};
+    cellText(owner, row, column, buffer, 256);
+    return QString::fromUtf16(buffer);
+  });
+  auto row = std::make_unique<ListEntryRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int result = ForEachRow(database, TableList, kTableLists, conditions, bindings, row.get(),
+                                [&](const ListEntryRecord& entry) {
+                                  InsertListItem(list, list->records()->count(), entry, false, checkState != 0);
+                                });
+  if (!result) {
+    ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  } else if (compare) {
+    SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
+    SetListSortArrow(list, 0, 1);
+    if (list->records()->count() > 0) {
+      const auto comparator = [compare, owner](const void* first, const void* second) {
+        return compare(first, second, owner);
+      };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+      list->setEnabled(true);
+    }
+  } else {
+    ResetListSort(DialogLayout::Of(dialog), sortSlot);
+    if (list->records()->count() > 0) list->setEnabled(true);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+Conditions OfKind(int kind) {
+  return Conditions{IntCondition(TableOrdinal(kTableLists, u"TYPE"), kValueInt16, kind)};
+}
+
+}  // namespace
+
+QString ListEntryTitle(int kind) {
+  const KindTexts* texts = Kind(kind);
+  return texts ? Text(texts->titleId, texts->title) : QString();
+}
+
+QString ListEntryLabel(int kind, int* textId) {
+  const KindTexts* texts = Kind(kind);
+  if (textId) *textId = texts ? texts->labelId : 0;
+  return texts ? Text(texts->labelId, texts->label) : QString();
+}
+
+QString ListEntryTypeText(int kind) {
+  const KindTexts* texts = Kind(kind);
+  return texts ? Text(texts->typeId, texts->type) : QString();
+}
+
+int ListEntryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                      int sortSlot, int kind) {
+  return FillEntries(dialog, database, list, OfKind(kind), compare, sortSlot, 0, ListEntryListGetText);
+}
+
+int ListEntryListGetText(QDialog*, const void* row, int, char16_t* buffer, int capacity) {
+  PutCellText(QString::fromUtf16(Row(row)->NAME), buffer, capacity);
+  return 1;
+}
+
+int ListEntryListCompare(const void* first, const void* second, QDialog* dialog) {
+  return CompareCellTexts(QString::fromUtf16(Row(first)->NAME), QString::fromUtf16(Row(second)->NAME), dialog);
+}
+
+int ListEntryListFind(const char16_t* text, const void* row) { return RowTextContains(text, Row(row)->NAME, nullptr); }
+
+int ListEntryListSelect(QDialog* dialog, RecordListView* list) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  return entry->AFID_LST;
+}
+
+RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int kind) {
+  int labelId = 0;
+  const QString label = ListEntryLabel(kind, &labelId);
+  const RecordId added =
+      AddListEntry(dialog, database, kind, labelId, Utf16Chars(label), nullptr, 0);
+  if (added != 0 && list) InsertReadEntry(dialog, database, list, added, selectNew);
+  return added;
+}
+
+RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId, const char16_t* labelDefault,
+                      RecordListView* list, int selectNew) {
+  NameDescParams params = EntryParams(database, kind, 10402, u"New", labelId, labelDefault);
+  if (RunNameDescDialog(window, params) != IDOK) return 0;
+  MarkChanged(window);
+  if (list) InsertReadEntry(window, database, list, params.recordId, selectNew);
+  return params.recordId;
+}
+
+int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const int row = GetSelectedListItem(list);
+  ListEntryRecord* entry = row < 0 ? nullptr : list->records()->recordAt<ListEntryRecord>(row);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  int labelId = 0;
+  const QString label = ListEntryLabel(kind, &labelId);
+  NameDescParams params =
+      EntryParams(database, kind, 10404, u"Edit", labelId, Utf16Chars(label));
+  params.recordId = entry->AFID_LST;
+  CopyText(entry->NAME, params.name, 256, 0);
+  if (RunNameDescDialog(dialog, params) != IDOK) return 0;
+  MarkChanged(dialog);
+  CopyText(params.name, entry->NAME, kNameCapacity, 0);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+int ListEntryListDelete(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  const auto count = [kind](DbHandle db, RecordId key, int* inUse) {
+    return CountReferencesToListEntry(db, key, kind, inUse);
+  };
+  return DeleteUnreferencedRow(dialog, database, list, entry ? entry->AFID_LST : 0, count, DeleteListEntryRow,
+                               u"ACFMList");
+}
+
+int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  QString subject = ListEntryTitle(kind);
+  const QString name = QString::fromUtf16(entry->NAME);
+  if (!subject.isEmpty() && !name.isEmpty()) subject += QStringLiteral(", ") + name;
+  RunReferenceUsage(dialog, database, subject, kTableLists, entry->AFID_LST, static_cast<uint16_t>(kind));
+  return 1;
+}
+
+int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t*, int) {
+  if (!AcceptReferenceName(dialog, name)) return 0;
+  const DbHandle database = params->db;
+  const auto kind = static_cast<int16_t>(params->kind);
+  auto entry = std::make_unique<ListEntryRecord>();
+  if (!FindListEntryByName(database, name, kind, entry.get())) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
+    ShowNameTaken(dialog);
+    return 0;
+  }
+  if (entry->AFID_LST == 0 && params->recordId != 0) {
+    // A rename to a name no entry of the kind has yet.
+    ListEntryRecord* slot = entry.get();
+    if (!ReadListEntry(database, params->recordId, &slot)) {
+      ShowLastDbError(dialog, database);
+      return 0;
+    }
+    if (entry->AFID_LST == 0) return 0;  // gone meanwhile
+  }
+  if (entry->AFID_LST != 0) {
+    if (std::u16string_view(entry->NAME) == std::u16string_view(name)) return 1;
+    entry->MODIFIED = 0x1 | kChangedTimestamp;
+    CopyText(name, entry->NAME, kNameCapacity, 0);
+  } else {
+    entry->AFID_LST = NewRecordId(database, kTableLists, 1);
+    entry->MODIFIED = kNewRow;
+    entry->TYPE = kind;
+    CopyText(name, entry->NAME, kNameCapacity, 0);
+  }
+  GetNowTimestamp(entry->TIMESTAMP);
+  if (!WriteListEntry(database, *entry)) {
+    ShowLastDbError(dialog, database);
+    return 0;
+  }
+  params->recordId = entry->AFID_LST;
+  CopyText(entry->NAME, params->name, 256, 0);
+  return 1;
+}
+
+int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+                       int kind, int addBlank) {
+  if (!combo && dialog) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
+  }
+  if (!combo) return 0;
+  combo->clear();
+  if (addBlank) combo->addItem(QString());
+  auto row = std::make_unique<ListEntryRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  QString chosen;
+  const int result = ForEachRow(
+      database, TableList, kTableLists, OfKind(kind), bindings, row.get(),
+      [&](ListEntryRecord& entry) {
+        TrimText(u'B', entry.NAME);
+        combo->addItem(QString::fromUtf16(entry.NAME));
+        if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
+      },
+      kOpSelectCursor, TableOrdinal(kTableLists, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
+  return result ? 1 : 0;
+}
+
+int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                       int sortSlot, int checkState) {
+  return FillEntries(dialog, database, list, Conditions{}, compare, sortSlot, checkState, AllListEntriesGetText);
+}
+
+int AllListEntriesGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  switch (column) {
+    case 0: PutCellText(QString::fromUtf16(Row(row)->NAME), buffer, capacity); break;
+    case 1: PutCellText(ListEntryTypeText(Row(row)->TYPE), buffer, capacity); break;
+    default: PutCellText(QString(), buffer, capacity); break;
+  }
+  return 1;
+}
+
+int AllListEntriesCompare(const void* first, const void* second, QDialog* dialog) {
+  const int column = SortColumn(dialog);
+  if (column == -1) {
+    // Before any click: grouped by kind, then by name, always ascending.
+    const int byType = CompareListTexts(AllEntriesCell(first, 1), AllEntriesCell(second, 1));
+    return byType != 0 ? byType : CompareListTexts(AllEntriesCell(first, 0), AllEntriesCell(second, 0));
+  }
+  if (column != 0 && column != 1) return 0;
+  return CompareCellTexts(AllEntriesCell(first, column), AllEntriesCell(second, column), dialog);
+}
+
+ListDialogParams ListEntryListParams(DbHandle database, int kind) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 0;
+  PutCellText(ListEntryTitle(kind), params.title, 256);
+  params.kind = static_cast<uint16_t>(kind);
+  params.columnListId = static_cast<uint32_t>(1070 + kind - 1);
+  params.sortSlot = 1;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t listKind, int32_t, int32_t) {
+    return ListEntryListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
+                             listKind);
+  };
+  params.cellText = ListEntryListGetText;
+  params.compare = ListEntryListCompare;
+  params.findMatch = ListEntryListFind;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t,
+                    uint16_t listKind) { return static_cast<int>(ListEntryListAdd(dialog, db, list, 1, listKind)); };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t listKind, int) {
+    return ListEntryListEdit(dialog, db, list, listKind);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t listKind, int) {
+    return ListEntryListDelete(dialog, db, list, listKind);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t listKind) {
+    return ListEntryListUsage(dialog, db, list, listKind);
+  };
+  return params;
+}
+
+int ShowListEntries(QWidget* window, DbHandle database, int kind) {
+  ListDialogParams params = ListEntryListParams(database, kind);
+  return RunListDialog(window, params);
+}

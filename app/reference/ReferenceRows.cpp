@@ -1,0 +1,127 @@
+#include "reference/ReferenceRows.h"
+
+#include "details/ACFMUsage.h"
+
+#include "core/CaseFold.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListDialogParams.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QDialog>
+
+#include <string_view>
+
+namespace {
+
+int Direction(QDialog* dialog) {
+  const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
+  return layout && layout->sort.direction < 0 ? -1 : 1;
+}
+
+std::u16string UpperPrefix(const char16_t* text) {
+  return FoldCase(std::u16string_view(text).substr(0, 511));
+}
+
+// Until the usage list has texts of its own: the kind of the referring record.
+int UsageRowText(QDialog*, const void* record, int column, char16_t* buffer, int capacity) {
+  const auto* node = static_cast<const ListNode*>(record);
+  if (column != 2) return 1;
+  for (const TableDescriptor& table : TableList) {
+    if (table.id == node->kind && table.kind == kDescriptorTable) {
+      PutCellText(Text(table.displayTextNumber, table.displayName), buffer, capacity);
+      break;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+void PutCellText(const QString& text, char16_t* buffer, int capacity) {
+  if (buffer && capacity > 0) CopyText(Utf16Chars(text), buffer, capacity, 0);
+}
+
+int SortColumn(QDialog* dialog) {
+  const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
+  return layout ? layout->sort.column : -1;
+}
+
+int CompareCellTexts(const QString& first, const QString& second, QDialog* dialog) {
+  return CompareListTexts(first, second) * Direction(dialog);
+}
+
+int CompareCellFlags(bool first, bool second, QDialog* dialog) {
+  return (first == second ? 0 : (first ? 1 : -1)) * Direction(dialog);
+}
+
+int RowTextContains(const char16_t* findText, const char16_t* name, const char16_t* description) {
+  if (!findText) return 0;
+  const std::u16string wanted = UpperPrefix(findText);
+  for (const char16_t* text : {name, description}) {
+    if (text && UpperPrefix(text).find(wanted) != std::u16string::npos) return 1;
+  }
+  return 0;
+}
+
+int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* list, RecordId key,
+                          const CountReferences& countReferences, int (*deleteRow)(DbHandle database, RecordId key),
+                          const char16_t* module) {
+  const int row = GetSelectedListItem(list);
+  if (row < 0) {
+    ShowSelectItem(window);
+    return 0;
+  }
+  if (key == 0) return 0;
+  int inUse = 0;
+  if (!countReferences(database, key, &inUse)) {
+    ReportDbError(window, database, module, __LINE__);
+    return 0;
+  }
+  if (inUse) {
+    MessageBox(window, Text(10592, u"Cannot delete this item as it is referenced by this Acrefield."), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  if (!deleteRow(database, key)) {
+    ReportDbError(window, database, module, __LINE__);
+    return 0;
+  }
+  list->records()->removeRecordAt(row);
+  return 1;
+}
+
+void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subject, int table, RecordId key,
+                       uint16_t kind) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 0;
+  PutCellText(Text(10464, u"Usage") + QStringLiteral(": ") + subject, params.title, 256);
+  params.context1 = table;
+  params.context2 = key;
+  params.kind = kind;
+  params.columnListId = 1220;
+  params.sortSlot = 1;
+  params.showRefresh = 1;
+  params.fill = UsageListFill;
+  params.cellText = UsageRowText;
+  params.compare = [](const void* first, const void* second, QDialog* dialog) {
+    char16_t a[64] = {};
+    char16_t b[64] = {};
+    UsageRowText(dialog, first, 2, a, 64);
+    UsageRowText(dialog, second, 2, b, 64);
+    return CompareCellTexts(QString::fromUtf16(a), QString::fromUtf16(b), dialog);
+  };
+  RunListDialog(window, params);
+}

@@ -1,0 +1,47 @@
+// What the lists of reference items (categories, locations, lookup entries) share: their
+// cell texts, their order, finding a row by text, deleting a row nothing refers to and
+// the usage list of a row.
+#pragma once
+
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QDialog;
+class QWidget;
+class RecordListView;
+
+// Copies `text` into a cell buffer of `capacity` characters (terminator included).
+void PutCellText(const QString& text, char16_t* buffer, int capacity);
+
+// The texts of two cells compared as the lists compare them (the regional settings'
+// locale, ignoring case), times the direction of the dialog's current sort: -1, 0 or 1.
+int CompareCellTexts(const QString& first, const QString& second, QDialog* dialog);
+// Two flags in ascending order (a row without before a row with), times that direction.
+int CompareCellFlags(bool first, bool second, QDialog* dialog);
+// The column the dialog's current sort is on (-1 before any click or without a dialog).
+int SortColumn(QDialog* dialog);
+
+// The find text and the row's texts upper-cased (at most 511 characters each): 1 when
+// one of the texts (either may be null) contains the find text.
+int RowTextContains(const char16_t* findText, const char16_t* name, const char16_t* description);
+
+// Deletes the record behind the selected row of `list` when nothing refers to it: with
+// no selection the "select an item" box and 0; a row with key 0 (a special row) 0 without
+// a word; `countReferences` failing is reported with `module`, a referenced item refused
+// with 10592; then the user is asked (10591), and on Yes the dialog is marked changed and
+// `deleteRow` runs; the list row goes only after the record is gone. 1 when deleted.
+using CountReferences = std::function<int(DbHandle database, RecordId key, int* inUse)>;
+int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* list, RecordId key,
+                          const CountReferences& countReferences, int (*deleteRow)(DbHandle database, RecordId key),
+                          const char16_t* module);
+
+// The usage list (dialog 1349 over column set 1220) of item `key` of table `table`:
+// titled "Usage: " followed by `subject`; `kind` is the TYPE of a lookup list entry.
+void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subject, int table, RecordId key,
+                       uint16_t kind);

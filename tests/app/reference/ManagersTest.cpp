@@ -1,0 +1,76 @@
+// The managers of categories, locations and one kind of lookup entry: the generic list
+// dialog with their columns and callbacks.
+#include "ReferenceFixture.h"
+
+#include "reference/ACFMCategory.h"
+#include "reference/ACFMList.h"
+#include "reference/ACFMLocation.h"
+
+#include "support/DialogDriving.h"
+#include "support/Screenshot.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/LocationCombo.h"
+#include "ui/NameDescDlg.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using ManagersTest = ReferenceTest;
+
+// The rows' texts of column `column` of the manager's list.
+QStringList Column(QDialog& dialog, int column) {
+  auto* list = Control<RecordListView>(dialog, ListManagerDlg::kList);
+  QStringList texts;
+  for (int row = 0; row < list->records()->count(); ++row) texts << list->records()->cellText(row, column);
+  return texts;
+}
+
+TEST_F(ManagersTest, EachManagerListsItsItemsAndAddsThroughItsDialog) {
+  AddCategory(u"Heifers", u"not yet bred");
+  AddCategory(u"Bulls", u"");
+  AddLocation(u"Hill field", kOffSiteLocation);
+  AddLocation(u"Barn");
+  AddEntry(kListUnits, u"ml");
+  AddEntry(kListRoute, u"oral");
+
+  ui.planDialog([](QDialog& dialog) {
+    Settle();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Acrefield Manager - Categories"));
+    EXPECT_EQ(Column(dialog, 0), (QStringList{"Bulls", "Heifers"}));
+    SaveScreenshot(dialog, "categories-manager");
+    Press(dialog, ListManagerDlg::kCancelButton);
+    Settle();
+  });
+  EXPECT_EQ(ShowCategoriesList(nullptr, db_), 0);
+
+  ui.planDialog([](QDialog& dialog) {
+    Settle();
+    EXPECT_EQ(Column(dialog, 1), (QStringList{"No", "Yes"}));
+    SaveScreenshot(dialog, "locations-manager");
+    Press(dialog, ListManagerDlg::kCancelButton);
+    Settle();
+  });
+  EXPECT_EQ(ShowLocationsList(nullptr, db_), 0);
+
+  ui.planDialog([this](QDialog& dialog) {
+    Settle();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Acrefield Manager - Units"));
+    EXPECT_EQ(Column(dialog, 0), QStringList{"ml"});
+    ui.planDialog([](QDialog& entry) {
+      EXPECT_EQ(Control<QLineEdit>(entry, NameDescDlg::kNameEdit)->maxLength(), 25);
+      Control<QLineEdit>(entry, NameDescDlg::kNameEdit)->setText(QStringLiteral("tablets"));
+      SaveScreenshot(entry, "unit-new");
+      Press(entry, NameDescDlg::kOkButton);
+    });
+    Press(dialog, ListManagerDlg::kNewButton);
+    EXPECT_EQ(Column(dialog, 0), (QStringList{"ml", "tablets"}));
+    SaveScreenshot(dialog, "units-manager");
+    Press(dialog, ListManagerDlg::kCancelButton);
+    Settle();
+  });
+  EXPECT_EQ(ShowListEntries(nullptr, db_, kListUnits), 1);
+  EXPECT_EQ(Stored("select NAME from dbLists where TYPE = 5 order by NAME"), (QStringList{"ml", "tablets"}));
+}
+
+}  // namespace

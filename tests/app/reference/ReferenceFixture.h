@@ -1,0 +1,122 @@
+// A farm database for the reference-list tests, with short ways to store rows, to see
+// what was stored, and a list dialog to run the callbacks in.
+#pragma once
+
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowIo.h"
+#include "db/Schema.h"
+#include "db/SqliteFile.h"
+#include "support/NewFarmFile.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+template <size_t N>
+void SetText(char16_t (&field)[N], const char16_t* text) {
+  CopyText(text, field, static_cast<int>(N), 0);
+}
+
+// A dialog with a layout and one list registered as 1147, as the list dialog has.
+class ListHost : public QDialog {
+ public:
+  static constexpr int kList = 1147;
+  ListHost() : layout_(new DialogLayout(this)), list_(new RecordListView(this)) {
+    layout_->registerControl(kList, list_);
+    (new QVBoxLayout(this))->addWidget(list_);
+  }
+  DialogLayout* layout() const { return layout_; }
+  RecordListView* list() const { return list_; }
+  // The text of column `column` of every row, top to bottom.
+  QStringList column(int column) const {
+    QStringList texts;
+    for (int row = 0; row < list_->records()->count(); ++row) texts << list_->records()->cellText(row, column);
+    return texts;
+  }
+  // Makes the dialog's current sort that of a click on `column` (direction 1 or -1).
+  void sortOn(int column, int direction) { layout_->sort = ListSortState{column, column, direction}; }
+
+ private:
+  DialogLayout* layout_;
+  RecordListView* list_;
+};
+
+class ReferenceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = TestHome() + QStringLiteral("/Farm.db");
+    QFile::remove(path_);
+    ASSERT_TRUE(CopyNewFarmFile(path_));
+    const std::u16string path = path_.toStdU16String();
+    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
+    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"ReferenceTest", __LINE__), 1);
+    LoadKeyCounters(db_);
+  }
+  void TearDown() override {
+    host_.list()->records()->clear();
+    fnODBCCloseDatabase(db_, u"ReferenceTest", __LINE__);
+    fnODBCReleaseHandle(db_);
+  }
+
+  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
+  template <class Record, class Fill>
+  RecordId Add(int tableId, Fill fill) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(db_, tableId, 0);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    fill(*record);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
+    return key;
+  }
+  RecordId AddCategory(const char16_t* name, const char16_t* description = u"") {
+    return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) {
+      SetText(c.NAME, name);
+      SetText(c.DESCRIPTION, description);
+    });
+  }
+  RecordId AddLocation(const char16_t* name, int32_t flags = 0) {
+    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) {
+      SetText(l.NAME, name);
+      l.FLAGS = flags;
+    });
+  }
+  RecordId AddEntry(int16_t kind, const char16_t* name) {
+    return Add<ListEntryRecord>(kTableLists, [&](ListEntryRecord& e) {
+      SetText(e.NAME, name);
+      e.TYPE = kind;
+    });
+  }
+
+  // The rows of `sql` as SQLite itself reads them from the file.
+  QStringList Stored(const char* sql) {
+    const SqliteResult result = SqliteRows(path_, sql);
+    EXPECT_EQ(result.error, QString()) << sql;
+    return result.rows;
+  }
+  // The user answers the next `count` error boxes with OK.
+  void PlanOk(int count = 1) {
+    for (int i = 0; i < count; ++i) ui.planAnswer(IDOK);
+  }
+  // The texts of the message boxes shown so far.
+  QStringList BoxTexts() const {
+    QStringList texts;
+    for (const MessageBoxCall& box : ui.boxes()) texts << box.text;
+    return texts;
+  }
+
+  QString path_;
+  DbHandle db_ = 0;
+  UiScript ui;
+  ListHost host_;
+};
