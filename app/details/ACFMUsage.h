@@ -8,6 +8,10 @@
 
 #include "ui/ListDialogParams.h"
 
+#include "TWACODBC.h"
+
+#include <QString>
+
 #include <cstdint>
 
 class QDialog;
@@ -30,3 +34,15 @@ int AddUsageRows(QWidget* window, DbHandle database, RecordListView* list, int i
 int UsageListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare,
                   int sortSlot, int32_t itemTable, int32_t itemKey, int32_t unused, uint16_t subtype, int32_t presetId,
                   int32_t checkBoxes);
+
+// The text of a Usage row's column: 0 the animal, 1 a two-letter code of the referring
+// record's kind, 2 its type, 3 its date, 4 its details. The records the texts name are
+// read from `database` (the date display follows the regional setting); an unknown kind
+// or column gives an empty text.
+QString UsageListText(DbHandle database, const ListNode* node, int column);
+// The cell-text function of the Usage list dialog, reading through its database.
+int UsageListGetText(QDialog* dialog, const void* node, int column, char16_t* buffer, int capacity);
+// The order of the Usage list: by the clicked column (the date column by date) in the
+// dialog's direction; with no clicked column by animal name, animal, kind, date, type
+// and date text, always ascending. Two rows of which one is null compare equal.
+int UsageListCompare(const void* first, const void* second, QDialog* dialog);

@@ -12,6 +12,8 @@
 #include "reference/ACFMCategory.h"
 #include "reference/ACFMList.h"
 #include "reference/ACFMLocation.h"
+#include "reference/ACFMSpecieDlg.h"
+#include "reference/ACFMSpeciesList.h"
 
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -36,6 +38,9 @@ enum Command : int {
   kDeliveryMethodsList = 32877,
   kDeliveryLocationsList = 32878,
   kUnitsList = 32879,
+  kAddSpecie = 32885,
+  kSpeciesList = 32886,
+  kBreedsList = 32893,
 };
 
 // The lookup-list kind a Lists or Medical command manages, 0 for other commands.
@@ -96,6 +101,9 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
     case kRestoreFarm: RestoreAcrefield(window); break;
     case kOpenReport: OpenReportFile(window); break;
     case kAbout: RunAboutDialog(window); break;
+    case kAddSpecie: SpeciesListAdd(window, CurrentDatabase, nullptr, 0); break;
+    case kSpeciesList: ShowSpeciesList(window, CurrentDatabase, 0, 0); break;
+    case kBreedsList: ShowBreedsList(window, CurrentDatabase, 0, 0, 0); break;
     case MainDlg::kLogs: ShowLogViewer(window); break;
     case MainDlg::kPicture: OpenAnimalMultimedia(main); break;
     case kCommandAdd:
@@ -134,6 +142,9 @@ bool IsMainCommandAvailable(int commandId) {
     case kEditCategory:
     case kCategoriesList:
     case kLocationsList:
+    case kAddSpecie:
+    case kSpeciesList:
+    case kBreedsList:
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);

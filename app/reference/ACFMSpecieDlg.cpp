@@ -1,0 +1,505 @@
+#include "reference/ACFMSpecieDlg.h"
+
+#include "reference/ACFMSpeciesFields.h"
+#include "reference/ACFMSpeciesList.h"
+#include "reference/ACFMSpeciesRows.h"
+
+#include "core/CaseFold.h"
+#include "core/ReferenceNames.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/BreedingReminderRefresh.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/QueryIo.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "db/SpeciesWrites.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr DayRangeIds kGestationIds{SpecieDlg::kGestationGroup, 1681, SpecieDlg::kGestationMin, 1683,
+                                    SpecieDlg::kGestationAvg,   1685, SpecieDlg::kGestationMax};
+constexpr DayRangeIds kHeatIds{SpecieDlg::kHeatGroup, 1688, SpecieDlg::kHeatMin, 1690,
+                               SpecieDlg::kHeatAvg,   1692, SpecieDlg::kHeatMax};
+
+constexpr int kNameCapacity = 51;
+constexpr int kDescriptionCapacity = 256;
+constexpr int kLabelCapacity = 21;
+
+// The title of reminder k's label errors: "Breeding Reminder 1" ... "Breeding Reminder 5".
+QString ReminderTitle(int k) {
+  static constexpr const char16_t* kDefaults[] = {u"Breeding Reminder 1", u"Breeding Reminder 2", u"Breeding Reminder 3",
+                                                  u"Breeding Reminder 4", u"Breeding Reminder 5"};
+  return Text(10905 + 2 * k, kDefaults[k]);
+}
+
+}  // namespace
+
+SpecieDlg::SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent)
+    : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("SpecieDlg"));
+  build();
+  showRecord();
+  layout_->control(kName)->setFocus();
+  layout_->changed = false;
+  layout_->ready = true;
+}
+
+void SpecieDlg::build() {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10321, u"Specie") + QStringLiteral(" (") +
+                 (record_.AFID_SPE != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
+  const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
+    auto* widget = new QLabel(Text(number, text), parent);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto lineEdit = [this](int id, int limit, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(limit);
+    layout_->registerControl(id, edit, kAnchorNone);
+    return edit;
+  };
+
+  // Name and description.
+  auto* top = new QGridLayout;
+  top->addWidget(label(kNameLabel, 10306, u"Name", this), 0, 0);
+  top->addWidget(lineEdit(kName, kNameCapacity - 1, this), 0, 1);
+  top->addWidget(label(kDescriptionLabel, 10308, u"Description", this), 1, 0, Qt::AlignTop);
+  auto* description = new QPlainTextEdit(this);
+  description->setTabChangesFocus(true);
+  description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
+  LimitPlainText(description, kDescriptionCapacity - 1);
+  layout_->registerControl(kDescription, description, kAnchorNone);
+  top->addWidget(description, 1, 1);
+  top->setColumnStretch(1, 1);
+
+  // Dam and sire.
+  auto* damSire = new QGroupBox(
+      Text(10722, u"Dam/Sire Information for Specie - leave blank to use defaults"), this);
+  layout_->registerControl(kDamSireGroup, damSire, kAnchorNone);
+  auto* damSireGrid = new QGridLayout(damSire);
+  damSireGrid->addWidget(label(kDamLabelLabel, 10718, u"Dam Label", damSire), 0, 0);
+  damSireGrid->addWidget(lineEdit(kDamLabel, kLabelCapacity - 1, damSire), 0, 1);
+  damSireGrid->addWidget(label(kDamSpecieLabel, 10720, u"Dam Specie", damSire), 0, 2);
+  damSireGrid->addWidget(label(kSireLabelLabel, 10719, u"Sire Label", damSire), 1, 0);
+  damSireGrid->addWidget(lineEdit(kSireLabel, kLabelCapacity - 1, damSire), 1, 1);
+  damSireGrid->addWidget(label(kSireSpecieLabel, 10721, u"Sire Specie", damSire), 1, 2);
+  for (auto [id, row] : {std::pair{int(kDamSpecie), 0}, std::pair{int(kSireSpecie), 1}}) {
+    auto* combo = new QComboBox(damSire);
+    combo->setMinimumContentsLength(16);
+    layout_->registerControl(id, combo, kAnchorNone);
+    damSireGrid->addWidget(combo, row, 3);
+  }
+  damSireGrid->setColumnStretch(3, 1);
+
+  // Options.
+  auto* options = new QGroupBox(Text(10330, u"Options"), this);
+  layout_->registerControl(kOptionsGroup, options, kAnchorNone);
+  auto* optionRow = new QHBoxLayout(options);
+  auto* optionButtons = new QButtonGroup(this);
+  for (auto [id, number, text] : {std::tuple{int(kDefault), 10309, u"Default"}, std::tuple{int(kMilking), 10024, u"Milking"},
+                                  std::tuple{int(kEggs), 10027, u"Eggs"}}) {
+    auto* radio = new QRadioButton(Text(number, text), options);
+    layout_->registerControl(id, radio, kAnchorNone);
+    optionButtons->addButton(radio, id);
+    optionRow->addWidget(radio);
+  }
+  optionRow->addStretch(1);
+  connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
+
+  // Gestation and heat on the left, reminders on the right.
+  gestationGroup_ = NewDayRangeGroup(this, layout_, kGestationIds, 10884, u"Gestation");
+  heatGroup_ = NewDayRangeGroup(this, layout_, kHeatIds, 10880, u"Heat Cycle");
+  for (int id : {kGestationMin, kGestationAvg, kGestationMax})
+    connect(layout_->control<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
+      if (layout_->ready) onGestationEdited();
+    });
+  remindersGroup_ = new QGroupBox(Text(10915, u"Breeding Reminders"), this);
+  layout_->registerControl(kRemindersGroup, remindersGroup_, kAnchorNone);
+  auto* reminderGrid = new QGridLayout(remindersGroup_);
+  reminderGrid->addWidget(label(kDaysLabel, 10382, u"Days", remindersGroup_), 0, 0);
+  layout_->control<QLabel>(kDaysLabel)->setText(Text(10382, u"Days") + u'*');
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderGrid->addWidget(NewDaysEdit(remindersGroup_), k + 1, 0);
+    layout_->registerControl(kReminderDays[k], reminderGrid->itemAtPosition(k + 1, 0)->widget(), kAnchorNone);
+    reminderGrid->addWidget(lineEdit(kReminderLabels[k], kLabelCapacity - 1, remindersGroup_), k + 1, 1);
+  }
+  auto* note = label(kDaysNote, 10916, u"Days before due date (0 = n/a)", remindersGroup_);
+  note->setText(QStringLiteral("* ") + note->text());
+  reminderGrid->addWidget(note, kBreedingReminders + 1, 0, 1, 2);
+  reminderGrid->setColumnStretch(1, 1);
+  for (QWidget* group : {static_cast<QWidget*>(heatGroup_), static_cast<QWidget*>(remindersGroup_)}) {
+    QSizePolicy policy = group->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    group->setSizePolicy(policy);
+  }
+  auto* ranges = new QVBoxLayout;
+  ranges->addWidget(gestationGroup_);
+  ranges->addWidget(heatGroup_);
+  ranges->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(ranges);
+  middle->addWidget(remindersGroup_, 1);
+
+  // Buttons.
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorNone);
+  auto* breeds = new QPushButton(Text(10006, u"Breeds"), this);
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* apply = new QPushButton(Text(10123, u"Apply"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kBreeds, breeds, kAnchorNone);
+  layout_->registerControl(kOk, ok, kAnchorNone);
+  layout_->registerControl(kApply, apply, kAnchorNone);
+  layout_->registerControl(kCancel, cancel, kAnchorNone);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addWidget(breeds);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(apply);
+  buttons->addWidget(cancel);
+  connect(breeds, &QPushButton::clicked, this,
+          [this] { ShowBreedsList(this, database_, 0, record_.AFID_SPE, 0); });
+  connect(ok, &QPushButton::clicked, this, &SpecieDlg::accept);
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (save() == 0) return;
+    layout_->control(kBreeds)->setEnabled(record_.AFID_SPE != 0);
+    updateHelpTopic();
+  });
+  connect(cancel, &QPushButton::clicked, this, &SpecieDlg::reject);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addWidget(damSire);
+  main->addWidget(options);
+  main->addLayout(middle);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  updateHelpTopic();
+}
+
+void SpecieDlg::updateHelpTopic() {
+  layout_->setHelpTopic(record_.AFID_SPE != 0 ? QStringLiteral("::/html/AFSpecies.htm#Edit")
+                                              : QStringLiteral("::/html/AFSpecies.htm#Add"),
+                        kHelp);
+}
+
+void SpecieDlg::showRecord() {
+  layout_->control(kBreeds)->setEnabled(record_.AFID_SPE != 0);
+  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(record_.NAME));
+  layout_->control<QPlainTextEdit>(kDescription)->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
+  layout_->control<QLineEdit>(kDamLabel)->setText(QString::fromUtf16(record_.DAM_LABEL));
+  layout_->control<QLineEdit>(kSireLabel)->setText(QString::fromUtf16(record_.SIRE_LABEL));
+  FillSpecieCombo(this, kDamSpecie, database_, record_.AFID_DAM, 0, 1);
+  FillSpecieCombo(this, kSireSpecie, database_, record_.AFID_SIRE, 0, 1);
+
+  const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
+  const int option = (record_.OPTIONS & kSpeciesMilking) ? kMilking : eggs ? kEggs : kDefault;
+  layout_->control<QRadioButton>(option)->setChecked(true);
+  if (eggs) gestationGroup_->setTitle(Text(10965, u"Incubation"));
+  ShowDayRange(layout_, kGestationIds, record_.GESTATION);
+
+  // A species with both options opens as milked but keeps the eggs' hidden groups.
+  if (record_.OPTIONS & kSpeciesEggs) {
+    hideHeatAndReminders(true);
+    return;
+  }
+  const bool gestation = record_.GESTATION != 0;
+  ShowDayRange(layout_, kHeatIds, gestation ? record_.HEAT : 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    layout_->control<QLineEdit>(kReminderDays[k])->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
+    layout_->control<QLineEdit>(kReminderLabels[k])
+        ->setText(gestation ? QString::fromUtf16(ReminderLabel(record_, k)) : QString());
+  }
+  setHeatAndRemindersEnabled(gestation);
+}
+
+bool SpecieDlg::gestationGiven() const {
+  uint32_t minimum = 0, average = 0, maximum = 0;
+  ReadDayRange(layout_, kGestationIds, &minimum, &average, &maximum);
+  return minimum != 0 || average != 0 || maximum != 0;
+}
+
+void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
+  EnableDayRange(layout_, kHeatIds, enabled);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    layout_->control(kReminderDays[k])->setEnabled(enabled);
+    layout_->control(kReminderLabels[k])->setEnabled(enabled);
+  }
+}
+
+// Heat "0" and no reminders, all disabled; with `hidden` their groups go out of sight.
+void SpecieDlg::hideHeatAndReminders(bool hidden) {
+  ShowDayRange(layout_, kHeatIds, 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    layout_->control<QLineEdit>(kReminderDays[k])->clear();
+    layout_->control<QLineEdit>(kReminderLabels[k])->clear();
+  }
+  setHeatAndRemindersEnabled(false);
+  heatGroup_->setVisible(!hidden);
+  remindersGroup_->setVisible(!hidden);
+}
+
+void SpecieDlg::onOptionClicked(int option) {
+  layout_->control(kBreeds)->setEnabled(false);
+  if (option == kEggs) {
+    gestationGroup_->setTitle(Text(10965, u"Incubation"));
+    hideHeatAndReminders(true);
+    return;
+  }
+  gestationGroup_->setTitle(Text(10884, u"Gestation"));
+  heatGroup_->show();
+  remindersGroup_->show();
+  if (gestationGiven()) setHeatAndRemindersEnabled(true);
+}
+
+void SpecieDlg::onGestationEdited() {
+  if (layout_->control<QRadioButton>(kEggs)->isChecked()) return;
+  if (gestationGiven())
+    setHeatAndRemindersEnabled(true);
+  else
+    hideHeatAndReminders(false);
+}
+
+int SpecieDlg::save() {
+  auto edited = std::make_unique<SpecieRecord>();
+  SpecieRecord& e = *edited;
+  e.AFID_SPE = record_.AFID_SPE;
+  auto* nameEdit = layout_->control<QLineEdit>(kName);
+  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kNameCapacity);
+  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kDescriptionCapacity);
+  CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kDamLabel)), e.DAM_LABEL, kLabelCapacity);
+  CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kSireLabel)), e.SIRE_LABEL, kLabelCapacity);
+  const auto parentSpecies = [this](int id) {
+    auto* combo = layout_->control<QComboBox>(id);
+    return combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+  };
+  e.AFID_DAM = parentSpecies(kDamSpecie);
+  e.AFID_SIRE = parentSpecies(kSireSpecie);
+  uint32_t gestation[3] = {}, heat[3] = {};
+  ReadDayRange(layout_, kGestationIds, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(layout_, kHeatIds, &heat[0], &heat[1], &heat[2]);
+  e.OPTIONS = layout_->control<QRadioButton>(kMilking)->isChecked() ? kSpeciesMilking
+              : layout_->control<QRadioButton>(kEggs)->isChecked() ? kSpeciesEggs
+                                                                    : 0;
+
+  // ---- Checks ----
+  if (e.NAME[0] == 0) {
+    ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10534, u"Error: Missing information");
+    return 0;
+  }
+  if (const char16_t bad = FirstForbiddenNameCharacter(e.NAME)) {
+    ShowForbiddenCharacter(this, nameEdit, bad);
+    return 0;
+  }
+  if (!EqualsIgnoringCase(e.NAME, record_.NAME)) {
+    auto found = std::make_unique<SpecieRecord>();
+    if (!FindSpecieByName(database_, e.NAME, found.get())) {
+      ShowLibraryError(this, database_);
+      ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10769, u"Database error");
+      return 0;
+    }
+    if (found->AFID_SPE != 0) {
+      ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10595, u"This value already exists in the database");
+      return 0;
+    }
+  }
+  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], kGestationMin, kGestationAvg, kGestationMax) ||
+      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
+    return 0;
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    auto* daysEdit = layout_->control<QLineEdit>(kReminderDays[k]);
+    auto* labelEdit = layout_->control<QLineEdit>(kReminderLabels[k]);
+    const QString days = TrimmedField(daysEdit);
+    const QString text = TrimmedField(labelEdit);
+    const ReminderEntry entry = ReadSpeciesReminder(days.toStdU16String(), text.toStdU16String());
+    switch (entry.problem) {
+      case ReminderProblem::None: break;
+      case ReminderProblem::DaysOutOfRange:
+        ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10689,
+                       u"Error: Days must be between 1 and 365 (or 0 to indicate 'not applicable')");
+        return 0;
+      case ReminderProblem::MissingLabel:
+        ShowFieldError(this, labelEdit, kFieldPlain, ReminderTitle(k),
+                       Text(10534, u"Error: Missing information"));
+        return 0;
+      case ReminderProblem::MissingDays:
+        ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10534, u"Error: Missing information");
+        return 0;
+    }
+    SetReminderDays(e, k, entry.days);
+    CopyToBuffer(text, ReminderLabel(e, k), kReminderLabelCapacity);
+  }
+  e.GESTATION = PackDayRange(gestation[0], gestation[1], gestation[2]);
+  e.HEAT = PackDayRange(heat[0], heat[1], heat[2]);
+
+  // ---- Write ----
+  // The species and what its breeds lose with it are written together or not at all.
+  if (e.AFID_SPE != 0) {
+    BreedOverrideClears clears;
+    const int32_t bits = SpecieChangeBits(record_, e, &clears);
+    if (bits == 0) return 1;
+    e.MODIFIED = bits | kChangedTimestamp;
+    GetNowTimestamp(e.TIMESTAMP);
+    DbTransaction transaction(database_);
+    auto written = std::make_unique<SpecieRecord>(e);
+    if (!transaction.IsOpen() || !WriteSpecie(database_, *written, false)) {
+      ShowLibraryError(this, database_);
+      return 0;
+    }
+    if (!ClearBreedOverrides(this, database_, e.AFID_SPE, clears)) return 0;
+    if (!transaction.Commit()) {
+      ShowLibraryError(this, database_);
+      return 0;
+    }
+    record_ = e;
+    layout_->changed = true;
+    if (bits & kSpecieReminderBits) RefreshBreedingReminders(this, database_, 0, e.AFID_SPE, 0);
+    return 1;
+  }
+  e.AFID_SPE = NewRecordId(database_, kTableSpecies, 1);
+  e.MODIFIED = kNewRow;
+  GetNowTimestamp(e.TIMESTAMP);
+  auto written = std::make_unique<SpecieRecord>(e);
+  if (e.AFID_SPE == 0 || !WriteSpecie(database_, *written, false)) {
+    ShowLibraryError(this, database_);
+    return 0;
+  }
+  record_ = e;
+  layout_->changed = true;
+  return 1;
+}
+
+void SpecieDlg::accept() {
+  if (save()) done(IDOK);
+}
+
+void SpecieDlg::reject() { done(layout_->changed ? IDOK : IDCANCEL); }
+
+// ---- Operations ----
+
+RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list, int select) {
+  auto record = std::make_unique<SpecieRecord>();
+  SpecieDlg dialog(*record, database, window);
+  if (RunModal(dialog) != IDOK || record->AFID_SPE == 0) return 0;
+  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  if (list) {
+    auto row = std::make_unique<SpeciesListRow>();
+    row->specie = *record;
+    InsertListItem(list, list->records()->count(), *row, select != 0);
+  }
+  return record->AFID_SPE;
+}
+
+int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  auto* record = list->records()->recordAt<SpeciesListRow>(row);
+  if (!record) {
+    ShowSelectItemError(window);
+    return 0;
+  }
+  SpecieDlg dialog(record->specie, database, window);
+  if (RunModal(dialog) == IDOK) {
+    if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+    // The parents may have changed: their names are read again.
+    record->damSpecieName[0] = 0;
+    record->sireSpecieName[0] = 0;
+    list->records()->refreshRow(row);
+  }
+  return 1;
+}
+
+// ---- Combos ----
+
+namespace {
+
+// Adds the species names in name order; `take` decides each row's entry. The library's
+// result.
+template <class Take>
+int ForEachSpecieByName(DbHandle database, Take take) {
+  auto row = std::make_unique<SpecieRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  return ForEachRow(
+      database, TableList, kTableSpecies, {}, bindings, row.get(),
+      [&](SpecieRecord& specie) {
+        TrimText(u'B', specie.NAME);
+        take(specie);
+      },
+      kOpSelectCursor, TableOrdinal(kTableSpecies, u"NAME"));
+}
+
+}  // namespace
+
+int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty) {
+  if (!combo) return -1;
+  combo->clear();
+  if (addEmpty) combo->addItem(QString(), 0);
+  int selected = -1;
+  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
+    if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
+    combo->addItem(QString::fromUtf16(specie.NAME), specie.AFID_SPE);
+    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
+  });
+  if (!result) {
+    ReportDbError(reportOwner, database, kSpeciesModule, __LINE__);
+    return -1;
+  }
+  combo->setCurrentIndex(selected);
+  return selected;
+}
+
+int FillSpecieCombo(QWidget* dialog, int comboId, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty) {
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  return FillSpecieCombo(layout ? layout->control<QComboBox>(comboId) : nullptr, dialog, database, select, optionMask,
+                         addEmpty);
+}
+
+int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty) {
+  combo->clear();
+  if (addEmpty) combo->addItem(QString());
+  int selected = -1;
+  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
+    combo->addItem(QString::fromUtf16(specie.NAME));
+    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
+  });
+  combo->setCurrentIndex(selected);
+  return result;
+}
+
+RecordId SpecieKeyOfCombo(const QComboBox* combo, DbHandle database) {
+  if (!combo || combo->currentIndex() < 0) return 0;
+  const QString name = TrimmedText(u'B', combo->currentText());
+  if (name.isEmpty()) return 0;
+  auto found = std::make_unique<SpecieRecord>();
+  if (!FindSpecieByName(database, Utf16Chars(name), found.get())) return -1;
+  return found->AFID_SPE;
+}

@@ -1,0 +1,115 @@
+// The species editor (dialog 1364): a species' name and description, the words and
+// species of its animals' dams and sires, whether it is milked or lays eggs, its
+// gestation (incubation) and heat ranges and its five breeding reminders. Apply saves
+// and stays; OK saves and ends. Also the operations that open it and the species combos.
+#pragma once
+
+#include "db/RowRecords.h"
+#include "db/SpeciesRules.h"
+
+#include "TWACODBC.h"
+
+#include <QDialog>
+
+class DialogLayout;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class RecordListView;
+
+class SpecieDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1364;
+  enum ControlId : int {
+    kNameLabel = 1265,
+    kName = 1266,
+    kDescription = 1267,
+    kDescriptionLabel = 1268,
+    kDamSireGroup = 1362,
+    kDamLabelLabel = 1269,
+    kDamLabel = 1270,
+    kSireLabelLabel = 1271,
+    kSireLabel = 1272,
+    kDamSpecieLabel = 1273,
+    kDamSpecie = 1274,
+    kSireSpecieLabel = 1275,
+    kSireSpecie = 1276,
+    kOptionsGroup = 1364,
+    kDefault = 1935,
+    kMilking = 1936,
+    kEggs = 1937,
+    kGestationGroup = 1680,
+    kGestationMin = 1682,
+    kGestationAvg = 1684,
+    kGestationMax = 1686,
+    kHeatGroup = 1687,
+    kHeatMin = 1689,
+    kHeatAvg = 1691,
+    kHeatMax = 1693,
+    kRemindersGroup = 1663,
+    kDaysLabel = 1294,
+    kDaysNote = 1664,
+    kHelp = 6,
+    kBreeds = 3,
+    kOk = 1,
+    kApply = 4,
+    kCancel = 2,
+  };
+  // The days and label edits of reminders 1 to 5.
+  static constexpr int kReminderDays[kBreedingReminders] = {1295, 1297, 1298, 1299, 1300};
+  static constexpr int kReminderLabels[kBreedingReminders] = {1290, 1291, 1292, 1293, 1296};
+
+  // Edits `record` (key 0: a new species) on `database`; after each successful save the
+  // record holds the saved row.
+  SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent = nullptr);
+
+  DialogLayout* dialogLayout() const { return layout_; }
+
+  // Saves; 1 when nothing stands in the way of ending (saved, or nothing to save), 0
+  // when a check or the write failed and the dialog stays as the user left it.
+  int save();
+  void accept() override;  // OK
+  void reject() override;  // Cancel: 1 when an earlier Apply saved, else 2
+
+ private:
+  void build();
+  void showRecord();
+  void onOptionClicked(int option);
+  void onGestationEdited();
+  void setHeatAndRemindersEnabled(bool enabled);
+  void hideHeatAndReminders(bool hidden);
+  bool gestationGiven() const;
+  void updateHelpTopic();
+
+  SpecieRecord& record_;
+  DbHandle database_;
+  DialogLayout* layout_;
+  QGroupBox* gestationGroup_ = nullptr;
+  QGroupBox* heatGroup_ = nullptr;
+  QGroupBox* remindersGroup_ = nullptr;
+};
+
+// Opens the editor on a new species. When it ends with OK: the window's changed flag is
+// set and, given a list, the species goes in as a row (selected with `select`). The new
+// species' key, 0 when cancelled or not written.
+RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list, int select);
+// Opens the editor on the selected row's species; 0 when no row is selected, else 1.
+int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list);
+
+// Fills the combo `comboId` of `dialog` with the species (in name order) whose OPTIONS
+// share a bit with `optionMask` (0: all), each entry's data its key, after an empty
+// entry with `addEmpty`; selects `select`. The selected index, -1 when none or failed.
+int FillSpecieCombo(QWidget* dialog, int comboId, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty);
+int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty);
+// The same for a combo that is no dialog control (the details list's cell editor): all
+// species, no item data, no report. 1, or 0 when reading failed.
+int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty);
+// The key the selected entry's text names (0 when empty or no such species; -1 when
+// the look-up failed).
+RecordId SpecieKeyOfCombo(const QComboBox* combo, DbHandle database);

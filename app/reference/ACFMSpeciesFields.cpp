@@ -1,0 +1,124 @@
+#include "reference/ACFMSpeciesFields.h"
+
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/SpeciesRules.h"
+#include "ui/DialogLayout.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QTextCursor>
+
+QLineEdit* NewDaysEdit(QWidget* parent, int digits) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(digits);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setAlignment(Qt::AlignRight);
+  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + 8);
+  return edit;
+}
+
+void LimitPlainText(QPlainTextEdit* edit, int limit) {
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+    const QString text = edit->toPlainText();
+    if (text.size() <= limit) return;
+    edit->setPlainText(text.left(limit));
+    edit->moveCursor(QTextCursor::End);
+  });
+}
+
+QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, int titleNumber,
+                            const char16_t* titleDefault) {
+  auto* group = new QGroupBox(Text(titleNumber, titleDefault), dialog);
+  auto* row = new QHBoxLayout(group);
+  const struct {
+    int labelId, editId, number;
+    const char16_t* text;
+  } parts[] = {{ids.minimumLabel, ids.minimum, 10757, u"Min."},
+               {ids.averageLabel, ids.average, 10758, u"Avg."},
+               {ids.maximumLabel, ids.maximum, 10759, u"Max."}};
+  for (const auto& part : parts) {
+    auto* label = new QLabel(Text(part.number, part.text), group);
+    QLineEdit* edit = NewDaysEdit(group);
+    label->setBuddy(edit);
+    row->addWidget(label);
+    row->addWidget(edit);
+    layout->registerControl(part.labelId, label, kAnchorNone);
+    layout->registerControl(part.editId, edit, kAnchorNone);
+  }
+  row->addStretch(1);
+  layout->registerControl(ids.group, group, kAnchorNone);
+  return group;
+}
+
+void ShowDayRange(DialogLayout* layout, const DayRangeIds& ids, int32_t packed) {
+  const uint32_t value = static_cast<uint32_t>(packed);
+  layout->control<QLineEdit>(ids.minimum)->setText(QString::number(value / 1000000u));
+  layout->control<QLineEdit>(ids.average)->setText(QString::number(value / 1000u % 1000u));
+  layout->control<QLineEdit>(ids.maximum)->setText(QString::number(value % 1000u));
+}
+
+void ReadDayRange(DialogLayout* layout, const DayRangeIds& ids, uint32_t* minimum, uint32_t* average,
+                  uint32_t* maximum) {
+  const auto number = [&](int id) { return layout->control<QLineEdit>(id)->text().trimmed().toUInt(); };
+  *minimum = number(ids.minimum);
+  *average = number(ids.average);
+  *maximum = number(ids.maximum);
+}
+
+void EnableDayRange(DialogLayout* layout, const DayRangeIds& ids, bool enabled) {
+  for (int id : {ids.minimum, ids.average, ids.maximum}) layout->control(id)->setEnabled(enabled);
+}
+
+int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint32_t maximum, int minimumId,
+                      int averageId, int maximumId) {
+  DialogLayout* layout = DialogLayout::Of(window);
+  const auto field = [&](int id) { return layout ? layout->control(id) : nullptr; };
+  constexpr const char16_t* kMissing = u"Error: Missing information";
+  switch (CheckMinAvgMax(minimum, average, maximum)) {
+    case RangeProblem::None: return 0;
+    case RangeProblem::MissingMinimum:
+      return ShowFieldError(window, field(minimumId), kFieldPlain, 10757, u"Min.", 10534, kMissing);
+    case RangeProblem::MissingMaximum:
+      return ShowFieldError(window, field(maximumId), kFieldPlain, 10759, u"Max.", 10534, kMissing);
+    case RangeProblem::MissingAverage:
+      return ShowFieldError(window, field(averageId), kFieldPlain, 10758, u"Avg.", 10534, kMissing);
+    case RangeProblem::MinimumAboveMaximum:
+      return ShowFieldError(window, field(minimumId), kFieldPlain, 10757, u"Min.", 10562,
+                            u"Error: Minimum must be less than or equal to Maximum");
+    case RangeProblem::AverageOutside:
+      return ShowFieldError(window, field(averageId), kFieldPlain, 10758, u"Avg.", 10563,
+                            u"Error: Average must be greater than or equal to Minimum and less than or equal to Maximum");
+  }
+  return 0;
+}
+
+QString ReminderDaysText(uint16_t days) {
+  if (days == 0) return {};
+  return days == kReminderNotApplicable ? QStringLiteral("0") : QString::number(days);
+}
+
+QString TrimmedField(const QLineEdit* edit) { return TrimmedText(u'B', edit->text()); }
+QString TrimmedField(const QPlainTextEdit* edit) { return TrimmedText(u'B', edit->toPlainText()); }
+
+void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character) {
+  MessageBox(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(character)),
+             ProductTitle(), MB_OK | MB_ICONERROR);
+  if (field) field->setFocus();
+}
+
+void ShowLibraryError(QWidget* dialog, DbHandle database) {
+  char16_t message[501] = {};
+  fnODBCGetLastError(database, message, 500, nullptr);
+  MessageBox(dialog, QString::fromUtf16(message), ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+void ShowSelectItemError(QWidget* window) {
+  MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+}

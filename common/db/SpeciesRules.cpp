@@ -1,0 +1,126 @@
+#include "db/SpeciesRules.h"
+
+#include "core/CaseFold.h"
+
+namespace {
+
+constexpr int32_t kReminderBit0 = 0x200;     // species: reminder k is 0x200 << k
+constexpr int32_t kBreedReminderBit0 = 0x20;  // breed: reminder k is 0x20 << k
+
+bool Same(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
+
+}  // namespace
+
+RangeProblem CheckMinAvgMax(uint32_t minimum, uint32_t average, uint32_t maximum) {
+  if (minimum == 0 && maximum == 0) return RangeProblem::None;
+  if (minimum == 0) return RangeProblem::MissingMinimum;
+  if (maximum == 0) return RangeProblem::MissingMaximum;
+  if (average == 0) return RangeProblem::MissingAverage;
+  if (minimum > maximum) return RangeProblem::MinimumAboveMaximum;
+  if (average < minimum || average > maximum) return RangeProblem::AverageOutside;
+  return RangeProblem::None;
+}
+
+int32_t PackDayRange(uint32_t minimum, uint32_t average, uint32_t maximum) {
+  return static_cast<int32_t>(minimum * 1000000u + average * 1000u + maximum);
+}
+
+uint16_t TypedDaysNumber(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
+  uint32_t value = 0;
+  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) value = value * 10u + (text[at] - u'0');
+  return static_cast<uint16_t>(negative ? 0u - value : value);
+}
+
+ReminderEntry ReadSpeciesReminder(std::u16string_view daysText, std::u16string_view label) {
+  if (!daysText.empty()) {
+    const uint16_t days = TypedDaysNumber(daysText);
+    if (days > kMaxReminderDays) return {ReminderProblem::DaysOutOfRange, 0};
+    if (label.empty()) return {ReminderProblem::MissingLabel, 0};
+    return {ReminderProblem::None, days == 0 ? kReminderNotApplicable : days};
+  }
+  if (!label.empty()) return {ReminderProblem::MissingDays, 0};
+  return {};
+}
+
+ReminderEntry ReadBreedReminder(std::u16string_view daysText, uint16_t speciesDays) {
+  if (daysText.empty()) return {ReminderProblem::MissingDays, 0};
+  uint16_t days = TypedDaysNumber(daysText);
+  if (days > kMaxReminderDays) return {ReminderProblem::DaysOutOfRange, 0};
+  if (days == 0) days = kReminderNotApplicable;
+  return {ReminderProblem::None, days == speciesDays ? uint16_t{0} : days};
+}
+
+int32_t BreedOwnRange(int32_t breedRange, int32_t speciesRange) { return breedRange == speciesRange ? 0 : breedRange; }
+
+uint16_t ReminderDays(const SpecieRecord& s, int k) {
+  const int16_t days[] = {s.BRDREM1D, s.BRDREM2D, s.BRDREM3D, s.BRDREM4D, s.BRDREM5D};
+  return static_cast<uint16_t>(days[k]);
+}
+void SetReminderDays(SpecieRecord& s, int k, uint16_t days) {
+  int16_t* fields[] = {&s.BRDREM1D, &s.BRDREM2D, &s.BRDREM3D, &s.BRDREM4D, &s.BRDREM5D};
+  *fields[k] = static_cast<int16_t>(days);
+}
+const char16_t* ReminderLabel(const SpecieRecord& s, int k) {
+  const char16_t* labels[] = {s.BRDREM1L, s.BRDREM2L, s.BRDREM3L, s.BRDREM4L, s.BRDREM5L};
+  return labels[k];
+}
+char16_t* ReminderLabel(SpecieRecord& s, int k) {
+  char16_t* labels[] = {s.BRDREM1L, s.BRDREM2L, s.BRDREM3L, s.BRDREM4L, s.BRDREM5L};
+  return labels[k];
+}
+uint16_t ReminderDays(const BreedRecord& b, int k) {
+  const int16_t days[] = {b.BRDREM1D, b.BRDREM2D, b.BRDREM3D, b.BRDREM4D, b.BRDREM5D};
+  return static_cast<uint16_t>(days[k]);
+}
+void SetReminderDays(BreedRecord& b, int k, uint16_t days) {
+  int16_t* fields[] = {&b.BRDREM1D, &b.BRDREM2D, &b.BRDREM3D, &b.BRDREM4D, &b.BRDREM5D};
+  *fields[k] = static_cast<int16_t>(days);
+}
+
+bool BreedOverrideClears::any() const {
+  if (gestation || heat) return true;
+  for (bool r : reminder)
+    if (r) return true;
+  return false;
+}
+
+int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited, BreedOverrideClears* clears) {
+  int32_t bits = 0;
+  if (!Same(stored.NAME, edited.NAME)) bits |= 0x1;
+  if (!Same(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x2;
+  if (!Same(stored.DAM_LABEL, edited.DAM_LABEL)) bits |= 0x4;
+  if (!Same(stored.SIRE_LABEL, edited.SIRE_LABEL)) bits |= 0x8;
+  if (stored.AFID_DAM != edited.AFID_DAM) bits |= 0x10;
+  if (stored.AFID_SIRE != edited.AFID_SIRE) bits |= 0x20;
+  if (stored.GESTATION != edited.GESTATION) bits |= 0x40;
+  if (stored.OPTIONS != edited.OPTIONS) bits |= 0x80;
+  if (stored.HEAT != edited.HEAT) bits |= 0x100;
+  BreedOverrideClears found;
+  found.gestation = (bits & 0x40) && edited.GESTATION == 0;
+  found.heat = found.gestation || ((bits & 0x100) && edited.HEAT == 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    const bool changed = ReminderDays(stored, k) != ReminderDays(edited, k) ||
+                         !EqualsIgnoringCase(ReminderLabel(stored, k), ReminderLabel(edited, k));
+    if (!changed) continue;
+    bits |= kReminderBit0 << k;
+    found.reminder[k] = ReminderDays(edited, k) == 0;
+  }
+  if (clears) *clears = found;
+  return bits;
+}
+
+int32_t BreedChangeBits(const BreedRecord& stored, const BreedRecord& edited) {
+  int32_t bits = 0;
+  if (stored.AFID_SPE != edited.AFID_SPE) bits |= 0x1;
+  if (!Same(stored.NAME, edited.NAME)) bits |= 0x2;
+  if (!Same(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x4;
+  if (stored.GESTATION != edited.GESTATION) bits |= 0x8;
+  if (stored.HEAT != edited.HEAT) bits |= 0x10;
+  for (int k = 0; k < kBreedingReminders; ++k)
+    if (ReminderDays(stored, k) != ReminderDays(edited, k)) bits |= kBreedReminderBit0 << k;
+  return bits;
+}

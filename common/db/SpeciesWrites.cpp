@@ -1,0 +1,54 @@
+#include "db/SpeciesWrites.h"
+
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/QueryIo.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <memory>
+#include <vector>
+
+int ClearBreedOverrides(QWidget* window, DbHandle database, RecordId species, const BreedOverrideClears& clears) {
+  if (!clears.any()) return 1;
+  // The breeds are read first and written after the cursor closed.
+  std::vector<BreedRecord> breeds;
+  auto row = std::make_unique<BreedRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int t = kTableBreeds;
+  if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, bindings, row.get(),
+                  [&](BreedRecord& breed) { breeds.push_back(breed); })) {
+    ReportDbError(window, database, kSpeciesModule, __LINE__);
+    return 0;
+  }
+  for (BreedRecord& breed : breeds) {
+    breed.MODIFIED = 0;
+    if (clears.gestation && breed.GESTATION != 0) {
+      breed.GESTATION = 0;
+      breed.MODIFIED |= 0x8;
+    }
+    if (clears.heat && breed.HEAT != 0) {
+      breed.HEAT = 0;
+      breed.MODIFIED |= 0x10;
+    }
+    for (int k = 0; k < kBreedingReminders; ++k) {
+      if (!clears.reminder[k] || ReminderDays(breed, k) == 0) continue;
+      SetReminderDays(breed, k, 0);
+      breed.MODIFIED |= 0x20 << k;
+    }
+    if (breed.MODIFIED == 0) continue;
+    if (!WriteBreed(database, breed, false)) {
+      ReportDbError(window, database, kSpeciesModule, __LINE__);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int DeleteSpecieWithBreeds(DbHandle database, RecordId species) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return 0;
+  if (!DeleteBreedsOfSpecie(database, species) || !DeleteSpecieRow(database, species)) return 0;
+  return transaction.Commit();
+}

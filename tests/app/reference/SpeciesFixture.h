@@ -1,0 +1,104 @@
+// A farm file for the species and breeds tests, with short ways to store species,
+// breeds and animals, to read them back, and to drive the dialogs and their boxes.
+#pragma once
+
+#include "db/FarmFixture.h"
+
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/RowAccess.h"
+#include "db/RowIo.h"
+#include "db/SpeciesRules.h"
+#include "support/DialogDriving.h"
+#include "support/UiScript.h"
+#include "ui/DbErrorBox.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+template <size_t N>
+void SetText(char16_t (&field)[N], const char16_t* text) {
+  CopyText(text, field, static_cast<int>(N), 0);
+}
+
+class SpeciesTest : public FarmDbTest {
+ protected:
+  // Database failures show their boxes as the program does, where the script sees them.
+  void SetUp() override {
+    FarmDbTest::SetUp();
+    InstallDbErrorBox();
+  }
+  void TearDown() override {
+    SetDbErrorBoxHook(nullptr);
+    FarmDbTest::TearDown();
+  }
+
+  template <class Record, class Fill>
+  RecordId Add(int tableId, Fill fill) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(db_, tableId, 1);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    fill(*record);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
+    return key;
+  }
+  template <class Fill>
+  RecordId AddSpecies(const char16_t* name, Fill fill) {
+    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
+      SetText(s.NAME, name);
+      fill(s);
+    });
+  }
+  RecordId AddSpecies(const char16_t* name) {
+    return AddSpecies(name, [](SpecieRecord&) {});
+  }
+  template <class Fill>
+  RecordId AddBreed(RecordId species, const char16_t* name, Fill fill) {
+    return Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
+      b.AFID_SPE = species;
+      SetText(b.NAME, name);
+      fill(b);
+    });
+  }
+  RecordId AddBreed(RecordId species, const char16_t* name) {
+    return AddBreed(species, name, [](BreedRecord&) {});
+  }
+  RecordId AddAnimal(const char16_t* name, RecordId species, RecordId breed = 0) {
+    return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      SetText(a.NAME, name);
+      a.AFID_SPE = species;
+      a.AFID_BRE = breed;
+    });
+  }
+  std::unique_ptr<SpecieRecord> Specie(RecordId key) {
+    auto record = std::make_unique<SpecieRecord>();
+    SpecieRecord* slot = record.get();
+    EXPECT_EQ(ReadSpecie(db_, key, &slot), 1);
+    return record;
+  }
+  std::unique_ptr<BreedRecord> Breed(RecordId key) {
+    auto record = std::make_unique<BreedRecord>();
+    BreedRecord* slot = record.get();
+    EXPECT_EQ(ReadBreed(db_, key, &slot), 1);
+    return record;
+  }
+  int Count(const char* table) { return QueryOne((std::string("SELECT COUNT(*) FROM ") + table).c_str()).toInt(); }
+
+  static void Type(QDialog& dialog, int id, const QString& text) { Control<QLineEdit>(dialog, id)->setText(text); }
+  static QString Field(QDialog& dialog, int id) { return Control<QLineEdit>(dialog, id)->text(); }
+  // The texts of the boxes shown since the last call, "title: text" each.
+  std::vector<QString> Boxes() {
+    std::vector<QString> shown;
+    for (size_t i = seenBoxes_; i < ui_.boxes().size(); ++i)
+      shown.push_back(ui_.boxes()[i].title + QStringLiteral(": ") + ui_.boxes()[i].text);
+    seenBoxes_ = ui_.boxes().size();
+    return shown;
+  }
+
+  UiScript ui_;
+  size_t seenBoxes_ = 0;
+};
