@@ -41,6 +41,7 @@ enum Command : int {
   kAddSpecie = 32885,
   kSpeciesList = 32886,
   kBreedsList = 32893,
+  kRunWizard = 32833,
 };
 
 // The lookup-list kind a Lists or Medical command manages, 0 for other commands.
@@ -104,6 +105,10 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
     case kAddSpecie: SpeciesListAdd(window, CurrentDatabase, nullptr, 0); break;
     case kSpeciesList: ShowSpeciesList(window, CurrentDatabase, 0, 0); break;
     case kBreedsList: ShowBreedsList(window, CurrentDatabase, 0, 0, 0); break;
+    case kRunWizard:
+      main->askRunDataWizard(false);
+      RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
+      break;
     case MainDlg::kLogs: ShowLogViewer(window); break;
     case MainDlg::kPicture: OpenAnimalMultimedia(main); break;
     case kCommandAdd:
@@ -145,6 +150,7 @@ bool IsMainCommandAvailable(int commandId) {
     case kAddSpecie:
     case kSpeciesList:
     case kBreedsList:
+    case kRunWizard:
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);

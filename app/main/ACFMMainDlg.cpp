@@ -10,6 +10,7 @@
 #include "main/MailSender.h"
 #include "main/PendingEntries.h"
 #include "media/PictureBox.h"
+#include "wizard/ACFMWizard.h"
 
 #include "core/AppMessage.h"
 #include "core/ApplicationFolder.h"
@@ -20,6 +21,7 @@
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/FarmFiles.h"
 #include "db/FarmLock.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
@@ -314,7 +316,7 @@ int MainDlg::askRunDataWizard(bool ask) {
   if (ask && MessageBox(this, Text(10518, u"Do you wish to run the wizard to help create initial data for this Acrefield?"),
                         ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 1;
-  RunPredefinedDataWizard(this);
+  if (CurrentDatabase) RunPredefinedDataWizard(this, CurrentDatabase, FarmDatabasePath(OpenFarmName()));
   return 1;
 }
 

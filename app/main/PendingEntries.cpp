@@ -21,8 +21,6 @@ std::vector<int32_t> PickLinkedContacts(QWidget*, DbHandle, const std::vector<in
   return current;
 }
 
-void RunPredefinedDataWizard(QWidget*) {}
-
 int LoadReminderList(DbHandle, void*, PrivateHeap*, RecordId, int, int, const QString&, int* count) {
   if (count) *count = 0;
   return 1;

@@ -57,8 +57,6 @@ int ContactListEdit(QWidget* window, DbHandle database, int32_t contact);
 // keys when nothing changed).
 std::vector<int32_t> PickLinkedContacts(QWidget* window, DbHandle database, const std::vector<int32_t>& current,
                                         int role, int titleNumber, const char16_t* titleDefault);
-// The ready-made data wizard.
-void RunPredefinedDataWizard(QWidget* window);
 
 // ---- Reminders, e-mail and Internet ----
 // Counts (and, with a list, collects) the reminders that pass `statusFilter`.

@@ -1,0 +1,156 @@
+#include "wizard/ACFMWizardApply.h"
+
+#include "core/ProgressJob.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMWizard";
+constexpr int kPageList = 1256;
+constexpr int kPlainControl = 2;
+
+// What differs between the apply routines of the categories, locations and lists pages.
+template <class Record>
+struct SelectionTable {
+  int pageTitleId;
+  const char16_t* pageTitle;
+  int addTextId;
+  const char16_t* addText;
+  int deleteTextId;
+  const char16_t* deleteText;
+  int tableId;
+  int (*inUse)(DbHandle, const Record&, int*);
+  int (*deleteRow)(DbHandle, RecordId);
+  int (*write)(DbHandle, Record&);
+  int errorTitleId;
+  const char16_t* errorTitle;
+};
+
+template <class Record>
+void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& params,
+                    const SelectionTable<Record>& table) {
+  params.continueFlag = 1;
+  for (WizardRow<Record>& row : rows) {
+    if (!params.continueFlag || ApplyCancelled()) break;
+    Record& record = row.record;
+    const QString name = QString::fromUtf16(record.NAME);
+    RecordId& key = *reinterpret_cast<RecordId*>(&record);
+    if (!row.ticked && key != 0) {
+      int inUse = 0;
+      params.continueFlag = table.inUse(params.database, record, &inUse);
+      if (params.continueFlag && !inUse) {
+        ReportApplyProgress(params.progressWindow, table.pageTitleId, table.pageTitle, table.deleteTextId,
+                            table.deleteText, name);
+        params.continueFlag = table.deleteRow(params.database, key);
+        if (params.continueFlag) key = 0;
+      }
+      if (!params.continueFlag) FillApplyError(params, table.errorTitleId, table.errorTitle);
+    } else if (row.ticked && key == 0) {
+      ReportApplyProgress(params.progressWindow, table.pageTitleId, table.pageTitle, table.addTextId, table.addText,
+                          name);
+      // The writer gets a copy: some writers clear the record they are given.
+      Record copy = record;
+      copy.MODIFIED = kNewRow;
+      copy.TIMESTAMP[0] = 0;
+      GetNowTimestamp(copy.TIMESTAMP);
+      const RecordId newKey = NewRecordId(params.database, table.tableId, 1);
+      *reinterpret_cast<RecordId*>(&copy) = newKey;
+      params.continueFlag = newKey != 0 && table.write(params.database, copy);
+      if (params.continueFlag) {
+        key = newKey;
+      } else {
+        FillApplyError(params, table.errorTitleId, table.errorTitle);
+      }
+    }
+  }
+}
+
+int CategoryInUse(DbHandle database, const CategoryRecord& row, int* inUse) {
+  return CountCategoryXrefsByCategory(database, row.AFID_CAT, inUse);
+}
+int LocationInUse(DbHandle database, const LocationRecord& row, int* inUse) {
+  return CountReferencesToLocation(database, row.AFID_LOC, inUse);
+}
+int ListEntryInUse(DbHandle database, const ListEntryRecord& row, int* inUse) {
+  return CountReferencesToListEntry(database, row.AFID_LST, row.TYPE, inUse);
+}
+
+}  // namespace
+
+bool ApplyCancelled() { return ProgressCancelled.load() != 0; }
+
+void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,
+                         const char16_t* formatDefault, const QString& item) {
+  const QString title = Text(titleTextId, titleDefault).left(255);
+  const QString pattern = Text(10684, u"Processing %s ... %s");
+  const QString detail =
+      formatTextId != 0 ? FillPlaceholders(Text(formatTextId, formatDefault).left(255), {item}) : item;
+  JobProgress(progressWindow).Status(FillPlaceholders(pattern, {title, detail}).left(254));
+}
+
+void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* titleDefault) {
+  params.errorControlId = kPageList;
+  params.errorControlKind = kPlainControl;
+  params.errorTitleTextId = titleTextId;
+  CopyToBuffer(QString::fromUtf16(titleDefault), params.errorTitle, int(std::size(params.errorTitle)));
+  params.errorMessageTextId = 0;
+  params.errorMessage[0] = 0;
+  fnODBCGetLastError(params.database, params.errorMessage, int(std::size(params.errorMessage)), nullptr);
+}
+
+void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params) {
+  static const SelectionTable<CategoryRecord> table{
+      10001, u"Categories", 10567, u"Adding category '%s'", 10568, u"Deleting category '%s'", kTableCategories,
+      CategoryInUse, DeleteCategoryRow, WriteCategory, 10334, u"Category"};
+  ApplySelection(rows, params, table);
+}
+
+void ApplyLocationSelection(LocationRows& rows, WizardApplyParams& params) {
+  static const SelectionTable<LocationRecord> table{
+      10002, u"Locations", 10526, u"Adding location '%s'", 10527, u"Deleting location '%s'", kTableLocations,
+      LocationInUse, DeleteLocationRow, WriteLocation, 10002, u"Locations"};
+  ApplySelection(rows, params, table);
+}
+
+void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params) {
+  static const SelectionTable<ListEntryRecord> table{
+      10010, u"Lists", 10687, u"Adding list item '%s'", 10688, u"Deleting list item '%s'", kTableLists,
+      ListEntryInUse, DeleteListEntryRow, WriteListEntry, 10010, u"Lists"};
+  ApplySelection(rows, params, table);
+}
+
+void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath) {
+  JobProgress progress(params.progressWindow);
+  progress.Percent(0);
+  DbHandle database = 0;
+  bool open = fnODBCGetHandle(&database, 0) == 1;
+  open = open && fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(databasePath), 0, kModule, __LINE__) == 1;
+  params.database = database;
+  if (!open && !pages.empty()) {
+    params.continueFlag = 0;
+    FillApplyError(params, 0, u"Acrefield Manager");
+    PostAppMessage(params.wizardWindow, kMsgWizardShowError, pages.front().pageNumber, 0);
+  }
+  const int count = int(pages.size());
+  int done = 0;
+  for (WizardApplyPage& page : pages) {
+    if (!params.continueFlag || ApplyCancelled()) break;
+    ReportApplyProgress(params.progressWindow, page.titleTextId, page.titleDefault, 0, u"", QString());
+    if (page.apply) page.apply(params);
+    ++done;
+    progress.Percent(done * 100 / count);
+    if (!params.continueFlag) PostAppMessage(params.wizardWindow, kMsgWizardShowError, page.pageNumber, 0);
+  }
+  if (open) fnODBCCloseDatabase(database, kModule, __LINE__);
+  if (database) fnODBCReleaseHandle(database);
+  params.database = 0;
+  PostAppMessage(params.progressWindow, kMsgWorkEnd, kJobSucceeded, 0);
+}

@@ -1,0 +1,260 @@
+// The species page's apply routine: species rows, dam and sire links, then the breeds,
+// event types, identifier types and name types of the data files.
+#include "wizard/ACFMWizardApply.h"
+
+#include "core/CaseFold.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/ReadyMadeData.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "wizard/ACFMWizardMerge.h"
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr int kSpeciesTitle = 10005;
+constexpr char16_t kSpeciesTitleDefault[] = u"Species";
+
+bool SameName(const char16_t* a, const char16_t* b) { return EqualsIgnoringCase(a, b); }
+
+void Progress(const WizardApplyParams& params, int formatId, const char16_t* format, const QString& item) {
+  ReportApplyProgress(params.progressWindow, kSpeciesTitle, kSpeciesTitleDefault, formatId, format, item);
+}
+
+// The first ticked row named `name`, or null.
+WizardRow<WizardSpecie>* TickedSpecie(SpecieRows& rows, const QString& name) {
+  for (WizardRow<WizardSpecie>& row : rows)
+    if (row.ticked && EqualsIgnoringCase(row.record.row.NAME, name.toStdU16String())) return &row;
+  return nullptr;
+}
+
+bool CanGoOn(const WizardApplyParams& params) { return params.continueFlag && !ApplyCancelled(); }
+
+// Ticks, pass after pass, every species a ticked species depends on.
+void TickDependencies(SpecieRows& rows) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const WizardRow<WizardSpecie>& dependent : rows) {
+      if (!dependent.ticked) continue;
+      for (WizardRow<WizardSpecie>& row : rows) {
+        if (row.ticked) continue;
+        const char16_t* name = row.record.row.NAME;
+        if ((dependent.record.damSpecieName[0] && SameName(name, dependent.record.damSpecieName)) ||
+            (dependent.record.sireSpecieName[0] && SameName(name, dependent.record.sireSpecieName))) {
+          row.ticked = true;
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+void WriteSpecieRow(WizardApplyParams& params, SpecieRecord& row) {
+  auto copy = std::make_unique<SpecieRecord>(row);
+  params.continueFlag = WriteSpecie(params.database, *copy, false);
+  if (!params.continueFlag) {
+    FillApplyError(params, 10321, u"Specie");
+    row.AFID_SPE = 0;
+  }
+}
+
+void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
+  for (WizardRow<WizardSpecie>& entry : rows) {
+    if (!CanGoOn(params)) return;
+    SpecieRecord& row = entry.record.row;
+    const QString name = QString::fromUtf16(row.NAME);
+    if (entry.ticked && row.AFID_SPE != 0 && row.MODIFIED != 0) {
+      Progress(params, 10675, u"Updating specie '%s'", name);
+      row.MODIFIED |= kChangedTimestamp;
+      GetNowTimestamp(row.TIMESTAMP);
+      WriteSpecieRow(params, row);
+    } else if (entry.ticked && row.AFID_SPE == 0) {
+      Progress(params, 10528, u"Adding specie '%s'", name);
+      row.AFID_SPE = NewRecordId(params.database, kTableSpecies, 1);
+      row.MODIFIED = kNewRow;
+      GetNowTimestamp(row.TIMESTAMP);
+      WriteSpecieRow(params, row);
+    } else if (!entry.ticked && row.AFID_SPE != 0) {
+      int inUse = 0;
+      params.continueFlag = CountReferencesToSpecie(params.database, row.AFID_SPE, &inUse);
+      if (params.continueFlag && !inUse) {
+        Progress(params, 10529, u"Deleting specie '%s'", name);
+        params.continueFlag = DeleteSpecieRow(params.database, row.AFID_SPE);
+        if (params.continueFlag) {
+          DeleteBreedsOfSpecie(params.database, row.AFID_SPE);
+          row.AFID_SPE = 0;
+        }
+      }
+      if (!params.continueFlag) FillApplyError(params, 10321, u"Specie");
+    }
+  }
+}
+
+// The key of the stored species named `name` into *key; false after a failed lookup.
+bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId* key) {
+  auto found = std::make_unique<SpecieRecord>();
+  params.continueFlag = FindSpecieByName(params.database, name, found.get());
+  if (!params.continueFlag) {
+    FillApplyError(params, 10321, u"Specie");
+    return false;
+  }
+  *key = found->AFID_SPE;
+  return true;
+}
+
+void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
+  for (WizardRow<WizardSpecie>& entry : rows) {
+    if (!CanGoOn(params)) return;
+    if (!entry.ticked) continue;
+    WizardSpecie& specie = entry.record;
+    SpecieRecord& row = specie.row;
+    int32_t change = 0;
+    if (specie.damSpecieName[0]) {
+      RecordId dam = 0;
+      if (LookUpSpecie(params, specie.damSpecieName, &dam) && dam != row.AFID_DAM) {
+        row.AFID_DAM = dam;
+        change |= kSpecieDamBit;
+        if (dam == 0) specie.damSpecieName[0] = 0;
+      }
+    } else if (row.AFID_DAM != 0) {
+      row.AFID_DAM = 0;
+      change |= kSpecieDamBit;
+    }
+    if (specie.sireSpecieName[0] && specie.damSpecieName[0] && SameName(specie.sireSpecieName, specie.damSpecieName)) {
+      if (row.AFID_SIRE != row.AFID_DAM) {
+        row.AFID_SIRE = row.AFID_DAM;
+        change |= kSpecieSireBit;
+        if (row.AFID_SIRE == 0) specie.sireSpecieName[0] = 0;
+      }
+    } else if (specie.sireSpecieName[0]) {
+      RecordId sire = 0;
+      if (LookUpSpecie(params, specie.sireSpecieName, &sire) && sire != row.AFID_SIRE) {
+        row.AFID_SIRE = sire;
+        change |= kSpecieSireBit;
+        if (sire == 0) specie.sireSpecieName[0] = 0;
+      }
+    } else if (row.AFID_SIRE != 0) {
+      row.AFID_SIRE = 0;
+      change |= kSpecieSireBit;
+    }
+    if (params.continueFlag && change != 0) {
+      Progress(params, 10685, u"Updating specie '%s'", QString::fromUtf16(row.NAME));
+      row.MODIFIED = change | kChangedTimestamp;
+      GetNowTimestamp(row.TIMESTAMP);
+      WriteSpecieRow(params, row);
+    }
+  }
+}
+
+void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
+  const PredefinedDataFile file{QString::fromUtf16(kBreedData)};
+  for (int number = 1; CanGoOn(params); ++number) {
+    const QString link = file.value(number, u"LINK", 256);
+    if (link.isEmpty()) return;
+    const WizardRow<WizardSpecie>* owner = TickedSpecie(rows, link);
+    if (!owner || owner->record.row.AFID_SPE == 0) continue;
+    const SpecieRecord& specie = owner->record.row;
+    const QString name = file.value(number, u"NAME", 51);
+    // A breed without a name is no breed.
+    if (name.isEmpty()) continue;
+    auto breed = std::make_unique<BreedRecord>();
+    if (!FindBreedByName(params.database, specie.AFID_SPE, Utf16Chars(name), breed.get()) || breed->AFID_BRE != 0)
+      continue;
+    *breed = BreedRecord{};
+    CopyToBuffer(name, breed->NAME, int(std::size(breed->NAME)));
+    CopyToBuffer(file.value(number, u"DESCRIPTION", 256), breed->DESCRIPTION, int(std::size(breed->DESCRIPTION)));
+    if (specie.GESTATION != 0) breed->GESTATION = ParseDayTriple(file.value(number, u"GESTATION", 20));
+    if (specie.HEAT != 0) breed->HEAT = ParseDayTriple(file.value(number, u"HEAT", 20));
+    if (specie.GESTATION != 0) {
+      const int16_t specieDays[] = {specie.BRDREM1D, specie.BRDREM2D, specie.BRDREM3D, specie.BRDREM4D,
+                                    specie.BRDREM5D};
+      int16_t* days[] = {&breed->BRDREM1D, &breed->BRDREM2D, &breed->BRDREM3D, &breed->BRDREM4D, &breed->BRDREM5D};
+      for (int pair = 1; pair <= 5; ++pair) {
+        if (specieDays[pair - 1] == 0) continue;
+        const int16_t value =
+            ParseReminderDays(file.value(number, Utf16Chars(QStringLiteral("BrdRem%1Days").arg(pair)), 256));
+        if (value == 0) break;
+        *days[pair - 1] = value;
+      }
+    }
+    Progress(params, 10686, u"Adding breed '%s'", name);
+    breed->AFID_BRE = NewRecordId(params.database, kTableBreeds, 1);
+    breed->AFID_SPE = specie.AFID_SPE;
+    breed->MODIFIED = kNewRow;
+    GetNowTimestamp(breed->TIMESTAMP);
+    params.continueFlag = WriteBreed(params.database, *breed, false);
+    if (!params.continueFlag) FillApplyError(params, 10322, u"Breed");
+  }
+}
+
+// Whether a section of the EVENT, ID or NAME files is for the ticked species.
+bool SectionApplies(SpecieRows& rows, const QString& species) {
+  if (species == QStringLiteral("*")) return true;
+  const WizardRow<WizardSpecie>* row = TickedSpecie(rows, SpeciesOfSection(species));
+  return row && row->record.row.AFID_SPE != 0;
+}
+
+// The sections of one of the EVENT, ID and NAME files: `add` makes and writes the row
+// of a section that applies and whose name is not stored yet (0 after a failed write).
+template <class Record>
+void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind, int itemTextId,
+              const char16_t* itemText, int (*findByName)(DbHandle, const char16_t*, Record*),
+              const std::function<bool(const PredefinedDataFile&, int, Record&)>& make,
+              int (*write)(DbHandle, Record&), int tableId, int errorTitleId, const char16_t* errorTitle) {
+  if (!CanGoOn(params)) return;
+  Progress(params, 0, u"", Text(itemTextId, itemText));
+  const PredefinedDataFile file{QString::fromUtf16(kind)};
+  for (int number = 1; !ApplyCancelled(); ++number) {
+    const QString species = file.value(number, u"SPECIES", 1000);
+    if (species.isEmpty()) return;
+    if (!SectionApplies(rows, species)) continue;
+    const QString name = file.value(number, u"NAME", 51);
+    if (name.isEmpty()) continue;
+    auto record = std::make_unique<Record>();
+    if (!findByName(params.database, Utf16Chars(name), record.get()) || *reinterpret_cast<RecordId*>(record.get()))
+      continue;
+    *record = Record{};
+    CopyToBuffer(name, record->NAME, int(std::size(record->NAME)));
+    if (!make(file, number, *record)) continue;
+    *reinterpret_cast<RecordId*>(record.get()) = NewRecordId(params.database, tableId, 1);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    params.continueFlag = write(params.database, *record);
+    if (!params.continueFlag) FillApplyError(params, errorTitleId, errorTitle);
+  }
+}
+
+int WriteNewEventType(DbHandle database, EventTypeRecord& record) { return WriteEventType(database, record, false); }
+
+}  // namespace
+
+void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params) {
+  params.continueFlag = 1;
+  TickDependencies(rows);
+  ApplySpecieRows(rows, params);
+  LinkDamsAndSires(rows, params);
+  if (CanGoOn(params)) AddBreeds(rows, params);
+  AddTypes<EventTypeRecord>(
+      rows, params, kEventData, 10007, u"Event Types", FindEventTypeByName,
+      [](const PredefinedDataFile& file, int number, EventTypeRecord& record) {
+        return ReadPredefinedEventType(file, number, &record);
+      },
+      WriteNewEventType, kTableEventTypes, 10337, u"Event Type");
+  AddTypes<IdTypeRecord>(
+      rows, params, kIdTypeData, 10016, u"Identifier Types", FindIdTypeByName,
+      [](const PredefinedDataFile& file, int number, IdTypeRecord& record) {
+        if (IsYesValue(file.value(number, u"SHARED", 256))) record.FLAGS = 0x40000000;
+        return true;
+      },
+      WriteIdType, kTableIdTypes, kIdTypeTitleText, u"ID Type");
+  AddTypes<NameTypeRecord>(
+      rows, params, kNameTypeData, 10019, u"Name Types", FindNameTypeByName,
+      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, 10824,
+      u"Name Type");
+}

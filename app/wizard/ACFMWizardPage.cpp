@@ -1,0 +1,346 @@
+#include "wizard/ACFMWizardPage.h"
+
+#include "core/AppMessage.h"
+#include "core/CaseFold.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ReadyMadeData.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "wizard/ACFMWizardApply.h"
+#include "wizard/ACFMWizardLists.h"
+#include "wizard/ACFMWizardMerge.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr int kSortSlot = 1;
+
+struct PageTraits {
+  int columnSet;
+  const char16_t* helpAnchor;
+};
+
+PageTraits Traits(WizardPageKind kind) {
+  switch (kind) {
+    case WizardPageKind::Categories: return {1015, u"Categories"};
+    case WizardPageKind::Locations: return {1000, u"Locations"};
+    case WizardPageKind::Lists: return {1010, u"Lists"};
+    case WizardPageKind::Species: break;
+  }
+  return {1240, u"Species"};
+}
+
+template <class Record>
+std::vector<WizardRow<Record>> Snapshot(const RecordListModel* model) {
+  std::vector<WizardRow<Record>> rows;
+  for (int row = 0; row < model->count(); ++row)
+    if (const Record* record = model->recordAt<Record>(row)) rows.push_back({*record, model->isChecked(row)});
+  return rows;
+}
+
+// The apply routine of a page over its own copy of the rows.
+template <class Record>
+std::function<void(WizardApplyParams&)> Routine(const RecordListModel* model,
+                                                void (*apply)(std::vector<WizardRow<Record>>&, WizardApplyParams&)) {
+  auto rows = std::make_shared<std::vector<WizardRow<Record>>>(Snapshot<Record>(model));
+  return [rows, apply](WizardApplyParams& params) { apply(*rows, params); };
+}
+
+bool SameName(const char16_t* a, const char16_t* b) { return a[0] != 0 && EqualsIgnoringCase(a, b); }
+
+}  // namespace
+
+QString WizardPageTitle(WizardPageKind kind) {
+  switch (kind) {
+    case WizardPageKind::Categories: return Text(10001, u"Categories");
+    case WizardPageKind::Locations: return Text(10002, u"Locations");
+    case WizardPageKind::Lists: return Text(10010, u"Lists");
+    case WizardPageKind::Species: break;
+  }
+  return Text(10005, u"Species");
+}
+
+WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
+    : QWidget(parent), kind_(kind), layout_(new DialogLayout(this)) {
+  name_ = new QLineEdit(this);
+  name_->setMaxLength(50);
+  name_->setPlaceholderText(Text(10306, u"Name"));
+  description_ = new QLineEdit(this);
+  description_->setMaxLength(255);
+  description_->setPlaceholderText(Text(10308, u"Description"));
+  offSite_ = new QCheckBox(Text(10385, u"Off-site"), this);
+  add_ = new QPushButton(Text(10102, u"Add"), this);
+  list_ = new RecordListView(this);
+  // The edits share the width of the page with the list below them.
+  layout_->registerControl(kNameEdit, name_, kAnchorGrowWidth);
+  layout_->registerControl(kDescriptionEdit, description_, kAnchorGrowWidth);
+  layout_->registerControl(kOffSiteBox, offSite_, kAnchorFixed);
+  layout_->registerControl(kAddButton, add_, kAnchorFixed);
+  layout_->registerControl(kList, list_, kAnchorGrow);
+
+  auto* entry = new QHBoxLayout;
+  entry->addWidget(name_, 2);
+  entry->addWidget(description_, 3);
+  entry->addWidget(offSite_);
+  entry->addWidget(add_);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(entry);
+  column->addWidget(list_, 1);
+
+  offSite_->setVisible(kind == WizardPageKind::Locations);
+  offSite_->setEnabled(kind == WizardPageKind::Locations);
+  if (kind == WizardPageKind::Lists) {
+    // List entries are only chosen here, never typed.
+    for (QWidget* control : {static_cast<QWidget*>(name_), static_cast<QWidget*>(description_),
+                             static_cast<QWidget*>(offSite_), static_cast<QWidget*>(add_)}) {
+      control->setEnabled(false);
+      control->setVisible(false);
+    }
+  }
+  connect(add_, &QPushButton::clicked, this, [this] { addTypedEntry(); });
+
+  list_->records()->setTextFunction([kind](const void* record, int column) {
+    switch (kind) {
+      case WizardPageKind::Categories: return WizardCategoryText(*static_cast<const CategoryRecord*>(record), column);
+      case WizardPageKind::Locations: return WizardLocationText(*static_cast<const LocationRecord*>(record), column);
+      case WizardPageKind::Lists: return WizardListEntryText(*static_cast<const ListEntryRecord*>(record), column);
+      case WizardPageKind::Species: break;
+    }
+    return WizardSpecieText(*static_cast<const WizardSpecie*>(record), column);
+  });
+  PrepareListView(list_, Traits(kind).columnSet, 0, true);
+  list_->setSorting(kSortSlot, [this](const void* a, const void* b) {
+    switch (kind_) {
+      case WizardPageKind::Categories:
+        return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
+                                       *static_cast<const CategoryRecord*>(b));
+      case WizardPageKind::Locations:
+        return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
+                                      *static_cast<const LocationRecord*>(b));
+      case WizardPageKind::Lists:
+        return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
+                                        *static_cast<const ListEntryRecord*>(b));
+      case WizardPageKind::Species: break;
+    }
+    return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
+  });
+  list_->watchColumnChanges(kList);
+  connect(list_->records(), &RecordListModel::checkToggled, this, &WizardPage::onTickToggled);
+
+  layout_->onMessage(kMsgPageShown, [this](intptr_t, intptr_t) { PostAppMessage(this, kMsgWizardPageFocus); });
+  layout_->onMessage(kMsgPageHidden, [](intptr_t, intptr_t) {});
+  layout_->onMessage(kMsgWizardPageFocus, [this](intptr_t, intptr_t) {
+    if (!layout_->ready) return;
+    if (kind_ == WizardPageKind::Lists) {
+      list_->setFocus(Qt::OtherFocusReason);
+    } else {
+      name_->setFocus(Qt::OtherFocusReason);
+    }
+  });
+  layout_->onMessage(kMsgWizardApplyRoutine, [this](intptr_t, intptr_t lParam) {
+    if (auto* page = reinterpret_cast<WizardApplyPage*>(lParam)) page->apply = applyRoutine();
+  });
+  const auto answerYes = [](intptr_t, intptr_t lParam) {
+    if (auto* answer = reinterpret_cast<int32_t*>(lParam)) *answer = 1;
+  };
+  layout_->onMessage(kMsgWizardMayClose, answerYes);
+  layout_->onMessage(kMsgWizardMayLeave, answerYes);
+  layout_->onMessage(kMsgWizardShowError, [this](intptr_t, intptr_t lParam) {
+    if (auto* params = reinterpret_cast<const WizardApplyParams*>(lParam)) showApplyError(*params);
+  });
+  layout_->onMessage(kMsgWizardSelectAll, [this](intptr_t, intptr_t) { selectAll(); });
+  layout_->onMessage(kMsgWizardPageClose, [](intptr_t, intptr_t) {});
+
+  list_->setEnabled(false);
+  fill(database);
+  sortAtStart();
+  list_->setEnabled(true);
+  layout_->ready = true;
+}
+
+QString WizardPage::helpTopic() const {
+  return QStringLiteral("::/html/AFWizard.htm#") + QString::fromUtf16(Traits(kind_).helpAnchor);
+}
+
+void WizardPage::fill(DbHandle database) {
+  RecordListModel* model = list_->records();
+  switch (kind_) {
+    case WizardPageKind::Categories:
+      ForEachStoredCategory(database, [&](const CategoryRecord& row) { model->insertRecord(0, row, true); });
+      MergePredefinedCategories(model, PredefinedDataFile{QString::fromUtf16(kCategoryData)});
+      break;
+    case WizardPageKind::Locations:
+      ForEachStoredLocation(database, [&](const LocationRecord& row) { model->insertRecord(0, row, true); });
+      MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOnSiteLocationData)}, false);
+      MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOffSiteLocationData)}, true);
+      break;
+    case WizardPageKind::Lists:
+      ForEachStoredListEntry(database, [&](const ListEntryRecord& row) { model->insertRecord(0, row, true); });
+      MergePredefinedListEntries(model, PredefinedDataFile{QString::fromUtf16(kListsData)});
+      break;
+    case WizardPageKind::Species: {
+      ForEachStoredSpecie(database, [&](const SpecieRecord& row) {
+        WizardSpecie specie;
+        specie.row = row;
+        specie.row.MODIFIED = 0;
+        model->insertRecord(0, specie, true);
+      });
+      // The names of the dam and sire species of the stored species.
+      const auto nameOf = [&](RecordId key) -> const char16_t* {
+        for (int row = 0; row < model->count(); ++row)
+          if (model->recordAt<WizardSpecie>(row)->row.AFID_SPE == key) return model->recordAt<WizardSpecie>(row)->row.NAME;
+        return u"";
+      };
+      for (int row = 0; row < model->count(); ++row) {
+        WizardSpecie& specie = *model->recordAt<WizardSpecie>(row);
+        if (specie.row.AFID_DAM != 0) CopyText(nameOf(specie.row.AFID_DAM), specie.damSpecieName, 51, 0);
+        if (specie.row.AFID_SIRE != 0) CopyText(nameOf(specie.row.AFID_SIRE), specie.sireSpecieName, 51, 0);
+      }
+      MergePredefinedSpecies(model, PredefinedDataFile{QString::fromUtf16(kSpecieData)});
+      break;
+    }
+  }
+  model->refreshAll();
+}
+
+void WizardPage::sortAtStart() {
+  if (kind_ == WizardPageKind::Lists) {
+    ResetListSort(layout_, kSortSlot);
+    SetListSortArrow(list_, -1, 1);
+  } else {
+    SetListSortFirstColumn(layout_, kSortSlot);
+    SetListSortArrow(list_, 0, 1);
+  }
+  list_->records()->sortRows([this](const void* a, const void* b) {
+    switch (kind_) {
+      case WizardPageKind::Categories:
+        return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
+                                       *static_cast<const CategoryRecord*>(b));
+      case WizardPageKind::Locations:
+        return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
+                                      *static_cast<const LocationRecord*>(b));
+      case WizardPageKind::Lists:
+        return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
+                                        *static_cast<const ListEntryRecord*>(b));
+      case WizardPageKind::Species: break;
+    }
+    return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
+  });
+}
+
+int WizardPage::addTypedEntry() {
+  const QString name = name_->text().left(255).trimmed();
+  const QString description = description_->text().left(255).trimmed();
+  QChar forbidden;
+  const WizardNameCheck check = CheckWizardName(list_->records(), name, &forbidden);
+  QString error;
+  if (check == WizardNameCheck::Empty) error = Text(10594, u"Please enter a value");
+  if (check == WizardNameCheck::ForbiddenCharacter)
+    error = FillPlaceholders(Text(10597, u"You cannot have a '%c' in the value"), {QString(forbidden)});
+  if (check == WizardNameCheck::Listed) error = Text(10571, u"This value already exists in the list");
+  if (!error.isEmpty()) {
+    MessageBox(this, error, ProductTitle(), MB_OK | MB_ICONERROR);
+    name_->setFocus(Qt::OtherFocusReason);
+    return 0;
+  }
+  RecordListModel* model = list_->records();
+  switch (kind_) {
+    case WizardPageKind::Categories: {
+      CategoryRecord row{};
+      CopyToBuffer(name, row.NAME, int(std::size(row.NAME)));
+      CopyToBuffer(description, row.DESCRIPTION, int(std::size(row.DESCRIPTION)));
+      model->insertRecord(0, row, true);
+      break;
+    }
+    case WizardPageKind::Locations: {
+      LocationRecord row{};
+      CopyToBuffer(name, row.NAME, int(std::size(row.NAME)));
+      CopyToBuffer(description, row.DESCRIPTION, 256);
+      row.FLAGS = offSite_->isChecked() ? 1 : 0;
+      model->insertRecord(0, row, true);
+      break;
+    }
+    case WizardPageKind::Species: {
+      WizardSpecie specie;
+      CopyToBuffer(name, specie.row.NAME, int(std::size(specie.row.NAME)));
+      CopyToBuffer(description, specie.row.DESCRIPTION, int(std::size(specie.row.DESCRIPTION)));
+      model->insertRecord(0, specie, true);
+      break;
+    }
+    case WizardPageKind::Lists:
+      return 0;
+  }
+  name_->clear();
+  description_->clear();
+  name_->setFocus(Qt::OtherFocusReason);
+  return 1;
+}
+
+std::function<void(WizardApplyParams&)> WizardPage::applyRoutine() const {
+  const RecordListModel* model = list_->records();
+  switch (kind_) {
+    case WizardPageKind::Categories: return Routine<CategoryRecord>(model, ApplyCategorySelection);
+    case WizardPageKind::Locations: return Routine<LocationRecord>(model, ApplyLocationSelection);
+    case WizardPageKind::Lists: return Routine<ListEntryRecord>(model, ApplyListSelection);
+    case WizardPageKind::Species: break;
+  }
+  return Routine<WizardSpecie>(model, ApplySpeciesSelection);
+}
+
+void WizardPage::onTickToggled(int row, bool ticked) {
+  if (kind_ != WizardPageKind::Species || !layout_->ready) return;
+  keepDependentsInStep(row, ticked);
+}
+
+void WizardPage::keepDependentsInStep(int changed, bool ticked) {
+  RecordListModel* model = list_->records();
+  const WizardSpecie c = *model->recordAt<WizardSpecie>(changed);
+  bool asked = false;
+  for (int row = 0; row < model->count(); ++row) {
+    const WizardSpecie& r = *model->recordAt<WizardSpecie>(row);
+    const bool related = ticked ? (SameName(c.damSpecieName, r.row.NAME) || SameName(c.sireSpecieName, r.row.NAME))
+                                : (SameName(r.damSpecieName, c.row.NAME) || SameName(r.sireSpecieName, c.row.NAME));
+    if (!related || model->isChecked(row) == ticked) continue;
+    if (!asked) {
+      asked = true;
+      const QString question =
+          ticked ? Text(10607, u"Selecting this specie requires dependant species (Sire or Dam) to be selected as "
+                               u"well.  Continue?")
+                 : Text(10608, u"Deselecting this specie requires dependant species (Sire or Dam) to be deselected "
+                               u"as well.  Continue?");
+      if (MessageBox(this, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        model->setChecked(changed, !ticked);
+        return;
+      }
+    }
+    model->setChecked(row, ticked);
+    keepDependentsInStep(row, ticked);
+  }
+}
+
+void WizardPage::selectAll() {
+  const bool ready = layout_->ready;
+  layout_->ready = false;
+  RecordListModel* model = list_->records();
+  for (int row = 0; row < model->count(); ++row) model->setChecked(row, true);
+  layout_->ready = ready;
+}
+
+void WizardPage::showApplyError(const WizardApplyParams& params) {
+  const QString title = Text(params.errorTitleTextId, params.errorTitle);
+  const QString message = params.errorMessageTextId ? Text(params.errorMessageTextId, params.errorMessage)
+                                                    : QString::fromUtf16(params.errorMessage);
+  ShowFieldError(this, layout_->control(params.errorControlId), kFieldPlain, title, message);
+}

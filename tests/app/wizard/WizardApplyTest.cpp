@@ -1,0 +1,295 @@
+// Applying the wizard: the pages' routines on a real farm file, the worker's order,
+// failures and Cancel, and the whole dialog with the shipped data files.
+#include "WizardFixture.h"
+
+#include "core/AppMessage.h"
+#include "db/ReadyMadeData.h"
+#include "support/DialogDriving.h"
+#include "support/Screenshot.h"
+#include "support/UiScript.h"
+#include "ui/ListView.h"
+#include "wizard/ACFMWizard.h"
+#include "wizard/ACFMWizardApply.h"
+#include "wizard/ACFMWizardPage.h"
+
+#include <QTabWidget>
+
+namespace {
+
+class WizardApplyTest : public WizardTest {
+ protected:
+  // A run on a handle of its own, as the worker has it.
+  WizardApplyParams Params() {
+    WizardApplyParams params;
+    params.database = db_;
+    params.continueFlag = 1;
+    return params;
+  }
+  static WizardRow<WizardSpecie> Specie(const QString& name, RecordId key, bool ticked, const char* dam = "",
+                                        const char* sire = "") {
+    WizardRow<WizardSpecie> row;
+    CopyToBuffer(name, row.record.row.NAME, 51);
+    row.record.row.AFID_SPE = key;
+    CopyToBuffer(QString::fromLatin1(dam), row.record.damSpecieName, 51);
+    CopyToBuffer(QString::fromLatin1(sire), row.record.sireSpecieName, 51);
+    row.ticked = ticked;
+    return row;
+  }
+};
+
+TEST_F(WizardApplyTest, CategoriesAddTheTickedAndDeleteTheUntickedThatNothingUses) {
+  const int32_t used = AddCategory(QStringLiteral("Used"));
+  const int32_t unused = AddCategory(QStringLiteral("Unused"));
+  const int32_t kept = AddCategory(QStringLiteral("Kept"));
+  const int32_t animal = AddAnimal(QStringLiteral("Daisy"), 0);
+  CategoryXrefRecord link{};
+  link.AFID_CIX = NewRecordId(db_, kTableCategoryXref, 1);
+  link.MODIFIED = kNewRow;
+  link.AFID_CAT = used;
+  link.AFID_ANI = animal;
+  GetNowTimestamp(link.TIMESTAMP);
+  ASSERT_EQ(WriteCategoryXref(db_, link), 1);
+
+  CategoryRows rows(5);
+  rows[0].record.AFID_CAT = used;
+  rows[1].record.AFID_CAT = unused;
+  rows[2].record.AFID_CAT = kept;
+  rows[2].ticked = true;
+  CopyToBuffer(QStringLiteral("Pets"), rows[3].record.NAME, 51);
+  rows[3].ticked = true;
+  CopyToBuffer(QStringLiteral("Offered only"), rows[4].record.NAME, 51);
+  WizardApplyParams params = Params();
+  ApplyCategorySelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 1);
+  EXPECT_EQ(Query("SELECT NAME FROM dbCategories ORDER BY NAME"), (QStringList{"Kept", "Pets", "Used"}));
+  EXPECT_EQ(rows[1].record.AFID_CAT, 0);
+  EXPECT_NE(rows[3].record.AFID_CAT, 0);
+}
+
+TEST_F(WizardApplyTest, ListEntriesAreWrittenFromACopyAndKeepTheirKeys) {
+  ListEntryRows rows(2);
+  CopyToBuffer(QStringLiteral("Oral"), rows[0].record.NAME, 26);
+  rows[0].record.TYPE = 1;
+  rows[0].ticked = true;
+  CopyToBuffer(QStringLiteral("Neck"), rows[1].record.NAME, 26);
+  rows[1].record.TYPE = 4;
+  rows[1].ticked = true;
+  WizardApplyParams params = Params();
+  ApplyListSelection(rows, params);
+  EXPECT_EQ(Query("SELECT NAME, TYPE FROM dbLists ORDER BY TYPE"), (QStringList{"Oral|1", "Neck|4"}));
+  EXPECT_EQ(QString::fromUtf16(rows[0].record.NAME), QStringLiteral("Oral"));
+  EXPECT_NE(rows[1].record.AFID_LST, 0);
+}
+
+TEST_F(WizardApplyTest, SpeciesAreAddedLinkedDeletedWhenUnusedAndGetTheirBreedsAndTypes) {
+  const int32_t goat = AddSpecie(QStringLiteral("Goat"), [](SpecieRecord& row) {
+    row.GESTATION = 145150155;
+    row.BRDREM1D = 30;
+  });
+  const int32_t used = AddSpecie(QStringLiteral("Llama"));
+  AddAnimal(QStringLiteral("Lolly"), used);
+  const int32_t unused = AddSpecie(QStringLiteral("Emu"));
+  Exec(QStringLiteral("INSERT INTO dbBreeds (AFID_BRE, MODIFIED, AFID_SPE, NAME) VALUES (900, 0, %1, 'Emu breed')")
+           .arg(unused).toUtf8().constData());
+  Exec(QStringLiteral("INSERT INTO dbBreeds (AFID_BRE, MODIFIED, AFID_SPE, NAME) VALUES (901, 0, %1, 'nubian')")
+           .arg(goat).toUtf8().constData());
+  Exec("INSERT INTO dbEventType (AFID_ETY, MODIFIED, NAME, TYPE, FLAGS) VALUES (900, 0, 'SOLD', 4, 0)");
+  WriteData("BREED",
+            "[00001]\nLINK=goat\nNAME=Nubian\n[00002]\nLINK=Goat\nNAME=Boer\nGESTATION=146,149,152\nHEAT=18,21,24\n"
+            "BrdRem1Days=31\nBrdRem2Days=50\n[00003]\nLINK=Goat\nNAME=\n[00004]\nLINK=Donkey\nNAME=Poitou\n"
+            "[00005]\nLINK=Mule\nNAME=Molly\n[00006]\nLINK=Emu\nNAME=Again\n");
+  WriteData("EVENT",
+            "[00001]\nSPECIES=*\nNAME=Born\nCLASSIFICATION=LC,AC,BO\nSHARED=Y\n"
+            "[00002]\nSPECIES=*\nNAME=Sold\nCLASSIFICATION=LC,TE\n"
+            "[00003]\nSPECIES=Goat,Sheep\nNAME=Milk Tested\nCLASSIFICATION=AC,RM\n"
+            "[00004]\nSPECIES=Sheep\nNAME=Shorn\nCLASSIFICATION=AC,RM\n"
+            "[00005]\nSPECIES=*\nNAME=Bad\nCLASSIFICATION=LC\nMEDICATION=MN\n"
+            "[00006]\nSPECIES=*\nNAME=\nCLASSIFICATION=AC\n");
+  WriteData("ID", "[00001]\nSPECIES=*\nNAME=Ear Tag\nSHARED=Y\n[00002]\nSPECIES=Sheep\nNAME=Scrapie Tag\n");
+  WriteData("NAME", "[00001]\nSPECIES=Goat\nNAME=Barn Name\n");
+
+  SpecieRows rows;
+  rows.push_back(Specie(QStringLiteral("Mule"), 0, true, "Donkey", "Donkey"));
+  rows.push_back(Specie(QStringLiteral("Goat"), goat, true));
+  rows.back().record.row.GESTATION = 145150155;
+  rows.back().record.row.BRDREM1D = 30;
+  rows.push_back(Specie(QStringLiteral("Llama"), used, false));
+  rows.push_back(Specie(QStringLiteral("Emu"), unused, false));
+  rows.push_back(Specie(QStringLiteral("Donkey"), 0, false));
+  rows.push_back(Specie(QStringLiteral("Sheep"), 0, false));
+  WizardApplyParams params = Params();
+  ApplySpeciesSelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 1);
+
+  // The unticked dam species of a ticked hybrid was ticked and added; both links name it.
+  EXPECT_TRUE(rows[4].ticked);
+  EXPECT_EQ(Query("SELECT NAME FROM dbSpecies ORDER BY NAME"), (QStringList{"Donkey", "Goat", "Llama", "Mule"}));
+  const QString donkey = QString::number(rows[4].record.row.AFID_SPE);
+  EXPECT_EQ(Query("SELECT AFID_DAM || '|' || AFID_SIRE FROM dbSpecies WHERE NAME = 'Mule'"),
+            QStringList{donkey + u'|' + donkey});
+  EXPECT_EQ(Count("dbBreeds WHERE AFID_BRE = 900"), 0);
+
+  // Breeds: the existing one (other case) stays alone, a nameless one is skipped; the
+  // species' own ranges decide what a breed takes from the file.
+  EXPECT_EQ(Query("SELECT NAME, AFID_SPE, GESTATION, HEAT, BRDREM1D, BRDREM2D FROM dbBreeds ORDER BY NAME"),
+            (QStringList{"Boer|" + QString::number(goat) + "|146149152|0|31|0",
+                         "Molly|" + QString::number(rows[0].record.row.AFID_SPE) + "|0|0|0|0",
+                         "Poitou|" + donkey + "|0|0|0|0", "nubian|" + QString::number(goat) + "|<null>|<null>|<null>|<null>"}));
+
+  EXPECT_EQ(Query("SELECT NAME, TYPE, FLAGS FROM dbEventType ORDER BY NAME"),
+            (QStringList{"Born|3|1048576", "Milk Tested|7|0", "SOLD|4|0"}));
+  EXPECT_EQ(Query("SELECT NAME, FLAGS FROM dbIDType"), QStringList{"Ear Tag|1073741824"});
+  EXPECT_EQ(Query("SELECT NAME, FLAGS FROM dbNameType"), QStringList{"Barn Name|0"});
+}
+
+TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpeciesAlone) {
+  // Cancel while the Lists page is applied: the Species page does not run.
+  std::vector<WizardApplyPage> pages;
+  CategoryRows categories(1);
+  CopyToBuffer(QStringLiteral("Pets"), categories[0].record.NAME, 51);
+  categories[0].ticked = true;
+  SpecieRows species{Specie(QStringLiteral("Goat"), 0, true)};
+  ListEntryRows lists(1);
+  CopyToBuffer(QStringLiteral("Oral"), lists[0].record.NAME, 26);
+  lists[0].record.TYPE = 1;
+  lists[0].ticked = true;
+  pages.push_back({1, 10001, u"Categories", [&](WizardApplyParams& p) { ApplyCategorySelection(categories, p); }});
+  pages.push_back({3, 10010, u"Lists", [&](WizardApplyParams& p) {
+                     ApplyListSelection(lists, p);
+                     ProgressCancelled = 1;
+                   }});
+  pages.push_back({4, 10005, u"Species", [&](WizardApplyParams& p) { ApplySpeciesSelection(species, p); }});
+  WizardApplyParams params;
+  params.continueFlag = 1;
+  ApplyWizardThread(params, pages, path_);
+  EXPECT_EQ(Count("dbCategories"), 1);
+  EXPECT_EQ(Count("dbLists"), 1);
+  EXPECT_EQ(Count("dbSpecies"), 0);
+
+  // A write that fails on Locations: categories stay written, nothing after it runs.
+  ProgressCancelled = 0;
+  Exec("DROP TABLE dbLocations");
+  LocationRows locations(1);
+  CopyToBuffer(QStringLiteral("Barn"), locations[0].record.NAME, 51);
+  locations[0].ticked = true;
+  CopyToBuffer(QStringLiteral("Show Stock"), categories[0].record.NAME, 51);
+  categories[0].record.AFID_CAT = 0;
+  pages.insert(pages.begin() + 1, {2, 10002, u"Locations", [&](WizardApplyParams& p) {
+                                     ApplyLocationSelection(locations, p);
+                                   }});
+  pages[2].apply = [&](WizardApplyParams& p) { ApplyListSelection(lists, p); };
+  int shownPage = 0;
+  struct Receiver : QObject {
+    int* shown;
+    explicit Receiver(int* s) : shown(s) {}
+    bool event(QEvent* e) override {
+      if (e->type() != AppMessageEvent::Type()) return QObject::event(e);
+      const auto* message = static_cast<AppMessageEvent*>(e);
+      if (message->number() == kMsgWizardShowError) *shown = int(message->wParam());
+      return true;
+    }
+  } receiver(&shownPage);
+  params = WizardApplyParams{};
+  params.continueFlag = 1;
+  params.wizardWindow = &receiver;
+  ApplyWizardThread(params, pages, path_);
+  Settle();
+  EXPECT_EQ(params.continueFlag, 0);
+  EXPECT_EQ(shownPage, 2);
+  EXPECT_EQ(params.errorTitleTextId, 10002);
+  EXPECT_EQ(QString::fromUtf16(params.errorTitle), QStringLiteral("Locations"));
+  EXPECT_TRUE(QString::fromUtf16(params.errorMessage).contains(QStringLiteral("dbLocations")))
+      << QString::fromUtf16(params.errorMessage).toStdString();
+  EXPECT_EQ(Count("dbCategories"), 2);
+  EXPECT_EQ(Count("dbLists"), 1);
+  EXPECT_EQ(Count("dbSpecies"), 0);
+}
+
+TEST_F(WizardApplyTest, ANewFarmWithEverythingOfferedHoldsTheShippedData) {
+  CopyShippedData();
+  UiScript script;
+  PredefinedDataWizardDlg wizard(db_, path_);
+  wizard.show();
+  Settle();
+  const char* shots[] = {"wizard-categories", "wizard-locations", "wizard-lists", "wizard-species"};
+  for (int number = 1; number <= 4; ++number) {
+    Control<QTabWidget>(wizard, PredefinedDataWizardDlg::kTabs)->setCurrentIndex(number - 1);
+    Settle();
+    ASSERT_EQ(wizard.currentPage(), wizard.page(number));
+    SaveScreenshot(wizard, shots[number - 1]);
+    Press(wizard, PredefinedDataWizardDlg::kSelectAll);
+  }
+  Press(wizard, PredefinedDataWizardDlg::kOk);
+  EXPECT_EQ(wizard.result(), 1);
+  EXPECT_TRUE(script.boxes().empty());
+
+  const PredefinedDataFile speciesFile(QStringLiteral("SPECIE"));
+  int sections = 0;
+  while (!speciesFile.value(sections + 1, u"NAME", 256).isEmpty()) ++sections;
+  EXPECT_EQ(Count("dbSpecies"), sections);
+  EXPECT_EQ(Query("SELECT GESTATION, HEAT, BRDREM1D, BRDREM1L, OPTIONS FROM dbSpecies WHERE NAME = 'Cattle'"),
+            QStringList{"279283290|18021024|21|Check for heat|1"});
+  EXPECT_EQ(Query("SELECT d.NAME || '|' || s.NAME FROM dbSpecies m JOIN dbSpecies d ON d.AFID_SPE = m.AFID_DAM "
+                  "JOIN dbSpecies s ON s.AFID_SPE = m.AFID_SIRE WHERE m.NAME = 'Mule'"),
+            QStringList{"Horse|Donkey"});
+  EXPECT_GE(Count("dbBreeds"), 100);
+  EXPECT_EQ(Query("SELECT b.GESTATION FROM dbBreeds b JOIN dbSpecies s ON s.AFID_SPE = b.AFID_SPE "
+                  "WHERE b.NAME = 'Muscovy' AND s.NAME = 'Duck'"),
+            QStringList{"33035037"});
+  EXPECT_GE(Count("dbEventType"), 30);
+  EXPECT_EQ(Query("SELECT TYPE, FLAGS FROM dbEventType WHERE NAME = 'Born'"), QStringList{"3|1048576"});
+  EXPECT_GE(Count("dbIDType"), 8);
+  EXPECT_GE(Count("dbNameType"), 4);
+  EXPECT_GE(Count("dbLists"), 60);
+  EXPECT_GE(Count("dbCategories"), 10);
+  EXPECT_GE(Count("dbLocations WHERE FLAGS = 1"), 5);
+  EXPECT_GE(Count("dbLocations WHERE FLAGS = 0"), 10);
+}
+
+TEST_F(WizardApplyTest, OkWithNothingChangedWritesNothingAndCancelClosesWithoutWriting) {
+  WriteData("CATEGORY", "[00001]\nNAME=Pets\n");
+  WriteData("SPECIE", "[00001]\nNAME=Goat\n");
+  WriteData("BREED", "[00001]\nLINK=Goat\nNAME=Boer\n");
+  AddCategory(QStringLiteral("Mine"));
+  const QStringList before = Query("SELECT * FROM dbOptions");
+  {
+    PredefinedDataWizardDlg wizard(db_, path_);
+    wizard.show();
+    Settle();
+    Press(wizard, PredefinedDataWizardDlg::kSelectAll);
+    Press(wizard, PredefinedDataWizardDlg::kCancel);
+    EXPECT_EQ(wizard.result(), 2);
+  }
+  {
+    PredefinedDataWizardDlg wizard(db_, path_);
+    wizard.show();
+    Settle();
+    Press(wizard, PredefinedDataWizardDlg::kOk);
+    EXPECT_EQ(wizard.result(), 1);
+  }
+  EXPECT_EQ(Query("SELECT NAME FROM dbCategories"), QStringList{"Mine"});
+  EXPECT_EQ(Count("dbSpecies") + Count("dbLocations") + Count("dbLists"), 0);
+  EXPECT_EQ(Query("SELECT * FROM dbOptions"), before);
+}
+
+TEST_F(WizardApplyTest, AFailedPageIsShownWithItsErrorAndTheWizardCloses) {
+  WriteData("CATEGORY", "[00001]\nNAME=Pets\n");
+  WriteData("LOCATION_ONSITE", "[00001]\nNAME=Barn\n");
+  WriteData("LISTS", "[00001]\nNAME=Oral\nTYPE=ROA\n");
+  UiScript script;
+  PredefinedDataWizardDlg wizard(db_, path_);
+  wizard.show();
+  Settle();
+  for (int number = 1; number <= 3; ++number) SendAppMessage(wizard.page(number), kMsgWizardSelectAll);
+  Exec("DROP TABLE dbLocations");
+  script.planAnswer(IDOK);
+  Press(wizard, PredefinedDataWizardDlg::kOk);
+  EXPECT_EQ(wizard.result(), 1);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].title, QStringLiteral("Locations"));
+  EXPECT_EQ(wizard.currentPage(), wizard.page(2));
+  EXPECT_EQ(Count("dbCategories"), 1);
+  EXPECT_EQ(Count("dbLists"), 0);
+}
+
+}  // namespace
