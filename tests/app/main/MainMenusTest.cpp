@@ -168,7 +168,7 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Delete Acrefield", "Rename Acrefield...",
-                                                  "Backup...", "Restore...", "Language...", "Exit"}));
+                                                  "Backup...", "Restore...", "Run Wizard...", "Language...", "Exit"}));
     EXPECT_EQ(EnabledTexts(main, 8), QStringList{"About"});
     // Screenshots: the File and the View menu open over the window.
     for (int popup : {0, 3}) {
