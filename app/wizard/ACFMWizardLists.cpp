@@ -4,6 +4,7 @@
 #include "core/Texts.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
+#include "reference/ACFMList.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 
@@ -69,18 +70,6 @@ QString WizardLocationText(const LocationRecord& row, int column) {
   if (column == 1) return YesNo(row.FLAGS & 0x1);
   if (column == 2) return QString::fromUtf16(row.DESCRIPTION);
   return {};
-}
-
-QString ListEntryTypeText(int type) {
-  switch (type) {
-    case 1: return Text(11551, u"Route of Administration");
-    case 2: return Text(11552, u"Form of Medication");
-    case 3: return Text(11553, u"Delivery Method");
-    case 4: return Text(11554, u"Delivery Location");
-    case 5: return Text(11557, u"Units");
-    case 6: return Text(10830, u"Dimensions");
-    default: return {};
-  }
 }
 
 QString WizardListEntryText(const ListEntryRecord& row, int column) {

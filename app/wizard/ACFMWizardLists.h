@@ -24,8 +24,6 @@ QString WizardCategoryText(const CategoryRecord& row, int column);
 QString WizardLocationText(const LocationRecord& row, int column);
 QString WizardListEntryText(const ListEntryRecord& row, int column);
 QString WizardSpecieText(const WizardSpecie& row, int column);
-// The type text of a list entry's TYPE (empty for an unknown type).
-QString ListEntryTypeText(int type);
 
 // Order of two rows under the layout's current sort (column -1: none). Categories,
 // locations and species compare the texts of the sorted column (the off-site column by
