@@ -4,9 +4,10 @@
 // reading each row by its key and reading all rows through a cursor. The direct side
 // prepares each statement once, binds numbers as numbers and texts as UTF-16, and
 // decodes what it reads into the same fixed-capacity records with the library's own
-// decoder. Each iteration runs both sides, in turn first, on files of their own; the
-// counters give each side's time and the ratio library / direct. Goal: every ratio at
-// most 1.2.
+// decoder. Both write without waiting for the disk (synchronous off), so that what is
+// compared is their own work. Each iteration runs both sides, in turn first, on files
+// of their own; the counters give each side's processor time and the ratio library /
+// direct. Goal: every ratio at most 1.2.
 #include "db/RowRecords.h"
 #include "db/Schema.h"
 
@@ -21,7 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,8 @@ class LibrarySide {
  public:
   LibrarySide(int table, const std::string& path) : table_(table), path_(path) {
     const std::u16string p(path.begin(), path.end());
-    if (!fnODBCGetHandle(&handle_, 0) || !fnODBCOpenDatabase(handle_, kDatabaseSqlite, p.c_str(), 0, u"bench", 0))
+    if (!fnODBCGetHandle(&handle_, 0) ||
+        !fnODBCOpenDatabase(handle_, kDatabaseSqlite, p.c_str(), kOpenSynchronousOff, u"bench", 0))
       std::abort();
     keyOrdinal_ = Table(table).columns[0].ordinal;
   }
@@ -185,6 +187,7 @@ class DirectSide {
   DirectSide(int table, const std::string& path) : table_(Table(table)) {
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) std::abort();
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA synchronous=0", nullptr, nullptr, nullptr);
     for (const ColumnDescriptor& c : table_.columns) {
       if (!c.name[0]) break;
       columns_.push_back(&c);
@@ -304,8 +307,12 @@ class DirectSide {
   sqlite3_stmt* deleteAll_ = nullptr;
 };
 
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The processor time of this thread: on a shared machine the time a side waits for a
+// processor is not its work.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 enum Work { kInsert, kUpdate, kSelectByKey, kCursor };
@@ -314,14 +321,14 @@ enum Work { kInsert, kUpdate, kSelectByKey, kCursor };
 template <class Side, class Record>
 double TimeWork(Side& side, Work work, int rows, int round, Record& r) {
   if (work == kInsert) side.Clear();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   switch (work) {
     case kInsert: side.Write(rows, round, kOpInsert, r); break;
     case kUpdate: side.Write(rows, round, kOpUpdate, r); break;
     case kSelectByKey: benchmark::DoNotOptimize(side.ReadEachByKey(rows, r)); break;
     case kCursor: benchmark::DoNotOptimize(side.ReadAll(r)); break;
   }
-  return Seconds(start);
+  return ThreadSeconds() - start;
 }
 
 template <class Record>
