@@ -1,260 +1,398 @@
-// The database library against SQLite called directly, doing the same work: 10,000 rows
-// inserted in one transaction, then read back through a cursor into the same records.
+// The database library against SQLite called directly, doing the same work on the farm's
+// own tables (dbCategories, five columns, and dbAnimals, fifteen), for 10,000 and
+// 100,000 rows: inserting every row in one transaction, updating each row by its key,
+// reading each row by its key and reading all rows through a cursor. The direct side
+// prepares each statement once, binds numbers as numbers and texts as UTF-16, and
+// decodes what it reads into the same fixed-capacity records with the library's own
+// decoder. Both write without waiting for the disk (synchronous off), so that what is
+// compared is their own work. Each iteration runs both sides, in turn first, on files
+// of their own; the counters give each side's processor time and the ratio library /
+// direct. Goal: every ratio at most 1.2.
+#include "db/RowRecords.h"
+#include "db/Schema.h"
+
+#include "SqlText.h"
 #include "TWACODBC.h"
+
+#include "Median.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstddef>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 10000;
-
-struct Row {
-  int32_t key;
-  int32_t modified;
-  char16_t name[51];
-  char16_t description[256];
-  char16_t timestamp[15];
-};
-
 template <size_t N>
-void CopyText(char16_t (&field)[N], std::u16string_view text) {
+void SetText(char16_t (&field)[N], const std::string& text) {
   std::memset(field, 0, sizeof field);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1) * sizeof(char16_t));
+  for (size_t i = 0; i < text.size() && i + 1 < N; ++i) field[i] = static_cast<char16_t>(text[i]);
 }
 
-TableDescriptor* Tables() {
-  static std::vector<TableDescriptor> list = [] {
-    std::vector<TableDescriptor> t(2);
-    TableDescriptor& d = t[0];
-    d.id = 2;
-    d.kind = kDescriptorTable;
-    CopyText(d.owner, u"dbo");
-    CopyText(d.sqlName, u"dbCategories");
-    d.recordSize = sizeof(Row);
-    struct Col {
-      const char16_t* name;
-      int16_t role, type;
-      uint32_t offset, size;
-    };
-    const Col cols[] = {{u"AFID_CAT", kRolePrimaryKey, kColumnInt32, offsetof(Row, key), 4},
-                        {u"MODIFIED", kRoleChangeMask, kColumnInt32, offsetof(Row, modified), 4},
-                        {u"NAME", kRoleIndexed, kColumnText, offsetof(Row, name), 51},
-                        {u"DESCRIPTION", 0, kColumnText, offsetof(Row, description), 256},
-                        {u"TIMESTAMP", 0, kColumnText, offsetof(Row, timestamp), 15}};
-    for (int i = 0; i < 5; ++i) {
-      ColumnDescriptor& c = d.columns[i];
-      CopyText(c.name, cols[i].name);
-      c.ordinal = static_cast<int16_t>(i + 1);
-      c.roleFlags = cols[i].role;
-      c.type = cols[i].type;
-      c.recordOffset = cols[i].offset;
-      c.size = cols[i].size;
-    }
-    t[1].id = kDescriptorListEnd;
-    return t;
-  }();
-  return list.data();
+void Fill(CategoryRecord& r, int i, int round) {
+  r = CategoryRecord{};
+  r.AFID_CAT = i + 1;
+  r.MODIFIED = 0x20000000 + round;
+  SetText(r.NAME, "Category O'Brien " + std::to_string(i));
+  SetText(r.DESCRIPTION, "A description of moderate length, with a quote ' in it, round " + std::to_string(round));
+  SetText(r.TIMESTAMP, "20240101120000");
 }
 
-Row MakeRow(int i) {
-  Row r{};
-  r.key = i + 1;
-  r.modified = 0x20000000;
-  const std::string n = "Animal O'Brien " + std::to_string(i);
-  CopyText(r.name, std::u16string(n.begin(), n.end()));
-  CopyText(r.description, u"A description of moderate length, with a quote ' and an umlaut ü.");
-  CopyText(r.timestamp, u"20240101120000");
-  return r;
+void Fill(AnimalRecord& r, int i, int round) {
+  r = AnimalRecord{};
+  r.AFID_ANI = i + 1;
+  r.MODIFIED = 0x20000000 + round;
+  r.AFID_SPE = 1 + i % 5;
+  r.AFID_BRE = 1 + i % 17;
+  SetText(r.NAME, "Animal " + std::to_string(i));
+  SetText(r.USERREF, "Tag " + std::to_string(100000 + i));
+  r.GENDER = static_cast<int16_t>(i % 3);
+  r.FLAGS = 2;
+  r.AFID_MOTHER = i / 2;
+  r.AFID_FATHER = i / 3;
+  SetText(r.ANINOTE, "Bought at the autumn sale; calm, good mother, check feet every spring. Round " +
+                         std::to_string(round));
+  r.GESTATION = 150;
+  r.HEAT = 21;
+  SetText(r.TIMESTAMP, "20240101120000");
 }
 
-std::string Path(const char* name) {
-  return (std::filesystem::temp_directory_path() / ("acre-bench-" + std::to_string(getpid()) + name)).string();
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("acre-bench-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
-std::map<std::string, double> g_seconds;  // mean seconds per iteration by benchmark
+const TableDescriptor& Table(int id) {
+  for (const TableDescriptor* t = TableList; t->id != kDescriptorListEnd; ++t)
+    if (t->id == id) return *t;
+  std::abort();
+}
+
+std::string Name(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+// A farm file made by the library, so that both sides have the same schema.
+std::string NewFarmFile(const std::string& name) {
+  const std::string path = TempPath(name);
+  std::filesystem::remove(path);
+  const std::u16string p(path.begin(), path.end());
+  DbHandle h = 0;
+  if (!fnODBCGetHandle(&h, 0) || !fnODBCCreateDatabase(h, kDatabaseSqlite, TableList, p.c_str())) std::abort();
+  fnODBCReleaseHandle(h);
+  return path;
+}
 
 // ---- through the library ----
 
-struct LibraryDb {
-  LibraryDb() {
-    path = Path("-lib.db");
-    std::filesystem::remove(path);
+class LibrarySide {
+ public:
+  LibrarySide(int table, const std::string& path) : table_(table), path_(path) {
     const std::u16string p(path.begin(), path.end());
-    fnODBCGetHandle(&handle, 0);
-    if (!fnODBCCreateDatabase(handle, kDatabaseSqlite, Tables(), p.c_str()) ||
-        !fnODBCOpenDatabase(handle, kDatabaseSqlite, p.c_str(), 0, u"bench", 0)) {
-      std::fprintf(stderr, "cannot create %s\n", path.c_str());
-      std::exit(1);
+    if (!fnODBCGetHandle(&handle_, 0) ||
+        !fnODBCOpenDatabase(handle_, kDatabaseSqlite, p.c_str(), kOpenSynchronousOff, u"bench", 0))
+      std::abort();
+    keyOrdinal_ = Table(table).columns[0].ordinal;
+  }
+  ~LibrarySide() {
+    fnODBCCloseDatabase(handle_, u"bench", 0);
+    fnODBCReleaseHandle(handle_);
+  }
+  void Clear() {
+    ColumnBinding b[kDescriptorColumnSlots + 1] = {};
+    std::vector<char> record(Table(table_).recordSize);
+    fnODBCProcessRecord(handle_, u"", table_, kOpDelete, TableList, b, nullptr, 0, 0, 0, record.data(), nullptr);
+  }
+  template <class Record>
+  void Write(int rows, int round, int op, Record& r) {
+    fnODBCTransaction(handle_, kTransactionBegin);
+    ColumnBinding b[kDescriptorColumnSlots + 1] = {};
+    for (int i = 0; i < rows; ++i) {
+      Fill(r, i, round);
+      WhereCondition byKey[2] = {};
+      const WhereCondition* where = nullptr;
+      if (op == kOpUpdate) {
+        byKey[0] = KeyIs(i + 1);
+        where = byKey;
+        // Every column but the key.
+        for (int c = 1; c < Columns(); ++c) b[c - 1].ordinal = Table(table_).columns[c].ordinal;
+        b[Columns() - 1] = ColumnBinding{};
+      } else {
+        b[0] = ColumnBinding{};
+      }
+      if (!fnODBCProcessRecord(handle_, u"", table_, op, TableList, b, where, 0, 0, 0, &r, nullptr)) std::abort();
     }
+    fnODBCTransaction(handle_, kTransactionCommit);
   }
-  ~LibraryDb() {
-    fnODBCCloseDatabase(handle, u"bench", 0);
-    fnODBCReleaseHandle(handle);
-    std::filesystem::remove(path);
-  }
-  void InsertAll() {
-    fnODBCTransaction(handle, kTransactionBegin);
-    std::vector<ColumnBinding> b(6);
-    for (int i = 0; i < kRows; ++i) {
-      Row r = MakeRow(i);
-      b.assign(6, ColumnBinding{});
-      if (!fnODBCProcessRecord(handle, u"", 2, kOpInsert, Tables(), b.data(), nullptr, 0, 0, 0, &r, nullptr)) std::abort();
+  template <class Record>
+  int64_t ReadEachByKey(int rows, Record& r) {
+    int64_t sum = 0;
+    for (int i = 0; i < rows; ++i) {
+      ColumnBinding b[kDescriptorColumnSlots + 1] = {};
+      const WhereCondition byKey[2] = {KeyIs(i + 1), {}};
+      if (!fnODBCProcessRecord(handle_, u"", table_, kOpSelect, TableList, b, byKey, 0, 0, 0, &r, nullptr)) std::abort();
+      sum += r.MODIFIED;
     }
-    fnODBCTransaction(handle, kTransactionCommit);
+    return sum;
   }
-  void DeleteAll() {
-    std::vector<ColumnBinding> b(6);
-    Row r{};
-    fnODBCProcessRecord(handle, u"", 2, kOpDelete, Tables(), b.data(), nullptr, 0, 0, 0, &r, nullptr);
-  }
-  int ReadAll() {
-    std::vector<ColumnBinding> b(6);
-    Row r{};
+  template <class Record>
+  int64_t ReadAll(Record& r) {
+    ColumnBinding b[kDescriptorColumnSlots + 1] = {};
     QueryId q = 0;
-    if (!fnODBCProcessRecord(handle, u"", 2, kOpSelectCursor, Tables(), b.data(), nullptr, 1, 0, 0, &r, &q)) std::abort();
-    int got = 0, n = 0;
-    while (fnODBCGetQuery(handle, q, b.data(), &got) && got) {
-      benchmark::DoNotOptimize(r);
-      ++n;
-    }
-    fnODBCEndQuery(handle, q);
+    if (!fnODBCProcessRecord(handle_, u"", table_, kOpSelectCursor, TableList, b, nullptr, keyOrdinal_, 0, 0, &r, &q))
+      std::abort();
+    int got = 0;
+    int64_t sum = 0;
+    while (fnODBCGetQuery(handle_, q, b, &got) && got) sum += r.MODIFIED;
+    fnODBCEndQuery(handle_, q);
+    return sum;
+  }
+
+ private:
+  WhereCondition KeyIs(int32_t key) const {
+    WhereCondition w{};
+    w.ordinal = keyOrdinal_;
+    w.flags = kWhereEqual;
+    w.valueKind = kValueInt32;
+    w.value.int32 = key;
+    return w;
+  }
+  int Columns() const {
+    int n = 0;
+    while (n < kDescriptorColumnSlots && Table(table_).columns[n].name[0]) ++n;
     return n;
   }
-  std::string path;
-  DbHandle handle = 0;
+
+  int table_;
+  std::string path_;
+  DbHandle handle_ = 0;
+  int16_t keyOrdinal_ = 0;
 };
 
 // ---- SQLite directly ----
 
-struct RawDb {
-  RawDb() {
-    path = Path("-raw.db");
-    std::filesystem::remove(path);
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db,
-                 "CREATE TABLE dbCategories (AFID_CAT INTEGER CONSTRAINT PrimaryKey PRIMARY KEY, MODIFIED INTEGER, "
-                 "NAME TEXT, DESCRIPTION TEXT, TIMESTAMP TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE INDEX Ix_dbCategories_NAME ON dbCategories (NAME);", nullptr, nullptr, nullptr);
-  }
-  ~RawDb() {
-    sqlite3_close(db);
-    std::filesystem::remove(path);
-  }
-  void InsertAll() {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO dbCategories (AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP) "
-                       "VALUES(?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
-    for (int i = 0; i < kRows; ++i) {
-      Row r = MakeRow(i);
-      sqlite3_bind_int(st, 1, r.key);
-      sqlite3_bind_int(st, 2, r.modified);
-      sqlite3_bind_text16(st, 3, r.name, -1, SQLITE_STATIC);
-      sqlite3_bind_text16(st, 4, r.description, -1, SQLITE_STATIC);
-      sqlite3_bind_text16(st, 5, r.timestamp, -1, SQLITE_STATIC);
-      if (sqlite3_step(st) != SQLITE_DONE) std::abort();
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  void DeleteAll() { sqlite3_exec(db, "DELETE FROM dbCategories", nullptr, nullptr, nullptr); }
-  template <size_t N>
-  static void Fetch(sqlite3_stmt* st, int col, char16_t (&field)[N]) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, col));
-    const size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes16(st, col)) / 2, N - 1);
-    if (text) std::memcpy(field, text, n * sizeof(char16_t));
-    std::memset(field + n, 0, (N - n) * sizeof(char16_t));
-  }
-  int ReadAll() {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP FROM dbCategories ORDER BY AFID_CAT",
-                       -1, &st, nullptr);
-    Row r{};
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      r.key = sqlite3_column_int(st, 0);
-      r.modified = sqlite3_column_int(st, 1);
-      Fetch(st, 2, r.name);
-      Fetch(st, 3, r.description);
-      Fetch(st, 4, r.timestamp);
-      benchmark::DoNotOptimize(r);
-      ++n;
-    }
-    sqlite3_finalize(st);
-    return n;
-  }
-  std::string path;
-  sqlite3* db = nullptr;
-};
-
-template <typename Db>
-void Insert(benchmark::State& state) {
-  Db db;
-  for (auto _ : state) {
-    state.PauseTiming();
-    db.DeleteAll();
-    state.ResumeTiming();
-    db.InsertAll();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-template <typename Db>
-void Read(benchmark::State& state) {
-  Db db;
-  db.InsertAll();
-  for (auto _ : state) {
-    if (db.ReadAll() != kRows) state.SkipWithError("rows missing");
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class DirectSide {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/iterations"));
-      g_seconds[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+  DirectSide(int table, const std::string& path) : table_(Table(table)) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) std::abort();
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA synchronous=0", nullptr, nullptr, nullptr);
+    for (const ColumnDescriptor& c : table_.columns) {
+      if (!c.name[0]) break;
+      columns_.push_back(&c);
     }
-    ConsoleReporter::ReportRuns(runs);
+    const std::string name = Name(table_.sqlName);
+    std::string list, marks, sets;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      list += (i ? ", " : "") + Name(columns_[i]->name);
+      marks += i ? ", ?" : "?";
+      if (i) sets += (i > 1 ? ", " : "") + Name(columns_[i]->name) + " = ?";
+    }
+    const std::string key = Name(columns_[0]->name);
+    insert_ = Prepare("INSERT INTO " + name + " (" + list + ") VALUES(" + marks + ")");
+    update_ = Prepare("UPDATE " + name + " SET " + sets + " WHERE " + key + " = ?");
+    select_ = Prepare("SELECT " + list + " FROM " + name + " WHERE " + key + " = ?");
+    selectAll_ = Prepare("SELECT " + list + " FROM " + name + " ORDER BY " + key);
+    deleteAll_ = Prepare("DELETE FROM " + name);
   }
+  ~DirectSide() {
+    for (sqlite3_stmt* s : {insert_, update_, select_, selectAll_, deleteAll_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  void Clear() { Run(deleteAll_); }
+  template <class Record>
+  void Write(int rows, int round, int op, Record& r) {
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = op == kOpUpdate ? update_ : insert_;
+    for (int i = 0; i < rows; ++i) {
+      Fill(r, i, round);
+      int index = 0;
+      for (size_t c = op == kOpUpdate ? 1 : 0; c < columns_.size(); ++c) Bind(st, ++index, *columns_[c], &r);
+      if (op == kOpUpdate) Bind(st, ++index, *columns_[0], &r);
+      Run(st);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  template <class Record>
+  int64_t ReadEachByKey(int rows, Record& r) {
+    int64_t sum = 0;
+    for (int i = 0; i < rows; ++i) {
+      sqlite3_bind_int64(select_, 1, i + 1);
+      if (sqlite3_step(select_) != SQLITE_ROW) std::abort();
+      Decode(select_, &r);
+      sqlite3_reset(select_);
+      sum += r.MODIFIED;
+    }
+    return sum;
+  }
+  template <class Record>
+  int64_t ReadAll(Record& r) {
+    int64_t sum = 0;
+    while (sqlite3_step(selectAll_) == SQLITE_ROW) {
+      Decode(selectAll_, &r);
+      sum += r.MODIFIED;
+    }
+    sqlite3_reset(selectAll_);
+    return sum;
+  }
+
+ private:
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db_));
+      std::abort();
+    }
+    return st;
+  }
+  void Run(sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+    sqlite3_reset(st);
+  }
+  static void Bind(sqlite3_stmt* st, int index, const ColumnDescriptor& c, const void* record) {
+    const char* at = static_cast<const char*>(record) + c.recordOffset;
+    if (c.type == kColumnInt32) {
+      int32_t v;
+      std::memcpy(&v, at, 4);
+      sqlite3_bind_int64(st, index, v);
+    } else if (c.type == kColumnInt16) {
+      int16_t v;
+      std::memcpy(&v, at, 2);
+      sqlite3_bind_int64(st, index, v);
+    } else {
+      const auto* text = reinterpret_cast<const char16_t*>(at);
+      const size_t n = dblib::BoundedLength(text, c.size);
+      sqlite3_bind_text16(st, index, n ? text : u"", static_cast<int>(n * 2), SQLITE_STATIC);
+    }
+  }
+  void Decode(sqlite3_stmt* st, void* record) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const ColumnDescriptor& c = *columns_[i];
+      char* at = static_cast<char*>(record) + c.recordOffset;
+      const int col = static_cast<int>(i);
+      if (c.type == kColumnInt32) {
+        const int32_t v = sqlite3_column_int(st, col);
+        std::memcpy(at, &v, 4);
+      } else if (c.type == kColumnInt16) {
+        const auto v = static_cast<int16_t>(sqlite3_column_int(st, col));
+        std::memcpy(at, &v, 2);
+      } else {
+        auto* field = reinterpret_cast<char16_t*>(at);
+        const unsigned char* text = sqlite3_column_text(st, col);
+        const size_t n =
+            text ? dblib::DecodeUtf8(text, static_cast<size_t>(sqlite3_column_bytes(st, col)), field, c.size - 1) : 0;
+        std::memset(field + n, 0, (c.size - n) * sizeof(char16_t));
+      }
+    }
+  }
+
+  const TableDescriptor& table_;
+  sqlite3* db_ = nullptr;
+  std::vector<const ColumnDescriptor*> columns_;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* selectAll_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
 };
+
+// The processor time of this thread: on a shared machine the time a side waits for a
+// processor is not its work.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+enum Work { kInsert, kUpdate, kSelectByKey, kCursor };
+
+// One side's timed work; inserts start from an empty table, the others from a full one.
+template <class Side, class Record>
+double TimeWork(Side& side, Work work, int rows, int round, Record& r) {
+  if (work == kInsert) side.Clear();
+  const double start = ThreadSeconds();
+  switch (work) {
+    case kInsert: side.Write(rows, round, kOpInsert, r); break;
+    case kUpdate: side.Write(rows, round, kOpUpdate, r); break;
+    case kSelectByKey: benchmark::DoNotOptimize(side.ReadEachByKey(rows, r)); break;
+    case kCursor: benchmark::DoNotOptimize(side.ReadAll(r)); break;
+  }
+  return ThreadSeconds() - start;
+}
+
+template <class Record>
+void LibraryAgainstDirect(benchmark::State& state, int table, Work work) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string libraryPath = NewFarmFile("library.db");
+  const std::string directPath = NewFarmFile("direct.db");
+  auto record = std::make_unique<Record>();
+  std::vector<double> library, direct, ratios;
+  {
+    LibrarySide lib(table, libraryPath);
+    DirectSide raw(table, directPath);
+    if (work != kInsert) {
+      lib.Write(rows, 0, kOpInsert, *record);
+      raw.Write(rows, 0, kOpInsert, *record);
+    }
+    int round = 0;
+    for (auto _ : state) {
+      ++round;
+      double a = 0, b = 0;
+      // In turn first, so that neither side always finds the caches warm.
+      if (round % 2) {
+        a = TimeWork(lib, work, rows, round, *record);
+        b = TimeWork(raw, work, rows, round, *record);
+      } else {
+        b = TimeWork(raw, work, rows, round, *record);
+        a = TimeWork(lib, work, rows, round, *record);
+      }
+      library.push_back(a);
+      direct.push_back(b);
+      ratios.push_back(a / b);
+      state.SetIterationTime(a);
+    }
+  }
+  std::filesystem::remove(libraryPath);
+  std::filesystem::remove(directPath);
+  state.counters["library_ms"] = Median(library) * 1e3;
+  state.counters["direct_ms"] = Median(direct) * 1e3;
+  state.counters["ratio"] = Median(ratios);
+}
+
+void Categories(benchmark::State& state, Work work) {
+  LibraryAgainstDirect<CategoryRecord>(state, kTableCategories, work);
+}
+void Animals(benchmark::State& state, Work work) { LibraryAgainstDirect<AnimalRecord>(state, kTableAnimals, work); }
+
+#define LIBRARY_AGAINST_DIRECT(TABLE, NAME, WORK) \
+  BENCHMARK_CAPTURE(TABLE, NAME, WORK)->Arg(10000)->Arg(100000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+LIBRARY_AGAINST_DIRECT(Categories, Insert, kInsert);
+LIBRARY_AGAINST_DIRECT(Categories, Update, kUpdate);
+LIBRARY_AGAINST_DIRECT(Categories, SelectByKey, kSelectByKey);
+LIBRARY_AGAINST_DIRECT(Categories, Cursor, kCursor);
+LIBRARY_AGAINST_DIRECT(Animals, Insert, kInsert);
+LIBRARY_AGAINST_DIRECT(Animals, Update, kUpdate);
+LIBRARY_AGAINST_DIRECT(Animals, SelectByKey, kSelectByKey);
+LIBRARY_AGAINST_DIRECT(Animals, Cursor, kCursor);
 
 }  // namespace
 
-BENCHMARK(Insert<LibraryDb>)->Name("Insert10000/Library")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Insert<RawDb>)->Name("Insert10000/RawSqlite")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Read<LibraryDb>)->Name("Read10000/Library")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(Read<RawDb>)->Name("Read10000/RawSqlite")->Unit(benchmark::kMillisecond)->Iterations(20);
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const char* what : {"Insert10000", "Read10000"}) {
-    const double lib = g_seconds[std::string(what) + "/Library"];
-    const double raw = g_seconds[std::string(what) + "/RawSqlite"];
-    if (lib > 0 && raw > 0)
-      std::printf("%s: library %.2f ms, raw SQLite %.2f ms, ratio %.2f\n", what, lib * 1e3, raw * 1e3, lib / raw);
-  }
+  std::printf("Goal: every ratio (library / direct) at most 1.2.\n");
   return 0;
 }

@@ -1,6 +1,7 @@
-// Selecting an animal with 2,000 events and 500 milking records: the first details list
-// filled with its rows and their texts, then the second with the records of the
-// selected milking group. Goal: under 50 ms for both.
+// Selecting an animal with 200, 2,000 and 20,000 events and 500 milking records: the
+// first details list filled with its rows and their texts, then the second with the
+// records of the selected milking group, both laid out and painted. Goals: the time
+// grows linearly with the events; 2,000 events under 50 ms, 20,000 under 150 ms.
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kEvents = 2000;
 constexpr int kMilkings = 500;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
@@ -36,9 +36,9 @@ const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_
 // Stored dates, one a day from 2015 on.
 QString StoredDay(int day) { return QStringLiteral("a") + QDate(2015, 1, 1).addDays(day).toString(u"yyyyMMdd"); }
 
-// A farm with one cow: 2,000 events of 20 types at 10 locations, 500 milkings. Answers
-// the cow's key (0 on failure) and its first milking's.
-RecordId CreateBenchFarm(DbHandle db, const QString& path, RecordId* firstMilking) {
+// A farm with one cow: `events` events of 20 types at 10 locations, 500 milkings.
+// Answers the cow's key (0 on failure) and its first milking's.
+RecordId CreateBenchFarm(DbHandle db, const QString& path, int events, RecordId* firstMilking) {
   if (fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) != 1 ||
       fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) != 1)
     return 0;
@@ -72,7 +72,7 @@ RecordId CreateBenchFarm(DbHandle db, const QString& path, RecordId* firstMilkin
   GetNowTimestamp(cow->TIMESTAMP);
   ok = ok && WriteAnimal(db, *cow, false) == 1;
   auto event = std::make_unique<EventRecord>();
-  for (int i = 0; i < kEvents && ok; ++i) {
+  for (int i = 0; i < events && ok; ++i) {
     ClearRecord(*event);
     event->AFID_EVT = NewRecordId(db, kTableEvents, 0);
     event->MODIFIED = kNewRow;
@@ -104,11 +104,12 @@ RecordId CreateBenchFarm(DbHandle db, const QString& path, RecordId* firstMilkin
 }
 
 void SelectAnimal(benchmark::State& state) {
-  const QString path = QDir::homePath() + QStringLiteral("/Bench.db");
+  const int events = static_cast<int>(state.range(0));
+  const QString path = QDir::homePath() + QStringLiteral("/Bench%1.db").arg(events);
   DbHandle db = 0;
   fnODBCGetHandle(&db, 0);
   RecordId firstMilking = 0;
-  const RecordId cow = CreateBenchFarm(db, path, &firstMilking);
+  const RecordId cow = CreateBenchFarm(db, path, events, &firstMilking);
   if (cow == 0) {
     state.SkipWithError("the farm could not be made");
     return;
@@ -140,22 +141,25 @@ void SelectAnimal(benchmark::State& state) {
     details2.records()->clear();
     const ListNode* selected = DetailNodeAt(&details1, GetSelectedListItem(&details1));
     FillDetails2List(context, &details2, selected);
+    // Laid out and painted, as the window shows them.
+    benchmark::DoNotOptimize(details1.grab());
+    benchmark::DoNotOptimize(details2.grab());
     rows1 = details1.records()->count();
     rows2 = details2.records()->count();
   }
   state.counters["details1_rows"] = rows1;
   state.counters["details2_rows"] = rows2;
-  if (rows1 != kEvents + 3 || rows2 != kMilkings) state.SkipWithError("the lists did not fill as expected");
+  if (rows1 != events + 3 || rows2 != kMilkings) state.SkipWithError("the lists did not fill as expected");
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
 }
 
 }  // namespace
 
-BENCHMARK(SelectAnimal)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SelectAnimal)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
   const int status = RunQtBenchmarks(argc, argv);
-  std::printf("Goal: both details lists filled in under 50 ms.\n");
+  std::printf("Goals: linear growth; 2,000 events under 50 ms, 20,000 under 150 ms (both lists).\n");
   return status;
 }

@@ -1,11 +1,13 @@
-// Backing up a farm of 10,000 animals with 200 MB of media (pictures, thumbnails and
-// their metadata), against `zip -r` of the same database file and media folder in the
-// same run. Everything is made in a temporary folder that is removed at the end.
+// Backing up a farm of 100,000 animals with 200 MB of media (pictures, thumbnails and
+// their metadata), against `zip -r -n` of the same database file and media folder in
+// the same run, storing the same suffixes as the backup does, so that both do the same
+// work. Everything is made in a temporary folder that is removed at the end.
 #include "core/ApplicationFolder.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"
+#include "db/FarmArchive.h"
 #include "db/FarmBackup.h"
 #include "db/FarmFiles.h"
 #include "db/KeyCounters.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr int kAnimals = 10000;
+constexpr int kAnimals = 100000;
 constexpr int kPictures = 400;
 constexpr int kPictureBytes = 480 * 1024;
 constexpr int kThumbnailBytes = 8 * 1024;
@@ -110,7 +112,10 @@ double BackupOnce() {
 
 double ZipOnce() {
   const QString out = g_app + QStringLiteral("Temp/zip-r.zip");
-  const std::string command = "cd '" + g_app.toStdString() + "' && zip -r -q -X '" + out.toStdString() +
+  QStringList stored;
+  for (const QString& suffix : StoredArchiveSuffixes()) stored << u'.' + suffix;
+  const std::string command = "cd '" + g_app.toStdString() + "' && zip -r -q -X -n '" +
+                              stored.join(u':').toStdString() + "' '" + out.toStdString() +
                               "' Databases/Hill.db Media/Hill";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
@@ -130,9 +135,9 @@ void BackupAgainstZip(benchmark::State& state) {
   }
   const double n = double(state.iterations());
   state.counters["backup_s"] = backup / n;
-  state.counters["zip_r_s"] = zip / n;
+  state.counters["zip_rn_s"] = zip / n;
   state.counters["ratio"] = backup / zip;
-  std::printf("backup %.2f s, zip -r %.2f s, ratio backup/zip %.2f\n", backup / n, zip / n, backup / zip);
+  std::printf("backup %.2f s, zip -r -n %.2f s, ratio backup/zip %.2f\n", backup / n, zip / n, backup / zip);
 }
 
 BENCHMARK(BackupAgainstZip)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

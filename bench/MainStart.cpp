@@ -1,10 +1,16 @@
-// From the start of the main program to its first filled main window, with a farm of
-// 10,000 animals (each in a category) opened by the start-up worker. The farm and the
-// settings live in a temporary home.
+// From the start of the main program, as a process of its own, to its first painted main
+// window filled with a farm of 10,000 animals (each in a category), against a plain Qt
+// Widgets program started the same way in the same run. Each iteration starts both, one
+// after the other; the ratio is program / plain. The farm and the settings live in a
+// temporary home. Goal: at most 1.3 times the plain program.
+//
+// The program runs here as a child of this benchmark: the same start-up code as the
+// program's main, watched by an event filter that ends the process at the first paint of
+// the main window after its lists were filled.
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 
-#include "core/AppMessage.h"
+#include "core/AppInfo.h"
 #include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
@@ -15,23 +21,32 @@
 #include "db/Options.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
-#include "ui/RunModal.h"
 
-#include "QtBenchmarkMain.h"
-
+#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include "Median.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr int kAnimals = 10000;
+constexpr char kChildFlag[] = "--run-program";
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -89,45 +104,118 @@ void SetDword(const char16_t* name, int32_t value) {
   WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
 }
 
-void StartToFirstFill(benchmark::State& state) {
+bool PrepareHome() {
   const QString appFolder = QDir::homePath() + QStringLiteral("/Acrefield Manager/");
   QDir().mkpath(appFolder + QStringLiteral("Databases"));
   WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, U16(appFolder));
   WriteRegistryString(0, ProductKeyPath, u"LastOpen", kDefaultsSubKey, u"Bench");
   SetDword(u"UpdateDefaults", 0);
   SetDword(u"PromptBackupAtOpen", kPromptNo);
-  if (!CreateBenchFarm(appFolder)) {
-    state.SkipWithError("the farm could not be created");
-    return;
+  return CreateBenchFarm(appFolder);
+}
+
+// Ends the process at the first paint of the main window once its lists are filled.
+class FirstFilledPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* main = qobject_cast<MainDlg*>(watched); main && !watching_) {
+        watching_ = true;
+        QObject::connect(main, &MainDlg::mainListsFilled, main, [this, main] {
+          filled_ = true;
+          main->update();
+        });
+      }
+    } else if (event->type() == QEvent::Paint && filled_ && watched->isWidgetType()) {
+      if (qobject_cast<MainDlg*>(static_cast<QWidget*>(watched)->window())) {
+        // After this paint pass has reached the screen.
+        QMetaObject::invokeMethod(
+            qApp, [] { std::_Exit(CurrentDatabase != 0 ? 0 : 3); }, Qt::QueuedConnection);
+        filled_ = false;
+      }
+    }
+    return false;
   }
-  QElapsedTimer clock;
-  qint64 filledAt = 0;
-  bool farmOpen = true;
-  SetRunModalHook([&](QDialog& dialog) {
-    auto& main = static_cast<MainDlg&>(dialog);
-    QEventLoop untilFilled;
-    QObject::connect(&main, &MainDlg::mainListsFilled, &untilFilled, [&] {
-      filledAt = clock.nsecsElapsed();
-      untilFilled.quit();
-    });
-    untilFilled.exec();
-    farmOpen = farmOpen && CurrentDatabase != 0;
-    QEventLoop untilEnded;
-    QObject::connect(&main, &QDialog::finished, &untilEnded, &QEventLoop::quit);
-    PostAppMessage(&main, kMsgClose, 0);
-    untilEnded.exec();
-  });
+
+ private:
+  bool watching_ = false;
+  bool filled_ = false;
+};
+
+// The program's main with the watcher.
+int RunProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(ProgramName());
+  FirstFilledPaint watcher;
+  app.installEventFilter(&watcher);
+  AcrefieldMain();
+  return 2;  // ended without a painted, filled window
+}
+
+// Seconds from starting `argv` to its end; negative when it failed.
+double RunProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", args[0].c_str(), status);
+    return -1;
+  }
+  return seconds;
+}
+
+std::string g_self;
+std::string g_plain;
+
+void ProgramAgainstPlainQt(benchmark::State& state) {
+  std::vector<double> program, plain, ratios;
   for (auto _ : state) {
-    clock.start();
-    AcrefieldMain();
-    state.SetIterationTime(static_cast<double>(filledAt) / 1e9);
+    const double a = RunProcess({g_self, kChildFlag});
+    const double b = RunProcess({g_plain});
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a program did not reach its painted window");
+      return;
+    }
+    program.push_back(a);
+    plain.push_back(b);
+    ratios.push_back(a / b);
+    state.SetIterationTime(a);
   }
-  SetRunModalHook({});
-  if (!farmOpen) state.SkipWithError("the farm was not opened");
+  state.counters["program_ms"] = Median(program) * 1e3;
+  state.counters["plain_qt_ms"] = Median(plain) * 1e3;
+  state.counters["ratio"] = Median(ratios);
+  std::printf("start to painted window: program %.0f ms, plain Qt %.0f ms, ratio %.2f (median of pairs)\n",
+              Median(program) * 1e3, Median(plain) * 1e3, Median(ratios));
 }
 
 }  // namespace
 
-BENCHMARK(StartToFirstFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) return RunProgram(argc, argv);
+  QTemporaryDir home;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  {
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+    g_plain = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_PlainWidgetsWindow")).toStdString();
+    if (!PrepareHome()) {
+      std::fprintf(stderr, "the bench farm could not be made\n");
+      return 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("Goal: the program at most 1.3 times the plain Qt Widgets program.\n");
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include "Odbc.h"
 #include "SqlParams.h"
 #include "SqliteApi.h"
+#include "StatementBuilder.h"
 #include "TWACMisc.h"
 
 #include <algorithm>
@@ -41,8 +42,13 @@ constexpr std::u16string_view kUnknownHandleMessage = u"KNSLODBC: Unable to retr
 }  // namespace
 
 ConnectionRecord* FindConnection(DbHandle handle, bool clearError) {
-  std::lock_guard<std::mutex> lock(g_listLock);
-  ConnectionRecord* rec = FindLocked(handle);
+  ConnectionRecord* rec = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_listLock);
+    rec = FindLocked(handle);
+  }
+  // The record belongs to the caller's handle: its error needs no lock, and is cleared
+  // only when there is one.
   if (rec && clearError) ClearError(rec);
   return rec;
 }
@@ -56,11 +62,14 @@ void FormatMessage(char16_t* buffer, int capacity, std::u16string_view text) {
 
 void SetError(ConnectionRecord* rec, int code, std::u16string_view message) {
   rec->lastError = code;
+  rec->errorSet = true;
   FormatMessage(rec->message, kDbMessageCapacity, message);
 }
 
 void ClearError(ConnectionRecord* rec) {
+  if (!rec->errorSet && rec->lastError == 0) return;
   rec->lastError = 0;
+  rec->errorSet = false;
   std::memset(rec->message, 0, sizeof rec->message);
 }
 
@@ -128,12 +137,17 @@ int fnODBCGetLastError(DbHandle handle, char16_t* buffer, int capacity, const ch
   std::lock_guard<std::mutex> lock(g_listLock);
   if (buffer && capacity > 0) std::memset(buffer, 0, static_cast<size_t>(capacity) * sizeof(char16_t));
   if (sqlOut) *sqlOut = nullptr;
-  const ConnectionRecord* rec = FindLocked(handle);
+  ConnectionRecord* rec = FindLocked(handle);
   if (!rec) {
     FormatMessage(buffer, capacity, kUnknownHandleMessage);
     return -1;
   }
   FormatMessage(buffer, capacity, rec->message);
-  if (sqlOut) *sqlOut = rec->sqlBuffer;
+  if (sqlOut) {
+    // The text of the last statement is made here, when it is asked for; what fits when
+    // the buffer cannot grow.
+    MakeSqlText(rec);
+    *sqlOut = rec->sqlBuffer;
+  }
   return rec->lastError;
 }

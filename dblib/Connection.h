@@ -27,6 +27,7 @@ struct ConnectionRecord {
   ConnectionRecord* next;
   int32_t sqlLength;            // characters in sqlBuffer
   bool sqlOverflow;             // the last statement could not be built whole
+  bool errorSet;                // an error was recorded since the last clearing
   bool isOpen;                  // a database is open on the connection
   bool queryDone[kMaxQueriesPerHandle];  // the cursor has passed its last row
   SqlParams* params;            // the values of the last statement built (SQLite)

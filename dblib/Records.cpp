@@ -94,6 +94,23 @@ int StartQueryOn(ConnectionRecord* rec, QueryId* query, ColumnBinding* bindings,
   return 1;
 }
 
+// Opens a cursor in the lowest free slot over the shape of the statement last built,
+// with its values bound.
+int StartPreparedQuery(ConnectionRecord* rec, QueryId* query) {
+  *query = 0;
+  const int slot = FreeSlot(rec);
+  if (slot < 0) return 0;
+  sqlite3_stmt* stmt = PrepareWithValues(rec, *rec->params);
+  if (!stmt) {
+    if (rec->lastError == 0) SetError(rec, kDbErrGeneric, u"The statement is empty.");
+    return 0;
+  }
+  rec->statements[slot] = stmt;
+  rec->queryDone[slot] = false;
+  *query = slot + 1;
+  return 1;
+}
+
 int FieldBytes(int16_t cType, intptr_t length) {
   switch (cType) {
     case kCTypeLong: return 4;
@@ -321,14 +338,12 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
     allColumns.resize(kDescriptorColumnSlots + 1);
     bindings = allColumns.data();
   }
-  if (!BuildStatement(rec, tablePrefix, *table, op, bindings, conditions, orderBy1, orderBy2, orderBy3, record)) {
-    // A statement cut short must never run.
-    SetError(rec, kDbErrGeneric, u"Out of memory building the statement; it was not run.");
-    return 0;
-  }
+  const bool cursor = op == kOpSelectCursor || op == kOpSelectDistinctCursor;
+  const bool prepared = CanRunPrepared(rec);
+  BuildStatement(rec, tablePrefix, *table, op, bindings, conditions, orderBy1, orderBy2, orderBy3, record,
+                 prepared && !cursor);
   if (!rec->isOpen) return FailNotOpen(rec);
-  const std::u16string_view sql = SqlText(rec);
-  if (rec->mode == 0 && singleRow) {
+  if (prepared && singleRow) {
     // The statement prepared for the same shape before, with this call's values.
     bool unavailable = false;
     sqlite3_stmt* stmt = CachedStatement(rec, *rec->params, &unavailable);
@@ -348,17 +363,7 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
     }
     if (!unavailable) return 0;
   }
-  if (singleRow) {
-    QueryId q = 0;
-    if (!StartQueryOn(rec, &q, bindings, sql)) return 0;
-    int gotRow = 0;
-    const int result = GetQueryOn(rec, q, bindings, &gotRow);
-    const int32_t error = rec->lastError;
-    EndQueryOn(rec, q);
-    rec->lastError = error;
-    return result;
-  }
-  if (op == kOpSelectCursor || op == kOpSelectDistinctCursor) {
+  if (cursor) {
     if (!query) {
       SetError(rec, kDbErrGeneric, u"No place for the cursor number was given.");
       return 0;
@@ -367,10 +372,36 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
       SetError(rec, kDbErrGeneric, u"A cursor needs a column list.");
       return 0;
     }
-    return StartQueryOn(rec, query, bindings, sql);
+    if (prepared) return StartPreparedQuery(rec, query);
   }
-  int result = rec->mode == 0 ? RunCachedWrite(rec, *rec->params) : -1;
-  if (result < 0) result = ExecuteStatement(rec, sql, false);
+  if (singleRow || cursor || !prepared) {
+    // The statement runs as its text.
+    if (!MakeSqlText(rec)) {
+      // A statement cut short must never run.
+      SetError(rec, kDbErrGeneric, u"Out of memory building the statement; it was not run.");
+      return 0;
+    }
+    const std::u16string_view sql = SqlText(rec);
+    if (cursor) return StartQueryOn(rec, query, bindings, sql);
+    if (singleRow) {
+      QueryId q = 0;
+      if (!StartQueryOn(rec, &q, bindings, sql)) return 0;
+      int gotRow = 0;
+      const int result = GetQueryOn(rec, q, bindings, &gotRow);
+      const int32_t error = rec->lastError;
+      EndQueryOn(rec, q);
+      rec->lastError = error;
+      return result;
+    }
+  }
+  int result = prepared ? RunCachedWrite(rec, *rec->params) : -1;
+  if (result < 0) {
+    if (!MakeSqlText(rec)) {
+      SetError(rec, kDbErrGeneric, u"Out of memory building the statement; it was not run.");
+      return 0;
+    }
+    result = ExecuteStatement(rec, SqlText(rec), false);
+  }
   if (result && (op == kOpUpdate || op == kOpInsert || op == kOpDelete)) table->written = 1;
   return result;
 }
@@ -381,6 +412,10 @@ int fnODBCStartQuery(DbHandle handle, QueryId* query, ColumnBinding* bindings, c
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec) return 0;
   // The statement given, or else the one last built on the handle.
+  if (!statement && !MakeSqlText(rec)) {
+    SetError(rec, kDbErrGeneric, u"Out of memory building the statement; it was not run.");
+    return 0;
+  }
   const std::u16string_view sql = statement ? std::u16string_view(statement) : SqlText(rec);
   return StartQueryOn(rec, query, bindings, sql);
 }

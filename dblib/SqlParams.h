@@ -1,34 +1,51 @@
-// The values of the statement last built, kept beside its text: the same statement with
-// a '?' in place of every value literal (its shape) and the values themselves. SQLite
-// runs the shape with the values bound, so that a statement prepared once serves every
-// row written the same way; the text with literals is what the caller sees.
+// The statement last built on a handle, kept as its shape (the statement with a '?' in
+// place of every value literal) and its values. SQLite runs the shape with the values
+// bound, so that a statement prepared once serves every row written the same way; the
+// text with literals, which ODBC runs and the caller may read, is made from the two only
+// when it is asked for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dblib {
 
+struct SqlShape {
+  std::u16string text;
+  std::vector<uint32_t> marks;  // positions of the values' '?' in `text`
+};
+
 struct SqlParam {
-  enum Kind : uint8_t { kInteger, kReal, kText, kArenaText };
+  // kInteger binds `integer`, kReal binds `real`, kText binds its text; the literal of a
+  // kReal or kText is its text, that of a kInteger its digits.
+  enum Kind : uint8_t { kInteger, kReal, kText };
   Kind kind;
+  bool quoted;      // the literal stands in single quotes (its quotes doubled)
   int64_t integer;
   double real;
-  const char16_t* text;  // kText: the caller's memory, valid during the call
-  size_t offset;         // kArenaText: position in the arena
-  size_t length;         // characters of kText and kArenaText
+  uint32_t offset;  // the text in the arena
+  uint32_t length;
 };
 
 struct SqlParams {
-  std::u16string shape;
-  std::u16string arena;  // texts of number literals written in quotes
+  uint64_t hash = 0;         // of the shape's text, built or not
+  size_t shapeLength = 0;    // characters of the shape's text, built or not
+  std::shared_ptr<const SqlShape> shape;  // built, or found with its statement
+  void* statement = nullptr;              // the prepared statement found for the shape (SQLite)
+  std::u16string arena;                   // the texts of the values
   std::vector<SqlParam> values;
+  bool textPending = false;  // the handle's statement text is still to be made from these
   void Clear() {
-    shape.clear();
+    hash = 0;
+    shapeLength = 0;
+    shape.reset();
+    statement = nullptr;
     arena.clear();
     values.clear();
+    textPending = false;
   }
 };
 

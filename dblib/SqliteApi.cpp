@@ -10,8 +10,11 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,79 +183,134 @@ static bool OnlyOneStatement(ConnectionRecord* rec, const char* tail) {
   return true;
 }
 
+// Statements prepared once per connection, found by the hash of their shape. The oldest
+// goes when the cache is full.
 struct StatementCache {
-  static constexpr size_t kCapacity = 64;
-  std::vector<std::pair<std::u16string, sqlite3_stmt*>> entries;  // shape, statement
+  static constexpr size_t kCapacity = 256;
+  struct Entry {
+    std::shared_ptr<const SqlShape> shape;
+    sqlite3_stmt* statement;
+  };
+  std::unordered_map<uint64_t, Entry> entries;
+  std::deque<uint64_t> order;  // oldest first
 };
 
-sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable) {
-  *unavailable = false;
-  const SqliteApi* api = Sqlite();
-  auto* db = static_cast<sqlite3*>(rec->connection);
-  if (!api || !api->prepare_v2 || !api->finalize || !api->bind_int64 || !api->bind_double || !api->bind_text16 ||
-      !api->reset || !api->clear_bindings || !rec->isOpen || !db) {
-    *unavailable = true;
-    return nullptr;
-  }
-  if (!rec->cache) rec->cache = new StatementCache;
-  sqlite3_stmt* stmt = nullptr;
-  for (auto& entry : rec->cache->entries) {
-    if (entry.first == params.shape) {
-      stmt = entry.second;
-      break;
-    }
-  }
-  if (!stmt) {
-    const std::string& shape = StatementUtf8(params.shape);
-    const char* tail = nullptr;
-    if (api->prepare_v2(db, shape.c_str(), static_cast<int>(shape.size() + 1), &stmt, &tail) != kSqliteOk) {
-      SetSqliteError(rec, db);
-      return nullptr;
-    }
-    if (!stmt) {
-      *unavailable = true;
-      return nullptr;
-    }
-    if (!OnlyOneStatement(rec, tail)) {
-      api->finalize(stmt);
-      return nullptr;
-    }
-    auto& entries = rec->cache->entries;
-    if (entries.size() >= StatementCache::kCapacity) {
-      api->finalize(entries.front().second);
-      entries.erase(entries.begin());
-    }
-    entries.emplace_back(params.shape, stmt);
-  }
+namespace {
+
+bool HasBindFunctions(const SqliteApi* api) {
+  return api && api->prepare_v2 && api->finalize && api->bind_int64 && api->bind_double && api->bind_text16 &&
+         api->reset && api->step;
+}
+
+// Binds the values in order; on failure records the error.
+bool BindValues(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* stmt, const SqlParams& params) {
   int index = 0;
   for (const SqlParam& p : params.values) {
     ++index;
     int rc = kSqliteOk;
     switch (p.kind) {
-      case SqlParam::kInteger: rc = api->bind_int64(stmt, index, p.integer); break;
-      case SqlParam::kReal: rc = api->bind_double(stmt, index, p.real); break;
+      case SqlParam::kInteger: rc = api.bind_int64(stmt, index, p.integer); break;
+      case SqlParam::kReal: rc = api.bind_double(stmt, index, p.real); break;
       case SqlParam::kText:
-      case SqlParam::kArenaText: {
-        const char16_t* text = p.kind == SqlParam::kText ? p.text : params.arena.data() + p.offset;
-        // An empty text is bound as text, never as NULL.
-        rc = api->bind_text16(stmt, index, p.length ? text : u"", static_cast<int>(p.length * sizeof(char16_t)),
-                              nullptr);
+        // An empty text is bound as text, never as NULL. The arena outlives the run.
+        rc = api.bind_text16(stmt, index, p.length ? params.arena.data() + p.offset : u"",
+                             static_cast<int>(p.length * sizeof(char16_t)), nullptr);
         break;
-      }
     }
     if (rc != kSqliteOk) {
-      SetSqliteError(rec, db);
-      ReleaseCachedStatement(stmt);
+      SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Prepares the shape of `params`; null with the error recorded (or, for text that
+// holds no statement, without one).
+sqlite3_stmt* PrepareShape(ConnectionRecord* rec, const SqliteApi& api, const SqlParams& params) {
+  auto* db = static_cast<sqlite3*>(rec->connection);
+  const std::string& shape = StatementUtf8(params.shape->text);
+  const char* tail = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (api.prepare_v2(db, shape.c_str(), static_cast<int>(shape.size() + 1), &stmt, &tail) != kSqliteOk) {
+    SetSqliteError(rec, db);
+    return nullptr;
+  }
+  if (stmt && !OnlyOneStatement(rec, tail)) {
+    api.finalize(stmt);
+    return nullptr;
+  }
+  return stmt;
+}
+
+}  // namespace
+
+bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params) {
+  if (!rec->cache) return false;
+  const auto found = rec->cache->entries.find(params.hash);
+  if (found == rec->cache->entries.end() || found->second.shape->text.size() != params.shapeLength) return false;
+  params.shape = found->second.shape;
+  params.statement = found->second.statement;
+  return true;
+}
+
+bool CanRunPrepared(const ConnectionRecord* rec) {
+  return rec->mode == 0 && rec->isOpen && rec->connection && HasBindFunctions(Sqlite());
+}
+
+sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable) {
+  *unavailable = false;
+  const SqliteApi* api = Sqlite();
+  if (!CanRunPrepared(rec) || !params.shape) {
+    *unavailable = true;
+    return nullptr;
+  }
+  auto* stmt = static_cast<sqlite3_stmt*>(params.statement);
+  if (!stmt) {
+    stmt = PrepareShape(rec, *api, params);
+    if (!stmt) {
+      *unavailable = rec->lastError == 0;
       return nullptr;
     }
+    if (!rec->cache) rec->cache = new StatementCache;
+    StatementCache& cache = *rec->cache;
+    if (cache.entries.size() >= StatementCache::kCapacity) {
+      const auto oldest = cache.entries.find(cache.order.front());
+      api->finalize(oldest->second.statement);
+      cache.entries.erase(oldest);
+      cache.order.pop_front();
+    }
+    // A shape of the same hash but another length (never seen in practice) takes the
+    // place of the one kept.
+    if (const auto kept = cache.entries.find(params.hash); kept != cache.entries.end()) {
+      api->finalize(kept->second.statement);
+      kept->second = {params.shape, stmt};
+    } else {
+      cache.entries.emplace(params.hash, StatementCache::Entry{params.shape, stmt});
+      cache.order.push_back(params.hash);
+    }
+  }
+  if (!BindValues(rec, *api, stmt, params)) {
+    ReleaseCachedStatement(stmt);
+    return nullptr;
+  }
+  return stmt;
+}
+
+sqlite3_stmt* PrepareWithValues(ConnectionRecord* rec, const SqlParams& params) {
+  const SqliteApi* api = Sqlite();
+  sqlite3_stmt* stmt = PrepareShape(rec, *api, params);
+  if (!stmt) return nullptr;
+  if (!BindValues(rec, *api, stmt, params)) {
+    api->finalize(stmt);
+    return nullptr;
   }
   return stmt;
 }
 
 void ReleaseCachedStatement(sqlite3_stmt* stmt) {
-  const SqliteApi* api = Sqlite();
-  api->reset(stmt);
-  api->clear_bindings(stmt);
+  // The next run binds every value again: the old bindings need no clearing.
+  Sqlite()->reset(stmt);
 }
 
 int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params) {
@@ -272,10 +330,12 @@ int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params) {
 }
 
 void ClearStatementCache(ConnectionRecord* rec) {
+  // The last statement's text stays readable: its shape is shared, not the cache's.
+  if (rec->params) rec->params->statement = nullptr;
   if (!rec->cache) return;
   const SqliteApi* api = Sqlite();
-  for (auto& entry : rec->cache->entries) {
-    if (api && api->finalize) api->finalize(entry.second);
+  for (auto& [hash, entry] : rec->cache->entries) {
+    if (api && api->finalize) api->finalize(entry.statement);
   }
   delete rec->cache;
   rec->cache = nullptr;

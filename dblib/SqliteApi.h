@@ -94,12 +94,21 @@ int RunSqliteStatement(ConnectionRecord* rec, std::u16string_view sql);
 
 struct SqlParams;
 
+// Whether the connection can run statements prepared from a shape (an open SQLite file
+// with every function binding needs).
+bool CanRunPrepared(const ConnectionRecord* rec);
+// Looks up the shape with the hash and length of `params` among the connection's
+// prepared statements; when found, `params` gets the shape and its statement.
+bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params);
 // The statement of `params` (its shape) prepared once per connection and kept, with the
 // values bound; null when it cannot be used (the error is recorded, or with
 // `*unavailable` set when the engine lacks what it needs). Release it with
 // ReleaseCachedStatement after use.
 sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable);
 void ReleaseCachedStatement(sqlite3_stmt* stmt);
+// The shape of `params` prepared for a cursor of its own, with the values bound; null
+// with the error recorded (or none for a shape that holds no statement).
+sqlite3_stmt* PrepareWithValues(ConnectionRecord* rec, const SqlParams& params);
 // Runs a write through its cached statement; -1 when that cannot be used (run the text).
 int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params);
 // Finalizes the kept statements of a connection (before it closes).

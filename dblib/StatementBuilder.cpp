@@ -5,6 +5,7 @@
 
 #include "SqlParams.h"
 #include "SqlText.h"
+#include "SqliteApi.h"
 #include "TWACMisc.h"
 
 #include <cstring>
@@ -62,51 +63,71 @@ T Load(const void* record, uint32_t offset) {
   return value;
 }
 
-// Builds one statement; `ok` turns false when the buffer could not grow.
+// Builds one statement's shape and values. Without `shape` only the shape's hash and
+// length are taken, which is all a statement prepared before needs.
 class Builder {
  public:
-  Builder(ConnectionRecord* rec, SqlParams& params, const char16_t* prefix, const TableDescriptor& table, int op,
-          void* record)
-      : rec_(rec), params_(params), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""), table_(table), op_(op),
-        record_(static_cast<char*>(record)) {}
+  Builder(ConnectionRecord* rec, SqlParams& params, SqlShape* shape, const char16_t* prefix,
+          const TableDescriptor& table, int op, void* record)
+      : params_(params), shape_(shape), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""), table_(table),
+        op_(op), record_(static_cast<char*>(record)) {}
 
-  bool Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3);
+  void Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3);
 
  private:
-  void Put(std::u16string_view text) {
-    ok_ = AppendSql(rec_, text) && ok_;
-    params_.shape += text;
+  // A 64-bit hash of the pieces in order, four characters at a time; a hit is also
+  // checked against the shape's length. The same calls always give the same pieces.
+  void Hash(std::u16string_view text) {
+    uint64_t h = params_.hash ^ (text.size() * 0xff51afd7ed558ccdull);
+    const char16_t* p = text.data();
+    size_t n = text.size();
+    for (; n >= 4; n -= 4, p += 4) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+      h ^= h >> 32;
+    }
+    for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001b3ull;
+    params_.hash = h ^ (h >> 29);
+    params_.shapeLength += text.size();
   }
-  // A value: in the text as a literal (in quotes with its quotes doubled when `quoted`),
-  // in the shape as a parameter.
-  void PutLiteral(std::u16string_view literal, bool quoted, SqlParam param) {
-    if (quoted) ok_ = AppendSql(rec_, u"'") && ok_;
-    ok_ = AppendSql(rec_, literal, true) && ok_;
-    if (quoted) ok_ = AppendSql(rec_, u"'") && ok_;
-    params_.shape += u'?';
+  void Put(std::u16string_view text) {
+    Hash(text);
+    if (shape_) shape_->text += text;
+  }
+  void PutValue(SqlParam param) {
+    Hash(u"?");
+    if (shape_) {
+      shape_->marks.push_back(static_cast<uint32_t>(shape_->text.size()));
+      shape_->text += u'?';
+    }
     params_.values.push_back(param);
   }
-  void PutText(std::u16string_view text) {
-    PutLiteral(text, true, SqlParam{SqlParam::kText, 0, 0, text.data(), 0, text.size()});
+  SqlParam InArena(SqlParam::Kind kind, bool quoted, std::u16string_view text) {
+    SqlParam p{kind, quoted, 0, 0, static_cast<uint32_t>(params_.arena.size()), static_cast<uint32_t>(text.size())};
+    params_.arena.append(text);
+    return p;
   }
-  // A number: bound as the number it is, or, written in quotes, as the text it is.
+  void PutText(std::u16string_view text) { PutValue(InArena(SqlParam::kText, true, text)); }
+  // A whole number bound as the number it is, into a column that holds whole numbers.
+  void PutInteger(int64_t value, bool quoted) { PutValue(SqlParam{SqlParam::kInteger, quoted, value, 0, 0, 0}); }
+  // A number's text: written in quotes it is bound as that text; otherwise as the number.
   void PutNumber(const NumberText& digits, bool quoted, bool real) {
-    SqlParam p{SqlParam::kInteger, 0, 0, nullptr, 0, digits.length};
     if (quoted) {
-      p.kind = SqlParam::kArenaText;
-      p.offset = params_.arena.size();
-      params_.arena.append(digits.view());
-    } else {
-      char ascii[352];
-      for (size_t i = 0; i < digits.length; ++i) ascii[i] = static_cast<char>(digits.text[i]);
-      if (real) {
-        p.kind = SqlParam::kReal;
-        std::from_chars(ascii, ascii + digits.length, p.real);
-      } else {
-        std::from_chars(ascii, ascii + digits.length, p.integer);
-      }
+      PutValue(InArena(SqlParam::kText, true, digits.view()));
+      return;
     }
-    PutLiteral(digits.view(), quoted, p);
+    char ascii[352];
+    for (size_t i = 0; i < digits.length; ++i) ascii[i] = static_cast<char>(digits.text[i]);
+    if (real) {
+      SqlParam p = InArena(SqlParam::kReal, false, digits.view());
+      std::from_chars(ascii, ascii + digits.length, p.real);
+      PutValue(p);
+    } else {
+      int64_t value = 0;
+      std::from_chars(ascii, ascii + digits.length, value);
+      PutInteger(value, false);
+    }
   }
   void PutQuoted(std::u16string_view name) {
     Put(u"\"");
@@ -127,14 +148,13 @@ class Builder {
   void PutFrom();
   void CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c);
 
-  ConnectionRecord* rec_;
   SqlParams& params_;
+  SqlShape* shape_;
   int dialect_;
   std::u16string_view prefix_;
   const TableDescriptor& table_;
   int op_;
   char* record_;
-  bool ok_ = true;
 };
 
 void Builder::PutOwnerPart() {
@@ -211,18 +231,16 @@ void Builder::PutRecordValue(const ColumnDescriptor& c) {
   const bool variable = c.variableLength != 0;
   const uint32_t off = c.recordOffset;
   if (c.type == kColumnInt32 || c.type == kColumnInt16) {
-    NumberText text;
+    const void* from = record_ + off;
     if (variable) {
-      const void* p = Load<const void*>(record_, off);
-      if (!p) {
+      from = Load<const void*>(record_, off);
+      if (!from) {
         PutText(u"");
         return;
       }
-      text = c.type == kColumnInt32 ? Digits(Load<int32_t>(p, 0)) : Digits(Load<int16_t>(p, 0));
-    } else {
-      text = c.type == kColumnInt32 ? Digits(Load<int32_t>(record_, off)) : Digits(Load<int16_t>(record_, off));
     }
-    PutNumber(text, quoteNumbers, false);
+    // The column holds whole numbers: the quoted literal and the number store the same.
+    PutInteger(c.type == kColumnInt32 ? Load<int32_t>(from, 0) : Load<int16_t>(from, 0), quoteNumbers);
     return;
   }
   if (IsDoubleType(c.type)) {
@@ -246,7 +264,10 @@ void Builder::PutRecordValue(const ColumnDescriptor& c) {
       text = Name(reinterpret_cast<const char16_t*>(record_ + off), c.size);
     }
     if (text.empty()) {
-      const bool blank = c.type == kColumnTextBlank || (op_ == kOpUpdate && !variable);
+      // An empty fixed text is one blank in an Update; a variable-length one is empty
+      // there. Type 7 is one blank in an Insert either way.
+      const bool blank = variable ? (c.type == kColumnTextBlank && op_ == kOpInsert)
+                                  : (c.type == kColumnTextBlank || op_ == kOpUpdate);
       PutText(blank ? u" " : u"");
       return;
     }
@@ -431,7 +452,7 @@ void Builder::CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c) {
   b.indicator = c.indicatorOffset ? reinterpret_cast<int32_t*>(record_ + c.indicatorOffset) : nullptr;
 }
 
-bool Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3) {
+void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3) {
   static const ColumnBinding kNoBindings{};
   ColumnBinding* list = bindings ? bindings : const_cast<ColumnBinding*>(&kNoBindings);
   const std::u16string_view firstName = FirstSqlName(table_);
@@ -587,7 +608,6 @@ bool Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, i
       PutQualified(*order[i]);
     }
   }
-  return ok_;
 }
 
 }  // namespace
@@ -596,6 +616,27 @@ void ClearSql(ConnectionRecord* rec) {
   rec->sqlLength = 0;
   rec->sqlOverflow = false;
   if (rec->sqlBuffer) rec->sqlBuffer[0] = 0;
+  if (rec->params) rec->params->textPending = false;
+}
+
+bool MakeSqlText(ConnectionRecord* rec) {
+  SqlParams* params = rec->params;
+  if (!params || !params->textPending) return !rec->sqlOverflow;
+  params->textPending = false;
+  const SqlShape& shape = *params->shape;
+  const std::u16string_view text = shape.text;
+  size_t from = 0;
+  for (size_t i = 0; i < params->values.size() && i < shape.marks.size(); ++i) {
+    const SqlParam& p = params->values[i];
+    AppendSql(rec, text.substr(from, shape.marks[i] - from));
+    if (p.quoted) AppendSql(rec, u"'");
+    if (p.kind == SqlParam::kInteger) AppendSql(rec, Digits(p.integer).view());
+    else AppendSql(rec, std::u16string_view(params->arena).substr(p.offset, p.length), p.quoted);
+    if (p.quoted) AppendSql(rec, u"'");
+    from = shape.marks[i] + 1;
+  }
+  AppendSql(rec, text.substr(from));
+  return !rec->sqlOverflow;
 }
 
 bool AppendSql(ConnectionRecord* rec, std::u16string_view text, bool doubleQuotes) {
@@ -687,9 +728,9 @@ std::u16string ColumnTypeWord(const ColumnDescriptor& column, int databaseType) 
   }
 }
 
-bool BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const TableDescriptor& table, int op,
+void BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const TableDescriptor& table, int op,
                     ColumnBinding* bindings, const WhereCondition* conditions, int orderBy1, int orderBy2,
-                    int orderBy3, void* record) {
+                    int orderBy3, void* record, bool lookUpPrepared) {
   ClearSql(rec);
   const bool fillsEmptyList = op == kOpSelect || op == kOpSelectCursor || op == kOpInsert || op == kOpDelete ||
                               op == kOpSelectDistinctCursor;
@@ -704,9 +745,20 @@ bool BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const Ta
     *b = ColumnBinding{};
   }
   if (!rec->params) rec->params = new SqlParams;
-  rec->params->Clear();
-  Builder builder(rec, *rec->params, tablePrefix, table, op, record);
-  return builder.Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+  SqlParams& params = *rec->params;
+  params.Clear();
+  if (lookUpPrepared) {
+    Builder(rec, params, nullptr, tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+    if (FindPreparedShape(rec, params)) {
+      params.textPending = true;
+      return;
+    }
+    params.Clear();
+  }
+  auto shape = std::make_shared<SqlShape>();
+  Builder(rec, params, shape.get(), tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+  params.shape = std::move(shape);
+  params.textPending = true;
 }
 
 }  // namespace dblib

@@ -14,6 +14,10 @@ void ClearSql(ConnectionRecord* rec);
 // Appends text (with `doubleQuotes` every single quote written twice). Returns false when
 // the buffer could not grow; the statement is then marked as cut and must not run.
 bool AppendSql(ConnectionRecord* rec, std::u16string_view text, bool doubleQuotes = false);
+// Makes the text of the statement last built (its literals in place of the '?') into the
+// buffer, once; false when the buffer could not hold it whole (it must not run then).
+bool MakeSqlText(ConnectionRecord* rec);
+// The buffer's text: call MakeSqlText first for a statement built by BuildStatement.
 inline std::u16string_view SqlText(const ConnectionRecord* rec) {
   return rec->sqlBuffer ? std::u16string_view(rec->sqlBuffer, static_cast<size_t>(rec->sqlLength))
                         : std::u16string_view();
@@ -31,10 +35,12 @@ int16_t CTypeOf(int columnType);
 // empty for types that have none.
 std::u16string ColumnTypeWord(const ColumnDescriptor& column, int databaseType);
 
-// Builds the statement of `op` into the handle's buffer and completes `bindings`.
-// Returns false when the statement could not be built whole (the buffer could not grow).
-bool BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const TableDescriptor& table, int op,
+// Builds the statement of `op` into the handle's parameters (its shape and values) and
+// completes `bindings`; its text is made only when MakeSqlText asks for it. With
+// `lookUpPrepared` a shape prepared before on the connection is looked up by its hash
+// first, and then only built when it is new.
+void BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const TableDescriptor& table, int op,
                     ColumnBinding* bindings, const WhereCondition* conditions, int orderBy1, int orderBy2,
-                    int orderBy3, void* record);
+                    int orderBy3, void* record, bool lookUpPrepared);
 
 }  // namespace dblib

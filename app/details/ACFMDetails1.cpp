@@ -7,12 +7,14 @@
 #include "core/Quantity.h"
 #include "core/TextUtil.h"
 #include "db/DbError.h"
+#include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -69,6 +71,26 @@ class Details1Filler {
     if (!result) fail(line);
   }
 
+  // The animal's event links, read with their events in one join; the reader keeps the
+  // events for the rows' texts.
+  void eventLinks(RecordId animal) {
+    if (!ok_) return;
+    const int j = kJoinEventXrefEvent;
+    const Conditions conditions = {
+        JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref"),
+                      ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent")),
+        Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref"), animal)};
+    auto row = std::make_unique<EventXrefEventJoinRecord>();
+    ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+    const int result = ForEachRow(db_, JoinList, j, conditions, bindings, row.get(), [&](EventXrefEventJoinRecord& joined) {
+      TrimRecordTexts(TableList, kTableEventXref, &joined.eventXref, {});
+      TrimRecordTexts(TableList, kTableEvents, &joined.event, {});
+      if (context_.reader) context_.reader->keepEvent(joined.event);
+      add(RowOfKind<EventXrefRecord>(kRowEventLink)(joined.eventXref));
+    });
+    if (!result) fail(__LINE__);
+  }
+
   void damResults(RecordId animal) {
     cursorRows<BreedingXrefRecord>(kTableBreedingXref, u"AFID_ANI", animal, __LINE__,
                                    [&](const BreedingXrefRecord& result) {
@@ -123,13 +145,19 @@ class Details1Filler {
     if (!result) fail(__LINE__);
   }
 
-  // Orders the rows and selects the reselected row, or row 0.
+  // Puts the rows in, orders them and selects the reselected row, or row 0.
   void finish(const RecordListModel::Comparator& compare, int sortSlot) {
     RecordListModel* model = list_->records();
+    // Each row goes in above the ones before it: the list shows them in reverse.
+    const int count = static_cast<int>(rows_.size());
+    model->insertRecords(0, std::vector<ListNode>(std::make_move_iterator(rows_.rbegin()),
+                                                  std::make_move_iterator(rows_.rend())));
+    rows_.clear();
+    const void* selected = selectedIndex_ >= 0 ? model->rawRecordAt(count - 1 - selectedIndex_) : nullptr;
     if (model->count() == 0) return;
     ResetListSort(DialogLayout::Of(list_), sortSlot);
     if (compare) model->sortRows(compare);
-    int row = selected_ ? model->rowOfRecord(selected_) : -1;
+    int row = selected ? model->rowOfRecord(selected) : -1;
     if (row < 0) row = 0;
     SelectListRow(list_, row);
     list_->scrollTo(model->index(row, 0));
@@ -150,10 +178,10 @@ class Details1Filler {
     return node;
   }
 
-  void add(const ListNode& node) {
-    const bool select = node.kind == reselectKind_ && node.recordKey() == reselectKey_;
-    const int row = InsertDetailRow(list_, 0, node);
-    if (select) selected_ = list_->records()->rawRecordAt(row);
+  void add(const ListNode& node, bool select = false) {
+    if (select || (node.kind == reselectKind_ && node.recordKey() == reselectKey_))
+      selectedIndex_ = static_cast<int>(rows_.size());
+    rows_.push_back(node);
   }
 
   void fail(int line) {
@@ -202,10 +230,7 @@ class Details1Filler {
 
   template <class Block>
   void addGroups(const std::vector<Group<Block>>& groups, int16_t kind, RecordId animal) {
-    for (const Group<Block>& group : groups) {
-      const int row = InsertDetailRow(list_, 0, Node(kind, animal, group.block));
-      if (group.select) selected_ = list_->records()->rawRecordAt(row);
-    }
+    for (const Group<Block>& group : groups) add(Node(kind, animal, group.block), group.select);
   }
 
   const DetailsContext& context_;
@@ -214,7 +239,8 @@ class Details1Filler {
   RecordId reselectKey_;
   int16_t reselectKind_;
   bool ok_ = true;
-  const void* selected_ = nullptr;
+  std::vector<ListNode> rows_;  // in the order found
+  int selectedIndex_ = -1;      // in rows_
 };
 
 }  // namespace
@@ -228,8 +254,7 @@ int FillDetails1List(const DetailsContext& context, RecordListView* list, const 
   Details1Filler fill(context, list, reselectKey, reselectKind);
   auto animal = std::make_unique<AnimalRecord>();
   fill.animalRows(animalKey, *animal);
-  fill.cursorRows<EventXrefRecord>(kTableEventXref, u"AFID_ANI", animalKey, __LINE__,
-                                   RowOfKind<EventXrefRecord>(kRowEventLink));
+  fill.eventLinks(animalKey);
   fill.cursorRows<BreedingRecord>(kTableBreeding, u"AFID_SIRE", animalKey, __LINE__,
                                   RowOfKind<BreedingRecord>(kRowBreeding));
   fill.damResults(animalKey);

@@ -28,7 +28,7 @@ class DetailRecordReader::Slot {
   const Record& get(DbHandle database, RecordId key, bool memo) {
     if (!last_) last_ = std::make_unique<Record>();
     if (memo && lastValid_ && lastKey_ == key) return *last_;
-    if (memo && keepAll_) {
+    if (memo) {
       if (auto found = kept_.find(key); found != kept_.end()) return *found->second;
     }
     Record* record = last_.get();
@@ -37,6 +37,13 @@ class DetailRecordReader::Slot {
     lastValid_ = memo;
     if (memo && keepAll_) kept_.emplace(key, std::make_unique<Record>(*last_));
     return *last_;
+  }
+
+  // A record read by the caller (a join) kept for the memo.
+  void keep(RecordId key, const Record& record) {
+    auto& kept = kept_[key];
+    if (kept) *kept = record;
+    else kept = std::make_unique<Record>(record);
   }
 
   void forget() {
@@ -92,6 +99,9 @@ void DetailRecordReader::forget() {
 }
 
 const EventRecord& DetailRecordReader::event(RecordId key) { return events_->get(database_, key, memoDepth_ > 0); }
+void DetailRecordReader::keepEvent(const EventRecord& event) {
+  if (memoDepth_ > 0) events_->keep(event.AFID_EVT, event);
+}
 const EventTypeRecord& DetailRecordReader::eventType(RecordId key) {
   return eventTypes_->get(database_, key, memoDepth_ > 0);
 }

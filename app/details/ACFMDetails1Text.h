@@ -35,6 +35,9 @@ class DetailRecordReader {
   void endMemo();
 
   const EventRecord& event(RecordId key);
+  // Keeps an event the caller read (with its links) for the rest of the memo; nothing
+  // outside a memo.
+  void keepEvent(const EventRecord& event);
   const EventTypeRecord& eventType(RecordId key);
   const LocationRecord& location(RecordId key);
   const IdentifierRecord& identifier(RecordId key);

@@ -33,7 +33,6 @@ int AcrefieldMain() {
   InstallDbErrorBox();
   InstallUpgradeQuestion();
   InitRegionalSettings();
-  InitFreeImage();
   CreateMailEvent();
 
   if (SetupApplicationFolder()) {

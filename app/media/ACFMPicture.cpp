@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 
 #include <FreeImage.h>
+#include <dlfcn.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,15 +25,51 @@ void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
   fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"[FreeImage] %s", reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
+// The picture library brings a dozen image libraries of its own: it is loaded when a
+// picture first needs it, not when the program starts.
+#define ACRE_FREEIMAGE_FUNCTIONS(X)                                                                       \
+  X(Initialise) X(DeInitialise) X(SetOutputMessage) X(GetFileType) X(GetFIFFromFilename) X(Unload)       \
+  X(GetWidth) X(GetHeight) X(GetBPP) X(GetDotsPerMeterX) X(GetDotsPerMeterY) X(SetDotsPerMeterX)          \
+  X(SetDotsPerMeterY) X(Rescale) X(ConvertTo24Bits) X(FindFirstMetadata) X(GetTagKey) X(GetTagDescription) \
+  X(TagToString) X(FindNextMetadata) X(FindCloseMetadata) X(Load) X(FIFSupportsWriting)                  \
+  X(FIFSupportsExportBPP) X(Save)
+
+struct FreeImageApi {
+#define ACRE_FREEIMAGE_MEMBER(name) decltype(&::FreeImage_##name) name = nullptr;
+  ACRE_FREEIMAGE_FUNCTIONS(ACRE_FREEIMAGE_MEMBER)
+#undef ACRE_FREEIMAGE_MEMBER
+};
+
 std::once_flag g_started;
 bool g_running = false;
+FreeImageApi g_api;
 
-void EnsureStarted() {
+// The library's functions once it is loaded and started (a bitmap exists only then).
+const FreeImageApi& Fi() { return g_api; }
+
+// Loads and starts the library once; false when it is not installed.
+bool EnsureStarted() {
   std::call_once(g_started, [] {
-    FreeImage_Initialise(FALSE);
-    FreeImage_SetOutputMessage(LogPictureMessage);
+    void* library = dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      LogPictureMessage(FIF_UNKNOWN, dlerror());
+      return;
+    }
+    bool complete = true;
+#define ACRE_FREEIMAGE_BIND(name)                                                               \
+  g_api.name = reinterpret_cast<decltype(g_api.name)>(dlsym(library, "FreeImage_" #name));     \
+  complete = complete && g_api.name != nullptr;
+    ACRE_FREEIMAGE_FUNCTIONS(ACRE_FREEIMAGE_BIND)
+#undef ACRE_FREEIMAGE_BIND
+    if (!complete) {
+      g_api = FreeImageApi{};
+      return;
+    }
+    g_api.Initialise(FALSE);
+    g_api.SetOutputMessage(LogPictureMessage);
     g_running = true;
   });
+  return g_running;
 }
 
 QByteArray LocalPath(const QString& path) { return QFile::encodeName(path); }
@@ -55,8 +92,8 @@ const KeptFormat* FindKeptFormat(FREE_IMAGE_FORMAT format) {
 // The library's format of a file: by its content, else by its name.
 FREE_IMAGE_FORMAT DetectFormat(const QString& path) {
   const QByteArray local = LocalPath(path);
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(local.constData(), 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(local.constData());
+  FREE_IMAGE_FORMAT format = Fi().GetFileType(local.constData(), 0);
+  if (format == FIF_UNKNOWN) format = Fi().GetFIFFromFilename(local.constData());
   return format;
 }
 
@@ -71,74 +108,74 @@ void InitFreeImage() { EnsureStarted(); }
 
 void DoneFreeImage() {
   if (!g_running) return;
-  FreeImage_DeInitialise();
+  Fi().DeInitialise();
   g_running = false;
 }
 
 // ---- Picture ----
 
 Picture::~Picture() {
-  if (bitmap_) FreeImage_Unload(bitmap_);
+  if (bitmap_) Fi().Unload(bitmap_);
 }
 
 Picture::Picture(Picture&& other) noexcept : bitmap_(std::exchange(other.bitmap_, nullptr)) {}
 
 Picture& Picture::operator=(Picture&& other) noexcept {
   if (this != &other) {
-    if (bitmap_) FreeImage_Unload(bitmap_);
+    if (bitmap_) Fi().Unload(bitmap_);
     bitmap_ = std::exchange(other.bitmap_, nullptr);
   }
   return *this;
 }
 
-int Picture::width() const { return bitmap_ ? int(FreeImage_GetWidth(bitmap_)) : 0; }
-int Picture::height() const { return bitmap_ ? int(FreeImage_GetHeight(bitmap_)) : 0; }
-int Picture::bitsPerPixel() const { return bitmap_ ? int(FreeImage_GetBPP(bitmap_)) : 0; }
-unsigned Picture::dotsPerMetreX() const { return bitmap_ ? FreeImage_GetDotsPerMeterX(bitmap_) : 0; }
-unsigned Picture::dotsPerMetreY() const { return bitmap_ ? FreeImage_GetDotsPerMeterY(bitmap_) : 0; }
+int Picture::width() const { return bitmap_ ? int(Fi().GetWidth(bitmap_)) : 0; }
+int Picture::height() const { return bitmap_ ? int(Fi().GetHeight(bitmap_)) : 0; }
+int Picture::bitsPerPixel() const { return bitmap_ ? int(Fi().GetBPP(bitmap_)) : 0; }
+unsigned Picture::dotsPerMetreX() const { return bitmap_ ? Fi().GetDotsPerMeterX(bitmap_) : 0; }
+unsigned Picture::dotsPerMetreY() const { return bitmap_ ? Fi().GetDotsPerMeterY(bitmap_) : 0; }
 
 void Picture::setDotsPerMetre(unsigned x, unsigned y) {
   if (!bitmap_) return;
-  FreeImage_SetDotsPerMeterX(bitmap_, x);
-  FreeImage_SetDotsPerMeterY(bitmap_, y);
+  Fi().SetDotsPerMeterX(bitmap_, x);
+  Fi().SetDotsPerMeterY(bitmap_, y);
 }
 
 Picture Picture::rescaled(int width, int height) const {
   if (!bitmap_ || width <= 0 || height <= 0) return {};
-  return Picture(FreeImage_Rescale(bitmap_, width, height, FILTER_LANCZOS3));
+  return Picture(Fi().Rescale(bitmap_, width, height, FILTER_LANCZOS3));
 }
 
 Picture Picture::converted24() const {
   if (!bitmap_) return {};
-  return Picture(FreeImage_ConvertTo24Bits(bitmap_));
+  return Picture(Fi().ConvertTo24Bits(bitmap_));
 }
 
 std::vector<PictureTag> Picture::tags(int model) const {
   std::vector<PictureTag> result;
   if (!bitmap_) return result;
   FITAG* tag = nullptr;
-  FIMETADATA* search = FreeImage_FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap_, &tag);
+  FIMETADATA* search = Fi().FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap_, &tag);
   if (!search) return result;
   do {
     PictureTag entry;
     entry.model = model;
-    const char* key = FreeImage_GetTagKey(tag);
-    const char* description = FreeImage_GetTagDescription(tag);
+    const char* key = Fi().GetTagKey(tag);
+    const char* description = Fi().GetTagDescription(tag);
     // The library's text of a value lives in one static buffer: copy it at once.
-    const char* value = FreeImage_TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr);
+    const char* value = Fi().TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr);
     if (key) entry.key = QString::fromUtf8(key);
     if (description) entry.description = QString::fromUtf8(description);
     if (value) entry.value = QString::fromUtf8(value);
     result.push_back(std::move(entry));
-  } while (FreeImage_FindNextMetadata(search, &tag));
-  FreeImage_FindCloseMetadata(search);
+  } while (Fi().FindNextMetadata(search, &tag));
+  Fi().FindCloseMetadata(search);
   return result;
 }
 
 // ---- Files ----
 
 QString CheckPictureFile(const QString& path) {
-  EnsureStarted();
+  if (!EnsureStarted()) return QStringLiteral("the picture library is not installed");
   const QFileInfo info(path);
   if (!info.exists() || !info.isFile()) return QStringLiteral("the file does not exist");
   if (info.size() == 0) return QStringLiteral("the file is empty");
@@ -166,7 +203,7 @@ Picture LoadPictureFile(const QString& path, QString* error) {
   Picture picture;
   if (reason.isEmpty()) {
     const FREE_IMAGE_FORMAT format = DetectFormat(path);
-    picture = Picture(FreeImage_Load(format, LocalPath(path).constData(), 0));
+    picture = Picture(Fi().Load(format, LocalPath(path).constData(), 0));
     if (picture.isNull()) reason = QStringLiteral("the picture library cannot read it");
   }
   if (!reason.isEmpty()) LogRefusal(path, reason);
@@ -175,19 +212,19 @@ Picture LoadPictureFile(const QString& path, QString* error) {
 }
 
 bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {
-  EnsureStarted();
   auto fail = [&](const QString& reason) {
     if (error) *error = reason;
     return false;
   };
+  // A picture exists only once the library was started.
   if (picture.isNull()) return fail(QStringLiteral("no picture"));
   const QByteArray local = LocalPath(path);
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(local.constData());
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+  const FREE_IMAGE_FORMAT format = Fi().GetFIFFromFilename(local.constData());
+  if (format == FIF_UNKNOWN || !Fi().FIFSupportsWriting(format))
     return fail(QStringLiteral("pictures cannot be written in this format"));
-  if (!FreeImage_FIFSupportsExportBPP(format, picture.bitsPerPixel()))
+  if (!Fi().FIFSupportsExportBPP(format, picture.bitsPerPixel()))
     return fail(QStringLiteral("this format cannot hold the picture's colour depth"));
-  if (!FreeImage_Save(format, picture.bitmap_, local.constData(), 0))
+  if (!Fi().Save(format, picture.bitmap_, local.constData(), 0))
     return fail(QStringLiteral("the picture could not be written"));
   if (error) error->clear();
   return true;
@@ -228,7 +265,7 @@ int RenderPictureFile(const QString& source, const QString& target, int boxWidth
   Picture result = picture.rescaled(size.width, size.height);
   if (result.isNull()) return 0;
   result.setDotsPerMetre(resolutionX, resolutionY);
-  if (result.bitsPerPixel() == 32 && !FreeImage_FIFSupportsExportBPP(FIF_BMP, 32)) {
+  if (result.bitsPerPixel() == 32 && !Fi().FIFSupportsExportBPP(FIF_BMP, 32)) {
     result = result.converted24();
     if (result.isNull()) return 0;
     result.setDotsPerMetre(resolutionX, resolutionY);

@@ -13,8 +13,9 @@
 
 struct FIBITMAP;
 
-// Starts and stops the picture library; its own messages go to the log. Start is
-// idempotent, so every function below may be called before it.
+// Loads and starts, and stops, the picture library; its own messages go to the log. The
+// functions below start it themselves when they first need it (a picture file that
+// cannot be checked is refused while it is not installed); starting is idempotent.
 void InitFreeImage();
 void DoneFreeImage();
 

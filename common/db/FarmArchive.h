@@ -8,6 +8,7 @@
 #include "core/ProgressJob.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -21,6 +22,11 @@ enum class ArchiveResult { Ok, Failed, Cancelled };
 // failure `error` gets the reason.
 ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString>& files, const QString& firstComment,
                            JobProgress& progress, QString* error);
+
+// Extensions (without the dot) of files that deflate cannot make smaller: an archive
+// stores them as they are, which keeps a backup of pictures and videos about as fast as
+// copying them.
+const QStringList& StoredArchiveSuffixes();
 
 // A plain file name: not empty, not "." or "..", no separator and no control character.
 bool IsPlainEntryName(const QString& name);

@@ -139,14 +139,14 @@ void LinkOwnersAndBreeders(UpgradeRun& run) {
 
 namespace {
 
-// Event types whose FLAGS `change` alters, with the type's TYPE condition when given.
-template <class Change>
-void ChangeEventTypeFlags(UpgradeRun& run, const Conditions& conditions, Change change) {
+// Writes the event types (with the type's TYPE condition when given) that `rewrite`
+// picks, with the FLAGS that `change` gives them.
+template <class Rewrite, class Change>
+void RewriteEventTypeFlags(UpgradeRun& run, const Conditions& conditions, Rewrite rewrite, Change change) {
   std::vector<std::pair<RecordId, int32_t>> changes;
   EventTypeRecord row{};
   CollectRows(run, TableList, kTableEventTypes, {u"AFID_ETY", u"FLAGS"}, conditions, &row, [&](EventTypeRecord& type) {
-    const int32_t flags = change(type.FLAGS);
-    if (flags != type.FLAGS) changes.emplace_back(type.AFID_ETY, flags);
+    if (rewrite(type.FLAGS)) changes.emplace_back(type.AFID_ETY, change(type.FLAGS));
   });
   for (const auto& [key, flags] : changes) {
     if (!run.ok) return;
@@ -156,6 +156,13 @@ void ChangeEventTypeFlags(UpgradeRun& run, const Conditions& conditions, Change 
     MarkChanged(type, 0x4);
     Require(run, WriteEventType(run.database, type, false));
   }
+}
+
+// Event types whose FLAGS `change` alters.
+template <class Change>
+void ChangeEventTypeFlags(UpgradeRun& run, const Conditions& conditions, Change change) {
+  RewriteEventTypeFlags(
+      run, conditions, [&](int32_t flags) { return change(flags) != flags; }, change);
 }
 
 const Conditions& BornTypes() {
@@ -170,7 +177,9 @@ void SetEventTypeFields(UpgradeRun& run) {
 }
 
 void ClearEventTypeFields(UpgradeRun& run) {
-  ChangeEventTypeFlags(run, kAll, [](int32_t flags) { return (flags & 0x13D3) == 0x13D3 ? flags : flags & ~0x13D3; });
+  // Every type without all eight bits is written, also one that holds none of them.
+  RewriteEventTypeFlags(
+      run, kAll, [](int32_t flags) { return (flags & 0x13D3) != 0x13D3; }, [](int32_t flags) { return flags & ~0x13D3; });
 }
 
 void SetBornEventTypes(UpgradeRun& run) {

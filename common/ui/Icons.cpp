@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <array>
+
 namespace {
 
 struct BitmapIcon {
@@ -67,7 +69,13 @@ QString ThemeNameForBitmap(int bitmapId) {
 QIcon IconForBitmap(int bitmapId) {
   const BitmapIcon* entry = FindBitmap(bitmapId);
   if (!entry) return {};
-  const QString name = QString::fromLatin1(entry->themeName);
-  if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
-  return QApplication::style()->standardIcon(entry->fallback);
+  // Looking a name up in the theme reads the theme's folders: once per picture is
+  // enough. Icons are made on the user-interface thread only.
+  static std::array<QIcon, std::size(kBitmapIcons)> made;
+  QIcon& icon = made[static_cast<size_t>(entry - kBitmapIcons)];
+  if (icon.isNull()) {
+    const QString name = QString::fromLatin1(entry->themeName);
+    icon = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QApplication::style()->standardIcon(entry->fallback);
+  }
+  return icon;
 }

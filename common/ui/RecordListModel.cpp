@@ -1,6 +1,7 @@
 #include "ui/RecordListModel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -48,6 +49,16 @@ int RecordListModel::insertOwned(int position, void* record, void (*deleter)(voi
   if (position < 0 || position > count()) position = count();
   beginInsertRows(QModelIndex(), position, position);
   rows_.insert(rows_.begin() + position, std::move(row));
+  endInsertRows();
+  return position;
+}
+
+int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
+  if (position < 0 || position > count()) position = count();
+  if (rows.empty()) return position;
+  for (Row& row : rows) computeTexts(row);
+  beginInsertRows(QModelIndex(), position, position + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.begin() + position, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
   return position;
 }

@@ -41,6 +41,16 @@ class RecordListModel : public QAbstractItemModel {
     auto* copy = new T(std::move(record));
     return insertOwned(position, copy, [](void* p) { delete static_cast<T*>(p); }, typeid(T), checked);
   }
+  // Inserts copies of `records` at `position` (past the end: appended) in their order,
+  // with one notice to the views for all of them; answers the row of the first.
+  template <class T>
+  int insertRecords(int position, std::vector<T> records) {
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (T& record : records)
+      rows.push_back(Row{{new T(std::move(record)), +[](void* p) { delete static_cast<T*>(p); }}, &typeid(T), {}, false});
+    return insertOwnedRows(position, std::move(rows));
+  }
   // Frees every row (a refill starts from here).
   void clear();
   bool removeRecordAt(int row);
@@ -94,6 +104,7 @@ class RecordListModel : public QAbstractItemModel {
 
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
+  int insertOwnedRows(int position, std::vector<Row> rows);
   void computeTexts(Row& row) const;
 
   TextFunction textFunction_;

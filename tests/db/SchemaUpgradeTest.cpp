@@ -310,6 +310,18 @@ TEST_F(SchemaUpgradeTest, BreedingResultTypesAreConvertedOnlyWhenTheirColumnIsNe
   EXPECT_EQ(Select("SELECT TYPE FROM dbBreedingXref WHERE AFID_BRX = 50"), QStringList{QStringLiteral("7")});
 }
 
+TEST_F(SchemaUpgradeTest, EventTypesWithoutAllTheFieldBitsAreWrittenWithTheirFieldsCleared) {
+  CreateOldFarm(QStringLiteral("0019"));
+  // 5075 = 0x13D3 (every field bit); 32768 holds none of them, 32771 some.
+  Exec("INSERT INTO dbEventType (AFID_ETY, MODIFIED, NAME, TYPE, FLAGS, TIMESTAMP) VALUES"
+       " (1, 0, 'All', 1, 37843, 'old'), (2, 0, 'None', 1, 32768, 'old'), (3, 0, 'Some', 1, 32771, 'old')");
+  Open();
+  ASSERT_EQ(Upgrade(u"0019", u"0020"), 1);
+  EXPECT_EQ(Select("SELECT AFID_ETY, FLAGS, MODIFIED, TIMESTAMP = 'old' FROM dbEventType ORDER BY 1"),
+            (QStringList{QStringLiteral("1|37843|0|1"), QStringLiteral("2|32768|268435460|0"),
+                         QStringLiteral("3|32768|268435460|0")}));
+}
+
 TEST_F(SchemaUpgradeTest, AFailedStepLeavesItsFormatAndItsRowsAndRunsAgain) {
   CreateOldFarm(QStringLiteral("0021"));
   Exec("INSERT INTO dbEggs (AFID_EGG, MODIFIED, WEIGHT) VALUES (60, 0, 1201), (61, 0, 57), (62, 0, 3300)");

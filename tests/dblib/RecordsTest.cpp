@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -292,6 +293,40 @@ TEST(Statements, LongStatementsGrowTheBuffer) {
   const WhereCondition w[] = {WhereText(3, kWhereEqual, huge.c_str()), End()};
   EXPECT_EQ(CountCategories(db.handle, w), 0) << Q(LastError(db.handle)).toStdString();
   EXPECT_EQ(LastSql(db.handle).size(), std::u16string(u"SELECT COUNT (AFID_CAT) FROM dbCategories WHERE NAME = ''").size() + 200000);
+}
+
+TEST(Statements, PreparedShapesServeNewValuesAndTheTextIsMadeWhenAsked) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  for (int32_t k = 1; k <= 5; ++k) {
+    CategoryRow r = Category(k, u"n");
+    ASSERT_EQ(Insert(db.handle, r), 1);
+  }
+  // More shapes than a connection keeps prepared, twice: each count leaves out keys 1 to n.
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 1; n <= 300; ++n) {
+      std::vector<WhereCondition> w;
+      for (int i = 1; i <= n; ++i) w.push_back(Where(1, kWhereNotEqual, i));
+      w.push_back(End());
+      ASSERT_EQ(CountCategories(db.handle, w.data()), std::max(0, 5 - n)) << "round " << round << ", n " << n;
+    }
+  }
+  // A shape run before, with other values: the rows and the text are this call's.
+  CategoryRow row = Category(6, u"O'Neil", u"");
+  ASSERT_EQ(Insert(db.handle, row), 1);
+  EXPECT_EQ(LastSql(db.handle), u"INSERT INTO dbCategories (AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP) "
+                                u"VALUES('6', '536870912', 'O''Neil', '', '20240101120000')");
+  CategoryRow back{};
+  ASSERT_EQ(ReadCategory(db.handle, 6, back), 1);
+  EXPECT_EQ(std::u16string(back.name), u"O'Neil");
+  ASSERT_EQ(ReadCategory(db.handle, 3, back), 1);
+  EXPECT_EQ(std::u16string(back.name), u"n");
+  EXPECT_EQ(LastSql(db.handle),
+            u"SELECT AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP FROM dbCategories WHERE AFID_CAT = 3");
+  // The text of the last statement stays readable after the database was closed.
+  fnODBCCloseDatabase(db.handle, u"test", __LINE__);
+  EXPECT_EQ(LastSql(db.handle),
+            u"SELECT AFID_CAT, MODIFIED, NAME, DESCRIPTION, TIMESTAMP FROM dbCategories WHERE AFID_CAT = 3");
 }
 
 TEST(Statements, HandlesOfSeveralThreads) {

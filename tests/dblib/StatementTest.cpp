@@ -25,7 +25,8 @@ struct Built {
 // Builds a statement on a handle whose database is not open: the call fails before
 // anything runs, and the text stays readable.
 Built Build(int dialect, int op, std::initializer_list<int16_t> ordinals, const std::vector<WhereCondition>& where,
-            void* record, int tableId = kCategories, int o1 = 0, int o2 = 0, int o3 = 0) {
+            void* record, int tableId = kCategories, int o1 = 0, int o2 = 0, int o3 = 0,
+            TableDescriptor* tables = nullptr) {
   DbHandle h = 0;
   fnODBCGetHandle(&h, 0);
   fnODBCEmptyTable(h, dialect, &Tables()[0]);  // sets the dialect, then fails: not open
@@ -33,7 +34,7 @@ Built Build(int dialect, int op, std::initializer_list<int16_t> ordinals, const 
   std::vector<WhereCondition> w = where;
   if (!w.empty()) w.push_back(End());
   QueryId q = 0;
-  TableDescriptor* list = tableId >= kNameJoin ? Joins().data() : Tables().data();
+  TableDescriptor* list = tables ? tables : tableId >= kNameJoin ? Joins().data() : Tables().data();
   EXPECT_EQ(fnODBCProcessRecord(h, u"", tableId, op, list, out.bindings.data(), w.empty() ? nullptr : w.data(), o1,
                                 o2, o3, record, &q),
             0);
@@ -241,6 +242,35 @@ TEST(Statement, ValuesOfEveryColumnType) {
   EXPECT_EQ(Build(kDatabaseSqlite, kOpUpdate, {7}, {}, &row, kKinds).sql, u"UPDATE dbKinds SET NOTE = 'it''s long'");
   // A Select on another dialect puts the variable-length columns last.
   EXPECT_EQ(Build(kDatabaseFoxPro, kOpSelect, {7, 1}, {}, &row, kKinds).sql, u"SELECT AFID_KND, NOTE FROM [dbKinds]");
+}
+
+TEST(Statement, EmptyVariableLengthTexts) {
+  // NOTE as a variable-length text of type 10 and of type 7, empty and absent.
+  std::vector<TableDescriptor> blankNote = Tables();
+  for (ColumnDescriptor& c : blankNote[1].columns)
+    if (c.ordinal == 7) c.type = kColumnTextBlank;
+  char16_t empty[4] = {};
+  struct Case {
+    int op;
+    bool blankType;
+    char16_t* buffer;
+    const char16_t* expected;
+  } cases[] = {
+      {kOpUpdate, false, nullptr, u"UPDATE dbKinds SET NOTE = ''"},
+      {kOpUpdate, true, nullptr, u"UPDATE dbKinds SET NOTE = ''"},
+      {kOpUpdate, true, empty, u"UPDATE dbKinds SET NOTE = ''"},
+      {kOpInsert, false, nullptr, u"INSERT INTO dbKinds (NOTE) VALUES('')"},
+      {kOpInsert, true, nullptr, u"INSERT INTO dbKinds (NOTE) VALUES(' ')"},
+      {kOpInsert, true, empty, u"INSERT INTO dbKinds (NOTE) VALUES(' ')"},
+  };
+  for (const Case& c : cases) {
+    KindsRow row{};
+    row.note = c.buffer;
+    row.noteCapacity = c.buffer ? 4 : 0;
+    EXPECT_EQ(Build(kDatabaseSqlite, c.op, {7}, {}, &row, kKinds, 0, 0, 0, c.blankType ? blankNote.data() : nullptr).sql,
+              c.expected)
+        << "op " << c.op << (c.blankType ? ", type 7" : ", type 10") << (c.buffer ? ", empty" : ", null");
+  }
 }
 
 TEST(Statement, UnknownTableBuildsNothing) {

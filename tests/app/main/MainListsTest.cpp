@@ -116,8 +116,13 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     auto* picture = main.findChild<PictureBox*>();
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
     EXPECT_FALSE(picture->pixmap().isNull());
+    // The video's bitmap again at the new size; the same icon gives the same pixmap, so
+    // another one is put in its place first.
+    QPixmap marker(8, 8);
+    marker.fill(Qt::red);
+    picture->showIcon(QIcon(marker));
     const qint64 shown = picture->pixmap().cacheKey();
-    main.resize(main.size() + QSize(120, 60));  // the video's bitmap again, at the new size
+    main.resize(main.size() + QSize(120, 60));
     EXPECT_TRUE(QTest::qWaitFor([&] { return picture->pixmap().cacheKey() != shown; }, 20000));
     EXPECT_TRUE(picture->picturePath().endsWith(QStringLiteral(".mp4")));
 
