@@ -72,7 +72,10 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
   head->setSortIndicatorShown(false);
   head->viewport()->installEventFilter(this);
   connect(head, &QHeaderView::sectionClicked, this, &RecordListView::onHeaderClicked);
-  connect(head, &QHeaderView::sectionResized, this, &RecordListView::onHeaderChangedByUser);
+  connect(head, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
+    // The last column follows the list's width by itself; only the others are the user's.
+    if (logicalIndex != header()->logicalIndex(header()->count() - 1)) onHeaderChangedByUser();
+  });
   connect(head, &QHeaderView::sectionMoved, this, &RecordListView::onHeaderChangedByUser);
   // An empty list has nothing to scroll to.
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})

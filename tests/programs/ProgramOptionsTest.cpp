@@ -11,24 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const char* const kPrograms[] = {"Acrefield", "AFReminders", "AFInstall"};
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   QString out;
   QString err;
 };
 
 // Runs a program with no display at all: a program that opened a window would fail.
-Run RunProgram(const QString& program, const QStringList& arguments) {
+ProgramRun RunProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromUtf8(name));
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(ACRE_PROGRAM_DIR "/") + program, arguments);
-  Run run;
+  ProgramRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
     process.waitForFinished();
@@ -45,13 +47,13 @@ class ProgramOptionsTest : public testing::TestWithParam<const char*> {};
 TEST_P(ProgramOptionsTest, HelpAndVersionAnswerWithoutADisplay) {
   const QString program = QString::fromUtf8(GetParam());
   for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-    const Run help = RunProgram(program, {option});
+    const ProgramRun help = RunProgram(program, {option});
     EXPECT_EQ(help.status, 0) << option.toStdString() << ": " << help.err.toStdString();
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: ") + program)) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("--version")));
   }
   // Qt's own options may stand before it.
-  const Run version = RunProgram(program, {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")});
+  const ProgramRun version = RunProgram(program, {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")});
   EXPECT_EQ(version.status, 0) << version.err.toStdString();
   EXPECT_TRUE(version.out.contains(QStringLiteral("1.14"))) << version.out.toStdString();
   EXPECT_TRUE(version.out.startsWith(QStringLiteral("Acrefield Manager")));
@@ -59,7 +61,7 @@ TEST_P(ProgramOptionsTest, HelpAndVersionAnswerWithoutADisplay) {
 
 TEST_P(ProgramOptionsTest, AnUnknownOptionIsNamedAndEndsWithAnError) {
   const QString program = QString::fromUtf8(GetParam());
-  const Run run = RunProgram(program, {QStringLiteral("--frobnicate")});
+  const ProgramRun run = RunProgram(program, {QStringLiteral("--frobnicate")});
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.err.contains(QStringLiteral("unknown option '--frobnicate'"))) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
@@ -68,11 +70,11 @@ TEST_P(ProgramOptionsTest, AnUnknownOptionIsNamedAndEndsWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptionsTest, testing::ValuesIn(kPrograms));
 
 TEST(ProgramArgumentsTest, OnlyTheInstallerTakesWordsThatAreNotOptions) {
-  const Run main = RunProgram(QStringLiteral("Acrefield"), {QStringLiteral("farm.db")});
+  const ProgramRun main = RunProgram(QStringLiteral("Acrefield"), {QStringLiteral("farm.db")});
   EXPECT_EQ(main.status, 2);
   EXPECT_TRUE(main.err.contains(QStringLiteral("unexpected argument 'farm.db'"))) << main.err.toStdString();
   // The installer's control file stays its own; --help still answers first.
-  const Run install = RunProgram(QStringLiteral("AFInstall"), {QStringLiteral("/CTL=other.INS"), QStringLiteral("--help")});
+  const ProgramRun install = RunProgram(QStringLiteral("AFInstall"), {QStringLiteral("/CTL=other.INS"), QStringLiteral("--help")});
   EXPECT_EQ(install.status, 0);
   EXPECT_TRUE(install.out.contains(QStringLiteral("/CTL=")));
 }

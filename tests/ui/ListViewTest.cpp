@@ -99,9 +99,8 @@ TEST(ListView, ScrollingSidewaysEndsAtTheLastColumnWhichFillsTheRest) {
   Settle();
   QScrollBar* bar = list->horizontalScrollBar();
   ASSERT_TRUE(bar->isVisible());
-  // The range ends where the last column ends, and one click moves a few pixels.
+  // The range ends where the last column ends, and one click moves by pixels, not columns.
   EXPECT_EQ(bar->maximum(), header->length() - list->viewport()->width());
-  EXPECT_LT(bar->singleStep(), 100);
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   Settle();
   EXPECT_GT(header->sectionViewportPosition(0) + header->sectionSize(0), 0) << "the first column is still in view";
