@@ -231,9 +231,13 @@ TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
     main.updateEditButtons();
     EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
     EXPECT_TRUE(layout->control(MainDlg::kLogs)->isEnabled());
-    // The category list offers no Add, Edit or Delete while there is no category editor.
+    // The category list's Add works; the animal list offers no Add, Edit or Delete while
+    // there is no animal editor.
     SelectListRow(main.list(MainDlg::kCategories), 0);
     std::unique_ptr<QMenu> menu(BuildListContextMenu(&main, MainDlg::kCategories));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(FindMenuCommand(menu.get(), kCommandAdd)->isEnabled());
+    menu.reset(BuildListContextMenu(&main, MainDlg::kAnimals));
     ASSERT_TRUE(menu);
     for (int command : {kCommandAdd, kCommandEdit, kCommandDelete})
       EXPECT_FALSE(FindMenuCommand(menu.get(), command)->isEnabled()) << command;
