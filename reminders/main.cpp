@@ -1,8 +1,20 @@
+#include "core/AppInfo.h"
+#include "core/CommandLine.h"
+#include "ui/ProgramIcon.h"
+
 #include <QApplication>
 #include <QDialog>
 
 int main(int argc, char* argv[]) {
+  ProgramDescription description;
+  description.name = "AFReminders";
+  description.title = "Acrefield Manager Reminders";
+  description.summary = "Shows the reminders of the farms when they fall due.";
+  description.version = QString::fromUtf16(kProgramVersion).toStdString();
+  if (const auto status = HandleCommandLine(argc, argv, description)) return *status;
   QApplication app(argc, argv);
+  QApplication::setDesktopFileName(QStringLiteral("afreminders"));
+  SetProgramIcon();
   QDialog window;
   window.setWindowTitle(QStringLiteral("Acrefield Manager Reminders"));
   return window.exec() >= 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenus.h"
 #include "main/ACFMOptionsCommands.h"
+#include "main/PendingEntries.h"
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
 #include "reference/ACFMCategory.h"
@@ -143,7 +144,6 @@ bool IsMainCommandAvailable(int commandId) {
     case kCommandAdd:
     case kCommandEdit:
     case kCommandDelete:
-    case kAddAnimalToCategory:
     case kEditCategory:
     case kCategoriesList:
     case kLocationsList:
@@ -152,7 +152,16 @@ bool IsMainCommandAvailable(int commandId) {
     case kBreedsList:
     case kRunWizard:
       return true;
+    case kAddAnimalToCategory:
+      return !kAnimalEditingPending;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);
   }
+}
+
+bool IsListCommandAvailable(int listId, int commandId) {
+  if (!IsMainCommandAvailable(commandId)) return false;
+  const bool recordCommand = commandId == kCommandAdd || commandId == kCommandEdit || commandId == kCommandDelete;
+  if (listId == MainDlg::kAnimals && recordCommand) return !kAnimalEditingPending;
+  return true;
 }

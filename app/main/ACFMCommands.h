@@ -10,3 +10,5 @@ class QWidget;
 void RunMainCommand(QWidget* window, int commandId, int listId);
 // Whether a command does anything yet; the menu shows the others greyed.
 bool IsMainCommandAvailable(int commandId);
+// Whether a command of a list's context menu (list id of the main window) is built.
+bool IsListCommandAvailable(int listId, int commandId);

@@ -1,6 +1,7 @@
 #include "main/ACFMFile.h"
 
 #include "main/ACFMBackup.h"
+#include "main/ACFMCommands.h"
 #include "main/ACFMFarmOpen.h"
 #include "main/ACFMFileDlg.h"
 #include "main/ACFMMain.h"
@@ -71,7 +72,8 @@ void ReindexCombo(QComboBox* combo, const QString& open, DbHandle handle) {
 }
 
 void SetOwnersEnabled(MainDlg* main, bool enabled) {
-  if (QWidget* owners = main->dialogLayout()->control(MainDlg::kOwners)) owners->setEnabled(enabled);
+  if (QWidget* owners = main->dialogLayout()->control(MainDlg::kOwners))
+    owners->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
 }
 
 // Fills `text` holding "%s" placeholders with `values` in order.

@@ -5,6 +5,7 @@
 
 #include "db/RowRecords.h"
 
+#include "core/AppInfo.h"
 #include "core/PrivateHeap.h"
 
 #include "TWACODBC.h"
@@ -77,8 +78,6 @@ struct AcrefieldTableEntry {
   DbHandle handle;     // open database handle, 0 when closed
 };
 
-// The version the title bar and the log show.
-inline constexpr char16_t kProgramVersion[] = u"1.14";
 
 // View options of the main window (MenuFlags).
 enum : uint32_t {

@@ -36,6 +36,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -150,7 +151,7 @@ MainDlg::~MainDlg() {
 }
 
 void MainDlg::buildControls() {
-  resize(760, 520);
+  resize(980, 620);
   menuBar_ = new QMenuBar(this);
   BuildMainMenu(menuBar_);
   for (QAction* action : menuBar_->findChildren<QAction*>()) {
@@ -169,14 +170,20 @@ void MainDlg::buildControls() {
   }
 
   combo_ = new QComboBox(this);
+  // As wide as the longest farm name (35 characters), at least 20 characters.
   combo_->setMinimumContentsLength(20);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   layout_->registerControl(kFarms, combo_);
   connect(combo_, &QComboBox::activated, this, [this] { SwitchAcrefield(this); });
   QToolButton* owners = layout_->addBitmapButton(kOwners, 342, 343, kAnchorNone);
+  // Greyed, not hidden, while its command is not built: its tip still names the owners.
+  owners->setEnabled(IsMainCommandAvailable(kOwners));
   emailStatus_ = new QLabel(this);
   layout_->registerControl(kEmailStatus, emailStatus_, kAnchorRight);
   QToolButton* email = layout_->addBitmapButton(kEmail, 336, 337, kAnchorRight);
+  // E-mail is not offered until it is built.
+  email->setVisible(IsMainCommandAvailable(kEmail));
+  emailStatus_->setVisible(IsMainCommandAvailable(kEmail));
 
   const int listIds[4] = {kCategories, kAnimals, kDetails1, kDetails2};
   const int anchors[4] = {kAnchorGrowHeight, kAnchorFixed, kAnchorGrowHeight, kAnchorGrow};
@@ -209,10 +216,12 @@ void MainDlg::buildControls() {
     pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   panes_ = BuildMainPanes(this, lists_[0], lists_[1], picture_, lists_[2], lists_[3]);
   WatchMainPictureSize(this);
-  panes_.columns->setSizes({170, 590});
-  panes_.top->setSizes({330, 260});
-  panes_.rows->setSizes({160, 240});
-  panes_.bottom->setSizes({295, 295});
+  // Wide enough at the first start for every column title of Details 1 and the animals'
+  // first columns; the user's own sizes replace these once saved.
+  panes_.columns->setSizes({200, 780});
+  panes_.top->setSizes({420, 360});
+  panes_.rows->setSizes({200, 300});
+  panes_.bottom->setSizes({450, 330});
 
   QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
   QToolButton* logs = layout_->addBitmapButton(kLogs, 145, 146, kAnchorBottom);
@@ -280,7 +289,7 @@ void MainDlg::setMainTitleAndTips() {
 }
 
 void MainDlg::enableMainControls(bool enable) {
-  layout_->control(kOwners)->setEnabled(enable);
+  layout_->control(kOwners)->setEnabled(enable && IsMainCommandAvailable(kOwners));
   combo_->setEnabled(enable);
   layout_->control(kLogs)->setEnabled(enable);
   if (!enable) {
@@ -298,7 +307,8 @@ void MainDlg::enableMainControls(bool enable) {
 void MainDlg::updateEditButtons() {
   const bool idle = !cellEditOpen && changedFieldBits == 0;
   for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(idle);
-  for (int id : {kLogs, kFarms, kOwners}) layout_->control(id)->setEnabled(idle);
+  for (int id : {kLogs, kFarms}) layout_->control(id)->setEnabled(idle);
+  layout_->control(kOwners)->setEnabled(idle && IsMainCommandAvailable(kOwners));
   QWidget* undo = layout_->control(kUndo);
   QWidget* save = layout_->control(kSave);
   QWidget* cancel = layout_->control(kCancelEdits);
@@ -422,6 +432,8 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
 
 bool MainDlg::runUpdateCheck(bool* skipRest) {
   *skipRest = false;
+  // Neither the question nor the check while there is no update check to run.
+  if (kProgramUpdatesPending) return false;
   const int32_t defaults = ReadDefaultsDword(kUpdateDefaults, -1);
   if (defaults == -1) {
     PromptParams params{};
@@ -478,6 +490,14 @@ void MainDlg::showEvent(QShowEvent* event) {
 void MainDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   onCloseRequest();
+}
+
+void MainDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void MainDlg::reject() { onCloseRequest(); }

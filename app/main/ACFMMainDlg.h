@@ -88,6 +88,8 @@ class MainDlg : public QDialog {
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Escape closes menus and pop-ups, never the program.
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
  private:

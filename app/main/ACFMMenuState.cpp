@@ -205,6 +205,6 @@ void UpdateMainMenuState(MainDlg*, QMenuBar* menu, int popupIndex, const MainMen
 void UpdateContextMenuState(QMenu* popup, int listId, const MainMenuConditions& conditions) {
   for (const MenuItemState& item : ContextMenuItemStates(listId, conditions)) {
     if (QAction* action = FindMenuCommand(popup, item.commandId))
-      action->setEnabled(item.enabled && IsMainCommandAvailable(item.commandId));
+      action->setEnabled(item.enabled && IsListCommandAvailable(listId, item.commandId));
   }
 }

@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "core/WindowPlacement.h"
+#include "ui/DialogLayout.h"
 
 #include <QSplitter>
 #include <QWidget>
@@ -73,9 +74,12 @@ QString PaneValueName(int pane) { return QString::fromUtf16(kPaneNames[pane]); }
 
 void RestoreMainPaneLayout(QWidget* window, const MainPanes& panes, const QString& sizeValueName,
                            const QString& positionValueName) {
-  // In the form the window's own placement is kept in (DialogLayout).
-  if (ReadValue(sizeValueName) == 0) WriteValue(sizeValueName, PackPlacement(window->width(), window->height()));
-  if (ReadValue(positionValueName) == 0) WriteValue(positionValueName, PackPlacement(window->x(), window->y()));
+  // A window that has no placement yet keeps the one it opened with, saved by its
+  // DialogLayout once the window manager has framed it (read now, the position would
+  // still name the inside of the window).
+  if (ReadValue(sizeValueName) == 0 || ReadValue(positionValueName) == 0) {
+    if (DialogLayout* layout = DialogLayout::Of(window)) layout->savePlacementSoon();
+  }
 
   for (int pane = 0; pane < kPaneCount; ++pane) {
     if (ReadValue(PaneValueName(pane) + QStringLiteral("Pos")) == 0) continue;

@@ -30,6 +30,8 @@ int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* 
 // Add (answers the new animal's key, 0 when cancelled), edit (nonzero when saved) and
 // delete of the selected animal.
 RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category);
+// While true the animal commands above are greyed (delete with them).
+inline constexpr bool kAnimalEditingPending = true;
 int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list);
 int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list);
 
@@ -71,3 +73,5 @@ void ShowEmailStatus(QWidget* window);
 void SendQueuedMail(QWidget* window);
 // The "Program Updates" dialog; nonzero when the program is to end.
 int RunProgramUpdatesDialog(QWidget* window);
+// While true nothing offers the update check (delete with the dialog's stand-in).
+inline constexpr bool kProgramUpdatesPending = true;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
                                                   u"Media",     u"Backups", u"Other",   u"Temp"};
@@ -30,7 +31,23 @@ QString ReadStoredPath(HKEY key) {
   return FromU16(path);
 }
 
+// Makes the folder and its sub-folders and writes a file into it: the permission bits
+// alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
+bool MakeWritableFolder(const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+  for (const char16_t* sub : ApplicationSubFolders)
+    if (!QDir(folder).mkpath(FromU16(sub))) return false;
+  QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
+  return probe.open();
+}
+
 }  // namespace
+
+QString ApplicationFolderIn(const QString& base) {
+  const QString clean = QDir::cleanPath(base);
+  if (QFileInfo(clean).fileName() == QLatin1String(kFolderName)) return WithSlash(clean);
+  return WithSlash(WithSlash(clean) + QLatin1String(kFolderName));
+}
 
 QString ApplicationFolderPath() { return ReadStoredPath(0); }
 
@@ -47,7 +64,7 @@ QString SharedDocumentsFolder() {
   return FromU16(path).trimmed();
 }
 
-ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare) {
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother) {
   HKEY key = nullptr;
   if (OpenProductKey(&key, ProductKeyPath) != 0 || !key) return ApplicationFolderResult::SettingsUnavailable;
 
@@ -76,15 +93,26 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare) 
     }
     if (!cancelled) {
       if (base.isEmpty()) base = QDir::rootPath();
-      folder = WithSlash(WithSlash(base) + QLatin1String(kFolderName));
+      folder = ApplicationFolderIn(base);
       WriteRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
                           reinterpret_cast<const char16_t*>(folder.utf16()));
     }
   }
-  CloseProductKey(&key);
-  if (cancelled) return ApplicationFolderResult::Cancelled;
+  if (cancelled) {
+    CloseProductKey(&key);
+    return ApplicationFolderResult::Cancelled;
+  }
 
-  QDir().mkpath(folder);
-  for (const char16_t* sub : ApplicationSubFolders) QDir(folder).mkpath(FromU16(sub));
+  while (!MakeWritableFolder(folder)) {
+    const QString base = chooseAnother ? chooseAnother(folder) : QString();
+    if (base.trimmed().isEmpty()) {
+      CloseProductKey(&key);
+      return ApplicationFolderResult::Unwritable;
+    }
+    folder = ApplicationFolderIn(base.trimmed());
+    WriteRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                        reinterpret_cast<const char16_t*>(folder.utf16()));
+  }
+  CloseProductKey(&key);
   return ApplicationFolderResult::Ready;
 }

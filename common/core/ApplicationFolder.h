@@ -16,16 +16,24 @@ inline constexpr char16_t kSharedDocumentsValue[] = u"SharedDocuments";
 // The sub-folders, in the order they are made.
 extern const char16_t* const ApplicationSubFolders[9];
 
-enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable };
+enum class ApplicationFolderResult { Ready, Cancelled, SettingsUnavailable, Unwritable };
 
 // Answers which Documents folder takes the data when the user's and the shared one
 // differ: 1 the current user's, 2 the shared one (all users), 0 cancel.
 using ShareQuestion = std::function<int()>;
 
+// Given the application folder that cannot be written, answers the folder to keep the
+// data in instead (the application folder is made inside it), or empty to give up.
+using FolderChoice = std::function<QString(const QString& unwritableFolder)>;
+
 // Makes sure ApplicationPath names an existing folder (choosing it when it does not)
 // and makes its sub-folders. `askShare` is asked only when both Documents folders are
-// known and differ.
-ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare);
+// known and differ. When the folder or a sub-folder cannot be made or written,
+// `chooseAnother` is asked until it names one that can or gives up (Unwritable).
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother = {});
+
+// The application folder inside `base` (`base` itself when it already is one), ending in '/'.
+QString ApplicationFolderIn(const QString& base);
 
 // The stored application folder, ending in '/' (empty when none is stored).
 QString ApplicationFolderPath();

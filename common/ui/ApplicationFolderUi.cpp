@@ -3,10 +3,13 @@
 #include "core/ApplicationFolder.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
+#include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -56,11 +59,24 @@ void ShareDataDlg::accept() { done(layout_->control<QRadioButton>(kCurrentUser)-
 
 void ShareDataDlg::reject() { done(0); }
 
+QString ChooseAnotherApplicationFolder(const QString& unwritable) {
+  QString text = Text(0, u"Acrefield Manager cannot write to the folder '%s', where it keeps its files.\n\n"
+                         u"Do you wish to choose another folder?");
+  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(unwritable));
+  if (MessageBox(nullptr, text, ProductTitle(), MB_YESNO | MB_ICONERROR) != IDYES) return {};
+  // The chooser starts at the nearest folder that exists.
+  QString start = QDir::cleanPath(unwritable);
+  while (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).path();
+  return ChooseFolder(nullptr, Text(11519, u"Select Location"), start);
+}
+
 int SetupApplicationFolder() {
-  const ApplicationFolderResult result = PrepareApplicationFolder([] {
-    ShareDataDlg dialog;
-    return RunModal(dialog);
-  });
+  const ApplicationFolderResult result = PrepareApplicationFolder(
+      [] {
+        ShareDataDlg dialog;
+        return RunModal(dialog);
+      },
+      ChooseAnotherApplicationFolder);
   if (result == ApplicationFolderResult::SettingsUnavailable) {
     MessageBox(nullptr,
                Text(10508, u"Error Opening Windows Registry to retrieve Program Configuration!"),

@@ -25,7 +25,11 @@ class ShareDataDlg : public QDialog {
   DialogLayout* layout_;
 };
 
+// Asks, naming the folder that cannot be written, whether to choose another; answers
+// the chosen folder, or empty when the user does not.
+QString ChooseAnotherApplicationFolder(const QString& unwritable);
+
 // Makes sure the application folder and its sub-folders exist, asking where to keep the
-// data when that must be chosen. Answers 1, or 0 when the program must end (the
+// data when that must be chosen or when the folder cannot be written. Answers 1, or 0 when the program must end (the
 // settings cannot be opened, or the user cancelled).
 int SetupApplicationFolder();

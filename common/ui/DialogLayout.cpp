@@ -232,8 +232,21 @@ void DialogLayout::onMoved() {
   moved_ = false;
 }
 
+bool DialogLayout::inNormalState() const {
+  return !(dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
 void DialogLayout::writePending() {
   saveTimer_->stop();
+  // The values are read now, not when the events came: the first moves of a window that
+  // a window manager maps arrive before its frame is known, when the position still
+  // names the inside of the window; written then, the window would open one title bar
+  // lower each time.
+  if (shown_ && inNormalState()) {
+    if (pendingSize_) pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
+    if (pendingPosition_ && dialog_->x() > 0 && dialog_->y() > 0)
+      pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+  }
   if (pendingSize_ && pendingSizeValue_ != storedSizeValue_) {
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), pendingSizeValue_);
     storedSizeValue_ = pendingSizeValue_;
@@ -247,6 +260,15 @@ void DialogLayout::writePending() {
 }
 
 void DialogLayout::flushPlacement() { writePending(); }
+
+void DialogLayout::savePlacementSoon() {
+  if (sizeValueName_.isEmpty() || !inNormalState()) return;
+  pendingSize_ = true;
+  pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
+  pendingPosition_ = true;
+  pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+  saveTimer_->start();
+}
 
 void DialogLayout::onMessage(int number, MessageHandler handler) { messageHandlers_[number] = std::move(handler); }
 

@@ -99,6 +99,8 @@ class DialogLayout : public QObject {
   void restorePlacement(const QString& sizeValueName, const QString& positionValueName);
   // Writes a pending size or position now (also done when the dialog hides).
   void flushPlacement();
+  // Saves the size and position the dialog has shortly (once its frame is known).
+  void savePlacementSoon();
 
   // ---- Buttons, tips, colours, cursor ----
   // Gives a registered button the icon of a bitmap pair.
@@ -145,6 +147,7 @@ class DialogLayout : public QObject {
   void onResized();
   void onMoved();
   void writePending();
+  bool inNormalState() const;
 
   QWidget* dialog_;
   std::vector<ControlSlot> controls_;

@@ -60,16 +60,33 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Scrolling sideways goes by pixels and ends where the last column ends; scrolling by
+  // columns would put the first, wide ones out of view at the first click.
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   QHeaderView* head = header();
-  head->setStretchLastSection(false);
+  // The last column takes the width the others leave (never less than its own).
+  head->setStretchLastSection(true);
   head->setMinimumSectionSize(0);
   head->setSectionsMovable(true);
   head->setSectionsClickable(true);
   head->setSortIndicatorShown(false);
   head->viewport()->installEventFilter(this);
   connect(head, &QHeaderView::sectionClicked, this, &RecordListView::onHeaderClicked);
-  connect(head, &QHeaderView::sectionResized, this, &RecordListView::onHeaderChangedByUser);
+  connect(head, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
+    // The last column follows the list's width by itself; only the others are the user's.
+    if (logicalIndex != header()->logicalIndex(header()->count() - 1)) onHeaderChangedByUser();
+  });
   connect(head, &QHeaderView::sectionMoved, this, &RecordListView::onHeaderChangedByUser);
+  // An empty list has nothing to scroll to.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(model_, signal, this, &RecordListView::updateHorizontalScrollBar);
+  connect(model_, &QAbstractItemModel::modelReset, this, &RecordListView::updateHorizontalScrollBar);
+  updateHorizontalScrollBar();
+}
+
+void RecordListView::updateHorizontalScrollBar() {
+  setHorizontalScrollBarPolicy(model_->rowCount() > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (model_->rowCount() == 0) horizontalScrollBar()->setValue(0);
 }
 
 void RecordListView::setColumnSet(int listId, int subId, bool fillRestOnShow) {

@@ -46,6 +46,7 @@ class RecordListView : public QTreeView {
  private:
   void onHeaderClicked(int column);
   void onHeaderChangedByUser();
+  void updateHorizontalScrollBar();
 
   RecordListModel* model_;
   int listId_ = 0;

@@ -2,6 +2,8 @@
 
 #include "ui/UiThread.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +13,21 @@ namespace {
 
 std::mutex g_hookLock;
 MessageBoxHook g_hook;
+
+// What a title bar needs besides the title: the window's icon and its buttons.
+constexpr int kTitleBarAllowance = 140;
+
+// Window managers shorten a title that is wider than its window ("Acre...ger"): the box
+// is made at least as wide as its title needs, in the bold title face.
+void MakeRoomForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned flags) {
   QMessageBox box(parent);
@@ -45,6 +62,7 @@ int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned
   box.setStandardButtons(buttons);
   size_t defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
   if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
+  MakeRoomForTitle(box);
   const int pressed = box.exec();
   for (const auto& c : choices)
     if (pressed == c.button) return c.answer;

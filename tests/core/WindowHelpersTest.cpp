@@ -103,3 +103,30 @@ TEST(ApplicationFolder, SharedFolderIsOfferedOnlyWhenItDiffers) {
   EXPECT_EQ(ApplicationFolderPath(), shared + "/AcrefieldManager/");
   EXPECT_TRUE(QDir(shared + "/AcrefieldManager/Temp").exists());
 }
+
+TEST(ApplicationFolder, AFolderThatCannotBeWrittenIsNamedAndAnotherIsChosen) {
+  // Documents is a file: nothing can be made in it, whoever runs the test.
+  ASSERT_TRUE(QDir(UserDocuments()).removeRecursively());
+  QFile blocker(UserDocuments());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  QStringList named;
+  EXPECT_EQ(PrepareApplicationFolder(NeverAsked(), [&](const QString& folder) { return named << folder, QString(); }),
+            ApplicationFolderResult::Unwritable);
+  EXPECT_EQ(named, QStringList{UserDocuments() + "/AcrefieldManager/"});
+
+  // The user picks another folder: the data goes into it, and it is kept for the next start.
+  const QString other = TestHome() + "/Farm data";
+  named.clear();
+  EXPECT_EQ(PrepareApplicationFolder(NeverAsked(), [&](const QString& folder) { return named << folder, other; }),
+            ApplicationFolderResult::Ready);
+  EXPECT_EQ(named.size(), 1);
+  EXPECT_EQ(ApplicationFolderPath(), other + "/AcrefieldManager/");
+  EXPECT_TRUE(QDir(other + "/AcrefieldManager").exists("Databases"));
+  EXPECT_TRUE(QDir(other + "/AcrefieldManager").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no probe left";
+  EXPECT_EQ(PrepareApplicationFolder(NeverAsked(), [](const QString&) { return QString(); }),
+            ApplicationFolderResult::Ready);
+  // Choosing the application folder itself does not nest a second one.
+  EXPECT_EQ(ApplicationFolderIn(other + "/AcrefieldManager/"), other + "/AcrefieldManager/");
+}

@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+void ExpectDialogWindowButtons(const QWidget& dialog) {
+  const Qt::WindowFlags flags = dialog.windowFlags();
+  const QString name = QString::fromUtf8(dialog.metaObject()->className());
+  // Only the main window offers minimize; nothing offers maximize.
+  const bool mainWindow = name == QStringLiteral("MainDlg");
+  EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), mainWindow) << name.toStdString();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << name.toStdString();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << name.toStdString();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << name.toStdString();
+}
+
 UiScript::UiScript() {
   SetMessageBoxHook([this](const MessageBoxCall& call) {
     boxes_.push_back(call);
@@ -26,6 +37,7 @@ UiScript::UiScript() {
     return path;
   });
   SetRunModalHook([this](QDialog& dialog) {
+    ExpectDialogWindowButtons(dialog);
     if (dialogs_.empty()) {
       ADD_FAILURE() << "unplanned dialog: " << dialog.windowTitle().toStdString();
       dialog.done(0);

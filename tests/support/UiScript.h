@@ -11,6 +11,13 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
+// The window buttons every dialog asks the window manager for: a close box and no
+// minimize or maximize, but for the main window, which has minimize. Checked for
+// every dialog a script drives.
+void ExpectDialogWindowButtons(const QWidget& dialog);
+
 class UiScript {
  public:
   UiScript();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -87,6 +88,39 @@ TEST(ListView, ColumnsComeFromTheirSet) {
   shown.show();
   Settle();
   EXPECT_EQ(shown.header()->sectionSize(1), shown.width() - 300 - 2);
+}
+
+TEST(ListView, ScrollingSidewaysEndsAtTheLastColumnWhichFillsTheRest) {
+  SampleDialog dialog;  // "CAT": Categories 250, Description 500
+  RecordListView* list = dialog.list;
+  QHeaderView* header = list->header();
+  dialog.resize(400, 300);
+  dialog.show();
+  Settle();
+  QScrollBar* bar = list->horizontalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  // The range ends where the last column ends, and one click moves by pixels, not columns.
+  EXPECT_EQ(bar->maximum(), header->length() - list->viewport()->width());
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Settle();
+  EXPECT_GT(header->sectionViewportPosition(0) + header->sectionSize(0), 0) << "the first column is still in view";
+  bar->setValue(bar->maximum());
+  Settle();
+  EXPECT_EQ(header->sectionViewportPosition(1) + header->sectionSize(1), list->viewport()->width());
+
+  // Empty, there is nothing to scroll to.
+  list->records()->clear();
+  Settle();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(header->sectionViewportPosition(0), 0);
+
+  // Wider than its columns: the last one takes the rest, and no scroll bar.
+  dialog.fill();
+  dialog.resize(1100, 300);
+  Settle();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+  EXPECT_EQ(header->sectionSize(0), 250);
 }
 
 TEST(ListView, HeaderClicksSortAscendingThenDescendingWithTheArrow) {

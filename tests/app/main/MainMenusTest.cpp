@@ -212,6 +212,41 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
   EXPECT_EQ(AcrefieldMain(), 0);
 }
 
+TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  // The first start: no answer to the update question yet, yet nothing asks it while
+  // there is no update check (an unplanned prompt would fail the script).
+  HKEY defaults = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Defaults", &defaults), 0);
+  RegDeleteValue(defaults, u"UpdateDefaults");
+  RegCloseKey(defaults);
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    DialogLayout* layout = main.dialogLayout();
+    EXPECT_FALSE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
+    EXPECT_FALSE(layout->control(MainDlg::kEmailStatus)->isVisibleTo(&main));
+    EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
+    main.enableMainControls(true);
+    main.updateEditButtons();
+    EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
+    EXPECT_TRUE(layout->control(MainDlg::kLogs)->isEnabled());
+    // The category list's Add works; the animal list offers no Add, Edit or Delete while
+    // there is no animal editor.
+    SelectListRow(main.list(MainDlg::kCategories), 0);
+    std::unique_ptr<QMenu> menu(BuildListContextMenu(&main, MainDlg::kCategories));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(FindMenuCommand(menu.get(), kCommandAdd)->isEnabled());
+    menu.reset(BuildListContextMenu(&main, MainDlg::kAnimals));
+    ASSERT_TRUE(menu);
+    for (int command : {kCommandAdd, kCommandEdit, kCommandDelete})
+      EXPECT_FALSE(FindMenuCommand(menu.get(), command)->isEnabled()) << command;
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
 TEST_F(MainMenusTest, AboutShowsTheVersionAndTheReportOpenerStartsAtTheNewestReport) {
   AboutDlg about;
   EXPECT_EQ(about.windowTitle(), QStringLiteral("Acrefield Manager - About"));

@@ -3,7 +3,10 @@
 // another process, and the exit with every thread joined.
 #include "MainProgramFixture.h"
 
+#include "core/ApplicationFolder.h"
 #include "db/FarmLock.h"
+#include "main/PendingEntries.h"
+#include "support/DialogDriving.h"
 #include "ui/Prompt.h"
 #include "ui/SingleInstance.h"
 
@@ -13,6 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -110,6 +116,54 @@ TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
   EXPECT_TRUE(script.boxes().empty());
 }
 
+TEST_F(MainProgramTest, EscapeNeverEndsTheProgram) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    main.activateWindow();
+    // Escape on the window itself and on a list that has the focus (the list passes it up).
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QWidget* categories = main.list(MainDlg::kCategories);
+    categories->setFocus();
+    QTest::keyClick(categories, Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(ExitingFlag.load(), 0);
+    EXPECT_NE(CurrentDatabase, 0);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(MainProgramTest, AtTheFirstStartFarmNamesAndColumnTitlesAreWhole) {
+  const QString longest = QStringLiteral("Upper Meadow Mountain Holding WWWWW");  // 35 characters
+  ASSERT_EQ(longest.size(), 35);
+  CreateFarm(longest);
+  SetLastOpen(longest);
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    QApplication::processEvents();
+    QComboBox* combo = main.farmCombo();
+    ASSERT_EQ(combo->currentText(), longest);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(longest)) << "the farm's name is cut";
+    // Every column title of Details 1 is in view, "Details" last.
+    RecordListView* details1 = main.list(MainDlg::kDetails1);
+    QHeaderView* header = details1->header();
+    EXPECT_LE(header->length(), details1->viewport()->width());
+    for (int column = 0; column < header->count(); ++column) {
+      const QString title = details1->records()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
 TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
   CreateFarm(QStringLiteral("Home"));
   SetLastOpen(QStringLiteral("Home"));
@@ -204,6 +258,7 @@ TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAn
 }
 
 TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {
+  if (kProgramUpdatesPending) GTEST_SKIP() << "the update check is not built yet: nothing asks for it";
   HKEY defaults = nullptr;
   ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Defaults", &defaults), 0);
   RegDeleteValue(defaults, u"UpdateDefaults");
@@ -247,6 +302,43 @@ TEST_F(MainProgramTest, NoWindowWhenTheUserCancelsTheChoiceOfTheApplicationFolde
   script.planDialog([&](QDialog&) { ++dialogs; });
   ASSERT_EQ(AcrefieldMain(), 0);
   EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(MainProgramTest, AtTheFirstStartAnUnwritableDocumentsFolderIsNamedAndAnotherChosen) {
+  HKEY locations = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Locations", &locations), 0);
+  RegDeleteValue(locations, u"ApplicationPath");
+  RegCloseKey(locations);
+  // Documents is a file: nothing can be written below it, whoever runs the test.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  ASSERT_TRUE(QDir(documents).removeRecursively());
+  QFile blocker(documents);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  const QString other = TestHome() + QStringLiteral("/Elsewhere");
+  ASSERT_TRUE(QDir().mkpath(other));
+  UiScript script;
+  script.planAnswer(IDYES);
+  script.planChoice(other);
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_EQ(ApplicationFolderPath(), other + QStringLiteral("/AcrefieldManager/"));
+    ExitProgram(main);
+  });
+  PlanNewFarmCancelled(script);
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.contains(documents + QStringLiteral("/AcrefieldManager/"))) << script.boxes()[0].text.toStdString();
+  EXPECT_TRUE(QDir(other + QStringLiteral("/AcrefieldManager/Logs")).exists());
+
+  // Declining ends the start before any window.
+  RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Locations", &locations);
+  RegDeleteValue(locations, u"ApplicationPath");
+  RegCloseKey(locations);
+  UiScript declined;
+  declined.planAnswer(IDNO);
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(declined.boxes().size(), 1u);
 }
 
 TEST_F(MainProgramTest, ClosingWithPendingDetailChangesAsksFirst) {

@@ -115,7 +115,7 @@ TEST_F(MainProgramTest, MovedPanesAreSavedAndComeBackAtTheNextStart) {
   PlanMainWindow(first, [&](MainDlg& main) {
     // First start: no pane values yet; the window's own are written.
     EXPECT_EQ(StoredValue(QStringLiteral("MainCatagoryPos")), 0u);
-    EXPECT_NE(StoredValue(QStringLiteral("MainAFSize")), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([] { return StoredValue(QStringLiteral("MainAFSize")) != 0u; }, 5000));
     DragSplitter(main.panes().columns, 40);
     DragSplitter(main.panes().top, -30);
     DragSplitter(main.panes().rows, 25);

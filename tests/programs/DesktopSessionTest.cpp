@@ -1,0 +1,139 @@
+// Dialogs on a desktop as users have it: an X server with a window manager that frames
+// the windows. The dialogs are opened by this test program itself, started again on that
+// display (the probe tests below are not run otherwise).
+#include "core/WindowPlacement.h"
+#include "ui/DialogLayout.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Xvfb with openbox on a free display, ended with the object.
+class DesktopSession {
+ public:
+  DesktopSession() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+      problem_ = "Xvfb or openbox is not installed (scripts/install-deps installs them)";
+      return;
+    }
+    for (int number = 120 + getpid() % 200; number < 400 && display_.isEmpty(); ++number) {
+      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        continue;
+      server_.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+      if (QTest::qWaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 20000) &&
+          server_.state() == QProcess::Running)
+        display_ = QStringLiteral(":%1").arg(number);
+    }
+    if (display_.isEmpty()) {
+      problem_ = "no X server could be started";
+      return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    windowManager_.setProcessEnvironment(environment);
+    windowManager_.start(openbox, {});
+    // The window manager is ready once it owns the screen's manager selection.
+    QTest::qWait(1500);
+    if (windowManager_.state() != QProcess::Running) problem_ = "openbox did not start";
+  }
+  ~DesktopSession() {
+    for (QProcess* process : {&windowManager_, &server_}) {
+      process->terminate();
+      if (!process->waitForFinished(10000)) process->kill();
+      process->waitForFinished();
+    }
+  }
+  const std::string& problem() const { return problem_; }
+
+  // Runs the probe tests named by `filter` of this program on the session's display;
+  // answers what they printed.
+  QString runProbe(const char* filter) const {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The X libraries keep caches of their own to the end.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
+    if (!probe.waitForFinished(120000)) probe.kill();
+    return QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError());
+  }
+
+ private:
+  QProcess server_;
+  QProcess windowManager_;
+  QString display_;
+  std::string problem_;
+};
+
+// A dialog of the programs' kind: a DialogLayout with a saved placement.
+class PlacedDialog : public QDialog {
+ public:
+  PlacedDialog() {
+    auto* layout = new DialogLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Where was I left?"), this));
+    resize(320, 200);
+    layout->restorePlacement(QStringLiteral("Probe"));
+  }
+};
+
+}  // namespace
+
+TEST(DesktopSessionTest, ADialogOpensWhereItWasLastTime) {
+  DesktopSession session;
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  const QString output = session.runProbe("DISABLED_DesktopProbe.OpenFourTimes");
+  QList<QPoint> positions;
+  const QRegularExpression line(QStringLiteral("opened at (-?\\d+),(-?\\d+)"));
+  for (auto match = line.globalMatch(output); match.hasNext();) {
+    const QRegularExpressionMatch found = match.next();
+    positions << QPoint(found.captured(1).toInt(), found.captured(2).toInt());
+  }
+  ASSERT_EQ(positions.size(), 4) << output.toStdString();
+  // The window manager chose the first place; then the dialog comes back there, also
+  // after the user moved it once.
+  EXPECT_EQ(positions[1], positions[0]) << output.toStdString();
+  EXPECT_EQ(positions[3], positions[2]) << output.toStdString();
+  EXPECT_EQ(positions[2], QPoint(300, 240)) << output.toStdString();
+}
+
+// Run by the test above on its display: opens the dialog four times, moving it once.
+TEST(DISABLED_DesktopProbe, OpenFourTimes) {
+  for (int opening = 0; opening < 4; ++opening) {
+    PlacedDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(800);
+    std::printf("opened at %d,%d\n", dialog.geometry().x(), dialog.geometry().y());
+    if (opening == 1) {
+      // As a user drags it: the frame's corner goes to the point.
+      dialog.move(300 - (dialog.geometry().x() - dialog.x()), 240 - (dialog.geometry().y() - dialog.y()));
+      QTest::qWait(800);
+    }
+    std::fflush(stdout);
+    dialog.close();
+    QApplication::processEvents();
+  }
+}
