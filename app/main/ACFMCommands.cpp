@@ -1,6 +1,7 @@
 #include "main/ACFMCommands.h"
 
 #include "main/ACFMAbout.h"
+#include "main/ACFMContactCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
@@ -80,7 +81,7 @@ void OpenAnimalMultimedia(MainDlg* main) {
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
-  if (RunOptionsCommand(window, commandId)) return;
+  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId)) return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
   if (const int kind = LookupListKind(commandId)) {
@@ -136,6 +137,6 @@ bool IsMainCommandAvailable(int commandId) {
     case kLocationsList:
       return true;
     default:
-      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);
+      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId);
   }
 }
