@@ -2,8 +2,8 @@
 
 #include "main/ACFMFarmOpen.h"
 #include "main/ACFMMain.h"
-#include "main/PendingEntries.h"
 
+#include "db/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
@@ -11,27 +11,20 @@
 
 #include "TWACMisc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kGrowBy = 20;
 
-bool Listed(const int32_t* list, int32_t key) {
-  for (; list && *list != -1; ++list) {
-    if (*list == key) return true;
-  }
-  return false;
-}
-
 // Whether one of the animal's owners is among the farm's owners.
-bool OwnedByFarm(RecordId animal, const int32_t* farmOwners) {
-  int32_t* owners = GetLinkedContactIds(animal, 1, 1);
-  bool owned = false;
-  for (const int32_t* owner = owners; owner && *owner != -1 && !owned; ++owner) owned = Listed(farmOwners, *owner);
-  fnTWACMisc_Free(owners);
-  return owned;
+bool OwnedByFarm(DbHandle db, RecordId animal, const std::vector<RecordId>& farmOwners) {
+  for (RecordId owner : GetLinkedContactIds(db, animal, kLinkAnimal, kContactOwner))
+    if (std::find(farmOwners.begin(), farmOwners.end(), owner) != farmOwners.end()) return true;
+  return false;
 }
 
 // Appends a key to the 0-ended array, growing it while fewer than two entries are free.
@@ -52,14 +45,8 @@ bool Append(int32_t*& array, int& capacity, int& count, int32_t key) {
 }  // namespace
 
 int32_t* GetCategoryAnimalIds(QWidget* window, DbHandle db, RecordId categoryKey) {
-  int32_t* farmOwners = nullptr;
-  if (MenuFlags & kMenuHideNotOwned) {
-    farmOwners = GetLinkedContactIds(0, 0, 1);
-    if (farmOwners && farmOwners[0] == -1) {
-      fnTWACMisc_Free(farmOwners);
-      farmOwners = nullptr;
-    }
-  }
+  std::vector<RecordId> farmOwners;
+  if (MenuFlags & kMenuHideNotOwned) farmOwners = GetLinkedContactIds(db, 0, kLinkFarm, kContactOwner);
 
   const int j = kJoinCategoryAnimal;
   const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbCatXref");
@@ -91,12 +78,11 @@ int32_t* GetCategoryAnimalIds(QWidget* window, DbHandle db, RecordId categoryKey
       if (!gotRow) break;
       const AnimalRecord& animal = row->animal;
       if ((MenuFlags & kMenuHideNotActive) && !(animal.FLAGS & 0x2)) continue;
-      if (farmOwners && !OwnedByFarm(animal.AFID_ANI, farmOwners)) continue;
+      if (!farmOwners.empty() && !OwnedByFarm(db, animal.AFID_ANI, farmOwners)) continue;
       if (!Append(keys, capacity, count, animal.AFID_ANI)) break;
     }
     fnODBCEndQuery(db, query);
   }
-  fnTWACMisc_Free(farmOwners);
   if (count == 0) {
     fnTWACMisc_Free(keys);
     return nullptr;

@@ -1,6 +1,7 @@
 #include "main/ACFMCommands.h"
 
 #include "main/ACFMAbout.h"
+#include "main/ACFMContactCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
@@ -87,7 +88,7 @@ void OpenAnimalMultimedia(MainDlg* main) {
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
-  if (RunOptionsCommand(window, commandId)) return;
+  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId)) return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
   if (const int kind = LookupListKind(commandId)) {
@@ -155,7 +156,7 @@ bool IsMainCommandAvailable(int commandId) {
     case kAddAnimalToCategory:
       return !kAnimalEditingPending;
     default:
-      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId);
+      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/FarmFiles.h"
+#include "db/ContactLinks.h"
 #include "db/FarmLock.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
@@ -471,12 +472,10 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
 }
 
 void MainDlg::setOwnersTip() {
-  int32_t* owners = GetLinkedContactIds(0, 0, 1);
   char16_t text[1024] = {};
   CopyToBuffer(Text(10443, u"Owner(s) of this Acrefield"), text, 1024);
-  FormatContactNames(owners, text, 1024);
+  FormatContactNames(CurrentDatabase, GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner), text, 1024);
   layout_->setTip(kOwners, 0, text, 10398, u"Acrefield");
-  fnTWACMisc_Free(owners);
 }
 
 void MainDlg::showEvent(QShowEvent* event) {

@@ -5,6 +5,8 @@
 #include "main/ACFMMainLists.h"
 #include "options/ACFMFarmOptions.h"
 #include "options/ACFMGeneralOptions.h"
+#include "reference/ACFMContactLinks.h"
+#include "reference/ACFMContactList.h"
 
 #include "core/AppMessage.h"
 #include "core/PromptSettings.h"
@@ -78,5 +80,11 @@ int RunMilkingOptionsCommand(QWidget* window) {
   MilkingSettings settings;
   settings.fromOptionsMenu = 1;
   LoadMilkingSettings(CurrentDatabase, settings);
-  return RunMilkingOptions(window, CurrentDatabase, settings);
+  MilkerContactActions contacts;
+  contacts.add = [](QWidget* parent, DbHandle database, int contactType) {
+    return ContactListAdd(parent, database, nullptr, 0, contactType);
+  };
+  contacts.edit = &EditContact;
+  contacts.pick = &PickLinkedContacts;
+  return RunMilkingOptions(window, CurrentDatabase, settings, contacts);
 }

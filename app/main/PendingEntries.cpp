@@ -2,25 +2,6 @@
 
 #include "main/ACFMMain.h"
 
-#include "TWACMisc.h"
-
-int32_t* GetLinkedContactIds(RecordId, int, int) {
-  auto* list = static_cast<int32_t*>(fnTWACMisc_Alloc(sizeof(int32_t)));
-  if (list) list[0] = -1;
-  return list;
-}
-
-void FormatContactNames(const int32_t*, char16_t*, int) {}
-
-int32_t ContactListAdd(QWidget*, DbHandle, int) { return 0; }
-
-int ContactListEdit(QWidget*, DbHandle, int32_t) { return 0; }
-
-std::vector<int32_t> PickLinkedContacts(QWidget*, DbHandle, const std::vector<int32_t>& current, int, int,
-                                        const char16_t*) {
-  return current;
-}
-
 int LoadReminderList(DbHandle, void*, PrivateHeap*, RecordId, int, int, const QString&, int* count) {
   if (count) *count = 0;
   return 1;

@@ -45,21 +45,6 @@ int EditDetails1Item(QWidget* window, DbHandle database);
 int EditDetails2Item(QWidget* window, DbHandle database);
 int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView* details2);
 
-// ---- Reference lists ----
-// The contacts linked to a record (0, 0, 1: the farm's owners) as a list from
-// fnTWACMisc_Alloc ended by -1; the caller frees it.
-int32_t* GetLinkedContactIds(RecordId key, int target, int role);
-// Appends the names of the listed contacts, one per line; nothing for a null list.
-void FormatContactNames(const int32_t* list, char16_t* text, int capacity);
-// The contact editor on a new contact of `contactType`; its key, 0 when cancelled.
-int32_t ContactListAdd(QWidget* window, DbHandle database, int contactType);
-// The contact editor on a contact; 1 when it was saved.
-int ContactListEdit(QWidget* window, DbHandle database, int32_t contact);
-// The contacts list in selection mode with `current` chosen; the keys chosen (the same
-// keys when nothing changed).
-std::vector<int32_t> PickLinkedContacts(QWidget* window, DbHandle database, const std::vector<int32_t>& current,
-                                        int role, int titleNumber, const char16_t* titleDefault);
-
 // ---- Reminders, e-mail and Internet ----
 // Counts (and, with a list, collects) the reminders that pass `statusFilter`.
 int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,

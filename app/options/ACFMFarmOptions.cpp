@@ -334,7 +334,8 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
   });
   connect(layout_->control<QToolButton>(kPickMilkers), &QToolButton::clicked, this, [this] {
-    fillMilkers(contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, 10843, u"Milker"));
+    if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, 10843, u"Milker"))
+      fillMilkers(*chosen);
   });
   layout_->control<QToolButton>(kAddMilker)->setVisible(contacts_.add != nullptr);
   layout_->control<QToolButton>(kPickMilkers)->setVisible(contacts_.pick != nullptr);

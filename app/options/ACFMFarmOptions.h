@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <vector>
+
 class DialogLayout;
 class QCheckBox;
 class QComboBox;
@@ -81,9 +84,10 @@ struct MilkerContactActions {
   int32_t (*add)(QWidget* parent, DbHandle database, int contactType) = nullptr;
   // The contact editor on a contact; nonzero when it was saved.
   int (*edit)(QWidget* parent, DbHandle database, int32_t contact) = nullptr;
-  // The contacts list in selection mode with `current` chosen; the keys chosen.
-  std::vector<int32_t> (*pick)(QWidget* parent, DbHandle database, const std::vector<int32_t>& current, int role,
-                               int titleNumber, const char16_t* titleDefault) = nullptr;
+  // The contacts of a role to tick, `current` ticked; the keys ticked, or no value when
+  // the user cancelled.
+  std::optional<std::vector<int32_t>> (*pick)(QWidget* parent, DbHandle database, const std::vector<int32_t>& current,
+                                              int role, int titleNumber, const char16_t* titleDefault) = nullptr;
 };
 
 class MilkingOptionsDlg : public FarmOptionsDlg {

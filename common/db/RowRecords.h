@@ -229,6 +229,9 @@ struct ContactRecord {
   char16_t C2EMAIL[256];
   char16_t C2COMMENT[256];
   char16_t TIMESTAMP[15];
+  // Not stored: which person a row of a person picker stands for (0 the contact itself,
+  // 1 or 2 its contact person 1 or 2).
+  int16_t PersonIndex;
 };
 
 struct ContactXrefRecord {

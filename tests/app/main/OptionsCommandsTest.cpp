@@ -1,9 +1,14 @@
 // The Options and Language commands of the main window's menu.
 #include "main/ACFMOptionsCommands.h"
 #include "main/ACFMCommands.h"
+#include "main/ACFMContactCommands.h"
+#include "main/ACFMMain.h"
+#include "options/ACFMFarmOptions.h"
 
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
+#include "support/NewFarmFile.h"
+#include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
@@ -38,6 +43,38 @@ TEST(OptionsCommands, LanguageWritesTheChosenLocaleOnOkOnly) {
   EXPECT_EQ(RunRegionalSettingsDialog(nullptr), 2);
   ReadRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, u"Locale");
   EXPECT_EQ(locale, 2057u);
+}
+
+}  // namespace
+
+namespace {
+
+// The milking options get the contact dialogs from the main program: their milkers list
+// offers New and List, and the Contacts commands open the Contacts manager.
+TEST(OptionsCommands, MilkingOptionsAndContactsCommandsReachTheContactDialogs) {
+  const QString path = TestHome() + "/Farm.db";
+  ASSERT_TRUE(CopyNewFarmFile(path));
+  DbHandle db = 0;
+  ASSERT_EQ(fnODBCGetHandle(&db, 0), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(db, kDatabaseSqlite, path.toStdU16String().c_str(), 0, u"test", __LINE__), 1);
+  CurrentDatabase = db;
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) {
+    for (int id : {MilkingOptionsDlg::kAddMilker, MilkingOptionsDlg::kPickMilkers})
+      EXPECT_TRUE(DialogLayout::Of(&dialog)->control(id)->isVisibleTo(&dialog)) << id;
+    dialog.reject();
+  });
+  EXPECT_EQ(RunMilkingOptionsCommand(nullptr), 2);
+  for (int command : {kCmdContacts, kCmdMedicationSources, kCmdAdministeredBy}) {
+    EXPECT_TRUE(IsMainCommandAvailable(command)) << command;
+    QString title;
+    ui.planDialog([&title](QDialog& manager) { title = manager.windowTitle(); });
+    RunMainCommand(nullptr, command, 0);
+    EXPECT_TRUE(title.startsWith("Acrefield Manager - ")) << command;
+  }
+  CurrentDatabase = 0;
+  fnODBCCloseDatabase(db, u"test", __LINE__);
+  fnODBCReleaseHandle(db);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// A new farm database with a few contacts, and short ways to reach the contact dialogs'
+// controls.
+#pragma once
+
+#include "db/ChangeTracking.h"
+#include "db/ContactLinks.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "db/SqliteFile.h"
+
+#include "core/RegionalState.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "support/DialogDriving.h"
+#include "support/NewFarmFile.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class ContactTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetRegionalState(RegionalStateForLocale(1033));
+    const QString path = TestHome() + "/Farm.db";
+    path_ = path;
+    const std::u16string path16 = path.toStdU16String();
+    ASSERT_TRUE(CopyNewFarmFile(path));
+    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
+    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path16.c_str(), 0, u"test", __LINE__), 1);
+    LoadKeyCounters(db_);
+  }
+  void TearDown() override {
+    fnODBCCloseDatabase(db_, u"test", __LINE__);
+    fnODBCReleaseHandle(db_);
+    SetRegionalState(RegionalState{});
+  }
+
+  RecordId AddContact(const QString& name, int16_t type = 0,
+                      const std::function<void(ContactRecord&)>& fill = [](ContactRecord&) {}) {
+    auto contact = std::make_unique<ContactRecord>();
+    contact->AFID_CON = NewRecordId(db_, kTableContacts, 1);
+    contact->MODIFIED = kNewRow;
+    contact->TYPE = type;
+    CopyToBuffer(name, contact->NAME, 256);
+    fill(*contact);
+    GetNowTimestamp(contact->TIMESTAMP);
+    EXPECT_EQ(WriteContact(db_, *contact, false), 1);
+    return contact->AFID_CON;
+  }
+  std::unique_ptr<ContactRecord> Contact(RecordId key) const {
+    auto contact = std::make_unique<ContactRecord>();
+    ReadRecordInto(db_, key, *contact, &ReadContact);
+    return contact;
+  }
+  QString QueryOne(const QString& sql) const {
+    const SqliteResult result = SqliteRows(path_, sql.toUtf8().constData());
+    if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString();
+    return result.rows.isEmpty() ? QStringLiteral("<no row>") : result.rows.front();
+  }
+  void Exec(const char* sql) const {
+    const QString error = SqliteExec(path_, sql);
+    if (!error.isEmpty()) ADD_FAILURE() << error.toStdString();
+  }
+
+  // The texts of column `column` of every row of a list.
+  static QStringList Column(const RecordListView* list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list->records()->count(); ++row) texts << list->records()->cellText(row, column);
+    return texts;
+  }
+  static RecordListView* List(QDialog& dialog) { return Control<RecordListView>(dialog, ListManagerDlg::kList); }
+  static int RowOf(const RecordListView* list, const QString& name, int column = 0) {
+    return static_cast<int>(Column(list, column).indexOf(name));
+  }
+
+  DbHandle db_ = 0;
+  QString path_;
+};
