@@ -230,7 +230,8 @@ void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& co
   params.hideExport = listButtons ? 0 : 1;
   params.hideEmail = listButtons ? 0 : 1;
   params.fill = &UsageListFill;
-  params.compare = [](const void*, const void*, QDialog*) { return 0; };
+  params.cellText = &UsageListGetText;
+  params.compare = &UsageListCompare;
   RunListDialog(dialog, params);
 }
 

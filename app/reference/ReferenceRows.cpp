@@ -30,19 +30,6 @@ std::u16string UpperPrefix(const char16_t* text) {
   return FoldCase(std::u16string_view(text).substr(0, 511));
 }
 
-// Until the usage list has texts of its own: the kind of the referring record.
-int UsageRowText(QDialog*, const void* record, int column, char16_t* buffer, int capacity) {
-  const auto* node = static_cast<const ListNode*>(record);
-  if (column != 2) return 1;
-  for (const TableDescriptor& table : TableList) {
-    if (table.id == node->kind && table.kind == kDescriptorTable) {
-      PutCellText(Text(table.displayTextNumber, table.displayName), buffer, capacity);
-      break;
-    }
-  }
-  return 1;
-}
-
 }  // namespace
 
 void PutCellText(const QString& text, char16_t* buffer, int capacity) {
@@ -115,13 +102,7 @@ void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subjec
   params.sortSlot = 1;
   params.showRefresh = 1;
   params.fill = UsageListFill;
-  params.cellText = UsageRowText;
-  params.compare = [](const void* first, const void* second, QDialog* dialog) {
-    char16_t a[64] = {};
-    char16_t b[64] = {};
-    UsageRowText(dialog, first, 2, a, 64);
-    UsageRowText(dialog, second, 2, b, 64);
-    return CompareCellTexts(QString::fromUtf16(a), QString::fromUtf16(b), dialog);
-  };
+  params.cellText = UsageListGetText;
+  params.compare = UsageListCompare;
   RunListDialog(window, params);
 }
