@@ -1,6 +1,7 @@
 #include "ui/RecordListModel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -50,6 +51,19 @@ int RecordListModel::insertOwned(int position, void* record, void (*deleter)(voi
   rows_.insert(rows_.begin() + position, std::move(row));
   endInsertRows();
   return position;
+}
+
+void RecordListModel::appendOwned(const std::vector<void*>& records, void (*deleter)(void*),
+                                  const std::type_info& type) {
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+  if (rows.empty()) return;
+  for (Row& row : rows) computeTexts(row);
+  const int first = count();
+  beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  endInsertRows();
 }
 
 void RecordListModel::clear() {
