@@ -17,8 +17,14 @@
 #include "reference/ACFMSpecieDlg.h"
 #include "reference/ACFMSpeciesList.h"
 
+#include "core/AppInfo.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -44,6 +50,12 @@ enum Command : int {
   kSpeciesList = 32886,
   kBreedsList = 32893,
   kRunWizard = 32833,
+  kHideNotActive = 32897,
+  kHideNotOwned = 32911,
+  kHideEmptyDetails2 = 32968,
+  kShowIdsIdFirst = 32917,
+  kShowIdsTypeFirst = 32918,
+  kShowAltNames = 32922,
 };
 
 // The lookup-list kind a Lists or Medical command manages, 0 for other commands.
@@ -57,6 +69,47 @@ int LookupListKind(int commandId) {
     case kDimensionsList: return kListDimensions;
     default: return 0;
   }
+}
+
+uint32_t ViewOptionBit(int commandId) {
+  switch (commandId) {
+    case kHideNotActive: return kMenuHideNotActive;
+    case kHideNotOwned: return kMenuHideNotOwned;
+    case kHideEmptyDetails2: return kMenuHideEmptyDetails2;
+    case kShowIdsIdFirst: return kMenuShowIdsIdFirst;
+    case kShowIdsTypeFirst: return kMenuShowIdsTypeFirst;
+    case kShowAltNames: return kMenuShowAltNames;
+    default: return 0;
+  }
+}
+
+void StoreMenuFlags() { WriteRegistryDword(nullptr, ProductKeyPath, &MenuFlags, kDefaultsSubKey, u"MenuFlags"); }
+
+// Whether the open farm has owners (a failed read counts as none).
+bool FarmHasOwners() {
+  OwnerLinks owners;
+  return CurrentDatabase && ReadOwnerLinks(CurrentDatabase, &owners) == 1 && !owners.farmOwners.empty();
+}
+
+// A View option: toggles its bit of MenuFlags, stores it and refills the lists.
+void ToggleViewOption(MainDlg* main, int commandId) {
+  const uint32_t bit = ViewOptionBit(commandId);
+  if (commandId == kHideNotOwned && !FarmHasOwners()) {
+    if (MenuFlags & bit) {
+      MenuFlags &= ~bit;
+      StoreMenuFlags();
+    }
+    MessageBox(main, Text(10656, u"Option not available until owners are assigned to this Acrefield"), ProgramName(),
+               MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (commandId == kHideEmptyDetails2 && !(MenuFlags & bit))
+    MessageBox(main,
+               Text(10587, u"Enabling this option will disallow direct editing of items in the 'Details 2 List'"),
+               ProgramName(), MB_OK | MB_ICONWARNING);
+  MenuFlags ^= bit;
+  StoreMenuFlags();
+  RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
 }
 
 // The context menu's Delete: the list's own delete, and a refill when it changed rows.
@@ -129,6 +182,12 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
         RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
       break;
     case kLocationsList: ShowLocationsList(window, CurrentDatabase); break;
+    case kHideNotActive:
+    case kHideNotOwned:
+    case kHideEmptyDetails2:
+    case kShowIdsIdFirst:
+    case kShowIdsTypeFirst:
+    case kShowAltNames: ToggleViewOption(main, commandId); break;
     default: break;
   }
 }
@@ -152,6 +211,12 @@ bool IsMainCommandAvailable(int commandId) {
     case kSpeciesList:
     case kBreedsList:
     case kRunWizard:
+    case kHideNotActive:
+    case kHideNotOwned:
+    case kHideEmptyDetails2:
+    case kShowIdsIdFirst:
+    case kShowIdsTypeFirst:
+    case kShowAltNames:
       return true;
     case kAddAnimalToCategory:
       return !kAnimalEditingPending;

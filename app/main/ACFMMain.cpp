@@ -18,10 +18,7 @@ std::atomic<int> KeepStarting{0};
 DbHandle CurrentDatabase = 0;
 std::vector<AcrefieldTableEntry> AcrefieldTable;
 std::atomic<int> AcrefieldMutex{-1};
-uint32_t MenuFlags = 0;
 std::atomic<int> ExitingFlag{0};
-int AnimalsTotal = 0;
-int AnimalsShown = 0;
 
 int AcrefieldMain() {
   KeepStarting = 1;

@@ -3,6 +3,8 @@
 // animal counts of the last animal-list fill.
 #pragma once
 
+#include "animals/AnimalViewOptions.h"
+
 #include "db/RowRecords.h"
 
 #include "core/AppInfo.h"
@@ -79,16 +81,6 @@ struct AcrefieldTableEntry {
 };
 
 
-// View options of the main window (MenuFlags).
-enum : uint32_t {
-  kMenuHideNotActive = 0x1,
-  kMenuHideNotOwned = 0x2,
-  kMenuShowIdsIdFirst = 0x4,
-  kMenuShowIdsTypeFirst = 0x8,
-  kMenuShowAltNames = 0x10,
-  kMenuHideEmptyDetails2 = 0x20,
-};
-
 extern AppContextRecord* AppContext;
 // Cleared when another copy of the program is already running.
 extern std::atomic<int> KeepStarting;
@@ -98,13 +90,8 @@ extern DbHandle CurrentDatabase;
 extern std::vector<AcrefieldTableEntry> AcrefieldTable;
 // The open farm's lock (a file descriptor, see FarmLock.h); -1 when none is held.
 extern std::atomic<int> AcrefieldMutex;
-extern uint32_t MenuFlags;
 // Set when the program ends; threads that wait for work end when they find it set.
 extern std::atomic<int> ExitingFlag;
-// Written by every fill of the animals list: animals matched before the Hide options,
-// and animals put in the list.
-extern int AnimalsTotal;
-extern int AnimalsShown;
 
 // The main program: prepares the process (context, regional settings, picture library,
 // mail event, application folder, prompt settings), runs the main window modally and

@@ -199,7 +199,7 @@ MainSelection GetMainSelection(MainDlg* window) {
   if (const AnimalListRow* animal = SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals))) {
     selection.animalKey = animal->animal.AFID_ANI;
     selection.animalRowKind = animal->kind;
-    selection.animalSecondKey = animal->kind == 18 || animal->kind == 21 ? animal->secondKey : animal->animal.AFID_ANI;
+    selection.animalSecondKey = animal->subKey();
   }
   const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
   window->currentDetails1Row = node;

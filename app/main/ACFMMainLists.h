@@ -4,6 +4,8 @@
 // of the selected animal; the lists' context menus.
 #pragma once
 
+#include "animals/ACFMAnimalList.h"
+
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -16,14 +18,6 @@ class MainDlg;
 class QMenu;
 class QWidget;
 
-// A row of the animals list: the row's kind (4 an animal; 18 an identifier row and 21
-// an alternate-name row, which carry the key of the identifier or name they show), the
-// animal, and that key.
-struct AnimalListRow {
-  int16_t kind = 4;
-  AnimalRecord animal{};
-  RecordId secondKey = 0;
-};
 // The categories list holds CategoryRecord rows; its first row, standing for all
 // categories, holds a record whose key is 0.
 

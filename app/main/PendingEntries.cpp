@@ -17,12 +17,6 @@ void SendQueuedMail(QWidget*) {}
 
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
-int FillAnimalListBySpecies(QWidget*, DbHandle, RecordListView*, int, RecordId, RecordId, RecordId, RecordId, int, int,
-                            int, int, int, int, int, int) {
-  AnimalsTotal = 0;
-  AnimalsShown = 0;
-  return 1;
-}
 
 RecordId AnimalListAdd(QWidget*, DbHandle, RecordListView*, int, RecordId) { return 0; }
 

@@ -19,14 +19,6 @@ class RecordListView;
 
 
 // ---- Animals ----
-// Fills the animals list (AnimalListRow rows) with the animals of `category` (0 all)
-// and `species` (0 all) that pass the Hide options, with identifier and alternate-name
-// rows as asked; reselects the row of (animal, second key, row kind); writes
-// AnimalsTotal and AnimalsShown.
-int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
-                            RecordId species, RecordId animal, RecordId secondKey, int rowKind, int gender,
-                            int noSelfExclusion, int hideNotOwned, int hideNotActive, int idsFirst, int idTypesFirst,
-                            int altNames);
 // Add (answers the new animal's key, 0 when cancelled), edit (nonzero when saved) and
 // delete of the selected animal.
 RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category);

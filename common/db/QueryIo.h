@@ -45,12 +45,13 @@ int DeleteRows(DbHandle database, int tableId, const Conditions& conditions);
 
 // Reads the bound columns of every row of a cursor over `tableId` of `list` into `row`,
 // calling `take(*row)` for each, in the order of column `orderBy` (an ordinal; 0: the
-// database's order). Returns the library's result.
+// database's order). `conditions` ends with an all-zero entry. Returns the library's
+// result.
 template <class Record, class Take>
-int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const Conditions& conditions,
+int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const WhereCondition* conditions,
                ColumnBinding* bindings, Record* row, Take take, int op = kOpSelectCursor, int orderBy = 0) {
   QueryId query = 0;
-  if (!fnODBCProcessRecord(database, u"", tableId, op, list, bindings, conditions.data(), orderBy, 0, 0, row, &query))
+  if (!fnODBCProcessRecord(database, u"", tableId, op, list, bindings, conditions, orderBy, 0, 0, row, &query))
     return 0;
   int result = 1;
   for (;;) {
@@ -61,6 +62,12 @@ int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const Cond
   }
   fnODBCEndQuery(database, query);
   return result;
+}
+
+template <class Record, class Take>
+int ForEachRow(DbHandle database, TableDescriptor* list, int tableId, const Conditions& conditions,
+               ColumnBinding* bindings, Record* row, Take take, int op = kOpSelectCursor, int orderBy = 0) {
+  return ForEachRow(database, list, tableId, conditions.data(), bindings, row, take, op, orderBy);
 }
 
 // Trims (blanks at both ends) every text column of a record of `tableId` but those named.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The key of a row; 0 means "no record".
 using RecordId = int32_t;
@@ -81,6 +82,21 @@ struct AnimalRecord {
   int32_t GESTATION;
   int32_t HEAT;
   char16_t TIMESTAMP[15];
+
+  // Working fields, never stored; they travel with every copy of the record.
+  int32_t NewAnimal;      // a placeholder row was just inserted for it; cleared by its first save
+  int32_t ParentsFixed;   // the caller fixes the parents: no parent pickers
+  int32_t SpecieLocked;   // the species may not change
+  int32_t GenderLocked;   // the gender may not change
+  int32_t TitleId;        // text number of the editor's title; 0 none
+  char16_t Title[261];    // default text of that title
+  int32_t PresetCategoryIds[10];  // categories to tick for a new animal (0: none)
+  std::vector<int32_t> OwnerIds;    // owners held by the editor while it is open
+  std::vector<int32_t> BreederIds;  // breeders held by the editor while it is open
+  char16_t SpecieNameCache[51];     // the species' name, filled on first display
+  char16_t BreedNameCache[51];      // the breed's name, filled on first display
+  int32_t BornKey;  // birth date sort key; 0 = not worked out yet
+  int32_t DiedKey;  // death date sort key; 0 = not worked out yet
 };
 
 struct SpecieRecord {

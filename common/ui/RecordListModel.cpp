@@ -63,6 +63,19 @@ int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
   return position;
 }
 
+void RecordListModel::appendOwned(const std::vector<void*>& records, void (*deleter)(void*),
+                                  const std::type_info& type) {
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+  if (rows.empty()) return;
+  for (Row& row : rows) computeTexts(row);
+  const int first = count();
+  beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  endInsertRows();
+}
+
 void RecordListModel::clear() {
   if (rows_.empty()) return;
   beginResetModel();

@@ -51,6 +51,14 @@ class RecordListModel : public QAbstractItemModel {
       rows.push_back(Row{{new T(std::move(record)), +[](void* p) { delete static_cast<T*>(p); }}, &typeid(T), {}, false});
     return insertOwnedRows(position, std::move(rows));
   }
+  // Appends records the caller made, in their order, as one insertion (for long lists).
+  template <class T>
+  void appendRecords(std::vector<std::unique_ptr<T>> records) {
+    std::vector<void*> owned;
+    owned.reserve(records.size());
+    for (std::unique_ptr<T>& record : records) owned.push_back(record.release());
+    appendOwned(owned, [](void* p) { delete static_cast<T*>(p); }, typeid(T));
+  }
   // Frees every row (a refill starts from here).
   void clear();
   bool removeRecordAt(int row);
@@ -105,6 +113,8 @@ class RecordListModel : public QAbstractItemModel {
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
+  }
+  void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
   void computeTexts(Row& row) const;
 
   TextFunction textFunction_;

@@ -8,10 +8,12 @@
 #include "media/PictureBox.h"
 
 #include "core/TextBuffer.h"
+#include "db/AnimalLists.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "support/DialogDriving.h"
+#include "support/Screenshot.h"
 #include "ui/NameDescDlg.h"
 
 #include <QLineEdit>
@@ -62,6 +64,42 @@ class MainListsTest : public MainProgramTest {
     GetNowTimestamp(animal->TIMESTAMP);
     EXPECT_EQ(WriteAnimal(CurrentDatabase, *animal, false), 1);
     return animal->AFID_ANI;
+  }
+  // A link of the open farm: animal to category, or contact to a record as its owner.
+  static void LinkCategory(RecordId animal, RecordId category) {
+    CategoryXrefRecord link{};
+    link.AFID_CIX = NewRecordId(CurrentDatabase, kTableCategoryXref, 1);
+    link.MODIFIED = kNewRow;
+    link.AFID_CAT = category;
+    link.AFID_ANI = animal;
+    GetNowTimestamp(link.TIMESTAMP);
+    EXPECT_EQ(WriteCategoryXref(CurrentDatabase, link), 1);
+  }
+  static void LinkOwner(RecordId record, int16_t target, RecordId contact) {
+    ContactXrefRecord link{};
+    link.AFID_CNX = NewRecordId(CurrentDatabase, kTableContactXref, 1);
+    link.MODIFIED = kNewRow;
+    link.AFID_XXX = record;
+    link.TARGET = target;
+    link.TYPE = kContactRoleOwner;
+    link.AFID_CON = contact;
+    GetNowTimestamp(link.TIMESTAMP);
+    EXPECT_EQ(WriteContactXref(CurrentDatabase, link, false), 1);
+  }
+  static RecordId AddCategory(const QString& name) {
+    CategoryRecord category{};
+    category.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
+    category.MODIFIED = kNewRow;
+    CopyToBuffer(name, category.NAME, 51);
+    GetNowTimestamp(category.TIMESTAMP);
+    EXPECT_EQ(WriteCategory(CurrentDatabase, category), 1);
+    return category.AFID_CAT;
+  }
+  static std::vector<QString> AnimalNames(MainDlg& main) {
+    std::vector<QString> names;
+    const RecordListModel* rows = main.list(MainDlg::kAnimals)->records();
+    for (int row = 0; row < rows->count(); ++row) names.push_back(rows->cellText(row, 0));
+    return names;
   }
   // The animal's default media item: a video.
   static void AddDefaultVideo(RecordId animal) {
@@ -132,7 +170,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_TRUE(picture->picturePath().isEmpty());
     EXPECT_EQ(GetMainSelection(&main).animalKey, other);
 
-    // Level 2: the animals are filled again (nothing yet fills them): the cascade stops
+    // Level 2: the animals are filled again (neither is in category 5): the cascade stops
     // there, the category keeps its row.
     EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
     EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
@@ -157,6 +195,53 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, TheAnimalsListShowsTheCategorysAnimalsAsTheViewOptionsAsk) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    const RecordId bramble = AddAnimal(QStringLiteral("Bramble"));
+    AddAnimal(QStringLiteral("Stray"));  // in no category
+    const RecordId herd = AddCategory(QStringLiteral("Herd"));
+    LinkCategory(daisy, herd);
+    LinkCategory(bramble, herd);
+    MainSelection selection;
+    selection.categoryKey = herd;
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("\u2717Bramble"), QStringLiteral("\u2717Daisy")}));
+    EXPECT_EQ(GetMainSelection(&main).animalKey, bramble);
+    EXPECT_GE(main.list(MainDlg::kDetails1)->records()->count(), 1) << "the selected animal's details follow";
+    SaveScreenshot(main, "main-window-animals");
+
+    // Hiding animals not owned needs owners of the farm.
+    for (int command : {32897, 32911, 32968, 32917, 32918, 32922}) EXPECT_TRUE(IsMainCommandAvailable(command));
+    script.planAnswer(IDOK);
+    RunMainCommand(&main, 32911, 0);
+    EXPECT_EQ(MenuFlags & kMenuHideNotOwned, 0u);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Option not available until owners are assigned to this Acrefield"));
+    LinkOwner(0, kContactTargetFarm, 12);
+    LinkOwner(daisy, kContactTargetAnimal, 12);
+    RunMainCommand(&main, 32911, 0);
+    EXPECT_EQ(MenuFlags & kMenuHideNotOwned, uint32_t(kMenuHideNotOwned));
+    uint32_t stored = 0;
+    ReadRegistryDword(0, ProductKeyPath, &stored, kDefaultsSubKey, u"MenuFlags");
+    EXPECT_EQ(stored, MenuFlags);
+
+    // The refill keeps the category; the animal not owned by the farm is gone.
+    EXPECT_EQ(GetMainSelection(&main).categoryKey, herd);
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("\u2717Daisy")}));
+    EXPECT_EQ(GetMainSelection(&main).animalKey, daisy);
+    RunMainCommand(&main, 32911, 0);
+    EXPECT_EQ(MenuFlags & kMenuHideNotOwned, 0u);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  MenuFlags = 0;
 }
 
 TEST_F(MainListsTest, AClickOnThePictureOpensTheAnimalsMultimediaAndShowsItsPictureAfterwards) {

@@ -1,0 +1,482 @@
+#include "animals/ACFMAnimalList.h"
+
+#include <QCollator>
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "animals/ACFMClipboard.h"
+#include "animals/AnimalViewOptions.h"
+#include "core/AppInfo.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMAnimal";
+constexpr QChar kInactiveMark = QChar(0x2717);
+constexpr int kSortKeyColumn = 5;
+constexpr int kDiedColumn = 6;
+
+QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
+
+// The names and dates a fill shows, each read once per fill.
+class RowCompleter {
+ public:
+  explicit RowCompleter(DbHandle database) : database_(database) {}
+
+  void complete(AnimalRecord& animal) {
+    CopyToBuffer(specieName(animal.AFID_SPE), animal.SpecieNameCache, 51);
+    CopyToBuffer(breedName(animal.AFID_BRE), animal.BreedNameCache, 51);
+    if (animal.BornKey == 0 || animal.DiedKey == 0) {
+      if (!datesRead_) {
+        datesRead_ = ReadBirthAndDeathSortKeys(database_, &dates_) == 1;
+        if (!datesRead_) dates_.clear();
+      }
+      BirthAndDeath keys;
+      if (const auto found = dates_.find(animal.AFID_ANI); found != dates_.end()) keys = found->second;
+      // After a failed read the keys stay unworked (0) and are tried again next time.
+      animal.BornKey = datesRead_ ? keys.born : 0;
+      animal.DiedKey = datesRead_ ? keys.died : 0;
+    }
+  }
+  QString idTypeName(RecordId key) {
+    return Cached(idTypes_, key, [&](QString* name) {
+      IdTypeRecord type{};
+      IdTypeRecord* slot = &type;
+      if (ReadIdType(database_, key, &slot) != 1 || type.AFID_IDT == 0) return false;
+      *name = Utf16(type.NAME);
+      return true;
+    });
+  }
+  QString nameTypeName(RecordId key) {
+    return Cached(nameTypes_, key, [&](QString* name) {
+      NameTypeRecord type{};
+      NameTypeRecord* slot = &type;
+      if (ReadNameType(database_, key, &slot) != 1 || type.AFID_NMT == 0) return false;
+      *name = Utf16(type.NAME);
+      return true;
+    });
+  }
+
+ private:
+  // A name read once; a read that failed is not kept, so it is tried again.
+  template <class Read>
+  static QString Cached(std::unordered_map<RecordId, QString>& cache, RecordId key, Read read) {
+    if (key == 0) return {};
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    QString name;
+    if (read(&name)) cache.emplace(key, name);
+    return name;
+  }
+  QString specieName(RecordId key) {
+    return Cached(species_, key, [&](QString* name) {
+      auto specie = std::make_unique<SpecieRecord>();
+      SpecieRecord* slot = specie.get();
+      if (ReadSpecie(database_, key, &slot) != 1 || specie->AFID_SPE == 0) return false;
+      *name = Utf16(specie->NAME);
+      return true;
+    });
+  }
+  QString breedName(RecordId key) {
+    return Cached(breeds_, key, [&](QString* name) {
+      auto breed = std::make_unique<BreedRecord>();
+      BreedRecord* slot = breed.get();
+      if (ReadBreed(database_, key, &slot) != 1 || breed->AFID_BRE == 0) return false;
+      *name = Utf16(breed->NAME);
+      return true;
+    });
+  }
+
+  DbHandle database_;
+  std::unordered_map<RecordId, QString> species_, breeds_, idTypes_, nameTypes_;
+  std::unordered_map<RecordId, BirthAndDeath> dates_;
+  bool datesRead_ = false;
+};
+
+// Whether the row is the one the request asks to select.
+bool IsAskedRow(const AnimalListRow& row, const AnimalListRequest& request) {
+  const bool bySubKey = request.selectSubKey != 0;
+  switch (row.kind) {
+    case kAnimalRow:
+      if (bySubKey && request.selectKind == kAnimalRow) return row.animal.AFID_ANI == request.selectSubKey;
+      return request.selectAnimal != 0 && row.animal.AFID_ANI == request.selectAnimal;
+    case kAnimalIdRow:
+      return bySubKey && request.selectKind == kAnimalIdRow && row.identifier.AFID_IDV == request.selectSubKey;
+    case kAnimalNameRow:
+      return bySubKey && request.selectKind == kAnimalNameRow && row.altName.AFID_NMV == request.selectSubKey;
+    default: return false;
+  }
+}
+
+// The Animals column's text as it is compared: without the inactive mark.
+QString SortableName(const AnimalListRow& row) {
+  QString text = FormatAnimalColumn(row, 0);
+  if (text.startsWith(kInactiveMark)) text.remove(0, 1);
+  return text;
+}
+
+using RowList = std::vector<std::unique_ptr<AnimalListRow>>;
+
+// Puts the rows in the list in the order AnimalListCompare gives for the Animals column
+// ascending (rows of equal text keep their order), selecting the asked row.
+void InsertSortedRows(RecordListView* list, RowList& rows, const AnimalListRequest& request, bool* selected) {
+  // The texts are compared as CompareListTexts compares them (collation keys need not
+  // agree with the collator's case rule).
+  const QCollator collator = ListCollator();
+  std::vector<std::pair<QString, size_t>> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(SortableName(*rows[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+
+  // An asked sub-row wins over its animal's row, which may ask to be selected as well.
+  int asked = -1;
+  RowList sorted;
+  sorted.reserve(rows.size());
+  for (const auto& [key, index] : keys) {
+    const AnimalListRow& row = *rows[index];
+    if (IsAskedRow(row, request) && (asked < 0 || row.kind != kAnimalRow)) asked = int(sorted.size());
+    sorted.push_back(std::move(rows[index]));
+  }
+  rows.clear();
+  list->records()->appendRecords(std::move(sorted));
+  if (asked >= 0) {
+    SelectListRow(list, asked);
+    *selected = true;
+  }
+}
+
+// Ends a fill: the sort state of the slot at the first column; the list enabled with a
+// row selected when it has rows; the selection in view; drawing back on.
+void FinishFill(RecordListView* list, int sortSlot, bool selected) {
+  DialogLayout* layout = DialogLayout::Of(list);
+  SetListSortFirstColumn(layout, sortSlot);
+  SetListSortArrow(list, 0, 1);
+  if (list->records()->count() > 0) {
+    list->setEnabled(true);
+    if (!selected) SelectListRow(list, 0);
+    list->scrollTo(list->currentIndex());
+  }
+  list->setUpdatesEnabled(true);
+}
+
+void StartFill(RecordListView* list, int sortSlot) {
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  UseAnimalListRows(list, sortSlot);
+}
+
+// The identifier and alternate-name rows of one animal row.
+int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRow, const AnimalListRequest& request,
+               RowCompleter& completer, RowList& rows) {
+  const RecordId animal = animalRow.animal.AFID_ANI;
+  if (request.idsValueFirst || request.idsTypeFirst) {
+    std::vector<IdentifierRecord> identifiers;
+    if (!ReadAnimalIdentifiers(database, animal, &identifiers)) {
+      ReportDbError(window, database, kModule, __LINE__);
+      return 0;
+    }
+    for (const IdentifierRecord& identifier : identifiers) {
+      const QString type = completer.idTypeName(identifier.AFID_IDT);
+      for (uint16_t order : {kIdValueFirst, kIdTypeFirst}) {
+        if ((order == kIdValueFirst && !request.idsValueFirst) || (order == kIdTypeFirst && !request.idsTypeFirst))
+          continue;
+        auto row = std::make_unique<AnimalListRow>(animalRow);
+        row->kind = kAnimalIdRow;
+        row->displayOrder = order;
+        row->identifier = identifier;
+        CopyToBuffer(type, row->typeName, 51);
+        rows.push_back(std::move(row));
+      }
+    }
+  }
+  if (request.altNames) {
+    std::vector<AltNameRecord> names;
+    if (!ReadAnimalAltNames(database, animal, &names)) {
+      ReportDbError(window, database, kModule, __LINE__);
+      return 0;
+    }
+    for (const AltNameRecord& name : names) {
+      auto row = std::make_unique<AnimalListRow>(animalRow);
+      row->kind = kAnimalNameRow;
+      row->altName = name;
+      CopyToBuffer(completer.nameTypeName(name.AFID_NMT), row->typeName, 51);
+      rows.push_back(std::move(row));
+    }
+  }
+  return 1;
+}
+
+QString GenderText(const AnimalRecord& animal) {
+  QString text;
+  switch (animal.GENDER) {
+    case kGenderMale: text = Text(10327, u"Male"); break;
+    case kGenderFemale: text = Text(10328, u"Female"); break;
+    default: text = Text(10326, u"Unknown"); break;
+  }
+  if (animal.FLAGS & kAnimalFixed) text += QLatin1Char('-');
+  return text;
+}
+
+const AnimalListRow* SelectedRow(const RecordListView* list) { return SelectedRecord<AnimalListRow>(list); }
+
+void ShowSelectItemMessage(QWidget* window) {
+  MessageBox(window, Text(10596, u"Please select an item from the list"), ProgramName(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+RecordId AnimalListRow::subKey() const {
+  switch (kind) {
+    case kAnimalIdRow: return identifier.AFID_IDV;
+    case kAnimalNameRow: return altName.AFID_NMV;
+    default: return animal.AFID_ANI;
+  }
+}
+
+void UseAnimalListRows(RecordListView* list, int sortSlot) {
+  list->records()->setTextFunction([](const void* record, int column) {
+    return FormatAnimalColumn(*static_cast<const AnimalListRow*>(record), column);
+  });
+  list->setSorting(sortSlot,
+                   [list](const void* first, const void* second) { return AnimalListCompare(first, second, list); });
+}
+
+int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
+                   const AnimalListRequest& request) {
+  AnimalsTotal = 0;
+  AnimalsShown = 0;
+  StartFill(list, sortSlot);
+  OwnerLinks owners;
+  // A failed read of the owners counts as none: the filter then does nothing.
+  const bool ownerFilter = request.hideNotOwned && ReadOwnerLinks(database, &owners) == 1;
+
+  AnimalListFilter filter;
+  filter.category = request.category;
+  filter.species = request.species;
+  filter.gender = request.gender;
+  if (request.gender != kAnyGender && !request.noSelfExclusion) filter.excludedAnimal = request.selectAnimal;
+  filter.hideNotActive = request.hideNotActive;
+  filter.owners = ownerFilter ? &owners : nullptr;
+
+  RowCompleter completer(database);
+  RowList rows;
+  AnimalListCounts counts;
+  const int result = ReadListedAnimals(
+      database, filter,
+      [&](const AnimalRecord& animal) {
+        auto row = std::make_unique<AnimalListRow>();
+        row->animal = animal;
+        completer.complete(row->animal);
+        rows.push_back(std::move(row));
+      },
+      &counts);
+  if (!result) ReportDbError(window, database, kModule, __LINE__);
+  AnimalsTotal = counts.total;
+  AnimalsShown = counts.shown;
+
+  if (request.idsValueFirst || request.idsTypeFirst || request.altNames) {
+    const size_t animals = rows.size();
+    for (size_t i = 0; i < animals; ++i) {
+      // A failure is reported; the fill goes on with the next animal.
+      const AnimalListRow& animalRow = *rows[i];
+      AddSubRows(window, database, animalRow, request, completer, rows);
+    }
+  }
+  bool selected = false;
+  InsertSortedRows(list, rows, request, &selected);
+  FinishFill(list, sortSlot, selected);
+  return result;
+}
+
+int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
+                            RecordId species, RecordId animal, RecordId secondKey, int rowKind, int gender,
+                            int noSelfExclusion, int hideNotOwned, int hideNotActive, int idsFirst, int idTypesFirst,
+                            int altNames) {
+  const std::vector<RecordId> oneSpecies{species};
+  AnimalListRequest request;
+  request.category = category;
+  request.species = species ? &oneSpecies : nullptr;
+  request.selectAnimal = animal;
+  request.selectSubKey = secondKey;
+  request.selectKind = rowKind;
+  request.gender = gender;
+  request.noSelfExclusion = noSelfExclusion != 0;
+  request.hideNotOwned = hideNotOwned != 0;
+  request.hideNotActive = hideNotActive != 0;
+  request.idsValueFirst = idsFirst != 0;
+  request.idsTypeFirst = idTypesFirst != 0;
+  request.altNames = altNames != 0;
+  return FillAnimalList(window, database, list, sortSlot, request);
+}
+
+int FillAnimalListBySpeciesSet(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
+                               RecordId category, const SpecieRecord* species, RecordId animal, int hideNotOwned,
+                               int hideNotActive, int gender) {
+  std::vector<RecordId> keys;
+  for (const SpecieRecord* s = species; s && s->AFID_SPE != 0; ++s) keys.push_back(s->AFID_SPE);
+  AnimalListRequest request;
+  request.category = category;
+  request.species = species ? &keys : nullptr;
+  request.selectAnimal = animal;
+  request.gender = gender;
+  request.hideNotOwned = hideNotOwned != 0;
+  request.hideNotActive = hideNotActive != 0;
+  return FillAnimalList(window, database, list, sortSlot, request);
+}
+
+int AnimalListFill(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
+                   RecordId species, RecordId animal, int gender) {
+  return FillAnimalListBySpecies(window, database, list, sortSlot, category, species, animal, 0, 0, gender, 1, 0, 0, 0,
+                                 0, 0);
+}
+
+int ParentPickerFill(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
+                     RecordId species, RecordId animal, int gender) {
+  return FillAnimalListBySpecies(window, database, list, sortSlot, category, species, animal, 0, 0, gender, 0, 0, 0, 0,
+                                 0, 0);
+}
+
+int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, int sortSlot, RecordId species,
+                            const ClipboardAnimal* animals) {
+  StartFill(list, sortSlot);
+  RowCompleter completer(database);
+  RowList rows;
+  for (const ClipboardAnimal* entry = animals; entry && entry->AFID_ANI != 0; ++entry) {
+    if (entry->AFID_SPE != species) continue;
+    auto row = std::make_unique<AnimalListRow>();
+    AnimalRecord* slot = &row->animal;
+    ReadAnimal(database, entry->AFID_ANI, &slot);
+    completer.complete(row->animal);
+    rows.push_back(std::move(row));
+  }
+  bool selected = false;
+  InsertSortedRows(list, rows, AnimalListRequest{}, &selected);
+  // Nothing is selected here: the clipboard's pickers start with no choice.
+  DialogLayout* layout = DialogLayout::Of(list);
+  SetListSortFirstColumn(layout, sortSlot);
+  SetListSortArrow(list, 0, 1);
+  list->setEnabled(true);
+  list->setUpdatesEnabled(true);
+  return 1;
+}
+
+void CompleteAnimalRow(DbHandle database, AnimalRecord& animal) {
+  RowCompleter completer(database);
+  completer.complete(animal);
+}
+
+QString FormatAnimalColumn(const AnimalListRow& row, int column) {
+  const AnimalRecord& animal = row.animal;
+  switch (column) {
+    case 0:
+      switch (row.kind) {
+        case kAnimalIdRow:
+          if (row.displayOrder == kIdTypeFirst)
+            return QStringLiteral("[") + Utf16(row.typeName) + QStringLiteral("] ") + Utf16(row.identifier.IDVVALUE);
+          return Utf16(row.identifier.IDVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+        case kAnimalNameRow:
+          return Utf16(row.altName.NMVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+        default:
+          return (animal.FLAGS & kAnimalActive) ? Utf16(animal.NAME) : QString(kInactiveMark) + Utf16(animal.NAME);
+      }
+    case 1: return GenderText(animal);
+    case 2: return animal.AFID_SPE ? Utf16(animal.SpecieNameCache) : QString();
+    case 3: return animal.AFID_BRE ? Utf16(animal.BreedNameCache) : QString();
+    case 4: return (animal.FLAGS & kAnimalActive) ? Text(10111, u"Yes") : Text(10112, u"No");
+    case kSortKeyColumn: return FormatDateSortKey(animal.BornKey, 1);
+    case kDiedColumn: return FormatDateSortKey(animal.DiedKey, 1);
+    case 7: return Utf16(animal.USERREF);
+    default: return {};
+  }
+}
+
+int FormatAnimalColumn(QWidget*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!row || !buffer || capacity <= 0) return 0;
+  CopyToBuffer(FormatAnimalColumn(*static_cast<const AnimalListRow*>(row), column), buffer, capacity);
+  return 1;
+}
+
+int AnimalListCompare(const AnimalListRow& first, const AnimalListRow& second, int column, int direction) {
+  int result = 0;
+  if (column == kSortKeyColumn || column == kDiedColumn) {
+    const int32_t a = column == kSortKeyColumn ? first.animal.BornKey : first.animal.DiedKey;
+    const int32_t b = column == kSortKeyColumn ? second.animal.BornKey : second.animal.DiedKey;
+    result = a < b ? -1 : a > b ? 1 : 0;
+  } else if (column == 0) {
+    result = CompareListTexts(SortableName(first), SortableName(second));
+  } else {
+    result = CompareListTexts(FormatAnimalColumn(first, column), FormatAnimalColumn(second, column));
+  }
+  return result * direction;
+}
+
+int AnimalListCompare(const void* first, const void* second, QWidget* window) {
+  if (!first || !second) return 0;
+  const DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr;
+  const ListSortState sort = layout ? layout->sort : ListSortState{0, 0, 1};
+  return AnimalListCompare(*static_cast<const AnimalListRow*>(first), *static_cast<const AnimalListRow*>(second),
+                           std::max(sort.column, 0), sort.direction);
+}
+
+int AnimalListFind(const char16_t* text, const void* record) {
+  if (!text || !record) return 0;
+  const AnimalRecord& animal = static_cast<const AnimalListRow*>(record)->animal;
+  const QString wanted = QString::fromUtf16(text).left(512).toUpper();
+  return Utf16(animal.NAME).left(512).toUpper().contains(wanted) ||
+                 Utf16(animal.USERREF).left(512).toUpper().contains(wanted)
+             ? 1
+             : 0;
+}
+
+int32_t AnimalListSelect(QWidget* window, RecordListView* list) {
+  const AnimalListRow* row = SelectedRow(list);
+  if (!row) {
+    ShowSelectItemMessage(window);
+    return 0;
+  }
+  return row->animal.AFID_ANI;
+}
+
+int32_t ConfirmAnimalForUse(QWidget* window, int incubation, RecordListView* list) {
+  const QString purpose = (incubation ? Text(10028, u"Incubation") : Text(10014, u"Breeding")).left(51);
+  const AnimalListRow* row = SelectedRow(list);
+  if (!row) {
+    ShowSelectItemMessage(window);
+    return 0;
+  }
+  const AnimalRecord& animal = row->animal;
+  if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
+    MessageBox(window, FillPlaceholders(Text(10611, u"Animal not eligible for %s, gender is 'unknown'"), {purpose}),
+               ProgramName(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  if (animal.FLAGS & kAnimalFixed) {
+    const QString fixed = animal.GENDER == kGenderMale ? Text(10747, u"Neutered") : Text(10746, u"Spayed");
+    const QString question =
+        FillPlaceholders(Text(10612, u"Animal has been '%s', are you sure you want to use for %s?"), {fixed, purpose});
+    if (MessageBox(window, question, ProgramName(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  }
+  return animal.AFID_ANI;
+}
+
+int32_t BreedingCandidateSelect(QWidget* window, RecordListView* list) { return ConfirmAnimalForUse(window, 0, list); }
+
+int32_t IncubationCandidateSelect(QWidget* window, RecordListView* list) {
+  return ConfirmAnimalForUse(window, 1, list);
+}
+
+std::vector<int32_t> GetSelectedItemIds(const RecordListView* list, int count) {
+  std::vector<int32_t> keys;
+  const RecordListModel* model = list->records();
+  for (int row = 0; row < count && row < model->count(); ++row)
+    if (const AnimalListRow* animal = model->recordAt<AnimalListRow>(row)) keys.push_back(animal->animal.AFID_ANI);
+  return keys;
+}

@@ -1,0 +1,216 @@
+#include "db/AnimalLists.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+
+#include "core/StoredDate.h"
+#include "db/JoinRecords.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
+
+namespace {
+
+constexpr int16_t kClassificationBorn = 3;
+constexpr int16_t kClassificationDied = 5;
+
+// Every stored column of dbAnimals, as the join names them.
+constexpr const char16_t* kAnimalColumns[] = {u"AFID_ANI", u"MODIFIED", u"AFID_SPE",    u"AFID_BRE",    u"NAME",
+                                              u"USERREF",  u"GENDER",   u"AFID_MOTHER", u"AFID_FATHER", u"AFID_BRX",
+                                              u"ANINOTE",  u"FLAGS",    u"GESTATION",   u"HEAT",        u"TIMESTAMP"};
+
+// A condition list built at run time, with its end entry.
+class ConditionList {
+ public:
+  void add(const WhereCondition& condition) { items_.push_back(condition); }
+  const WhereCondition* data() {
+    items_.push_back(WhereCondition{});
+    return items_.data();
+  }
+
+ private:
+  std::vector<WhereCondition> items_;
+};
+
+void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
+  int n = 0;
+  for (int16_t ordinal : ordinals) bindings[n++].ordinal = ordinal;
+}
+
+}  // namespace
+
+int ReadOwnerLinks(DbHandle database, OwnerLinks* links) {
+  *links = OwnerLinks{};
+  const int16_t linked = TableOrdinal(kTableContactXref, u"AFID_XXX");
+  const int16_t target = TableOrdinal(kTableContactXref, u"TARGET");
+  const int16_t role = TableOrdinal(kTableContactXref, u"TYPE");
+  const int16_t contact = TableOrdinal(kTableContactXref, u"AFID_CON");
+  ColumnBinding bindings[5] = {};
+  Bind(bindings, {linked, target, contact});
+  const Conditions owners = {IntCondition(role, kValueInt16, kContactRoleOwner)};
+  ContactXrefRecord row{};
+  std::vector<std::pair<RecordId, RecordId>> animalOwners;
+  const int result =
+      ForEachRow(database, TableList, kTableContactXref, owners, bindings, &row, [&](const ContactXrefRecord& link) {
+        if (link.TARGET == kContactTargetFarm)
+          links->farmOwners.push_back(link.AFID_CON);
+        else if (link.TARGET == kContactTargetAnimal)
+          animalOwners.emplace_back(link.AFID_XXX, link.AFID_CON);
+      });
+  if (!result) {
+    *links = OwnerLinks{};
+    return 0;
+  }
+  const std::unordered_set<RecordId> farm(links->farmOwners.begin(), links->farmOwners.end());
+  for (const auto& [animal, owner] : animalOwners)
+    if (farm.count(owner)) links->animalsOwnedByFarm.insert(animal);
+  return 1;
+}
+
+int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
+                      const std::function<void(const AnimalRecord&)>& take, AnimalListCounts* counts) {
+  *counts = AnimalListCounts{};
+  const int j = kJoinCategoryAnimal;
+  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbCatXref");
+  const int16_t linkCategory = ColumnOrdinal(JoinList, j, u"AFID_CAT", u"dbCatXref");
+  const int16_t animalKey = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbAnimals");
+  const int16_t gender = ColumnOrdinal(JoinList, j, u"GENDER", u"dbAnimals");
+
+  // The category is not read, so that an animal of several categories comes once; the
+  // animal is read whole here rather than once more by its key.
+  ColumnBinding bindings[std::size(kAnimalColumns) + 2] = {};
+  bindings[0].ordinal = linkAnimal;
+  for (size_t i = 0; i < std::size(kAnimalColumns); ++i)
+    bindings[i + 1].ordinal = ColumnOrdinal(JoinList, j, kAnimalColumns[i], u"dbAnimals");
+
+  ConditionList conditions;
+  conditions.add(JoinCondition(linkAnimal, animalKey));
+  if (filter.category) conditions.add(UInt32Condition(linkCategory, filter.category));
+  if (filter.gender != kAnyGender) conditions.add(IntCondition(gender, kValueInt16, filter.gender));
+  if (filter.excludedAnimal) conditions.add(Int32Condition(animalKey, filter.excludedAnimal, kWhereNotEqual));
+
+  const bool ownerFilter = filter.owners && !filter.owners->farmOwners.empty();
+  auto row = std::make_unique<CategoryAnimalJoinRecord>();
+  return ForEachRow(
+      database, JoinList, j, conditions.data(), bindings, row.get(),
+      [&](CategoryAnimalJoinRecord& fetched) {
+        AnimalRecord& animal = fetched.animal;
+        ++counts->total;
+        if (filter.hideNotActive && !(animal.FLAGS & kAnimalActive)) return;
+        if (ownerFilter && !filter.owners->keeps(animal.AFID_ANI)) return;
+        if (filter.species &&
+            std::find(filter.species->begin(), filter.species->end(), animal.AFID_SPE) == filter.species->end())
+          return;
+        TrimRecordTexts(TableList, kTableAnimals, &animal, {});
+        ++counts->shown;
+        take(animal);
+      },
+      kOpSelectDistinctCursor);
+}
+
+int ReadAnimalIdentifiers(DbHandle database, RecordId animal, std::vector<IdentifierRecord>* identifiers) {
+  identifiers->clear();
+  const int j = kJoinIdXrefIdentifier;
+  const int16_t linkValue = ColumnOrdinal(JoinList, j, u"AFID_IDV", u"dbIDXref");
+  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbIDXref");
+  const int16_t valueKey = ColumnOrdinal(JoinList, j, u"AFID_IDV", u"dbID");
+  ColumnBinding bindings[8] = {};
+  Bind(bindings, {linkAnimal, valueKey, ColumnOrdinal(JoinList, j, u"MODIFIED", u"dbID"),
+                  ColumnOrdinal(JoinList, j, u"AFID_IDT", u"dbID"), ColumnOrdinal(JoinList, j, u"IDVVALUE", u"dbID"),
+                  ColumnOrdinal(JoinList, j, u"COMMENT", u"dbID"), ColumnOrdinal(JoinList, j, u"TIMESTAMP", u"dbID")});
+  Conditions conditions = {JoinCondition(linkValue, valueKey), Int32Condition(linkAnimal, animal)};
+  auto row = std::make_unique<IdXrefIdentifierJoinRecord>();
+  return ForEachRow(
+      database, JoinList, j, conditions.data(), bindings, row.get(),
+      [&](IdXrefIdentifierJoinRecord& fetched) {
+        TrimRecordTexts(TableList, kTableIds, &fetched.identifier, {});
+        identifiers->push_back(fetched.identifier);
+      },
+      kOpSelectDistinctCursor);
+}
+
+int ReadAnimalAltNames(DbHandle database, RecordId animal, std::vector<AltNameRecord>* names) {
+  names->clear();
+  const int j = kJoinNameXrefAltName;
+  const int16_t linkValue = ColumnOrdinal(JoinList, j, u"AFID_NMV", u"dbNameXref");
+  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbNameXref");
+  const int16_t valueKey = ColumnOrdinal(JoinList, j, u"AFID_NMV", u"dbName");
+  ColumnBinding bindings[7] = {};
+  Bind(bindings,
+       {linkAnimal, valueKey, ColumnOrdinal(JoinList, j, u"MODIFIED", u"dbName"),
+        ColumnOrdinal(JoinList, j, u"AFID_NMT", u"dbName"), ColumnOrdinal(JoinList, j, u"NMVVALUE", u"dbName"),
+        ColumnOrdinal(JoinList, j, u"TIMESTAMP", u"dbName")});
+  Conditions conditions = {JoinCondition(linkValue, valueKey), Int32Condition(linkAnimal, animal)};
+  auto row = std::make_unique<NameXrefAltNameJoinRecord>();
+  return ForEachRow(
+      database, JoinList, j, conditions.data(), bindings, row.get(),
+      [&](NameXrefAltNameJoinRecord& fetched) {
+        TrimRecordTexts(TableList, kTableNames, &fetched.altName, {});
+        names->push_back(fetched.altName);
+      },
+      kOpSelectDistinctCursor);
+}
+
+namespace {
+
+// Born and died keys from the event links of one animal (0: of every animal).
+int ReadBirthAndDeath(DbHandle database, RecordId animal, std::unordered_map<RecordId, BirthAndDeath>* keys) {
+  keys->clear();
+  // The classifications of the event types: a small table, read once.
+  std::unordered_map<RecordId, int16_t> classification;
+  {
+    ColumnBinding bindings[3] = {};
+    Bind(bindings, {TableOrdinal(kTableEventTypes, u"AFID_ETY"), TableOrdinal(kTableEventTypes, u"TYPE")});
+    auto type = std::make_unique<EventTypeRecord>();
+    const Conditions all = {};
+    if (!ForEachRow(database, TableList, kTableEventTypes, all, bindings, type.get(), [&](const EventTypeRecord& t) {
+          if (t.TYPE == kClassificationBorn || t.TYPE == kClassificationDied) classification[t.AFID_ETY] = t.TYPE;
+        }))
+      return 0;
+  }
+  if (classification.empty()) return 1;
+
+  const int j = kJoinEventXrefEvent;
+  const int16_t linkEvent = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref");
+  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref");
+  const int16_t eventKey = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent");
+  ColumnBinding bindings[6] = {};
+  Bind(bindings, {linkAnimal, eventKey, ColumnOrdinal(JoinList, j, u"AFID_ETY", u"dbEvent"),
+                  ColumnOrdinal(JoinList, j, u"DATE", u"dbEvent")});
+  ConditionList conditions;
+  conditions.add(JoinCondition(linkEvent, eventKey));
+  if (animal) conditions.add(Int32Condition(linkAnimal, animal));
+  auto row = std::make_unique<EventXrefEventJoinRecord>();
+  return ForEachRow(database, JoinList, j, conditions.data(), bindings, row.get(),
+                    [&](const EventXrefEventJoinRecord& fetched) {
+                      const auto found = classification.find(fetched.event.AFID_ETY);
+                      if (found == classification.end()) return;
+                      BirthAndDeath& dates = keys->try_emplace(fetched.eventXref.AFID_ANI).first->second;
+                      if (found->second == kClassificationBorn) {
+                        dates.born = std::min(dates.born, StoredDateSortKey(fetched.event.DATE, 0));
+                      } else {
+                        const int32_t died = StoredDateSortKey(fetched.event.DATE, 1);
+                        dates.died = dates.died == kNoDateSortKey ? died : std::max(dates.died, died);
+                      }
+                    });
+}
+
+}  // namespace
+
+int GetBirthAndDeathSortKeys(DbHandle database, RecordId animal, int32_t* born, int32_t* died) {
+  *born = kNoDateSortKey;
+  *died = kNoDateSortKey;
+  if (!animal) return 1;
+  std::unordered_map<RecordId, BirthAndDeath> keys;
+  const int result = ReadBirthAndDeath(database, animal, &keys);
+  if (const auto found = keys.find(animal); found != keys.end()) {
+    *born = found->second.born;
+    *died = found->second.died;
+  }
+  return result;
+}
+
+int ReadBirthAndDeathSortKeys(DbHandle database, std::unordered_map<RecordId, BirthAndDeath>* keys) {
+  return ReadBirthAndDeath(database, 0, keys);
+}
