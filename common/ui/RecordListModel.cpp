@@ -68,12 +68,7 @@ void RecordListModel::appendOwned(const std::vector<void*>& records, void (*dele
   std::vector<Row> rows;
   rows.reserve(records.size());
   for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
-  if (rows.empty()) return;
-  for (Row& row : rows) computeTexts(row);
-  const int first = count();
-  beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-  endInsertRows();
+  insertOwnedRows(count(), std::move(rows));
 }
 
 void RecordListModel::clear() {

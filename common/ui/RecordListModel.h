@@ -113,7 +113,6 @@ class RecordListModel : public QAbstractItemModel {
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
-  }
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
   void computeTexts(Row& row) const;
 
