@@ -46,9 +46,9 @@ RecordListView* DialogList(QDialog* dialog, int listId) {
 QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
 
 // One part of a day range: 0 minimum, 1 average, 2 maximum.
-uint32_t RangePart(int32_t packed, int part) {
+uint32_t RangeValue(int32_t packed, int which) {
   const uint32_t value = static_cast<uint32_t>(packed);
-  return part == 0 ? value / 1000000u : part == 1 ? value / 1000u % 1000u : value % 1000u;
+  return which == 0 ? value / 1000000u : which == 1 ? value / 1000u % 1000u : value % 1000u;
 }
 
 QString DaysCell(uint16_t days) {
@@ -298,8 +298,8 @@ QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column) {
     case 3: return QString::fromUtf16(s.SIRE_LABEL);
     case 4: return CachedSpecieName(database, s.AFID_DAM, row->damSpecieName);
     case 5: return CachedSpecieName(database, s.AFID_SIRE, row->sireSpecieName);
-    case 6: case 7: case 8: return QString::number(RangePart(s.GESTATION, column - 6));
-    case 9: case 10: case 11: return QString::number(RangePart(s.HEAT, column - 9));
+    case 6: case 7: case 8: return QString::number(RangeValue(s.GESTATION, column - 6));
+    case 9: case 10: case 11: return QString::number(RangeValue(s.HEAT, column - 9));
     case 22: return YesNo(s.OPTIONS & kSpeciesMilking);
     case 23: return YesNo(s.OPTIONS & kSpeciesEggs);
     default: return {};
@@ -373,7 +373,7 @@ QString BreedListText(DbHandle database, BreedListRow* row, int column) {
   const SpecieRecord& specie = row->specie;
   // The breed's own value; "-" where it takes the species' value.
   const auto range = [&](int32_t own, int32_t ofSpecies, int part) {
-    if (own != 0) return QString::number(RangePart(own, part));
+    if (own != 0) return QString::number(RangeValue(own, part));
     return ofSpecies != 0 ? QStringLiteral("-") : QString();
   };
   switch (column) {
