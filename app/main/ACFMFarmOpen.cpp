@@ -16,6 +16,7 @@
 #include "db/DbError.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
+#include "db/FarmSwap.h"
 #include "db/KeyCounters.h"
 #include "db/Options.h"
 #include "db/Schema.h"
@@ -147,9 +148,8 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   if (Backup(RunBackupBeforeUpgrade, window, name) &&
       OpenFile(window, handle, path, __LINE__)) {
     *open = true;
-    LoadKeyCounters(handle);
     char16_t message[256] = {};
-    upgraded = UpgradeDatabase(window, handle, option.TEXTVALUE, message, 256) == 1;
+    upgraded = LoadKeyCounters(handle) && UpgradeDatabase(window, handle, option.TEXTVALUE, message, 256) == 1;
     if (!upgraded) {
       fnODBCCloseDatabase(handle, kMainModule, __LINE__);
       *open = false;
@@ -203,14 +203,24 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
     return 0;
   };
 
+  // Only an existing farm of a name the farm commands can take is opened: the engine
+  // would make an empty database of any other path.
+  const QString path = FarmDatabasePath(name);
+  if (CheckFarmName(name, false) != FarmNameCheck::Valid || !QFileInfo(path).isFile()) {
+    MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return 0;
+  }
   if (!TakeFarmLock(window, name)) return fail();
   if (fnODBCGetHandle(&database, 0) != 1) return fail();
-  const QString path = FarmDatabasePath(name);
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
   if (!OpenFile(window, database, path, __LINE__)) return fail();
   open = true;
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
-  LoadKeyCounters(database);
+  if (!LoadKeyCounters(database)) {
+    ReportDbError(window, database, kMainModule, __LINE__);
+    return fail();
+  }
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
   MarkOpened(database);
   *handle = database;
@@ -221,6 +231,9 @@ void StartupThread(QWidget* window) {
   char16_t programFolder[1024] = {};
   fnGetExePath(programFolder, 1024);
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
+  // A restore killed half way is finished before any farm is opened.
+  FinishInterruptedRestores();
+  RemoveAbandonedScratch();
 
   DbHandle handle = 0;
   const QString name = ReadLastOpen();

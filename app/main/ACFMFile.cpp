@@ -92,6 +92,25 @@ void ShowStop(QWidget* window, const QString& text) { MessageBox(window, text, P
 // the open farm (LastOpen names it), then the lists: the fill message.
 void RebuildFarmTable(QWidget* window, DbHandle handle) { PostAppMessage(window, kMsgRefill, 0, handle); }
 
+// Closes every open farm but keeps (or takes) the lock of `farm`, so that no other
+// program opens it while its files move. -1 after telling the user when another
+// program holds it.
+int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
+  // The lock this program holds is the open farm's.
+  const bool holdingIt = EqualsIgnoringCase(U16(OpenFarmName()), U16(farm));
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    CloseAcrefieldHandle(entry.handle);
+    entry.handle = 0;
+  }
+  CurrentDatabase = 0;
+  int lock = AcrefieldMutex.exchange(-1);
+  if (lock >= 0 && holdingIt) return lock;
+  ReleaseFarmLock(&lock);
+  if (TryLockFarm(DatabasesFolder(), farm, &lock) == FarmLockResult::Taken) return lock;
+  ShowStop(window, FormatTexts(Text(10697, u"Cannot open '%s' while you are updating or deleting a reminder"), {farm}));
+  return -1;
+}
+
 }  // namespace
 
 void CloseOpenFarms() {
@@ -222,10 +241,13 @@ void RenameAcrefield(QWidget* window) {
 
   ClearMainLists(main);
   SetOwnersEnabled(main, false);
-  CloseOpenFarms();
+  int lock = CloseFarmsKeepingLock(window, current);
   combo->setCurrentIndex(-1);
+  if (lock < 0) return;
   QString reason;
-  if (!RenameFarmDatabase(current, renamed, &reason)) {
+  const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
+  ReleaseFarmLock(&lock);
+  if (!renamedFiles) {
     ShowStop(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
     return;
   }
@@ -255,14 +277,20 @@ void DeleteCurrentAcrefield(QWidget* window) {
   ClearMainLists(main);
   SetOwnersEnabled(main, false);
   AcrefieldTableEntry* entry = EntryAtComboIndex(selection);
-  CloseOpenFarms();
-  combo->setCurrentIndex(-1);
-  combo->removeItem(selection);
-  if (entry) {
-    DeleteAcrefieldFiles(QString::fromUtf16(entry->name));
-    *entry = AcrefieldTableEntry{};
-    entry->comboIndex = -1;
+  if (!entry) {
+    CloseOpenFarms();
+    combo->setCurrentIndex(-1);
+    return;
   }
+  const QString name = QString::fromUtf16(entry->name);
+  int lock = CloseFarmsKeepingLock(window, name);
+  combo->setCurrentIndex(-1);
+  if (lock < 0) return;
+  combo->removeItem(selection);
+  DeleteAcrefieldFiles(name);
+  ReleaseFarmLock(&lock);
+  *entry = AcrefieldTableEntry{};
+  entry->comboIndex = -1;
   ReindexCombo(combo, QString(), 0);
 }
 

@@ -264,7 +264,7 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
 }
 
 QString ReadPictureMetadataXml(const QString& path) {
-  const Picture picture = LoadPictureFile(path);
+  const Picture picture = LoadPictureMetadata(path);
   if (picture.isNull()) return {};
   QString xml = kXmlHead;
   for (const MetadataModel* model = kMetadataModels; model->id != -1; ++model) {

@@ -32,7 +32,7 @@ void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
   X(GetWidth) X(GetHeight) X(GetBPP) X(GetDotsPerMeterX) X(GetDotsPerMeterY) X(SetDotsPerMeterX)          \
   X(SetDotsPerMeterY) X(Rescale) X(ConvertTo24Bits) X(FindFirstMetadata) X(GetTagKey) X(GetTagDescription) \
   X(TagToString) X(FindNextMetadata) X(FindCloseMetadata) X(Load) X(FIFSupportsWriting)                  \
-  X(FIFSupportsExportBPP) X(Save)
+  X(FIFSupportsExportBPP) X(Save) X(ConvertFromRawBits)
 
 struct FreeImageApi {
 #define ACRE_FREEIMAGE_MEMBER(name) decltype(&::FreeImage_##name) name = nullptr;
@@ -83,18 +83,35 @@ constexpr KeptFormat kKeptFormats[] = {
     {FIF_JPEG, "jpeg"}, {FIF_BMP, "bmp"}, {FIF_PNG, "png"}, {FIF_GIF, "gif"}, {FIF_TIFF, "tiff"},
 };
 
-const KeptFormat* FindKeptFormat(FREE_IMAGE_FORMAT format) {
+// The kind of picture a file holds, as Qt's readers judge its content (its name is not
+// trusted: a picture with a lying extension is read for what it is).
+const KeptFormat* DetectFormat(const QString& path) {
+  const QByteArray name = QImageReader::imageFormat(path);
   for (const auto& kept : kKeptFormats)
-    if (kept.library == format) return &kept;
+    if (name == kept.qtName) return &kept;
   return nullptr;
 }
 
-// The library's format of a file: by its content, else by its name.
-FREE_IMAGE_FORMAT DetectFormat(const QString& path) {
-  const QByteArray local = LocalPath(path);
-  FREE_IMAGE_FORMAT format = Fi().GetFileType(local.constData(), 0);
-  if (format == FIF_UNKNOWN) format = Fi().GetFIFFromFilename(local.constData());
-  return format;
+// A reader of a file whose size and kind were checked, bounded to the size limits.
+void LimitReader(QImageReader& reader) {
+  reader.setDecideFormatFromContent(true);
+  reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
+}
+
+// The library's bitmap of pixels that Qt decoded: 24 bits, or 32 when the picture has
+// transparency, with the picture's resolution. The library never sees the file.
+FIBITMAP* BitmapOfImage(const QImage& decoded) {
+  const bool alpha = decoded.hasAlphaChannel();
+  // The library's pixel order in memory is blue, green, red (and alpha).
+  const QImage pixels = decoded.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+  if (pixels.isNull()) return nullptr;
+  FIBITMAP* bitmap = Fi().ConvertFromRawBits(const_cast<BYTE*>(pixels.constBits()), pixels.width(),
+                                                  pixels.height(), int(pixels.bytesPerLine()), alpha ? 32 : 24,
+                                                  FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  if (!bitmap) return nullptr;
+  Fi().SetDotsPerMeterX(bitmap, unsigned(std::max(0, decoded.dotsPerMeterX())));
+  Fi().SetDotsPerMeterY(bitmap, unsigned(std::max(0, decoded.dotsPerMeterY())));
+  return bitmap;
 }
 
 void LogRefusal(const QString& path, const QString& reason) {
@@ -181,12 +198,11 @@ QString CheckPictureFile(const QString& path) {
   if (info.size() == 0) return QStringLiteral("the file is empty");
   if (info.size() > kMaxPictureFileBytes) return QStringLiteral("the file is too large");
 
-  const KeptFormat* kept = FindKeptFormat(DetectFormat(path));
+  const KeptFormat* kept = DetectFormat(path);
   if (!kept) return QStringLiteral("not a picture of a known kind");
 
   QImageReader reader(path);
-  reader.setDecideFormatFromContent(true);
-  reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
+  LimitReader(reader);
   if (!reader.canRead()) return QStringLiteral("the picture cannot be read");
   if (reader.format() != QByteArray(kept->qtName))
     return QStringLiteral("the content does not match a picture of one kind");
@@ -199,15 +215,31 @@ QString CheckPictureFile(const QString& path) {
 }
 
 Picture LoadPictureFile(const QString& path, QString* error) {
+  EnsureStarted();
   QString reason = CheckPictureFile(path);
   Picture picture;
   if (reason.isEmpty()) {
-    const FREE_IMAGE_FORMAT format = DetectFormat(path);
-    picture = Picture(Fi().Load(format, LocalPath(path).constData(), 0));
-    if (picture.isNull()) reason = QStringLiteral("the picture library cannot read it");
+    QImageReader reader(path);
+    LimitReader(reader);
+    reader.setAutoTransform(false);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) reason = QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
+    else picture = Picture(BitmapOfImage(decoded));
+    if (reason.isEmpty() && picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
   }
   if (!reason.isEmpty()) LogRefusal(path, reason);
   if (error) *error = reason;
+  return picture;
+}
+
+Picture LoadPictureMetadata(const QString& path) {
+  QString reason = CheckPictureFile(path);
+  Picture picture;
+  if (reason.isEmpty()) {
+    const QByteArray local = LocalPath(path);
+    picture = Picture(Fi().Load(Fi().GetFileType(local.constData(), 0), local.constData(), FIF_LOAD_NOPIXELS));
+  }
+  if (!reason.isEmpty()) LogRefusal(path, reason);
   return picture;
 }
 

@@ -2,9 +2,9 @@
 // resolution and the embedded metadata of picture files. Nothing else includes the
 // library's header.
 //
-// Every file is checked before the library decodes it (size, kind and a complete
-// decode by Qt's readers), so a truncated, corrupt or hostile file is refused with a
-// message instead of reaching the library's decoders.
+// Every file is checked first (size, kind and a complete decode by Qt's readers), so a
+// truncated, corrupt or hostile file is refused with a message; pictures are decoded by
+// Qt's readers and only their pixels reach the library.
 #pragma once
 
 #include <QString>
@@ -55,6 +55,7 @@ class Picture {
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
+  friend Picture LoadPictureMetadata(const QString& path);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
   FIBITMAP* bitmap_ = nullptr;
@@ -69,9 +70,13 @@ constexpr qint64 kMaxPictureFileBytes = 512LL * 1024 * 1024;
 // file is sound, else the reason in words.
 QString CheckPictureFile(const QString& path);
 
-// Loads a checked picture. On failure the result is null and *error (when given)
-// says why; the refusal is also logged.
+// Loads a checked picture: Qt's readers decode it and the library gets the pixels
+// alone, so no part of the file (its metadata included) reaches the library's
+// decoders. On failure the result is null and *error (when given) says why; the
+// refusal is also logged. The result carries no metadata tags.
 Picture LoadPictureFile(const QString& path, QString* error = nullptr);
+// The metadata tags of a checked picture, read by the library without its pixels.
+Picture LoadPictureMetadata(const QString& path);
 
 // Saves in the format the file name names, when that format can be written and can
 // hold the picture's bit depth. Returns false (with *error) otherwise.

@@ -49,7 +49,12 @@ QString ApplicationFolderIn(const QString& base) {
   return WithSlash(WithSlash(clean) + QLatin1String(kFolderName));
 }
 
-QString ApplicationFolderPath() { return ReadStoredPath(0); }
+QString ApplicationFolderPath() {
+  // Every user appends a sub-folder's name: a setting without its final '/' must not
+  // put the files beside the folder.
+  const QString folder = ReadStoredPath(0);
+  return folder.isEmpty() ? folder : WithSlash(folder);
+}
 
 QString SharedDocumentsFolder() {
   const std::u16string subKey = std::u16string(ProductKeyPath) + u"\\" + kLocationsSubKey;

@@ -361,7 +361,7 @@ int32_t RegCreateKey(HKEY parent, const char16_t* subKey, HKEY* result, uint32_t
   OpenKey base;
   if (!Resolve(parent, base)) return ERROR_INVALID_HANDLE;
   const std::u16string sub = NormalizeKeyPath(Text(subKey));
-  if (!ValidKeyName(sub)) return ERROR_INVALID_PARAMETER;
+  if (!ValidKeyName(sub) || !IsAllowedKeyPath(ChildPath(base.path, sub))) return ERROR_INVALID_PARAMETER;
   const std::u16string path = ChildPath(base.path, FoldCase(sub));
   bool existed = false;
   int32_t status = ReadHive(base.root, [&](const RegistryHive& hive) {

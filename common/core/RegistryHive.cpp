@@ -183,6 +183,10 @@ class Parser {
     }
     const std::u16string path =
         slash == std::u16string::npos ? std::u16string() : NormalizeKeyPath(std::u16string_view(full).substr(slash + 1));
+    if (!IsAllowedKeyPath(path)) {
+      Problem(number, "a key path deeper or longer than the registry allows");
+      return;
+    }
     current_ = &EnsureRegistryKey(hive_, path);
   }
 
@@ -275,6 +279,19 @@ RegistryKeyNode& EnsureRegistryKey(RegistryHive& hive, const std::u16string& pat
     auto [it, inserted] = hive.keys.try_emplace(FoldCase(prefix));
     if (inserted) it->second.path = prefix;
     if (slash == std::u16string::npos) return it->second;
+    from = slash + 1;
+  }
+}
+
+bool IsAllowedKeyPath(std::u16string_view normalizedPath) {
+  if (normalizedPath.empty()) return true;
+  size_t levels = 0;
+  size_t from = 0;
+  while (true) {
+    const size_t slash = normalizedPath.find(u'\\', from);
+    const size_t end = slash == std::u16string_view::npos ? normalizedPath.size() : slash;
+    if (end - from > kMaxKeyNameLength || ++levels > kMaxKeyLevels) return false;
+    if (slash == std::u16string_view::npos) return true;
     from = slash + 1;
   }
 }

@@ -49,5 +49,12 @@ std::string FormatRegistryText(const RegistryHive& hive, std::u16string_view roo
 // takes the spelling of `path`; existing parents keep theirs.
 RegistryKeyNode& EnsureRegistryKey(RegistryHive& hive, const std::u16string& path);
 
+// The registry's limits on a key path: at most 512 levels, each name at most 255
+// characters. A deeper or longer path is refused wherever it comes from, so that a
+// small settings file cannot make the hive grow past all bounds.
+inline constexpr size_t kMaxKeyLevels = 512;
+inline constexpr size_t kMaxKeyNameLength = 255;
+bool IsAllowedKeyPath(std::u16string_view normalizedPath);
+
 // A key path with empty components removed ("\A\\B\" -> "A\B").
 std::u16string NormalizeKeyPath(std::u16string_view path);

@@ -1,5 +1,6 @@
 #include "db/FarmArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -71,7 +72,15 @@ bool IsPlainEntryName(const QString& name) {
   return true;
 }
 
-ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString>& files, const QString& firstComment,
+bool IsRelativeEntryPath(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QString& part : name.split(u'/')) {
+    if (!IsPlainEntryName(part)) return false;
+  }
+  return true;
+}
+
+ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
                            JobProgress& progress, QString* error) {
   int code = 0;
   // libzip writes into a temporary file beside the archive and renames it over the
@@ -82,13 +91,13 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString
     return ArchiveResult::Failed;
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    const QString& path = files[i];
+    const QString& path = files[i].path;
     zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
     if (!source) {
       if (error) *error = path + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
       return ArchiveResult::Failed;
     }
-    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    const QByteArray name = files[i].entryName.toUtf8();
     const zip_int64_t index =
         zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
@@ -128,20 +137,25 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error) {
+ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error,
+                               quint64* unpackedBytes) {
   names->clear();
+  if (unpackedBytes) *unpackedBytes = 0;
   ZipArchive archive = OpenForReading(archivePath, error);
   if (!archive) return ArchiveResult::Failed;
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!raw || !IsPlainEntryName(name)) {
-      if (error) *error = QStringLiteral("The archive holds an entry that is not a plain file name: ") + name;
+    if (!raw || !IsRelativeEntryPath(name)) {
+      if (error) *error = QStringLiteral("The archive holds an entry that is not a relative file path: ") + name;
       names->clear();
       return ArchiveResult::Failed;
     }
     names->push_back(name);
+    zip_stat_t stat;
+    if (unpackedBytes && zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+      *unpackedBytes += stat.size;
   }
   return ArchiveResult::Ok;
 }
@@ -170,21 +184,28 @@ ArchiveResult ExtractArchive(const QString& archivePath,
   ZipArchive archive = OpenForReading(archivePath, error);
   if (!archive) return ArchiveResult::Failed;
   zip_uint64_t total = 0;
+  std::vector<zip_uint64_t> declared(names.size(), 0);
   for (size_t i = 0; i < names.size(); ++i) {
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) total += stat.size;
+    if (zip_stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) declared[i] = stat.size;
+    total += declared[i];
   }
   zip_uint64_t done = 0;
   std::vector<char> block(1 << 20);
   for (size_t i = 0; i < names.size(); ++i) {
     progress.Status(names[i]);
     const QString target = destination(int(i), names[i]);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+      if (error) *error = target + QStringLiteral(": its folder cannot be made");
+      return ArchiveResult::Failed;
+    }
     zip_file_t* entry = zip_fopen_index(archive.get(), i, 0);
     if (!entry) {
       if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
       return ArchiveResult::Failed;
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, zip_fclose);
+    zip_uint64_t written = 0;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
       if (error) *error = target + QStringLiteral(": ") + file.errorString();
@@ -203,6 +224,13 @@ ArchiveResult ExtractArchive(const QString& archivePath,
         return ArchiveResult::Failed;
       }
       if (n == 0) break;
+      // The free space was checked against the declared sizes: no entry may hold more.
+      written += zip_uint64_t(n);
+      if (written > declared[i]) {
+        if (error) *error = names[i] + QStringLiteral(": the entry holds more than its declared size");
+        file.cancelWriting();
+        return ArchiveResult::Failed;
+      }
       if (file.write(block.data(), n) != n) {
         if (error) *error = target + QStringLiteral(": ") + file.errorString();
         file.cancelWriting();

@@ -1,8 +1,9 @@
-// Zip archives of farm backups: flat entries (a file's name without its folder), the
-// first entry carrying a comment. Writing is all or nothing: the archive appears under
-// its name only when it was written whole. Reading refuses an archive whose entry names
-// are not plain file names, so that no entry can land outside the folder it is
-// extracted into.
+// Zip archives of farm backups: entries named by their path relative to the folder they
+// came from ('/' between folders; older archives hold plain file names), the first
+// entry carrying a comment. Writing is all or nothing: the archive appears under its
+// name only when it was written whole. Reading refuses an archive whose entry names are
+// not relative paths of plain names, so that no entry can land outside the folder it
+// is extracted into.
 #pragma once
 
 #include "core/ProgressJob.h"
@@ -13,14 +14,21 @@
 #include <functional>
 #include <vector>
 
-enum class ArchiveResult { Ok, Failed, Cancelled };
+// InUse: the farm is held by another program (only the jobs that need its lock answer it).
+enum class ArchiveResult { Ok, Failed, Cancelled, InUse };
 
-// Writes the archive at `archivePath` from `files` (full paths) in order, each under its
-// file name; the first entry gets `firstComment`. Files in already-compressed formats are
+// A file to put into an archive: its full path and the entry's name.
+struct ArchiveFile {
+  QString path;
+  QString entryName;
+};
+
+// Writes the archive at `archivePath` from `files` in order, each under its entry name;
+// the first entry gets `firstComment`. Files in already-compressed formats are
 // stored, the rest deflated. The bar follows the bytes written; Cancel stops the write.
 // An existing archive of that path is replaced only when the new one is complete. On
 // failure `error` gets the reason.
-ArchiveResult WriteArchive(const QString& archivePath, const std::vector<QString>& files, const QString& firstComment,
+ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
                            JobProgress& progress, QString* error);
 
 // Extensions (without the dot) of files that deflate cannot make smaller: an archive
@@ -30,17 +38,22 @@ const QStringList& StoredArchiveSuffixes();
 
 // A plain file name: not empty, not "." or "..", no separator and no control character.
 bool IsPlainEntryName(const QString& name);
+// A relative path: plain names joined by '/' (no leading, trailing or doubled '/').
+bool IsRelativeEntryPath(const QString& name);
 
 // The names of the archive's entries in order; Failed for an archive that cannot be
-// read whole or holds a name that is not plain.
-ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error);
+// read whole or holds a name that is not a relative path. `unpackedBytes` (optional)
+// receives the sum of the sizes the entries declare.
+ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>* names, QString* error,
+                               quint64* unpackedBytes = nullptr);
 
 // The comment of the first entry whose name ends in ".db" (without regard to case),
 // empty when there is none. Failed when the archive cannot be read.
 ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comment, QString* error);
 
 // Extracts every entry to the path `destination` gives for (entry index, entry name)
-// after checking that every name is plain; files are written whole or the call fails.
+// after checking every name; missing folders of a destination are made; files are
+// written whole or the call fails. An entry that holds more than it declared fails.
 // The bar follows the bytes extracted; Cancel stops between blocks.
 ArchiveResult ExtractArchive(const QString& archivePath,
                              const std::function<QString(int index, const QString& name)>& destination,

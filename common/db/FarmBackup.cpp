@@ -7,6 +7,10 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/FarmFiles.h"
+#include "db/FarmLock.h"
+#include "db/FarmSwap.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
 #include "db/Options.h"
 
 #include "TWACMisc.h"
@@ -15,7 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QStorageInfo>
 
 #include <string>
 
@@ -53,16 +58,6 @@ class FileHandle {
   bool open_ = false;
 };
 
-// A scratch folder below the application folder's "Temp", so that its files can be
-// renamed into "Databases" and "Media" of the same file system.
-std::unique_ptr<QTemporaryDir> ScratchFolder(const QString& purpose) {
-  const QString temp = ApplicationFolderPath() + QStringLiteral("Temp");
-  QDir().mkpath(temp);
-  auto folder = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/.") + purpose + QStringLiteral("-XXXXXX"));
-  if (!folder->isValid()) return nullptr;
-  return folder;
-}
-
 bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error) {
   if (!QFileInfo(databasePath).isFile()) {
     *error = databasePath + QStringLiteral(": the database file does not exist");
@@ -83,7 +78,9 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
   return true;
 }
 
-// Sound enough to take the farm's place: opens, has the options table, passes the check.
+// Sound enough to take the farm's place: opens, passes the engine's check, holds a
+// format this program can open, and at the current format every table of the schema.
+// An older format is brought up to date by the opening, as any older farm is.
 bool CheckRestoredDatabase(const QString& path, QString* error) {
   FileHandle database;
   if (!database.Open(path)) {
@@ -100,50 +97,33 @@ bool CheckRestoredDatabase(const QString& path, QString* error) {
     *error = QStringLiteral("The archive's database is not a farm database: ") + LibraryMessage(database.get());
     return false;
   }
+  // No format row reads as the current format, as the opening takes it.
+  const QString current = QString::fromUtf16(kCurrentFormatVersion);
+  QString version = QString::fromUtf16(format.TEXTVALUE).trimmed();
+  if (version.isEmpty()) version = current;
+  if (version.size() != current.size() || version > current || version < QStringLiteral("0001")) {
+    *error = QStringLiteral("The archive's database has a format this program cannot open: ") + version;
+    return false;
+  }
+  if (version < current) return true;
+  for (const TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
+    int32_t rows = 0;
+    if (CountRows(database.get(), table->id, Conditions{}, &rows) != 1) {
+      *error = QStringLiteral("The archive's database lacks a table of its format: ") + LibraryMessage(database.get());
+      return false;
+    }
+  }
   return true;
 }
 
-// Moves the farm's current files aside, puts the restored ones in their place and drops
-// the old ones; on any failure every move made so far is undone.
-class FileSwap {
- public:
-  ~FileSwap() {
-    if (!committed_) Undo();
+// The database entry of an archive: the first whose name ends in ".db" and lies in no
+// folder (media files come after it, and only they keep folders).
+int DatabaseEntryIndex(const std::vector<QString>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].contains(u'/') && names[i].endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) return int(i);
   }
-  // Moves `path` (a file or folder, when it exists) to a hidden name beside it.
-  bool MoveAside(const QString& path) {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
-    const QFileInfo info(path);
-    const QString aside = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".replaced");
-    RemovePath(aside);
-    if (!QDir().rename(path, aside)) return false;
-    moves_.push_back({path, aside});
-    asides_.push_back(aside);
-    return true;
-  }
-  bool MoveInto(const QString& from, const QString& to) {
-    if (!QDir().rename(from, to)) return false;
-    moves_.push_back({from, to});
-    return true;
-  }
-  void Commit() {
-    committed_ = true;
-    for (const QString& aside : asides_) RemovePath(aside);
-  }
-
- private:
-  static void RemovePath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
-    else QFile::remove(path);
-  }
-  void Undo() {
-    for (auto it = moves_.rbegin(); it != moves_.rend(); ++it) QDir().rename(it->second, it->first);
-  }
-  std::vector<std::pair<QString, QString>> moves_;
-  std::vector<QString> asides_;
-  bool committed_ = false;
-};
+  return -1;
+}
 
 void SetErrorText(ZipJobParams* job, int number, const char16_t* english) {
   CopyToBuffer(Text(number, english), job->errorText, 256);
@@ -195,24 +175,27 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
   progress.Status(farm);
   progress.Percent(0);
 
-  auto scratch = ScratchFolder(QStringLiteral("backup"));
-  if (!scratch) {
+  ScratchFolder scratch(QStringLiteral("backup"));
+  if (!scratch.isValid()) {
     why = QStringLiteral("No scratch folder for the backup");
     return ArchiveResult::Failed;
   }
-  // The entry takes the snapshot's file name: "<farm>.db".
-  const QString snapshot = scratch->filePath(farm + QStringLiteral(".db"));
+  const QString snapshot = scratch.filePath(QStringLiteral("farm.db"));
   if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why))
     return progress.Cancelled() ? ArchiveResult::Cancelled : ArchiveResult::Failed;
 
   QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
-  std::vector<QString> files{snapshot};
-  const std::vector<QString> media = CollectMediaFiles(FarmMediaFolder(farm));
-  files.insert(files.end(), media.begin(), media.end());
+  // The database entry is named "<farm>.db"; each media file keeps its path below the
+  // media folder, so that files of one name in different folders stay apart.
+  std::vector<ArchiveFile> files{{snapshot, farm + QStringLiteral(".db")}};
+  const QDir mediaFolder(FarmMediaFolder(farm));
+  for (const QString& path : CollectMediaFiles(mediaFolder.path()))
+    files.push_back({path, mediaFolder.relativeFilePath(path)});
   return WriteArchive(archive, files, description.left(255), progress, &why);
 }
 
-ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error) {
+ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
+                          const RestoreStepHook& atStep) {
   QString reason;
   QString& why = error ? *error : reason;
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
@@ -222,58 +205,68 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   progress.Status(farm);
   progress.Percent(0);
   std::vector<QString> names;
-  if (ReadArchiveNames(archivePath, &names, &why) != ArchiveResult::Ok) return ArchiveResult::Failed;
-  int databaseIndex = -1;
-  for (size_t i = 0; i < names.size() && databaseIndex < 0; ++i) {
-    if (names[i].endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) databaseIndex = int(i);
-  }
+  quint64 unpackedBytes = 0;
+  if (ReadArchiveNames(archivePath, &names, &why, &unpackedBytes) != ArchiveResult::Ok) return ArchiveResult::Failed;
+  const int databaseIndex = DatabaseEntryIndex(names);
   if (databaseIndex < 0) {
     why = archivePath + QStringLiteral(": the archive holds no database");
     return ArchiveResult::Failed;
   }
 
-  auto scratch = ScratchFolder(QStringLiteral("restore"));
-  if (!scratch) {
+  // The farm's lock, held to the end: no other program may have it open meanwhile.
+  if (!QDir().mkpath(DatabasesFolder())) {
+    why = QStringLiteral("The databases folder cannot be made");
+    return ArchiveResult::Failed;
+  }
+  const QString existing = ExistingFarmName(farm);
+  const QString name = existing.isEmpty() ? farm : existing;
+  int lock = -1;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock);
+  const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
+  if (locked != FarmLockResult::Taken) {
+    why = name + QStringLiteral(": the farm is in use by another program");
+    return locked == FarmLockResult::InUse ? ArchiveResult::InUse : ArchiveResult::Failed;
+  }
+
+  ScratchFolder scratch(QStringLiteral("restore"));
+  if (!scratch.isValid()) {
     why = QStringLiteral("No scratch folder for the restore");
     return ArchiveResult::Failed;
   }
-  const QString stagedDatabase = scratch->filePath(QStringLiteral("farm.db"));
-  const QString stagedMedia = scratch->filePath(QStringLiteral("media"));
-  if (!QDir().mkpath(stagedMedia)) {
+  // The declared sizes must fit, with the restored farm, beside what the disk holds.
+  const QStorageInfo disk(scratch.path());
+  if (disk.isValid() && quint64(disk.bytesAvailable()) < unpackedBytes) {
+    why = archivePath + QStringLiteral(": not enough free disk space to unpack the archive (%1 bytes needed)")
+                            .arg(unpackedBytes);
+    return ArchiveResult::Failed;
+  }
+  FarmSwapPlan plan;
+  plan.farm = name;
+  plan.scratchFolder = scratch.path();
+  plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
+  plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
+  if (!QDir().mkpath(plan.stagedMedia)) {
     why = QStringLiteral("No scratch folder for the media");
     return ArchiveResult::Failed;
   }
-  const auto destination = [&](int index, const QString& name) {
-    return index == databaseIndex ? stagedDatabase : stagedMedia + u'/' + name;
+  const auto destination = [&](int index, const QString& entry) {
+    return index == databaseIndex ? plan.stagedDatabase : plan.stagedMedia + u'/' + entry;
   };
   const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
-  if (!CheckRestoredDatabase(stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) return ArchiveResult::Failed;
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
+  if (atStep) atStep(RestoreStep::Staged);
 
-  // The files the farm has now: its name as its database spells it, and the journal
-  // files beside the database, which must never meet the restored file.
-  const QString existing = ExistingFarmName(farm);
-  const QString name = existing.isEmpty() ? farm : existing;
-  const QString database = FarmDatabasePath(name);
-  const QString media = FarmMediaFolder(name);
-  if (!QDir().mkpath(QFileInfo(database).absolutePath()) || !QDir().mkpath(QFileInfo(media).absolutePath())) {
+  if (!QDir().mkpath(QFileInfo(FarmMediaFolder(name)).absolutePath())) {
     why = QStringLiteral("The farm's folders cannot be made");
     return ArchiveResult::Failed;
   }
-  FileSwap swap;
-  bool ok = swap.MoveAside(database);
-  for (const char* companion : {"-journal", "-wal", "-shm"}) {
-    ok = ok && swap.MoveAside(database + QLatin1String(companion));
-  }
-  ok = ok && swap.MoveAside(media) && swap.MoveInto(stagedDatabase, database);
-  const bool hasMedia = !QDir(stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-  ok = ok && (!hasMedia || swap.MoveInto(stagedMedia, media));
-  if (!ok) {
-    why = QStringLiteral("The farm's files cannot be replaced: ") + database;
-    return ArchiveResult::Failed;
-  }
-  swap.Commit();
+  plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  // From here on the marker owns the staged files: a failed swap is finished at the
+  // next start, and its scratch folder must stay for it.
+  scratch.keep();
+  if (!SwapInRestoredFiles(plan, &why, atStep)) return ArchiveResult::Failed;
   progress.Percent(100);
   return ArchiveResult::Ok;
 }
@@ -330,6 +323,11 @@ void RestoreThread(ZipJobParams* job) {
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
   if (result == ArchiveResult::Cancelled) SetErrorText(job, 10840, u"Restore Aborted");
   if (result == ArchiveResult::Failed) SetErrorText(job, 10841, u"Restore Failed");
+  if (result == ArchiveResult::InUse) {
+    QString text = Text(10697, u"Cannot open '%s' while you are updating or deleting a reminder");
+    text.replace(QStringLiteral("%s"), QString::fromUtf16(job->farmName));
+    CopyToBuffer(text, job->errorText, 256);
+  }
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }

@@ -1,6 +1,7 @@
 // Backups of a farm: a zip archive "<farm>_YYYYMMDD_HHMMSS.bdb" in the backups folder
 // holding a consistent snapshot of the farm's database (first, with the backup's
-// description as its comment) and every file below its media folder, flat. A restore
+// description as its comment) and every file below its media folder under its path
+// relative to that folder. A restore
 // puts such an archive's content back as the farm's database and media folder; the
 // listing reads the backups of one farm with their descriptions.
 //
@@ -10,6 +11,7 @@
 #include "core/ProgressJob.h"
 #include "core/SystemTime.h"
 #include "db/FarmArchive.h"
+#include "db/FarmSwap.h"
 
 #include <QString>
 
@@ -34,12 +36,17 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
 // then its sub-folders by name), without files named "thumbs.db" in any case.
 std::vector<QString> CollectMediaFiles(const QString& folder);
 
-// Restores `farm` from the archive: the entries are extracted into a scratch folder and
-// the database is checked (it opens, holds the options table and passes the engine's
-// integrity check) before the farm's database and media folder are replaced by them.
-// The farm keeps the spelling of an existing farm of that name. Anything that fails or
-// is cancelled before the replacement leaves the farm's files exactly as they were.
-ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error);
+// Restores `farm` from the archive, holding the farm's lock throughout (InUse, with
+// nothing touched, while another program holds it). The entries are extracted into a
+// scratch folder, once their declared sizes are known to fit on the disk, and the
+// database is checked (it opens, passes the engine's integrity check, holds a format
+// this program can open and, at the current format, every table) before the farm's
+// database and media folder are replaced by them (see FarmSwap.h). The farm keeps the
+// spelling of an existing farm of that name. Anything that fails or is cancelled before
+// the replacement leaves the farm's files exactly as they were. `atStep` is called at
+// each step of the replacement.
+ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
+                          const RestoreStepHook& atStep = {});
 
 // The backups of `farm` in the backups folder (file names that parse, of that farm
 // without regard to case), with the comment of each archive's database entry. Stops at

@@ -72,7 +72,9 @@ QStringList ListFarmNames() {
   if (ApplicationFolderPath().isEmpty()) return farms;
   for (const QString& file : MatchingFiles(DatabasesFolder(), QStringLiteral("*.db"))) {
     // Only the exact ".db" ending names a file FarmDatabasePath can find again.
-    if (file.size() > 3 && file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) farms << file.left(file.size() - 3);
+    if (file.size() <= 3 || !file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) continue;
+    const QString farm = file.left(file.size() - 3);
+    if (CheckFarmName(farm, false) == FarmNameCheck::Valid) farms << farm;
   }
   return farms;
 }
@@ -185,12 +187,16 @@ FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm) {
   return FarmCreateResult::Created;
 }
 
-bool RenameFarmDatabase(const QString& from, const QString& to, QString* reason) {
+bool RenameFarmFiles(const QString& from, const QString& to, QString* reason) {
   if (CheckFarmName(from, false) != FarmNameCheck::Valid || CheckFarmName(to, false) != FarmNameCheck::Valid) {
     if (reason) *reason = SystemErrorText(EINVAL);
     return false;
   }
-  return RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), reason);
+  if (!RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), reason)) return false;
+  const QString media = FarmMediaFolder(from);
+  if (!QFileInfo::exists(media) || RenameNoReplace(media, FarmMediaFolder(to), reason)) return true;
+  RenameNoReplace(FarmDatabasePath(to), FarmDatabasePath(from));
+  return false;
 }
 
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {

@@ -67,7 +67,9 @@ int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, 
 // ---- The farms of the Databases folder ----
 
 // The farms whose databases "<farm>.db" the Databases folder holds, in listing order;
-// hidden files (lock and scratch files) are not farms.
+// hidden files (lock and scratch files) are not farms, and neither are files whose
+// names break the farm-name rules (too long, or with a forbidden character): no farm
+// command could name them.
 QStringList ListFarmNames();
 
 // ---- New, rename and delete ----
@@ -85,9 +87,11 @@ enum class FarmCreateResult {
 // reported with `owner` as the box's owner.
 FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm);
 
-// Gives the database of `from` the name `to` (a change of case only is a new name);
-// never replaces an existing file. `reason` receives the system's reason on failure.
-bool RenameFarmDatabase(const QString& from, const QString& to, QString* reason);
+// Gives the database of `from` and its media folder the name `to` (a change of case
+// only is a new name); never replaces an existing file or folder. The two move together:
+// when the media folder cannot follow, the database gets its old name back. `reason`
+// receives the system's reason on failure.
+bool RenameFarmFiles(const QString& from, const QString& to, QString* reason);
 
 // What the rename dialog hands to the command and to the worker of its backups.
 struct RenameAcrefieldParams {

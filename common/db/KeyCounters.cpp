@@ -3,6 +3,8 @@
 #include "db/Options.h"
 #include "db/Schema.h"
 
+#include <vector>
+
 RecordId NewRecordId(DbHandle database, int tableId, int store) {
   TableDescriptor* table = FindDescriptor(TableList, tableId);
   if (!table) return 0;
@@ -17,13 +19,19 @@ RecordId NewRecordId(DbHandle database, int tableId, int store) {
   return static_cast<RecordId>(table->keyCounter);
 }
 
-void LoadKeyCounters(DbHandle database) {
+bool LoadKeyCounters(DbHandle database) {
+  std::vector<uint32_t> counters;
   for (TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
     if (table->counterOptionKey == 0) continue;
     OptionRecord option{};
     option.OPTKEY = static_cast<int32_t>(table->counterOptionKey);
     int found = 0;
-    ReadOption(database, option, &found);
-    table->keyCounter = (found && option.LONGVALUE != 0) ? static_cast<uint32_t>(option.LONGVALUE) : 1;
+    if (ReadOption(database, option, &found) != 1) return false;
+    counters.push_back((found && option.LONGVALUE != 0) ? static_cast<uint32_t>(option.LONGVALUE) : 1);
   }
+  auto next = counters.begin();
+  for (TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
+    if (table->counterOptionKey != 0) table->keyCounter = *next++;
+  }
+  return true;
 }

@@ -12,5 +12,7 @@
 RecordId NewRecordId(DbHandle database, int tableId, int store);
 
 // Loads every table's key counter from dbOptions when a farm is opened: the stored
-// value, or 1 when the row is missing or holds 0.
-void LoadKeyCounters(DbHandle database);
+// value, or 1 when the row is missing or holds 0. A counter that cannot be read (the
+// farm busy past the engine's wait, a damaged file) fails the load and leaves every
+// counter as it was: a guessed counter would hand out keys already in use.
+bool LoadKeyCounters(DbHandle database);

@@ -9,6 +9,8 @@
 
 #include "TWACMisc.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -198,6 +200,16 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   if (positionValue != 0) {
     const PlacementPair position = UnpackPlacement(positionValue);
     dialog_->move(position.low, position.high);
+  }
+  if (sizeValue != 0 || positionValue != 0) {
+    const QScreen* screen = QGuiApplication::screenAt(dialog_->pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect placed =
+          ClampPlacement(QRect(dialog_->pos(), dialog_->size()), dialog_->minimumSize(), screen->availableGeometry());
+      dialog_->resize(placed.size());
+      if (positionValue != 0) dialog_->move(placed.topLeft());
+    }
   }
   placementRestoring_ = false;
   sizeChanged_ = false;

@@ -1,5 +1,7 @@
 #include "ui/ListExport.h"
 
+#include "core/ApplicationFolder.h"
+
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
@@ -38,7 +40,7 @@ QString ReadSetting(const char16_t* valueName, const char16_t* subKey, int capac
 QString ExportsFolder() {
   QString folder = ReadSetting(u"Exports", u"Options\\Locations", kPathCapacity);
   if (folder.isEmpty())
-    folder = ReadSetting(u"ApplicationPath", u"Options\\Locations", kPathCapacity) + QStringLiteral("Exports");
+    folder = ApplicationFolderPath() + QStringLiteral("Exports");
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder;
 }

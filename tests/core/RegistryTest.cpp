@@ -285,6 +285,31 @@ TEST(Registry, BinaryJunkAndEmptyFilesDoNotCrash) {
   }
 }
 
+TEST(Registry, KeyPathsDeeperOrLongerThanTheRegistryAllowsAreRefused) {
+  LogCapture log;
+  // 40 KB of levels: read as one refused line, not as twenty thousand keys.
+  QByteArray deep = "REGEDIT4\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 20000; ++i) deep += "\\a";
+  deep += "]\n\"x\"=\"y\"\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"kept\"\n";
+  std::vector<RegistryProblem> problems;
+  const RegistryHive hive = ParseRegistryText(deep.toStdString(), u"HKEY_CURRENT_USER", &problems);
+  EXPECT_EQ(hive.keys.size(), 2u);
+  ASSERT_GE(problems.size(), 1u);  // the key line (its values are skipped with it)
+  EXPECT_EQ(problems[0].line, 2);
+
+  HKEY key = nullptr;
+  const std::u16string longest(255, u'n');
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, (u"Software\\" + longest).c_str(), &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, (u"Software\\" + longest + u"n").c_str(), &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  std::u16string levels = u"Software";
+  for (size_t i = 1; i < kMaxKeyLevels; ++i) levels += u"\\k";
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, levels.c_str(), &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, (levels + u"\\k").c_str(), &key, nullptr), ERROR_INVALID_PARAMETER);
+}
+
 // Two processes writing different values at the same time: every value survives.
 TEST(Registry, ConcurrentWritersInTwoProcessesLoseNoValue) {
   constexpr int kWriters = 2;

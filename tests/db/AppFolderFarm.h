@@ -106,8 +106,15 @@ class AppFolderFarmTest : public testing::Test {
     return files;
   }
 
-  // The whole application folder's files: nothing may appear or vanish unnoticed.
-  std::map<QString, QByteArray> AllFiles() const { return Files(app_); }
+  // The whole application folder's files: nothing may appear or vanish unnoticed, but
+  // for the farms' lock files, which stay once made.
+  std::map<QString, QByteArray> AllFiles() const {
+    std::map<QString, QByteArray> files = Files(app_);
+    std::erase_if(files, [](const auto& file) {
+      return file.first.startsWith(QStringLiteral("Databases/.")) && file.first.endsWith(QStringLiteral(".lock"));
+    });
+    return files;
+  }
 
   QString app_;
 };

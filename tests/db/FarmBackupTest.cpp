@@ -2,10 +2,12 @@
 
 #include "core/Clock.h"
 #include "db/FarmBackup.h"
+#include "db/FarmLock.h"
 
 #include "TWACMisc.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <thread>
@@ -86,10 +88,23 @@ class FarmBackupTest : public AppFolderFarmTest {
     EXPECT_EQ(BackupFarm(farm, description, progress, &path, &error), ArchiveResult::Ok) << error.toStdString();
     return path;
   }
-  ArchiveResult Restore(const QString& farm, const QString& archive) {
+  ArchiveResult Restore(const QString& farm, const QString& archive, QString* error = nullptr) {
     JobProgress progress;
-    QString error;
-    return RestoreFarm(farm, archive, progress, &error);
+    QString reason;
+    return RestoreFarm(farm, archive, progress, error ? error : &reason);
+  }
+  // No scratch folder, marker or file set aside remains; the farm's lock file may.
+  void ExpectNoScratchLeft() {
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QStringList databases = QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden);
+    databases.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".lock")); });
+    EXPECT_EQ(databases, QStringList{QStringLiteral("Hill.db")});
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Media")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(QStringLiteral(".replaced"))
+                    .isEmpty());
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).entryList(QDir::Files | QDir::Hidden)
+                    .filter(QRegularExpression(QStringLiteral("\\.bdb\\.")))
+                    .isEmpty());
   }
 };
 
@@ -102,11 +117,11 @@ TEST_F(FarmBackupTest, RoundTripGivesTheSameRowsAndFiles) {
 
   const QString archive = Backup(QStringLiteral("Hill"), QStringLiteral("Before shearing"));
   EXPECT_EQ(QFileInfo(archive).fileName(), QStringLiteral("Hill_20210305_140709.bdb"));
-  // The database first with the description, the media flat, no Thumbs.db.
+  // The database first with the description, the media by their paths, no Thumbs.db.
   const std::vector<std::pair<QString, QString>> expected = {{QStringLiteral("Hill.db"), QStringLiteral("Before shearing")},
                                                               {QStringLiteral("1.jpg"), QString()},
                                                               {QStringLiteral("1_t.jpg"), QString()},
-                                                              {QStringLiteral("old.pdf"), QString()}};
+                                                              {QStringLiteral("notes/old.pdf"), QString()}};
   EXPECT_EQ(Entries(archive), expected);
 
   // The farm changes after the backup: other rows, a media file gone, another added.
@@ -120,13 +135,35 @@ TEST_F(FarmBackupTest, RoundTripGivesTheSameRowsAndFiles) {
   EXPECT_FALSE(QDir(app_ + QStringLiteral("Databases")).entryList().contains(QStringLiteral("HILL.db")));
   EXPECT_EQ(Rows(database), rows);
   media.erase(QStringLiteral("Thumbs.db"));
-  media[QStringLiteral("old.pdf")] = media[QStringLiteral("notes/old.pdf")];
-  media.erase(QStringLiteral("notes/old.pdf"));
   EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
-  // No scratch files and nothing set aside remain.
-  EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-  EXPECT_EQ(QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("Hill.db")});
+  ExpectNoScratchLeft();
+}
+
+TEST_F(FarmBackupTest, FilesOfOneNameInDifferentFoldersStayApart) {
+  WriteMedia(QStringLiteral("Hill/a.jpg"), 2000, 11);
+  WriteMedia(QStringLiteral("Hill/thumbs/a.jpg"), 300, 12);
+  WriteMedia(QStringLiteral("Hill/thumbs/deeper/a.jpg"), 40, 13);
+  auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  media.erase(QStringLiteral("Thumbs.db"));
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+}
+
+TEST_F(FarmBackupTest, AnArchiveOfFlatNamesStillRestores) {
+  const QByteArray database = FileBytes(FarmDatabasePath(QStringLiteral("Hill")));
+  const QStringList rows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Other"), 0));
+  ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+  ASSERT_TRUE(QFile::rename(FarmDatabasePath(QStringLiteral("Other")), FarmDatabasePath(QStringLiteral("Hill"))));
+  const QString archive = app_ + QStringLiteral("Backups/Hill_20200101_000000.bdb");
+  WriteRawArchive(archive, {{"Hill.db", database}, {"1.jpg", "one"}, {"old.pdf", "two"}});
+  QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+  EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/1.jpg")), QByteArray("one"));
+  EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/old.pdf")), QByteArray("two"));
+  EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
 }
 
 TEST_F(FarmBackupTest, AFarmWithoutMediaGivesTheDatabaseAlone) {
@@ -172,6 +209,30 @@ TEST_F(FarmBackupTest, BadArchivesRestoreNothingAndLoseNothing) {
   cases.push_back({"damaged database", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140714.bdb")});
   WriteRawArchive(backups + QStringLiteral("Hill_20210305_140715.bdb"), {{"1.jpg", "picture"}});
   cases.push_back({"no database", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140715.bdb")});
+  // Databases the program cannot use: the options table alone, a format from the future.
+  const QString edited = app_ + QStringLiteral("edited.db");
+  const auto editedDatabase = [&](const char* sql) {
+    QFile::remove(edited);
+    EXPECT_TRUE(QFile::copy(FarmDatabasePath(QStringLiteral("Hill")), edited));
+    EXPECT_EQ(SqliteExec(edited, sql), QString());
+    const QByteArray bytes = FileBytes(edited);
+    QFile::remove(edited);
+    return bytes;
+  };
+  QByteArray dropAllButOptions;
+  for (const QString& table :
+       SqliteRows(FarmDatabasePath(QStringLiteral("Hill")), "SELECT name FROM sqlite_master WHERE type='table'").rows) {
+    if (table != QStringLiteral("dbOptions")) dropAllButOptions += "DROP TABLE " + table.toUtf8() + ";";
+  }
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140716.bdb"),
+                  {{"Hill.db", editedDatabase(dropAllButOptions.constData())}});
+  cases.push_back({"options table alone", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140716.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140717.bdb"),
+                  {{"Hill.db", editedDatabase("DELETE FROM dbOptions WHERE OPTKEY = 2; INSERT INTO dbOptions "
+                                                 "(OPTKEY, MODIFIED, TEXTVALUE, LONGVALUE) VALUES (2, 0, '0026', 0)")}});
+  cases.push_back({"newer format", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140717.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140718.bdb"), {{"Hill.db", database}, {"a/../../x", "up"}});
+  cases.push_back({"entry a/../../x", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140718.bdb")});
   QFile::copy(good, backups + QStringLiteral(".._20210305_140709.bdb"));
   cases.push_back({"farm named ..", QStringLiteral(".."), backups + QStringLiteral(".._20210305_140709.bdb")});
 
@@ -186,6 +247,45 @@ TEST_F(FarmBackupTest, BadArchivesRestoreNothingAndLoseNothing) {
   EXPECT_EQ(ParseBackupFileName(u".._20210305_140709.bdb", nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr),
             0);
+}
+
+TEST_F(FarmBackupTest, AFarmAnotherProgramHoldsIsNotRestored) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+  const auto before = AllFiles();
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(app_ + QStringLiteral("Databases/"), QStringLiteral("hill"), &held), FarmLockResult::Taken);
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::InUse);
+  EXPECT_EQ(AllFiles(), before);
+  ReleaseFarmLock(&held);
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+}
+
+TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {
+  // Entries that declare 4 GB each, a thousand of them: more than any test disk holds.
+  const QString archive = app_ + QStringLiteral("Backups/Hill_20210305_140720.bdb");
+  std::vector<std::pair<QByteArray, QByteArray>> entries{{"Hill.db", FileBytes(FarmDatabasePath(QStringLiteral("Hill")))}};
+  for (int i = 0; i < 1000; ++i) entries.emplace_back("m" + QByteArray::number(i), "x");
+  WriteRawArchive(archive, entries);
+  QFile file(archive);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const auto declare = [&](const char* signature, int sizeOffset, int nameLengthOffset, int nameOffset) {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+      const int nameLength = uchar(bytes[at + nameLengthOffset]) | uchar(bytes[at + nameLengthOffset + 1]) << 8;
+      if (bytes.mid(at + nameOffset, nameLength).startsWith("m")) bytes.replace(at + sizeOffset, 4, "\xf0\xff\xff\xff", 4);
+    }
+  };
+  declare("PK\x03\x04", 22, 26, 30);
+  declare("PK\x01\x02", 24, 28, 46);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  const auto before = AllFiles();
+  QString error;
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Failed);
+  EXPECT_TRUE(error.contains(QStringLiteral("free disk space"))) << error.toStdString();
+  EXPECT_EQ(AllFiles(), before);
 }
 
 TEST_F(FarmBackupTest, CancelLeavesNoHalfArchiveAndKeepsTheEarlierOne) {

@@ -50,22 +50,42 @@ TEST_F(FarmFileCommandsTest, FarmListsIgnoreHiddenFilesAndOtherEndings) {
   WriteFile(Databases() + QStringLiteral(".Dale.new.db"), "x");
   WriteFile(Databases() + QStringLiteral("Old.DB"), "x");
   WriteFile(Databases() + QStringLiteral("notes.txt"), "x");
+  // Names no farm command could take: too long, a forbidden character.
+  WriteFile(Databases() + QString(36, u'a') + QStringLiteral(".db"), "x");
+  WriteFile(Databases() + QStringLiteral("a,b.db"), "x");
   EXPECT_EQ(ListFarmNames(), QStringList{QStringLiteral("Hill")});
   EXPECT_EQ(CheckFarmName(QStringLiteral("Dale"), true), FarmNameCheck::Valid);
 }
 
 TEST_F(FarmFileCommandsTest, RenameChangesCaseButNeverReplacesAFarm) {
   const QByteArray hill = Files(Databases())[QStringLiteral("Hill.db")];
+  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
   QString reason;
-  ASSERT_TRUE(RenameFarmDatabase(QStringLiteral("Hill"), QStringLiteral("hill"), &reason)) << reason.toStdString();
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("hill"), &reason)) << reason.toStdString();
   EXPECT_EQ(QDir(Databases()).entryList(QDir::Files), QStringList{QStringLiteral("hill.db")});
   EXPECT_EQ(Files(Databases())[QStringLiteral("hill.db")], hill);
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/hill")), media);
 
   ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 1));
   const auto before = AllFiles();
-  EXPECT_FALSE(RenameFarmDatabase(QStringLiteral("hill"), QStringLiteral("Dale"), &reason));
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("hill"), QStringLiteral("Dale"), &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(AllFiles(), before) << "nothing lost, nothing moved";
+}
+
+TEST_F(FarmFileCommandsTest, TheMediaFolderMovesWithTheFarmOrNeitherMoves) {
+  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  QString reason;
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), &reason)) << reason.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Media/Hill")));
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/Dale")), media);
+
+  // A folder of the new name in the way: the database keeps its name too.
+  WriteMedia(QStringLiteral("Vale/left.jpg"), 10, 1);
+  const auto before = AllFiles();
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Dale"), QStringLiteral("Vale"), &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(AllFiles(), before);
 }
 
 TEST_F(FarmFileCommandsTest, RenamingBackupsMovesOnlyThisFarmsAndKeepsGoingPastOddNames) {
@@ -153,6 +173,16 @@ TEST(FileNamesTest, PatternsIgnoreCaseAndRenamesNeverReplace) {
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
   EXPECT_TRUE(RenameNoReplace(folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("A"))));
+}
+
+TEST_F(FarmFileCommandsTest, AFolderSettingWithoutItsFinalSlashKeepsTheFilesInside) {
+  QString folder = app_;
+  folder.chop(1);
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, folder.toStdU16String().c_str());
+  EXPECT_EQ(FarmDatabasePath(QStringLiteral("Hill")), app_ + QStringLiteral("Databases/Hill.db"));
+  EXPECT_EQ(FarmMediaFolder(QStringLiteral("Hill")), app_ + QStringLiteral("Media/Hill"));
+  EXPECT_EQ(BackupsFolder(), app_ + QStringLiteral("Backups/"));
+  EXPECT_EQ(ListFarmNames(), QStringList{QStringLiteral("Hill")});
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "core/AppMessage.h"
 #include "core/SettingsStore.h"
 #include "core/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -153,9 +156,30 @@ TEST(DialogLayout, StoredSizeSmallerThanTheDialogOpensAtItsFirstSize) {
   EXPECT_EQ(dialog.size(), dialog.layout->initialSize());
   EXPECT_EQ(Stored(u"SamplePos"), 0u);
   // Width larger, height smaller: each raised on its own.
-  Store(u"SampleSize", PackPlacement(2000, 10));
+  Store(u"SampleSize", PackPlacement(700, 10));
   SampleDialog wide;
-  EXPECT_EQ(wide.size(), QSize(2000, wide.layout->initialSize().height()));
+  EXPECT_EQ(wide.size(), QSize(700, wide.layout->initialSize().height()));
+}
+
+TEST(DialogLayout, ASavedPlacementOffTheScreenOpensWithinIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    uint32_t size;
+    uint32_t position;
+  };
+  const Case cases[] = {
+      {"larger than the screen", PackPlacement(30000, 30000), PackPlacement(10, 10)},
+      {"far right and below", PackPlacement(1, 1), PackPlacement(32000, 32000)},
+      {"far left and above", PackPlacement(1, 1), PackPlacement(-32000, -32000)},
+  };
+  for (const Case& c : cases) {
+    Store(u"SampleSize", c.size);
+    Store(u"SamplePos", c.position);
+    SampleDialog dialog;
+    EXPECT_TRUE(screen.contains(QRect(dialog.pos(), dialog.size()))) << c.what;
+    EXPECT_GE(dialog.width(), dialog.minimumWidth()) << c.what;
+  }
 }
 
 TEST(DialogLayout, WaitCursorHeapAndTipsGoWithTheLayout) {

@@ -126,6 +126,44 @@ TEST_F(PictureTest, RefusesAPictureWhoseHeaderClaimsAHugeSize) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+// A JPEG with an EXIF block whose first directory reads well (a Make tag) and whose
+// EXIF directory pointer leads far outside the block, and a PNG named as a JPEG: the
+// pixels load and render, and the library is never handed the file (no tag reaches it).
+TEST_F(PictureTest, BrokenExifAndLyingNamesNeverReachTheLibrary) {
+  ASSERT_TRUE(WriteTestPicture(file("plain.jpg"), 40, 30));
+  QFile plain(file("plain.jpg"));
+  ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = plain.readAll();
+  QByteArray tiff("II*\0\x08\0\0\0", 8);
+  tiff += QByteArray("\x02\0", 2);                                   // two entries
+  tiff += QByteArray("\x0f\x01\x02\0\x03\0\0\0Xy\0\0", 12);          // Make = "Xy"
+  tiff += QByteArray("\x69\x87\x04\0\x01\0\0\0\0\xff\xff\x7f", 12);  // EXIF directory far away
+  tiff += QByteArray("\0\0\0\0", 4);
+  const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+  const int length = int(exif.size()) + 2;
+  QByteArray hostile = jpeg.left(2);
+  hostile += char(0xFF);
+  hostile += char(0xE1);
+  hostile += char(length >> 8);
+  hostile += char(length & 0xFF);
+  hostile += exif + jpeg.mid(2);
+  QFile out(file("hostile.jpg"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(hostile);
+  out.close();
+  ASSERT_TRUE(WriteTestPicture(file("real-png.png"), 40, 30));
+  ASSERT_TRUE(QFile::rename(file("real-png.png"), file("lying.jpg")));
+
+  for (const char* name : {"hostile.jpg", "lying.jpg"}) {
+    QString error;
+    const Picture picture = LoadPictureFile(file(name), &error);
+    ASSERT_FALSE(picture.isNull()) << name << ": " << error.toStdString();
+    EXPECT_EQ(picture.width(), 40) << name;
+    for (int model = 0; model <= 4; ++model) EXPECT_TRUE(picture.tags(model).empty()) << name << " model " << model;
+    EXPECT_EQ(RenderPictureFile(file(name), file("render.BMP"), 20, 20, 96), 1) << name;
+  }
+}
+
 // Truncated and garbled copies of sound pictures of every kept kind: each is either
 // read or refused with a reason, never a crash.
 TEST_F(PictureTest, SurvivesTruncatedAndGarbledFiles) {

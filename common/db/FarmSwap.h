@@ -1,0 +1,69 @@
+// The last step of a restore, made safe against a crash: the farm's database and media
+// folder are replaced by restored copies staged beside them, after a marker recording
+// the swap was written. A restore killed at any point leaves either the farm as it was
+// (no marker yet) or a marker from which the next start of either program finishes the
+// swap. Also the clean-up, at start, of the scratch files of killed jobs.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Points of a restore, in order, for callers that must stop there (tests kill the
+// process at each of them).
+enum class RestoreStep {
+  Staged,            // the archive is extracted and checked; the farm is untouched
+  Marked,            // the marker is written; nothing is moved yet
+  DatabaseSwapped,   // the restored database is in place
+  MediaSwapped,      // the restored media folder is in place (or the old one set aside)
+  SetAsideRemoved,   // the farm's former files are deleted; the marker remains
+};
+using RestoreStepHook = std::function<void(RestoreStep)>;
+
+// What a swap replaces and with what. The staged files lie on the farm's file system
+// (below the application folder), so that every move is a rename.
+struct FarmSwapPlan {
+  QString farm;            // as its database spells it
+  QString stagedDatabase;  // the restored, checked database
+  QString stagedMedia;     // the restored media folder
+  bool hasMedia = false;   // false: the farm ends without a media folder
+  QString scratchFolder;   // removed once the swap is done
+};
+
+// Records the swap and carries it out; the caller holds the farm's lock. False with
+// `error` when a move failed: the marker stays, and the next start finishes the swap.
+bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
+
+// The marker of a farm's swap: "Databases/.<farm in lower case>.restoring".
+QString RestoreMarkerPath(const QString& farm);
+
+// Finishes every swap that a killed restore left behind, for farms whose lock it can
+// take; answers how many it finished.
+int FinishInterruptedRestores();
+
+// Deletes what killed backups and restores left behind: their scratch folders below
+// "Temp" that no running job holds, and the archive writer's half-written files beside
+// the backups. Only the program's own scratch names are touched.
+void RemoveAbandonedScratch();
+
+// A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for
+// as long as the object lives; RemoveAbandonedScratch leaves it alone meanwhile. The
+// folder and its content go with the object.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const QString& purpose);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  bool isValid() const { return !path_.isEmpty(); }
+  QString path() const { return path_; }
+  QString filePath(const QString& name) const { return path_ + u'/' + name; }
+  // Keeps the folder when the object goes (a swap that takes over the staged files).
+  void keep() { keep_ = true; }
+
+ private:
+  QString path_;
+  int lock_ = -1;
+  bool keep_ = false;
+};
