@@ -264,14 +264,14 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
 }
 
 QString ReadPictureMetadataXml(const QString& path) {
-  const Picture picture = LoadPictureMetadata(path);
-  if (picture.isNull()) return {};
+  if (!CheckPictureFile(path).isEmpty()) return {};
+  const std::vector<PictureTag> tags = ReadPictureTags(path);
   QString xml = kXmlHead;
   for (const MetadataModel* model = kMetadataModels; model->id != -1; ++model) {
     const QString element = QString::fromUtf16(model->element);
     xml += u'<' + element + u'>';
-    for (const PictureTag& tag : picture.tags(model->id)) {
-      if (!KeepPictureTag(model->id, tag.key, tag.value)) continue;
+    for (const PictureTag& tag : tags) {
+      if (tag.model != model->id || !KeepPictureTag(model->id, tag.key, tag.value)) continue;
       xml += TagXml(tag.key.left(kMetadataKeyCapacity - 1), tag.description, tag.value);
     }
     xml += QStringLiteral("</") + element + u'>';

@@ -6,12 +6,20 @@
 #include <FreeImage.h>
 #include <dlfcn.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -232,15 +240,115 @@ Picture LoadPictureFile(const QString& path, QString* error) {
   return picture;
 }
 
-Picture LoadPictureMetadata(const QString& path) {
-  QString reason = CheckPictureFile(path);
-  Picture picture;
-  if (reason.isEmpty()) {
-    const QByteArray local = LocalPath(path);
-    picture = Picture(Fi().Load(Fi().GetFileType(local.constData(), 0), local.constData(), FIF_LOAD_NOPIXELS));
+namespace {
+
+// The tags of one metadata model of a bitmap, written to `fd` as records of the model
+// and three texts (each its UTF-8 length, then its bytes).
+void WriteTags(int fd, FIBITMAP* bitmap, int model) {
+  FITAG* tag = nullptr;
+  FIMETADATA* search = Fi().FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap, &tag);
+  if (!search) return;
+  const auto put = [fd](const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(fd, p, size);
+      if (n <= 0) return;
+      p += n;
+      size -= size_t(n);
+    }
+  };
+  const auto text = [&](const char* value) {
+    const uint32_t length = value ? uint32_t(std::strlen(value)) : 0;
+    put(&length, sizeof length);
+    put(value, length);
+  };
+  do {
+    const int32_t number = model;
+    put(&number, sizeof number);
+    text(Fi().GetTagKey(tag));
+    text(Fi().GetTagDescription(tag));
+    text(Fi().TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr));
+  } while (Fi().FindNextMetadata(search, &tag));
+  Fi().FindCloseMetadata(search);
+}
+
+std::vector<PictureTag> ParseTags(const QByteArray& bytes) {
+  std::vector<PictureTag> tags;
+  qsizetype at = 0;
+  const auto take = [&](void* out, qsizetype size) {
+    if (size < 0 || at + size > bytes.size()) return false;
+    std::memcpy(out, bytes.constData() + at, size_t(size));
+    at += size;
+    return true;
+  };
+  const auto text = [&](QString* out) {
+    uint32_t length = 0;
+    if (!take(&length, sizeof length) || qsizetype(length) > bytes.size() - at) return false;
+    *out = QString::fromUtf8(bytes.constData() + at, qsizetype(length));
+    at += qsizetype(length);
+    return true;
+  };
+  for (;;) {
+    PictureTag tag;
+    int32_t model = 0;
+    if (!take(&model, sizeof model) || !text(&tag.key) || !text(&tag.description) || !text(&tag.value)) break;
+    tag.model = model;
+    tags.push_back(std::move(tag));
   }
-  if (!reason.isEmpty()) LogRefusal(path, reason);
-  return picture;
+  return tags;
+}
+
+}  // namespace
+
+std::vector<PictureTag> ReadPictureTags(const QString& path) {
+  EnsureStarted();
+  // The library reads the metadata in a child process of its own: a file that makes
+  // it fail ends the child, never this program.
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  const QByteArray local = LocalPath(path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    FIBITMAP* bitmap = Fi().Load(Fi().GetFileType(local.constData(), 0), local.constData(), FIF_LOAD_NOPIXELS);
+    if (bitmap) {
+      for (int model = 0; model <= 4; ++model) WriteTags(pipeFds[1], bitmap, model);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  if (child < 0) {
+    ::close(pipeFds[0]);
+    return {};
+  }
+  // Bounded in size and time: a child that hangs or floods is ended.
+  QByteArray bytes;
+  QElapsedTimer clock;
+  clock.start();
+  bool killed = false;
+  for (;;) {
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    const int left = int(10000 - clock.elapsed());
+    if (left <= 0 || ::poll(&ready, 1, left) <= 0 || bytes.size() > 4 * 1024 * 1024) {
+      ::kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    char block[65536];
+    const ssize_t n = ::read(pipeFds[0], block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(block, n);
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (killed || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    LogRefusal(path, QStringLiteral("its metadata cannot be read"));
+    return {};
+  }
+  return ParseTags(bytes);
 }
 
 bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {

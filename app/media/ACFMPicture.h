@@ -55,7 +55,6 @@ class Picture {
 
  private:
   friend Picture LoadPictureFile(const QString& path, QString* error);
-  friend Picture LoadPictureMetadata(const QString& path);
   friend bool SavePictureFile(const Picture& picture, const QString& path, QString* error);
   explicit Picture(FIBITMAP* bitmap) : bitmap_(bitmap) {}
   FIBITMAP* bitmap_ = nullptr;
@@ -75,8 +74,10 @@ QString CheckPictureFile(const QString& path);
 // decoders. On failure the result is null and *error (when given) says why; the
 // refusal is also logged. The result carries no metadata tags.
 Picture LoadPictureFile(const QString& path, QString* error = nullptr);
-// The metadata tags of a checked picture, read by the library without its pixels.
-Picture LoadPictureMetadata(const QString& path);
+// The metadata tags of a picture that passed CheckPictureFile (every model, each in
+// the library's order), read by the library in a child process, so that a hostile file
+// cannot take this program down; none when the child fails.
+std::vector<PictureTag> ReadPictureTags(const QString& path);
 
 // Saves in the format the file name names, when that format can be written and can
 // hold the picture's bit depth. Returns false (with *error) otherwise.

@@ -6,6 +6,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/DbError.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
@@ -256,7 +257,11 @@ void EggOptionsDlg::accept() {
   chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
   chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
   chosen.grams = layout_->control<QRadioButton>(kGrams)->isChecked() ? 1 : 0;
-  StoreEggSettings(database_, settings_, chosen);
+  // A failed write is reported and the dialog stays open: nothing closes as if saved.
+  if (!StoreEggSettings(database_, settings_, chosen)) {
+    ReportDbError(this, database_, u"ACFMOptions", __LINE__);
+    return;
+  }
   done(1);
 }
 
@@ -403,7 +408,10 @@ void MilkingOptionsDlg::accept() {
     if (layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());
   CopyText(reinterpret_cast<const char16_t*>(milkers.utf16()), chosen.milkers, 256, 0);
-  StoreMilkingSettings(database_, settings_, chosen);
+  if (!StoreMilkingSettings(database_, settings_, chosen)) {
+    ReportDbError(this, database_, u"ACFMOptions", __LINE__);
+    return;
+  }
   done(1);
 }
 

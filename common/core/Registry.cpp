@@ -56,6 +56,7 @@ struct HiveState {
   FileStamp stamp;
   RegistryHive hive;
   bool damaged = false;  // the file has lines that could not be read
+  std::string damagedFile;  // the file found damaged since the start, for the user
   // An open RegistryWriteBatch: its depth, the lock file it holds and whether `hive`
   // has changes that are not written yet.
   int batchDepth = 0;
@@ -167,7 +168,10 @@ int32_t Refresh(HiveState& st, Root root) {
   st.stamp = FileStamp::Of(sb);
   st.damaged = !problems.empty();
   st.valid = true;
-  if (st.damaged) LogDamage(path, problems);
+  if (st.damaged) {
+    LogDamage(path, problems);
+    if (root == Root::CurrentUser) st.damagedFile = path;
+  }
   return ERROR_SUCCESS;
 }
 
@@ -354,6 +358,13 @@ int32_t CopyName(std::u16string_view name, char16_t* buffer, uint32_t* capacity)
 }
 
 }  // namespace
+
+std::string DamagedSettingsFile() {
+  HiveState& st = State(Root::CurrentUser);
+  std::lock_guard guard(st.lock);
+  Refresh(st, Root::CurrentUser);
+  return st.damagedFile;
+}
 
 int32_t RegCreateKey(HKEY parent, const char16_t* subKey, HKEY* result, uint32_t* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;

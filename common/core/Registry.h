@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Status numbers of every call.
 constexpr int32_t ERROR_SUCCESS = 0;
@@ -49,6 +50,11 @@ int32_t RegCreateKey(HKEY parent, const char16_t* subKey, HKEY* result, uint32_t
 // Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist (*result stays 0).
 int32_t RegOpenKey(HKEY parent, const char16_t* subKey, HKEY* result);
 int32_t RegCloseKey(HKEY key);
+
+// The current user's settings file when it was found damaged since the program started
+// (lines that could not be read, their values lost), else empty. Its damaged form is
+// kept beside it as "<file>.bad" at the next write.
+std::string DamagedSettingsFile();
 
 // Reads a value. With `data` null only *size (bytes) and *type are set. When *size is
 // smaller than the value, nothing is copied, *size becomes the size needed and the

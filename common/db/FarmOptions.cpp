@@ -18,17 +18,21 @@ bool ReadRow(DbHandle database, int32_t key, OptionRecord& row) {
   return ReadOption(database, row, &found) && found;
 }
 
-void StoreNumber(DbHandle database, int32_t key, int32_t& stored, int32_t chosen) {
-  if (stored == chosen) return;
-  WriteOptionNumber(database, key, chosen);
+// Each writer stops at its first failure: what was written stays, the rest keeps the
+// values as they were, and the caller reports it.
+bool StoreNumber(DbHandle database, int32_t key, int32_t& stored, int32_t chosen) {
+  if (stored == chosen) return true;
+  if (WriteOptionNumber(database, key, chosen) != 1) return false;
   stored = chosen;
+  return true;
 }
 
 template <size_t N>
-void StoreText(DbHandle database, int32_t key, char16_t (&stored)[N], const char16_t* chosen) {
-  if (std::u16string_view(stored) == std::u16string_view(chosen)) return;
-  WriteOptionText(database, key, chosen);
+bool StoreText(DbHandle database, int32_t key, char16_t (&stored)[N], const char16_t* chosen) {
+  if (std::u16string_view(stored) == std::u16string_view(chosen)) return true;
+  if (WriteOptionText(database, key, chosen) != 1) return false;
   CopyText(chosen, stored, int(N), 0);
+  return true;
 }
 
 }  // namespace
@@ -80,24 +84,25 @@ void LoadMilkingSettings(DbHandle database, MilkingSettings& settings) {
   ReadOptionText(database, kOptionMilkers, settings.milkers, 256);
 }
 
-void StoreEggSettings(DbHandle database, EggSettings& settings, const EggSettings& chosen) {
-  for (int i = 0; i < 8; ++i)
-    StoreText(database, kOptionEggCustomName1 + i, settings.customNames[i], chosen.customNames[i]);
-  StoreNumber(database, kOptionEggIncludeWeight, settings.includeWeight, chosen.includeWeight);
-  StoreNumber(database, kOptionEggToday, settings.today, chosen.today);
-  StoreNumber(database, kOptionEggNow, settings.now, chosen.now);
-  StoreNumber(database, kOptionEggLocation, settings.location, chosen.location);
-  StoreNumber(database, kOptionEggGrams, settings.grams, chosen.grams);
-  StoreNumber(database, kOptionEggScheme, settings.scheme, chosen.scheme);
+bool StoreEggSettings(DbHandle database, EggSettings& settings, const EggSettings& chosen) {
+  for (int i = 0; i < 8; ++i) {
+    if (!StoreText(database, kOptionEggCustomName1 + i, settings.customNames[i], chosen.customNames[i])) return false;
+  }
+  return StoreNumber(database, kOptionEggIncludeWeight, settings.includeWeight, chosen.includeWeight) &&
+         StoreNumber(database, kOptionEggToday, settings.today, chosen.today) &&
+         StoreNumber(database, kOptionEggNow, settings.now, chosen.now) &&
+         StoreNumber(database, kOptionEggLocation, settings.location, chosen.location) &&
+         StoreNumber(database, kOptionEggGrams, settings.grams, chosen.grams) &&
+         StoreNumber(database, kOptionEggScheme, settings.scheme, chosen.scheme);
 }
 
-void StoreMilkingSettings(DbHandle database, MilkingSettings& settings, const MilkingSettings& chosen) {
-  StoreNumber(database, kOptionMilkToday, settings.today, chosen.today);
-  StoreNumber(database, kOptionMilkNow, settings.now, chosen.now);
-  StoreNumber(database, kOptionMilkLocation, settings.location, chosen.location);
-  StoreNumber(database, kOptionMilkHow, settings.how, chosen.how);
-  StoreText(database, kOptionMilkers, settings.milkers, chosen.milkers);
-  StoreNumber(database, kOptionMilkUnit, settings.unit, chosen.unit);
+bool StoreMilkingSettings(DbHandle database, MilkingSettings& settings, const MilkingSettings& chosen) {
+  return StoreNumber(database, kOptionMilkToday, settings.today, chosen.today) &&
+         StoreNumber(database, kOptionMilkNow, settings.now, chosen.now) &&
+         StoreNumber(database, kOptionMilkLocation, settings.location, chosen.location) &&
+         StoreNumber(database, kOptionMilkHow, settings.how, chosen.how) &&
+         StoreText(database, kOptionMilkers, settings.milkers, chosen.milkers) &&
+         StoreNumber(database, kOptionMilkUnit, settings.unit, chosen.unit);
 }
 
 QString JoinMilkerKeys(const std::vector<int32_t>& keys) {

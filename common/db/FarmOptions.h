@@ -74,10 +74,12 @@ void LoadMilkingSettings(DbHandle database, MilkingSettings& settings);
 
 // Write the values of `chosen` that differ from `settings` (texts compared exactly),
 // copying each into `settings`: the custom names, then 2009 to 2013, the scheme last
-// (a farm counts as having egg settings once 2000 holds a scheme).
-void StoreEggSettings(DbHandle database, EggSettings& settings, const EggSettings& chosen);
-// 2020, 2021, 2022, 2024, 2025 and the unit 2023 last.
-void StoreMilkingSettings(DbHandle database, MilkingSettings& settings, const MilkingSettings& chosen);
+// (a farm counts as having egg settings once 2000 holds a scheme). False at the first
+// write that failed (the library's error stays on the handle); the values not written
+// keep their old ones in `settings`.
+bool StoreEggSettings(DbHandle database, EggSettings& settings, const EggSettings& chosen);
+// 2020, 2021, 2022, 2024, 2025 and the unit 2023 last; the same result.
+bool StoreMilkingSettings(DbHandle database, MilkingSettings& settings, const MilkingSettings& chosen);
 
 // The milkers text of a list of contact keys: "," between them, each key added only
 // while it fits in 255 characters (the commas of keys left out stay).

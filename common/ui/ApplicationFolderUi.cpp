@@ -1,12 +1,15 @@
 #include "ui/ApplicationFolderUi.h"
 
 #include "core/ApplicationFolder.h"
+#include "core/SettingsStore.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
+
+#include "TWACMisc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,12 +74,23 @@ QString ChooseAnotherApplicationFolder(const QString& unwritable) {
 }
 
 int SetupApplicationFolder() {
+  const std::string damaged = DamagedSettingsFile();
   const ApplicationFolderResult result = PrepareApplicationFolder(
       [] {
         ShareDataDlg dialog;
         return RunModal(dialog);
       },
       ChooseAnotherApplicationFolder);
+  if (!damaged.empty()) {
+    // Settings that could not be read may have named another application folder: the
+    // user must know before working in a new one.
+    const QString kept = QString::fromStdString(damaged) + QStringLiteral(".bad");
+    const QString text = QStringLiteral("The settings file could not be read whole; some settings are lost and "
+                                        "the file as it was found is kept as %1.")
+                             .arg(kept);
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+    MessageBox(nullptr, text, ProductTitle(), MB_OK | MB_ICONWARNING);
+  }
   if (result == ApplicationFolderResult::SettingsUnavailable) {
     MessageBox(nullptr,
                Text(10508, u"Error Opening Windows Registry to retrieve Program Configuration!"),

@@ -7,6 +7,8 @@
 #include "ui/ApplicationFolderUi.h"
 #include "ui/DialogLayout.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -43,4 +45,19 @@ TEST(ApplicationFolderUi, SharingQuestionChoosesTheFolderOrEndsTheStart) {
   EXPECT_EQ(SetupApplicationFolder(), 1);
   EXPECT_EQ(ApplicationFolderPath(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/AcrefieldManager/");
+}
+
+TEST(ApplicationFolderUi, ASettingsFileThatCannotBeReadIsNamedToTheUser) {
+  const QString hive = TestHome() + "/.config/TWK/registry.reg";
+  QDir().mkpath(TestHome() + "/.config/TWK");
+  QFile junk(hive);
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray("\0\0\0\xff\xfe[[[ not settings", 22));
+  junk.close();
+  UiScript ui;
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(SetupApplicationFolder(), 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes()[0].text.contains(hive + ".bad")) << ui.boxes()[0].text.toStdString();
+  EXPECT_TRUE(QFile::exists(hive + ".bad"));
 }

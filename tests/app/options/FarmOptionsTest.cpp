@@ -23,7 +23,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
+
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -207,6 +212,31 @@ TEST_F(FarmOptionsTest, EggOptionsWriteOnlyWhatChangedAndTheLocationByItsKey) {
   Press(again, FarmOptionsDlg::kNow);
   Press(again, EggOptionsDlg::kOk);
   EXPECT_EQ(CountOptionRows(), 5) << "nothing changed, nothing new written";
+}
+
+TEST_F(FarmOptionsTest, AWriteThatFailsIsReportedAndTheDialogStaysOpen) {
+  EggSettings settings;
+  settings.fromOptionsMenu = 1;
+  LoadEggSettings(db_, settings);
+  // Another program holds the farm in a long write.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QString::fromStdU16String(path16_).toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  InstallDbErrorBox();
+  ui.planAnswer(IDOK);
+  {
+    EggOptionsDlg dialog(db_, settings);
+    dialog.show();
+    Press(dialog, FarmOptionsDlg::kToday);
+    Press(dialog, EggOptionsDlg::kOk);
+    EXPECT_TRUE(dialog.isVisible()) << "closed as if saved";
+    EXPECT_EQ(dialog.result(), 0);
+  }
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(settings.today, 0) << "the settings say what the farm holds";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  SetDbErrorBoxHook(nullptr);
 }
 
 TEST_F(FarmOptionsTest, MilkingOptionsKeepHowUnitAndMilkers) {
