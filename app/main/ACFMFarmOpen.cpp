@@ -6,6 +6,7 @@
 #include "core/AppMessage.h"
 #include "core/ApplicationFolder.h"
 #include "core/CaseFold.h"
+#include "core/ProgressJob.h"
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
@@ -23,6 +24,7 @@
 #include "db/SchemaUpgrade.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressDlg.h"
 #include "ui/Prompt.h"
 #include "ui/PromptSettingsUi.h"
 #include "ui/UiThread.h"
@@ -190,6 +192,11 @@ bool IsLanguageFile(const QString& name) {
 }  // namespace
 
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
+  return OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, nullptr);
+}
+
+int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+                                 const std::atomic<int32_t>* cancelled) {
   *handle = 0;
   if (name.isEmpty()) return 0;
   DbHandle database = 0;
@@ -211,23 +218,42 @@ int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int ba
                MB_OK | MB_ICONERROR);
     return 0;
   }
-  if (!TakeFarmLock(window, name)) return fail();
+  // Each step may wait for another program's write to end: a cancel is taken between.
+  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
+  if (!TakeFarmLock(window, name) || stop()) return fail();
   if (fnODBCGetHandle(&database, 0) != 1) return fail();
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
-  if (!OpenFile(window, database, path, __LINE__)) return fail();
+  if (stop() || !OpenFile(window, database, path, __LINE__)) return fail();
   open = true;
+  if (stop()) return fail();
   WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
   if (!LoadKeyCounters(database)) {
+    if (stop()) return fail();
     ReportDbError(window, database, kMainModule, __LINE__);
     return fail();
   }
+  if (stop()) return fail();
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
   MarkOpened(database);
   *handle = database;
   return 1;
 }
 
-void StartupThread(QWidget* window) {
+int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
+  // Another program's long write can keep the farm busy for minutes: the open waits on a
+  // worker while the window stays alive, and Cancel gives up between its steps.
+  int opened = 0;
+  const QString message = QStringLiteral("Opening the Acrefield '%1'. When another program is writing to it, "
+                                         "this waits until it has finished.")
+                              .arg(name);
+  RunProgressDialog(window, ProductTitle(), message, true, false, [&](QObject* progress) {
+    opened = OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, &ProgressCancelled);
+    PostAppMessage(progress, kMsgWorkEnd, opened ? kJobSucceeded : kJobFailed, 0);
+  });
+  return opened;
+}
+
+void StartupThread(QWidget* window, QString* openedName) {
   char16_t programFolder[1024] = {};
   fnGetExePath(programFolder, 1024);
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
@@ -242,6 +268,7 @@ void StartupThread(QWidget* window) {
     RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
     if (!OpenAcrefield(window, name, &handle, backup)) handle = 0;
   }
+  if (openedName) *openedName = handle ? name : QString();
   PostAppMessage(window, kMsgRefill, 0, handle);
 }
 
@@ -291,8 +318,7 @@ int AddAcrefieldToCombo(QComboBox* combo, const QString& name) {
   return position;
 }
 
-void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver) {
-  const QString lastOpen = ReadLastOpen();
+void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& handedOverName) {
   combo->clear();
   const QStringList names = ListAcrefieldFiles();
   AcrefieldTable.assign(names.size() + 10, AcrefieldTableEntry{});
@@ -313,7 +339,7 @@ void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver) {
     }
     const QString name = QString::fromUtf16(entry.name);
     entry.comboIndex = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (handedOver && !handleUsed && EqualsIgnoringCase(entry.name, lastOpen.toStdU16String())) {
+    if (handedOver && !handleUsed && EqualsIgnoringCase(entry.name, handedOverName.toStdU16String())) {
       entry.handle = handedOver;
       CurrentDatabase = handedOver;
       combo->setCurrentIndex(entry.comboIndex);

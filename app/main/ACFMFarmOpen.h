@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
+
 class QComboBox;
 class QWidget;
 
@@ -23,11 +26,19 @@ inline constexpr char16_t kMainModule[] = u"ACFMMain";
 // nothing left open after the user was told why (or declined). `window` owns the
 // prompts; callable from a worker (prompts are shown on the user-interface thread).
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
+// OpenAcrefield that gives up (answering 0, the farm closed and unlocked, nothing said)
+// once *cancelled is set; it looks between its steps.
+int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+                                 const std::atomic<int32_t>* cancelled);
+// Opens a farm on a worker behind a progress dialog whose Cancel gives up; answers 1
+// when it is open.
+int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
 
 // The start-up worker: copies new ready-made data files, reopens the farm LastOpen
 // names when its file exists, and posts kMsgRefill (wParam 0, lParam the open handle or
-// 0) to `window`.
-void StartupThread(QWidget* window);
+// 0) to `window`. The name the handle was opened under is left in *openedName before
+// the message is posted.
+void StartupThread(QWidget* window, QString* openedName);
 
 // Copies every ready-made data file ("*.INI", not a language file) of `programFolder`
 // into `destinationFolder` when it is new or changed since it was copied last (both
@@ -44,8 +55,10 @@ QStringList ListAcrefieldFiles();
 int CountAcrefieldFiles();
 
 // The first fill of the farm table and the combo box: every farm file, room for ten
-// more, and the farm LastOpen names made current with `handedOver` (the worker's handle).
-void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver);
+// more, and the farm `handedOverName` made current with `handedOver` (the worker's
+// handle). The handle goes only to the farm it was opened for: when that farm is no
+// longer listed it is closed.
+void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& handedOverName);
 // Adds a farm's name to the combo box at its sorted place; answers the place.
 int AddAcrefieldToCombo(QComboBox* combo, const QString& name);
 // Closes every farm of the table that is open and empties the table.

@@ -89,8 +89,11 @@ QString FormatTexts(QString text, std::initializer_list<QString> values) {
 void ShowStop(QWidget* window, const QString& text) { MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR); }
 
 // The table and the combo box built again from the Databases folder, with `handle` as
-// the open farm (LastOpen names it), then the lists: the fill message.
-void RebuildFarmTable(QWidget* window, DbHandle handle) { PostAppMessage(window, kMsgRefill, 0, handle); }
+// the open farm `name`, then the lists: the fill message.
+void RebuildFarmTable(QWidget* window, DbHandle handle, const QString& name) {
+  if (MainDlg* main = Main(window)) main->setHandedOverName(handle ? name : QString());
+  PostAppMessage(window, kMsgRefill, 0, handle);
+}
 
 // Closes every open farm but keeps (or takes) the lock of `farm`, so that no other
 // program opens it while its files move. -1 after telling the user when another
@@ -208,7 +211,8 @@ void SwitchAcrefield(QWidget* window) {
   if (open == chosen) return;
   ClearMainLists(main);
   CloseOpenFarms();
-  if (OpenAcrefield(window, QString::fromUtf16(chosen->name), &chosen->handle, AskBackupAtOpen(window)) &&
+  if (OpenAcrefieldWithProgress(window, QString::fromUtf16(chosen->name), &chosen->handle,
+                                AskBackupAtOpen(window)) &&
       chosen->handle) {
     CurrentDatabase = chosen->handle;
     SetOwnersEnabled(main, true);
@@ -254,13 +258,13 @@ void RenameAcrefield(QWidget* window) {
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {
     ShowStop(window, QString::fromUtf16(params.errorText));
     // The database has its new name: the combo box must not offer the old one.
-    RebuildFarmTable(window, 0);
+    RebuildFarmTable(window, 0, QString());
     return;
   }
   fnLogMsg(0, ProductKeyPath, kLogInfo, 10682, u"Rename complete");
   DbHandle handle = 0;
   if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);
-  RebuildFarmTable(window, handle);
+  RebuildFarmTable(window, handle, renamed);
 }
 
 // ---- Delete ----
@@ -312,5 +316,5 @@ void RestoreAcrefield(QWidget* window) {
   if (!closed) return;
   DbHandle handle = 0;
   if (!restored.isEmpty() && OpenAcrefield(window, restored, &handle, 0)) SetOwnersEnabled(main, true);
-  RebuildFarmTable(window, handle);
+  RebuildFarmTable(window, handle, restored);
 }

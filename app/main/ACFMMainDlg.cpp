@@ -134,7 +134,7 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
 
   startupDone_ = false;
   startupWorker_ = std::thread([this] {
-    StartupThread(this);
+    StartupThread(this, &handedOverName_);
     startupDone_ = true;
   });
   mailSenderDone_ = false;
@@ -409,7 +409,9 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
       if (chosen >= 0 && entry.comboIndex == chosen) CurrentDatabase = entry.handle;
     }
   } else {
-    FillAcrefieldTable(combo_, static_cast<DbHandle>(lParam));
+    FillAcrefieldTable(combo_, static_cast<DbHandle>(lParam), handedOverName_);
+    // From here on the farm table is the window's own: farm commands may change it.
+    startupFilled_ = true;
   }
 
   if (RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0)) {
@@ -520,7 +522,21 @@ void MainDlg::onCommand(int commandId, int listId) {
     PostAppMessage(this, kMsgClose, 0);
     return;
   }
+  if (!waitForStartupFill()) return;
   RunMainCommand(this, commandId, listId);
+}
+
+bool MainDlg::waitForStartupFill() {
+  if (startupFilled_) return true;
+  // The start-up worker still opens the last farm: a farm command now would release its
+  // lock or write into a farm the window no longer shows. The command waits, serving
+  // the worker's questions, until the farm table is filled (or the program ends).
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  while (!startupFilled_ && !exiting_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  QApplication::restoreOverrideCursor();
+  return startupFilled_ && !exiting_;
 }
 
 void MainDlg::stopThreads() {

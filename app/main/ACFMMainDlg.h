@@ -30,6 +30,8 @@ class MainDlg : public QDialog {
   Q_OBJECT
 
  public:
+  // Names the farm whose handle the next fill message hands over.
+  void setHandedOverName(const QString& name) { handedOverName_ = name; }
   static constexpr int kDialogId = 119;
   enum ControlId : int {
     kHelp = 6,
@@ -106,6 +108,9 @@ class MainDlg : public QDialog {
   // Sets the exit flag, wakes the mail sender and joins both threads.
   void stopThreads();
   void onCommand(int commandId, int listId);
+  // Until the start-up open has handed its farm over, waits for it; false when the
+  // program ends meanwhile.
+  bool waitForStartupFill();
 
   DialogLayout* layout_ = nullptr;
   SingleInstance* instance_ = nullptr;
@@ -122,6 +127,10 @@ class MainDlg : public QDialog {
   bool panesRestored_ = false;
   std::thread startupWorker_;
   std::atomic<bool> startupDone_{true};
+  // The farm the handle of the next fill message was opened for; the start-up worker
+  // writes it before it posts its hand-over.
+  QString handedOverName_;
+  bool startupFilled_ = false;
   std::thread mailSender_;
   std::atomic<bool> mailSenderDone_{true};
 };

@@ -302,7 +302,15 @@ void GeneralOptionsDlg::accept() {
   }
   chosen.groupingMilk = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingMilk)->currentIndex()));
   chosen.groupingEggs = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingEggs)->currentIndex()));
-  SaveGeneralOptions(chosen);
+  // The folders' files have moved already: the dialog keeps their new places, so that
+  // OK again after a failed write stores where the files are.
+  options_.backups = chosen.backups;
+  options_.exports = chosen.exports;
+  if (!SaveGeneralOptions(chosen)) {
+    MessageBox(this, QStringLiteral("The options could not be saved: the settings file cannot be written."),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
   options_ = chosen;
   done(1);
 }

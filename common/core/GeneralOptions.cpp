@@ -15,8 +15,8 @@ uint32_t ReadDword(const char16_t* valueName, uint32_t defaultValue) {
   return value;
 }
 
-void WriteDword(const char16_t* valueName, uint32_t value) {
-  WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, valueName);
+bool WriteDword(const char16_t* valueName, uint32_t value) {
+  return WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, valueName) == ERROR_SUCCESS;
 }
 
 QString ReadLocation(const char16_t* valueName) {
@@ -25,9 +25,9 @@ QString ReadLocation(const char16_t* valueName) {
   return QString::fromUtf16(path);
 }
 
-void WriteLocation(const char16_t* valueName, const QString& path) {
-  WriteRegistryString(nullptr, ProductKeyPath, valueName, kLocationsSubKey,
-                      reinterpret_cast<const char16_t*>(path.utf16()));
+bool WriteLocation(const char16_t* valueName, const QString& path) {
+  return WriteRegistryString(nullptr, ProductKeyPath, valueName, kLocationsSubKey,
+                             reinterpret_cast<const char16_t*>(path.utf16())) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -61,16 +61,15 @@ GeneralOptions LoadGeneralOptions() {
   return options;
 }
 
-void SaveGeneralOptions(const GeneralOptions& options) {
-  WriteDword(u"LocationTracking", options.locationTracking ? 1 : 0);
-  WriteDword(u"UpdateDefaults", options.checkForUpdates ? kUpdateCheckAtStart : 0);
-  WriteDword(u"UpdateEveryDays", options.checkForUpdates ? options.updateEveryDays : kMaxUpdateEveryDays);
-  WriteLocation(u"Backups", options.backups);
-  WriteLocation(u"Exports", options.exports);
+bool SaveGeneralOptions(const GeneralOptions& options) {
+  bool written = WriteDword(u"LocationTracking", options.locationTracking ? 1 : 0) &&
+                 WriteDword(u"UpdateDefaults", options.checkForUpdates ? kUpdateCheckAtStart : 0) &&
+                 WriteDword(u"UpdateEveryDays", options.checkForUpdates ? options.updateEveryDays : kMaxUpdateEveryDays) &&
+                 WriteLocation(u"Backups", options.backups) && WriteLocation(u"Exports", options.exports);
   for (int kind : {kReminderGeneral, kReminderAnimal, kReminderBreeding, kReminderNextProcedure, kReminderMedInventory})
-    WriteDword(kReminderValues[kind], PackPreNotify(options.reminders[size_t(kind)]));
-  WriteDword(kGroupingMilkValue, options.groupingMilk);
-  WriteDword(kGroupingEggsValue, options.groupingEggs);
+    written = written && WriteDword(kReminderValues[kind], PackPreNotify(options.reminders[size_t(kind)]));
+  return written && WriteDword(kGroupingMilkValue, options.groupingMilk) &&
+         WriteDword(kGroupingEggsValue, options.groupingEggs);
 }
 
 int GetLocationTracking() { return ReadDword(u"LocationTracking", 1) != 0 ? 1 : 0; }

@@ -53,8 +53,8 @@ struct GeneralOptions {
 GeneralOptions LoadGeneralOptions();
 // Writes every value: LocationTracking, UpdateDefaults, UpdateEveryDays, Backups,
 // Exports, the five reminders (general, animal, breeding, next procedure, inventory),
-// GroupingMilk, GroupingEggs.
-void SaveGeneralOptions(const GeneralOptions& options);
+// GroupingMilk, GroupingEggs. Stops at the first write that fails and answers false.
+bool SaveGeneralOptions(const GeneralOptions& options);
 
 // 1 when a location is a required field for most records (LocationTracking, 1 when
 // missing), else 0.

@@ -5,12 +5,17 @@
 #include "main/ACFMMenus.h"
 
 #include "db/FarmFiles.h"
+#include "ui/ProgressDlg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -113,6 +118,40 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
                                 "Rename Acrefield from 'Hill' to 'Hill Top' (including backups)?",
                                 "Are you sure you want to delete the current database?"}));
   EXPECT_EQ(ListFarmNames(), QStringList{"Hill Top"});
+}
+
+TEST_F(FarmCommandsTest, SwitchingToABusyFarmWaitsBehindAProgressDialogThatCancels) {
+  CreateFarm(QStringLiteral("Hill"));
+  CreateFarm(QStringLiteral("Dale"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_EQ(ComboItems(main), (QStringList{"Dale", "Hill"}));
+    // Another program holds Dale in a long write.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(FarmDatabasePath(QStringLiteral("Dale")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool windowAlive = false;
+    QTimer::singleShot(300, &main, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<ProgressDlg*>(widget);
+        if (!progress || !progress->isVisible()) continue;
+        windowAlive = true;
+        progress->cancelButton()->click();
+      }
+    });
+    main.farmCombo()->setCurrentIndex(0);
+    Q_EMIT main.farmCombo()->activated(0);
+    EXPECT_TRUE(windowAlive) << "the open ran on the user-interface thread";
+    EXPECT_EQ(main.farmCombo()->currentIndex(), -1);
+    EXPECT_EQ(CurrentDatabase, 0);
+    EXPECT_EQ(ProbeLock(QStringLiteral("Dale")), FarmLockResult::Taken) << "the cancelled open let the farm go";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty()) << "a cancel is not an error";
 }
 
 }  // namespace

@@ -218,15 +218,15 @@ TEST_F(FarmOptionsTest, AWriteThatFailsIsReportedAndTheDialogStaysOpen) {
   EggSettings settings;
   settings.fromOptionsMenu = 1;
   LoadEggSettings(db_, settings);
-  // Another program holds the farm in a long write.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(QString::fromStdU16String(path16_).toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   InstallDbErrorBox();
   ui.planAnswer(IDOK);
+  sqlite3* other = nullptr;
   {
     EggOptionsDlg dialog(db_, settings);
     dialog.show();
+    // Another program holds the farm in a long write.
+    ASSERT_EQ(sqlite3_open(QString::fromStdU16String(path16_).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     Press(dialog, FarmOptionsDlg::kToday);
     Press(dialog, EggOptionsDlg::kOk);
     EXPECT_TRUE(dialog.isVisible()) << "closed as if saved";

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 class GeneralOptionsTest : public testing::Test {
@@ -122,6 +126,30 @@ TEST_F(GeneralOptionsTest, UpdateDaysOutsideOneToThirtyAreRefusedOnTheField) {
   EXPECT_EQ(Stored(u"UpdateDefaults"), 1);
   EXPECT_EQ(Stored(u"UpdateEveryDays"), 7);
   EXPECT_EQ(GetLocationTracking(), 0);
+}
+
+TEST_F(GeneralOptionsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
+  Open();
+  Control<QCheckBox>(GeneralOptionsDlg::kLocationTracking)->setChecked(false);
+  ui.planAnswer(IDOK);
+  {
+    // The disk takes no more bytes: the settings file cannot be rewritten.
+    struct rlimit kept {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = kept;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    Ok();
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().back().text, "The options could not be saved: the settings file cannot be written.");
+  EXPECT_TRUE(dialog_->isVisible()) << "closed as if saved";
+  Ok();
+  EXPECT_EQ(dialog_->result(), 1);
+  EXPECT_EQ(Stored(u"LocationTracking"), 0);
 }
 
 TEST_F(GeneralOptionsTest, BackupsMoveToASuitableFolderAndBackToTheDefault) {
