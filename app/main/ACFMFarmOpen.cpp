@@ -266,7 +266,8 @@ void StartupThread(QWidget* window, QString* openedName) {
   if (!name.isEmpty() && QFile(FarmDatabasePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
     int backup = 0;
     RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
-    if (!OpenAcrefield(window, name, &handle, backup)) handle = 0;
+    // Exit while the farm is busy ends the open between its steps.
+    if (!OpenAcrefieldUnlessCancelled(window, name, &handle, backup, &ExitingFlag)) handle = 0;
   }
   if (openedName) *openedName = handle ? name : QString();
   PostAppMessage(window, kMsgRefill, 0, handle);
