@@ -217,17 +217,11 @@ bool IsMainCommandAvailable(int commandId) {
     case kShowIdsIdFirst:
     case kShowIdsTypeFirst:
     case kShowAltNames:
-      return true;
     case kAddAnimalToCategory:
-      return !kAnimalEditingPending;
+      return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId);
   }
 }
 
-bool IsListCommandAvailable(int listId, int commandId) {
-  if (!IsMainCommandAvailable(commandId)) return false;
-  const bool recordCommand = commandId == kCommandAdd || commandId == kCommandEdit || commandId == kCommandDelete;
-  if (listId == MainDlg::kAnimals && recordCommand) return !kAnimalEditingPending;
-  return true;
-}
+bool IsListCommandAvailable(int, int commandId) { return IsMainCommandAvailable(commandId); }

@@ -2,6 +2,7 @@
 
 #include "main/ACFMBackup.h"
 #include "main/PendingEntries.h"
+#include "media/ACFMMediaItems.h"
 
 #include "core/AppMessage.h"
 #include "core/ApplicationFolder.h"
@@ -14,6 +15,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/AnimalWrites.h"
 #include "db/DbError.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
@@ -235,6 +237,9 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   if (stop()) return fail();
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
   MarkOpened(database);
+  // An editor that never ended (the program was killed) may have left the placeholder
+  // of a new animal behind: nameless, in no category, shown nowhere.
+  SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
   *handle = database;
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "main/ACFMMain.h"
 
+#include "animals/AnimalEditorServices.h"
+#include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"
 #include "main/MailSender.h"
 #include "media/ACFMPicture.h"
@@ -29,6 +31,10 @@ int AcrefieldMain() {
   // The farm layer's error boxes and the upgrade's question are shown by this program.
   InstallDbErrorBox();
   InstallUpgradeQuestion();
+  // What the animal editors reach of the program above their own folder.
+  AnimalEditorServices animalServices;
+  animalServices.farmName = &OpenFarmName;
+  SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();
 

@@ -1,5 +1,7 @@
 #include "main/ACFMMainLists.h"
 
+#include "animals/ACFMAnimalEdit.h"
+#include "animals/ACFMNewAnimal.h"
 #include "details/ACFMDetailNodes.h"
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
@@ -20,7 +22,6 @@
 #include "core/SettingsStore.h"
 #include "db/Queries.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
 #include "ui/ListView.h"
 
 #include "TWACMisc.h"
@@ -33,8 +34,6 @@
 namespace {
 
 constexpr int kListIds[4] = {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2};
-// Bitmaps of the picture control when it shows no picture file.
-enum : int { kBitmapNoPicture = 180, kBitmapVideo = 367, kBitmapDocument = 370, kBitmapOtherFile = 371 };
 constexpr int16_t kOwnerAnimal = 1;
 
 // Empties the lists from the first one that `level` refills, drawing switched off.
@@ -256,7 +255,7 @@ int AddInFocusedList(MainDlg* window, QWidget* list) {
     }
     case 1: {
       const RecordId added =
-          AnimalListAdd(window, CurrentDatabase, window->list(MainDlg::kAnimals), 1, GetMainSelection(window).categoryKey);
+          AnimalListAdd(window, CurrentDatabase, window->list(MainDlg::kAnimals), 1, GetMainSelection(window).categoryKey, 0, 0, 0);
       if (added == 0) return 1;
       MainSelection selection;
       selection.animalKey = added;
@@ -300,7 +299,15 @@ int EditInFocusedList(MainDlg* window, QWidget* list) {
 int DeleteInFocusedList(MainDlg* window, QWidget* list) {
   switch (ListIndex(window, list)) {
     case 0: CategoryListDelete(window, CurrentDatabase, window->list(MainDlg::kCategories)); break;
-    case 1: AnimalListDelete(window, CurrentDatabase, window->list(MainDlg::kAnimals)); break;
+    case 1: {
+      MainSelection selection;
+      selection.categoryKey = GetMainSelection(window).categoryKey;
+      if (!AnimalListDelete(window, CurrentDatabase, window->list(MainDlg::kAnimals))) break;
+      // The deleted animal's details go with it.
+      window->dialogLayout()->changed = false;
+      RefillMainLists(window, CurrentDatabase, kRefillAll, selection, 0);
+      break;
+    }
     case 2: DeleteDetails1Item(window, window->list(MainDlg::kDetails1), window->list(MainDlg::kDetails2)); break;
     case 3: DeleteDetails2Item(DetailsOf(window, CurrentDatabase), window->list(MainDlg::kDetails2)); break;
     default: break;
@@ -323,21 +330,7 @@ void LoadMainPicture(MainDlg* window, DbHandle db, RecordId animalKey) {
 }
 
 void ReloadMainPicture(MainDlg* window) {
-  PictureBox* picture = Picture(window);
-  if (!picture) return;
-  const QString path = picture->picturePath();
-  if (path.isEmpty()) {
-    picture->showIcon(IconForBitmap(kBitmapNoPicture));
-    return;
-  }
-  switch (MediaKindOf(path)) {
-    case MediaKind::Picture:
-      if (!picture->loadThumbnail(ApplicationTempFolder())) picture->showIcon(IconForBitmap(kBitmapOtherFile));
-      break;
-    case MediaKind::Video: picture->showIcon(IconForBitmap(kBitmapVideo)); break;
-    case MediaKind::Document: picture->showIcon(IconForBitmap(kBitmapDocument)); break;
-    case MediaKind::Other: picture->showIcon(IconForBitmap(kBitmapOtherFile)); break;
-  }
+  if (PictureBox* picture = Picture(window)) ShowMediaFile(picture, picture->picturePath());
 }
 
 namespace {

@@ -18,12 +18,6 @@ void SendQueuedMail(QWidget*) {}
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 
-RecordId AnimalListAdd(QWidget*, DbHandle, RecordListView*, int, RecordId) { return 0; }
-
-int AnimalListEdit(QWidget*, DbHandle, RecordListView*) { return 0; }
-
-int AnimalListDelete(QWidget*, DbHandle, RecordListView*) { return 0; }
-
 void AddEventCommand(QWidget*, RecordListView*) {}
 
 int EditDetails1Item(QWidget*, DbHandle) { return 0; }

@@ -18,15 +18,6 @@ class QWidget;
 class RecordListView;
 
 
-// ---- Animals ----
-// Add (answers the new animal's key, 0 when cancelled), edit (nonzero when saved) and
-// delete of the selected animal.
-RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category);
-// While true the animal commands above are greyed (delete with them).
-inline constexpr bool kAnimalEditingPending = true;
-int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list);
-int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list);
-
 // ---- Events ----
 // Add Event for the animal selected in the main window, then a refill from level 2.
 void AddEventCommand(QWidget* window, RecordListView* details1);

@@ -1,6 +1,9 @@
 #include "media/PictureBox.h"
 
+#include "media/ACFMMediaItems.h"
 #include "media/ACFMPicture.h"
+
+#include "ui/Icons.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,4 +93,20 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+void ShowMediaFile(PictureBox* box, const QString& path) {
+  enum : int { kNoPicture = 180, kVideo = 367, kDocument = 370, kOtherFile = 371 };
+  if (path.isEmpty()) {
+    box->showIcon(IconForBitmap(kNoPicture));
+    return;
+  }
+  switch (MediaKindOf(path)) {
+    case MediaKind::Picture:
+      if (!box->loadThumbnail(ApplicationTempFolder())) box->showIcon(IconForBitmap(kOtherFile));
+      break;
+    case MediaKind::Video: box->showIcon(IconForBitmap(kVideo)); break;
+    case MediaKind::Document: box->showIcon(IconForBitmap(kDocument)); break;
+    case MediaKind::Other: box->showIcon(IconForBitmap(kOtherFile)); break;
+  }
 }

@@ -43,3 +43,7 @@ class PictureBox : public QFrame {
   QString picturePath_;
   QPixmap pixmap_;
 };
+
+// Shows the file of a media item in `box`: a picture as its thumbnail, a video, a
+// document or another file by its bitmap, and the "no picture" bitmap for no file.
+void ShowMediaFile(PictureBox* box, const QString& path);

@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
+int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf,
+                             std::vector<QString>* deferredFiles) {
   const int t = kTableObjects;
   const Conditions ofAnimal = {Int32Condition(TableOrdinal(t, u"AFID_XXX"), animal),
                                IntCondition(TableOrdinal(t, u"TARGET"), kValueInt16, 1)};
@@ -30,6 +31,10 @@ int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopy
 
   // The files go only once their rows are gone, so a failed delete keeps both.
   if (!DeleteRows(database, t, ofAnimal)) return 0;
+  if (deferredFiles) {
+    deferredFiles->insert(deferredFiles->end(), copies.begin(), copies.end());
+    return 1;
+  }
   for (const QString& path : copies) QFile::remove(path);
   return 1;
 }

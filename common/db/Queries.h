@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -143,8 +144,11 @@ int ReadLastIncubationXref(DbHandle database, RecordId incubation, IncubationXre
 // no safe path exists (then no file is touched).
 using MediaCopyPathOf = std::function<QString(const MediaObjectRecord& item)>;
 // Deletes the media rows of an animal, then (once they are gone) the program's copies of
-// their files; a file that cannot be deleted is ignored.
-int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
+// their files; a file that cannot be deleted is ignored. Given `deferredFiles`, the
+// copies are not deleted but added to it, for a caller whose rows go only when its
+// transaction commits.
+int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf,
+                             std::vector<QString>* deferredFiles = nullptr);
 // Deletes an animal's event links; an event whose last link goes is deleted with its
 // reminders of kind 0x20.
 int DeleteEventsOfAnimal(DbHandle database, RecordId animal);

@@ -6,6 +6,7 @@
 #include "main/ACFMMenus.h"
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
+#include "animals/ACFMEditAnimalDlg.h"
 
 #include "core/TextBuffer.h"
 #include "db/AnimalLists.h"
@@ -16,6 +17,7 @@
 #include "support/Screenshot.h"
 #include "ui/NameDescDlg.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace {
@@ -311,6 +313,50 @@ TEST_F(MainListsTest, TheCategoriesListFillsWithItsAllRowAndAddsEditsAndDeletes)
     script.planAnswer(IDYES);
     RunMainCommand(&main, kCommandDelete, MainDlg::kCategories);
     EXPECT_EQ(categories->records()->count(), 0) << "no category left: no all row either";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, TheAnimalListsAddEditAndDeleteGoThroughEditAnimal) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    SpecieRecord cattle{};
+    cattle.AFID_SPE = NewRecordId(CurrentDatabase, kTableSpecies, 1);
+    cattle.MODIFIED = kNewRow;
+    CopyToBuffer(QStringLiteral("Cattle"), cattle.NAME, 51);
+    GetNowTimestamp(cattle.TIMESTAMP);
+    ASSERT_EQ(WriteSpecie(CurrentDatabase, cattle, false), 1);
+    MainSelection selection;
+    selection.categoryKey = AddCategory(QStringLiteral("Herd"));
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+
+    script.planDialog([](QDialog& dialog) {
+      Control<QLineEdit>(dialog, EditAnimalDlg::kName)->setText(QStringLiteral("Daisy"));
+      auto* species = Control<QComboBox>(dialog, EditAnimalDlg::kSpecie);
+      species->setCurrentIndex(species->findText(QStringLiteral("Cattle")));
+      Q_EMIT species->activated(species->currentIndex());
+      Control<QAbstractButton>(dialog, EditAnimalDlg::kFemale)->click();
+      Press(dialog, EditAnimalDlg::kOk);  // in the selected category
+    });
+    RunMainCommand(&main, kCommandAdd, MainDlg::kAnimals);
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("Daisy")}));
+    EXPECT_NE(GetMainSelection(&main).animalKey, 0);
+
+    script.planDialog([](QDialog& dialog) {
+      Control<QLineEdit>(dialog, EditAnimalDlg::kName)->setText(QStringLiteral("Daisy May"));
+      Press(dialog, EditAnimalDlg::kOk);
+    });
+    RunMainCommand(&main, kCommandEdit, MainDlg::kAnimals);
+    EXPECT_EQ(AnimalNames(main), (std::vector<QString>{QStringLiteral("Daisy May")}));
+
+    script.planAnswer(IDYES);
+    RunMainCommand(&main, kCommandDelete, MainDlg::kAnimals);
+    EXPECT_TRUE(AnimalNames(main).empty());
+    EXPECT_EQ(main.list(MainDlg::kDetails1)->records()->count(), 0) << "its details went with it";
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

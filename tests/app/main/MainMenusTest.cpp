@@ -231,16 +231,15 @@ TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
     main.updateEditButtons();
     EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
     EXPECT_TRUE(layout->control(MainDlg::kLogs)->isEnabled());
-    // The category list's Add works; the animal list offers no Add, Edit or Delete while
-    // there is no animal editor.
+    // The category list's and the animal list's Add are offered (Edit and Delete once a
+    // row is selected).
     SelectListRow(main.list(MainDlg::kCategories), 0);
     std::unique_ptr<QMenu> menu(BuildListContextMenu(&main, MainDlg::kCategories));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(FindMenuCommand(menu.get(), kCommandAdd)->isEnabled());
     menu.reset(BuildListContextMenu(&main, MainDlg::kAnimals));
     ASSERT_TRUE(menu);
-    for (int command : {kCommandAdd, kCommandEdit, kCommandDelete})
-      EXPECT_FALSE(FindMenuCommand(menu.get(), command)->isEnabled()) << command;
+    EXPECT_TRUE(FindMenuCommand(menu.get(), kCommandAdd)->isEnabled());
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

@@ -1,0 +1,181 @@
+#include "animals/ACFMAnimalEdit.h"
+
+#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalEditorServices.h"
+#include "details/ACFMDetailNodes.h"
+#include "media/ACFMMediaItems.h"
+#include "reference/ACFMSpeciesFields.h"
+
+#include "core/PromptParams.h"
+#include "core/PromptSettings.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/AnimalWrites.h"
+#include "db/ChangeTracking.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+
+#include <memory>
+
+namespace {
+
+void MarkChanged(QWidget* window) {
+  if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
+}
+
+// The question asked before an animal is deleted: what it is in the farm's records.
+QString DeleteQuestion(DbHandle database, const AnimalRecord& animal) {
+  int inBreeding = 0;
+  CountBreedingsOfAnimal(database, animal.AFID_ANI, &inBreeding);
+  if (inBreeding && animal.GENDER == kGenderMale)
+    return Text(10627, u"Animal is a Sire in a breeding record, are you sure you want to delete this item?  (All "
+                       u"references to the breeding will be removed including unlinking Offspring from Dams)");
+  if (inBreeding)
+    return Text(10628, u"Animal is a Dam in a breeding record, are you sure you want to delete this item?  (All "
+                       u"offspring will be unlinked from this Dam/Sire)");
+  if (AnimalHasOffspring(database, animal.AFID_ANI, 1, 1))
+    return Text(10575, u"Animal has offspring, are you sure you want to delete this item?");
+  return Text(10591, u"Are you sure you want to delete this item?");
+}
+
+// Copies the column of `field` from `from` into `into`; false for a field that is no
+// column an animal's details edit.
+bool CopyAnimalField(int32_t field, const AnimalRecord& from, AnimalRecord& into) {
+  switch (field) {
+    case kAnimalSpecieBit:
+      into.AFID_SPE = from.AFID_SPE;
+      CopyText(from.SpecieNameCache, into.SpecieNameCache, 51, 0);
+      return true;
+    case kAnimalBreedBit:
+      into.AFID_BRE = from.AFID_BRE;
+      CopyText(from.BreedNameCache, into.BreedNameCache, 51, 0);
+      return true;
+    case kAnimalNameBit: CopyText(from.NAME, into.NAME, 256, 0); return true;
+    case kAnimalUserRefBit: CopyText(from.USERREF, into.USERREF, 256, 0); return true;
+    case kAnimalGenderBit: into.GENDER = from.GENDER; return true;
+    case kAnimalMotherBit: into.AFID_MOTHER = from.AFID_MOTHER; return true;
+    case kAnimalFatherBit: into.AFID_FATHER = from.AFID_FATHER; return true;
+    case kAnimalNoteBit: CopyText(from.ANINOTE, into.ANINOTE, 8193, 0); return true;
+    case kAnimalFlagsBit: into.FLAGS = from.FLAGS; return true;
+    case kAnimalGestationBit: into.GESTATION = from.GESTATION; return true;
+    case kAnimalHeatBit: into.HEAT = from.HEAT; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int ConfirmDuplicateAnimalName(QWidget* window, DbHandle database, RecordId animal, RecordId species,
+                               const char16_t* name) {
+  int setting = GetPromptSetting(kPromptDuplicateName);
+  if (setting == kPromptYes) return 0;
+  int found = 0;
+  if (!FindOtherAnimalWithName(database, animal, species, name, &found)) {
+    ShowLibraryError(window, database);
+    return 1;
+  }
+  if (!found) return 0;
+  if (setting == kPromptAsk) {
+    PromptParams params{};
+    params.yesNo = 1;
+    params.parts[0].number = 10588;
+    SetPromptText(params.parts[0].defaultText,
+                  u"An animal by this name already exists in this species, do you wish to continue?");
+    const int answer = RunPrompt(window, params);
+    setting = answer == kPromptFirst ? kPromptYes : kPromptNo;
+    if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);
+  }
+  return setting == kPromptYes ? 0 : 1;
+}
+
+int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  auto* listed = list->records()->recordAt<AnimalListRow>(row);
+  if (!listed) return 0;
+  auto animal = std::make_unique<AnimalRecord>(listed->animal);
+  animal->FLAGS ^= kAnimalActive;
+  animal->MODIFIED = kAnimalFlagsBit | kChangedTimestamp;
+  GetNowTimestamp(animal->TIMESTAMP);
+  if (!WriteAnimal(database, *animal, false)) {
+    ShowLibraryError(window, database);
+    return 0;
+  }
+  listed->animal = *animal;
+  list->records()->refreshRow(row);
+  MarkChanged(window);
+  return 1;
+}
+
+int DeleteAnimal(QWidget* window, DbHandle database, RecordId animal) {
+  const QString farm = AnimalFarmName();
+  return DeleteAnimalCascade(window, database, animal, [&](const MediaObjectRecord& item) {
+    return farm.isEmpty() ? QString() : MediaItemCopyPath(farm, item);
+  });
+}
+
+int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  const auto* listed = list->records()->recordAt<AnimalListRow>(row);
+  if (!listed) {
+    MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  const RecordId animal = listed->animal.AFID_ANI;
+  if (animal == 0) return 0;
+  if (MessageBox(window, DeleteQuestion(database, listed->animal), ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (!DeleteAnimal(window, database, animal)) return 0;
+  // Every row of the animal goes: its identifier and name rows too.
+  for (int i = list->records()->count() - 1; i >= 0; --i)
+    if (const auto* each = list->records()->recordAt<AnimalListRow>(i); each && each->animal.AFID_ANI == animal)
+      list->records()->removeRecordAt(i);
+  MarkChanged(window);
+  return 1;
+}
+
+int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* details2, ListNode& animalNode) {
+  AnimalRecord* stored = animalNode.recordAs<AnimalRecord>();
+  if (!stored) return 1;
+  auto working = std::make_unique<AnimalRecord>(*stored);
+  working->MODIFIED = 0;
+  const auto refuse = [&](int row) {
+    SelectListRow(details2, row);
+    details2->setFocus();
+    return 0;
+  };
+  for (int row = 0; row < details2->records()->count(); ++row) {
+    const ListNode* node = DetailNodeAt(details2, row);
+    const AnimalRecord* edited = node ? node->recordAs<AnimalRecord>() : nullptr;
+    if (!edited || node->kind != kRowAnimal) continue;
+    auto candidate = std::make_unique<AnimalRecord>(*working);
+    if (!CopyAnimalField(node->field, *edited, *candidate)) continue;
+    if (AnimalChangeBits(*working, *candidate) == 0) continue;
+    if (node->field == kAnimalNameBit) {
+      if (TrimmedText(u'B', QString::fromUtf16(candidate->NAME)).isEmpty()) {
+        ShowFieldError(window, details2, kFieldPlain, 11644, u"Name most commonly used for animal", 10534,
+                       u"Error: Missing information");
+        return refuse(row);
+      }
+      if (ConfirmDuplicateAnimalName(window, database, candidate->AFID_ANI, candidate->AFID_SPE, candidate->NAME))
+        return refuse(row);
+    }
+    *working = *candidate;
+    working->MODIFIED |= node->field;
+  }
+  if (working->MODIFIED == 0) return 1;
+  working->MODIFIED |= kChangedTimestamp;
+  GetNowTimestamp(working->TIMESTAMP);
+  auto written = std::make_unique<AnimalRecord>(*working);
+  if (!WriteAnimal(database, *written, false)) {
+    ShowLibraryError(window, database);
+    return 0;
+  }
+  *stored = *working;
+  return 1;
+}

@@ -1,0 +1,773 @@
+#include "animals/ACFMEditAnimalDlg.h"
+
+#include "animals/ACFMAnimalChoosers.h"
+#include "animals/ACFMAnimalEdit.h"
+#include "animals/ACFMAnimalValueLists.h"
+#include "animals/AnimalEditorServices.h"
+#include "media/ACFMGraphics.h"
+#include "media/ACFMMediaItems.h"
+#include "media/PictureBox.h"
+#include "reference/ACFMBreedDlg.h"
+#include "reference/ACFMCategory.h"
+#include "reference/ACFMContactLinks.h"
+#include "reference/ACFMSpecieDlg.h"
+#include "reference/ACFMSpeciesFields.h"
+#include "reference/ACFMSpeciesList.h"
+
+#include "core/PromptSettings.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/AnimalWrites.h"
+#include "db/BreedingReminderRefresh.h"
+#include "db/ContactLinks.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+#include "ui/TextEntryDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <memory>
+
+namespace {
+
+enum Bitmap : int {
+  kNewBitmap = 162,
+  kNewPressed = 161,
+  kListBitmap = 332,
+  kListPressed = 333,
+  kEditBitmap = 166,
+  kEditPressed = 165,
+  kDeleteBitmap = 164,
+  kDeletePressed = 163,
+  kNotesBitmap = 328,
+  kNotesPressed = 330,
+  kNoNotesBitmap = 329,
+  kNoNotesPressed = 331,
+  kPeopleBitmap = 342,
+  kPeoplePressed = 343,
+};
+
+constexpr int kNameCapacity = 256;
+constexpr int kCacheCapacity = 51;
+constexpr int kPictureSide = 120;
+
+const EditAnimalDlg::ControlId kGestationEdits[] = {EditAnimalDlg::kGestationMin, EditAnimalDlg::kGestationAvg,
+                                                    EditAnimalDlg::kGestationMax};
+const EditAnimalDlg::ControlId kHeatEdits[] = {EditAnimalDlg::kHeatMin, EditAnimalDlg::kHeatAvg,
+                                               EditAnimalDlg::kHeatMax};
+
+// The key a list row's record begins with.
+RecordId RowKey(const RecordListView* list, int row) {
+  const void* record = list->records()->rawRecordAt(row);
+  RecordId key = 0;
+  if (record) std::memcpy(&key, record, sizeof key);
+  return key;
+}
+
+}  // namespace
+
+EditAnimalDlg::EditAnimalDlg(AnimalRecord& animal, DbHandle database, QWidget* parent)
+    : QDialog(parent), animal_(animal), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditAnimalDlg"));
+  build();
+  layout_->restorePlacement(animal_.ParentsFixed ? QStringLiteral("EditPar") : QStringLiteral("EditAni"));
+  open();
+  layout_->control(kName)->setFocus();
+  layout_->changed = false;
+  layout_->ready = true;
+}
+
+// ---- Building ----
+
+void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
+  // Fields and labels keep Qt's own size policies: the fields take the column's width
+  // and a label whose text changes is never cut.
+  const auto label = [this](int id, int number, const char16_t* text) {
+    auto* widget = new QLabel(Text(number, text), this);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto edit = [this](int id) {
+    auto* widget = new QLineEdit(this);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto combo = [this](int id) {
+    auto* widget = new QComboBox(this);
+    widget->setMinimumContentsLength(18);
+    widget->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto button = [this](int id, int normal, int pressed, int titleNumber, const char16_t* title, int tipNumber,
+                             const char16_t* tip) {
+    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
+    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    return widget;
+  };
+  const auto newButton = [&](int id, int tipNumber, const char16_t* tip) {
+    return button(id, kNewBitmap, kNewPressed, 10402, u"New", tipNumber, tip);
+  };
+  const auto listButton = [&](int id, int tipNumber, const char16_t* tip) {
+    return button(id, kListBitmap, kListPressed, 10420, u"List", tipNumber, tip);
+  };
+
+  int row = 0;
+  grid->addWidget(label(kNameLabel, 10306, u"Name"), row, 0);
+  QLineEdit* name = edit(kName);
+  name->setMaxLength(kNameCapacity - 1);
+  name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
+  grid->addWidget(name, row, 1);
+  grid->addWidget(listButton(kAltNames, 11535, u"Alternate Names"), row, 2);
+
+  ++row;
+  grid->addWidget(label(kSpecieLabel, 10321, u"Specie"), row, 0);
+  grid->addWidget(combo(kSpecie), row, 1);
+  grid->addWidget(newButton(kNewSpecie, 10403, u"Create new item in list"), row, 2);
+  grid->addWidget(listButton(kSpeciesList, 10421, u"List of items"), row, 3);
+
+  ++row;
+  grid->addWidget(label(kBreedLabel, 10322, u"Breed"), row, 0);
+  grid->addWidget(combo(kBreed), row, 1);
+  grid->addWidget(newButton(kNewBreed, 10403, u"Create new item in list"), row, 2);
+
+  ++row;
+  auto* active = new QCheckBox(Text(10764, u"Active"), this);
+  layout_->registerControl(kActive, active, kAnchorNone);
+  grid->addWidget(active, row, 1);
+
+  for (auto [buttonId, editId, number, text] : {std::tuple{int(kBornButton), int(kBorn), 10323, u"Born"},
+                                                std::tuple{int(kDiedButton), int(kDied), 10324, u"Died"}}) {
+    ++row;
+    auto* lifeButton = new QPushButton(Text(number, text), this);
+    layout_->registerControl(buttonId, lifeButton, kAnchorNone);
+    QLineEdit* date = edit(editId);
+    date->setReadOnly(true);
+    date->setFocusPolicy(Qt::ClickFocus);
+    grid->addWidget(lifeButton, row, 0);
+    grid->addWidget(date, row, 1);
+  }
+
+  ++row;
+  auto* people = new QHBoxLayout;
+  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, 10392, u"Animal", 0, u""));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10446, u"Owner(s) of Animal"));
+  people->addWidget(
+      button(kBreeders, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10447, u"Breeder(s) of Animal"));
+  people->addStretch(1);
+  grid->addLayout(people, row, 1);
+
+  ++row;
+  grid->addWidget(label(kUserRefLabel, 10325, u"User Ref."), row, 0);
+  QLineEdit* userRef = edit(kUserRef);
+  userRef->setMaxLength(kNameCapacity - 1);
+  userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
+  grid->addWidget(userRef, row, 1);
+  grid->addWidget(listButton(kIdentifiers, 11534, u"Identifiers"), row, 2);
+
+  for (auto [labelId, comboId, newId, pickId, number, text] :
+       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), 11507, u"Dam"},
+        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), 11508,
+                   u"Sire"}}) {
+    ++row;
+    grid->addWidget(label(labelId, number, text), row, 0);
+    grid->addWidget(combo(comboId), row, 1);
+    grid->addWidget(newButton(newId, 10423, u"Quick create a new animal for this species"), row, 2);
+    grid->addWidget(listButton(pickId, 10422, u"Select the animal from a list"), row, 3);
+  }
+  grid->setColumnStretch(1, 1);
+}
+
+void EditAnimalDlg::build() {
+  const QString title = animal_.TitleId != 0 || animal_.Title[0] != 0
+                            ? Text(animal_.TitleId, animal_.Title)
+                            : Text(11504, u"Edit Animal");
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + title).left(256));
+
+  auto* fields = new QGridLayout;
+  buildLeftFields(fields);
+
+  // Gender and picture.
+  auto* gender = new QGroupBox(Text(10320, u"Gender"), this);
+  layout_->registerControl(kGenderGroup, gender, kAnchorNone);
+  auto* genderColumn = new QVBoxLayout(gender);
+  auto* genders = new QButtonGroup(this);
+  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, 10326, u"Unknown"},
+                                         std::tuple{int(kMale), 1, 10327, u"Male"},
+                                         std::tuple{int(kFemale), 2, 10328, u"Female"}}) {
+    auto* radio = new QRadioButton(Text(number, text), gender);
+    layout_->registerControl(id, radio, kAnchorNone);
+    genders->addButton(radio, value);
+    genderColumn->addWidget(radio);
+  }
+  auto* fixed = new QCheckBox(gender);
+  layout_->registerControl(kFixed, fixed, kAnchorNone);
+  genderColumn->addWidget(fixed);
+  picture_ = new PictureBox(this);
+  picture_->setFixedSize(kPictureSide, kPictureSide);
+  layout_->registerControl(kPicture, picture_, kAnchorFixed);
+  auto* genderAndPicture = new QVBoxLayout;
+  genderAndPicture->addWidget(gender);
+  genderAndPicture->addWidget(picture_, 0, Qt::AlignHCenter);
+  genderAndPicture->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(fields, 1);
+  top->addLayout(genderAndPicture);
+
+  // Gestation and heat cycle.
+  gestationGroup_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
+                                                     kGestationMax},
+                                     10884, u"Gestation");
+  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, 10880,
+                                u"Heat Cycle");
+  auto* ranges = new QHBoxLayout;
+  ranges->addWidget(gestationGroup_);
+  ranges->addWidget(heatGroup_);
+  ranges->addStretch(1);
+
+  // Financial records.
+  financial_ = new RecordListView(this);
+  layout_->registerControl(kFinancialList, financial_, kAnchorGrowHeight);
+  PrepareListView(financial_, 1420, 0);
+  financial_->setSorting(1);
+  financial_->watchColumnChanges(1420);
+  auto* financeButtons = new QVBoxLayout;
+  for (auto [id, normal, pressed, titleNumber, title, tipNumber, tip] :
+       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), 10402, u"New", 10403,
+                   u"Create new item in list"},
+        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), 10404, u"Edit", 10405,
+                   u"Edit item in list"},
+        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), 10406, u"Delete", 10407,
+                   u"Delete item in list"},
+        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), 10420, u"List", 10421,
+                   u"List of items"}}) {
+    financeButtons->addWidget(layout_->addBitmapButton(id, normal, pressed, kAnchorBottom));
+    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+  }
+  financeButtons->addStretch(1);
+  auto* finance = new QHBoxLayout;
+  finance->addWidget(financial_, 1);
+  finance->addLayout(financeButtons);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(top);
+  left->addLayout(ranges);
+  left->addLayout(finance, 1);
+
+  // Categories along the right edge.
+  categories_ = new RecordListView(this);
+  layout_->registerControl(kCategories, categories_, kAnchorGrow);
+  categories_->setMinimumWidth(200);
+  PrepareListView(categories_, 1015, 0, true);
+  categories_->setSorting(2, [this](const void* a, const void* b) { return CategoryListCompare(a, b, this); });
+  categories_->watchColumnChanges(1015);
+  QToolButton* newCategory = layout_->addBitmapButton(kNewCategory, kNewBitmap, kNewPressed, kAnchorBottomRight);
+  layout_->setTip(kNewCategory, 10334, u"Category", 10402, u"New");
+  auto* right = new QVBoxLayout;
+  right->addWidget(categories_, 1);
+  right->addWidget(newCategory, 0, Qt::AlignRight);
+
+  auto* body = new QHBoxLayout;
+  body->addLayout(left, 3);
+  body->addLayout(right, 2);
+
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  separator->setFrameShadow(QFrame::Sunken);
+  layout_->registerControl(kSeparator, separator, kAnchorBottomGrowWidth);
+
+  // The row of buttons.
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
+  for (auto [id, number, text] : {std::tuple{int(kOffspring), 11506, u"Offspring"},
+                                  std::tuple{int(kReminders), 10025, u"Reminders"},
+                                  std::tuple{int(kMultimedia), 11520, u"Multimedia"}}) {
+    auto* push = new QPushButton(Text(number, text), this);
+    push->setAutoDefault(false);
+    layout_->registerControl(id, push, kAnchorBottom);
+    buttons->addWidget(push);
+  }
+  buttons->addStretch(1);
+  for (auto [id, number, text] : {std::tuple{int(kOk), 10100, u"OK"}, std::tuple{int(kApply), 10123, u"Apply"},
+                                  std::tuple{int(kCancel), 10101, u"Cancel"}}) {
+    auto* push = new QPushButton(Text(number, text), this);
+    push->setAutoDefault(false);
+    layout_->registerControl(id, push, kAnchorBottomRight);
+    buttons->addWidget(push);
+  }
+  layout_->control<QPushButton>(kOk)->setDefault(true);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFAddAnimal.htm#AnimalScreen"), kHelp);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(body, 1);
+  main->addWidget(separator);
+  main->addLayout(buttons);
+
+  // ---- Events ----
+  const auto clicked = [this](int id, auto handler) {
+    connect(layout_->control<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+  };
+  connect(layout_->control<QComboBox>(kSpecie), &QComboBox::activated, this, [this] { onSpecieChosen(); });
+  connect(layout_->control<QComboBox>(kBreed), &QComboBox::activated, this, [this] { onBreedChosen(); });
+  connect(layout_->control<QComboBox>(kDamComboId), &QComboBox::activated, this, [this] { onParentChosen(false); });
+  connect(layout_->control<QComboBox>(kSireComboId), &QComboBox::activated, this, [this] { onParentChosen(true); });
+  connect(genders, &QButtonGroup::idClicked, this, [this](int value) { onGenderClicked(value); });
+  clicked(kFixed, [this] { onFixedClicked(); });
+  clicked(kActive, [this] { animal_.FLAGS = flagsFromChecks(); });
+  for (ControlId id : kGestationEdits)
+    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(false); });
+  for (ControlId id : kHeatEdits)
+    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(true); });
+  clicked(kNewSpecie, [this] { onNewSpecie(false); });
+  clicked(kSpeciesList, [this] { onNewSpecie(true); });
+  clicked(kNewBreed, [this] { onNewBreed(); });
+  clicked(kBornButton, [this] { onLifeEvent(kClassificationBorn); });
+  clicked(kDiedButton, [this] { onLifeEvent(kClassificationDied); });
+  clicked(kNotes, [this] { onNotes(); });
+  clicked(kOwners, [this] { onContacts(kContactOwner); });
+  clicked(kBreeders, [this] { onContacts(kContactBreeder); });
+  clicked(kAltNames, [this] { ShowAnimalNamesList(this, database_, animal_.AFID_ANI); });
+  clicked(kIdentifiers, [this] { ShowAnimalIdsList(this, database_, animal_.AFID_ANI); });
+  clicked(kNewDamButtonId, [this] { quickCreateParent(false); });
+  clicked(kNewSireButtonId, [this] { quickCreateParent(true); });
+  clicked(kPickDamButtonId, [this] { pickParent(false); });
+  clicked(kPickSireButtonId, [this] { pickParent(true); });
+  clicked(kNewFinancial, [this] { onFinance(int(FinanceCommand::Add)); });
+  clicked(kEditFinancial, [this] { onFinance(int(FinanceCommand::Edit)); });
+  clicked(kDeleteFinancial, [this] { onFinance(int(FinanceCommand::Delete)); });
+  clicked(kFinancialDialog, [this] { onFinance(int(FinanceCommand::ShowList)); });
+  connect(financial_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { onFinancialSelection(); });
+  connect(financial_, &QAbstractItemView::doubleClicked, this, [this] { onFinance(int(FinanceCommand::Edit)); });
+  clicked(kNewCategory, [this] { CategoryListAdd(this, database_, categories_, 1); });
+  clicked(kOffspring, [this] { onOffspring(); });
+  clicked(kReminders, [this] { onReminders(); });
+  clicked(kMultimedia, [this] { onMultimedia(); });
+  connect(picture_, &PictureBox::clicked, this, [this] { onMultimedia(); });
+  clicked(kOk, [this] { accept(); });
+  clicked(kApply, [this] { save(true); });
+  clicked(kCancel, [this] { reject(); });
+}
+
+// ---- Opening ----
+
+void EditAnimalDlg::open() {
+  const AnimalEditorServices& services = GetAnimalEditorServices();
+  const bool isNew = animal_.NewAnimal != 0;
+  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(animal_.NAME));
+  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, animal_.AFID_SPE, 0, 0);
+  ShowParentLabels(this, database_, animal_.AFID_SPE);
+  applySpecieRule();
+  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, animal_.AFID_BRE, nullptr, 1);
+  layout_->control<QLineEdit>(kUserRef)->setText(QString::fromUtf16(animal_.USERREF));
+
+  const int genderId = animal_.GENDER == kGenderMale ? kMale : animal_.GENDER == kGenderFemale ? kFemale : kUnknown;
+  layout_->control<QRadioButton>(genderId)->setChecked(true);
+  showFixedWord();
+  setGenderRadiosLocked();
+  layout_->control<QCheckBox>(kActive)->setChecked((animal_.FLAGS & kAnimalActive) != 0 || isNew);
+  layout_->control<QCheckBox>(kFixed)->setChecked((animal_.FLAGS & kAnimalFixed) != 0);
+
+  if (!isNew && (animal_.BornKey == 0 || animal_.DiedKey == 0))
+    GetBirthAndDeathSortKeys(database_, animal_.AFID_ANI, &animal_.BornKey, &animal_.DiedKey);
+  showLifeDates();
+  const bool lifeEvents = services.editLifeEvent && animal_.AFID_ANI != 0;
+  layout_->control(kBornButton)->setEnabled(lifeEvents);
+  layout_->control(kDiedButton)->setEnabled(lifeEvents);
+
+  SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
+                    animal_.AFID_MOTHER, animal_.AFID_FATHER);
+  showGestationAndHeat(true);
+
+  if (services.finance) services.finance(FinanceCommand::Fill, this, database_, financial_, animal_.AFID_ANI);
+  for (int id : {kNewFinancial, kFinancialDialog}) layout_->control(id)->setEnabled(bool(services.finance));
+  for (int id : {kEditFinancial, kDeleteFinancial}) {
+    layout_->control(id)->setEnabled(false);
+    layout_->control(id)->setVisible(false);
+  }
+
+  CategoryListFill(
+      this, database_, categories_, 0, [this](const void* a, const void* b, QDialog*) { return CategoryListCompare(a, b, this); },
+      2, 0, 0);
+  int firstChecked = -1;
+  if (isNew)
+    CheckListItemsByKey(categories_, animal_.PresetCategoryIds, &firstChecked);
+  else
+    CheckAnimalCategories(this, database_, categories_, animal_.AFID_ANI, &firstChecked);
+  if (firstChecked >= 0) categories_->scrollTo(categories_->records()->index(firstChecked, 0));
+
+  for (int id : {kAltNames, kIdentifiers}) layout_->control(id)->setVisible(!isNew);
+  if (isNew) {
+    animal_.OwnerIds = GetLinkedContactIds(database_, 0, kLinkFarm, kContactOwner);
+    animal_.BreederIds.clear();
+  } else {
+    animal_.OwnerIds = GetLinkedContactIds(database_, animal_.AFID_ANI, kLinkAnimal, kContactOwner);
+    animal_.BreederIds = GetLinkedContactIds(database_, animal_.AFID_ANI, kLinkAnimal, kContactBreeder);
+  }
+  updateContactTip(kOwners);
+  updateContactTip(kBreeders);
+  updateNotesButton();
+
+  showPicture();
+  layout_->control(kReminders)->setEnabled(bool(services.remindersList) && animal_.AFID_ANI != 0);
+  layout_->control(kMultimedia)->setEnabled(animal_.AFID_ANI != 0);
+  updateOffspringButton();
+}
+
+void EditAnimalDlg::showPicture() {
+  QString path;
+  if (animal_.AFID_ANI != 0) {
+    auto media = std::make_unique<MediaObjectRecord>();
+    const QString farm = AnimalFarmName();
+    if (!farm.isEmpty() &&
+        FindDefaultMediaObject(this, database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get()) == 1 &&
+        media->ORIGINAL[0] != 0)
+      path = MediaItemCopyPath(farm, *media);
+  }
+  picture_->setPicturePath(path);
+  ShowMediaFile(picture_, path);
+}
+
+void EditAnimalDlg::showLifeDates() {
+  const auto show = [this](int id, int32_t key) {
+    layout_->control<QLineEdit>(id)->setText(key != 0 ? FormatDateSortKey(key, 0) : QString());
+  };
+  show(kBorn, animal_.BornKey);
+  show(kDied, animal_.DiedKey);
+}
+
+void EditAnimalDlg::updateNotesButton() {
+  const bool notes = animal_.ANINOTE[0] != 0;
+  layout_->setBitmapButton(kNotes, notes ? kNotesBitmap : kNoNotesBitmap, notes ? kNotesPressed : kNoNotesPressed);
+  const std::u16string tip =
+      FillPlaceholders(Text(10796, u"Animal Notes for %s"), {QString::fromUtf16(animal_.NAME)}).toStdU16String();
+  layout_->setTip(kNotes, 0, tip.c_str(), 10392, u"Animal");
+}
+
+void EditAnimalDlg::updateContactTip(int controlId) {
+  const bool owners = controlId == kOwners;
+  char16_t text[1025] = {};
+  CopyToBuffer(owners ? Text(10446, u"Owner(s) of Animal") : Text(10447, u"Breeder(s) of Animal"), text, 1025);
+  FormatContactNames(database_, owners ? animal_.OwnerIds : animal_.BreederIds, text, 1025);
+  layout_->setTip(controlId, 0, text, 10392, u"Animal");
+}
+
+void EditAnimalDlg::applySpecieRule() {
+  const bool changeable = CanChangeAnimalSpecie(database_, animal_);
+  layout_->control(kSpecie)->setEnabled(changeable);
+  for (int id : {kNewSpecie, kSpeciesList}) {
+    layout_->control(id)->setEnabled(changeable);
+    layout_->control(id)->setVisible(changeable);
+  }
+}
+
+void EditAnimalDlg::setGenderRadiosLocked() {
+  if (!IsGenderLocked(database_, animal_)) return;
+  for (int id : {kUnknown, kMale, kFemale}) {
+    auto* radio = layout_->control<QRadioButton>(id);
+    radio->setEnabled(radio->isChecked());
+  }
+}
+
+void EditAnimalDlg::updateOffspringButton() {
+  const bool offspring = GetAnimalEditorServices().offspringList && !animal_.NewAnimal &&
+                         (animal_.GENDER == kGenderMale || animal_.GENDER == kGenderFemale);
+  layout_->control(kOffspring)->setEnabled(offspring);
+}
+
+QString EditAnimalDlg::fixedWord() const {
+  switch (animal_.GENDER) {
+    case kGenderMale: return Text(10747, u"Neutered");
+    case kGenderFemale: return Text(10746, u"Spayed");
+    default: return Text(10745, u"Fixed");
+  }
+}
+
+void EditAnimalDlg::showFixedWord() { layout_->control<QCheckBox>(kFixed)->setText(fixedWord()); }
+
+int32_t EditAnimalDlg::flagsFromChecks() const {
+  return (layout_->control<QCheckBox>(kActive)->isChecked() ? kAnimalActive : 0) |
+         (layout_->control<QCheckBox>(kFixed)->isChecked() ? kAnimalFixed : 0);
+}
+
+// ---- Commands ----
+
+void EditAnimalDlg::onSpecieChosen() {
+  auto* combo = layout_->control<QComboBox>(kSpecie);
+  const int index = combo->currentIndex();
+  if (index == specieIndex_) return;
+  specieIndex_ = index;
+  animal_.AFID_SPE = index >= 0 ? combo->currentData().toInt() : 0;
+  // The breed of the same name in the new species, if it has one.
+  const std::u16string breedName = layout_->control<QComboBox>(kBreed)->currentText().trimmed().toStdU16String();
+  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, 0, breedName.c_str(), 1);
+  auto* breed = layout_->control<QComboBox>(kBreed);
+  animal_.AFID_BRE = breedIndex_ >= 0 ? breed->currentData().toInt() : 0;
+  afterSpecieChange();
+}
+
+void EditAnimalDlg::afterSpecieChange() {
+  ShowParentLabels(this, database_, animal_.AFID_SPE);
+  SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
+                    animal_.AFID_MOTHER, animal_.AFID_FATHER);
+  showGestationAndHeat(true);
+  layout_->control(kOffspring)->setEnabled(false);
+}
+
+void EditAnimalDlg::onBreedChosen() {
+  auto* combo = layout_->control<QComboBox>(kBreed);
+  const int index = combo->currentIndex();
+  if (index == breedIndex_) return;
+  breedIndex_ = index;
+  animal_.AFID_BRE = index >= 0 ? combo->currentData().toInt() : 0;
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onGenderClicked(int gender) {
+  animal_.GENDER = static_cast<int16_t>(gender);
+  showFixedWord();
+  if (gender != kGenderFemale) {
+    animal_.GESTATION = 0;
+    animal_.HEAT = 0;
+  }
+  showGestationAndHeat(true);
+  layout_->control(kOffspring)->setEnabled(false);
+}
+
+void EditAnimalDlg::onFixedClicked() {
+  animal_.FLAGS = flagsFromChecks();
+  if (animal_.FLAGS & kAnimalFixed) {
+    animal_.GESTATION = 0;
+    animal_.HEAT = 0;
+  }
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onNewSpecie(bool fromList) {
+  RecordId species = 0;
+  if (fromList) {
+    species = ShowSpeciesList(this, database_, animal_.AFID_SPE, 1);
+    if (species == 0) species = animal_.AFID_SPE;
+  } else {
+    species = SpeciesListAdd(this, database_, nullptr, 0);
+    if (species == 0) return;
+  }
+  animal_.AFID_SPE = species;
+  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 0);
+  FillBreedCombo(this, 0, kBreed, database_, species, 0, nullptr, 1);
+  layout_->control<QComboBox>(kBreed)->setCurrentIndex(0);
+  breedIndex_ = 0;
+  animal_.AFID_BRE = 0;
+  afterSpecieChange();
+}
+
+void EditAnimalDlg::onNewBreed() {
+  if (animal_.AFID_SPE == 0) {
+    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, 10321, u"Specie", 10540,
+                   u"Specie must be selected in order to specify a breed");
+    return;
+  }
+  const RecordId breed = BreedListAdd(this, database_, nullptr, 0, animal_.AFID_SPE);
+  if (breed == 0) return;
+  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, breed, nullptr, 1);
+  animal_.AFID_BRE = breedIndex_ >= 0 ? breed : 0;
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onLifeEvent(int classification) {
+  const auto& edit = GetAnimalEditorServices().editLifeEvent;
+  if (!edit || animal_.AFID_ANI == 0) return;
+  const int32_t key = edit(this, database_, animal_.AFID_ANI, classification);
+  if (key < 0) return;
+  (classification == kClassificationBorn ? animal_.BornKey : animal_.DiedKey) = key;
+  showLifeDates();
+}
+
+void EditAnimalDlg::onNotes() {
+  std::vector<char16_t> text(8193, u'\0');
+  CopyText(animal_.ANINOTE, text.data(), 8193, 0);
+  TextEntryParams params;
+  CopyToBuffer(FillPlaceholders(Text(10796, u"Animal Notes for %s"), {QString::fromUtf16(animal_.NAME)}), params.title,
+               256);
+  params.capacity = 8193;
+  params.text = text.data();
+  if (RunTextEntryDialog(this, params) != IDOK) return;
+  CopyText(text.data(), animal_.ANINOTE, 8193, 0);
+  updateNotesButton();
+}
+
+void EditAnimalDlg::onContacts(int type) {
+  const bool owners = type == kContactOwner;
+  std::vector<int32_t>& held = owners ? animal_.OwnerIds : animal_.BreederIds;
+  const auto picked = PickLinkedContacts(this, database_, held, type, owners ? 10446 : 10447,
+                                         owners ? u"Owner(s) of Animal" : u"Breeder(s) of Animal");
+  if (!picked || *picked == held) return;
+  held = *picked;
+  updateContactTip(owners ? kOwners : kBreeders);
+}
+
+void EditAnimalDlg::onFinance(int command) {
+  const auto& finance = GetAnimalEditorServices().finance;
+  if (!finance) return;
+  const auto which = static_cast<FinanceCommand>(command);
+  finance(which, this, database_, financial_, animal_.AFID_ANI);
+  if (which == FinanceCommand::ShowList) finance(FinanceCommand::Fill, this, database_, financial_, animal_.AFID_ANI);
+  onFinancialSelection();
+}
+
+void EditAnimalDlg::onFinancialSelection() {
+  const bool selected = GetAnimalEditorServices().finance && GetSelectedListItem(financial_) >= 0;
+  for (int id : {kEditFinancial, kDeleteFinancial}) {
+    layout_->control(id)->setEnabled(selected);
+    layout_->control(id)->setVisible(selected);
+  }
+}
+
+void EditAnimalDlg::onOffspring() {
+  const auto& offspring = GetAnimalEditorServices().offspringList;
+  if (!offspring || !offspring(this, database_, animal_.AFID_ANI, animal_.GENDER)) return;
+  layout_->changed = true;
+  applySpecieRule();
+  setGenderRadiosLocked();
+}
+
+void EditAnimalDlg::onReminders() {
+  const auto& reminders = GetAnimalEditorServices().remindersList;
+  if (!reminders || animal_.AFID_ANI == 0) return;
+  reminders(this, database_, animal_.AFID_ANI);
+  layout_->changed = true;
+}
+
+void EditAnimalDlg::onMultimedia() {
+  if (animal_.AFID_ANI == 0) return;
+  MediaOwner owner;
+  owner.database = database_;
+  owner.farmName = AnimalFarmName();
+  owner.ownerKey = animal_.AFID_ANI;
+  owner.ownerKind = kMediaOwnerAnimal;
+  RunMultimediaList(this, owner);
+  layout_->changed = true;
+  showPicture();
+}
+
+// ---- Saving and ending ----
+
+int EditAnimalDlg::save(bool apply) {
+  auto* name = layout_->control<QLineEdit>(kName);
+  auto* specie = layout_->control<QComboBox>(kSpecie);
+  CopyToBuffer(TrimmedText(u'B', name->text()), animal_.NAME, kNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QComboBox>(kBreed)->currentText()), animal_.BreedNameCache,
+               kCacheCapacity);
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kUserRef)->text()), animal_.USERREF, kNameCapacity);
+  animal_.FLAGS = flagsFromChecks();
+
+  AnimalLinkSets links;
+  for (int row = 0; row < categories_->records()->count(); ++row)
+    if (categories_->records()->isChecked(row))
+      if (const RecordId key = RowKey(categories_, row)) links.categories.push_back(key);
+
+  // ---- Checks, in this order ----
+  if (animal_.NAME[0] == 0) {
+    ShowFieldError(this, name, kFieldPlain, 11644, u"Name most commonly used for animal", 10534,
+                   u"Error: Missing information");
+    return 0;
+  }
+  if (animal_.AFID_SPE == 0) {
+    ShowFieldError(this, specie, kFieldDropDownList, 10321, u"Specie", 10534, u"Error: Missing information");
+    return 0;
+  }
+  if (links.categories.empty()) {
+    ShowFieldError(this, categories_, kFieldPlain, 10001, u"Categories", 10541,
+                   u"At least one category must be checked");
+    return 0;
+  }
+  for (auto [value, edits] : {std::pair{animal_.GESTATION, kGestationEdits}, std::pair{animal_.HEAT, kHeatEdits}}) {
+    if (value == 0) continue;
+    uint32_t parts[3] = {};
+    for (int i = 0; i < 3; ++i) parts[i] = layout_->control<QLineEdit>(edits[i])->text().trimmed().toUInt();
+    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], edits[0], edits[1], edits[2])) return 0;
+  }
+  if (ConfirmDuplicateAnimalName(this, database_, animal_.AFID_ANI, animal_.AFID_SPE, animal_.NAME)) {
+    name->setFocus();
+    return 0;
+  }
+  if (animal_.GENDER == kGenderUnknown && GetPromptSetting(kPromptUnknownGender) != kPromptNo &&
+      MessageBox(this, Text(10585, u"Gender is set to 'Unknown'.  Continue?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    layout_->control(kUnknown)->setFocus();
+    return 0;
+  }
+
+  // ---- Write: the animal with its links, or nothing ----
+  links.owners = animal_.OwnerIds;
+  links.breeders = animal_.BreederIds;
+  std::u16string error;
+  int32_t changed = 0;
+  if (!WriteAnimalWithLinks(database_, animal_, links, &error, &changed)) {
+    MessageBox(this, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+    ShowFieldError(this, specie, kFieldDropDownList, 10003, u"Animals", 10769, u"Database error");
+    return 0;
+  }
+  const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;
+  if (stillFemale && (changed & (kAnimalBreedBit | kAnimalGestationBit)))
+    RefreshBreedingReminders(this, database_, animal_.AFID_ANI, 0, 0);
+  animal_.NewAnimal = 0;
+  if (apply) {
+    layout_->changed = true;
+    updateOffspringButton();
+    for (int id : {kAltNames, kIdentifiers}) {
+      layout_->control(id)->setEnabled(true);
+      layout_->control(id)->setVisible(true);
+    }
+  }
+  return 1;
+}
+
+void EditAnimalDlg::accept() {
+  if (save(false)) done(IDOK);
+}
+
+void EditAnimalDlg::reject() {
+  animal_.ParentsFixed = 0;
+  animal_.GenderLocked = 0;
+  animal_.SpecieLocked = 0;
+  std::fill(std::begin(animal_.PresetCategoryIds), std::end(animal_.PresetCategoryIds), 0);
+  done(layout_->changed ? IDOK : IDCANCEL);
+}
+
+void EditAnimalDlg::done(int result) {
+  // The owners and breeders are held only while the dialog is open.
+  animal_.OwnerIds.clear();
+  animal_.BreederIds.clear();
+  QDialog::done(result);
+}
+
+int RunEditAnimal(QWidget* parent, DbHandle database, AnimalRecord& animal) {
+  EditAnimalDlg dialog(animal, database, parent);
+  return RunModal(dialog);
+}

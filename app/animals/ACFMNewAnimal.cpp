@@ -1,0 +1,98 @@
+#include "animals/ACFMNewAnimal.h"
+
+#include "animals/ACFMAnimalEdit.h"
+#include "animals/ACFMAnimalList.h"
+#include "animals/ACFMEditAnimalDlg.h"
+#include "reference/ACFMSpeciesFields.h"
+
+#include "core/TextUtil.h"
+#include "db/AnimalWrites.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+
+#include <memory>
+
+namespace {
+
+// What the three add operations fix in the new animal and how its row is listed.
+struct NewAnimalKind {
+  bool parentsFixed;
+  bool genderLocked;
+  int16_t rowKind;
+  bool rowOnlyWithList;  // without a list only the key comes back
+};
+
+RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category,
+                      RecordId species, int gender, const NewAnimalKind& kind) {
+  auto animal = std::make_unique<AnimalRecord>();
+  animal->AFID_SPE = species;
+  animal->GENDER = static_cast<int16_t>(gender & 0xFFFF);
+  animal->PresetCategoryIds[0] = category;
+  animal->NewAnimal = 1;
+  animal->ParentsFixed = kind.parentsFixed;
+  animal->SpecieLocked = kind.parentsFixed;
+  animal->GenderLocked = kind.genderLocked;
+  animal->TitleId = 11503;
+  CopyText(u"New Animal", animal->Title, 261, 0);
+  if (!InsertPlaceholderAnimal(database, *animal)) {
+    ShowLibraryError(window, database);
+    return 0;
+  }
+  const RecordId key = animal->AFID_ANI;
+  // A Cancel after something was stored for the animal (a picture, a parent) ends with 1
+  // too; an animal that was never saved has no name and no category, so it goes.
+  if (RunEditAnimal(window, database, *animal) != 1 || animal->NewAnimal) {
+    DeleteAnimal(window, database, key);
+    return 0;
+  }
+  if (list || !kind.rowOnlyWithList) {
+    if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
+  }
+  if (list) {
+    AnimalListRow row;
+    row.kind = kind.rowKind;
+    row.animal = *animal;
+    CompleteAnimalRow(database, row.animal);
+    InsertListItem(list, 0, row, select != 0);
+  }
+  return key;
+}
+
+}  // namespace
+
+int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  auto* listed = list->records()->recordAt<AnimalListRow>(row);
+  if (!listed) {
+    ShowSelectItemError(window);
+    return 0;
+  }
+  listed->animal.TitleId = 0;
+  listed->animal.Title[0] = 0;
+  auto animal = std::make_unique<AnimalRecord>(listed->animal);
+  if (RunEditAnimal(window, database, *animal) != 1) return 0;
+  if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
+  // The row may have gone meanwhile (a nested list refilled): find it again.
+  const int again = list->records()->rowOfRecord(listed);
+  if (again >= 0) {
+    listed->animal = *animal;
+    CompleteAnimalRow(database, listed->animal);
+    list->records()->refreshRow(again);
+  }
+  return 1;
+}
+
+RecordId AnimalListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category,
+                       RecordId species, RecordId, int gender) {
+  return AddNewAnimal(window, database, list, select, category, species, gender, {false, false, kAnimalRow, false});
+}
+
+RecordId ParentPickerListAdd(QWidget* window, DbHandle database, RecordListView* list, int select,
+                             RecordId category, RecordId species, RecordId, int gender) {
+  return AddNewAnimal(window, database, list, select, category, species, gender, {true, true, kAnimalRow, true});
+}
+
+RecordId OffspringPickerListAdd(QWidget* window, DbHandle database, RecordListView* list, int select,
+                                RecordId category, RecordId species, RecordId, int gender) {
+  return AddNewAnimal(window, database, list, select, category, species, gender, {true, false, 0, false});
+}

@@ -1,0 +1,193 @@
+#include "db/AnimalWrites.h"
+
+#include "core/TextUtil.h"
+#include "db/BreedingDeletes.h"
+#include "db/ChangeTracking.h"
+#include "db/ContactLinks.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMAnimal";
+constexpr int16_t kTargetAnimal = 1;
+
+bool SameText(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
+
+std::u16string LastErrorText(DbHandle database) {
+  char16_t message[501] = {};
+  fnODBCGetLastError(database, message, 500, nullptr);
+  return message;
+}
+
+// Deletes the animal's links of one kind (identifiers or alternate names), then each
+// value that no other link still names.
+template <class Link>
+int DeleteValueLinks(DbHandle database, RecordId animal, int linkTable, const char16_t* valueColumn,
+                     int32_t Link::*value, int (*deleteValue)(DbHandle, RecordId)) {
+  const Conditions ofAnimal = {Int32Condition(TableOrdinal(linkTable, u"AFID_ANI"), animal)};
+  Link row{};
+  ColumnBinding bindings[2] = {};
+  bindings[0].ordinal = TableOrdinal(linkTable, valueColumn);
+  std::vector<RecordId> values;
+  if (!ForEachRow(database, TableList, linkTable, ofAnimal, bindings, &row,
+                  [&](const Link& link) { values.push_back(link.*value); }))
+    return 0;
+  if (!DeleteRows(database, linkTable, ofAnimal)) return 0;
+  for (RecordId each : values) {
+    int32_t remaining = 0;
+    if (!CountRows(database, linkTable, {Int32Condition(TableOrdinal(linkTable, valueColumn), each)}, &remaining))
+      return 0;
+    if (remaining == 0 && !deleteValue(database, each)) return 0;
+  }
+  return 1;
+}
+
+// The steps of a delete, in their order; each the library's result.
+int DeleteAnimalRows(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf,
+                     std::vector<QString>* files, int* failedLine) {
+  const auto step = [&](int result, int line) {
+    if (!result) *failedLine = line;
+    return result != 0;
+  };
+  const int c = kTableContactXref;
+  return step(DeleteBreedingsOfSire(database, animal), __LINE__) &&
+         step(DeleteBreedingResultsOfDam(database, animal), __LINE__) &&
+         step(DeleteCategoryXrefsOfAnimal(database, animal), __LINE__) &&
+         step(DeleteEventsOfAnimal(database, animal), __LINE__) &&
+         step(DeleteValueLinks(database, animal, kTableIdXref, u"AFID_IDV", &IdXrefRecord::AFID_IDV, &DeleteIdentifierRow),
+              __LINE__) &&
+         step(DeleteValueLinks(database, animal, kTableNameXref, u"AFID_NMV", &NameXrefRecord::AFID_NMV, &DeleteAltNameRow),
+              __LINE__) &&
+         step(DeleteCharacteristicsOfAnimal(database, animal), __LINE__) &&
+         step(DeleteAnimalMediaObjects(database, animal, copyPathOf, files), __LINE__) &&
+         step(UpdateRemindersOfRecord(database, animal, kTargetAnimal, 0, nullptr, nullptr, u"", u"", 0, 1), __LINE__) &&
+         step(DeleteRows(database, c,
+                         {Int32Condition(TableOrdinal(c, u"AFID_XXX"), animal),
+                          IntCondition(TableOrdinal(c, u"TARGET"), kValueInt16, kTargetAnimal)}),
+              __LINE__) &&
+         step(DeleteAnimalRow(database, animal), __LINE__);
+}
+
+}  // namespace
+
+int32_t AnimalChangeBits(const AnimalRecord& stored, const AnimalRecord& edited) {
+  int32_t bits = 0;
+  if (stored.AFID_SPE != edited.AFID_SPE) bits |= kAnimalSpecieBit;
+  if (stored.AFID_BRE != edited.AFID_BRE) bits |= kAnimalBreedBit;
+  if (!SameText(stored.NAME, edited.NAME)) bits |= kAnimalNameBit;
+  if (!SameText(stored.USERREF, edited.USERREF)) bits |= kAnimalUserRefBit;
+  if (stored.GENDER != edited.GENDER) bits |= kAnimalGenderBit;
+  if (stored.AFID_MOTHER != edited.AFID_MOTHER) bits |= kAnimalMotherBit;
+  if (stored.AFID_FATHER != edited.AFID_FATHER) bits |= kAnimalFatherBit;
+  if (!SameText(stored.ANINOTE, edited.ANINOTE)) bits |= kAnimalNoteBit;
+  if (stored.FLAGS != edited.FLAGS) bits |= kAnimalFlagsBit;
+  if (stored.GESTATION != edited.GESTATION) bits |= kAnimalGestationBit;
+  if (stored.HEAT != edited.HEAT) bits |= kAnimalHeatBit;
+  return bits;
+}
+
+int InsertPlaceholderAnimal(DbHandle database, AnimalRecord& animal) {
+  animal.AFID_ANI = NewRecordId(database, kTableAnimals, 1);
+  if (animal.AFID_ANI == 0) return 0;
+  animal.MODIFIED = kNewRow;
+  GetNowTimestamp(animal.TIMESTAMP);
+  if (WriteAnimal(database, animal, false)) return 1;
+  animal.AFID_ANI = 0;
+  return 0;
+}
+
+int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                         std::u16string* error, int32_t* changedBits) {
+  const auto fail = [&] {
+    *error = LastErrorText(database);
+    return 0;
+  };
+  auto stored = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, animal.AFID_ANI, *stored, &ReadAnimal)) return fail();
+  const int32_t bits = AnimalChangeBits(*stored, animal);
+  if (changedBits) *changedBits = bits;
+
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return fail();
+  if (!DeleteCategoryXrefsOfAnimal(database, animal.AFID_ANI)) return fail();
+  // The writer changes MODIFIED; the caller's record keeps what it had.
+  auto written = std::make_unique<AnimalRecord>(animal);
+  written->MODIFIED = bits | kChangedTimestamp;
+  GetNowTimestamp(written->TIMESTAMP);
+  if (!WriteAnimal(database, *written, false)) return fail();
+  for (RecordId category : links.categories) {
+    CategoryXrefRecord link{};
+    link.AFID_CIX = NewRecordId(database, kTableCategoryXref, 1);
+    link.MODIFIED = kNewRow;
+    link.AFID_CAT = category;
+    link.AFID_ANI = animal.AFID_ANI;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return fail();
+  }
+  if (!WriteContactLinks(nullptr, database, links.owners, animal.AFID_ANI, kLinkAnimal, kContactOwner) ||
+      !WriteContactLinks(nullptr, database, links.breeders, animal.AFID_ANI, kLinkAnimal, kContactBreeder))
+    return fail();
+  if (!transaction.Commit()) return fail();
+  CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
+  return 1;
+}
+
+int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
+  if (animal == 0) return 0;
+  std::vector<QString> files;
+  {
+    DbTransaction transaction(database);
+    int failedLine = __LINE__;
+    if (!transaction.IsOpen() || !DeleteAnimalRows(database, animal, copyPathOf, &files, &failedLine)) {
+      // Reported while the transaction is open: its end clears the library's message.
+      ReportDbError(window, database, kModule, failedLine);
+      return 0;
+    }
+    if (!transaction.Commit()) {
+      ReportDbError(window, database, kModule, __LINE__);
+      return 0;
+    }
+  }
+  for (const QString& path : files) QFile::remove(path);
+  return 1;
+}
+
+int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf) {
+  const int t = kTableAnimals;
+  auto row = std::make_unique<AnimalRecord>();
+  ColumnBinding bindings[3] = {};
+  bindings[0].ordinal = 1;
+  bindings[1].ordinal = TableOrdinal(t, u"NAME");
+  std::vector<RecordId> nameless;
+  const int read = ForEachRow(database, TableList, t, {}, bindings, row.get(), [&](AnimalRecord& animal) {
+    if (QString::fromUtf16(animal.NAME).trimmed().isEmpty()) nameless.push_back(animal.AFID_ANI);
+  });
+  if (!read) {
+    ReportDbError(nullptr, database, kModule, __LINE__);
+    return -1;
+  }
+  int swept = 0;
+  const int x = kTableCategoryXref;
+  for (RecordId animal : nameless) {
+    int32_t links = 0;
+    if (!CountRows(database, x, {Int32Condition(TableOrdinal(x, u"AFID_ANI"), animal)}, &links)) {
+      ReportDbError(nullptr, database, kModule, __LINE__);
+      return -1;
+    }
+    if (links != 0) continue;
+    if (!DeleteAnimalCascade(nullptr, database, animal, copyPathOf)) return -1;
+    ++swept;
+  }
+  return swept;
+}

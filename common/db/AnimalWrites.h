@@ -1,0 +1,70 @@
+// Writing an animal as its editors do: the change bits of its columns, the placeholder
+// row a new animal starts as, the animal written together with its category, owner and
+// breeder links, its deletion with everything that refers to it, and the sweep of
+// placeholders that an interrupted editor left behind.
+#pragma once
+
+#include "db/Queries.h"
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// Change bits of the dbAnimals columns.
+enum : int32_t {
+  kAnimalSpecieBit = 0x1,
+  kAnimalBreedBit = 0x2,
+  kAnimalNameBit = 0x4,
+  kAnimalUserRefBit = 0x8,
+  kAnimalGenderBit = 0x10,
+  kAnimalMotherBit = 0x20,
+  kAnimalFatherBit = 0x40,
+  kAnimalBreedingResultBit = 0x80,
+  kAnimalNoteBit = 0x100,
+  kAnimalFlagsBit = 0x200,
+  kAnimalGestationBit = 0x400,
+  kAnimalHeatBit = 0x800,
+};
+
+// The change bits of the columns an editor may change (all but AFID_BRX) that differ
+// between the stored row and the edited record.
+int32_t AnimalChangeBits(const AnimalRecord& stored, const AnimalRecord& edited);
+
+// Inserts `animal` as a new row under a fresh key (its counter stored at once, so the
+// key is never handed out again); key, MODIFIED and TIMESTAMP are set here. 1, or 0
+// after a failure (logged), with the key left at 0.
+int InsertPlaceholderAnimal(DbHandle database, AnimalRecord& animal);
+
+// What one save of an animal writes besides the animal's own row.
+struct AnimalLinkSets {
+  std::vector<RecordId> categories;  // in the order their links are written
+  std::vector<RecordId> owners;
+  std::vector<RecordId> breeders;
+};
+
+// Writes the animal's changed columns (MODIFIED from AnimalChangeBits against the stored
+// row, with kChangedTimestamp; TIMESTAMP now), replaces its category links by those of
+// `links` and makes its owner and breeder links those given, all in one transaction.
+// 1 when everything was written; else 0 with the farm as it was and the library's
+// message of the failure in *error. `changedBits` receives the columns written.
+int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                         std::u16string* error, int32_t* changedBits = nullptr);
+
+// Deletes the animal and every row that refers to it, in one transaction: the breedings
+// it sired (their results' offspring unlinked), its results as a dam (their offspring
+// unlinked), its category links, its events (those it shares stay for the others), its
+// identifier and alternate-name links with the values nobody else links to, its
+// characteristics, media items, reminders and contact links, then the animal. Other
+// animals keep it as their mother or father. The program's copies of its media files go
+// once everything else is gone. The first failure is reported (in a box owned by
+// `window` when given, naming the module "ACFMAnimal") and leaves the farm as it was; 0.
+int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
+
+// Deletes (as DeleteAnimalCascade does) every animal whose name is empty and which has
+// no category link: the placeholder of a new animal whose editor never ended, which no
+// list shows. The number deleted, or -1 after a failure (reported without a box).
+int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf);
