@@ -6,6 +6,7 @@
 #include "db/RowRecords.h"
 
 #include "core/PrivateHeap.h"
+#include "core/ReminderVocabulary.h"
 
 #include "TWACODBC.h"
 
@@ -165,12 +166,6 @@ int UpdateRemindersOfRecord(DbHandle database, RecordId ownerKey, int16_t ownerK
                             const char16_t* subKey, const char16_t* valueName, const char16_t* task,
                             const char16_t* date, int32_t time, int force);
 
-// Reminder FLAGS: the pre-notify unit.
-enum : int32_t {
-  kReminderUnitDays = 0x1000,
-  kReminderUnitWeeks = 0x2000,
-  kReminderUnitMonths = 0x4000,
-  kReminderUnitYears = 0x8000,
-};
-// The pre-notify unit and count of a stored default (count x 10 + unit code; -1 none).
+// The pre-notify unit bit (ReminderFlags) and count of a stored default (count x 10 +
+// unit code; -1 none).
 void PreNotifyFromSetting(int32_t setting, int32_t* unitFlag, int16_t* count);

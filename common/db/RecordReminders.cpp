@@ -3,6 +3,8 @@
 #include "core/BreedingDates.h"
 #include "core/DateArithmetic.h"
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -12,29 +14,52 @@
 namespace {
 
 constexpr char16_t kDefaultsKey[] = u"Options\\Defaults";
-constexpr int16_t kReminderOfEvent = 2;
-constexpr int16_t kReminderOfBreeding = 4;
-constexpr int32_t kNextPlannedKind = 0x20;
-constexpr int32_t kDueDateKind = 0x40;
 constexpr int32_t kReasonField = 0x8;
-constexpr int32_t kBreedingKinds[5] = {0x1, 0x2, 0x4, 0x8, 0x10};
+constexpr int32_t kBreedingKinds[5] = {kReminderBreeding1, kReminderBreeding2, kReminderBreeding3, kReminderBreeding4,
+                                       kReminderBreeding5};
 
 std::u16string U16(const QString& text) { return text.toStdU16String(); }
 
-// The name of the event's medication: of the inventory item's when it draws on one.
-QString MedicationName(DbHandle database, const EventRecord& event) {
+// A task text as the reminder column holds it: every piece appended while it fits, so
+// an over-long task is cut at 255 characters.
+class TaskText {
+ public:
+  TaskText& operator<<(const QString& piece) {
+    CopyText(Utf16Chars(piece), text_, kCapacity, 1);
+    return *this;
+  }
+  TaskText& operator<<(const char16_t* piece) {
+    CopyText(piece, text_, kCapacity, 1);
+    return *this;
+  }
+  const char16_t* text() const { return text_; }
+
+ private:
+  static constexpr int kCapacity = 256;
+  char16_t text_[kCapacity] = {};
+};
+
+// The NAME of a medication, empty for key 0 or a missing row; 0 after a database failure.
+int MedicationName(DbHandle database, RecordId medication, QString* name) {
+  auto record = std::make_unique<MedicationRecord>();
+  const int result = ReadRecordInto(database, medication, *record, ReadMedication);
+  *name = QString::fromUtf16(record->NAME);
+  return result;
+}
+
+// The medication of an event: of its inventory item when it draws on one, else its own.
+int EventMedicationName(DbHandle database, const EventRecord& event, QString* name) {
   RecordId medication = event.AFID_MEDNAME;
   if (event.AFID_MIN != 0) {
     auto item = std::make_unique<MedInventoryRecord>();
-    MedInventoryRecord* slot = item.get();
-    if (ReadMedInventory(database, event.AFID_MIN, &slot) == 1 && item->AFID_MIN != 0) medication = item->AFID_MEDNAME;
+    if (!ReadRecordInto(database, event.AFID_MIN, *item, ReadMedInventory)) return 0;
+    medication = item->AFID_MEDNAME;
   }
-  if (medication == 0) return {};
-  auto record = std::make_unique<MedicationRecord>();
-  MedicationRecord* slot = record.get();
-  if (ReadMedication(database, medication, &slot) != 1) return {};
-  return QString::fromUtf16(record->NAME);
+  return MedicationName(database, medication, name);
 }
+
+// A stored date with short qualifier words.
+QString ShortDate(const char16_t* storedDate) { return FormatStoredDate(QString::fromUtf16(storedDate), 0); }
 
 // The gestation of the dam: her own, else her breed's, else her species'.
 int32_t DamGestation(const BreedingResultDam& dam) {
@@ -46,15 +71,38 @@ int32_t DamGestation(const BreedingResultDam& dam) {
 }  // namespace
 
 int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, const EventRecord& event) {
-  QString task = eventType.NAME[0] ? QString::fromUtf16(eventType.NAME) : Text(10326, u"Unknown");
-  const QString medication = MedicationName(database, event);
-  if (!medication.isEmpty()) task += QStringLiteral(" (") + medication + QStringLiteral(") ");
-  if (event.DATE[0])
-    task += u' ' + Text(10925, u"last administered on") + u' ' + FormatStoredDate(QString::fromUtf16(event.DATE), 0);
-  if ((eventType.FLAGS & kReasonField) && event.REASON[0])
-    task += u' ' + Text(10926, u"for reason") + QStringLiteral(": ") + QString::fromUtf16(event.REASON);
-  return UpdateRemindersOfRecord(database, event.AFID_EVT, kReminderOfEvent, kNextPlannedKind, kDefaultsKey,
-                                 u"ReminderEvtNpp", U16(task.left(255)).c_str(), event.NEXTPLANNED, 0, 0);
+  TaskText task;
+  if (!eventType.NAME[0]) {
+    task << Text(10326, u"Unknown");
+  } else {
+    QString medication;
+    if (!EventMedicationName(database, event, &medication)) return 0;
+    task << eventType.NAME << u" (" << medication << u") ";
+    const QString date = ShortDate(event.DATE);
+    if (!date.isEmpty()) task << u" " << Text(10925, u"last administered on") << u" " << date;
+    if ((eventType.FLAGS & kReasonField) && event.REASON[0])
+      task << u" " << Text(10926, u"for reason") << u": " << event.REASON;
+  }
+  return UpdateRemindersOfRecord(database, event.AFID_EVT, kReminderTypeEvent, kReminderNextPlanned, kDefaultsKey,
+                                 u"ReminderEvtNpp", task.text(), event.NEXTPLANNED, 0, 0);
+}
+
+int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item) {
+  QString medication;
+  if (!MedicationName(database, item.AFID_MEDNAME, &medication)) return 0;
+  TaskText task;
+  task << Text(10932, u"Medication in Inventory") << u" '" << medication << u"'";
+  if (item.LOT[0]) task << u" " << Text(10928, u"with Lot #") << u" '" << item.LOT << u"'";
+  const QString purchased = ShortDate(item.DATE);
+  if (!purchased.isEmpty()) task << u" " << Text(10929, u"purchased") << u" " << purchased;
+  if (item.AFID_SM != 0) {
+    auto source = std::make_unique<ContactRecord>();
+    if (!ReadRecordInto(database, item.AFID_SM, *source, ReadContact)) return 0;
+    task << u" " << Text(10930, u"from") << u" '" << source->NAME << u"'";
+  }
+  task << u" " << Text(10931, u"expires");
+  return UpdateRemindersOfRecord(database, item.AFID_MIN, kReminderTypeMedInventory, kReminderExpiry, kDefaultsKey,
+                                 u"ReminderMinEx", task.text(), item.DATE2, 0, 0);
 }
 
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
@@ -62,8 +110,8 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   if (result.TYPE != 1) {
     if (!deleteOthers) return 1;
     int ok = 1;
-    for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, kDueDateKind}) {
-      if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderOfBreeding, kind, kDefaultsKey,
+    for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, int32_t(kReminderDueDate)}) {
+      if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kind, kDefaultsKey,
                                    u"ReminderBrxRem", u"", u"", 0, 1))
         ok = 0;
     }
@@ -77,7 +125,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   };
   char16_t date[kStoredDateCapacity] = {};
   dueDate(0, date, kStoredDateCapacity);
-  int result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderOfBreeding, kDueDateKind, kDefaultsKey,
+  int result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kReminderDueDate, kDefaultsKey,
                                         u"ReminderBrxRem", U16(Text(10898, u"Due Date")).c_str(), date, 0, 0);
   const int16_t speciesDays[5] = {dam.species.BRDREM1D, dam.species.BRDREM2D, dam.species.BRDREM3D,
                                   dam.species.BRDREM4D, dam.species.BRDREM5D};
@@ -88,12 +136,12 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   for (int n = 0; n < 5; ++n) {
     const int16_t lead = breedDays[n] != 0 ? breedDays[n] : speciesDays[n];
     if (speciesDays[n] == 0 || lead == -1) {
-      UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderOfBreeding, kBreedingKinds[n], kDefaultsKey,
+      UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
                               u"ReminderBrxRem", u"", u"", 0, 1);
       continue;
     }
     dueDate(lead, date, kStoredDateCapacity);
-    result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderOfBreeding, kBreedingKinds[n], kDefaultsKey,
+    result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
                                       u"ReminderBrxRem", labels[n], date, 0, 0);
   }
   return result1;

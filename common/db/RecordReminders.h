@@ -1,6 +1,6 @@
-// The reminders that follow records: an event's next planned procedure and the due
-// date and breeding reminders of a confirmed breeding result. Kept in line through
-// UpdateRemindersOfRecord.
+// The reminders that follow records: an event's next planned procedure, a medical
+// inventory item's expiry, and the due date and breeding reminders of a confirmed
+// breeding result. Kept in line through UpdateRemindersOfRecord.
 #pragma once
 
 #include "db/RowRecords.h"
@@ -8,8 +8,18 @@
 #include "TWACODBC.h"
 
 // The next-planned-procedure reminder of `event` (reminder type 2, kind 0x20, date
-// NEXTPLANNED, pre-notify ReminderEvtNpp). 1 written, 0 failed.
+// NEXTPLANNED, pre-notify ReminderEvtNpp). Its task, given only to a reminder created
+// now: the type's name, " (", the medication's name (of the inventory item's
+// medication when the event draws on one), ") ", then " last administered on <date>"
+// and " for reason: <reason>" (when the type has the Reason field) when given; "Unknown"
+// alone for a type without a name. 1 written, 0 after a database failure.
 int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, const EventRecord& event);
+
+// The expiry reminder of a medical inventory item (reminder type 6, kind 0x80, date
+// DATE2, pre-notify ReminderMinEx), its task brought in line too: "Medication in
+// Inventory '<name>'", then " with Lot # '<lot>'", " purchased <date>" and " from
+// '<source>'" when given, and " expires". 1 written, 0 after a database failure.
+int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item);
 
 // The dam of a breeding result with her species and breed, from which its gestation and
 // reminder lead times come.

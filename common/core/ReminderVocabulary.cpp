@@ -1,0 +1,57 @@
+#include "core/ReminderVocabulary.h"
+
+#include "core/Clock.h"
+#include "core/StoredDate.h"
+#include "core/Texts.h"
+
+int PreNotifyUnitIndex(int32_t flags) {
+  const int32_t unit = flags & kReminderUnitMask;
+  for (int i = 0; i < kPreNotifyUnitCount; ++i)
+    if (kPreNotifyUnitRows[i].unitBit == unit) return i;
+  return -1;
+}
+
+int64_t ReminderLeadDays(int32_t flags, uint16_t count) {
+  switch (flags & kReminderUnitMask) {
+    case kReminderUnitDays: return count;
+    case kReminderUnitWeeks: return int64_t(count) * 7;
+    case kReminderUnitMonths: return int64_t(count) * 30;
+    case kReminderUnitYears: return int64_t(count) * 365;
+    default: return 0;
+  }
+}
+
+int IsReminderDue(const char16_t* date, int32_t /*time*/, int32_t flags, uint16_t preNotifyCount, int overdueMode) {
+  SystemTime calendar;
+  if (!date || !StoredDateToSystemTime(date, &calendar)) return 0;
+  const QDate day(calendar.year, calendar.month, calendar.day);
+  if (!day.isValid()) return 0;
+  // Local wall-clock times, as the reminder's day is a local calendar day: counting in
+  // whole days keeps a daylight-saving change from moving the threshold.
+  const QDate threshold = overdueMode ? day : day.addDays(-ReminderLeadDays(flags, preNotifyCount));
+  const QDateTime now = ClockNow();
+  const QDate today = now.date();
+  if (today != threshold) return today > threshold ? 1 : 0;
+  return now.time() > QTime(0, 0) ? 1 : 0;
+}
+
+QString ReminderTypeWord(int16_t target, int32_t flags) {
+  switch (target) {
+    case kReminderTypeAnimal: return Text(10392, u"Animal");
+    case kReminderTypeEvent:
+      return (flags & kReminderNextPlanned) ? Text(10361, u"Next Planned Procedure") : Text(10391, u"Event");
+    case kReminderTypeBreeding: return Text(10964, u"Breeding");
+    case kReminderTypeMedInventory: return Text(10026, u"Medical Inventory");
+    default: return Text(10342, u"General");
+  }
+}
+
+const char16_t* ReminderDefaultValueName(int16_t target, int32_t flags) {
+  switch (target) {
+    case kReminderTypeAnimal: return u"ReminderAnimal";
+    case kReminderTypeEvent: return (flags & kReminderNextPlanned) ? u"ReminderEvtNpp" : u"";
+    case kReminderTypeBreeding: return u"ReminderBrxRem";
+    case kReminderTypeMedInventory: return u"ReminderMinEx";
+    default: return u"ReminderGeneral";
+  }
+}

@@ -1,0 +1,102 @@
+#include "db/ReminderSave.h"
+
+#include "core/ReminderVocabulary.h"
+#include "db/ChangeTracking.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include "core/TextUtil.h"
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// Change bits of dbReminder and dbEvent.
+constexpr int32_t kTargetKeyBit = 0x1;
+constexpr int32_t kTargetBit = 0x2;
+constexpr int32_t kFlagsBit = 0x4;
+constexpr int32_t kTaskBit = 0x8;
+constexpr int32_t kDateBit = 0x10;
+constexpr int32_t kPreNotifyBit = 0x20;
+constexpr int32_t kResultBit = 0x40;
+constexpr int32_t kEventNextPlannedBit = 0x20000;
+
+// Texts compared exactly, but without the blanks around them: an update stores an
+// empty text as one blank, and the editor trims what it reads.
+std::u16string_view WithoutBlanks(const char16_t* text) {
+  std::u16string_view view(text);
+  while (!view.empty() && view.front() == u' ') view.remove_prefix(1);
+  while (!view.empty() && view.back() == u' ') view.remove_suffix(1);
+  return view;
+}
+
+bool Differs(const char16_t* first, const char16_t* second) { return WithoutBlanks(first) != WithoutBlanks(second); }
+
+// The change bits of `edited` against the stored row.
+int32_t ChangedColumns(const ReminderRecord& edited, const ReminderRecord& stored) {
+  int32_t mask = 0;
+  if (edited.AFID_XXX != stored.AFID_XXX) mask |= kTargetKeyBit;
+  if (edited.TARGET != stored.TARGET) mask |= kTargetBit;
+  if (edited.FLAGS != stored.FLAGS) mask |= kFlagsBit;
+  if (Differs(edited.TASK, stored.TASK)) mask |= kTaskBit;
+  if (Differs(edited.DATE, stored.DATE) || edited.TIME != stored.TIME) mask |= kDateBit;
+  if (edited.REMINDER != stored.REMINDER) mask |= kPreNotifyBit;
+  if (Differs(edited.RESULT, stored.RESULT)) mask |= kResultBit;
+  return mask;
+}
+
+bool IsNextPlannedOfEvent(const ReminderRecord& reminder) {
+  return reminder.TARGET == kReminderTypeEvent && (reminder.FLAGS & kReminderNextPlanned);
+}
+
+// The event's next planned procedure follows the reminder's date.
+int WriteEventNextPlanned(DbHandle database, const ReminderRecord& reminder) {
+  auto event = std::make_unique<EventRecord>();
+  if (!ReadRecordInto(database, reminder.AFID_XXX, *event, ReadEvent)) return 0;
+  if (event->AFID_EVT == 0) return 1;
+  CopyText(reminder.DATE, event->NEXTPLANNED, int(std::size(event->NEXTPLANNED)), 0);
+  event->MODIFIED = kEventNextPlannedBit | kChangedTimestamp;
+  GetNowTimestamp(event->TIMESTAMP);
+  return WriteEvent(database, *event, false);
+}
+
+QString LastError(DbHandle database) {
+  char16_t message[501] = {};
+  fnODBCGetLastError(database, message, 501, nullptr);
+  return QString::fromUtf16(message);
+}
+
+// The writes in one transaction; a failure's text is taken before the rollback, which
+// may clear it.
+int Write(DbHandle database, ReminderRecord& row, bool isNew, QString* error) {
+  DbTransaction transaction(database);
+  const auto fail = [&] {
+    if (error) *error = LastError(database);
+    return 0;
+  };
+  if (!transaction.IsOpen()) return fail();
+  if (isNew) {
+    row.AFID_REM = NewRecordId(database, kTableReminders, 1);
+    row.MODIFIED = kNewRow;
+  } else {
+    auto stored = std::make_unique<ReminderRecord>();
+    if (!ReadRecordInto(database, row.AFID_REM, *stored, ReadReminder)) return fail();
+    row.MODIFIED = ChangedColumns(row, *stored) | kChangedTimestamp;
+  }
+  GetNowTimestamp(row.TIMESTAMP);
+  if (!WriteReminder(database, row, false)) return fail();
+  if (IsNextPlannedOfEvent(row) && !WriteEventNextPlanned(database, row)) return fail();
+  return transaction.Commit() ? 1 : fail();
+}
+
+}  // namespace
+
+int SaveEditedReminder(DbHandle database, ReminderRecord& reminder, bool isNew, QString* error) {
+  auto row = std::make_unique<ReminderRecord>(reminder);
+  if (!Write(database, *row, isNew, error)) return 0;
+  reminder = *row;
+  return 1;
+}

@@ -1,0 +1,327 @@
+#include "ui/EditReminderDlg.h"
+
+#include "core/AppMessage.h"
+#include "core/ReminderVocabulary.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ReminderSave.h"
+#include "db/ReminderTargets.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DatePickers.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/KeyFilters.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int kTextLimit = 255;  // TASK and RESULT hold 256 characters with the terminator
+constexpr int kCountDigits = 4;
+
+// A multi-line field of a few lines that grows with the dialog.
+class NoteEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth() + 8;
+    return {QPlainTextEdit::sizeHint().width(), fontMetrics().lineSpacing() * kShownLines + frame};
+  }
+
+ private:
+  static constexpr int kShownLines = 4;
+};
+
+// A multi-line field that keeps at most `limit` characters as it is typed.
+QPlainTextEdit* LimitedText(QWidget* parent, const char16_t* text, int limit) {
+  auto* edit = new NoteEdit(QString::fromUtf16(text), parent);
+  edit->setTabChangesFocus(true);
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+    if (edit->toPlainText().size() <= limit) return;
+    edit->setPlainText(edit->toPlainText().left(limit));
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit->setTextCursor(cursor);
+  });
+  return edit;
+}
+
+QLineEdit* ReadOnlyField(QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setReadOnly(true);
+  return field;
+}
+
+// The pre-notify of a new reminder: the stored default of its kind (count x 10 + unit
+// row), 2 Weeks when there is none.
+void DefaultPreNotify(const ReminderRecord& reminder, int* count, int* unitRow) {
+  *count = 2;
+  *unitRow = 1;
+  const char16_t* valueName = ReminderDefaultValueName(reminder.TARGET, reminder.FLAGS);
+  if (!valueName[0]) return;
+  constexpr uint32_t kMissing = 0xFFFFFFFF;
+  uint32_t setting = kMissing;
+  ReadRegistryDword(0, ProductKeyPath, &setting, u"Options\\Defaults", valueName);
+  if (setting == kMissing) return;
+  *count = static_cast<int>(setting / 10);
+  *unitRow = static_cast<int>(setting % 10);
+}
+
+}  // namespace
+
+EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplicationUi& replication, QWidget* parent)
+    : QDialog(parent),
+      reminder_(reminder),
+      replication_(replication),
+      isNew_(reminder.AFID_REM == 0),
+      layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditReminderDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11502, u"Reminder") + QStringLiteral(" (") +
+                 (isNew_ ? Text(10402, u"New") : Text(10404, u"Edit")) + QStringLiteral(")"));
+  const int16_t target = reminder_.TARGET;
+  const bool breeding = target == kReminderTypeBreeding;
+  const bool ownedDate = datesOwnedByRecord();
+
+  const auto label = [this](int id, int number, const char16_t* text) {
+    auto* widget = new QLabel(Text(number, text), this);
+    layout_->registerControl(id, widget, kAnchorFixed);
+    return widget;
+  };
+
+  // ---- What the reminder belongs to ----
+  QLineEdit* type = ReadOnlyField(this);
+  type->setText(target == kReminderTypeEvent ? Text(10391, u"Event") : ReminderTypeWord(target, reminder_.FLAGS));
+  layout_->registerControl(kType, type, kAnchorGrowWidth);
+  QLineEdit* kind = ReadOnlyField(this);
+  if (target == kReminderTypeEvent)
+    kind->setText((reminder_.FLAGS & kReminderNextPlanned) ? Text(10361, u"Next Planned Procedure")
+                                                           : Text(10296, u"Unknown"));
+  layout_->registerControl(kKind, kind, kAnchorGrowWidth);
+  QLineEdit* owner = ReadOnlyField(this);
+  char16_t targetText[256] = {};
+  ReminderTargetText(reminder_.database, reminder_, targetText, int(std::size(targetText)));
+  owner->setText(QString::fromUtf16(targetText));
+  owner->setCursorPosition(0);
+  layout_->registerControl(kTarget, owner, kAnchorGrowWidth);
+
+  // ---- Task, date and time ----
+  QPlainTextEdit* task = LimitedText(this, reminder_.TASK, kTextLimit);
+  task->setEnabled(!breeding && target != kReminderTypeMedInventory);
+  layout_->registerControl(kTask, task, kAnchorGrow);
+  QLineEdit* date = ReadOnlyField(this);
+  layout_->registerControl(kDate, date, kAnchorGrowWidth);
+  SubclassActivateKeys(date);
+  QLineEdit* time = ReadOnlyField(this);
+  time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 PM")) + 16);
+  layout_->registerControl(kTime, time, kAnchorFixed);
+  QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
+  layout_->setTip(kCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  QToolButton* calculator =
+      layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
+  layout_->setTip(kCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                  u"Calculator");
+  for (QToolButton* button : {calendar, calculator}) {
+    button->setEnabled(!ownedDate);
+    button->setVisible(!ownedDate);
+  }
+  connect(calendar, &QToolButton::clicked, this, &EditReminderDlg::openCalendar);
+  connect(calculator, &QToolButton::clicked, this, &EditReminderDlg::openCalculator);
+  layout_->onMessage(kMsgActivate, [this, date](intptr_t, intptr_t) {
+    if (focusWidget() == date && !datesOwnedByRecord()) openCalendar();
+  });
+
+  // ---- Pre-notify ----
+  auto* count = new QLineEdit(this);
+  count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
+  count->setMaxLength(kCountDigits);
+  count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kCountDigits + 1, u'0')) + 16);
+  layout_->registerControl(kPreNotifyCount, count, kAnchorFixed);
+  auto* unit = new QComboBox(this);
+  for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.textNumber, row.text), row.unitBit);
+  layout_->registerControl(kPreNotifyUnit, unit, kAnchorFixed);
+  int preNotify = 0;
+  int unitRow = 0;
+  if (isNew_) {
+    DefaultPreNotify(reminder_, &preNotify, &unitRow);
+  } else {
+    preNotify = static_cast<uint16_t>(reminder_.REMINDER);
+    unitRow = std::max(PreNotifyUnitIndex(reminder_.FLAGS), 0);
+  }
+  count->setText(QString::number(preNotify));
+  unit->setCurrentIndex(unitRow < kPreNotifyUnitCount ? unitRow : -1);
+  count->setEnabled(!breeding);
+  unit->setEnabled(!breeding);
+
+  // ---- Completed and the result ----
+  auto* completed = new QCheckBox(Text(10134, u"Completed"), this);
+  completed->setChecked((reminder_.FLAGS & kReminderCompleted) != 0);
+  completed->setEnabled(!isNew_);
+  layout_->registerControl(kCompleted, completed, kAnchorFixed);
+  QPlainTextEdit* result = LimitedText(this, reminder_.RESULT, kTextLimit);
+  result->setEnabled(!breeding && !isNew_);
+  layout_->registerControl(kResult, result, kAnchorGrow);
+
+  // ---- Replication: general reminders of the general list and animal reminders ----
+  auto* replicate = new QPushButton(Text(11569, u"Replicate"), this);
+  layout_->registerControl(kReplicate, replicate, kAnchorBottom);
+  QLineEdit* replicationText = ReadOnlyField(this);
+  layout_->registerControl(kReplication, replicationText, kAnchorBottomGrowWidth);
+  const auto unsignedTarget = static_cast<uint16_t>(target);
+  const bool replicable = unsignedTarget == kReminderTypeGeneral || unsignedTarget == kReminderTypeAnimal;
+  replicate->setVisible(replicable);
+  replicationText->setVisible(replicable);
+  replicate->setEnabled(replicable && replication_.edit);
+  connect(replicate, &QPushButton::clicked, this, &EditReminderDlg::openReplication);
+  if (replicable) showReplication();
+
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm"), kHelp);
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  ok->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  connect(ok, &QPushButton::clicked, this, &EditReminderDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &EditReminderDlg::reject);
+
+  // ---- Layout ----
+  auto* grid = new QGridLayout;
+  grid->addWidget(label(kTypeLabel, 10316, u"Type"), 0, 0);
+  auto* typeRow = new QHBoxLayout;
+  typeRow->addWidget(type, 1);
+  typeRow->addWidget(kind, 1);
+  grid->addLayout(typeRow, 0, 1);
+  grid->addWidget(label(kTargetLabel, 10392, u"Animal"), 1, 0);
+  grid->addWidget(owner, 1, 1);
+  grid->addWidget(label(kTaskLabel, 11567, u"Task"), 2, 0, Qt::AlignTop);
+  grid->addWidget(task, 2, 1);
+  auto* dateLabel = new QLabel(QStringLiteral("Date"), this);
+  layout_->registerControl(kDateLabel, dateLabel, kAnchorFixed);
+  grid->addWidget(dateLabel, 3, 0);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(date, 1);
+  dateRow->addWidget(time);
+  dateRow->addWidget(calendar);
+  dateRow->addWidget(calculator);
+  grid->addLayout(dateRow, 3, 1);
+  grid->addWidget(label(kPreNotifyLabel, 11568, u"Pre-Notify"), 4, 0);
+  auto* preNotifyRow = new QHBoxLayout;
+  preNotifyRow->addWidget(count);
+  preNotifyRow->addWidget(unit);
+  preNotifyRow->addStretch(1);
+  grid->addLayout(preNotifyRow, 4, 1);
+  grid->addWidget(completed, 5, 1);
+  grid->addWidget(result, 6, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(2, 1);
+  grid->setRowStretch(6, 1);
+
+  auto* replicationRow = new QHBoxLayout;
+  replicationRow->addWidget(replicate);
+  replicationRow->addWidget(replicationText, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(grid, 1);
+  column->addLayout(replicationRow);
+  column->addLayout(buttons);
+  showDateAndTime();
+  ResizeToWidth(this, 460);
+
+  layout_->restorePlacement(QStringLiteral("Reminder"));
+  task->setFocus();
+  layout_->ready = true;
+}
+
+bool EditReminderDlg::datesOwnedByRecord() const {
+  return reminder_.TARGET == kReminderTypeBreeding || reminder_.TARGET == kReminderTypeMedInventory;
+}
+
+void EditReminderDlg::showDateAndTime() {
+  const QString date = FormatStoredDate(QString::fromUtf16(reminder_.DATE), FieldDateDisplayFlags());
+  layout_->control<QLineEdit>(kDate)->setText(date);
+  layout_->control<QLineEdit>(kTime)->setText(!date.isEmpty() && reminder_.TIME != 0 ? FormatTime(reminder_.TIME)
+                                                                                    : QString());
+}
+
+void EditReminderDlg::openCalendar() {
+  if (ShowCalendarForDate(this, reminder_.DATE, int(std::size(reminder_.DATE)), &reminder_.TIME)) showDateAndTime();
+}
+
+void EditReminderDlg::openCalculator() {
+  if (!ShowDateCalculatorForDate(this, reminder_.DATE, int(std::size(reminder_.DATE)))) return;
+  if (!reminder_.DATE[0]) reminder_.TIME = 0;
+  showDateAndTime();
+}
+
+void EditReminderDlg::openReplication() {
+  if (replication_.edit && replication_.edit(this, reminder_) == 1) showReplication();
+}
+
+void EditReminderDlg::showReplication() {
+  layout_->control<QLineEdit>(kReplication)
+      ->setText(replication_.describe ? replication_.describe(reminder_) : Text(11576, u"None"));
+}
+
+void EditReminderDlg::accept() {
+  ReminderRecord& r = reminder_;
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kTask)->toPlainText()), r.TASK,
+               int(std::size(r.TASK)));
+  r.REMINDER = static_cast<int16_t>(layout_->control<QLineEdit>(kPreNotifyCount)->text().toUInt());
+  if (const int row = layout_->control<QComboBox>(kPreNotifyUnit)->currentIndex(); row >= 0)
+    r.FLAGS = (r.FLAGS & ~kReminderUnitMask) | kPreNotifyUnitRows[row].unitBit;
+  if (layout_->control<QCheckBox>(kCompleted)->isChecked())
+    r.FLAGS |= kReminderCompleted;
+  else
+    r.FLAGS &= ~kReminderCompleted;
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kResult)->toPlainText()), r.RESULT,
+               int(std::size(r.RESULT)));
+
+  if (!r.TASK[0]) {
+    ShowFieldError(this, layout_->control(kTask), kFieldPlain, 11567, u"Task", 10534, u"Error: Missing information");
+    return;
+  }
+  if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
+    ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 10534, u"Error: Missing information");
+    return;
+  }
+  QString error;
+  if (!SaveEditedReminder(r.database, r, isNew_, &error)) {
+    MessageBox(this, error, ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  done(1);
+}
+
+void EditReminderDlg::reject() { done(2); }
+
+int EditReminder(QWidget* parent, ReminderRecord& reminder, const ReminderReplicationUi& replication) {
+  EditReminderDlg dialog(reminder, replication, parent);
+  return RunModal(dialog);
+}

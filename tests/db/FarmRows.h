@@ -1,0 +1,59 @@
+// Short ways for the farm layer's tests to store rows through the row writers.
+#pragma once
+
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+template <size_t N>
+inline void Set(char16_t (&field)[N], const char16_t* text) {
+  std::u16string value(text);
+  value.resize(std::min(value.size(), N - 1));
+  std::memcpy(field, value.c_str(), (value.size() + 1) * 2);
+}
+
+// Inserts a new row of a record type through its writer after `fill` set its columns.
+template <class R, class Writer, class Fill>
+RecordId Insert(DbHandle db, int tableId, Writer write, Fill fill) {
+  auto record = std::make_unique<R>();
+  const RecordId key = NewRecordId(db, tableId, 1);
+  *reinterpret_cast<int32_t*>(record.get()) = key;
+  reinterpret_cast<int32_t*>(record.get())[1] = kNewRow;
+  fill(*record);
+  GetNowTimestamp(record->TIMESTAMP);
+  EXPECT_EQ(write(db, *record), 1);
+  return key;
+}
+
+inline RecordId AddAnimal(DbHandle db, RecordId species, const char16_t* name, RecordId mother = 0, RecordId father = 0) {
+  return Insert<AnimalRecord>(db, kTableAnimals, [](DbHandle d, AnimalRecord& r) { return WriteAnimal(d, r, false); },
+                              [&](AnimalRecord& r) {
+                                r.AFID_SPE = species;
+                                Set(r.NAME, name);
+                                r.AFID_MOTHER = mother;
+                                r.AFID_FATHER = father;
+                              });
+}
+
+inline RecordId AddEvent(DbHandle db, const std::function<void(EventRecord&)>& fill = [](EventRecord&) {}) {
+  return Insert<EventRecord>(db, kTableEvents, [](DbHandle d, EventRecord& r) { return WriteEvent(d, r, false); }, fill);
+}
+
+inline RecordId LinkEvent(DbHandle db, RecordId event, RecordId animal) {
+  return Insert<EventXrefRecord>(db, kTableEventXref,
+                                 [](DbHandle d, EventXrefRecord& r) { return WriteEventXref(d, r, false); },
+                                 [&](EventXrefRecord& r) {
+                                   r.AFID_EVT = event;
+                                   r.AFID_ANI = animal;
+                                 });
+}
+
