@@ -58,6 +58,7 @@ enum Command : int {
   kShowIdsTypeFirst = 32918,
   kShowAltNames = 32922,
   kEditPedigree = 32939,
+  kAnimalPedigree = 32937,
 };
 
 // The lookup-list kind a Lists or Medical command manages, 0 for other commands.
@@ -144,8 +145,8 @@ void OpenAnimalMultimedia(MainDlg* main) {
 void EditPedigree(MainDlg* main) {
   const MainSelection selection = GetMainSelection(main);
   if (selection.animalKey == 0) return;
-  if (ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, {}) == 1)
-    RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
+  ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, {});
+  RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
 }
 
 }  // namespace
@@ -192,7 +193,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
         RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
       break;
     case kLocationsList: ShowLocationsList(window, CurrentDatabase); break;
-    case kEditPedigree: EditPedigree(main); break;
+    case kEditPedigree:
+    case kAnimalPedigree: EditPedigree(main); break;
     case kHideNotActive:
     case kHideNotOwned:
     case kHideEmptyDetails2:
@@ -229,6 +231,7 @@ bool IsMainCommandAvailable(int commandId) {
     case kShowIdsTypeFirst:
     case kShowAltNames:
     case kEditPedigree:
+    case kAnimalPedigree:
       return true;
     case kAddAnimalToCategory:
       return !kAnimalEditingPending;
