@@ -373,6 +373,11 @@ void CompleteAnimalRow(DbHandle database, AnimalRecord& animal) {
   completer.complete(animal);
 }
 
+void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows) {
+  RowCompleter completer(database);
+  for (AnimalListRow& row : rows) completer.complete(row.animal);
+}
+
 QString FormatAnimalColumn(const AnimalListRow& row, int column) {
   const AnimalRecord& animal = row.animal;
   switch (column) {

@@ -99,3 +99,5 @@ std::vector<int32_t> GetSelectedItemIds(const RecordListView* list, int count);
 
 // Fills the caches a row's cells show (species and breed names, birth and death keys).
 void CompleteAnimalRow(DbHandle database, AnimalRecord& animal);
+// The same for many rows, each name and date read once.
+void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows);

@@ -1,5 +1,6 @@
 #include "details/ACFMDetailsPedigree.h"
 
+#include "db/PedigreeRules.h"
 #include "ui/ListView.h"
 
 #include <memory>
@@ -111,25 +112,13 @@ int GetPedigreeRowChild(const RecordListView* list, const ListNode& pedigreeRow,
 
 int IsPedigreeLineConflict(const RecordListView* list, RecordId candidate, const ListNode& pedigreeRow,
                            RecordId selectedAnimal) {
-  // The positions below a slot on its own line whose sex it shares.
-  struct Line {
-    int32_t relation;
-    int32_t below[2];
-  };
-  static constexpr Line kLines[] = {
-      {kPedigreeDamDam, {kPedigreeDam, 0}},           {kPedigreeDamDamDam, {kPedigreeDam, kPedigreeDamDam}},
-      {kPedigreeDamSireDam, {kPedigreeDam, 0}},       {kPedigreeDamSireSire, {kPedigreeDamSire, 0}},
-      {kPedigreeSireDamDam, {kPedigreeSireDam, 0}},   {kPedigreeSireDamSire, {kPedigreeSire, 0}},
-      {kPedigreeSireSire, {kPedigreeSire, 0}},        {kPedigreeSireSireSire, {kPedigreeSire, kPedigreeSireSire}},
-  };
-  const int32_t* line = nullptr;
-  for (const Line& entry : kLines)
-    if (entry.relation == pedigreeRow.field) line = entry.below;
-  for (int i = 0; line && i < 2 && line[i] != 0; ++i) {
-    const int32_t relation = line[i];
-    const int row = FindPedigreeRow(list, relation);
-    const AnimalRecord* animal = row >= 0 ? RowAnimal(list, row) : nullptr;
-    if (animal && animal->AFID_ANI == candidate) return 1;
+  // The rows stand for the pedigree: the same rule as the pedigree dialog's.
+  auto keys = std::make_unique<Pedigree>();
+  keys->slots[0].AFID_ANI = selectedAnimal;
+  for (int slot : PedigreeLineSlots(pedigreeRow.field)) {
+    const int row = FindPedigreeRow(list, PedigreeRelationOf(slot));
+    if (const AnimalRecord* animal = row >= 0 ? RowAnimal(list, row) : nullptr)
+      keys->slots[slot].AFID_ANI = animal->AFID_ANI;
   }
-  return candidate == selectedAnimal ? 1 : 0;
+  return PedigreeHasDescendant(candidate, *keys, pedigreeRow.field) ? 1 : 0;
 }

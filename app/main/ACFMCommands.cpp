@@ -9,6 +9,7 @@
 #include "main/ACFMMenus.h"
 #include "main/ACFMOptionsCommands.h"
 #include "main/PendingEntries.h"
+#include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
 #include "reference/ACFMCategory.h"
@@ -56,6 +57,8 @@ enum Command : int {
   kShowIdsIdFirst = 32917,
   kShowIdsTypeFirst = 32918,
   kShowAltNames = 32922,
+  kEditPedigree = 32939,
+  kAnimalPedigree = 32937,
 };
 
 // The lookup-list kind a Lists or Medical command manages, 0 for other commands.
@@ -138,6 +141,14 @@ void OpenAnimalMultimedia(MainDlg* main) {
   if (auto* picture = main->dialogLayout()->control<PictureBox>(MainDlg::kPicture)) picture->update();
 }
 
+// The pedigree of the selected animal; the lists follow what it stored.
+void EditPedigree(MainDlg* main) {
+  const MainSelection selection = GetMainSelection(main);
+  if (selection.animalKey == 0) return;
+  ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, {});
+  RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
+}
+
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
@@ -182,6 +193,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
         RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
       break;
     case kLocationsList: ShowLocationsList(window, CurrentDatabase); break;
+    case kEditPedigree:
+    case kAnimalPedigree: EditPedigree(main); break;
     case kHideNotActive:
     case kHideNotOwned:
     case kHideEmptyDetails2:
@@ -217,6 +230,9 @@ bool IsMainCommandAvailable(int commandId) {
     case kShowIdsIdFirst:
     case kShowIdsTypeFirst:
     case kShowAltNames:
+    case kEditPedigree:
+    case kAnimalPedigree:
+      return true;
     case kAddAnimalToCategory:
       return true;
     default:

@@ -20,6 +20,7 @@ constexpr BitmapIcon kBitmapIcons[] = {
     {130, 0, "system-software-install", QStyle::SP_ComputerIcon},
     {131, 0, "network-server", QStyle::SP_DriveNetIcon},
     {145, 146, "document-open-recent", QStyle::SP_FileDialogContentsView},
+    {149, 150, "document-print-preview", QStyle::SP_FileDialogContentsView},
     {153, 341, "help-contents", QStyle::SP_MessageBoxQuestion},
     {157, 0, "view-sort-ascending", QStyle::SP_ArrowUp},
     {158, 0, "view-sort-descending", QStyle::SP_ArrowDown},

@@ -14,6 +14,7 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
+#include "db/PedigreeSlots.h"
 #include "db/RowIo.h"
 #include "db/Schema.h"
 #include "support/NewFarmFile.h"
@@ -25,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 template <size_t N>
@@ -158,6 +161,24 @@ class DetailsTest : public testing::Test {
       SetText(e.DATE, date);
       e.QUANTITY = count;
     });
+  }
+
+  // Three full generations above a new animal, each ancestor named by its position
+  // ("<prefix> 1" is the dam), linked by parent links. The keys by pedigree slot.
+  std::array<RecordId, kPedigreeSlotCount> AddPedigreeTree(const char16_t* prefix, RecordId species = 0) {
+    std::array<RecordId, kPedigreeSlotCount> keys{};
+    for (int slot : {4, 5, 6, 7, 11, 12, 13, 14, 2, 3, 9, 10, 1, 8, 0}) {
+      const int dam = PedigreeDamSlotOf(slot);
+      const int sire = PedigreeSireSlotOf(slot);
+      const std::u16string name = std::u16string(prefix) + u' ' + QString::number(slot).toStdU16String();
+      const bool female = slot == 1 || slot == 2 || slot == 4 || slot == 6 || slot == 9 || slot == 11 || slot == 13;
+      keys[slot] = AddAnimal({.name = name.c_str(),
+                              .species = species,
+                              .gender = static_cast<int16_t>(slot == 0 ? 0 : female ? 2 : 1),
+                              .mother = dam >= 0 ? keys[dam] : 0,
+                              .father = sire >= 0 ? keys[sire] : 0});
+    }
+    return keys;
   }
 
   static void SetMilkGrouping(uint32_t grouping) {

@@ -3,7 +3,11 @@
 
 #include "details/ACFMDetailsPedigree.h"
 
+#include "db/PedigreeRules.h"
 #include "db/RowAccess.h"
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -97,21 +101,38 @@ TEST_F(PedigreeRowsTest, TheChildOfARowIsTheRowBelowOrTheSelectedAnimal) {
   EXPECT_EQ(GetPedigreeRowChild(&details2_, notASlot, selected.get(), &species, &child, &born), 0);
 }
 
-TEST_F(PedigreeRowsTest, LineConflicts) {
+// Which positions an animal may not take because it already stands below them on its
+// own line: the animal itself everywhere, and for each position these slots. The rows of
+// the details pane and the pedigree block answer alike on every case.
+TEST_F(PedigreeRowsTest, LineConflictsOfTheRowsAndOfThePedigreeAreOneRule) {
+  const std::map<int32_t, std::set<int>> kLineSlots = {
+      {2, {}},      {4, {1}},     {8, {1, 2}},  {16, {}},    {32, {}},  {64, {1}},     {128, {3}},
+      {256, {}},    {512, {}},    {1024, {9}},  {2048, {8}}, {4096, {8}}, {8192, {}}, {16384, {8, 10}},
+  };
+  const auto keys = AddPedigreeTree(u"Tree");
+  const RecordId other = AddAnimal(u"Other");
+  ShowPedigree(keys[0], false);
+  auto pedigree = std::make_unique<Pedigree>();
+  FillPedigreeSlots(db_, kPedigreeAnimal, keys[0], *pedigree);
+  for (const auto& [relation, slots] : kLineSlots) {
+    for (int slot = 0; slot <= kPedigreeSlotCount; ++slot) {
+      const RecordId candidate = slot < kPedigreeSlotCount ? keys[slot] : other;
+      const bool expected = slot == 0 || slots.count(slot) != 0;
+      EXPECT_EQ(IsPedigreeLineConflict(&details2_, candidate, Row(relation), keys[0]), expected ? 1 : 0)
+          << "rows: relation " << relation << " slot " << slot;
+      EXPECT_EQ(PedigreeHasDescendant(candidate, *pedigree, relation), expected)
+          << "pedigree: relation " << relation << " slot " << slot;
+    }
+  }
+  // Rows of positions that are hidden (empty) hold nobody.
   const RecordId dam = AddAnimal({.name = u"Dam", .gender = 2});
   const RecordId calf = AddAnimal({.name = u"Calf", .mother = dam});
-  const RecordId other = AddAnimal(u"Other");
-  ShowPedigree(calf, false);
-  struct Case {
-    int32_t relation;
-    RecordId candidate;
-    int conflict;
-  };
-  for (const Case& c : {Case{8, dam, 1}, Case{4, dam, 1}, Case{64, dam, 1}, Case{16, dam, 0}, Case{32, dam, 0},
-                        Case{8, other, 0}, Case{256, calf, 1}, Case{16384, calf, 1}}) {
-    EXPECT_EQ(IsPedigreeLineConflict(&details2_, c.candidate, Row(c.relation), calf), c.conflict)
-        << "relation " << c.relation << " candidate " << c.candidate;
-  }
+  ShowPedigree(calf, true);
+  ListNode damDam;
+  damDam.kind = kRowPedigree;
+  damDam.field = 8;
+  EXPECT_EQ(IsPedigreeLineConflict(&details2_, dam, damDam, calf), 1);
+  EXPECT_EQ(IsPedigreeLineConflict(&details2_, other, damDam, calf), 0);
 }
 
 TEST_F(PedigreeRowsTest, ApplyAndResetTouchOnlyTheAncestorsOfTheSlot) {

@@ -1,0 +1,347 @@
+#include "animals/ACFMOffspringDlg.h"
+
+#include "core/AppMessage.h"
+#include "core/Quantity.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/QueryIo.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/KeyFilters.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/QuantityEdit.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kClassificationBorn = 3;
+constexpr int kTextCapacity = 256;
+
+// The event types of one classification by name, each item's data its key, `select`
+// selected (nothing when it is not among them).
+void FillBornEventTypes(QComboBox* combo, DbHandle database, RecordId select) {
+  std::vector<EventTypeRecord> types;
+  const Conditions byClass = {IntCondition(TableOrdinal(kTableEventTypes, u"TYPE"), kValueInt16, kClassificationBorn)};
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  auto row = std::make_unique<EventTypeRecord>();
+  ForEachRow(database, TableList, kTableEventTypes, byClass, bindings, row.get(), [&](EventTypeRecord& type) {
+    TrimRecordTexts(TableList, kTableEventTypes, &type, {});
+    types.push_back(type);
+  });
+  std::stable_sort(types.begin(), types.end(), [](const EventTypeRecord& a, const EventTypeRecord& b) {
+    return QString::fromUtf16(a.NAME).compare(QString::fromUtf16(b.NAME), Qt::CaseInsensitive) < 0;
+  });
+  combo->clear();
+  for (const EventTypeRecord& type : types) combo->addItem(QString::fromUtf16(type.NAME), type.AFID_ETY);
+  combo->setCurrentIndex(combo->findData(select));
+}
+
+template <class Record>
+QString NameOf(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
+  if (key == 0) return {};
+  auto record = std::make_unique<Record>();
+  if (!ReadRecordInto(database, key, *record, read)) return {};
+  return QString::fromUtf16(record->NAME);
+}
+
+QLineEdit* Edit(DialogLayout* layout, int id) { return layout->control<QLineEdit>(id); }
+
+}  // namespace
+
+OffspringDlg::OffspringDlg(OffspringEntry& entry, DbHandle database, EditAnimalFunction editAnimal, QWidget* parent)
+    : QDialog(parent),
+      entry_(entry),
+      database_(database),
+      editAnimal_(std::move(editAnimal)),
+      layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("OffspringDlg"));
+  build();
+  layout_->restorePlacement(QStringLiteral("Offspring"));
+  ShowOffspringAnimal(this, database_, entry_);
+  ShowOffspringBornEvent(this, database_, entry_);
+  layout_->control(kName)->setFocus();
+  layout_->ready = true;
+}
+
+void OffspringDlg::build() {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10787, u"Offspring Information"));
+  const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
+    auto* widget = new QLabel(Text(number, text), parent);
+    if (id != 0) layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto readOnly = [this](int id, int capacity, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setMaxLength(capacity);
+    layout_->registerControl(id, edit, kAnchorNone);
+    return edit;
+  };
+
+  // The animal.
+  auto* animal = new QGroupBox(Text(10392, u"Animal"), this);
+  layout_->registerControl(kAnimalGroup, animal, kAnchorGrow);
+  auto* animalGrid = new QGridLayout(animal);
+  animalGrid->addWidget(label(1265, 10306, u"Name", animal), 0, 0);
+  QLineEdit* name = readOnly(kName, 255, animal);
+  name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(name, 1);
+  QToolButton* editButton = layout_->addBitmapButton(kEditAnimal, 166, 165, kAnchorNone);
+  layout_->setTip(kEditAnimal, 10405, u"Edit the animal", 10404, u"Edit");
+  editButton->setVisible(static_cast<bool>(editAnimal_));
+  nameRow->addWidget(editButton);
+  animalGrid->addLayout(nameRow, 0, 1, 1, 3);
+  animalGrid->addWidget(label(1272, 10321, u"Specie", animal), 1, 0);
+  animalGrid->addWidget(readOnly(kSpecie, 50, animal), 1, 1);
+  animalGrid->addWidget(label(1269, 10322, u"Breed", animal), 1, 2);
+  animalGrid->addWidget(readOnly(kBreed, 50, animal), 1, 3);
+  animalGrid->addWidget(label(1277, 10325, u"User Ref.", animal), 2, 0);
+  QLineEdit* userRef = readOnly(kUserRef, 255, animal);
+  userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
+  userRef->setMinimumWidth(userRef->fontMetrics().horizontalAdvance(userRef->placeholderText()) + 24);
+  animalGrid->addWidget(userRef, 2, 1, 1, 3);
+  auto* active = new QCheckBox(Text(10764, u"Active"), animal);
+  active->setEnabled(false);
+  layout_->registerControl(kActive, active, kAnchorNone);
+  auto* gender = new QGroupBox(Text(10320, u"Gender"), animal);
+  layout_->registerControl(kGenderGroup, gender, kAnchorNone);
+  auto* genderRow = new QHBoxLayout(gender);
+  for (const auto& [id, number, text] : {std::tuple{kUnknown, 10326, u"Unknown"}, std::tuple{kMale, 10327, u"Male"},
+                                         std::tuple{kFemale, 10328, u"Female"}}) {
+    auto* radio = new QRadioButton(Text(number, text), gender);
+    layout_->registerControl(id, radio, kAnchorNone);
+    genderRow->addWidget(radio);
+  }
+  auto* fixed = new QCheckBox(gender);
+  fixed->setEnabled(false);
+  layout_->registerControl(kFixed, fixed, kAnchorNone);
+  genderRow->addWidget(fixed);
+  genderRow->addStretch(1);
+  animalGrid->addWidget(active, 3, 0);
+  animalGrid->addWidget(gender, 3, 1, 1, 3);
+  animalGrid->setColumnStretch(1, 1);
+  animalGrid->setColumnStretch(3, 1);
+
+  // The born event.
+  auto* born = new QGroupBox(Text(10323, u"Born"), this);
+  layout_->registerControl(kBornGroup, born, kAnchorBottomGrowWidth);
+  auto* bornGrid = new QGridLayout(born);
+  bornGrid->addWidget(label(kTypeLabel, 10316, u"Type", born), 0, 0);
+  auto* type = new QComboBox(born);
+  type->setMinimumContentsLength(20);
+  layout_->registerControl(kType, type, kAnchorBottom);
+  bornGrid->addWidget(type, 0, 1);
+  bornGrid->addWidget(label(1286, 10317, u"Date", born), 0, 2);
+  bornGrid->addWidget(readOnly(kDate, 255, born), 0, 3);
+  bornGrid->addWidget(label(1279, 10307, u"Location", born), 1, 0);
+  auto* location = new QComboBox(born);
+  location->setEnabled(false);
+  layout_->registerControl(kLocation, location, kAnchorNone);
+  bornGrid->addWidget(location, 1, 1, 1, 3);
+  bornGrid->addWidget(label(1291, 10336, u"Comment", born), 2, 0);
+  auto* comment = new QLineEdit(born);
+  comment->setMaxLength(kTextCapacity - 1);
+  layout_->registerControl(kComment, comment, kAnchorNone);
+  bornGrid->addWidget(comment, 2, 1, 1, 3);
+
+  auto* weight = new QGroupBox(Text(10825, u"Body Score"), born);
+  layout_->registerControl(kWeightGroup, weight, kAnchorNone);
+  auto* weightGrid = new QGridLayout(weight);
+  const struct {
+    int id;
+    int number;
+    const char16_t* text;
+    int unit;
+  } kUnits[] = {{kPoundsOunces, 10819, u"Pounds and Ounces", kUnitPoundsOunces},
+                {kKilograms, 10816, u"Kilograms", kUnitKilograms},
+                {1453, 10806, u"Extremely Underweight", 95},
+                {1454, 10807, u"Underweight", 96},
+                {1455, 10808, u"Normal Weight", 97},
+                {1456, 10809, u"Overweight", 98},
+                {1457, 10810, u"Extremely Overweight", 99}};
+  int row = 0;
+  for (const auto& unit : kUnits) {
+    auto* radio = new QRadioButton(Text(unit.number, unit.text), weight);
+    layout_->registerControl(unit.id, radio, kAnchorNone);
+    weightGrid->addWidget(radio, row / 2, row % 2);
+    ++row;
+    connect(radio, &QRadioButton::clicked, this, [this, code = unit.unit] { onWeightUnit(code); });
+  }
+  auto* amounts = new QHBoxLayout;
+  amounts->addWidget(label(kWeightLabel, 10785, u"Weight", weight));
+  const auto amountEdit = [&](int id, int length) {
+    auto* edit = new QLineEdit(weight);
+    edit->setMaxLength(length);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(length + 1, u'0')) + 12);
+    edit->setAlignment(Qt::AlignRight);
+    layout_->registerControl(id, edit, kAnchorNone);
+    amounts->addWidget(edit);
+    return edit;
+  };
+  amountEdit(kPounds, 4);
+  amountEdit(kOunces, 2);
+  QLineEdit* kilograms = amountEdit(kKilogramsEdit, 4);
+  amounts->addWidget(label(kDecimalPoint, 0, u".", weight));
+  amountEdit(kGrams, 3);
+  amounts->addStretch(1);
+  weightGrid->addLayout(amounts, (row + 1) / 2, 0, 1, 2);
+  bornGrid->addWidget(weight, 3, 0, 1, 4);
+  bornGrid->setColumnStretch(1, 1);
+  bornGrid->setColumnStretch(3, 1);
+  SubclassNumericEdit(kilograms);
+  layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
+    if (focusWidget() != layout_->control(kKilogramsEdit)) return;
+    QLineEdit* grams = Edit(layout_, kGrams);
+    grams->setFocus();
+    grams->selectAll();
+  });
+
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(animal, 1);
+  main->addWidget(born);
+  main->addLayout(buttons);
+
+  connect(editButton, &QToolButton::clicked, this, &OffspringDlg::onEditAnimal);
+  connect(ok, &QPushButton::clicked, this, &OffspringDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &OffspringDlg::reject);
+}
+
+void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
+  DialogLayout* layout = dialog->dialogLayout();
+  const AnimalRecord& animal = entry.row.animal;
+  Edit(layout, OffspringDlg::kName)->setText(QString::fromUtf16(animal.NAME));
+  Edit(layout, OffspringDlg::kSpecie)->setText(NameOf(database, animal.AFID_SPE, &ReadSpecie));
+  Edit(layout, OffspringDlg::kBreed)->setText(NameOf(database, animal.AFID_BRE, &ReadBreed));
+  Edit(layout, OffspringDlg::kUserRef)->setText(QString::fromUtf16(animal.USERREF));
+  layout->control<QCheckBox>(OffspringDlg::kActive)->setChecked((animal.FLAGS & kAnimalActive) || animal.AFID_ANI == 0);
+  const int shown = animal.GENDER == kGenderMale     ? OffspringDlg::kMale
+                    : animal.GENDER == kGenderFemale ? OffspringDlg::kFemale
+                                                     : OffspringDlg::kUnknown;
+  for (int id : {OffspringDlg::kUnknown, OffspringDlg::kMale, OffspringDlg::kFemale}) {
+    auto* radio = layout->control<QRadioButton>(id);
+    radio->setChecked(id == shown);
+    radio->setEnabled(id == shown);
+  }
+  auto* fixed = layout->control<QCheckBox>(OffspringDlg::kFixed);
+  fixed->setText(animal.GENDER == kGenderMale     ? Text(10747, u"Neutered")
+                 : animal.GENDER == kGenderFemale ? Text(10746, u"Spayed")
+                                                  : Text(10745, u"Fixed"));
+  fixed->setChecked(animal.FLAGS & kAnimalFixed);
+}
+
+void ShowOffspringBornEvent(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
+  DialogLayout* layout = dialog->dialogLayout();
+  const EventRecord& event = entry.bornEvent;
+  FillBornEventTypes(layout->control<QComboBox>(OffspringDlg::kType), database, event.AFID_ETY);
+  uint32_t dateFlags = kDateLongWords;
+  if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
+  Edit(layout, OffspringDlg::kDate)
+      ->setText(event.DATE[0] ? FormatStoredDate(QString::fromUtf16(event.DATE), dateFlags) : QString());
+  FillLocationCombo(dialog, OffspringDlg::kLocation, nullptr, database, event.AFID_LOC, 1);
+  Edit(layout, OffspringDlg::kComment)->setText(QString::fromUtf16(event.COMMENT));
+  const uint32_t weight = static_cast<uint32_t>(event.WEIGHT);
+  const int unit = QuantityUnitOf(weight);
+  const int radio = unit == kUnitKilograms ? OffspringDlg::kKilograms
+                    : IsBodyCondition(unit) ? OffspringDlg::kBodyScoreFirst + unit - kExtremelyUnderweight
+                                            : OffspringDlg::kPoundsOunces;
+  layout->control<QRadioButton>(radio)->setChecked(true);
+  const int shownUnit = unit == kUnitKilograms || IsBodyCondition(unit) ? unit : kUnitPoundsOunces;
+  dialog->setWeight(shownUnit, QuantityAmount(weight));
+}
+
+void OffspringDlg::setWeight(int unit, uint32_t amount) {
+  weightUnit_ = unit;
+  ShowWeight(unit, amount, Edit(layout_, kPounds), Edit(layout_, kOunces), Edit(layout_, kKilogramsEdit),
+             Edit(layout_, kGrams));
+  showWeightFields(unit);
+}
+
+uint32_t OffspringDlg::typedWeight() const {
+  return ReadWeight(weightUnit_, Edit(layout_, kPounds), Edit(layout_, kOunces), Edit(layout_, kKilogramsEdit),
+                    Edit(layout_, kGrams));
+}
+
+void OffspringDlg::showWeightFields(int unit) {
+  const bool metric = unit == kUnitKilograms;
+  for (int id : {kKilogramsEdit, kDecimalPoint, kGrams}) layout_->control(id)->setVisible(metric);
+  for (int id : {kPounds, kOunces}) {
+    layout_->control(id)->setVisible(!metric);
+    layout_->control(id)->setEnabled(!IsBodyCondition(unit));
+  }
+}
+
+void OffspringDlg::onWeightUnit(int unit) {
+  // What is typed is carried over into the new unit; a body score carries no amount.
+  const uint32_t converted = IsBodyCondition(unit) ? MakeQuantity(0, unit) : ConvertWeight(typedWeight(), unit);
+  setWeight(unit, QuantityAmount(converted));
+}
+
+void OffspringDlg::onEditAnimal() {
+  if (!editAnimal_) return;
+  auto copy = std::make_unique<AnimalRecord>(entry_.row.animal);
+  copy->TitleId = 11506;
+  CopyText(u"Offspring", copy->Title, 261, 0);
+  copy->ParentsFixed = 1;
+  copy->SpecieLocked = 1;
+  if (editAnimal_(this, *copy) != 1) return;
+  auto stored = std::make_unique<AnimalRecord>();
+  if (ReadRecordInto(database_, copy->AFID_ANI, *stored, &ReadAnimal) && stored->AFID_ANI != 0)
+    entry_.row.animal = *stored;
+  ShowOffspringAnimal(this, database_, entry_);
+}
+
+void OffspringDlg::accept() {
+  auto* type = layout_->control<QComboBox>(kType);
+  auto found = std::make_unique<EventTypeRecord>();
+  const QString typeName = type->currentIndex() < 0 ? QString() : type->currentText();
+  if (typeName.isEmpty() || !FindEventTypeByName(database_, Utf16Chars(typeName), found.get())) {
+    ShowFieldError(this, type, kFieldDropDownList, 10337, u"Event Type", 10534, u"Error: Missing information");
+    return;
+  }
+  entry_.bornEvent.AFID_ETY = found->AFID_ETY;
+  CopyToBuffer(TrimmedText(u'B', Edit(layout_, kComment)->text()), entry_.bornEvent.COMMENT, kTextCapacity);
+  entry_.bornEvent.WEIGHT = static_cast<int32_t>(typedWeight());
+  RestoreKeyHandling(layout_->control(kKilogramsEdit));
+  done(1);
+}
+
+void OffspringDlg::reject() {
+  RestoreKeyHandling(layout_->control(kKilogramsEdit));
+  done(2);
+}

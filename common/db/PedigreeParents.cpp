@@ -1,0 +1,67 @@
+#include "db/PedigreeParents.h"
+
+#include "db/ChangeTracking.h"
+#include "db/DbTransaction.h"
+#include "db/RowAccess.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kMotherBit = 0x20;
+constexpr int32_t kFatherBit = 0x40;
+
+}  // namespace
+
+const PedigreeParentPair kPedigreeParentPairs[7] = {
+    {0, 1, 8, 0x2 | 0x100},    {1, 2, 3, 0x4 | 0x20},     {8, 9, 10, 0x200 | 0x1000}, {2, 4, 5, 0x8 | 0x10},
+    {3, 6, 7, 0x40 | 0x80},    {9, 11, 12, 0x400 | 0x800}, {10, 13, 14, 0x2000 | 0x4000},
+};
+
+int SetAnimalParents(DbHandle database, const AnimalRecord& child, RecordId dam, RecordId sire) {
+  if (child.AFID_ANI == 0 || child.AFID_BRX != 0) return 1;
+  auto copy = std::make_unique<AnimalRecord>(child);
+  copy->MODIFIED = 0;
+  if (copy->AFID_MOTHER != dam) {
+    copy->AFID_MOTHER = dam;
+    copy->MODIFIED |= kMotherBit;
+  }
+  if (copy->AFID_FATHER != sire) {
+    copy->AFID_FATHER = sire;
+    copy->MODIFIED |= kFatherBit;
+  }
+  if (copy->MODIFIED == 0) return 1;
+  copy->MODIFIED |= kChangedTimestamp;
+  GetNowTimestamp(copy->TIMESTAMP);
+  return WriteAnimal(database, *copy, false);
+}
+
+int WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t pairBits, std::u16string* error) {
+  DbTransaction transaction(database);
+  const auto failed = [&] {
+    if (error) {
+      char16_t message[501] = {};
+      fnODBCGetLastError(database, message, 500, nullptr);
+      *error = message;
+    }
+    return 0;
+  };
+  if (!transaction.IsOpen()) return failed();
+  for (const PedigreeParentPair& pair : kPedigreeParentPairs) {
+    if ((pair.bits & pairBits) == 0) continue;
+    const AnimalRecord& child = pedigree.slots[pair.child];
+    if (!SetAnimalParents(database, child, pedigree.slots[pair.dam].AFID_ANI, pedigree.slots[pair.sire].AFID_ANI))
+      return failed();
+  }
+  return transaction.Commit() ? 1 : failed();
+}
+
+int SavePedigreeParents(DbHandle database, uint32_t* pendingBits, const Pedigree& pedigree, std::u16string* error) {
+  uint32_t pairs = 0;
+  for (const PedigreeParentPair& pair : kPedigreeParentPairs)
+    if (pair.bits & *pendingBits) pairs |= pair.bits;
+  if (pairs == 0) return 1;
+  if (!WritePedigreeParents(database, pedigree, pairs, error)) return 0;
+  *pendingBits &= ~pairs;
+  return 1;
+}
