@@ -27,10 +27,6 @@ inline constexpr bool kAnimalEditingPending = true;
 int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list);
 int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list);
 
-// ---- Events ----
-// Add Event for the animal selected in the main window, then a refill from level 2.
-void AddEventCommand(QWidget* window, RecordListView* details1);
-
 // ---- Details lists ----
 // Edit and delete of the selected Details-1 row's record and the edit of a Details-2 row.
 int EditDetails1Item(QWidget* window, DbHandle database);
