@@ -2,6 +2,7 @@
 
 #include "main/ACFMAbout.h"
 #include "main/ACFMContactCommands.h"
+#include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
@@ -152,7 +153,9 @@ void EditPedigree(MainDlg* main) {
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
-  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId)) return;
+  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
+      RunEventCommand(window, commandId))
+    return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
   if (const int kind = LookupListKind(commandId)) {
@@ -236,7 +239,8 @@ bool IsMainCommandAvailable(int commandId) {
     case kAddAnimalToCategory:
       return true;
     default:
-      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId);
+      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
+             IsEventCommand(commandId);
   }
 }
 

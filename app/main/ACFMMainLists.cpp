@@ -12,6 +12,7 @@
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
+#include "main/ACFMEventCommands.h"
 #include "main/PendingEntries.h"
 #include "media/ACFMMediaItems.h"
 #include "media/PictureBox.h"

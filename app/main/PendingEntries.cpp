@@ -1,6 +1,9 @@
 #include "main/PendingEntries.h"
 
+#include "main/ACFMEventCommands.h"
 #include "main/ACFMMain.h"
+
+#include <algorithm>
 
 int LoadReminderList(DbHandle, void*, PrivateHeap*, RecordId, int, int, const QString&, int* count) {
   if (count) *count = 0;
@@ -18,10 +21,10 @@ void SendQueuedMail(QWidget*) {}
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 
-void AddEventCommand(QWidget*, RecordListView*) {}
-
-int EditDetails1Item(QWidget*, DbHandle) { return 0; }
+int EditDetails1Item(QWidget* window, DbHandle database) { return std::max(EditDetails1Event(window, database), 0); }
 
 int EditDetails2Item(QWidget*, DbHandle) { return 0; }
 
-int DeleteDetails1Item(QWidget*, RecordListView*, RecordListView*) { return 0; }
+int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView*) {
+  return std::max(DeleteDetails1Event(window, details1), 0);
+}

@@ -18,9 +18,6 @@ class QWidget;
 class RecordListView;
 
 
-// ---- Events ----
-// Add Event for the animal selected in the main window, then a refill from level 2.
-void AddEventCommand(QWidget* window, RecordListView* details1);
 
 // ---- Details lists ----
 // Edit and delete of the selected Details-1 row's record and the edit of a Details-2 row.

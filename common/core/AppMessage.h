@@ -29,6 +29,12 @@ enum AppMessageNumber : int {
   kMsgDeleteKey = 235,          // Delete in a list
   kMsgActivate = 239,           // Enter, Space or a left click on an activating control
   kMsgTabFocused = 250,         // a tab page's tab control got the focus
+  // The page protocol of tabbed editors, wizards and query panels (ui/EditorPage.h).
+  kMsgPageCheck = 253,        // copy your fields into the block and check them
+  kMsgPageMayCancel = 254,    // may the editor be cancelled
+  kMsgPageShowError = 255,    // show the error your check recorded
+  kMsgPageMayLeave = 256,     // may the user leave this page
+  kMsgPageRowsWritten = 257,  // the record is written: write the rows that need its key
 };
 
 class AppMessageEvent : public QEvent {

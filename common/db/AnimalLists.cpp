@@ -154,7 +154,51 @@ int ReadAnimalAltNames(DbHandle database, RecordId animal, std::vector<AltNameRe
 
 namespace {
 
-// Born and died keys from the event links of one animal (0: of every animal).
+// The birth key of each animal that has no born event but a breeding result: the later
+// date of the result's delivery date (of `animal` only, or of every animal for 0).
+int ReadDeliveryBirthKeys(DbHandle database, RecordId animal, std::unordered_map<RecordId, BirthAndDeath>* keys) {
+  std::unordered_map<RecordId, int32_t> deliveries;
+  {
+    ColumnBinding bindings[3] = {};
+    Bind(bindings, {TableOrdinal(kTableBreedingXref, u"AFID_BRX"), TableOrdinal(kTableBreedingXref, u"DLVDATE")});
+    auto result = std::make_unique<BreedingXrefRecord>();
+    const Conditions all = {};
+    if (!ForEachRow(database, TableList, kTableBreedingXref, all, bindings, result.get(),
+                    [&](const BreedingXrefRecord& r) { deliveries[r.AFID_BRX] = StoredDateSortKey(r.DLVDATE, 1); }))
+      return 0;
+  }
+  if (deliveries.empty()) return 1;
+  const int16_t animalKey = TableOrdinal(kTableAnimals, u"AFID_ANI");
+  const int16_t breedingResult = TableOrdinal(kTableAnimals, u"AFID_BRX");
+  ColumnBinding bindings[3] = {};
+  Bind(bindings, {animalKey, breedingResult});
+  ConditionList conditions;
+  conditions.add(Int32Condition(breedingResult, 0, kWhereNotEqual));
+  if (animal) conditions.add(Int32Condition(animalKey, animal));
+  auto row = std::make_unique<AnimalRecord>();
+  return ForEachRow(database, TableList, kTableAnimals, conditions.data(), bindings, row.get(),
+                    [&](const AnimalRecord& a) {
+                      const auto found = deliveries.find(a.AFID_BRX);
+                      if (found == deliveries.end()) return;
+                      BirthAndDeath& dates = keys->try_emplace(a.AFID_ANI).first->second;
+                      if (dates.born == kNoDateSortKey) dates.born = found->second;
+                    });
+}
+
+// The three keys of "no date": free text or none, "Unknown", "Dead".
+bool IsNoDateKey(int32_t key) { return key == kNoDateSortKey || key == 999999981 || key == 999999971; }
+
+// A died event's key in its place: a death with no date yet gives way to a smaller key,
+// a real date only to a later one (so a later "Unknown" or "Dead" replaces a date).
+int32_t NextDeathKey(int32_t current, int32_t key) {
+  if (IsNoDateKey(current)) return key < current ? key : current;
+  return key > current ? key : current;
+}
+
+// Born and died keys from the event links of one animal (0: of every animal), in the
+// order of the link keys, so that the keys do not depend on how the database returns
+// the rows; then, for an animal without a born event, the delivery date of the breeding
+// result it was born of.
 int ReadBirthAndDeath(DbHandle database, RecordId animal, std::unordered_map<RecordId, BirthAndDeath>* keys) {
   keys->clear();
   // The classifications of the event types: a small table, read once.
@@ -169,31 +213,37 @@ int ReadBirthAndDeath(DbHandle database, RecordId animal, std::unordered_map<Rec
         }))
       return 0;
   }
-  if (classification.empty()) return 1;
 
-  const int j = kJoinEventXrefEvent;
-  const int16_t linkEvent = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref");
-  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref");
-  const int16_t eventKey = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent");
-  ColumnBinding bindings[6] = {};
-  Bind(bindings, {linkAnimal, eventKey, ColumnOrdinal(JoinList, j, u"AFID_ETY", u"dbEvent"),
-                  ColumnOrdinal(JoinList, j, u"DATE", u"dbEvent")});
-  ConditionList conditions;
-  conditions.add(JoinCondition(linkEvent, eventKey));
-  if (animal) conditions.add(Int32Condition(linkAnimal, animal));
-  auto row = std::make_unique<EventXrefEventJoinRecord>();
-  return ForEachRow(database, JoinList, j, conditions.data(), bindings, row.get(),
-                    [&](const EventXrefEventJoinRecord& fetched) {
-                      const auto found = classification.find(fetched.event.AFID_ETY);
-                      if (found == classification.end()) return;
-                      BirthAndDeath& dates = keys->try_emplace(fetched.eventXref.AFID_ANI).first->second;
-                      if (found->second == kClassificationBorn) {
-                        dates.born = std::min(dates.born, StoredDateSortKey(fetched.event.DATE, 0));
-                      } else {
-                        const int32_t died = StoredDateSortKey(fetched.event.DATE, 1);
-                        dates.died = dates.died == kNoDateSortKey ? died : std::max(dates.died, died);
-                      }
-                    });
+  if (!classification.empty()) {
+    const int j = kJoinEventXrefEvent;
+    const int16_t linkKey = ColumnOrdinal(JoinList, j, u"AFID_EVX", u"dbEventXref");
+    const int16_t linkEvent = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref");
+    const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref");
+    const int16_t eventKey = ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent");
+    ColumnBinding bindings[7] = {};
+    Bind(bindings, {linkKey, linkAnimal, eventKey, ColumnOrdinal(JoinList, j, u"AFID_ETY", u"dbEvent"),
+                    ColumnOrdinal(JoinList, j, u"DATE", u"dbEvent")});
+    ConditionList conditions;
+    conditions.add(JoinCondition(linkEvent, eventKey));
+    if (animal) conditions.add(Int32Condition(linkAnimal, animal));
+    auto row = std::make_unique<EventXrefEventJoinRecord>();
+    const int result = ForEachRow(
+        database, JoinList, j, conditions.data(), bindings, row.get(),
+        [&](const EventXrefEventJoinRecord& fetched) {
+          const auto found = classification.find(fetched.event.AFID_ETY);
+          if (found == classification.end()) return;
+          BirthAndDeath& dates = keys->try_emplace(fetched.eventXref.AFID_ANI).first->second;
+          if (found->second == kClassificationBorn) {
+            dates.born = static_cast<int32_t>(std::min(static_cast<uint32_t>(dates.born),
+                                                       static_cast<uint32_t>(StoredDateSortKey(fetched.event.DATE, 0))));
+          } else {
+            dates.died = NextDeathKey(dates.died, StoredDateSortKey(fetched.event.DATE, 1));
+          }
+        },
+        kOpSelectCursor, linkKey);
+    if (!result) return 0;
+  }
+  return ReadDeliveryBirthKeys(database, animal, keys);
 }
 
 }  // namespace

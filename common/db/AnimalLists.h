@@ -58,8 +58,11 @@ int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
 int ReadAnimalIdentifiers(DbHandle database, RecordId animal, std::vector<IdentifierRecord>* identifiers);
 int ReadAnimalAltNames(DbHandle database, RecordId animal, std::vector<AltNameRecord>* names);
 
-// The birth and death sort keys: the earliest date of a born event (classification 3)
-// and the latest date of a died event (classification 5); kNoDateSortKey for none.
+// The birth and death sort keys: the earliest date of a born event (classification 3),
+// else the delivery date of the breeding result the animal was born of; and of the died
+// events (classification 5), taken in the order of their links, the latest real date,
+// where a died event with no date ("Unknown", "Dead") replaces a real date and the
+// smaller of two no-date keys wins. kNoDateSortKey for none.
 struct BirthAndDeath {
   int32_t born = kNoDateSortKey;
   int32_t died = kNoDateSortKey;

@@ -190,6 +190,10 @@ struct EventRecord {
   char16_t TREATMENT[1001];
   int32_t WEIGHT;
   char16_t TIMESTAMP[15];
+
+  // Working fields, never stored; they travel with every copy of the record.
+  char16_t typeName[256];    // the event type's name, cached by lists on first display
+  int32_t nextPlannedExact;  // 1 when NEXTPLANNED was read as an exact date
 };
 
 struct ListEntryRecord {

@@ -1,0 +1,109 @@
+#include "events/ACFMEventTreatmentPage.h"
+
+#include "reference/ACFMSpeciesFields.h"
+
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/EventTypes.h"
+#include "ui/DialogLayout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTreatmentCapacity = 1001;
+
+struct TreatmentField {
+  int labelId;
+  int editId;
+  int textNumber;
+  const char16_t* text;
+  int32_t bit;
+  char16_t (EventRecord::*column)[kTreatmentCapacity];
+};
+constexpr TreatmentField kFields[] = {
+    {EventTreatmentPage::kSymptomsLabel, EventTreatmentPage::kSymptoms, 10362, u"Symptoms", kEventSymptoms,
+     &EventRecord::SYMPTOMS},
+    {EventTreatmentPage::kDiagnosisLabel, EventTreatmentPage::kDiagnosis, 10363, u"Diagnosis", kEventDiagnosis,
+     &EventRecord::DIAGNOSIS},
+    {EventTreatmentPage::kTreatmentLabel, EventTreatmentPage::kTreatment, 10364, u"Treatment", kEventTreatment,
+     &EventRecord::TREATMENT}};
+
+}  // namespace
+
+EventTreatmentPage::EventTreatmentPage(EventEditParams& params, QWidget* parent)
+    : EditorPage(parent), params_(params), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EventTreatmentPage"));
+  auto* column = new QVBoxLayout(this);
+  for (const TreatmentField& field : kFields) {
+    auto* label = new QLabel(Text(field.textNumber, field.text), this);
+    layout_->registerControl(field.labelId, label);
+    auto* edit = new QPlainTextEdit(this);
+    edit->setTabChangesFocus(true);
+    LimitPlainText(edit, kTreatmentCapacity - 1);
+    edit->setPlainText(QString::fromUtf16(params_.event.*field.column));
+    layout_->registerControl(field.editId, edit, kAnchorGrowWidth);
+    column->addWidget(label);
+    column->addWidget(edit, 1);
+  }
+  enableFields(params_.eventType.FLAGS);
+  layout_->ready = true;
+}
+
+void EventTreatmentPage::enableFields(int32_t flags) {
+  for (const TreatmentField& field : kFields) {
+    layout_->control(field.labelId)->setEnabled((flags & field.bit) != 0);
+    layout_->control(field.editId)->setEnabled((flags & field.bit) != 0);
+  }
+}
+
+void EventTreatmentPage::focusFirstField() { layout_->control(kSymptoms)->setFocus(); }
+
+void EventTreatmentPage::checkAndCopy(PageBlock& pageBlock) {
+  EventRecord& event = static_cast<EventPageBlock&>(pageBlock).event;
+  for (const TreatmentField& field : kFields) {
+    if ((params_.eventType.FLAGS & field.bit) == 0) continue;
+    const QString text = layout_->control<QPlainTextEdit>(field.editId)->toPlainText().left(kTreatmentCapacity - 1);
+    CopyToBuffer(TrimmedText(u'B', text), event.*field.column, kTreatmentCapacity);
+  }
+}
+
+EventKeptFieldsPage::EventKeptFieldsPage(EventEditParams& params, int page, QWidget* parent)
+    : EditorPage(parent), params_(params), page_(page) {
+  setObjectName(page == kEventMedicationPage ? QStringLiteral("EventMedicationPage")
+                                             : QStringLiteral("EventCharacteristicsPage"));
+  auto* note = new QLabel(Text(0, u"These fields cannot be changed here yet; the event keeps its stored values."), this);
+  note->setWordWrap(true);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(note);
+  column->addStretch(1);
+}
+
+void EventKeptFieldsPage::checkAndCopy(PageBlock& pageBlock) {
+  EventRecord& event = static_cast<EventPageBlock&>(pageBlock).event;
+  const EventRecord& stored = params_.event;
+  if (page_ == kEventCharacteristicsPage) {
+    event.WEIGHT = stored.WEIGHT;
+    return;
+  }
+  event.AFID_MEDNAME = stored.AFID_MEDNAME;
+  event.AFID_MIN = stored.AFID_MIN;
+  event.AFID_SM = stored.AFID_SM;
+  event.AFID_ROUTE = stored.AFID_ROUTE;
+  event.AFID_FORM = stored.AFID_FORM;
+  event.AFID_DM = stored.AFID_DM;
+  event.AFID_DL = stored.AFID_DL;
+  CopyText(stored.DOSE, event.DOSE, 11, 0);
+  event.AFID_UNITS = stored.AFID_UNITS;
+  CopyText(stored.FREQDUR, event.FREQDUR, 26, 0);
+  CopyText(stored.LOT, event.LOT, 21, 0);
+  CopyText(stored.CPT, event.CPT, 11, 0);
+  event.CPTTYPE = stored.CPTTYPE;
+  event.AFID_AB = stored.AFID_AB;
+  CopyText(stored.NEXTPLANNED, event.NEXTPLANNED, 256, 0);
+  event.nextPlannedExact = IsExactStoredDate(stored.NEXTPLANNED);
+}

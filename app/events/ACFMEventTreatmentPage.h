@@ -1,0 +1,52 @@
+// The Treatment page of the event editor (template 1361): symptoms, diagnosis and
+// treatment, each enabled by its bit of the event type; and the page that stands for the
+// Characteristics and Medication pages until they are built: it keeps the event's stored
+// values of their columns, so that an edit made here loses none of them.
+#pragma once
+
+#include "events/EventEditBlock.h"
+
+class DialogLayout;
+
+class EventTreatmentPage : public EditorPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1361;
+  enum ControlId : int {
+    kSymptomsLabel = 1312,
+    kSymptoms = 1313,
+    kDiagnosisLabel = 1308,
+    kDiagnosis = 1309,
+    kTreatmentLabel = 1311,
+    kTreatment = 1310,
+  };
+
+  EventTreatmentPage(EventEditParams& params, QWidget* parent = nullptr);
+
+  DialogLayout* dialogLayout() const { return layout_; }
+  void enableFields(int32_t flags);
+
+ protected:
+  void focusFirstField() override;
+  void checkAndCopy(PageBlock& block) override;
+
+ private:
+  EventEditParams& params_;
+  DialogLayout* layout_;
+};
+
+class EventKeptFieldsPage : public EditorPage {
+  Q_OBJECT
+
+ public:
+  // `page` is kEventCharacteristicsPage or kEventMedicationPage.
+  EventKeptFieldsPage(EventEditParams& params, int page, QWidget* parent = nullptr);
+
+ protected:
+  void checkAndCopy(PageBlock& block) override;
+
+ private:
+  EventEditParams& params_;
+  int page_;
+};

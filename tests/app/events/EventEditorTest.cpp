@@ -1,0 +1,227 @@
+#include "events/EventsFixture.h"
+
+#include "events/ACFMEvent.h"
+#include "events/ACFMEventGeneralPage.h"
+
+#include "animals/ACFMAnimalList.h"
+#include "animals/ACFMSelectAnimals.h"
+#include "details/ACFMDetailNodes.h"
+
+#include "db/EventTypes.h"
+#include "db/RowAccess.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EventEditorTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    paddock_ = AddLocation(u"Paddock");
+  }
+
+  // The next list dialog is the event-type picker: choose the type named `name`.
+  void PlanTypeChoice(const QString& name) {
+    ui.planDialog([name](QDialog& d) {
+      auto& picker = static_cast<ListManagerDlg&>(d);
+      Settle();
+      RecordListView* list = picker.list();
+      for (int row = 0; row < list->records()->count(); ++row)
+        if (list->records()->cellText(row, 0) == name) SelectListRow(list, row);
+      Press(picker, ListManagerDlg::kOkButton);
+    });
+  }
+  // The next dialog is the event editor: let `drive` work on it, then press OK.
+  template <class Drive>
+  void PlanEditor(Drive drive) {
+    ui.planDialog([drive](QDialog& d) {
+      auto& editor = static_cast<EditEventDlg&>(d);
+      Settle();
+      drive(editor);
+      if (editor.isVisible()) Press(editor, EditEventDlg::kOk);
+    });
+  }
+  // The next dialog is Select Animals: tick the animals named.
+  void PlanSelectAnimals(QStringList names) {
+    ui.planDialog([names](QDialog& d) {
+      auto& select = static_cast<SelectAnimalsDlg&>(d);
+      RecordListModel* rows = select.list()->records();
+      for (int row = 0; row < rows->count(); ++row)
+        if (names.contains(rows->cellText(row, 0)))
+          rows->setData(rows->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+      Press(select, SelectAnimalsDlg::kOk);
+    });
+  }
+
+  RecordId paddock_ = 0;
+};
+
+TEST_F(EventEditorTest, AddEventWritesOneEventForThreeAnimals) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  AddAnimal(u"Ram");
+  AddAnimal(u"Lamb");
+  const RecordId wormed = AddEventType(u"Wormed", kEventClassRoutine, kEventShared | kEventReason, paddock_);
+  PlanTypeChoice(u"Wormed"_s);
+  PlanEditor([this](EditEventDlg& editor) {
+    Control<QLineEdit>(editor, EventGeneralPage::kDate)->setText(u"2024-03-01"_s);
+    Control<QLineEdit>(editor, EventGeneralPage::kReason)->setText(u"  spring  "_s);
+    PlanSelectAnimals({u"Ram"_s, u"Lamb"_s});
+    Press(editor, EditEventDlg::kAddAnimals);
+    EXPECT_EQ(editor.animals()->records()->count(), 3);
+  });
+  QDialog host;
+  RecordListView details(&host);
+  EXPECT_EQ(ShowAddEventWithTypesDialog(nullptr, db_, &details, ewe, 0), 1);
+  EXPECT_EQ(Stored(u"SELECT AFID_ETY, DATE, AFID_LOC, REASON FROM dbEvent"_s),
+            QStringList{QStringLiteral("%1|a20240301|%2|spring").arg(wormed).arg(paddock_)});
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(DISTINCT AFID_ANI), COUNT(DISTINCT AFID_EVT) FROM dbEventXref"_s), u"3|1"_s);
+  ASSERT_EQ(details.records()->count(), 1) << "the new link goes into the details list";
+  EXPECT_EQ(DetailNodeAt(&details, 0)->kind, kRowEventLink);
+  EXPECT_EQ(DetailNodeAt(&details, 0)->recordAs<EventXrefRecord>()->AFID_ANI, ewe);
+}
+
+TEST_F(EventEditorTest, ASecondBornEventIsRefusedAlsoThroughAClipboardEntry) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  const RecordId born = AddEventType(u"Born", kEventClassBorn, kEventWeight, paddock_);
+  Link(AddEvent(born, u"a20200101"), ewe);
+
+  PlanTypeChoice(u"Born"_s);
+  ui.planAnswer(IDOK);
+  EventXrefRecord link{};
+  auto event = std::make_unique<EventRecord>();
+  EXPECT_EQ(ShowAddEventDialog(nullptr, db_, ewe, &link, event.get(), kEventClassBorn), 1);
+  EXPECT_EQ(BoxTexts().last(), u"Animal already has a 'born' event, cannot have a duplicate."_s);
+  EXPECT_EQ(link.AFID_EVX, 0);
+
+  const RecordId entry = Add<ClipboardEntryRecord>(kTableClipboard, [](ClipboardEntryRecord& c) {
+    c.TYPE = 1;
+    SetText(c.NAME, u"Spring lambs");
+  });
+  PlanTypeChoice(u"Born"_s);
+  PlanEditor([this](EditEventDlg& editor) {
+    EXPECT_EQ(editor.animals()->records()->count(), 0) << "a clipboard entry starts with no animal";
+    EXPECT_EQ(Control<QLineEdit>(editor, EventGeneralPage::kClipboard)->text(), u"Spring lambs"_s);
+    PlanSelectAnimals({u"Ewe"_s});
+    Press(editor, EditEventDlg::kAddAnimals);
+    ui.planAnswer(IDOK);
+    Press(editor, EditEventDlg::kOk);
+    EXPECT_TRUE(editor.isVisible()) << "refused: the editor stays open";
+    Press(editor, EditEventDlg::kCancel);
+  });
+  EXPECT_EQ(ShowAddEventWithTypesDialog(nullptr, db_, nullptr, 0, entry), 0);
+  EXPECT_EQ(BoxTexts().last(), u"Animal already has a 'born' event, cannot have a duplicate."_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent"_s), u"1"_s);
+}
+
+TEST_F(EventEditorTest, DeletingTheLastLinkRemovesTheEventAndItsReminder) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  const RecordId wormed = AddEventType(u"Wormed", kEventClassRoutine, kEventShared);
+  const RecordId event = AddEvent(wormed, u"a20240101");
+  const RecordId linkKey = Link(event, ewe);
+  Add<ReminderRecord>(kTableReminders, [&](ReminderRecord& r) {
+    r.AFID_XXX = event;
+    r.TARGET = 2;
+    r.FLAGS = 0x20 | 0x2000;
+    SetText(r.TASK, u"Wormed");
+    SetText(r.DATE, u"a20300101");
+  });
+  EventXrefRecord link{};
+  ReadRecordInto(db_, linkKey, link, ReadEventXref);
+  QDialog host;
+  RecordListView details(&host);
+  ListNode node;
+  node.kind = kRowEventLink;
+  node.record = MakeRecordBlock(link);
+  InsertDetailRow(&details, 0, node, true);
+
+  ui.planAnswer(IDNO);
+  EXPECT_EQ(DeleteAnimalEvent(&host, db_, &details, 0, link), 0);
+  EXPECT_EQ(details.records()->count(), 1) << "No changes nothing";
+  ui.planAnswer(IDYES);
+  EXPECT_EQ(DeleteAnimalEvent(&host, db_, &details, 0, link), 1);
+  EXPECT_EQ(BoxTexts().last(), u"Are you sure you want to delete this item?"_s);
+  EXPECT_EQ(details.records()->count(), 0);
+  EXPECT_EQ(StoredOne(u"SELECT (SELECT COUNT(*) FROM dbEvent) || (SELECT COUNT(*) FROM dbEventXref) || "
+                      u"(SELECT COUNT(*) FROM dbReminder)"_s),
+            u"000"_s);
+}
+
+TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  // The type lost its end date, reason and treatment fields; it keeps the medication.
+  const RecordId treated = AddEventType(u"Treated", kEventClassIllness, kEventMedication, paddock_);
+  const RecordId event = AddEvent(treated, [&](EventRecord& e) {
+    SetText(e.DATE, u"a20240101");
+    SetText(e.DATE2, u"a20240105");
+    SetText(e.REASON, u"lame");
+    SetText(e.COMMENT, u"left fore");
+    SetText(e.SYMPTOMS, u"limping");
+    e.AFID_MEDNAME = 77;
+    e.AFID_LOC = paddock_;
+  });
+  EventXrefRecord link{};
+  ReadRecordInto(db_, Link(event, ewe), link, ReadEventXref);
+  SqliteExec(path_, "UPDATE dbEvent SET MODIFIED = 0, TIMESTAMP = '20000101000000'");
+
+  PlanEditor([](EditEventDlg& editor) {
+    EXPECT_EQ(editor.tabs()->count(), 2) << "General and Medication";
+    EXPECT_FALSE(Control(editor, EventGeneralPage::kReason)->isEnabled());
+  });
+  EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, ewe, &link), 1);
+  EXPECT_EQ(StoredOne(u"SELECT DATE, DATE2, REASON, COMMENT, SYMPTOMS, AFID_MEDNAME, MODIFIED FROM dbEvent"_s),
+            QStringLiteral("a20240101|||left fore||77|%1").arg(0x4 | 0x10 | 0x40000 | 0x10000000));
+  EXPECT_NE(link.AFID_EVX, 0);
+
+  PlanEditor([](EditEventDlg&) {});
+  const QString stamp = StoredOne(u"SELECT TIMESTAMP FROM dbEvent"_s);
+  EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, ewe, &link), 1);
+  EXPECT_EQ(StoredOne(u"SELECT TIMESTAMP FROM dbEvent"_s), stamp) << "nothing changed, nothing written";
+}
+
+TEST_F(EventEditorTest, PagesFollowTheTypeAndTheAnimalRules) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  const RecordId ram = AddAnimal(u"Ram");
+  const RecordId care = AddEventType(u"Treated", kEventClassIllness,
+                                     kEventMedication | kEventWeight | kEventSymptoms | kEventSecondParty | kEventEndDate,
+                                     paddock_);
+  auto params = std::make_unique<EventEditParams>();
+  params->animal = ewe;
+  ReadRecordInto(db_, care, params->eventType, ReadEventType);
+  EditEventDlg editor(*params, db_);
+  editor.show();
+  Settle();
+  QStringList tabs;
+  for (int n = 0; n < editor.tabs()->count(); ++n) tabs << editor.tabs()->tabText(n);
+  EXPECT_EQ(tabs, (QStringList{u"General"_s, u"Characteristics"_s, u"Medication"_s, u"Treatment"_s}));
+  EXPECT_FALSE(Control(editor, EditEventDlg::kAddAnimals)->isVisible()) << "not shared: one animal only";
+  for (int n = 0; n < editor.tabs()->count(); ++n) {
+    editor.tabs()->setCurrentIndex(n);
+    Settle();
+    const QByteArray name = "EventEditor_" + editor.tabs()->tabText(n).toUtf8();
+    SaveScreenshot(editor, name.constData());
+  }
+  editor.tabs()->setCurrentIndex(0);
+
+  AnimalListRow second;
+  ReadRecordInto(db_, ram, second.animal, ReadAnimal);
+  InsertListItem(editor.animals(), 1, second);
+  ui.planAnswer(IDOK);
+  Press(editor, EditEventDlg::kOk);
+  EXPECT_EQ(BoxTexts().last(), u"This item is a non-shared type so only one animal is allowed in the list"_s);
+  editor.animals()->records()->clear();
+  ui.planAnswer(IDOK);
+  Press(editor, EditEventDlg::kOk);
+  EXPECT_EQ(BoxTexts().last(), u"At least one animal must be selected"_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent"_s), u"0"_s) << "no animal: no event";
+  Press(editor, EditEventDlg::kCancel);
+  EXPECT_EQ(editor.result(), 2);
+}
+
+}  // namespace

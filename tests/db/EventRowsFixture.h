@@ -1,0 +1,71 @@
+// A farm with short ways to store animals, event types, events and their links, as the
+// tests of the event rules need them.
+#pragma once
+
+#include "db/FarmFixture.h"
+
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/RowIo.h"
+#include "db/RowRecords.h"
+
+#include <memory>
+
+class EventRowsTest : public FarmDbTest {
+ protected:
+  template <class Record, class Fill>
+  RecordId Add(int tableId, Fill fill) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(db_, tableId, 0);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    fill(*record);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
+    return key;
+  }
+  RecordId AddAnimal(const char16_t* name, RecordId breedingResult = 0) {
+    return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      CopyText(name, a.NAME, 256, 0);
+      a.AFID_BRX = breedingResult;
+    });
+  }
+  RecordId AddEventType(const char16_t* name, int16_t classification, int32_t flags = 0) {
+    return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
+      CopyText(name, t.NAME, 51, 0);
+      t.TYPE = classification;
+      t.FLAGS = flags;
+    });
+  }
+  RecordId AddEvent(RecordId type, const char16_t* date, const char16_t* nextPlanned = u"") {
+    return Add<EventRecord>(kTableEvents, [&](EventRecord& e) {
+      e.AFID_ETY = type;
+      CopyText(date, e.DATE, 256, 0);
+      CopyText(nextPlanned, e.NEXTPLANNED, 256, 0);
+    });
+  }
+  RecordId Link(RecordId event, RecordId animal, RecordId clipboard = 0) {
+    return Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& x) {
+      x.AFID_EVT = event;
+      x.AFID_ANI = animal;
+      x.AFID_CLP = clipboard;
+    });
+  }
+  RecordId AddBreedingResult(const char16_t* delivery, RecordId location = 0) {
+    return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      CopyText(delivery, r.DLVDATE, 256, 0);
+      r.LOCATION = location;
+      r.TYPE = 1;
+    });
+  }
+  RecordId AddEventReminder(RecordId event) {
+    return Add<ReminderRecord>(kTableReminders, [&](ReminderRecord& r) {
+      r.AFID_XXX = event;
+      r.TARGET = 2;
+      r.FLAGS = 0x20 | 0x2000;
+      CopyText(u"Worming", r.TASK, 256, 0);
+      CopyText(u"a20300101", r.DATE, 256, 0);
+    });
+  }
+  int Count(const char* table) { return QueryOne((QString("SELECT COUNT(*) FROM ") + table).toUtf8()).toInt(); }
+};
