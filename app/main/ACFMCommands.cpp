@@ -3,6 +3,7 @@
 #include "main/ACFMAbout.h"
 #include "main/ACFMContactCommands.h"
 #include "main/ACFMFile.h"
+#include "main/ACFMFinanceCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
@@ -141,7 +142,9 @@ void OpenAnimalMultimedia(MainDlg* main) {
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
-  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId)) return;
+  if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
+      RunFinanceCommand(window, commandId))
+    return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
   if (const int kind = LookupListKind(commandId)) {
@@ -221,7 +224,8 @@ bool IsMainCommandAvailable(int commandId) {
     case kAddAnimalToCategory:
       return !kAnimalEditingPending;
     default:
-      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId);
+      return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
+             IsFinanceCommand(commandId);
   }
 }
 
