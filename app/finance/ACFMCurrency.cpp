@@ -112,13 +112,7 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   calculator_ = dateField.calculator;
   default_ = new QCheckBox(Text(11963, u"This is my default currency"), this);
   layout_->registerControl(kDefault, default_, kAnchorFixed);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
-  layout_->setHelpTopic(QStringLiteral("::/html/AFFinancial.htm#Currency"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorFixed);
-  layout_->registerControl(kCancel, cancel, kAnchorFixed);
+  const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Currency");
 
   auto* grid = new QGridLayout;
   grid->addWidget(codeLabel, 0, 0);
@@ -148,19 +142,8 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   grid->addWidget(dateLabel_, 4, 0);
   grid->addLayout(dateRow, 4, 1);
   grid->addWidget(default_, 5, 1);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(grid);
-  main->addStretch(1);
-  main->addLayout(buttons);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
 
-  connect(ok, &QPushButton::clicked, this, &CurrencyDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &CurrencyDlg::reject);
   connect(default_, &QCheckBox::clicked, this, &CurrencyDlg::defaultToggled);
   connect(rate_.whole, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
   connect(rate_.fraction, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
@@ -185,7 +168,6 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     against_->setText(RateAgainstText(defaultCode_));
     date_->setText(TodayFieldText());
   }
-  layout_->setResizable(false, false);
   layout_->ready = true;
 }
 

@@ -91,16 +91,12 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   layout_->setTip(kNewCurrency, 10403, u"Create new item in list", 10402, u"New");
   layout_->setTip(kCurrencyList, 10421, u"List of items", 10420, u"List");
   note_ = new QLabel(QStringLiteral("Note: This feature is not yet fully implemented"), this);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
-  layout_->setHelpTopic(QStringLiteral("::/html/AFFinancial.htm#Account"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
+  const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Account");
   for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
            {kNameLabel, nameLabel}, {kName, name_}, {kNumberLabel, numberLabel}, {kNumber, number_},
            {kTypeGroup, type}, {kCommentsLabel, commentsLabel}, {kComments, comments_},
            {kRunningBalance, runningBalance_}, {kBalanceLabel, balanceLabel}, {kCurrency, currency_},
-           {kNote, note_}, {kOk, ok}, {kCancel, cancel}})
+           {kNote, note_}})
     layout_->registerControl(id, widget, kAnchorNone);
 
   auto* grid = new QGridLayout;
@@ -124,18 +120,8 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   grid->addWidget(balanceLabel, 5, 0);
   grid->addLayout(balanceRow, 5, 1);
   grid->addWidget(note_, 6, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(grid);
-  main->addStretch(1);
-  main->addLayout(buttons);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
 
-  connect(ok, &QPushButton::clicked, this, &FinAccountDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &FinAccountDlg::reject);
   connect(runningBalance_, &QCheckBox::clicked, this, &FinAccountDlg::runningBalanceToggled);
   connect(newCurrency_, &QToolButton::clicked, this, &FinAccountDlg::newCurrency);
   connect(currencyList_, &QToolButton::clicked, this, &FinAccountDlg::pickCurrency);
@@ -150,7 +136,6 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
   enableBalance(running);
   // The dialog keeps its size when the running balance's controls come and go.
-  layout_->setResizable(false, false);
   layout_->ready = true;
 }
 

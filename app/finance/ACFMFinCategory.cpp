@@ -62,15 +62,11 @@ FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWi
   taxes_ = new QCheckBox(Text(10497, u"Taxes"), this);
   (record_.TYPE == kFinancialIncome ? income_ : expense_)->setChecked(true);
   taxes_->setChecked((record_.OPTIONS & kCategoryTaxes) != 0);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
-  layout_->setHelpTopic(QStringLiteral("::/html/AFFinancial.htm#Category"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
+  const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Category");
   for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
            {kNameLabel, nameLabel}, {kName, name_}, {kDescriptionLabel, descriptionLabel},
            {kDescription, description_}, {kTypeGroup, type}, {kExpense, expense_}, {kIncome, income_},
-           {kTaxes, taxes_}, {kOk, ok}, {kCancel, cancel}})
+           {kTaxes, taxes_}})
     layout_->registerControl(id, widget, kAnchorNone);
 
   auto* grid = new QGridLayout;
@@ -80,18 +76,7 @@ FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWi
   grid->addWidget(description_, 1, 1);
   grid->addWidget(type, 2, 1);
   grid->addWidget(taxes_, 3, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(grid);
-  main->addStretch(1);
-  main->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &FinCategoryDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &FinCategoryDlg::reject);
-  layout_->setResizable(false, false);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
   layout_->ready = true;
 }
 

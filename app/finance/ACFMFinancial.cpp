@@ -111,17 +111,12 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] {
     if (memo_->toPlainText().size() > kMemoLimit) memo_->setPlainText(memo_->toPlainText().left(kMemoLimit));
   });
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
-  layout_->setHelpTopic(isNew_ ? QStringLiteral("::/html/AFFinancial.htm#Add")
-                               : QStringLiteral("::/html/AFFinancial.htm#Edit"),
-                        kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
+  const QString helpTopic = isNew_ ? QStringLiteral("::/html/AFFinancial.htm#Add")
+                               : QStringLiteral("::/html/AFFinancial.htm#Edit");
   for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
            {kAccount, account_}, {kCategory, category_}, {kTypeGroup, type}, {kExpense, expense_},
            {kIncome, income_}, {kNumber, number_}, {kCurrency, currency_}, {kPayee, payee_},
-           {kMemo, memo_}, {kOk, ok}, {kCancel, cancel}})
+           {kMemo, memo_}})
     layout_->registerControl(id, widget, kAnchorNone);
 
   auto* grid = new QGridLayout;
@@ -153,19 +148,8 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   comboRow(6, payeeLabel_, payee_, contact, nullptr);
   grid->addWidget(memoLabel, 7, 0, Qt::AlignTop);
   grid->addWidget(memo_, 7, 1);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(grid);
-  main->addStretch(1);
-  main->addLayout(buttons);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
 
-  connect(ok, &QPushButton::clicked, this, &FinancialDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &FinancialDlg::reject);
   connect(income_, &QRadioButton::clicked, this, &FinancialDlg::showPayeeLabel);
   connect(expense_, &QRadioButton::clicked, this, &FinancialDlg::showPayeeLabel);
   connect(category_, &QComboBox::activated, this, &FinancialDlg::takeCategoryType);
@@ -195,7 +179,6 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   }
   payee_->setText(Str(record_.PAYEE));
   memo_->setPlainText(Str(record_.MEMO));
-  layout_->setResizable(false, false);
   layout_->ready = true;
 }
 

@@ -19,6 +19,10 @@
 #include "ui/ReferenceEditing.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -249,4 +253,27 @@ DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int ca
     if (ShowDateCalculator(dialog, text)) edit->setText(text);
   });
   return field;
+}
+
+void FinishFinanceDialog(QDialog* dialog, DialogLayout* layout, QGridLayout* fields, const QString& helpTopic) {
+  QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
+  layout->setHelpTopic(helpTopic, 6);
+  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  ok->setDefault(true);
+  layout->registerControl(1, ok, kAnchorFixed);
+  layout->registerControl(2, cancel, kAnchorFixed);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+  fields->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(dialog);
+  main->addLayout(fields);
+  main->addStretch(1);
+  main->addLayout(buttons);
+  layout->setResizable(false, false);
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -144,6 +145,10 @@ struct DateField {
   QToolButton* calculator = nullptr;
 };
 DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int calculatorId);
+// Lays out a finance dialog: its fields above, then the help button (topic
+// `helpTopic`) and OK and Cancel, registered as 6, 1 and 2 and wired to accept() and
+// reject(). The dialog keeps the size this gives it.
+void FinishFinanceDialog(QDialog* dialog, DialogLayout* layout, QGridLayout* fields, const QString& helpTopic);
 // Today in the form a date field shows.
 QString TodayFieldText();
 
