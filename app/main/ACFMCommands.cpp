@@ -4,6 +4,7 @@
 #include "main/ACFMContactCommands.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
+#include "main/ACFMFinanceCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
@@ -154,7 +155,7 @@ void EditPedigree(MainDlg* main) {
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
-      RunEventCommand(window, commandId))
+      RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -240,7 +241,7 @@ bool IsMainCommandAvailable(int commandId) {
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
-             IsEventCommand(commandId);
+             IsEventCommand(commandId) || IsFinanceCommand(commandId);
   }
 }
 

@@ -1,8 +1,11 @@
 #include "core/Currencies.h"
 
+#include "core/LocaleTable.h"
 #include "core/RegionalState.h"
 
-#include <QLocale>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 
 const BuiltInCurrency BuiltInCurrencyTable[11] = {
     {2, u"AUD", 11790, u"Australian dollar", u"A$", 0},
@@ -18,24 +21,41 @@ const BuiltInCurrency BuiltInCurrencyTable[11] = {
     {11, u"SEK", 11800, u"Swedish krona", u"SEK", 0},
 };
 
-int GetDefaultCurrencyForLocale() {
-  using T = QLocale::Territory;
-  switch (RegionalLocale().territory()) {
-    case T::Australia: return 2;
-    case T::Canada: return 3;
-    case T::Switzerland:
-    case T::Liechtenstein: return 4;
-    case T::Austria: case T::Belgium: case T::Croatia: case T::Cyprus: case T::Estonia: case T::Finland:
-    case T::France: case T::Germany: case T::Greece: case T::Ireland: case T::Italy: case T::Latvia:
-    case T::Lithuania: case T::Luxembourg: case T::Malta: case T::Netherlands: case T::Portugal:
-    case T::Slovakia: case T::Slovenia: case T::Spain: case T::Andorra: case T::Monaco: case T::SanMarino:
-    case T::VaticanCity: case T::Montenegro: return 5;
-    case T::UnitedKingdom: return 6;
-    case T::NewZealand: return 7;
-    case T::Denmark: return 8;
-    case T::Mexico: return 9;
-    case T::Norway: return 10;
-    case T::Sweden: return 11;
-    default: return 1;
-  }
+namespace {
+
+struct CurrencyCountries {
+  int currency;
+  std::initializer_list<int> geoIds;
+};
+
+// The countries (GEO ids) that pay in a built-in currency other than the US dollar.
+const std::array kCurrencyCountries = {
+    CurrencyCountries{2, {12, 133, 180, 236, 304, 309, 311, 313, 325, 336}},
+    CurrencyCountries{3, {39}},
+    CurrencyCountries{4, {145, 223}},
+    CurrencyCountries{5, {8,   14,  21,  59,  68,  70,  77,  84,  94,  98,  118, 143, 147, 158, 163, 176, 193,
+                          206, 212, 214, 217, 253, 264, 270, 310, 317, 319, 321, 330, 331, 31706, 10028789,
+                          161832015}},
+    CurrencyCountries{6, {114, 242, 314, 324, 328, 342, 348, 15126}},
+    CurrencyCountries{7, {183, 312, 335, 339, 347}},
+    CurrencyCountries{8, {61, 81, 93}},
+    CurrencyCountries{9, {166}},
+    CurrencyCountries{10, {177, 220, 306}},
+    CurrencyCountries{11, {221}},
+};
+
+}  // namespace
+
+int BuiltInCurrencyOfGeoId(int geoId) {
+  for (const CurrencyCountries& entry : kCurrencyCountries)
+    if (std::find(entry.geoIds.begin(), entry.geoIds.end(), geoId) != entry.geoIds.end()) return entry.currency;
+  return 1;
+}
+
+int GetDefaultCurrencyForLocale() { return BuiltInCurrencyOfGeoId(GeoIdOfLocale(RegionalLocale())); }
+
+bool IsCurrencyCode(const QString& code) {
+  return code.size() == 3 && std::all_of(code.begin(), code.end(), [](QChar c) {
+           return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+         });
 }

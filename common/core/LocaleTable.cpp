@@ -50,6 +50,36 @@ constexpr std::array kLocales = {
     LocaleEntry{2052, L::Chinese, L::China, 45},
 };
 
+// Countries without a locale of their own above, by their GEO ids: those whose currency
+// or egg sizes differ from the United States' (for the farm's first default currency).
+struct TerritoryGeoId {
+  QLocale::Territory territory;
+  int geoId;
+};
+constexpr std::array kMoreTerritories = {
+    TerritoryGeoId{L::Andorra, 8},        TerritoryGeoId{L::Cyprus, 59},
+    TerritoryGeoId{L::Estonia, 70},       TerritoryGeoId{L::FaroeIslands, 81},
+    TerritoryGeoId{L::Greenland, 93},     TerritoryGeoId{L::BritishIndianOceanTerritory, 114},
+    TerritoryGeoId{L::Kiribati, 133},     TerritoryGeoId{L::Slovakia, 143},
+    TerritoryGeoId{L::Monaco, 158},       TerritoryGeoId{L::Malta, 163},
+    TerritoryGeoId{L::NauruTerritory, 180},        TerritoryGeoId{L::SaintPierreAndMiquelon, 206},
+    TerritoryGeoId{L::Slovenia, 212},     TerritoryGeoId{L::SanMarino, 214},
+    TerritoryGeoId{L::SvalbardAndJanMayen, 220}, TerritoryGeoId{L::TuvaluTerritory, 236},
+    TerritoryGeoId{L::VaticanCity, 253},  TerritoryGeoId{L::Montenegro, 270},
+    TerritoryGeoId{L::BouvetIsland, 306}, TerritoryGeoId{L::ChristmasIsland, 309},
+    TerritoryGeoId{L::ClippertonIsland, 310}, TerritoryGeoId{L::CocosIslands, 311},
+    TerritoryGeoId{L::CookIslands, 312},  TerritoryGeoId{L::DiegoGarcia, 314},
+    TerritoryGeoId{L::FrenchGuiana, 317}, TerritoryGeoId{L::FrenchSouthernTerritories, 319},
+    TerritoryGeoId{L::Guadeloupe, 321},   TerritoryGeoId{L::Guernsey, 324},
+    TerritoryGeoId{L::HeardAndMcDonaldIslands, 325}, TerritoryGeoId{L::Jersey, 328},
+    TerritoryGeoId{L::Martinique, 330},   TerritoryGeoId{L::Mayotte, 331},
+    TerritoryGeoId{L::Niue, 335},         TerritoryGeoId{L::NorfolkIsland, 336},
+    TerritoryGeoId{L::Pitcairn, 339},     TerritoryGeoId{L::SouthGeorgiaAndSouthSandwichIslands, 342},
+    TerritoryGeoId{L::TokelauTerritory, 347},      TerritoryGeoId{L::TristanDaCunha, 348},
+    TerritoryGeoId{L::IsleOfMan, 15126},  TerritoryGeoId{L::SaintMartin, 31706},
+    TerritoryGeoId{L::AlandIslands, 10028789}, TerritoryGeoId{L::SaintBarthelemy, 161832015},
+};
+
 }  // namespace
 
 std::span<const LocaleEntry> KnownLocales() { return kLocales; }
@@ -77,6 +107,8 @@ QLocale LocaleOfLcid(uint32_t lcid) {
 
 int GeoIdOfLocale(const QLocale& locale) {
   for (const LocaleEntry& entry : kLocales)
+    if (entry.territory == locale.territory()) return entry.geoId;
+  for (const TerritoryGeoId& entry : kMoreTerritories)
     if (entry.territory == locale.territory()) return entry.geoId;
   return 0;
 }

@@ -26,7 +26,7 @@ const LocaleEntry* FindLocaleByLcid(uint32_t lcid);
 uint32_t LcidOfLocale(const QLocale& locale);
 // The Qt locale of an LCID; 0 or an unknown identifier gives the user's default locale.
 QLocale LocaleOfLcid(uint32_t lcid);
-// The GEO id of a locale's country, 0 when the table has none.
+// The GEO id of a locale's country, 0 when the tables have none.
 int GeoIdOfLocale(const QLocale& locale);
 
 inline uint16_t LanguageIdOf(uint32_t lcid) { return uint16_t(lcid & 0xFFFF); }

@@ -1,4 +1,5 @@
-// Money amounts as the lists show them.
+// Money amounts and exchange rates as the finance dialogs and lists show them, and the
+// two-part numbers (whole part and fraction in two edits) they are typed in.
 #pragma once
 
 #include <QString>
@@ -8,3 +9,14 @@
 // An amount in hundredths with two decimals and its currency symbol before it, or after
 // it with `symbolAfter`; a negative amount has its sign before the digits ("-12.34").
 QString FormatMoneyAmount(int32_t hundredths, const QString& symbol, bool symbolAfter);
+// An account's balance: the amount with two decimals, a blank and the currency code
+// ("12.05 USD").
+QString FormatAccountBalance(int32_t hundredths, const QString& code);
+// An exchange rate kept in ten-thousandths with four decimals ("1.0005"); 0 (no rate)
+// gives an empty text.
+QString FormatExchangeRate(int32_t tenThousandths);
+
+// The number of a whole-part and a fraction edit: whole * scale + fraction, each read
+// as an unsigned number (an empty text reads 0), so a fraction edit holding "5" with
+// scale 10000 adds 0.0005. -1 when either text holds anything but digits.
+int64_t TwoPartNumber(const QString& whole, const QString& fraction, int scale);

@@ -64,6 +64,8 @@ int DeleteBreedsOfSpecie(DbHandle database, RecordId species);
 int CountFinTransactionsByCategory(DbHandle database, RecordId key, int* inUse);
 int CountFinTransactionsByAccount(DbHandle database, RecordId key, int* inUse);
 int CountFinTransactionsByCurrency(DbHandle database, RecordId key, int* inUse);
+// Accounts whose starting balance is kept in the currency.
+int CountFinAccountsByCurrency(DbHandle database, RecordId key, int* inUse);
 // A failed count reads as "in use":
 int CountAltNamesByNameType(DbHandle database, RecordId key, int* inUse);
 int CountIdentifiersByIdType(DbHandle database, RecordId key, int* inUse);

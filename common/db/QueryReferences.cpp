@@ -69,6 +69,9 @@ int CountFinTransactionsByAccount(DbHandle database, RecordId key, int* inUse) {
 int CountFinTransactionsByCurrency(DbHandle database, RecordId key, int* inUse) {
   return CountUnlessFailed(database, kTableFinancial, {On(kTableFinancial, u"AFID_CUR", key)}, inUse);
 }
+int CountFinAccountsByCurrency(DbHandle database, RecordId key, int* inUse) {
+  return CountUnlessFailed(database, kTableFinAccounts, {On(kTableFinAccounts, u"AFID_CUR", key)}, inUse);
+}
 int CountAltNamesByNameType(DbHandle database, RecordId key, int* inUse) {
   return CountOrAssumeUsed(database, kTableNames, {On(kTableNames, u"AFID_NMT", key)}, inUse);
 }

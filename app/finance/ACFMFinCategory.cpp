@@ -1,0 +1,186 @@
+#include "finance/ACFMFinCategory.h"
+
+#include "finance/FinanceRows.h"
+#include "reference/ReferenceRows.h"
+
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/Icons.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const FinCategoryRecord* Row(const void* row) { return static_cast<const FinCategoryRecord*>(row); }
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+template <size_t N>
+void Put(char16_t (&field)[N], const QString& text) {
+  CopyToBuffer(text, field, int(N));
+}
+
+}  // namespace
+
+FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWidget* parent)
+    : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("FinCategoryDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10032, u"Financial Category") + QStringLiteral(" (") +
+                 (record.AFID_FNC != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
+  auto* nameLabel = new QLabel(Text(10306, u"Name"), this);
+  name_ = new QLineEdit(Str(record_.NAME), this);
+  name_->setMaxLength(255);
+  name_->setMinimumWidth(280);
+  auto* descriptionLabel = new QLabel(Text(10308, u"Description"), this);
+  description_ = new QLineEdit(Str(record_.DESCRIPTION), this);
+  description_->setMaxLength(255);
+  auto* type = new QGroupBox(Text(10316, u"Type"), this);
+  expense_ = new QRadioButton(Text(10495, u"Expense"), type);
+  income_ = new QRadioButton(Text(10496, u"Income"), type);
+  auto* typeRow = new QHBoxLayout(type);
+  typeRow->addWidget(expense_);
+  typeRow->addWidget(income_);
+  typeRow->addStretch(1);
+  taxes_ = new QCheckBox(Text(10497, u"Taxes"), this);
+  (record_.TYPE == kFinancialIncome ? income_ : expense_)->setChecked(true);
+  taxes_->setChecked((record_.OPTIONS & kCategoryTaxes) != 0);
+  const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Category");
+  for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
+           {kNameLabel, nameLabel}, {kName, name_}, {kDescriptionLabel, descriptionLabel},
+           {kDescription, description_}, {kTypeGroup, type}, {kExpense, expense_}, {kIncome, income_},
+           {kTaxes, taxes_}})
+    layout_->registerControl(id, widget, kAnchorNone);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(name_, 0, 1);
+  grid->addWidget(descriptionLabel, 1, 0);
+  grid->addWidget(description_, 1, 1);
+  grid->addWidget(type, 2, 1);
+  grid->addWidget(taxes_, 3, 1);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
+  layout_->ready = true;
+}
+
+void FinCategoryDlg::accept() {
+  auto entered = std::make_unique<FinCategoryRecord>(record_);
+  const QString name = name_->text().trimmed().left(255);
+  Put(entered->NAME, name);
+  Put(entered->DESCRIPTION, description_->text().trimmed().left(255));
+  entered->TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
+  entered->OPTIONS = taxes_->isChecked() ? kCategoryTaxes : 0;
+  if (!AcceptUniqueName<FinCategoryRecord>(this, name_, database_, name, record_.AFID_FNC, FindFinCategoryByName))
+    return;
+  bool written = false;
+  if (!WriteEnteredRow(this, database_, kTableFinCategories, record_.AFID_FNC == 0, record_, *entered,
+                       FinCategoryChanges, WriteFinCategory, &written))
+    return;
+  done(1);
+}
+
+void FinCategoryDlg::reject() { done(2); }
+
+// ---- The list ----
+
+int FinCategoryListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                        int sortSlot, RecordId preselected, int checkState) {
+  return FillFinanceList<FinCategoryRecord>(
+      dialog, database, list, kTableFinCategories, Conditions{}, FinCategoryListText, compare, sortSlot, checkState,
+      [](FinCategoryRecord& category) {
+        TrimText(u'B', category.NAME);
+        TrimText(u'B', category.DESCRIPTION);
+        TrimText(u'B', category.TIMESTAMP);
+      },
+      [preselected](const FinCategoryRecord& category) { return preselected != 0 && category.AFID_FNC == preselected; },
+      u"ACFMFinancial");
+}
+
+int FinCategoryListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  const FinCategoryRecord* category = Row(row);
+  QString text;
+  switch (column) {
+    case 0: text = Str(category->NAME); break;
+    case 1: text = Str(category->DESCRIPTION); break;
+    case 2: text = category->TYPE == kFinancialExpense ? Text(10495, u"Expense") : Text(10496, u"Income"); break;
+    case 3:
+      if (category->OPTIONS & kCategoryTaxes) text = Text(10497, u"Taxes");
+      break;
+    default: break;
+  }
+  PutCellText(text, buffer, capacity);
+  return 1;
+}
+
+int FinCategoryListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first) return -1;
+  if (!second) return 1;
+  const int column = SortColumn(dialog);
+  return CompareCellTexts(FinanceCellText(FinCategoryListText, dialog, first, column).left(255),
+                          FinanceCellText(FinCategoryListText, dialog, second, column).left(255), dialog);
+}
+
+RecordId FinCategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int select) {
+  return AddNewRow<FinCategoryDlg>(dialog, database, list, select, std::make_unique<FinCategoryRecord>());
+}
+
+int FinCategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  return EditSelectedRow<FinCategoryDlg, FinCategoryRecord>(dialog, database, list) != 0 ? 1 : 0;
+}
+
+int FinCategoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const FinCategoryRecord* category = SelectedRecord<FinCategoryRecord>(list);
+  return DeleteUnreferencedRow(dialog, database, list, category ? category->AFID_FNC : 0,
+                               CountFinTransactionsByCategory, DeleteFinCategoryRow, u"ACFMFinancial");
+}
+
+int FinCategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const FinCategoryRecord* category = SelectedRecord<FinCategoryRecord>(list);
+  if (!category || category->AFID_FNC == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, Str(category->NAME), kTableFinCategories, category->AFID_FNC, 0);
+  return 1;
+}
+
+int FinCategoryListMatch(const char16_t* text, const void* row) {
+  return TextsContain(text, {Row(row)->NAME, Row(row)->DESCRIPTION});
+}
+
+int FinCategoryListSelect(QWidget* dialog, RecordListView* list) {
+  return SelectedKeyOrAsk<FinCategoryRecord>(dialog, list);
+}
+
+RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId preselected, int select) {
+  return RunFinanceList(window, database, 10032, u"Financial Category", 1410, preselected, select,
+                        {FinCategoryListFill, FinCategoryListText, FinCategoryListCompare, FinCategoryListAdd,
+                         FinCategoryListEdit, FinCategoryListDelete, FinCategoryListUsage, FinCategoryListMatch,
+                         FinCategoryListSelect});
+}
+
+int FillFinCategoryCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+                         int withEmpty) {
+  return FillNameCombo<FinCategoryRecord>(dialog, controlId, combo, database, kTableFinCategories, key, withEmpty);
+}
+
+RecordId SelectedFinCategoryKey(DbHandle database, const QComboBox* combo) {
+  return KeyOfComboText<FinCategoryRecord>(database, combo, FindFinCategoryByName);
+}

@@ -1,0 +1,279 @@
+#include "finance/FinanceLists.h"
+
+#include "core/AppMessage.h"
+#include "core/CaseFold.h"
+#include "core/MoneyText.h"
+#include "core/StoredDate.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/KeyCounters.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DatePickers.h"
+#include "ui/Icons.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/RunModal.h"
+#include "ui/KeyFilters.h"
+#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+#include <string_view>
+
+namespace {
+
+constexpr int kCellCapacity = 512;
+constexpr size_t kLongTextLimit = 65536;
+
+std::u16string Upper(const char16_t* text) {
+  return FoldCase(std::u16string_view(text).substr(0, kLongTextLimit));
+}
+
+QLineEdit* DigitsEdit(QWidget* parent, int digits) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(digits);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setAlignment(Qt::AlignRight);
+  const int width = edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0'));
+  edit->setFixedWidth(width + 12);
+  return edit;
+}
+
+}  // namespace
+
+int CompareSortNumbers(int64_t first, int64_t second, QDialog* dialog) {
+  const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
+  const int direction = layout && layout->sort.direction < 0 ? -1 : 1;
+  return (first < second ? -1 : first > second ? 1 : 0) * direction;
+}
+
+int TextsContain(const char16_t* find, std::initializer_list<const char16_t*> texts) {
+  if (!find) return 0;
+  const std::u16string wanted = Upper(find);
+  for (const char16_t* text : texts)
+    if (text && Upper(text).find(wanted) != std::u16string::npos) return 1;
+  return 0;
+}
+
+QString FinanceCellText(CellTextFunction cellText, QDialog* dialog, const void* row, int column) {
+  char16_t buffer[kCellCapacity] = {};
+  cellText(dialog, row, column, buffer, kCellCapacity);
+  return QString::fromUtf16(buffer);
+}
+
+namespace {
+constexpr char kDatabaseProperty[] = "financeDatabase";
+}
+
+void RememberListDatabase(QWidget* dialog, DbHandle database) {
+  if (dialog) dialog->setProperty(kDatabaseProperty, database);
+}
+
+DbHandle ListDatabase(const QWidget* dialog) {
+  return dialog ? dialog->property(kDatabaseProperty).toInt() : 0;
+}
+
+void ReportFinanceDbError(QWidget* dialog, DbHandle database, const char16_t* module, int line) {
+  ReportDbError(dialog, database, module, line);
+}
+
+QString ComboText(const QComboBox* combo) {
+  return combo && combo->currentIndex() >= 0 ? combo->currentText().trimmed() : QString();
+}
+
+bool TwoPartEdits::empty() const { return whole->text().trimmed().isEmpty() && fraction->text().trimmed().isEmpty(); }
+
+int64_t TwoPartEdits::value(int scale) const {
+  const int64_t number = TwoPartNumber(whole->text(), fraction->text(), scale);
+  return number < 0 ? 0 : number;
+}
+
+void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
+  whole->setText(QString::number(value / scale));
+  fraction->setText(QStringLiteral("%1").arg(value % scale, fractionDigits, 10, QChar(u'0')));
+}
+
+void TwoPartEdits::clear() {
+  whole->clear();
+  fraction->clear();
+}
+
+void TwoPartEdits::setShown(bool shown) {
+  for (QWidget* widget : {static_cast<QWidget*>(whole), static_cast<QWidget*>(point), static_cast<QWidget*>(fraction)})
+    widget->setVisible(shown);
+}
+
+void TwoPartEdits::setEnabled(bool enabled) {
+  whole->setEnabled(enabled);
+  fraction->setEnabled(enabled);
+}
+
+TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, int fractionId, int wholeDigits,
+                              int fractionDigits) {
+  QWidget* dialog = layout->dialog();
+  TwoPartEdits edits;
+  edits.whole = DigitsEdit(dialog, wholeDigits);
+  edits.point = new QLabel(QStringLiteral("."), dialog);
+  edits.fraction = DigitsEdit(dialog, fractionDigits);
+  edits.fraction->setAlignment(Qt::AlignLeft);
+  layout->registerControl(wholeId, edits.whole, kAnchorFixed);
+  layout->registerControl(pointId, edits.point, kAnchorFixed);
+  layout->registerControl(fractionId, edits.fraction, kAnchorFixed);
+  SubclassNumericEdit(edits.whole);
+  QLineEdit* whole = edits.whole;
+  QLineEdit* fraction = edits.fraction;
+  layout->onMessage(kMsgDecimalSeparator, [whole, fraction](intptr_t, intptr_t) {
+    if (!whole->hasFocus()) return;
+    fraction->setFocus();
+    fraction->selectAll();
+  });
+  return edits;
+}
+
+void ShowNameMissing(QWidget* dialog, QWidget* field) {
+  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10534, u"Error: Missing information");
+}
+
+void ShowNameLookupFailed(QWidget* dialog, QWidget* field, DbHandle database) {
+  ShowLastDbError(dialog, database);
+  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10769, u"Database error");
+}
+
+void ShowNameExists(QWidget* dialog, QWidget* field) {
+  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10595, u"This value already exists in the database");
+}
+
+int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int withEmpty,
+                       const std::function<int(const std::function<void(const QString&, bool)>&)>& walk) {
+  if (!combo && dialog) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(controlId);
+  }
+  if (!combo) return 0;
+  combo->clear();
+  if (withEmpty) combo->addItem(QString());
+  QString chosen;
+  const int result = walk([&](const QString& name, bool select) {
+    combo->addItem(name);
+    if (select) chosen = name;
+  });
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMFinancial", __LINE__);
+  int index = chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (index < 0 && withEmpty) index = 0;
+  combo->setCurrentIndex(index);
+  return result ? 1 : 0;
+}
+
+void MarkListChanged(QWidget* dialog) {
+  if (DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr) layout->changed = true;
+}
+
+void ShowSelectItemBox(QWidget* dialog) { ShowSelectItem(dialog); }
+
+void ShowWriteFailed(QWidget* dialog, DbHandle database) { ShowLastDbError(dialog, database); }
+
+int RunEditor(QDialog& editor) { return RunModal(editor); }
+
+RecordId NextKey(DbHandle database, int tableId) { return NewRecordId(database, tableId, 1); }
+
+void StampNow(char16_t* timestamp) { GetNowTimestamp(timestamp); }
+
+RecordId RunFinanceList(QWidget* window, DbHandle database, int titleId, const char16_t* title, int columnSet,
+                        RecordId preselected, int select, const FinanceListCallbacks& callbacks) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = titleId;
+  CopyText(title, params.title, 256, 0);
+  params.context1 = preselected;
+  params.columnListId = uint32_t(columnSet);
+  params.sortSlot = 1;
+  params.okTextId = 10115;
+  CopyText(u"Select", params.okText, 50, 0);
+  params.cancelTextId = 10101;
+  CopyText(u"Cancel", params.cancelText, 50, 0);
+  const FinanceListCallbacks c = callbacks;
+  params.fill = [c](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+                    int32_t preselect, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
+    return c.fill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot, preselect,
+                  checkBoxes);
+  };
+  params.cellText = c.cellText;
+  params.compare = c.compare;
+  params.findMatch = c.match;
+  params.onNew = [c](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(c.add(dialog, db, list, 1));
+  };
+  params.onEdit = [c](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return c.edit(dialog, db, list);
+  };
+  params.onDelete = [c](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return c.remove(dialog, db, list);
+  };
+  params.onUsage = [c](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return c.usage(dialog, db, list);
+  };
+  if (select) params.select1 = [c](QDialog* dialog, RecordListView* list) { return c.select(dialog, list); };
+  RunListDialog(window, params);
+  return select ? params.result1 : 0;
+}
+
+QString TodayFieldText() {
+  char16_t today[16] = {};
+  GetTodayStoredDate(today, 16);
+  return FormatStoredDate(QString::fromUtf16(today), FieldDateDisplayFlags());
+}
+
+DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int calculatorId) {
+  QWidget* dialog = layout->dialog();
+  DateField field;
+  field.edit = new QLineEdit(dialog);
+  field.edit->setReadOnly(true);
+  layout->registerControl(editId, field.edit, kAnchorNone);
+  field.calendar = layout->addBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
+  field.calculator = layout->addBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
+  layout->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  layout->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                 u"Calculator");
+  QLineEdit* edit = field.edit;
+  QObject::connect(field.calendar, &QToolButton::clicked, dialog, [dialog, edit] {
+    QString text = edit->text().trimmed();
+    if (ShowCalendar(dialog, text, nullptr)) edit->setText(text);
+  });
+  QObject::connect(field.calculator, &QToolButton::clicked, dialog, [dialog, edit] {
+    QString text = edit->text().trimmed();
+    if (ShowDateCalculator(dialog, text)) edit->setText(text);
+  });
+  return field;
+}
+
+void FinishFinanceDialog(QDialog* dialog, DialogLayout* layout, QGridLayout* fields, const QString& helpTopic) {
+  QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
+  layout->setHelpTopic(helpTopic, 6);
+  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  ok->setDefault(true);
+  layout->registerControl(1, ok, kAnchorFixed);
+  layout->registerControl(2, cancel, kAnchorFixed);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+  fields->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(dialog);
+  main->addLayout(fields);
+  main->addStretch(1);
+  main->addLayout(buttons);
+  layout->setResizable(false, false);
+}

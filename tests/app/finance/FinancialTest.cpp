@@ -1,0 +1,245 @@
+// Financial records: the checks and writes of the Financial dialog, the type the
+// category proposes, the lists of one owner with their texts and order, deletes, and
+// the panel another dialog shows them in.
+#include "FinanceFixture.h"
+
+#include "finance/ACFMFinancial.h"
+#include "finance/ACFMFinancialList.h"
+
+#include "core/StoredDate.h"
+#include "ui/DatePickers.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class FinancialTest : public FinanceTest {
+ protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    dollar_ = AddCurrency(u"USD", u"$");
+    euro_ = AddCurrency(u"EUR", u"\u20AC", kCurrencySymbolTrails);
+    MakeDefault(u"USD");
+    bank_ = AddAccount(u"Bank");
+    feed_ = AddFinCategory(u"Feed");
+    sales_ = AddFinCategory(u"Sales", kFinancialIncome);
+  }
+  int Fill(RecordId owner, int16_t kind) {
+    PrepareListView(host_.list(), 1420, 0);
+    return FinancialListFill(&host_, db_, host_.list(), FinancialListCompare, 1, owner, kind, 0);
+  }
+  void Sort(int column, int direction) {
+    host_.sortOn(column, direction);
+    host_.list()->records()->sortRows([this](const void* a, const void* b) { return FinancialListCompare(a, b, &host_); });
+  }
+  // A new record's dialog with account, category and payee chosen.
+  std::unique_ptr<FinancialDlg> NewDialog(FinTransactionRecord& record, const QString& category = "Feed") {
+    auto dialog = std::make_unique<FinancialDlg>(db_, record);
+    dialog->show();
+    Control<QComboBox>(*dialog, FinancialDlg::kAccount)->setCurrentText(QStringLiteral("Bank"));
+    auto* categories = Control<QComboBox>(*dialog, FinancialDlg::kCategory);
+    categories->setCurrentIndex(categories->findText(category));
+    Q_EMIT categories->activated(categories->currentIndex());
+    Control<QLineEdit>(*dialog, FinancialDlg::kPayee)->setText(QStringLiteral("Feed Co"));
+    return dialog;
+  }
+  void TypeAmount(QDialog& dialog, const char* whole, const char* hundredths) {
+    Control<QLineEdit>(dialog, FinancialDlg::kAmountWhole)->setText(QString::fromUtf8(whole));
+    Control<QLineEdit>(dialog, FinancialDlg::kAmountHundredths)->setText(QString::fromUtf8(hundredths));
+  }
+  RecordId dollar_ = 0, euro_ = 0, bank_ = 0, feed_ = 0, sales_ = 0;
+};
+
+TEST_F(FinancialTest, ANewRecordStartsTodayInTheDefaultCurrency) {
+  auto record = std::make_unique<FinTransactionRecord>();
+  auto dialog = NewDialog(*record);
+  char16_t today[16] = {};
+  GetTodayStoredDate(today, 16);
+  EXPECT_EQ(Control<QLineEdit>(*dialog, FinancialDlg::kDate)->text(),
+            FormatStoredDate(QString::fromUtf16(today), FieldDateDisplayFlags()));
+  EXPECT_EQ(Control<QComboBox>(*dialog, FinancialDlg::kCurrency)->currentText(), QStringLiteral("USD"));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Acrefield Manager - Financial (New)"));
+  SaveScreenshot(*dialog, "financial-new");
+  ExpectDialogWindowButtons(*dialog);
+
+  ASSERT_EQ(SqliteExec(path_, "DELETE FROM dbOptions WHERE OPTKEY = 2030"), QString());
+  auto record2 = std::make_unique<FinTransactionRecord>();
+  auto second = NewDialog(*record2);
+  EXPECT_EQ(Control<QComboBox>(*second, FinancialDlg::kCurrency)->currentIndex(), 0);
+}
+
+TEST_F(FinancialTest, FieldsAreCheckedInTurn) {
+  auto record = std::make_unique<FinTransactionRecord>();
+  auto dialog = NewDialog(*record);
+  auto* account = Control<QComboBox>(*dialog, FinancialDlg::kAccount);
+  auto* category = Control<QComboBox>(*dialog, FinancialDlg::kCategory);
+  auto* payee = Control<QLineEdit>(*dialog, FinancialDlg::kPayee);
+  auto* currency = Control<QComboBox>(*dialog, FinancialDlg::kCurrency);
+  account->setCurrentIndex(-1);
+  EXPECT_EQ(OkWithBox(*dialog), QStringLiteral("Error: Missing information"));
+  EXPECT_EQ(ui.boxes().back().title, QStringLiteral("Account"));
+  account->setCurrentIndex(0);
+  category->setCurrentIndex(-1);
+  OkWithBox(*dialog);
+  EXPECT_EQ(ui.boxes().back().title, QStringLiteral("Category"));
+  category->setCurrentIndex(0);
+  Control<QLineEdit>(*dialog, FinancialDlg::kDate)->clear();
+  OkWithBox(*dialog);
+  EXPECT_EQ(ui.boxes().back().title, QStringLiteral("Date"));
+  Control<QLineEdit>(*dialog, FinancialDlg::kDate)->setText(QStringLiteral("1/5/2024"));
+  currency->setCurrentIndex(0);
+  TypeAmount(*dialog, "0", "");  // a typed 0 needs a currency
+  OkWithBox(*dialog);
+  EXPECT_EQ(ui.boxes().back().title, QStringLiteral("Currency"));
+  TypeAmount(*dialog, "", "");
+  payee->clear();
+  Control<QRadioButton>(*dialog, FinancialDlg::kIncome)->click();
+  OkWithBox(*dialog);
+  EXPECT_EQ(ui.boxes().back().title, QStringLiteral("Payer"));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM dbFinancial"), QStringList{"0"});
+
+  // Saved with both amount edits empty: no currency, whatever the combo shows.
+  payee->setText(QStringLiteral("Neighbour"));
+  currency->setCurrentIndex(1);
+  Press(*dialog, FinancialDlg::kOk);
+  EXPECT_EQ(dialog->result(), 1);
+  EXPECT_EQ(One("SELECT AFID_CUR, AMOUNT, TYPE, PAYEE, DATE, AFID_XXX, TARGET FROM dbFinancial"),
+            QStringLiteral("0|0|2|Neighbour|a20240105|0|0"));
+  Fill(0, kFinancialTargetFarm);
+  EXPECT_EQ(host_.list()->records()->cellText(0, 5), QString());
+  EXPECT_EQ(host_.list()->records()->cellText(0, 2), QStringLiteral("Income"));
+}
+
+TEST_F(FinancialTest, AmountsShowInTheirOwnCurrency) {
+  for (const auto& [code, shown] : {std::pair{"USD", "$12.05"}, {"EUR", "12.05\u20AC"}}) {
+    auto record = std::make_unique<FinTransactionRecord>();
+    record->AFID_XXX = 7;
+    record->TARGET = kFinancialTargetAnimal;
+    auto dialog = NewDialog(*record);
+    auto* whole = Control<QLineEdit>(*dialog, FinancialDlg::kAmountWhole);
+    QTest::keyClicks(whole, "12.");  // the "." is not typed: it moves on to the hundredths
+    Settle();
+    EXPECT_EQ(whole->text(), QStringLiteral("12"));
+    Control<QLineEdit>(*dialog, FinancialDlg::kAmountHundredths)->setText(QStringLiteral("5"));
+    auto* currency = Control<QComboBox>(*dialog, FinancialDlg::kCurrency);
+    currency->setCurrentIndex(currency->findText(QString::fromUtf8(code)));
+    Press(*dialog, FinancialDlg::kOk);
+    ASSERT_EQ(dialog->result(), 1);
+    EXPECT_EQ(record->AMOUNT, 1205);
+    Fill(7, kFinancialTargetAnimal);
+    EXPECT_TRUE(host_.column(5).contains(QString::fromUtf8(shown))) << code;
+  }
+  EXPECT_EQ(host_.column(0), (QStringList{"Bank", "Bank"}));
+  EXPECT_EQ(host_.column(1), (QStringList{"Feed", "Feed"}));
+}
+
+TEST_F(FinancialTest, ACategoryProposesTheTypeOfANewRecordOnly) {
+  auto record = std::make_unique<FinTransactionRecord>();
+  auto dialog = NewDialog(*record, QStringLiteral("Sales"));
+  EXPECT_TRUE(Control<QRadioButton>(*dialog, FinancialDlg::kIncome)->isChecked());
+  EXPECT_EQ(Control<QLabel>(*dialog, FinancialDlg::kPayeeLabel)->text(), QStringLiteral("Payer"));
+  auto* categories = Control<QComboBox>(*dialog, FinancialDlg::kCategory);
+  categories->setCurrentIndex(categories->findText(QStringLiteral("Feed")));
+  Q_EMIT categories->activated(categories->currentIndex());
+  EXPECT_TRUE(Control<QRadioButton>(*dialog, FinancialDlg::kExpense)->isChecked());
+  EXPECT_EQ(Control<QLabel>(*dialog, FinancialDlg::kPayeeLabel)->text(), QStringLiteral("Payee"));
+  Press(*dialog, FinancialDlg::kOk);
+  ASSERT_EQ(dialog->result(), 1);
+
+  FinancialDlg stored(db_, *record);
+  stored.show();
+  EXPECT_EQ(stored.windowTitle(), QStringLiteral("Acrefield Manager - Financial (Edit)"));
+  categories = Control<QComboBox>(stored, FinancialDlg::kCategory);
+  categories->setCurrentIndex(categories->findText(QStringLiteral("Sales")));
+  Q_EMIT categories->activated(categories->currentIndex());
+  EXPECT_TRUE(Control<QRadioButton>(stored, FinancialDlg::kExpense)->isChecked());
+  Press(stored, FinancialDlg::kOk);
+  const QByteArray sql = "SELECT TYPE, AFID_FNC = " + QByteArray::number(sales_) + " FROM dbFinancial";
+  EXPECT_EQ(One(sql.constData()), QStringLiteral("1|1"));
+}
+
+TEST_F(FinancialTest, AStoredRecordWithoutAmountKeepsItsDate) {
+  const RecordId key = AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 0, 0, u"a20200301");
+  auto record = std::make_unique<FinTransactionRecord>();
+  FinTransactionRecord* slot = record.get();
+  ASSERT_EQ(ReadFinTransaction(db_, key, &slot), 1);
+  FinancialDlg dialog(db_, *record);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Acrefield Manager - Financial (Edit)"));
+  EXPECT_EQ(Control<QComboBox>(dialog, FinancialDlg::kCurrency)->currentIndex(), 0);
+  Control<QPlainTextEdit>(dialog, FinancialDlg::kMemo)->setPlainText(QStringLiteral("bulk oats"));
+  Press(dialog, FinancialDlg::kOk);
+  EXPECT_EQ(One("SELECT DATE, MEMO, MODIFIED FROM dbFinancial"),
+            QStringLiteral("a20200301|bulk oats|%1").arg(0x20000000 | 0x10000000 | 0x400));
+}
+
+TEST_F(FinancialTest, OwnersSeeOnlyTheirRecordsInOrder) {
+  AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 500, dollar_, u"a20240101", u"Farm");
+  AddFinancial(7, kFinancialTargetAnimal, bank_, feed_, 10000, dollar_, u"a20231215", u"Vet");
+  AddFinancial(7, kFinancialTargetAnimal, bank_, feed_, 2000, dollar_, u"a20240201", u"Feed Co");
+  AddFinancial(8, kFinancialTargetAnimal, bank_, feed_, 300, dollar_, u"a20240101", u"Other");
+  Fill(0, kFinancialTargetFarm);
+  EXPECT_EQ(host_.column(6), QStringList{"Farm"});
+  Fill(7, kFinancialTargetAnimal);
+  Sort(5, 1);
+  EXPECT_EQ(host_.column(5), (QStringList{"$20.00", "$100.00"}));
+  Sort(4, -1);
+  EXPECT_EQ(host_.column(6), (QStringList{"Feed Co", "Vet"}));
+  EXPECT_EQ(FinancialListMatch(u"feed", host_.list()->records()->rawRecordAt(0)), 1);
+
+  SelectListRow(host_.list(), 0);
+  ui.planAnswer(IDYES);
+  EXPECT_EQ(FinancialListDelete(&host_, db_, host_.list()), 1);
+  EXPECT_EQ(ui.boxes().back().text, QStringLiteral("Are you sure you want to delete this item?"));
+  EXPECT_EQ(host_.column(6), QStringList{"Vet"});
+  EXPECT_EQ(Stored("SELECT PAYEE FROM dbFinancial ORDER BY PAYEE"), (QStringList{"Farm", "Other", "Vet"}));
+}
+
+TEST_F(FinancialTest, AFailedWriteKeepsTheDialogAndAddsNoRow) {
+  RefuseWrites("dbFinancial");
+  Fill(0, kFinancialTargetFarm);
+  ui.planDialog([this](QDialog& dialog) {
+    Control<QComboBox>(dialog, FinancialDlg::kAccount)->setCurrentIndex(0);
+    auto* categories = Control<QComboBox>(dialog, FinancialDlg::kCategory);
+    categories->setCurrentIndex(0);
+    Control<QLineEdit>(dialog, FinancialDlg::kPayee)->setText(QStringLiteral("Feed Co"));
+    EXPECT_THAT(OkWithBox(dialog).toStdString(), testing::HasSubstr("writes refused"));
+    EXPECT_TRUE(dialog.isVisible());
+    Press(dialog, FinancialDlg::kCancel);
+  });
+  EXPECT_EQ(FinancialListAdd(&host_, db_, host_.list(), 0, 0, kFinancialTargetFarm), 0);
+  EXPECT_EQ(host_.list()->records()->count(), 0);
+}
+
+TEST_F(FinancialTest, ThePanelShowsAndChangesOneAnimalsRecords) {
+  AddFinancial(7, kFinancialTargetAnimal, bank_, feed_, 2000, dollar_, u"a20240201", u"Feed Co");
+  AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 500, dollar_, u"a20240101", u"Farm");
+  FinancialListPanel* panel = new FinancialListPanel(db_, 7, kFinancialTargetAnimal, 2, &host_);
+  host_.QWidget::layout()->addWidget(panel);
+  host_.resize(900, 300);
+  EXPECT_EQ(panel->refill(), 1);
+  EXPECT_EQ(panel->list()->records()->count(), 1);
+  ui.planDialog([this](QDialog& dialog) {
+    Control<QComboBox>(dialog, FinancialDlg::kAccount)->setCurrentIndex(0);
+    Control<QComboBox>(dialog, FinancialDlg::kCategory)->setCurrentIndex(0);
+    Control<QLineEdit>(dialog, FinancialDlg::kPayee)->setText(QStringLiteral("Shearer"));
+    TypeAmount(dialog, "45", "");
+    Press(dialog, FinancialDlg::kOk);
+  });
+  panel->list()->setFocus();
+  QTest::keyClick(panel->list(), Qt::Key_Insert);
+  EXPECT_EQ(panel->list()->records()->count(), 2);
+  EXPECT_EQ(One("SELECT AFID_XXX, TARGET, AMOUNT FROM dbFinancial WHERE PAYEE = 'Shearer'"),
+            QStringLiteral("7|1|4500"));
+  host_.show();
+  SaveScreenshot(host_, "financial-panel");
+  ui.planAnswer(IDYES);
+  QTest::keyClick(panel->list(), Qt::Key_Delete);
+  EXPECT_EQ(panel->list()->records()->count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The main window's finance commands: Add Financial for the selected animal stores the
+// record for that animal and refills the lists with the selections kept; the general
+// records' list is the farm's own.
+#include "MainProgramFixture.h"
+
+#include "finance/ACFMFinancial.h"
+#include "main/ACFMCommands.h"
+#include "main/ACFMFinanceCommands.h"
+#include "main/ACFMMainLists.h"
+
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/SqliteFile.h"
+#include "support/DialogDriving.h"
+#include "ui/ListManagerDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+class FinanceCommandsTest : public MainProgramTest {
+ protected:
+  template <class Record>
+  static RecordId Store(int tableId, const QString& name, int (*write)(DbHandle, Record&, bool)) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(CurrentDatabase, tableId, 1);
+    record->MODIFIED = kNewRow;
+    CopyToBuffer(name, record->NAME, 256);
+    GetNowTimestamp(record->TIMESTAMP);
+    EXPECT_EQ(write(CurrentDatabase, *record, false), 1);
+    return key;
+  }
+};
+
+TEST_F(FinanceCommandsTest, AddFinancialStoresTheSelectedAnimalsRecordAndKeepsTheSelections) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  RecordId animal = 0;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    for (int command : {33021, 33022, 33023, 33024, 33025, 33026, 33027})
+      EXPECT_TRUE(IsMainCommandAvailable(command)) << command;
+    Store<FinAccountRecord>(kTableFinAccounts, QStringLiteral("Bank"), WriteFinAccount);
+    Store<FinCategoryRecord>(kTableFinCategories, QStringLiteral("Vet"), WriteFinCategory);
+    auto daisy = std::make_unique<AnimalRecord>();
+    daisy->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
+    daisy->MODIFIED = kNewRow;
+    CopyToBuffer(QStringLiteral("Daisy"), daisy->NAME, 256);
+    GetNowTimestamp(daisy->TIMESTAMP);
+    ASSERT_EQ(WriteAnimal(CurrentDatabase, *daisy, false), 1);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, MainSelection{}, 1), 1);
+    const MainSelection before = GetMainSelection(&main);
+    ASSERT_EQ(before.animalKey, daisy->AFID_ANI);
+    animal = daisy->AFID_ANI;
+
+    script.planDialog([](QDialog& dialog) {
+      Control<QComboBox>(dialog, FinancialDlg::kAccount)->setCurrentIndex(0);
+      Control<QComboBox>(dialog, FinancialDlg::kCategory)->setCurrentIndex(0);
+      Control<QLineEdit>(dialog, FinancialDlg::kPayee)->setText(QStringLiteral("Dr Hay"));
+      Press(dialog, FinancialDlg::kOk);
+    });
+    RunMainCommand(&main, kCmdAddFinancial, 0);
+    EXPECT_EQ(GetMainSelection(&main).animalKey, before.animalKey);
+    EXPECT_EQ(GetMainSelection(&main).categoryKey, before.categoryKey);
+
+    // The farm's general records do not hold the animal's.
+    int generalRows = -1;
+    QString title;
+    script.planDialog([&](QDialog& dialog) {
+      auto& list = static_cast<ListManagerDlg&>(dialog);
+      generalRows = list.list()->records()->count();
+      title = dialog.windowTitle();
+      dialog.reject();
+    });
+    RunMainCommand(&main, kCmdEditGeneralFinancial, 0);
+    EXPECT_EQ(generalRows, 0);
+    EXPECT_TRUE(title.endsWith(QStringLiteral("General Financial"))) << title.toStdString();
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(SqliteRows(FarmDatabasePath(QStringLiteral("Hill")), "SELECT AFID_XXX, TARGET, PAYEE FROM dbFinancial").rows,
+            QStringList{QStringLiteral("%1|1|Dr Hay").arg(animal)});
+}
+
+}  // namespace
