@@ -1,4 +1,4 @@
-#include "events/EventsFixture.h"
+#include "app/events/EventsFixture.h"
 
 #include "events/ACFMEvent.h"
 #include "events/ACFMEventGeneralPage.h"
@@ -19,6 +19,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A control of the editor's General page.
+template <class W = QWidget>
+W* General(EditEventDlg& editor, int id) {
+  return DialogLayout::Of(editor.page(kEventGeneralPage))->control<W>(id);
+}
 
 class EventEditorTest : public EventsTest {
  protected:
@@ -70,8 +76,8 @@ TEST_F(EventEditorTest, AddEventWritesOneEventForThreeAnimals) {
   const RecordId wormed = AddEventType(u"Wormed", kEventClassRoutine, kEventShared | kEventReason, paddock_);
   PlanTypeChoice(u"Wormed"_s);
   PlanEditor([this](EditEventDlg& editor) {
-    Control<QLineEdit>(editor, EventGeneralPage::kDate)->setText(u"2024-03-01"_s);
-    Control<QLineEdit>(editor, EventGeneralPage::kReason)->setText(u"  spring  "_s);
+    General<QLineEdit>(editor, EventGeneralPage::kDate)->setText(u"2024-03-01"_s);
+    General<QLineEdit>(editor, EventGeneralPage::kReason)->setText(u"  spring  "_s);
     PlanSelectAnimals({u"Ram"_s, u"Lamb"_s});
     Press(editor, EditEventDlg::kAddAnimals);
     EXPECT_EQ(editor.animals()->records()->count(), 3);
@@ -107,7 +113,7 @@ TEST_F(EventEditorTest, ASecondBornEventIsRefusedAlsoThroughAClipboardEntry) {
   PlanTypeChoice(u"Born"_s);
   PlanEditor([this](EditEventDlg& editor) {
     EXPECT_EQ(editor.animals()->records()->count(), 0) << "a clipboard entry starts with no animal";
-    EXPECT_EQ(Control<QLineEdit>(editor, EventGeneralPage::kClipboard)->text(), u"Spring lambs"_s);
+    EXPECT_EQ(General<QLineEdit>(editor, EventGeneralPage::kClipboard)->text(), u"Spring lambs"_s);
     PlanSelectAnimals({u"Ewe"_s});
     Press(editor, EditEventDlg::kAddAnimals);
     ui.planAnswer(IDOK);
@@ -172,7 +178,7 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
 
   PlanEditor([](EditEventDlg& editor) {
     EXPECT_EQ(editor.tabs()->count(), 2) << "General and Medication";
-    EXPECT_FALSE(Control(editor, EventGeneralPage::kReason)->isEnabled());
+    EXPECT_FALSE(General(editor, EventGeneralPage::kReason)->isEnabled());
   });
   EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, ewe, &link), 1);
   EXPECT_EQ(StoredOne(u"SELECT DATE, DATE2, REASON, COMMENT, SYMPTOMS, AFID_MEDNAME, MODIFIED FROM dbEvent"_s),

@@ -1,4 +1,4 @@
-#include "events/EventsFixture.h"
+#include "app/events/EventsFixture.h"
 
 #include "events/ACFMEventTypeDlg.h"
 #include "events/ACFMEventTypeList.h"
