@@ -206,7 +206,7 @@ void EditEventTypeDlg::build() {
   nameRow->addWidget(nameLabel);
   nameRow->addWidget(name, 1);
 
-  classes_ = new EventClassificationGroup(this, layout_, false);
+  classes_ = std::make_unique<EventClassificationGroup>(this, layout_, false);
 
   const auto addBoxes = [this](QGroupBox* group, QBoxLayout* column, const FieldBox* boxes, size_t count) {
     for (size_t n = 0; n < count; ++n) {
@@ -540,7 +540,7 @@ SelectEventClassificationDlg::SelectEventClassificationDlg(EventTypeRecord& reco
     : QDialog(parent), record_(record), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("SelectEventClassificationDlg"));
   setWindowTitle(DialogTitle(10146, u"List Selection"));
-  classes_ = new EventClassificationGroup(this, layout_, true);
+  classes_ = std::make_unique<EventClassificationGroup>(this, layout_, true);
   auto* select = new QPushButton(Text(10115, u"Select"), this);
   auto* deselect = new QPushButton(Text(10145, u"Deselect"), this);
   auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);

@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class DialogLayout;
 class QButtonGroup;
 class QCheckBox;
@@ -127,7 +129,7 @@ class EditEventTypeDlg : public QDialog {
   EventTypeRecord& record_;
   DbHandle database_;
   DialogLayout* layout_;
-  EventClassificationGroup* classes_ = nullptr;
+  std::unique_ptr<EventClassificationGroup> classes_;
   int previousRadio_ = 0;
 };
 
@@ -157,5 +159,5 @@ class SelectEventClassificationDlg : public QDialog {
 
   EventTypeRecord& record_;
   DialogLayout* layout_;
-  EventClassificationGroup* classes_;
+  std::unique_ptr<EventClassificationGroup> classes_;
 };

@@ -1,5 +1,6 @@
 #include "main/ACFMMain.h"
 
+#include "animals/ACFMOffspring.h"
 #include "animals/AnimalEditorServices.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"
@@ -34,6 +35,9 @@ int AcrefieldMain() {
   // What the animal editors reach of the program above their own folder.
   AnimalEditorServices animalServices;
   animalServices.farmName = &OpenFarmName;
+  animalServices.offspringList = [](QWidget* window, DbHandle database, RecordId animal, int gender) {
+    return ShowOffspringList(window, database, animal, gender);
+  };
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();

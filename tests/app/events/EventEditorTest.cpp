@@ -3,6 +3,8 @@
 #include "events/ACFMEvent.h"
 #include "events/ACFMEventGeneralPage.h"
 
+#include "core/StoredDate.h"
+
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMSelectAnimals.h"
 #include "details/ACFMDetailNodes.h"
@@ -66,17 +68,26 @@ class EventEditorTest : public EventsTest {
     });
   }
 
+  // Files the animals under one category: Select Animals lists filed animals.
+  void File(std::initializer_list<RecordId> animals) {
+    const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+    for (RecordId animal : animals)
+      Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
+        x.AFID_CAT = flock;
+        x.AFID_ANI = animal;
+      });
+  }
+
   RecordId paddock_ = 0;
 };
 
 TEST_F(EventEditorTest, AddEventWritesOneEventForThreeAnimals) {
   const RecordId ewe = AddAnimal(u"Ewe");
-  AddAnimal(u"Ram");
-  AddAnimal(u"Lamb");
+  File({ewe, AddAnimal(u"Ram"), AddAnimal(u"Lamb")});
   const RecordId wormed = AddEventType(u"Wormed", kEventClassRoutine, kEventShared | kEventReason, paddock_);
   PlanTypeChoice(u"Wormed"_s);
   PlanEditor([this](EditEventDlg& editor) {
-    General<QLineEdit>(editor, EventGeneralPage::kDate)->setText(u"2024-03-01"_s);
+    General<QLineEdit>(editor, EventGeneralPage::kDate)->setText(FormatStoredDate(u"a20240301"_s, 0));
     General<QLineEdit>(editor, EventGeneralPage::kReason)->setText(u"  spring  "_s);
     PlanSelectAnimals({u"Ram"_s, u"Lamb"_s});
     Press(editor, EditEventDlg::kAddAnimals);
@@ -95,6 +106,7 @@ TEST_F(EventEditorTest, AddEventWritesOneEventForThreeAnimals) {
 
 TEST_F(EventEditorTest, ASecondBornEventIsRefusedAlsoThroughAClipboardEntry) {
   const RecordId ewe = AddAnimal(u"Ewe");
+  File({ewe});
   const RecordId born = AddEventType(u"Born", kEventClassBorn, kEventWeight, paddock_);
   Link(AddEvent(born, u"a20200101"), ewe);
 
@@ -114,6 +126,8 @@ TEST_F(EventEditorTest, ASecondBornEventIsRefusedAlsoThroughAClipboardEntry) {
   PlanEditor([this](EditEventDlg& editor) {
     EXPECT_EQ(editor.animals()->records()->count(), 0) << "a clipboard entry starts with no animal";
     EXPECT_EQ(General<QLineEdit>(editor, EventGeneralPage::kClipboard)->text(), u"Spring lambs"_s);
+    auto* location = General<QComboBox>(editor, EventGeneralPage::kLocation);
+    location->setCurrentIndex(location->findText(u"Paddock"_s));
     PlanSelectAnimals({u"Ewe"_s});
     Press(editor, EditEventDlg::kAddAnimals);
     ui.planAnswer(IDOK);
@@ -181,7 +195,8 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
     EXPECT_FALSE(General(editor, EventGeneralPage::kReason)->isEnabled());
   });
   EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, ewe, &link), 1);
-  EXPECT_EQ(StoredOne(u"SELECT DATE, DATE2, REASON, COMMENT, SYMPTOMS, AFID_MEDNAME, MODIFIED FROM dbEvent"_s),
+  EXPECT_EQ(StoredOne(u"SELECT DATE, TRIM(DATE2), TRIM(REASON), COMMENT, TRIM(SYMPTOMS), AFID_MEDNAME, MODIFIED "
+                      u"FROM dbEvent"_s),
             QStringLiteral("a20240101|||left fore||77|%1").arg(0x4 | 0x10 | 0x40000 | 0x10000000));
   EXPECT_NE(link.AFID_EVX, 0);
 

@@ -133,6 +133,7 @@ TEST_F(EventTypeDlgTest, ATypeInUseAsksBeforeAFieldGoesAndCannotBeDeleted) {
 
   QDialog host;
   RecordListView list(&host);
+  list.records()->setColumns({u"Name"_s}, {Qt::AlignLeft});
   EventTypeListFill(&host, db_, &list, {}, 1, 0);
   ASSERT_EQ(list.records()->count(), 2);
   for (int row = 0; row < 2; ++row)

@@ -53,6 +53,20 @@ TEST_F(FinanceCommandsTest, AddFinancialStoresTheSelectedAnimalsRecordAndKeepsTh
     CopyToBuffer(QStringLiteral("Daisy"), daisy->NAME, 256);
     GetNowTimestamp(daisy->TIMESTAMP);
     ASSERT_EQ(WriteAnimal(CurrentDatabase, *daisy, false), 1);
+    // The animal list shows the animals filed under the chosen category.
+    CategoryRecord herd{};
+    herd.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
+    herd.MODIFIED = kNewRow;
+    CopyToBuffer(QStringLiteral("Herd"), herd.NAME, 51);
+    GetNowTimestamp(herd.TIMESTAMP);
+    ASSERT_EQ(WriteCategory(CurrentDatabase, herd), 1);
+    CategoryXrefRecord filed{};
+    filed.AFID_CIX = NewRecordId(CurrentDatabase, kTableCategoryXref, 1);
+    filed.MODIFIED = kNewRow;
+    filed.AFID_CAT = herd.AFID_CAT;
+    filed.AFID_ANI = daisy->AFID_ANI;
+    GetNowTimestamp(filed.TIMESTAMP);
+    ASSERT_EQ(WriteCategoryXref(CurrentDatabase, filed), 1);
     ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, MainSelection{}, 1), 1);
     const MainSelection before = GetMainSelection(&main);
     ASSERT_EQ(before.animalKey, daisy->AFID_ANI);
