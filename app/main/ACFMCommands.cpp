@@ -1,5 +1,6 @@
 #include "main/ACFMCommands.h"
 
+#include "animals/ACFMNewAnimal.h"
 #include "main/ACFMAbout.h"
 #include "main/ACFMContactCommands.h"
 #include "main/ACFMEventCommands.h"
@@ -147,7 +148,9 @@ void OpenAnimalMultimedia(MainDlg* main) {
 void EditPedigree(MainDlg* main) {
   const MainSelection selection = GetMainSelection(main);
   if (selection.animalKey == 0) return;
-  ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, {});
+  PedigreeDlg::Services services;
+  services.newAnimal = &ParentPickerListAdd;
+  ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, services);
   RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
 }
 

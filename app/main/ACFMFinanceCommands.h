@@ -5,7 +5,7 @@
 
 class QWidget;
 
-enum FinanceCommand : int {
+enum FinanceCommandId : int {
   kCmdCurrencyList = 33021,
   kCmdFinAccountList = 33022,
   kCmdFinCategoryList = 33023,

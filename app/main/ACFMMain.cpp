@@ -2,6 +2,8 @@
 
 #include "animals/ACFMOffspring.h"
 #include "animals/AnimalEditorServices.h"
+#include "finance/ACFMFinancialList.h"
+#include "finance/FinanceRows.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"
 #include "main/MailSender.h"
@@ -14,6 +16,8 @@
 #include "ui/RunModal.h"
 #include "ui/UpgradeQuestionUi.h"
 
+#include <QDialog>
+
 #include <memory>
 
 AppContextRecord* AppContext = nullptr;
@@ -22,6 +26,29 @@ DbHandle CurrentDatabase = 0;
 std::vector<AcrefieldTableEntry> AcrefieldTable;
 std::atomic<int> AcrefieldMutex{-1};
 std::atomic<int> ExitingFlag{0};
+
+namespace {
+
+// Edit Animal's financial records: the animal's own rows of the financial records list.
+int AnimalFinancialRecords(FinanceCommand command, QWidget* window, DbHandle database, RecordListView* list,
+                           RecordId animal) {
+  switch (command) {
+    case FinanceCommand::Fill:
+      return FinancialListFill(qobject_cast<QDialog*>(window), database, list, FinancialListCompare, 1, animal,
+                               kFinancialTargetAnimal, 0);
+    case FinanceCommand::Add:
+      return FinancialListAdd(window, database, list, 0, animal, kFinancialTargetAnimal) != 0 ? 1 : 0;
+    case FinanceCommand::Edit:
+      return FinancialListEdit(window, database, list);
+    case FinanceCommand::Delete:
+      return FinancialListDelete(window, database, list);
+    case FinanceCommand::ShowList:
+      return ShowFinancialList(window, database, animal, kFinancialTargetAnimal, 0, u"");
+  }
+  return 0;
+}
+
+}  // namespace
 
 int AcrefieldMain() {
   KeepStarting = 1;
@@ -38,6 +65,7 @@ int AcrefieldMain() {
   animalServices.offspringList = [](QWidget* window, DbHandle database, RecordId animal, int gender) {
     return ShowOffspringList(window, database, animal, gender);
   };
+  animalServices.finance = &AnimalFinancialRecords;
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();

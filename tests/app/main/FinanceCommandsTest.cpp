@@ -3,6 +3,8 @@
 // records' list is the farm's own.
 #include "MainProgramFixture.h"
 
+#include "animals/AnimalEditorServices.h"
+
 #include "finance/ACFMFinancial.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMFinanceCommands.h"
@@ -15,6 +17,7 @@
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
 #include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,6 +84,20 @@ TEST_F(FinanceCommandsTest, AddFinancialStoresTheSelectedAnimalsRecordAndKeepsTh
     RunMainCommand(&main, kCmdAddFinancial, 0);
     EXPECT_EQ(GetMainSelection(&main).animalKey, before.animalKey);
     EXPECT_EQ(GetMainSelection(&main).categoryKey, before.categoryKey);
+
+    // Edit Animal lists the animal's record through the program's finance service.
+    const auto& finance = GetAnimalEditorServices().finance;
+    ASSERT_TRUE(finance);
+    QDialog editor;
+    CreateDialogLayout(&editor);
+    RecordListView records(&editor);
+    PrepareListView(&records, 1420, 0);
+    EXPECT_EQ(finance(FinanceCommand::Fill, &editor, CurrentDatabase, &records, daisy->AFID_ANI), 1);
+    ASSERT_EQ(records.records()->count(), 1);
+    QStringList cells;
+    for (int column = 0; column < records.records()->columnCount(); ++column)
+      cells << records.records()->cellText(0, column);
+    EXPECT_TRUE(cells.join(u'|').contains(QStringLiteral("Dr Hay"))) << cells.join(u'|').toStdString();
 
     // The farm's general records do not hold the animal's.
     int generalRows = -1;
