@@ -8,7 +8,12 @@
 #include "events/ACFMEvent.h"
 #include "events/ACFMEventTypeList.h"
 
+#include "core/StoredDate.h"
+#include "db/EventLifeCycle.h"
+#include "db/EventTypes.h"
 #include "ui/ListView.h"
+
+#include <memory>
 
 bool IsEventCommand(int commandId) {
   return commandId == kCmdAddEvent || commandId == kCmdAddEventFromList || commandId == kCmdEventTypes;
@@ -54,4 +59,21 @@ int DeleteDetails1Event(QWidget* window, RecordListView* details1) {
   if (!link) return -1;
   const EventXrefRecord removed = *link;
   return DeleteAnimalEvent(window, CurrentDatabase, details1, row, removed);
+}
+
+// Edit Animal's Born and Died buttons: the animal's born or died event in the event
+// editor, or a new one of that classification. The event's date key afterwards, 0 when
+// the animal no longer has one, -1 when nothing changed.
+int32_t EditAnimalLifeEvent(QWidget* window, DbHandle database, RecordId animal, int classification) {
+  const auto kind = static_cast<int16_t>(classification);
+  auto link = std::make_unique<EventXrefRecord>();
+  auto event = std::make_unique<EventRecord>();
+  if (!FindAnimalEventByClassification(window, database, animal, link.get(), event.get(), kind)) return -1;
+  const int saved = link->AFID_EVX != 0 ? ShowEditEventDialog(window, database, nullptr, 0, animal, link.get())
+                                        : ShowAddEventDialog(window, database, animal, link.get(), event.get(), kind);
+  if (!saved) return -1;
+  if (!FindAnimalEventByClassification(window, database, animal, link.get(), event.get(), kind)) return -1;
+  if (link->AFID_EVX == 0) return 0;
+  // A birth counts from the start of its date, a death from its end, as the lists sort them.
+  return StoredDateSortKey(event->DATE, kind == kEventClassDied ? 1 : 0);
 }

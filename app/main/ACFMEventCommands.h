@@ -5,6 +5,8 @@
 
 #include "TWACODBC.h"
 
+#include <cstdint>
+
 class QWidget;
 class RecordListView;
 
@@ -25,3 +27,8 @@ void AddEventCommand(QWidget* window, RecordListView* details1);
 int EditDetails1Event(QWidget* window, DbHandle database);
 // The delete of the selected Details-1 row when it is an event; -1 for another kind.
 int DeleteDetails1Event(QWidget* window, RecordListView* details1);
+
+// Edit Animal's Born and Died buttons: the animal's born or died event in the event
+// editor, or a new one of that classification. The event's date key afterwards, 0 when
+// the animal no longer has one, -1 when nothing changed.
+int32_t EditAnimalLifeEvent(QWidget* window, DbHandle database, int32_t animal, int classification);

@@ -4,6 +4,7 @@
 #include "animals/AnimalEditorServices.h"
 #include "finance/ACFMFinancialList.h"
 #include "finance/FinanceRows.h"
+#include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"
 #include "main/MailSender.h"
@@ -66,6 +67,7 @@ int AcrefieldMain() {
     return ShowOffspringList(window, database, animal, gender);
   };
   animalServices.finance = &AnimalFinancialRecords;
+  animalServices.editLifeEvent = &EditAnimalLifeEvent;
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();
