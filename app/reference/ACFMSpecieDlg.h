@@ -1,4 +1,4 @@
-// The species editor (dialog 1364): a species' name and description, the words and
+// The species editor: a species' name and description, the words and
 // species of its animals' dams and sires, whether it is milked or lays eggs, its
 // gestation (incubation) and heat ranges and its five breeding reminders. Apply saves
 // and stays; OK saves and ends. Also the operations that open it and the species combos.

@@ -40,17 +40,17 @@ QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRang
   const struct {
     int labelId, editId, number;
     const char16_t* text;
-  } parts[] = {{ids.minimumLabel, ids.minimum, 10757, u"Min."},
+  } fields[] = {{ids.minimumLabel, ids.minimum, 10757, u"Min."},
                {ids.averageLabel, ids.average, 10758, u"Avg."},
                {ids.maximumLabel, ids.maximum, 10759, u"Max."}};
-  for (const auto& part : parts) {
-    auto* label = new QLabel(Text(part.number, part.text), group);
+  for (const auto& field : fields) {
+    auto* label = new QLabel(Text(field.number, field.text), group);
     QLineEdit* edit = NewDaysEdit(group);
     label->setBuddy(edit);
     row->addWidget(label);
     row->addWidget(edit);
-    layout->registerControl(part.labelId, label, kAnchorNone);
-    layout->registerControl(part.editId, edit, kAnchorNone);
+    layout->registerControl(field.labelId, label, kAnchorNone);
+    layout->registerControl(field.editId, edit, kAnchorNone);
   }
   row->addStretch(1);
   layout->registerControl(ids.group, group, kAnchorNone);

@@ -1,4 +1,4 @@
-// Pieces the species and breed editors share: digits-only day fields, a minimum /
+// What the species and breed editors share: digits-only day fields, a minimum /
 // average / maximum group, the check of such a range, and the error boxes of a name or
 // a failed write.
 #pragma once
@@ -28,7 +28,7 @@ struct DayRangeIds {
 // Builds the group with its fields, registered under the ids.
 QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, int titleNumber,
                             const char16_t* titleDefault);
-// Shows a packed range in the three fields ("0" for a zero part).
+// Shows a packed range in the three fields ("0" for a zero value).
 void ShowDayRange(DialogLayout* layout, const DayRangeIds& ids, int32_t packed);
 // The three numbers (a field without a number reads as 0).
 void ReadDayRange(DialogLayout* layout, const DayRangeIds& ids, uint32_t* minimum, uint32_t* average,

@@ -45,7 +45,7 @@ RecordListView* DialogList(QDialog* dialog, int listId) {
 
 QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
 
-// One part of a day range: 0 minimum, 1 average, 2 maximum.
+// One value of a day range: 0 minimum, 1 average, 2 maximum.
 uint32_t RangeValue(int32_t packed, int which) {
   const uint32_t value = static_cast<uint32_t>(packed);
   return which == 0 ? value / 1000000u : which == 1 ? value / 1000u % 1000u : value % 1000u;
@@ -372,8 +372,8 @@ QString BreedListText(DbHandle database, BreedListRow* row, int column) {
   }
   const SpecieRecord& specie = row->specie;
   // The breed's own value; "-" where it takes the species' value.
-  const auto range = [&](int32_t own, int32_t ofSpecies, int part) {
-    if (own != 0) return QString::number(RangeValue(own, part));
+  const auto range = [&](int32_t own, int32_t ofSpecies, int which) {
+    if (own != 0) return QString::number(RangeValue(own, which));
     return ofSpecies != 0 ? QStringLiteral("-") : QString();
   };
   switch (column) {
