@@ -1,6 +1,7 @@
 #include "events/ACFMEventMedicationPage.h"
 
 #include "events/ACFMMedInventoryList.h"
+#include "events/ACFMMedicalInventory.h"
 #include "events/ACFMMeds.h"
 #include "events/MedInventoryRules.h"
 
@@ -44,13 +45,6 @@ namespace {
 constexpr int kAdministeredByRole = 16;
 
 QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-QString ListEntryName(DbHandle database, RecordId key) {
-  if (key == 0) return {};
-  auto entry = std::make_unique<ListEntryRecord>();
-  if (!ReadRecordInto(database, key, *entry, ReadListEntry)) return {};
-  return TrimmedText(u'B', Str(entry->NAME));
-}
 
 // A combo of the page, its kind of lookup entry and the title of its errors.
 struct EntryCombo {

@@ -14,6 +14,7 @@
 #include "db/Schema.h"
 #include "ui/DatePickers.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -74,7 +75,6 @@ bool Passes(const MedInventoryRecord& item, int filter, RecordId preselected) {
 int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                          int sortSlot, RecordId preselected, int filter) {
   if (!list) return 0;
-  auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return CellText(*Row(row), column); });
@@ -96,18 +96,7 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
   if (!result) {
     ReportDbError(dialog, database, kModule, __LINE__);
   } else {
-    SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
-    SetListSortArrow(list, 0, 1);
-    if (list->records()->count() > 0) {
-      if (compare) {
-        const auto comparator = [compare, owner](const void* first, const void* second) {
-          return compare(first, second, owner);
-        };
-        list->setSorting(sortSlot, comparator);
-        list->records()->sortRows(comparator);
-      }
-      list->setEnabled(true);
-    }
+    SortFilledList(dialog, list, sortSlot, compare);
   }
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;

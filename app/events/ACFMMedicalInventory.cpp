@@ -49,13 +49,6 @@ namespace {
 
 QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 
-QString ListEntryName(DbHandle database, RecordId key) {
-  if (key == 0) return {};
-  auto entry = std::make_unique<ListEntryRecord>();
-  if (!ReadRecordInto(database, key, *entry, ReadListEntry)) return {};
-  return TrimmedText(u'B', Str(entry->NAME));
-}
-
 QString MedicationName(DbHandle database, RecordId key) {
   if (key == 0) return {};
   auto medication = std::make_unique<MedicationRecord>();
@@ -76,6 +69,13 @@ QString DoseText(DbHandle database, int number, const char16_t* label, const QSt
 }
 
 }  // namespace
+
+QString ListEntryName(DbHandle database, RecordId key) {
+  if (key == 0) return {};
+  auto entry = std::make_unique<ListEntryRecord>();
+  if (!ReadRecordInto(database, key, *entry, ReadListEntry)) return {};
+  return TrimmedText(u'B', Str(entry->NAME));
+}
 
 void CompleteMedInventoryRow(DbHandle database, MedInventoryRow& row) {
   const MedInventoryRecord& item = row.item;

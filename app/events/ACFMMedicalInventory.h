@@ -109,6 +109,9 @@ class EditMedInventoryDlg : public QDialog {
   QLabel* sourceWeb_ = nullptr;
 };
 
+// The trimmed name of lookup entry `key`; empty for 0 or a failed read.
+QString ListEntryName(DbHandle database, RecordId key);
+
 // Fills the names of `row` from its item's keys (medication, form, units, source).
 void CompleteMedInventoryRow(DbHandle database, MedInventoryRow& row);
 

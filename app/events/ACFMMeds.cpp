@@ -15,6 +15,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -194,7 +195,6 @@ void EditMedicationDlg::accept() {
 int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                         int sortSlot, RecordId preselected) {
   if (!list) return 0;
-  auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*Row(row), column)); });
@@ -208,18 +208,7 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
   if (!result) {
     ReportDbError(dialog, database, kModule, __LINE__);
   } else {
-    SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
-    SetListSortArrow(list, 0, 1);
-    if (list->records()->count() > 0) {
-      if (compare) {
-        const auto comparator = [compare, owner](const void* first, const void* second) {
-          return compare(first, second, owner);
-        };
-        list->setSorting(sortSlot, comparator);
-        list->records()->sortRows(comparator);
-      }
-      list->setEnabled(true);
-    }
+    SortFilledList(dialog, list, sortSlot, compare);
   }
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;
