@@ -61,8 +61,11 @@ SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle databas
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   auto* lists = new QHBoxLayout;
-  lists->addWidget(categories_, 1);
-  lists->addWidget(list_, 3);
+  // The category list keeps its width; the animal list takes what the dialog grows by.
+  categories_->setFixedWidth(220);
+  list_->setMinimumWidth(480);
+  lists->addWidget(categories_);
+  lists->addWidget(list_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(selectAll_);
   buttons->addStretch(1);
