@@ -93,6 +93,10 @@ TEST_F(EventCharacteristicsPageTest, TheHistoryListsTheAnimalsWeighingsAndCanHid
   EXPECT_TRUE(History(page)[0].startsWith("Check-up|")) << "oldest first";
   EXPECT_TRUE(History(page)[2].startsWith("Weighing|"));
   EXPECT_EQ(GetSelectedListItem(page.history()), 2) << "the current event";
+  page.resize(560, 460);
+  page.show();
+  Settle();
+  SaveScreenshot(page, "event-characteristics-page");
   page.dialogLayout()->control<QCheckBox>(EventCharacteristicsPage::kHideEmpty)->setChecked(true);
   ASSERT_EQ(History(page).size(), 2) << "the body score stays";
   EXPECT_TRUE(History(page)[0].startsWith("Check-up|"));
