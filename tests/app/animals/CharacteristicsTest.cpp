@@ -206,4 +206,40 @@ TEST_F(CharacteristicsTest, DeletingFromTheDetailsPaneAsksOnce) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbCharacteristics"), 0);
 }
 
+TEST_F(CharacteristicsTest, InPlaceEditsWriteTheChangedFieldsAndAFailedWriteAnswersZero) {
+  const RecordId key = Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
+    c.AFID_ANI = animal_;
+    SetText(c.COLOR, u"Roan");
+    c.AFID_DIM1 = length_;
+    c.DIMENSION1 = static_cast<int32_t>(MakeQuantity(314, 1));
+  });
+  auto record = std::make_unique<CharacteristicRecord>();
+  ReadRecordInto(db_, key, *record, &ReadCharacteristic);
+  ListNode first;
+  first.kind = kRowCharacteristic;
+  first.record = MakeRecordBlock(*record);
+  auto shown = MakeRecordBlock(*record);
+  for (int32_t bit : {0x1000, 0x20}) {
+    ListNode field;
+    field.kind = kRowCharacteristic;
+    field.field = bit;
+    field.record = shown;
+    InsertDetailRow(&details2_, details2_.records()->count(), field);
+  }
+  EXPECT_EQ(SaveCharacteristicCellEdits(nullptr, db_, &details2_, first), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM dbCharacteristics WHERE (MODIFIED & 65535) <> 0"), 0) << "nothing written";
+
+  SetText(shown->value.COLOR, u"Bay");
+  shown->value.DIMENSION1 = static_cast<int32_t>(MakeQuantity(320, 1));
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE ON dbCharacteristics BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  UiScript ui;
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(SaveCharacteristicCellEdits(nullptr, db_, &details2_, first), 0);
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  Exec("DROP TRIGGER refuse");
+  EXPECT_EQ(SaveCharacteristicCellEdits(nullptr, db_, &details2_, first), 1);
+  EXPECT_EQ(One("SELECT COLOR || '|' || DIMENSION1 || '|' || (MODIFIED & 65535) FROM dbCharacteristics"),
+            QString("Bay|32001|%1").arg(0x1000 | 0x20));
+}
+
 }  // namespace
