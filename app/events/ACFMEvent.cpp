@@ -1,5 +1,6 @@
 #include "events/ACFMEvent.h"
 
+#include "events/ACFMEventCharacteristicsPage.h"
 #include "events/ACFMEventGeneralPage.h"
 #include "events/ACFMEventMedicationPage.h"
 #include "events/ACFMEventTreatmentPage.h"
@@ -118,7 +119,8 @@ void EditEventDlg::createPages() {
       case kEventGeneralPage: entry.page = new EventGeneralPage(params_, database_, tabs_); break;
       case kEventMedicationPage: entry.page = new EventMedicationPage(params_, database_, tabs_); break;
       case kEventTreatmentPage: entry.page = new EventTreatmentPage(params_, tabs_); break;
-      default: entry.page = new EventKeptFieldsPage(params_, row.number, tabs_); break;
+      case kEventCharacteristicsPage: entry.page = new EventCharacteristicsPage(params_, database_, tabs_); break;
+      default: continue;
     }
     tabs_->addTab(entry.page, Text(row.titleNumber, row.title));
   }
