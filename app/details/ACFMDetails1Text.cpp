@@ -1,7 +1,6 @@
 #include "details/ACFMDetails1Text.h"
 
 #include "core/BreedingDates.h"
-
 #include "core/DateArithmetic.h"
 #include "core/Quantity.h"
 #include "core/QuantityText.h"
@@ -9,11 +8,13 @@
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/BreedingResults.h"
 #include "db/RowAccess.h"
 #include "ui/ListView.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 // ---- Reader ----
 
@@ -330,7 +331,11 @@ QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
 
 QString BreedingResultDueDate(DetailRecordReader& reader, const BreedingResultBlock& block) {
   const BreedingRecord& breeding = reader.breeding(block.result.AFID_BRD);
-  const int32_t gestation = block.breed.GESTATION != 0 ? block.breed.GESTATION : block.species.GESTATION;
+  auto dam = std::make_unique<BreedingResultDam>();
+  dam->dam = block.animal;
+  dam->species = block.species;
+  dam->breed = block.breed;
+  const int32_t gestation = DamGestationTriple(*dam);
   char16_t due[kStoredDateCapacity] = {};
   DueDateFromGestation(breeding.DATE, breeding.RMVDATE, block.result.CONCPTNDATE, gestation, 1, due,
                        kStoredDateCapacity);

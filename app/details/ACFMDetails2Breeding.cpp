@@ -4,6 +4,7 @@
 
 #include "details/ACFMDetails2Rows.h"
 
+#include "core/BreedingVocabulary.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -32,9 +33,6 @@ enum : int32_t {
   kHeat4 = 0x8000,
   kHeat5 = 0x10000,
 };
-
-// BreedingResultType.
-enum : int16_t { kUnconfirmed = 0, kConfirmed = 1, kDelivered = 2, kAborted = 4, kNotPregnant = 5 };
 
 // Places the rows of one breeding result. In refresh mode a row that stands stays (the
 // position moves behind it) and rows can be taken out; otherwise every row is new.
@@ -174,14 +172,14 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
     rows.remove({kHeat1, kHeat2, kHeat3, kHeat4, kHeat5}, {kResultType});
   }
 
-  if (r.TYPE >= kUnconfirmed && r.TYPE <= kNotPregnant) {
-    if (r.TYPE >= kConfirmed && r.TYPE <= kAborted) {
+  if (r.TYPE >= kResultUnconfirmed && r.TYPE <= kResultNotPregnant) {
+    if (r.TYPE >= kResultConfirmed && r.TYPE <= kResultAborted) {
       rows.placeOrShown(kConceptionDate, Present(r.CONCPTNDATE));
       rows.placeOrShown(kConceptionTime, Present(r.CONCPTNTIME));
     } else {
       rows.remove({kConceptionDate, kConceptionTime}, {kHeat5, kHeat4, kHeat3, kHeat2, kHeat1, kResultType});
     }
-    if (r.TYPE >= kDelivered && r.TYPE <= kAborted) {
+    if (r.TYPE >= kResultDelivered && r.TYPE <= kResultAborted) {
       rows.placeOrShown(kDeliveryDate, Present(r.DLVDATE));
       rows.placeOrShown(kDeliveryTime, Present(r.DLVTIME));
       rows.placeOrShown(kResultGestation, Present(r.GESTATION));
@@ -190,7 +188,7 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
       rows.remove({kDeliveryDate, kDeliveryTime, kResultGestation, kResultLocation},
                   {kConceptionTime, kConceptionDate, kHeat5, kHeat4, kHeat3, kHeat2, kHeat1, kResultType});
     }
-    if (r.TYPE == kDelivered) {
+    if (r.TYPE == kResultDelivered) {
       rows.placeOrShown(kStillborn, Present(r.STILLBORN));
     } else {
       rows.remove({kStillborn}, {kResultLocation, kResultGestation, kDeliveryTime, kDeliveryDate, kConceptionTime,
@@ -201,7 +199,7 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
   rows.placeOrShown(kResultComments, Present(r.COMMENTS));
   rows.place(kTimestampField, true);
   rows.removeOffspring();
-  if (r.TYPE == kDelivered) AddOffspringDetailRows(context, list, rows.positionPointer(), resultNumber, r.AFID_BRX);
+  if (r.TYPE == kResultDelivered) AddOffspringDetailRows(context, list, rows.positionPointer(), resultNumber, r.AFID_BRX);
   *position = rows.position();
   return 1;
 }

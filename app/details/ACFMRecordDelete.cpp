@@ -9,6 +9,14 @@
 int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
                                 RecordId (*keyOf)(const RecordListView* list, int row),
                                 int (*deleteRow)(DbHandle database, RecordId key), const char16_t* module) {
+  return ConfirmDeleteSelectedRecord(window, database, list, keyOf, deleteRow, module,
+                                     Text(10591, u"Are you sure you want to delete this item?"));
+}
+
+int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
+                                RecordId (*keyOf)(const RecordListView* list, int row),
+                                int (*deleteRow)(DbHandle database, RecordId key), const char16_t* module,
+                                const QString& question) {
   const int row = GetSelectedListItem(list);
   if (row < 0) {
     MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
@@ -16,8 +24,7 @@ int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListVi
   }
   const RecordId key = keyOf(list, row);
   if (key == 0) return 0;
-  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
-                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (MessageBox(window, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   // The row goes only once the record is gone, so the list never hides a stored record.
   if (!deleteRow(database, key)) {

@@ -5,6 +5,8 @@
 
 #include "TWACODBC.h"
 
+#include <QString>
+
 class QWidget;
 class RecordListView;
 
@@ -16,3 +18,9 @@ class RecordListView;
 int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
                                 RecordId (*keyOf)(const RecordListView* list, int row),
                                 int (*deleteRow)(DbHandle database, RecordId key), const char16_t* module);
+// The same with a question of the caller's instead of "Are you sure you want to delete
+// this item?".
+int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
+                                RecordId (*keyOf)(const RecordListView* list, int row),
+                                int (*deleteRow)(DbHandle database, RecordId key), const char16_t* module,
+                                const QString& question);

@@ -13,6 +13,7 @@
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenus.h"
 #include "main/ACFMOptionsCommands.h"
+#include "main/ACFMBreedingCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -160,8 +161,9 @@ void EditPedigree(MainDlg* main) {
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
-      RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId) ||
-      RunAnimalValueCommand(window, commandId) || RunMedicalCommand(window, commandId))
+      RunEventCommand(window, commandId) || RunBreedingCommand(window, commandId) ||
+      RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
+      RunMedicalCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -247,7 +249,7 @@ bool IsMainCommandAvailable(int commandId) {
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
-             IsEventCommand(commandId) || IsFinanceCommand(commandId) ||
+             IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId);
   }
 }

@@ -1,13 +1,20 @@
 #include "db/BreedingDeletes.h"
 
+#include "core/ReminderVocabulary.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
+#include "db/RowAccess.h"
 #include "db/Schema.h"
 
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 namespace {
+
+constexpr char16_t kModule[] = u"ACFMBreeding";
 
 // The keys of the rows of `tableId` whose `column` holds `value`. The library's result.
 int KeysWhere(DbHandle database, int tableId, const char16_t* column, RecordId value, std::vector<RecordId>* keys) {
@@ -19,25 +26,79 @@ int KeysWhere(DbHandle database, int tableId, const char16_t* column, RecordId v
                     &key, [&](RecordId each) { keys->push_back(each); });
 }
 
-// Unlinks the offspring of each result, then deletes the result.
 int DeleteResults(DbHandle database, const std::vector<RecordId>& results) {
   for (RecordId result : results)
-    if (!UnlinkAnimalsFromBreedingXref(database, result) || !DeleteBreedingXrefRow(database, result)) return 0;
+    if (!DeleteBreedingResult(database, result)) return 0;
   return 1;
 }
 
+int DeleteBreedingWithResults(DbHandle database, RecordId breeding) {
+  std::vector<RecordId> results;
+  if (!KeysWhere(database, kTableBreedingXref, u"AFID_BRD", breeding, &results)) return 0;
+  return DeleteResults(database, results) && DeleteBreedingRow(database, breeding);
+}
+
 }  // namespace
+
+int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
+                    const std::vector<BreedingOffspring>* keep) {
+  std::vector<RecordId> born;
+  if (!KeysWhere(database, kTableAnimals, u"AFID_BRX", breedingResult, &born)) {
+    ReportDbError(owner, database, kModule, __LINE__);
+    return 0;
+  }
+  const auto kept = [&](RecordId animal) {
+    return keep && std::any_of(keep->begin(), keep->end(),
+                               [&](const BreedingOffspring& entry) { return entry.animal.AFID_ANI == animal; });
+  };
+  DbTransaction transaction(database);
+  auto animal = std::make_unique<AnimalRecord>();
+  for (RecordId each : born) {
+    if (kept(each)) continue;
+    ClearRecord(*animal);
+    animal->AFID_ANI = each;
+    animal->AFID_BRX = 0;
+    animal->MODIFIED = 0x80 | kChangedTimestamp;
+    GetNowTimestamp(animal->TIMESTAMP);
+    if (!WriteAnimal(database, *animal, true)) {
+      ReportDbError(owner, database, kModule, __LINE__);
+      return 0;
+    }
+  }
+  return transaction.Commit();
+}
+
+int DeleteBreedingResult(DbHandle database, RecordId breedingResult) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return 0;
+  const int t = kTableReminders;
+  const Conditions reminders = {Int32Condition(TableOrdinal(t, u"AFID_XXX"), breedingResult),
+                                IntCondition(TableOrdinal(t, u"TARGET"), kValueInt16, kReminderTypeBreeding)};
+  if (!UnlinkAnimalsFromBreedingXref(database, breedingResult) || !DeleteRows(database, t, reminders) ||
+      !DeleteBreedingXrefRow(database, breedingResult))
+    return 0;
+  return transaction.Commit();
+}
+
+int DeleteBreedingAndResults(DbHandle database, RecordId breeding) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen() || !DeleteBreedingWithResults(database, breeding)) return 0;
+  return transaction.Commit();
+}
+
+int DeleteBreeding(QWidget* owner, DbHandle database, RecordId breeding) {
+  if (DeleteBreedingAndResults(database, breeding)) return 1;
+  ReportDbError(owner, database, kModule, __LINE__);
+  return 0;
+}
 
 int DeleteBreedingsOfSire(DbHandle database, RecordId sire) {
   std::vector<RecordId> breedings;
   if (!KeysWhere(database, kTableBreeding, u"AFID_SIRE", sire, &breedings)) return 0;
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) return 0;
-  std::vector<RecordId> results;
-  for (RecordId breeding : breedings) {
-    if (!KeysWhere(database, kTableBreedingXref, u"AFID_BRD", breeding, &results)) return 0;
-    if (!DeleteResults(database, results) || !DeleteBreedingRow(database, breeding)) return 0;
-  }
+  for (RecordId breeding : breedings)
+    if (!DeleteBreedingWithResults(database, breeding)) return 0;
   return transaction.Commit();
 }
 

@@ -1,15 +1,33 @@
-// What goes with an animal's breedings when the animal is deleted: a sire's breedings
-// with their results, and the results of a dam. The offspring born of a removed result
-// lose their link to it (AFID_BRX) but keep their mother and father.
+// Deleting breedings and breeding results. A removed result takes its reminders with
+// it, and the animals born of it lose their link to it (AFID_BRX) but keep their mother
+// and father.
 #pragma once
 
+#include "db/BreedingResults.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
 
-// Deletes every breeding whose sire is `sire`, each with its results, after unlinking
-// the animals born of those results. One transaction; the library's result.
+#include <vector>
+
+class QWidget;
+
+// Unlinks from the result every animal born of it that is not in `keep` (null: none
+// kept). 1, or 0 after a database failure reported with `owner`.
+int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
+                    const std::vector<BreedingOffspring>* keep);
+// Deletes one result: its offspring unlinked, its reminders and its row removed, in one
+// transaction. The library's result; reports nothing.
+int DeleteBreedingResult(DbHandle database, RecordId breedingResult);
+// Deletes a breeding with all its results (as DeleteBreedingResult) in one transaction,
+// the farm left as it was after a failure. The library's result; reports nothing.
+int DeleteBreedingAndResults(DbHandle database, RecordId breeding);
+// DeleteBreedingAndResults with a failure reported with `owner`: 1 or 0.
+int DeleteBreeding(QWidget* owner, DbHandle database, RecordId breeding);
+
+// Deletes every breeding whose sire is `sire`, each with its results. One transaction;
+// the library's result.
 int DeleteBreedingsOfSire(DbHandle database, RecordId sire);
-// Deletes every breeding result whose dam is `dam`, after unlinking the animals born of
-// it. One transaction; the library's result.
+// Deletes every breeding result whose dam is `dam`. One transaction; the library's
+// result.
 int DeleteBreedingResultsOfDam(DbHandle database, RecordId dam);

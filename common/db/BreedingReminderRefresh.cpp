@@ -1,5 +1,81 @@
 #include "db/BreedingReminderRefresh.h"
 
-// Stand-in until breeding results are kept by the program: there are no confirmed
-// results whose reminders could need rewriting yet.
-int RefreshBreedingReminders(QWidget*, DbHandle, RecordId, RecordId, RecordId) { return 1; }
+#include "core/BreedingVocabulary.h"
+#include "db/BreedingResults.h"
+#include "db/DbError.h"
+#include "db/QueryIo.h"
+#include "db/RecordReminders.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMBreeding";
+
+// The (result, breeding) keys of the confirmed results, of one dam when `dam` is not 0.
+int ConfirmedResults(DbHandle database, RecordId dam, std::vector<std::pair<RecordId, RecordId>>* keys) {
+  const int t = kTableBreedingXref;
+  auto row = std::make_unique<BreedingXrefRecord>();
+  ColumnBinding bindings[3] = {};
+  bindings[0].ordinal = TableOrdinal(t, u"AFID_BRX");
+  bindings[1].ordinal = TableOrdinal(t, u"AFID_BRD");
+  const auto take = [&](const BreedingXrefRecord& r) { keys->emplace_back(r.AFID_BRX, r.AFID_BRD); };
+  const WhereCondition confirmed = IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kResultConfirmed);
+  if (dam != 0)
+    return ForEachRow(database, TableList, t, {confirmed, Int32Condition(TableOrdinal(t, u"AFID_ANI"), dam)},
+                      bindings, row.get(), take);
+  return ForEachRow(database, TableList, t, {confirmed}, bindings, row.get(), take);
+}
+
+}  // namespace
+
+int RefreshBreedingReminders(QWidget* owner, DbHandle database, RecordId animal, RecordId species, RecordId breed) {
+  auto given = std::make_unique<BreedingResultDam>();
+  if (!ReadRecordInto(database, animal, given->dam, ReadAnimal) ||
+      !ReadRecordInto(database, species, given->species, ReadSpecie) ||
+      !ReadRecordInto(database, breed, given->breed, ReadBreed))
+    return 0;
+
+  std::vector<std::pair<RecordId, RecordId>> results;
+  if (!ConfirmedResults(database, animal, &results)) {
+    ReportDbError(owner, database, kModule, __LINE__);
+    return 0;
+  }
+  auto dam = std::make_unique<BreedingResultDam>();
+  auto result = std::make_unique<BreedingXrefRecord>();
+  auto breeding = std::make_unique<BreedingRecord>();
+  int ok = 1;
+  for (const auto& [resultKey, breedingKey] : results) {
+    if (!ReadRecordInto(database, resultKey, *result, ReadBreedingXref) ||
+        !ReadRecordInto(database, breedingKey, *breeding, ReadBreeding)) {
+      ReportDbError(owner, database, kModule, __LINE__);
+      return 0;
+    }
+    if (animal != 0) {
+      dam->dam = given->dam;
+    } else if (!ReadRecordInto(database, result->AFID_ANI, dam->dam, ReadAnimal)) {
+      ReportDbError(owner, database, kModule, __LINE__);
+      return 0;
+    }
+    if (species != 0) {
+      if (dam->dam.AFID_SPE != species) continue;
+      dam->species = given->species;
+    } else if (!ReadRecordInto(database, dam->dam.AFID_SPE, dam->species, ReadSpecie)) {
+      ReportDbError(owner, database, kModule, __LINE__);
+      return 0;
+    }
+    if (breed != 0) {
+      if (dam->dam.AFID_BRE != breed) continue;
+      dam->breed = given->breed;
+    } else if (!ReadRecordInto(database, dam->dam.AFID_BRE, dam->breed, ReadBreed)) {
+      ReportDbError(owner, database, kModule, __LINE__);
+      return 0;
+    }
+    if (!UpdateBreedingReminders(database, *result, *dam, *breeding, 1)) ok = 0;
+  }
+  return ok;
+}

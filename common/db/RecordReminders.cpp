@@ -61,13 +61,6 @@ int EventMedicationName(DbHandle database, const EventRecord& event, QString* na
 // A stored date with short qualifier words.
 QString ShortDate(const char16_t* storedDate) { return FormatStoredDate(QString::fromUtf16(storedDate), 0); }
 
-// The gestation of the dam: her own, else her breed's, else her species'.
-int32_t DamGestation(const BreedingResultDam& dam) {
-  if (dam.dam.GESTATION != 0) return dam.dam.GESTATION;
-  if (dam.breed.GESTATION != 0) return dam.breed.GESTATION;
-  return dam.species.GESTATION;
-}
-
 }  // namespace
 
 int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, const EventRecord& event) {
@@ -117,7 +110,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
     }
     return ok;
   }
-  const int32_t gestation = DamGestation(dam);
+  const int32_t gestation = DamGestationTriple(dam);
   // The expected delivery: the full day range from the conception, else from the
   // breeding's dates.
   const auto dueDate = [&](int16_t daysBack, char16_t* out, int capacity) {

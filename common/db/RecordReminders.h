@@ -3,6 +3,7 @@
 // breeding result. Kept in line through UpdateRemindersOfRecord.
 #pragma once
 
+#include "db/BreedingResults.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -20,14 +21,6 @@ int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, con
 // Inventory '<name>'", then " with Lot # '<lot>'", " purchased <date>" and " from
 // '<source>'" when given, and " expires". 1 written, 0 after a database failure.
 int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item);
-
-// The dam of a breeding result with her species and breed, from which its gestation and
-// reminder lead times come.
-struct BreedingResultDam {
-  AnimalRecord dam;
-  SpecieRecord species;
-  BreedRecord breed;
-};
 
 // For a confirmed result (TYPE 1): the due-date reminder (kind 0x40, "Due Date") and
 // breeding reminders 1 to 5 (kinds 0x1 to 0x10) of reminder type 4; with

@@ -1,0 +1,476 @@
+#include "breeding/ACFMBreeding.h"
+
+#include "animals/ACFMAnimalChoosers.h"
+#include "breeding/ACFMBreedingCombos.h"
+
+#include "core/BreedingVocabulary.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/BreedingSave.h"
+#include "db/ContactLinks.h"
+#include "db/RowAccess.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// Contact links of the owner role: of an animal, and of a breeding's sire.
+constexpr int kTargetAnimal = 1;
+constexpr int kTargetBreeding = 3;
+constexpr int kOwnerRole = 1;
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+QString DisplayDate(const char16_t* storedDate) {
+  return FormatStoredDate(Str(storedDate), 1u | (IsRegionalDateDisplay() ? 2u : 0u)).trimmed();
+}
+
+// The row of the dams list: the index of its dam row.
+struct DamListRow {
+  size_t index;
+};
+
+QString GenderText(const AnimalRecord& animal) {
+  QString text = animal.GENDER == kGenderMale     ? Text(10327, u"Male")
+                 : animal.GENDER == kGenderFemale ? Text(10328, u"Female")
+                                                  : Text(10326, u"Unknown");
+  if (animal.FLAGS & 0x1) text += u'-';
+  return text;
+}
+
+}  // namespace
+
+BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, RecordId animal, QWidget* parent)
+    : QDialog(parent),
+      database_(database),
+      layout_(CreateDialogLayout(this)),
+      breeding_(std::make_unique<BreedingRecord>(breeding)),
+      animal_(animal) {
+  setObjectName(QStringLiteral("BreedingDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10964, u"Breeding"));
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  params_.breeding = breeding_.get();
+  build();
+  load(animal);
+  layout_->restorePlacement(QStringLiteral("BreedingSize"), QStringLiteral("BreedingPos"));
+  layout_->ready = true;
+}
+
+BreedingDlg::~BreedingDlg() = default;
+
+void BreedingDlg::build() {
+  auto* top = new QGridLayout;
+  const auto label = [&](int id, int number, const char16_t* text, int row, int column) {
+    auto* widget = new QLabel(Text(number, text), this);
+    layout_->registerControl(id, widget);
+    top->addWidget(widget, row, column);
+    return widget;
+  };
+  const auto dateLine = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
+                            int calendarId, int calculatorId, bool removal) {
+    label(labelId, number, text, row, 0);
+    auto* line = new QHBoxLayout;
+    for (int id : {dateId, timeId}) {
+      auto* edit = new QLineEdit(this);
+      edit->setReadOnly(true);
+      layout_->registerControl(id, edit, kAnchorFixed);
+      edit->setMaximumWidth(id == dateId ? 160 : 90);
+      line->addWidget(edit);
+    }
+    QToolButton* calendar = layout_->addBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
+    layout_->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+    QToolButton* calculator =
+        layout_->addBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
+    layout_->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                    u"Calculator");
+    line->addWidget(calendar);
+    line->addWidget(calculator);
+    line->addStretch(1);
+    top->addLayout(line, row, 1);
+    connect(calendar, &QToolButton::clicked, this, [this, removal] { pickDate(removal, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, removal] { pickDate(removal, true); });
+  };
+
+  label(kSireLabel, 11508, u"Sire", 0, 0);
+  auto* sire = new QComboBox(this);
+  layout_->registerControl(kSire, sire, kAnchorGrowWidth);
+  top->addWidget(sire, 0, 1);
+  label(kTypeLabel, 10316, u"Type", 1, 0);
+  auto* type = new QComboBox(this);
+  layout_->registerControl(kType, type, kAnchorGrowWidth);
+  top->addWidget(type, 1, 1);
+  label(kLocationLabel, 10307, u"Location", 2, 0);
+  auto* location = new QComboBox(this);
+  layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  top->addWidget(location, 2, 1);
+  dateLine(3, kDateLabel, 10317, u"Date", kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(4, kRemovedLabel, 10767, u"Removed", kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
+  label(1389, 10789, u"Fee Type", 5, 0);
+  auto* feeLine = new QHBoxLayout;
+  auto* feeType = new QComboBox(this);
+  layout_->registerControl(kFeeType, feeType, kAnchorFixed);
+  auto* fee = new QLineEdit(this);
+  fee->setMaxLength(10);
+  layout_->registerControl(kFee, fee, kAnchorFixed);
+  fee->setMaximumWidth(120);
+  feeLine->addWidget(feeType);
+  feeLine->addWidget(new QLabel(Text(10788, u"Fee"), this));
+  feeLine->addWidget(fee);
+  feeLine->addStretch(1);
+  top->addLayout(feeLine, 5, 1);
+  label(kBehaviorLabel, 10768, u"Behavior", 6, 0);
+  auto* behavior = new QPlainTextEdit(this);
+  behavior->setMaximumHeight(60);
+  layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
+  top->addWidget(behavior, 6, 1);
+  top->setColumnStretch(1, 1);
+
+  // Dams on the left, the selected dam's pages on the right.
+  auto* damsBox = new QVBoxLayout;
+  damsBox->addWidget(new QLabel(Text(11507, u"Dam"), this));
+  damList_ = new RecordListView(this);
+  layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
+  PrepareListView(damList_, 1040, 1);
+  damList_->records()->setTextFunction([this](const void* record, int column) {
+    const size_t index = static_cast<const DamListRow*>(record)->index;
+    if (index >= dams_.size()) return QString();
+    const BreedingResultDam& dam = dams_[index].dam;
+    switch (column) {
+      case 0: return Str(dam.dam.NAME);
+      case 1: return GenderText(dam.dam);
+      case 2: return Str(dam.species.NAME);
+      case 3: return Str(dam.breed.NAME);
+      case 4: return dam.dam.FLAGS & 0x2 ? Text(10111, u"Yes") : Text(10112, u"No");
+      case 7: return Str(dam.dam.USERREF);
+      default: return QString();
+    }
+  });
+  damList_->setMinimumWidth(220);
+  damsBox->addWidget(damList_, 1);
+  auto* damLine = new QHBoxLayout;
+  auto* damChoice = new QComboBox(this);
+  damChoice->setMinimumContentsLength(12);
+  layout_->registerControl(kDamChoice, damChoice, kAnchorBottom);
+  QToolButton* add = layout_->addBitmapButton(kAddDam, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
+  layout_->setTip(kAddDam, 10409, u"Add item to list", 10408, u"Add");
+  QToolButton* remove = layout_->addBitmapButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
+  layout_->setTip(kRemoveDam, 10435, u"Remove item from list", 10434, u"Remove");
+  damLine->addWidget(damChoice, 1);
+  damLine->addWidget(add);
+  damLine->addWidget(remove);
+  damsBox->addLayout(damLine);
+
+  tabs_ = new QTabWidget(this);
+  layout_->registerControl(kTabs, tabs_, kAnchorGrow);
+  pages_[0] = new BreedingHeatPage(params_, database_, tabs_);
+  pages_[1] = new BreedingResultsPage(params_, database_, tabs_);
+  pages_[2] = new BreedingRemindersPage(params_, database_, tabs_);
+  pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
+  tabs_->addTab(pages_[0], Text(10880, u"Heat Cycle"));
+  tabs_->addTab(pages_[1], Text(10784, u"Results"));
+  tabs_->addTab(pages_[2], Text(10919, u"Reminders"));
+  tabs_->addTab(pages_[3], Text(10884, u"Gestation"));
+
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(damsBox, 2);
+  middle->addWidget(tabs_, 3);
+
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addLayout(middle, 1);
+  main->addLayout(buttons);
+
+  connect(type, &QComboBox::activated, this, [this] {
+    showDateLabels();
+    showCurrentDam();
+  });
+  connect(add, &QToolButton::clicked, this, &BreedingDlg::onAddDam);
+  connect(remove, &QToolButton::clicked, this, &BreedingDlg::onRemoveDam);
+  connect(damList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (layout_->ready) onDamSelected();
+  });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < int(pages_.size())) pages_[size_t(index)]->showResult(params_.currentResult);
+  });
+  connect(ok, &QPushButton::clicked, this, &BreedingDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &BreedingDlg::reject);
+}
+
+void BreedingDlg::load(RecordId animal) {
+  auto opened = std::make_unique<AnimalRecord>();
+  ReadRecordInto(database_, animal, *opened, ReadAnimal);
+  BreedingRecord& b = *breeding_;
+  auto sire = std::make_unique<AnimalRecord>();
+  if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
+  ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
+  if (b.AFID_BRD != 0) {
+    LoadDamRows(this, database_, b.AFID_BRD, &dams_);
+    sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
+  } else {
+    if (b.AFID_SIRE != 0) sireOwners_ = GetLinkedContactIds(database_, b.AFID_SIRE, kTargetAnimal, kOwnerRole);
+    if (opened->GENDER == kGenderFemale) {
+      BreedingResultEntry& row = dams_.emplace_back();
+      NewDamRow(database_, animal, &row);
+    }
+  }
+  // The sire's species names the animals offered as sires and dams.
+  species_ = sire->AFID_SPE != 0 ? sire->AFID_SPE : ParentSpecies(database_, opened->AFID_SPE, kGenderMale);
+  auto* sireCombo = layout_->control<QComboBox>(kSire);
+  FillParentCombo(this, sireCombo, database_, species_, kGenderMale, 0, b.AFID_SIRE, 1);
+  sireCombo->setEnabled(!(opened->GENDER == kGenderMale && opened->AFID_ANI == b.AFID_SIRE));
+  fillDamChoice();
+
+  FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
+  showDateLabels();
+  FillFeeTypeCombo(layout_->control<QComboBox>(kFeeType), b.FEETYPE);
+  layout_->control<QLineEdit>(kFee)->setText(Str(b.FEE));
+  FillLocationCombo(this, kLocation, layout_->control<QComboBox>(kLocation), database_, b.LOCATION, 1);
+  layout_->control<QPlainTextEdit>(kBehavior)->setPlainText(Str(b.BEHAVIOR));
+  showDates();
+
+  int selected = dams_.empty() ? -1 : 0;
+  for (size_t i = 0; i < dams_.size(); ++i)
+    if (dams_[i].dam.dam.AFID_ANI == animal) selected = int(i);
+  fillDams(selected);
+  tabs_->setCurrentIndex(1);
+  if (std::any_of(dams_.begin(), dams_.end(), [](const BreedingResultEntry& row) { return row.bornEventsDiffer; }))
+    MessageBox(this,
+               Text(10632, u"One or more 'Born' events for Offspring associated with this breeding have a date or "
+                           u"location that don't match delivery date or location.   The 'Born' event(s) will be "
+                           u"updated if you select 'OK' when exiting the Breeding screen."),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+void BreedingDlg::fillDamChoice() {
+  auto* choice = layout_->control<QComboBox>(kDamChoice);
+  choice->clear();
+  const RecordId damSpecies = ParentSpecies(database_, species_, kGenderFemale);
+  FillParentCombo(this, choice, database_, damSpecies != 0 ? damSpecies : species_, kGenderFemale, 0, 0, 0);
+}
+
+void BreedingDlg::fillDams(int selected) {
+  damList_->records()->clear();
+  for (size_t i = 0; i < dams_.size(); ++i) InsertListItem(damList_, INT_MAX, DamListRow{i});
+  selectDam(selected);
+}
+
+void BreedingDlg::selectDam(int row) {
+  SelectListRow(damList_, row);
+  onDamSelected();
+}
+
+void BreedingDlg::onDamSelected() {
+  const int row = GetSelectedListItem(damList_);
+  params_.currentResult = row >= 0 && size_t(row) < dams_.size() ? &dams_[size_t(row)] : nullptr;
+  auto* remove = layout_->control<QWidget>(kRemoveDam);
+  remove->setEnabled(params_.currentResult != nullptr);
+  showCurrentDam();
+}
+
+void BreedingDlg::showCurrentDam() {
+  for (BreedingPage* page : pages_) page->showResult(params_.currentResult);
+}
+
+void BreedingDlg::showDateLabels() {
+  int32_t flag = 0;
+  GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
+  layout_->control<QLabel>(kDateLabel)->setText(BreedingDateLabel(flag));
+  layout_->control<QLabel>(kRemovedLabel)->setText(BreedingRemovalDateLabel(flag));
+}
+
+void BreedingDlg::showDates() {
+  const BreedingRecord& b = *breeding_;
+  layout_->control<QLineEdit>(kDate)->setText(DisplayDate(b.DATE));
+  layout_->control<QLineEdit>(kTime)->setText(b.DATE[0] && b.TIME ? FormatTime(b.TIME) : QString());
+  layout_->control<QLineEdit>(kRemoved)->setText(DisplayDate(b.RMVDATE));
+  layout_->control<QLineEdit>(kRemovedTime)->setText(b.RMVDATE[0] && b.RMVTIME ? FormatTime(b.RMVTIME) : QString());
+}
+
+void BreedingDlg::pickDate(bool removal, bool calculator) {
+  BreedingRecord& b = *breeding_;
+  char16_t* date = removal ? b.RMVDATE : b.DATE;
+  int32_t* time = removal ? &b.RMVTIME : &b.TIME;
+  int ok = 0;
+  if (calculator) {
+    ok = ShowDateCalculatorForDate(this, date, kStoredDateCapacity);
+    if (ok) *time = 0;
+  } else if (removal) {
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, b.DATE[0] ? b.DATE : nullptr, b.TIME);
+  } else {
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, nullptr, 0, b.RMVDATE[0] ? b.RMVDATE : nullptr,
+                             b.RMVTIME);
+  }
+  if (!ok) return;
+  showDates();
+  for (BreedingResultEntry& row : dams_) StoreElapsedGestation(b, row.result);
+  showCurrentDam();
+}
+
+void BreedingDlg::onAddDam() {
+  const RecordId dam = SelectedParentKey(layout_->control<QComboBox>(kDamChoice));
+  if (dam == 0) return;
+  if (std::any_of(dams_.begin(), dams_.end(),
+                  [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
+    MessageBox(this, Text(10600, u"Dam is already in list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  BreedingResultEntry row;
+  if (!NewDamRow(database_, dam, &row)) return;
+  dams_.push_back(std::move(row));
+  params_.currentResult = nullptr;  // the rows moved
+  fillDams(int(dams_.size()) - 1);
+}
+
+void BreedingDlg::onRemoveDam() {
+  const int row = GetSelectedListItem(damList_);
+  if (row < 0 || size_t(row) >= dams_.size()) {
+    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (dams_[size_t(row)].result.AFID_ANI == animal_) {
+    MessageBox(this, Text(10614, u"This item not eligible for removal from list."), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  params_.currentResult = nullptr;
+  dams_.erase(dams_.begin() + row);
+  fillDams(-1);
+}
+
+bool BreedingDlg::checkFields() {
+  BreedingRecord& b = *breeding_;
+  const auto refuse = [&](int id, int kind, int titleNumber, const char16_t* title, int textNumber,
+                          const char16_t* text) {
+    ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
+    return false;
+  };
+  b.AFID_SIRE = SelectedParentKey(layout_->control<QComboBox>(kSire));
+  if (b.AFID_SIRE == 0)
+    return refuse(kSire, kFieldDropDownList, 11508, u"Sire", 10534, u"Error: Missing information");
+  int16_t code = 0;
+  if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
+  int16_t feeType = 0;
+  GetFeeTypeSel(layout_->control<QComboBox>(kFeeType), &feeType);
+  const QString feeText = layout_->control<QLineEdit>(kFee)->text().trimmed().left(10);
+  QString fee;
+  if (!feeText.isEmpty()) {
+    if (!IsNumberText(U16(feeText), 1))
+      return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
+    const double value = feeText.toDouble();
+    if (value != 0) fee = QString::asprintf("%1.3f", value);
+  }
+  if (feeType != 0 && fee.isEmpty())
+    return refuse(kFee, kFieldPlain, 10788, u"Fee", 10534, u"Error: Missing information");
+  if (feeType == 0 && !fee.isEmpty())
+    return refuse(kFeeType, kFieldDropDownList, 10789, u"Fee Type", 10534, u"Error: Missing information");
+  if (fee.size() > 10) return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
+  b.FEETYPE = feeType;
+  CopyText(U16(fee), b.FEE, 11, 0);
+  b.LOCATION = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  if (!b.DATE[0] && b.TIME != 0)
+    return refuse(kDate, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+  if (!b.RMVDATE[0] && b.RMVTIME != 0)
+    return refuse(kRemoved, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+  if (b.DATE[0] && b.RMVDATE[0]) {
+    const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
+    const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
+    const bool sameDayTimes = first == second && uint32_t(b.TIME) >= uint32_t(b.RMVTIME) && (b.TIME || b.RMVTIME);
+    if (first > second || sameDayTimes) {
+      int32_t flag = 0;
+      GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
+      QString message = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
+      message.replace(message.indexOf(u"%s"), 2, BreedingRemovalDateLabel(flag));
+      message.replace(message.indexOf(u"%s"), 2, BreedingDateLabel(flag));
+      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(10317, u"Date"), message);
+      return false;
+    }
+  }
+  CopyText(U16(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
+  if (dams_.empty()) return refuse(kDams, kFieldPlain, 11507, u"Dam", 10534, u"Error: Missing information");
+  return true;
+}
+
+void BreedingDlg::accept() {
+  if (!checkFields()) return;
+  if (!SaveBreeding(this, database_, *breeding_, sireOwners_, dams_)) return;
+  done(1);
+}
+
+void BreedingDlg::reject() { done(2); }
+
+// ---- Launchers ----
+
+namespace {
+
+// Whether the animal may be used for a breeding: a neutered or spayed one after asking,
+// one of unknown gender never.
+bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
+  const QString breeding = Text(10014, u"Breeding").left(50);
+  if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
+    MessageBox(owner, Text(10611, u"Animal not eligible for %s, gender is 'unknown'").replace(QStringLiteral("%s"), breeding),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (!(animal.FLAGS & 0x1)) return true;
+  QString question = Text(10612, u"Animal has been '%s', are you sure you want to use for %s?");
+  question.replace(question.indexOf(u"%s"), 2,
+                   animal.GENDER == kGenderMale ? Text(10747, u"Neutered") : Text(10746, u"Spayed"));
+  question.replace(question.indexOf(u"%s"), 2, breeding);
+  return MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+int ShowAddBreedingDialog(QWidget* owner, DbHandle database, RecordId animal) {
+  if (animal == 0) return 0;
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, animal, *record, ReadAnimal) || !MayBreed(owner, *record)) return 0;
+  auto breeding = std::make_unique<BreedingRecord>();
+  BreedingDlg dialog(database, *breeding, animal, owner);
+  return RunModal(dialog) == 1 ? 1 : 0;
+}
+
+int ShowEditBreedingDialog(QWidget* owner, DbHandle database, RecordId breeding, RecordId animal) {
+  auto record = std::make_unique<BreedingRecord>();
+  if (!ReadRecordInto(database, breeding, *record, ReadBreeding) || record->AFID_BRD == 0) return 0;
+  BreedingDlg dialog(database, *record, animal, owner);
+  return RunModal(dialog) == 1 ? 1 : 0;
+}

@@ -1,0 +1,46 @@
+#include "breeding/ACFMBreedingDelete.h"
+
+#include "details/ACFMDetailNodes.h"
+#include "details/ACFMRecordDelete.h"
+
+#include "core/Texts.h"
+#include "db/BreedingDeletes.h"
+#include "ui/ListView.h"
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMBreeding";
+
+RecordId BreedingKeyAt(const RecordListView* list, int row) {
+  const ListNode* node = DetailNodeAt(list, row);
+  const BreedingRecord* breeding = node ? node->recordAs<BreedingRecord>() : nullptr;
+  return breeding ? breeding->AFID_BRD : 0;
+}
+
+RecordId ResultKeyAt(const RecordListView* list, int row) {
+  const ListNode* node = DetailNodeAt(list, row);
+  const BreedingResultBlock* block = node ? node->recordAs<BreedingResultBlock>() : nullptr;
+  return block ? block->result.AFID_BRX : 0;
+}
+
+}  // namespace
+
+int DeleteBreedingFromList(QWidget* window, DbHandle database, RecordListView* details1) {
+  return ConfirmDeleteSelectedRecord(window, database, details1, BreedingKeyAt, DeleteBreedingAndResults, kModule,
+                                     Text(10626, u"Are you sure you want to delete this item?  (All reference to this "
+                                                 u"breeding will be removed including unlinking Offspring from Dams)"));
+}
+
+int DeleteBreedingXrefFromList(QWidget* window, DbHandle database, RecordListView* details1) {
+  return ConfirmDeleteSelectedRecord(
+      window, database, details1, ResultKeyAt, DeleteBreedingResult, kModule,
+      Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
+}
+
+int DeleteDetails1Breeding(QWidget* window, DbHandle database, RecordListView* details1) {
+  const ListNode* node = DetailNodeAt(details1, GetSelectedListItem(details1));
+  if (!node) return -1;
+  if (node->kind == kRowBreeding) return DeleteBreedingFromList(window, database, details1);
+  if (node->kind == kRowBreedingResult) return DeleteBreedingXrefFromList(window, database, details1);
+  return -1;
+}

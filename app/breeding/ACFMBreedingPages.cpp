@@ -1,0 +1,644 @@
+#include "breeding/ACFMBreedingPages.h"
+
+#include "breeding/ACFMBreedingCombos.h"
+
+#include "core/BreedingDates.h"
+#include "core/BreedingVocabulary.h"
+#include "core/DateArithmetic.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QIntValidator>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Long qualifier words, in the locale's order when the user asked for it.
+QString DisplayDate(const char16_t* storedDate) {
+  return FormatStoredDate(Str(storedDate), 1u | (IsRegionalDateDisplay() ? 2u : 0u)).trimmed();
+}
+
+QString DisplayTime(const char16_t* storedDate, int32_t time) {
+  return storedDate[0] && time != 0 ? FormatTime(time) : QString();
+}
+
+template <size_t N>
+void CopyDate(char16_t (&to)[N], const char16_t* from) {
+  CopyText(from, to, int(N), 0);
+}
+
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
+  auto* label = new QLabel(Text(number, text), parent);
+  layout->registerControl(id, label);
+  return label;
+}
+
+QToolButton* CalendarButton(DialogLayout* layout, int id) {
+  QToolButton* button = layout->addBitmapButton(id, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
+  layout->setTip(id, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  return button;
+}
+
+QToolButton* CalculatorButton(DialogLayout* layout, int id) {
+  QToolButton* button = layout->addBitmapButton(id, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
+  layout->setTip(id, 10413, u"Calculate date by adding or subtracting days, months or years", 10412, u"Calculator");
+  return button;
+}
+
+}  // namespace
+
+// ---- BreedingPage ----
+
+BreedingPage::BreedingPage(BreedingEditParams& params, DbHandle database, QWidget* parent)
+    : EditorPage(parent), params_(params), database_(database), layout_(CreateDialogLayout(this)) {
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+}
+
+void BreedingPage::showResult(BreedingResultEntry* row) {
+  params_.currentResult = row;
+  fill();
+}
+
+void BreedingPage::pageShown() {
+  fill();
+  EditorPage::pageShown();
+}
+
+QLineEdit* BreedingPage::readOnlyEdit(int id) {
+  auto* edit = new QLineEdit(this);
+  edit->setReadOnly(true);
+  layout_->registerControl(id, edit, kAnchorFixed);
+  return edit;
+}
+
+// ---- Heat Cycle ----
+
+BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database, QWidget* parent)
+    : BreedingPage(params, database, parent) {
+  setObjectName(QStringLiteral("BreedingHeatPage"));
+  auto* outer = new QVBoxLayout(this);
+  auto* notice = new QLabel(this);
+  layout_->registerControl(kNotice, notice, kAnchorFixed);
+  outer->addWidget(notice);
+  rows_ = new QWidget(this);
+  auto* grid = new QGridLayout(rows_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  static constexpr int kNumbers[5] = {10889, 10890, 10891, 10892, 10893};
+  static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
+  for (int n = 0; n < 5; ++n) {
+    grid->addWidget(Label(layout_, rows_, kHeatLabels[n], kNumbers[n], kTexts[n]), n, 0);
+    auto* edit = new QLineEdit(rows_);
+    edit->setReadOnly(true);
+    layout_->registerControl(kHeatEdits[n], edit, kAnchorFixed);
+    grid->addWidget(edit, n, 1);
+    QToolButton* calendar = CalendarButton(layout_, kHeatCalendars[n]);
+    grid->addWidget(calendar, n, 2);
+    connect(calendar, &QToolButton::clicked, this, [this, n] { pickHeat(n); });
+  }
+  grid->addWidget(Label(layout_, rows_, 1669, 10894, u"Next Heat"), 5, 0);
+  auto* next = new QLineEdit(rows_);
+  next->setReadOnly(true);
+  layout_->registerControl(kNextHeat, next, kAnchorFixed);
+  grid->addWidget(next, 5, 1);
+  grid->addWidget(Label(layout_, rows_, 1671, 10918, u"Full Range"), 6, 0);
+  auto* full = new QLineEdit(rows_);
+  full->setReadOnly(true);
+  layout_->registerControl(kFullRange, full, kAnchorFixed);
+  grid->addWidget(full, 6, 1);
+  grid->setColumnStretch(3, 1);
+  outer->addWidget(rows_);
+  outer->addStretch(1);
+  layout_->ready = true;
+}
+
+void BreedingHeatPage::focusFirstField() {
+  if (QWidget* first = layout_->control<QWidget>(kHeatCalendars[0]); first && first->isEnabled()) first->setFocus();
+}
+
+void BreedingHeatPage::fill() {
+  BreedingResultEntry* row = params_.currentResult;
+  auto* notice = layout_->control<QLabel>(kNotice);
+  const char16_t* heats[5] = {};
+  if (row) {
+    const BreedingXrefRecord& r = row->result;
+    const char16_t* stored[5] = {r.HEAT1, r.HEAT2, r.HEAT3, r.HEAT4, r.HEAT5};
+    std::copy(std::begin(stored), std::end(stored), heats);
+  }
+  for (int n = 0; n < 5; ++n) layout_->control<QLineEdit>(kHeatEdits[n])->setText(row ? DisplayDate(heats[n]) : QString());
+  showNextHeat();
+  const bool applies = row && (row->dam.breed.HEAT != 0 || row->dam.species.HEAT != 0);
+  if (!row)
+    notice->setText(Text(10643, u"No Dam selected"));
+  else if (!applies)
+    notice->setText(Text(10692, u"Not Applicable"));
+  notice->setVisible(!applies);
+  rows_->setVisible(applies);
+  rows_->setEnabled(applies);
+}
+
+void BreedingHeatPage::showNextHeat() {
+  auto* next = layout_->control<QLineEdit>(kNextHeat);
+  auto* full = layout_->control<QLineEdit>(kFullRange);
+  next->clear();
+  full->clear();
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  const BreedingXrefRecord& r = row->result;
+  const char16_t* heats[5] = {r.HEAT1, r.HEAT2, r.HEAT3, r.HEAT4, r.HEAT5};
+  const int32_t cycle = DamHeatTriple(row->dam);
+  char16_t date[kStoredDateCapacity] = {};
+  NextHeatDate(r.TYPE, heats, cycle, 0, date, kStoredDateCapacity);
+  next->setText(DisplayDate(date));
+  NextHeatDate(r.TYPE, heats, cycle, 1, date, kStoredDateCapacity);
+  full->setText(DisplayDate(date));
+}
+
+void BreedingHeatPage::pickHeat(int n) {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  BreedingXrefRecord& r = row->result;
+  char16_t* heats[5] = {r.HEAT1, r.HEAT2, r.HEAT3, r.HEAT4, r.HEAT5};
+  static constexpr int kNumbers[5] = {10889, 10890, 10891, 10892, 10893};
+  static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
+  if (n > 0 && heats[n - 1][0] == 0) {
+    ShowFieldError(this, layout_->control<QWidget>(kHeatEdits[n - 1]), kFieldPlain, kNumbers[n - 1], kTexts[n - 1],
+                   10534, u"Error: Missing information");
+    return;
+  }
+  // Between the previous heat and the next one (or today).
+  char16_t today[kStoredDateCapacity] = {};
+  GetTodayStoredDate(today, kStoredDateCapacity);
+  const char16_t* earliest = n > 0 ? heats[n - 1] : nullptr;
+  const char16_t* latest = n < 4 && heats[n + 1][0] ? heats[n + 1] : today;
+  char16_t picked[kStoredDateCapacity] = {};
+  std::copy_n(heats[n], kStoredDateCapacity, picked);
+  if (ShowCalendarForDate(this, picked, kStoredDateCapacity, nullptr, earliest, 0, latest, 0)) {
+    std::copy_n(picked, kStoredDateCapacity, heats[n]);
+    layout_->control<QLineEdit>(kHeatEdits[n])->setText(DisplayDate(heats[n]));
+  }
+  showNextHeat();
+}
+
+// ---- Results ----
+
+BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle database, QWidget* parent)
+    : BreedingPage(params, database, parent) {
+  setObjectName(QStringLiteral("BreedingResultsPage"));
+  auto* grid = new QGridLayout(this);
+  type_ = new QComboBox(this);
+  layout_->registerControl(kType, type_, kAnchorFixed);
+  FillBreedingResultTypeCombo(type_, -1);
+  grid->addWidget(Label(layout_, this, 1391, 10316, u"Type"), 0, 0);
+  grid->addWidget(type_, 0, 1, 1, 4);
+
+  const auto dateRow = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
+                           int calendarId, int calculatorId, bool delivery) {
+    grid->addWidget(Label(layout_, this, labelId, number, text), row, 0);
+    grid->addWidget(readOnlyEdit(dateId), row, 1);
+    grid->addWidget(readOnlyEdit(timeId), row, 2);
+    QToolButton* calendar = CalendarButton(layout_, calendarId);
+    QToolButton* calculator = CalculatorButton(layout_, calculatorId);
+    grid->addWidget(calendar, row, 3);
+    grid->addWidget(calculator, row, 4);
+    connect(calendar, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, true); });
+  };
+  dateRow(1, kConceptionLabel, 10804, u"Conception", kConception, kConceptionTime, kConceptionCalendar,
+          kConceptionCalculator, false);
+  dateRow(2, kDeliveryLabel, 10800, u"Delivered", kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
+          true);
+
+  grid->addWidget(Label(layout_, this, kLocationLabel, 10307, u"Location"), 3, 0);
+  location_ = new QComboBox(this);
+  layout_->registerControl(kLocation, location_, kAnchorGrowWidth);
+  grid->addWidget(location_, 3, 1, 1, 4);
+
+  offspring_ = new RecordListView(this);
+  layout_->registerControl(kOffspring, offspring_, kAnchorGrow);
+  PrepareListView(offspring_, 1040, 2);
+  offspring_->records()->setTextFunction([](const void* record, int column) {
+    const auto* entry = static_cast<const BreedingOffspring*>(record);
+    return column == 0 ? Str(entry->animal.NAME) : column == 7 ? Str(entry->animal.USERREF) : QString();
+  });
+  offspring_->setMinimumHeight(80);
+  grid->addWidget(offspring_, 4, 0, 1, 4);
+  QToolButton* remove = layout_->addBitmapButton(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, kAnchorFixed);
+  layout_->setTip(kRemoveOffspring, 10435, u"Remove item from list", 10434, u"Remove");
+  grid->addWidget(remove, 4, 4, Qt::AlignTop);
+
+  auto* stillbornLabel = new QLabel(QStringLiteral("Stillborn"), this);
+  layout_->registerControl(kStillbornLabel, stillbornLabel);
+  grid->addWidget(stillbornLabel, 5, 0);
+  stillborn_ = new QLineEdit(this);
+  stillborn_->setMaxLength(2);
+  stillborn_->setValidator(new QIntValidator(0, 99, stillborn_));
+  layout_->registerControl(kStillborn, stillborn_, kAnchorFixed);
+  grid->addWidget(stillborn_, 5, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(4, 1);
+
+  connect(type_, &QComboBox::activated, this, &BreedingResultsPage::onTypeChosen);
+  connect(location_, &QComboBox::activated, this, &BreedingResultsPage::onLocationChosen);
+  connect(remove, &QToolButton::clicked, this, &BreedingResultsPage::onRemoveOffspring);
+  connect(offspring_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showFields(); });
+  connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(text.toUInt());
+  });
+  layout_->ready = true;
+}
+
+void BreedingResultsPage::focusFirstField() { type_->setFocus(); }
+
+void BreedingResultsPage::fill() {
+  BreedingResultEntry* row = params_.currentResult;
+  const auto show = [&](int dateId, int timeId, const char16_t* date, int32_t time) {
+    layout_->control<QLineEdit>(dateId)->setText(row ? DisplayDate(date) : QString());
+    layout_->control<QLineEdit>(timeId)->setText(row ? DisplayTime(date, time) : QString());
+  };
+  if (row) {
+    BreedingXrefRecord& r = row->result;
+    if (SelectVocabularyCode(type_, r.TYPE) < 0) type_->setCurrentIndex(-1);
+    show(kConception, kConceptionTime, r.CONCPTNDATE, r.CONCPTNTIME);
+    show(kDelivery, kDeliveryTime, r.DLVDATE, r.DLVTIME);
+    location_->clear();
+    FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, 1);
+    stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
+    layout_->control<QLabel>(kDeliveryLabel)
+        ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
+                  : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
+                                              : Text(10800, u"Delivered"));
+  } else {
+    type_->setCurrentIndex(-1);
+    show(kConception, kConceptionTime, u"", 0);
+    show(kDelivery, kDeliveryTime, u"", 0);
+    stillborn_->clear();
+  }
+  fillOffspring();
+  showFields();
+}
+
+void BreedingResultsPage::fillOffspring() {
+  offspring_->records()->clear();
+  if (!params_.currentResult) return;
+  for (const BreedingOffspring& entry : params_.currentResult->offspring) InsertListItem(offspring_, INT_MAX, entry);
+}
+
+void BreedingResultsPage::showFields() {
+  BreedingResultEntry* row = params_.currentResult;
+  const int type = row ? row->result.TYPE : -1;
+  const auto set = [&](std::initializer_list<int> ids, bool on) {
+    for (int id : ids)
+      if (QWidget* widget = layout_->control<QWidget>(id)) {
+        widget->setVisible(on);
+        widget->setEnabled(on);
+      }
+  };
+  type_->setEnabled(row != nullptr);
+  set({kConceptionLabel, kConception, kConceptionTime, kConceptionCalendar, kConceptionCalculator},
+      ResultKeepsConception(type));
+  set({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation},
+      ResultKeepsDelivery(type));
+  set({kOffspring, kStillbornLabel, kStillborn}, ResultKeepsOffspring(type));
+  set({kRemoveOffspring}, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
+}
+
+void BreedingResultsPage::onTypeChosen() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  int16_t code = 0;
+  if (GetBreedingResultTypeSel(type_, &code) < 0 || code == row->result.TYPE) return;
+  BreedingXrefRecord& r = row->result;
+  const ResultTypeChange clears = ResultTypeChangeClears(r.TYPE, code);
+  const bool recorded = (clears.conception && (r.CONCPTNDATE[0] || r.CONCPTNTIME)) ||
+                        (clears.delivery && (r.DLVDATE[0] || r.DLVTIME || r.LOCATION)) ||
+                        (clears.offspring && (!row->offspring.empty() || r.STILLBORN));
+  if (recorded &&
+      MessageBox(this,
+                 Text(10642, u"Changing to this value will cause some breeding results to be deleted.  Are you sure "
+                             u"you want to continue?"),
+                 ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    SelectVocabularyCode(type_, r.TYPE);
+    return;
+  }
+  if (clears.conception) {
+    r.CONCPTNDATE[0] = 0;
+    r.CONCPTNTIME = 0;
+  }
+  if (clears.delivery) {
+    r.DLVDATE[0] = 0;
+    r.DLVTIME = 0;
+    r.LOCATION = 0;
+  }
+  if (clears.offspring) {
+    row->offspring.clear();
+    r.STILLBORN = 0;
+  }
+  r.TYPE = code;
+  StoreElapsedGestation(*params_.breeding, r);
+  fill();
+}
+
+void BreedingResultsPage::pickDate(bool delivery, bool calculator) {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  BreedingXrefRecord& r = row->result;
+  const BreedingRecord& b = *params_.breeding;
+  char16_t* date = delivery ? r.DLVDATE : r.CONCPTNDATE;
+  int32_t* time = delivery ? &r.DLVTIME : &r.CONCPTNTIME;
+  int ok = 0;
+  if (calculator) {
+    ok = ShowDateCalculatorForDate(this, date, kStoredDateCapacity);
+    if (ok) *time = 0;
+  } else if (delivery) {
+    const bool conceived = r.CONCPTNDATE[0] != 0;
+    const char16_t* earliest = conceived ? r.CONCPTNDATE : b.RMVDATE[0] ? b.RMVDATE : b.DATE;
+    const int32_t earliestTime = conceived ? r.CONCPTNTIME : b.RMVDATE[0] ? b.RMVTIME : b.TIME;
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, earliest[0] ? earliest : nullptr, earliestTime);
+  } else {
+    const char16_t* latest = b.RMVDATE[0] ? b.RMVDATE : r.DLVDATE[0] ? r.DLVDATE : nullptr;
+    const int32_t latestTime = b.RMVDATE[0] ? b.RMVTIME : r.DLVTIME;
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, b.DATE[0] ? b.DATE : nullptr, b.TIME, latest,
+                             latestTime);
+  }
+  if (!ok) return;
+  StoreElapsedGestation(b, r);
+  // The offspring's born events follow the delivery date.
+  if (delivery)
+    for (BreedingOffspring& entry : row->offspring) CopyDate(entry.bornEvent.DATE, r.DLVDATE);
+  fill();
+}
+
+void BreedingResultsPage::onLocationChosen() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  row->result.LOCATION = SelectedLocationKey(location_);
+  for (BreedingOffspring& entry : row->offspring) entry.bornEvent.AFID_LOC = row->result.LOCATION;
+}
+
+void BreedingResultsPage::onRemoveOffspring() {
+  BreedingResultEntry* row = params_.currentResult;
+  const int selected = GetSelectedListItem(offspring_);
+  if (!row || selected < 0 || selected >= int(row->offspring.size())) return;
+  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  row->offspring.erase(row->offspring.begin() + selected);
+  fillOffspring();
+  showFields();
+}
+
+// ---- Reminders ----
+
+BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandle database, QWidget* parent)
+    : BreedingPage(params, database, parent) {
+  setObjectName(QStringLiteral("BreedingRemindersPage"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Label(layout_, this, kDueDateLabel, 10898, u"Due Date"), 0, 0);
+  grid->addWidget(readOnlyEdit(kDueDate), 0, 1);
+  for (int n = 0; n < 5; ++n) {
+    auto* label = new QLabel(QStringLiteral("Reminder %1").arg(n + 1), this);
+    layout_->registerControl(kLabels[n], label, kAnchorFixed);
+    grid->addWidget(label, n + 1, 0);
+    grid->addWidget(readOnlyEdit(kEdits[n]), n + 1, 1);
+  }
+  fullRange_ = new QCheckBox(Text(10917, u"Show full date range using available min and max values"), this);
+  layout_->registerControl(kFullRange, fullRange_, kAnchorFixed);
+  grid->addWidget(fullRange_, 6, 0, 1, 3);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(7, 1);
+  connect(fullRange_, &QCheckBox::clicked, this, [this] { fill(); });
+  layout_->ready = true;
+}
+
+void BreedingRemindersPage::focusFirstField() { layout_->control<QWidget>(kDueDate)->setFocus(); }
+
+void BreedingRemindersPage::fill() {
+  BreedingResultEntry* row = params_.currentResult;
+  const BreedingRecord* breeding = params_.breeding;
+  auto* due = layout_->control<QLineEdit>(kDueDate);
+  due->clear();
+  const SpecieRecord* species = row ? &row->dam.species : nullptr;
+  const char16_t* labels[5] = {};
+  int16_t speciesDays[5] = {};
+  int16_t breedDays[5] = {};
+  if (species) {
+    const char16_t* l[5] = {species->BRDREM1L, species->BRDREM2L, species->BRDREM3L, species->BRDREM4L,
+                            species->BRDREM5L};
+    const int16_t s[5] = {species->BRDREM1D, species->BRDREM2D, species->BRDREM3D, species->BRDREM4D,
+                          species->BRDREM5D};
+    const BreedRecord& b = row->dam.breed;
+    const int16_t d[5] = {b.BRDREM1D, b.BRDREM2D, b.BRDREM3D, b.BRDREM4D, b.BRDREM5D};
+    std::copy(l, l + 5, labels);
+    std::copy(s, s + 5, speciesDays);
+    std::copy(d, d + 5, breedDays);
+  }
+  const int full = fullRange_->isChecked() ? 1 : 0;
+  const int type = row ? row->result.TYPE : -1;
+  const int32_t gestation = row ? DamGestationTriple(row->dam) : 0;
+  char16_t date[kStoredDateCapacity] = {};
+  if (row && breeding && type == kResultConfirmed) {
+    DueDateFromGestation(breeding->DATE, breeding->RMVDATE, row->result.CONCPTNDATE, gestation, full, date,
+                         kStoredDateCapacity);
+    due->setText(DisplayDate(date));
+  } else if (row && breeding && ResultKeepsDelivery(type)) {
+    due->setText(DisplayDate(row->result.DLVDATE));
+  }
+  for (int n = 0; n < 5; ++n) {
+    auto* label = layout_->control<QLabel>(kLabels[n]);
+    auto* edit = layout_->control<QLineEdit>(kEdits[n]);
+    const bool shown = row && speciesDays[n] != 0;
+    label->setVisible(shown);
+    edit->setVisible(shown);
+    edit->clear();
+    if (!shown) continue;
+    label->setText(Str(labels[n]));
+    const int16_t lead = breedDays[n] != 0 ? breedDays[n] : speciesDays[n];
+    if (!breeding) continue;
+    if (type == kResultConfirmed) {
+      if (lead == -1) {
+        edit->setText(Text(10436, u"n/a"));
+      } else {
+        DueDateLessDays(breeding->DATE, breeding->RMVDATE, row->result.CONCPTNDATE, gestation, lead, full, date,
+                        kStoredDateCapacity);
+        edit->setText(DisplayDate(date));
+      }
+    } else if (ResultKeepsDelivery(type)) {
+      edit->setText(Text(10436, u"n/a"));
+    }
+  }
+}
+
+// ---- Gestation ----
+
+namespace {
+
+// The gestation source of a result's FLAGS (low four bits): species 0, breed 4, the
+// animal 8, the dam's history 1, with this sire 2; breed wins over animal over history.
+int GestationSourceOf(int32_t flags) {
+  if (flags & 4) return 4;
+  if (flags & 8) return 8;
+  if (flags & 1) return 1;
+  if (flags & 2) return 2;
+  return 0;
+}
+
+}  // namespace
+
+BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandle database, QWidget* parent)
+    : BreedingPage(params, database, parent) {
+  setObjectName(QStringLiteral("BreedingGestationPage"));
+  auto* outer = new QVBoxLayout(this);
+  table_ = new QWidget(this);
+  auto* grid = new QGridLayout(table_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(Label(layout_, table_, 1301, 10804, u"Conception"), 0, 0);
+  grid->addWidget(readOnlyEdit(kConception), 0, 1, 1, 3);
+  grid->addWidget(Label(layout_, table_, kDeliveryLabel, 10800, u"Delivered"), 1, 0);
+  grid->addWidget(readOnlyEdit(kDelivery), 1, 1, 1, 3);
+  grid->addWidget(Label(layout_, table_, 1426, 10757, u"Min."), 2, 1);
+  grid->addWidget(Label(layout_, table_, 1428, 10758, u"Avg."), 2, 2);
+  grid->addWidget(Label(layout_, table_, 1430, 10759, u"Max."), 2, 3);
+  sources_ = new QButtonGroup(this);
+  struct SourceRow {
+    int radio, source, number;
+    const char16_t* text;
+    int edits[3];
+  };
+  static constexpr SourceRow kRows[] = {{kSpecie, 0, 10321, u"Specie", {1427, 1429, 1431}},
+                                        {kBreed, 4, 10322, u"Breed", {1456, 1457, 1458}},
+                                        {kAnimal, 8, 10392, u"Animal", {1452, 1453, 1454}}};
+  int line = 3;
+  for (const SourceRow& row : kRows) {
+    auto* radio = new QRadioButton(Text(row.number, row.text), table_);
+    layout_->registerControl(row.radio, radio, kAnchorFixed);
+    sources_->addButton(radio, row.source);
+    grid->addWidget(radio, line, 0);
+    for (int i = 0; i < 3; ++i) {
+      auto* edit = readOnlyEdit(row.edits[i]);
+      edit->setMaximumWidth(60);
+      grid->addWidget(edit, line, i + 1);
+    }
+    ++line;
+  }
+  outer->addWidget(table_);
+  auto* bands = new QHBoxLayout;
+  for (int id : kBands) {
+    auto* band = new QLabel(this);
+    band->setAlignment(Qt::AlignCenter);
+    layout_->registerControl(id, band, kAnchorFixed);
+    bands->addWidget(band, 1);
+  }
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 100);
+  progress_->setTextVisible(false);
+  layout_->registerControl(kProgress, progress_, kAnchorGrowWidth);
+  outer->addWidget(progress_);
+  outer->addLayout(bands);
+  auto* estimate = new QLabel(this);
+  estimate->setWordWrap(true);
+  layout_->registerControl(kEstimate, estimate, kAnchorGrow);
+  outer->addWidget(estimate);
+  auto* recalculate = new QPushButton(Text(10110, u"Recalculate"), this);
+  layout_->registerControl(kRecalculate, recalculate, kAnchorFixed);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(recalculate);
+  outer->addLayout(buttons);
+  outer->addStretch(1);
+  connect(sources_, &QButtonGroup::idClicked, this, &BreedingGestationPage::onSourceChosen);
+  connect(recalculate, &QPushButton::clicked, this, [this] { fill(); });
+  layout_->ready = true;
+}
+
+void BreedingGestationPage::focusFirstField() { layout_->control<QWidget>(kRecalculate)->setFocus(); }
+
+void BreedingGestationPage::fill() {
+  BreedingResultEntry* row = params_.currentResult;
+  const bool shown = row != nullptr && params_.breeding != nullptr;
+  table_->setVisible(shown);
+  progress_->setVisible(shown);
+  layout_->control<QWidget>(kRecalculate)->setVisible(shown);
+  for (int id : kBands) layout_->control<QLabel>(id)->setVisible(shown);
+  if (!shown) {
+    layout_->control<QLabel>(kEstimate)->setText(Text(10643, u"No Dam Selected"));
+    return;
+  }
+  const BreedingXrefRecord& r = row->result;
+  layout_->control<QLineEdit>(kConception)->setText(DisplayDate(r.CONCPTNDATE));
+  layout_->control<QLineEdit>(kDelivery)->setText(DisplayDate(r.DLVDATE));
+  layout_->control<QLabel>(kDeliveryLabel)
+      ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
+                : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
+                                            : Text(10800, u"Delivered"));
+  const auto triple = [&](std::initializer_list<int> ids, int32_t packed) {
+    const GestationTriple days = GestationTriple::Unpack(packed);
+    const int parts[3] = {days.minimum, days.average, days.maximum};
+    int i = 0;
+    for (int id : ids) layout_->control<QLineEdit>(id)->setText(QString::number(parts[i++]));
+  };
+  triple({1427, 1429, 1431}, row->dam.species.GESTATION);
+  triple({1456, 1457, 1458}, row->dam.breed.GESTATION);
+  triple({1452, 1453, 1454}, row->dam.dam.GESTATION);
+  int source = GestationSourceOf(r.FLAGS);
+  if (!sources_->button(source)) source = 0;
+  sources_->button(source)->setChecked(true);
+  showEstimate();
+}
+
+void BreedingGestationPage::onSourceChosen(int source) {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  row->result.FLAGS = (row->result.FLAGS & ~0xF) | source;
+  showEstimate();
+}
+
+void BreedingGestationPage::showEstimate() {
+  BreedingResultEntry* row = params_.currentResult;
+  const int source = sources_->checkedId();
+  const int32_t packed = source == 4 ? row->dam.breed.GESTATION
+                         : source == 8 ? row->dam.dam.GESTATION
+                                       : row->dam.species.GESTATION;
+  const GestationTriple days = GestationTriple::Unpack(packed);
+  const GestationEstimate estimate = EstimateGestation(*params_.breeding, row->result, uint16_t(days.minimum),
+                                                       uint16_t(days.average), uint16_t(days.maximum));
+  for (int i = 0; i < 5; ++i) layout_->control<QLabel>(kBands[i])->setText(estimate.bands[i]);
+  layout_->control<QLabel>(kEstimate)->setText(estimate.text);
+  progress_->setValue(estimate.valid ? estimate.progress : 0);
+  // Yellow up to 45, green to 84, red after.
+  const int at = estimate.valid ? estimate.progress : 0;
+  const QColor colour = at <= 45 ? QColor(255, 255, 0) : at <= 84 ? QColor(0, 255, 0) : QColor(255, 0, 0);
+  QPalette palette = progress_->palette();
+  palette.setColor(QPalette::Highlight, colour);
+  progress_->setPalette(palette);
+  for (int id : kBands) layout_->control<QLabel>(id)->setVisible(estimate.valid);
+  progress_->setVisible(estimate.valid);
+}

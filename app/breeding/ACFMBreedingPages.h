@@ -1,0 +1,166 @@
+// The four pages of the Breeding dialog: Heat Cycle, Results, Reminders and Gestation.
+// Each shows and edits the result of the dam selected in the dialog (the current row),
+// straight in that row; the dialog writes the rows on OK.
+#pragma once
+
+#include "db/BreedingResults.h"
+#include "ui/EditorPage.h"
+
+#include "TWACODBC.h"
+
+class DialogLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class RecordListView;
+
+// What the pages share with the dialog: the breeding being edited and the current row.
+struct BreedingEditParams {
+  BreedingRecord* breeding = nullptr;
+  BreedingResultEntry* currentResult = nullptr;
+};
+
+// The pages' side of the dialog: a new current row (or none), or the breeding's dates
+// or type changed.
+class BreedingPage : public EditorPage {
+  Q_OBJECT
+
+ public:
+  BreedingPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
+  DialogLayout* dialogLayout() const { return layout_; }
+  // Stores the row as the current one and shows it (nothing for null).
+  void showResult(BreedingResultEntry* row);
+
+ protected:
+  virtual void fill() = 0;
+  void pageShown() override;
+  void checkAndCopy(PageBlock&) override {}
+  // A read-only edit and a calendar button in one line.
+  QLineEdit* readOnlyEdit(int id);
+
+  BreedingEditParams& params_;
+  DbHandle database_;
+  DialogLayout* layout_;
+};
+
+class BreedingHeatPage : public BreedingPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1396;
+  enum ControlId : int { kNextHeat = 1670, kFullRange = 1672, kNotice = 1246 };
+  static constexpr int kHeatEdits[5] = {1650, 1653, 1657, 1662, 1666};
+  static constexpr int kHeatCalendars[5] = {1651, 1654, 1658, 1663, 1667};
+  static constexpr int kHeatLabels[5] = {1656, 1302, 1660, 1661, 1665};
+
+  BreedingHeatPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
+
+ protected:
+  void fill() override;
+  void focusFirstField() override;
+
+ private:
+  void pickHeat(int n);
+  void showNextHeat();
+  QWidget* rows_ = nullptr;
+};
+
+class BreedingResultsPage : public BreedingPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1373;
+  enum ControlId : int {
+    kType = 1390,
+    kConceptionLabel = 1301,
+    kConception = 1305,
+    kConceptionTime = 1422,
+    kConceptionCalendar = 1402,
+    kConceptionCalculator = 1403,
+    kDeliveryLabel = 1299,
+    kDelivery = 1300,
+    kDeliveryTime = 1302,
+    kDeliveryCalendar = 1398,
+    kDeliveryCalculator = 1399,
+    kLocationLabel = 1269,
+    kLocation = 1281,
+    kOffspring = 1148,
+    kRemoveOffspring = 1409,
+    kStillbornLabel = 1413,
+    kStillborn = 1414,
+  };
+
+  BreedingResultsPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
+
+ protected:
+  void fill() override;
+  void focusFirstField() override;
+
+ private:
+  void showFields();
+  void onTypeChosen();
+  void pickDate(bool delivery, bool calculator);
+  void onLocationChosen();
+  void onRemoveOffspring();
+  void fillOffspring();
+  QComboBox* type_ = nullptr;
+  QComboBox* location_ = nullptr;
+  RecordListView* offspring_ = nullptr;
+  QLineEdit* stillborn_ = nullptr;
+};
+
+class BreedingRemindersPage : public BreedingPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1397;
+  enum ControlId : int { kDueDateLabel = 1677, kDueDate = 1678, kFullRange = 1679 };
+  static constexpr int kLabels[5] = {1667, 1669, 1671, 1674, 1675};
+  static constexpr int kEdits[5] = {1668, 1670, 1672, 1673, 1676};
+
+  BreedingRemindersPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
+
+ protected:
+  void fill() override;
+  void focusFirstField() override;
+
+ private:
+  QCheckBox* fullRange_ = nullptr;
+};
+
+class BreedingGestationPage : public BreedingPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1374;
+  enum ControlId : int {
+    kConception = 1305,
+    kDeliveryLabel = 1299,
+    kDelivery = 1300,
+    kSpecie = 1432,
+    kBreed = 1455,
+    kAnimal = 1449,
+    kProgress = 1448,
+    kRecalculate = 1447,
+    kEstimate = 1246,
+  };
+  static constexpr int kBands[5] = {1441, 1442, 1443, 1444, 1445};
+
+  BreedingGestationPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
+
+ protected:
+  void fill() override;
+  void focusFirstField() override;
+
+ private:
+  void onSourceChosen(int source);
+  void showEstimate();
+  QButtonGroup* sources_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QWidget* table_ = nullptr;
+};
