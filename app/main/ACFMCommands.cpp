@@ -6,6 +6,7 @@
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMFinanceCommands.h"
+#include "main/ACFMProductionCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
@@ -158,7 +159,8 @@ void EditPedigree(MainDlg* main) {
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
-      RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId))
+      RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId) ||
+      RunProductionCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -244,7 +246,7 @@ bool IsMainCommandAvailable(int commandId) {
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
-             IsEventCommand(commandId) || IsFinanceCommand(commandId);
+             IsEventCommand(commandId) || IsFinanceCommand(commandId) || IsProductionCommand(commandId);
   }
 }
 

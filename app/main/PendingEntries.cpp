@@ -2,6 +2,7 @@
 
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMMain.h"
+#include "main/ACFMProductionCommands.h"
 
 #include <algorithm>
 
@@ -23,7 +24,9 @@ int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 int EditDetails1Item(QWidget* window, DbHandle database) { return std::max(EditDetails1Event(window, database), 0); }
 
-int EditDetails2Item(QWidget*, DbHandle) { return 0; }
+int EditDetails2Item(QWidget* window, DbHandle database) {
+  return std::max(EditDetails2ProductionRow(window, database), 0);
+}
 
 int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView*) {
   return std::max(DeleteDetails1Event(window, details1), 0);
