@@ -43,7 +43,7 @@ EggGeneralPage::EggGeneralPage(EggEditParams& params, DbHandle database, QWidget
   setObjectName(QStringLiteral("EggGeneralPage"));
   build();
   showRecord();
-  layout_->ready = true;
+  markReady();
 }
 
 void EggGeneralPage::build() {

@@ -45,7 +45,7 @@ MilkingGeneralPage::MilkingGeneralPage(MilkingEditParams& params, DbHandle datab
   setObjectName(QStringLiteral("MilkingGeneralPage"));
   build();
   showRecord();
-  layout_->ready = true;
+  markReady();
   updateMilkerButtons();
 }
 

@@ -60,7 +60,11 @@ class ProductionTest : public EventsTest {
       ExpectDialogWindowButtons(editor);
       Settle();
       drive(editor);
-      if (screenshot) SaveScreenshot(editor, screenshot);
+      if (screenshot) {
+        editor.show();
+        Settle();
+        SaveScreenshot(editor, screenshot);
+      }
       if (editor.isVisible()) Press(editor, ProductionEditDlg::kOk);
     });
   }
