@@ -86,7 +86,7 @@ void EventGeneralPage::build() {
     QLineEdit* date = edit(editId, kAnchorFixed);
     SetDateCueBanner(date);
     auto* line = new QHBoxLayout;
-    line->addWidget(date, 1);
+    line->addWidget(date);
     QToolButton* calendar = button(calendarId, kBitmapCalendar, kBitmapCalendarPressed, 10411,
                                    u"Select the date from a calendar", 10410, u"Calendar");
     QToolButton* calculator = button(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, 10413,
@@ -94,6 +94,7 @@ void EventGeneralPage::build() {
                                      u"Calculator");
     line->addWidget(calendar);
     line->addWidget(calculator);
+    line->addStretch(1);
     grid->addLayout(line, row, 1, 1, 2);
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });

@@ -151,6 +151,9 @@ QSize DialogLayout::initialSize() {
 void DialogLayout::applyMinimum() {
   if (!initialCaptured_) return;
   const bool explicitSet = explicitMinimum_.width() > 0 && explicitMinimum_.height() > 0;
+  // A page inside a tab or a frame is sized by its container; pinning it to the size it
+  // happened to have when first shown would push it past the container's edge.
+  if (!dialog_->isWindow() && !explicitSet) return;
   const QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
   dialog_->setMinimumSize(minimum);
   dialog_->setMaximumSize(resizableWidth_ ? QWIDGETSIZE_MAX : minimum.width(),

@@ -227,6 +227,13 @@ TEST_F(EventEditorTest, PagesFollowTheTypeAndTheAnimalRules) {
     Settle();
     const QByteArray name = "EventEditor_" + editor.tabs()->tabText(n).toUtf8();
     SaveScreenshot(editor, name.constData());
+    const QRect tabArea(editor.tabs()->mapTo(&editor, QPoint(0, 0)), editor.tabs()->size());
+    for (const QWidget* control : editor.tabs()->currentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisible()) continue;
+      const QRect rect(control->mapTo(&editor, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(tabArea.contains(rect))
+          << name.constData() << ": " << control->metaObject()->className() << " lies outside the tab";
+    }
   }
   editor.tabs()->setCurrentIndex(0);
 
