@@ -43,7 +43,7 @@ EggGeneralPage::EggGeneralPage(EggEditParams& params, DbHandle database, QWidget
   setObjectName(QStringLiteral("EggGeneralPage"));
   build();
   showRecord();
-  markReady();
+  layout_->ready = true;
 }
 
 void EggGeneralPage::build() {

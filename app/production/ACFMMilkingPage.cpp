@@ -45,7 +45,7 @@ MilkingGeneralPage::MilkingGeneralPage(MilkingEditParams& params, DbHandle datab
   setObjectName(QStringLiteral("MilkingGeneralPage"));
   build();
   showRecord();
-  markReady();
+  layout_->ready = true;
   updateMilkerButtons();
 }
 

@@ -147,11 +147,6 @@ void ProductionPage::readComment(char16_t* comment) {
   CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()), comment, 256);
 }
 
-void ProductionPage::markReady() {
-  layout_->setMinimumSize(minimumSizeHint());
-  layout_->ready = true;
-}
-
 void ProductionPage::pickDate(bool calculator) {
   auto* date = layout_->control<QLineEdit>(kDate);
   auto* time = layout_->control<QLineEdit>(kTime);

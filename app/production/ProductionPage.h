@@ -49,9 +49,6 @@ class ProductionPage : public EditorPage {
   // block when the combo has no selection and `required`.
   bool readLocation(PageBlock& block, bool required, int32_t* location);
   void readComment(char16_t* comment);
-  // Ends the set-up: the page may shrink to what its fields need (not to the wide list
-  // columns' wish), so it always fits its tab.
-  void markReady();
 
   DbHandle database_;
   DialogLayout* layout_;
