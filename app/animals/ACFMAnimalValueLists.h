@@ -1,6 +1,6 @@
 // The "Alternate Names" and "Identifiers" lists of one animal that Edit Animal opens on
-// the generic list dialog: each value with its type's name, and deleting a value from
-// the animal. The value editors are not part of these lists yet.
+// the generic list dialog: each value with its type's name; adding a value of a type the
+// animal has not got yet, changing its text, and deleting a value from the animal.
 #pragma once
 
 #include "db/RowRecords.h"
@@ -34,6 +34,13 @@ int AnimalIdListGetText(QDialog* dialog, const void* row, int column, char16_t* 
 // The sort column's texts as the lists compare them, times the direction.
 int AnimalNameListCompare(const void* first, const void* second, QDialog* dialog);
 int AnimalIdListCompare(const void* first, const void* second, QDialog* dialog);
+// Picks a type (refusing one the animal already has), takes the value in the editor and
+// writes it with the animal's link in one transaction; the new value key, or 0.
+RecordId AnimalNameListAdd(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew, RecordId animal);
+RecordId AnimalIdListAdd(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew, RecordId animal);
+// The selected value in the editor; a changed text (or comment) is written. 1 when written.
+int AnimalNameListEdit(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal);
+int AnimalIdListEdit(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal);
 // Asks, then removes the selected value from the animal: its link goes, and the value
 // too unless another animal still links to it (an identifier of a shared type). The row
 // goes once that succeeded. 1 when deleted, else 0.

@@ -13,6 +13,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/WeightEntry.h"
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
@@ -170,57 +171,10 @@ void OffspringDlg::build() {
   layout_->registerControl(kComment, comment, kAnchorNone);
   bornGrid->addWidget(comment, 2, 1, 1, 3);
 
-  auto* weight = new QGroupBox(Text(10825, u"Body Score"), born);
-  layout_->registerControl(kWeightGroup, weight, kAnchorNone);
-  auto* weightGrid = new QGridLayout(weight);
-  const struct {
-    int id;
-    int number;
-    const char16_t* text;
-    int unit;
-  } kUnits[] = {{kPoundsOunces, 10819, u"Pounds and Ounces", kUnitPoundsOunces},
-                {kKilograms, 10816, u"Kilograms", kUnitKilograms},
-                {1453, 10806, u"Extremely Underweight", 95},
-                {1454, 10807, u"Underweight", 96},
-                {1455, 10808, u"Normal Weight", 97},
-                {1456, 10809, u"Overweight", 98},
-                {1457, 10810, u"Extremely Overweight", 99}};
-  int row = 0;
-  for (const auto& unit : kUnits) {
-    auto* radio = new QRadioButton(Text(unit.number, unit.text), weight);
-    layout_->registerControl(unit.id, radio, kAnchorNone);
-    weightGrid->addWidget(radio, row / 2, row % 2);
-    ++row;
-    connect(radio, &QRadioButton::clicked, this, [this, code = unit.unit] { onWeightUnit(code); });
-  }
-  auto* amounts = new QHBoxLayout;
-  amounts->addWidget(label(kWeightLabel, 10785, u"Weight", weight));
-  const auto amountEdit = [&](int id, int length) {
-    auto* edit = new QLineEdit(weight);
-    edit->setMaxLength(length);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(length + 1, u'0')) + 12);
-    edit->setAlignment(Qt::AlignRight);
-    layout_->registerControl(id, edit, kAnchorNone);
-    amounts->addWidget(edit);
-    return edit;
-  };
-  amountEdit(kPounds, 4);
-  amountEdit(kOunces, 2);
-  QLineEdit* kilograms = amountEdit(kKilogramsEdit, 4);
-  amounts->addWidget(label(kDecimalPoint, 0, u".", weight));
-  amountEdit(kGrams, 3);
-  amounts->addStretch(1);
-  weightGrid->addLayout(amounts, (row + 1) / 2, 0, 1, 2);
-  bornGrid->addWidget(weight, 3, 0, 1, 4);
+  weight_ = new WeightEntry(layout_, born);
+  bornGrid->addWidget(weight_, 3, 0, 1, 4);
   bornGrid->setColumnStretch(1, 1);
   bornGrid->setColumnStretch(3, 1);
-  SubclassNumericEdit(kilograms);
-  layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
-    if (focusWidget() != layout_->control(kKilogramsEdit)) return;
-    QLineEdit* grams = Edit(layout_, kGrams);
-    grams->setFocus();
-    grams->selectAll();
-  });
 
   auto* ok = new QPushButton(Text(10100, u"OK"), this);
   auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
@@ -276,41 +230,12 @@ void ShowOffspringBornEvent(OffspringDlg* dialog, DbHandle database, const Offsp
   FillLocationCombo(dialog, OffspringDlg::kLocation, nullptr, database, event.AFID_LOC, 1);
   Edit(layout, OffspringDlg::kComment)->setText(QString::fromUtf16(event.COMMENT));
   const uint32_t weight = static_cast<uint32_t>(event.WEIGHT);
-  const int unit = QuantityUnitOf(weight);
-  const int radio = unit == kUnitKilograms ? OffspringDlg::kKilograms
-                    : IsBodyCondition(unit) ? OffspringDlg::kBodyScoreFirst + unit - kExtremelyUnderweight
-                                            : OffspringDlg::kPoundsOunces;
-  layout->control<QRadioButton>(radio)->setChecked(true);
-  const int shownUnit = unit == kUnitKilograms || IsBodyCondition(unit) ? unit : kUnitPoundsOunces;
-  dialog->setWeight(shownUnit, QuantityAmount(weight));
+  dialog->setWeight(QuantityUnitOf(weight), QuantityAmount(weight));
 }
 
-void OffspringDlg::setWeight(int unit, uint32_t amount) {
-  weightUnit_ = unit;
-  ShowWeight(unit, amount, Edit(layout_, kPounds), Edit(layout_, kOunces), Edit(layout_, kKilogramsEdit),
-             Edit(layout_, kGrams));
-  showWeightFields(unit);
-}
+void OffspringDlg::setWeight(int unit, uint32_t amount) { weight_->setWeight(unit, amount); }
 
-uint32_t OffspringDlg::typedWeight() const {
-  return ReadWeight(weightUnit_, Edit(layout_, kPounds), Edit(layout_, kOunces), Edit(layout_, kKilogramsEdit),
-                    Edit(layout_, kGrams));
-}
-
-void OffspringDlg::showWeightFields(int unit) {
-  const bool metric = unit == kUnitKilograms;
-  for (int id : {kKilogramsEdit, kDecimalPoint, kGrams}) layout_->control(id)->setVisible(metric);
-  for (int id : {kPounds, kOunces}) {
-    layout_->control(id)->setVisible(!metric);
-    layout_->control(id)->setEnabled(!IsBodyCondition(unit));
-  }
-}
-
-void OffspringDlg::onWeightUnit(int unit) {
-  // What is typed is carried over into the new unit; a body score carries no amount.
-  const uint32_t converted = IsBodyCondition(unit) ? MakeQuantity(0, unit) : ConvertWeight(typedWeight(), unit);
-  setWeight(unit, QuantityAmount(converted));
-}
+uint32_t OffspringDlg::typedWeight() const { return weight_->quantity(); }
 
 void OffspringDlg::onEditAnimal() {
   if (!editAnimal_) return;

@@ -12,6 +12,7 @@
 #include <functional>
 
 class DialogLayout;
+class WeightEntry;
 
 // The breeding results page's record of one offspring: the animal and its born event.
 struct OffspringEntry {
@@ -79,14 +80,12 @@ class OffspringDlg : public QDialog {
  private:
   void build();
   void onEditAnimal();
-  void onWeightUnit(int unit);
-  void showWeightFields(int unit);
 
   OffspringEntry& entry_;
   DbHandle database_;
   EditAnimalFunction editAnimal_;
   DialogLayout* layout_;
-  int weightUnit_ = 0;  // what the weight edits hold now: 0, 1 or a body score
+  WeightEntry* weight_ = nullptr;
 };
 
 // Fill the two halves of the dialog from the entry.

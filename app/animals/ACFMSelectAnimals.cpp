@@ -1,6 +1,7 @@
 #include "animals/ACFMSelectAnimals.h"
 
 #include "animals/ACFMAnimalList.h"
+#include "reference/ACFMCategory.h"
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
@@ -9,12 +10,11 @@
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace {
 
@@ -35,47 +35,79 @@ int TickedCount(const RecordListView* list) {
 }  // namespace
 
 SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle database, QWidget* parent)
-    : QDialog(parent), params_(params), layout_(CreateDialogLayout(this)), list_(new RecordListView(this)) {
+    : QDialog(parent),
+      params_(params),
+      database_(database),
+      layout_(CreateDialogLayout(this)),
+      categories_(new RecordListView(this)),
+      list_(new RecordListView(this)),
+      selectAll_(new QCheckBox(Text(10304, u"Select All"), this)) {
   setObjectName(QStringLiteral("SelectAnimalsDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10003, u"Animals"));
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  layout_->registerControl(kCategories, categories_, kAnchorGrowHeight);
   layout_->registerControl(kList, list_, kAnchorGrow);
+  layout_->registerControl(kSelectAll, selectAll_, kAnchorBottom);
+  PrepareListView(categories_, 1015, 0);
+  categories_->watchColumnChanges(1015);
   PrepareListView(list_, 1040, 0, true);
-  UseAnimalListRows(list_, 1);
+  UseAnimalListRows(list_, 2);
+  list_->watchColumnChanges(1040);
   list_->records()->setCheckable(true);
-  std::vector<AnimalListRow> rows;
-  AnimalListCounts counts;
-  ReadListedAnimals(
-      database, AnimalListFilter{},
-      [&](const AnimalRecord& animal) {
-        AnimalListRow row;
-        row.animal = animal;
-        CompleteAnimalRow(database, row.animal);
-        rows.push_back(row);
-      },
-      &counts);
-  list_->records()->insertRecords(0, std::move(rows));
-  list_->records()->sortRowsByText(0, 1, ListCollator());
+  selectAll_->setEnabled(params_.singleAnimal == 0);
   auto* ok = new QPushButton(Text(10100, u"OK"), this);
   auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* lists = new QHBoxLayout;
+  // The category list keeps its width; the animal list takes what the dialog grows by.
+  categories_->setFixedWidth(220);
+  list_->setMinimumWidth(480);
+  lists->addWidget(categories_);
+  lists->addWidget(list_, 1);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(selectAll_);
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(this);
-  main->addWidget(list_, 1);
+  main->addLayout(lists, 1);
   main->addLayout(buttons);
   connect(list_->records(), &RecordListModel::checkToggled, this, &SelectAnimalsDlg::onTickToggled);
+  connect(categories_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &SelectAnimalsDlg::onCategoryChosen);
+  connect(selectAll_, &QCheckBox::clicked, this, &SelectAnimalsDlg::onSelectAll);
   connect(ok, &QPushButton::clicked, this, &SelectAnimalsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &SelectAnimalsDlg::reject);
-  layout_->restorePlacement(QStringLiteral("SelectAnimals"));
+  layout_->restorePlacement(QStringLiteral("SelAniSize"), QStringLiteral("SelAniPos"));
+  refill(true, 0);
   layout_->ready = true;
 }
 
+void SelectAnimalsDlg::refill(bool categoriesToo, RecordId category) {
+  list_->setEnabled(false);
+  if (categoriesToo) {
+    const QSignalBlocker blocker(categories_->selectionModel());
+    if (!CategoryListFill(this, database_, categories_, 1, CategoryListCompare, 1, 0, 0)) return;
+  }
+  {
+    const QSignalBlocker blocker(list_->records());
+    AnimalListFill(this, database_, list_, 2, category, 0, 0, kAnyGender);
+    for (int row = 0; row < list_->records()->count(); ++row) list_->records()->setChecked(row, false);
+  }
+  list_->setEnabled(list_->records()->count() > 0);
+  selectAll_->setChecked(false);
+}
+
+void SelectAnimalsDlg::onCategoryChosen() {
+  if (!layout_->ready) return;
+  const auto* category = SelectedRecord<CategoryRecord>(categories_);
+  refill(false, category ? category->AFID_CAT : 0);
+}
+
 void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
-  if (!ticked) return;
+  if (!ticked || untickingItself_) return;
   const AnimalListRow* animal = list_->records()->recordAt<AnimalListRow>(row);
   if (!animal) return;
   QString refusal;
@@ -88,11 +120,17 @@ void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
     refusal = Text(10538, u"This item is a non-shared type so only one animal is allowed in the list");
   }
   if (refusal.isEmpty()) return;
-  {
-    const QSignalBlocker blocker(list_->records());
-    list_->records()->setChecked(row, false);
-  }
+  untickingItself_ = true;
+  list_->records()->setData(list_->records()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+  untickingItself_ = false;
   MessageBox(this, refusal, ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+void SelectAnimalsDlg::onSelectAll(bool checked) {
+  // Each tick passes the checks of a tick by hand.
+  RecordListModel* rows = list_->records();
+  for (int row = 0; row < rows->count(); ++row)
+    rows->setData(rows->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 void SelectAnimalsDlg::accept() {

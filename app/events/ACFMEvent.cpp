@@ -1,5 +1,6 @@
 #include "events/ACFMEvent.h"
 
+#include "events/ACFMEventCharacteristicsPage.h"
 #include "events/ACFMEventGeneralPage.h"
 #include "events/ACFMEventTreatmentPage.h"
 
@@ -116,6 +117,7 @@ void EditEventDlg::createPages() {
     switch (row.number) {
       case kEventGeneralPage: entry.page = new EventGeneralPage(params_, database_, tabs_); break;
       case kEventTreatmentPage: entry.page = new EventTreatmentPage(params_, tabs_); break;
+      case kEventCharacteristicsPage: entry.page = new EventCharacteristicsPage(params_, database_, tabs_); break;
       default: entry.page = new EventKeptFieldsPage(params_, row.number, tabs_); break;
     }
     tabs_->addTab(entry.page, Text(row.titleNumber, row.title));

@@ -252,6 +252,20 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
   }
   for (RecordId key : animals) {
     if (key == 0) continue;
+    // An animal newly linked to a born event whose breeding result is known is written
+    // again (its breeding-result column and time stamp), leaving the column's value.
+    if (born && *breedingResult != 0) {
+      if (!ReadRecordInto(database_, key, *animal, ReadAnimal)) {
+        ReportDbError(this, database_, kModule, __LINE__);
+        return 0;
+      }
+      animal->MODIFIED = 0x80 | kChangedTimestamp;
+      GetNowTimestamp(animal->TIMESTAMP);
+      if (!WriteAnimal(database_, *animal, false)) {
+        ReportDbError(this, database_, kModule, __LINE__);
+        return 0;
+      }
+    }
     EventXrefRecord link{};
     link.AFID_EVX = NewRecordId(database_, kTableEventXref, 1);
     link.MODIFIED = kNewRow;

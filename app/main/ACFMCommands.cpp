@@ -5,6 +5,7 @@
 #include "main/ACFMContactCommands.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
+#include "main/ACFMAnimalValueCommands.h"
 #include "main/ACFMFinanceCommands.h"
 #include "main/ACFMProductionCommands.h"
 #include "main/ACFMMain.h"
@@ -160,7 +161,7 @@ void EditPedigree(MainDlg* main) {
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
       RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId) ||
-      RunProductionCommand(window, commandId))
+      RunAnimalValueCommand(window, commandId) || RunProductionCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -246,7 +247,8 @@ bool IsMainCommandAvailable(int commandId) {
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
-             IsEventCommand(commandId) || IsFinanceCommand(commandId) || IsProductionCommand(commandId);
+             IsEventCommand(commandId) || IsFinanceCommand(commandId) ||
+             IsAnimalValueCommand(commandId) || IsProductionCommand(commandId);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "main/PendingEntries.h"
 
+#include "main/ACFMAnimalValueCommands.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMProductionCommands.h"
@@ -22,12 +23,16 @@ void SendQueuedMail(QWidget*) {}
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 
-int EditDetails1Item(QWidget* window, DbHandle database) { return std::max(EditDetails1Event(window, database), 0); }
+int EditDetails1Item(QWidget* window, DbHandle database) {
+  const int value = EditDetails1Value(window, database);
+  return value >= 0 ? value : std::max(EditDetails1Event(window, database), 0);
+}
 
 int EditDetails2Item(QWidget* window, DbHandle database) {
   return std::max(EditDetails2ProductionRow(window, database), 0);
 }
 
 int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView*) {
-  return std::max(DeleteDetails1Event(window, details1), 0);
+  const int value = DeleteDetails1Value(window, CurrentDatabase, details1);
+  return value >= 0 ? value : std::max(DeleteDetails1Event(window, details1), 0);
 }

@@ -253,3 +253,34 @@ TEST_F(EventEditorTest, PagesFollowTheTypeAndTheAnimalRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventEditorTest, AnimalsNewlyLinkedToABornEventOfAKnownBreedingResultAreWrittenAgain) {
+  const RecordId calf = AddAnimal(u"Calf", 5);
+  const RecordId twin = AddAnimal(u"Twin");
+  const RecordId late = AddAnimal(u"Late");
+  File({calf, twin, late});
+  const RecordId born = AddEventType(u"Born", kEventClassBorn, kEventShared, paddock_);
+  const RecordId event = AddEvent(born, [this](EventRecord& e) {
+    SetText(e.DATE, u"a20240301");
+    e.AFID_LOC = paddock_;
+  });
+  Link(event, calf);
+  const RecordId twinLink = Link(event, twin);
+  PlanEditor([this](EditEventDlg& editor) {
+    PlanSelectAnimals({u"Late"_s});
+    Press(editor, EditEventDlg::kAddAnimals);
+    EXPECT_EQ(editor.animals()->records()->count(), 3);
+  });
+  auto link = std::make_unique<EventXrefRecord>();
+  ReadRecordInto(db_, twinLink, *link, &ReadEventXref);
+  EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, twin, link.get()), 1);
+  // Its breeding-result column was written again, with the value it had.
+  EXPECT_EQ(StoredOne(u"SELECT (MODIFIED & 65535) || '|' || AFID_BRX FROM dbAnimals WHERE AFID_ANI = %1"_s.arg(late)),
+            u"128|0"_s);
+  EXPECT_EQ(StoredOne(u"SELECT (MODIFIED & 65535) FROM dbAnimals WHERE AFID_ANI = %1"_s.arg(twin)), u"0"_s)
+      << "an animal that stays linked is not written";
+}
+
+}  // namespace

@@ -1,0 +1,499 @@
+#include "animals/ACFMCharacteristics.h"
+
+#include "animals/ACFMAnimalList.h"
+#include "details/ACFMDetailNodes.h"
+#include "reference/ACFMList.h"
+
+#include "core/AppMessage.h"
+#include "core/DimensionValue.h"
+#include "core/Quantity.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DateCueBanner.h"
+#include "ui/DialogLayout.h"
+#include "ui/DimensionEntry.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+#include "ui/WeightEntry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMCharacteristics";
+constexpr int kTextCapacity = 26;
+
+bool Same(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
+
+int32_t DimensionType(const CharacteristicRecord& r, int row) {
+  const int32_t types[] = {r.AFID_DIM1, r.AFID_DIM2, r.AFID_DIM3, r.AFID_DIM4};
+  return types[row];
+}
+uint32_t DimensionValueOf(const CharacteristicRecord& r, int row) {
+  const int32_t values[] = {r.DIMENSION1, r.DIMENSION2, r.DIMENSION3, r.DIMENSION4};
+  return static_cast<uint32_t>(values[row]);
+}
+void SetDimension(CharacteristicRecord& r, int row, int32_t type, uint32_t value) {
+  int32_t* types[] = {&r.AFID_DIM1, &r.AFID_DIM2, &r.AFID_DIM3, &r.AFID_DIM4};
+  int32_t* values[] = {&r.DIMENSION1, &r.DIMENSION2, &r.DIMENSION3, &r.DIMENSION4};
+  *types[row] = type;
+  *values[row] = static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t CharacteristicChanges(const CharacteristicRecord& a, const CharacteristicRecord& b) {
+  int32_t changes = 0;
+  if (!Same(a.DATE, b.DATE)) changes |= 0x2;
+  if (!Same(a.COMMENT, b.COMMENT)) changes |= 0x4;
+  if (a.WEIGHT != b.WEIGHT) changes |= 0x8;
+  for (int row = 0; row < 4; ++row) {
+    if (DimensionType(a, row) != DimensionType(b, row)) changes |= 0x10 << (2 * row);
+    if (DimensionValueOf(a, row) != DimensionValueOf(b, row)) changes |= 0x20 << (2 * row);
+  }
+  if (!Same(a.COLOR, b.COLOR)) changes |= 0x1000;
+  if (!Same(a.EYE, b.EYE)) changes |= 0x2000;
+  if (!Same(a.COAT, b.COAT)) changes |= 0x4000;
+  if (!Same(a.FIBER, b.FIBER)) changes |= 0x8000;
+  return changes;
+}
+
+// ---- The page ----
+
+CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
+    : EditorPage(parent), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("CharacteristicPage"));
+  const CharacteristicRecord& record = block.record;
+  const bool isNew = record.AFID_CHR == 0;
+  auto* grid = new QGridLayout(this);
+  const auto label = [&](int id, int number, const char16_t* text) {
+    auto* widget = new QLabel(Text(number, text), this);
+    layout_->registerControl(id, widget);
+    return widget;
+  };
+  const auto lineEdit = [&](int id, int length, const char16_t* text) {
+    auto* edit = new QLineEdit(QString::fromUtf16(text), this);
+    edit->setMaxLength(length);
+    layout_->registerControl(id, edit, kAnchorGrowWidth);
+    return edit;
+  };
+
+  // Date with its calendar and calculator, comment.
+  grid->addWidget(label(kDateLabel, 10317, u"Date"), 0, 0);
+  QLineEdit* date = lineEdit(kDate, 255, u"");
+  SetDateCueBanner(date);
+  uint32_t dateFlags = kDateLongWords;
+  if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
+  if (record.DATE[0] != 0) date->setText(FormatStoredDate(QString::fromUtf16(record.DATE), dateFlags));
+  QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
+  layout_->setTip(kCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  QToolButton* calculator =
+      layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
+  layout_->setTip(kCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                  u"Calculator");
+  auto* dateLine = new QHBoxLayout;
+  dateLine->addWidget(date, 1);
+  dateLine->addWidget(calendar);
+  dateLine->addWidget(calculator);
+  grid->addLayout(dateLine, 0, 1, 1, 3);
+  connect(calendar, &QToolButton::clicked, this, [this] { pickDate(false); });
+  connect(calculator, &QToolButton::clicked, this, [this] { pickDate(true); });
+  grid->addWidget(label(kCommentLabel, 10336, u"Comment"), 1, 0);
+  grid->addWidget(lineEdit(kComment, 255, record.COMMENT), 1, 1, 1, 3);
+
+  // Weight: a stored one as it is, else 0 in the locale's unit.
+  weight_ = new WeightEntry(layout_, this);
+  grid->addWidget(weight_, 2, 0, 1, 4);
+  if (!isNew && record.WEIGHT != 0)
+    weight_->setQuantity(static_cast<uint32_t>(record.WEIGHT));
+  else
+    weight_->setWeight(IsMetricLocale() ? kUnitKilograms : kUnitPoundsOunces, 0);
+
+  // Dimensions.
+  auto* dimensions = new QGroupBox(Text(10830, u"Dimensions"), this);
+  layout_->registerControl(kDimensionsGroup, dimensions, kAnchorGrowWidth);
+  auto* dimensionGrid = new QGridLayout(dimensions);
+  auto* inches = new QRadioButton(Text(10831, u"Inches"), dimensions);
+  auto* centimetres = new QRadioButton(Text(10832, u"Centimeters"), dimensions);
+  layout_->registerControl(kInches, inches);
+  layout_->registerControl(kCentimeters, centimetres);
+  auto* units = new QHBoxLayout;
+  units->addWidget(inches);
+  units->addWidget(centimetres);
+  units->addStretch(1);
+  dimensionGrid->addLayout(units, 0, 0, 1, 4);
+  for (int row = 0; row < 4; ++row) {
+    auto* type = new QComboBox(dimensions);
+    type->setMinimumContentsLength(16);
+    layout_->registerControl(kDimensionType[row], type, kAnchorGrowWidth);
+    QToolButton* add = layout_->addBitmapButton(kDimensionNew[row], kBitmapNew, kBitmapNewPressed, kAnchorNone);
+    layout_->setTip(kDimensionNew[row], 10403, u"Create new item in list", 10402, u"New");
+    auto* whole = new QLineEdit(dimensions);
+    whole->setMaxLength(4);
+    whole->setFixedWidth(whole->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    whole->setAlignment(Qt::AlignRight);
+    layout_->registerControl(kDimensionWhole[row], whole);
+    auto* fraction = new QComboBox(dimensions);
+    fraction->setMinimumContentsLength(5);
+    layout_->registerControl(kDimensionFraction[row], fraction);
+    dimensionGrid->addWidget(type, row + 1, 0);
+    dimensionGrid->addWidget(add, row + 1, 1);
+    dimensionGrid->addWidget(whole, row + 1, 2);
+    dimensionGrid->addWidget(fraction, row + 1, 3);
+    FillListEntryCombo(nullptr, 0, type, database_, DimensionType(record, row), kListDimensions, 1);
+    connect(type, qOverload<int>(&QComboBox::activated), this, [this, row] { onTypeChosen(row); });
+    connect(add, &QToolButton::clicked, this, [this, row] { onNewType(row); });
+  }
+  dimensionGrid->setColumnStretch(0, 1);
+  grid->addWidget(dimensions, 3, 0, 1, 4);
+  fillDimensionRows(record, isNew);
+  connect(inches, &QRadioButton::clicked, this, [this] { onUnitClicked(0); });
+  connect(centimetres, &QRadioButton::clicked, this, [this] { onUnitClicked(1); });
+
+  // Colour, eye colour, coat, fibre.
+  grid->addWidget(label(kColorLabel, 10826, u"Color"), 4, 0);
+  grid->addWidget(lineEdit(kColor, kTextCapacity - 1, record.COLOR), 4, 1);
+  grid->addWidget(label(kEyeLabel, 10827, u"Eye Color"), 4, 2);
+  grid->addWidget(lineEdit(kEye, kTextCapacity - 1, record.EYE), 4, 3);
+  grid->addWidget(label(kCoatLabel, 10828, u"Coat"), 5, 0);
+  grid->addWidget(lineEdit(kCoat, kTextCapacity - 1, record.COAT), 5, 1);
+  grid->addWidget(label(kFiberLabel, 10829, u"Fiber"), 5, 2);
+  grid->addWidget(lineEdit(kFiber, kTextCapacity - 1, record.FIBER), 5, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  layout_->ready = true;
+}
+
+QComboBox* CharacteristicPage::typeCombo(int row) const { return layout_->control<QComboBox>(kDimensionType[row]); }
+QLineEdit* CharacteristicPage::wholeEdit(int row) const { return layout_->control<QLineEdit>(kDimensionWhole[row]); }
+QComboBox* CharacteristicPage::fractionCombo(int row) const {
+  return layout_->control<QComboBox>(kDimensionFraction[row]);
+}
+
+int CharacteristicPage::centimetres() const { return layout_->control<QRadioButton>(kCentimeters)->isChecked() ? 1 : 0; }
+
+void CharacteristicPage::fillDimensionRows(const CharacteristicRecord& record, bool isNew) {
+  const uint32_t v1 = DimensionValueOf(record, 0), v2 = DimensionValueOf(record, 1), v3 = DimensionValueOf(record, 2),
+                 v4 = DimensionValueOf(record, 3);
+  const bool asNew = isNew || (v1 == 0 && v2 == 0 && v3 == 0 && v4 == 0 && IsMetricLocale());
+  const int cm = asNew ? (IsMetricLocale() ? 1 : 0) : AnyMetricDimension(v1, v2, v3, v4);
+  layout_->control<QRadioButton>(cm ? kCentimeters : kInches)->setChecked(true);
+  for (int row = 0; row < 4; ++row) {
+    const bool typed = !asNew && DimensionType(record, row) != 0;
+    FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, typed ? DimensionValueOf(record, row) : 0);
+    wholeEdit(row)->setEnabled(typed);
+    fractionCombo(row)->setEnabled(typed);
+  }
+}
+
+void CharacteristicPage::onTypeChosen(int row) {
+  const bool named = !typeCombo(row)->currentText().trimmed().isEmpty();
+  if (!named) {
+    wholeEdit(row)->clear();
+    fractionCombo(row)->setCurrentIndex(0);
+  }
+  wholeEdit(row)->setEnabled(named);
+  fractionCombo(row)->setEnabled(named);
+  if (named) wholeEdit(row)->setFocus();
+}
+
+void CharacteristicPage::onNewType(int row) {
+  const RecordId added = AddListEntry(this, database_, kListDimensions, 10830, u"Dimensions", nullptr, 0);
+  if (added == 0) return;
+  for (int other = 0; other < 4; ++other) {
+    QComboBox* combo = typeCombo(other);
+    // The other rows keep their choice, found again by name.
+    RecordId keep = 0;
+    if (other == row) {
+      keep = added;
+    } else if (!combo->currentText().isEmpty()) {
+      auto entry = std::make_unique<ListEntryRecord>();
+      if (FindListEntryByName(database_, Utf16Chars(combo->currentText()), kListDimensions, entry.get()))
+        keep = entry->AFID_LST;
+    }
+    FillListEntryCombo(nullptr, 0, combo, database_, keep, kListDimensions, 1);
+  }
+  wholeEdit(row)->setEnabled(true);
+  fractionCombo(row)->setEnabled(true);
+}
+
+void CharacteristicPage::onUnitClicked(int cm) {
+  // The rows hold the other unit until the conversion below: item 1 tells which.
+  const bool showsCentimetres = fractionCombo(0)->count() > 1 && fractionCombo(0)->itemText(1) == QStringLiteral(".10");
+  if ((cm != 0) == showsCentimetres) return;
+  for (int row = 0; row < 4; ++row) {
+    const bool typed = !typeCombo(row)->currentText().trimmed().isEmpty();
+    const uint32_t value = typed ? ReadDimensionValue(wholeEdit(row), fractionCombo(row), showsCentimetres ? 1 : 0) : 0;
+    FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, value);
+  }
+}
+
+void CharacteristicPage::pickDate(bool calculator) {
+  auto* edit = layout_->control<QLineEdit>(kDate);
+  QString text = edit->text();
+  const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
+  if (chosen) edit->setText(text);
+}
+
+void CharacteristicPage::focusFirstField() {
+  if (layout_->ready) layout_->control(kDate)->setFocus();
+}
+
+void CharacteristicPage::checkAndCopy(PageBlock& base) {
+  auto& block = static_cast<CharacteristicPageBlock&>(base);
+  if (!block.ok) return;
+  CharacteristicRecord& record = block.record;
+  const QString date = TrimmedText(u'B', layout_->control<QLineEdit>(kDate)->text());
+  record.DATE[0] = 0;
+  if (!date.isEmpty()) ParseDateText(Utf16Chars(date), record.DATE, 256);
+  const auto take = [this](int id, char16_t* into, int capacity) {
+    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(id)->text()), into, capacity);
+  };
+  take(kComment, record.COMMENT, 256);
+  record.WEIGHT = static_cast<int32_t>(weight_->quantity());
+  const int cm = centimetres();
+  for (int row = 0; row < 4; ++row) {
+    SetDimension(record, row, 0, 0);
+    const QString name = typeCombo(row)->currentText().trimmed();
+    if (name.isEmpty()) continue;
+    auto entry = std::make_unique<ListEntryRecord>();
+    if (!FindListEntryByName(database_, Utf16Chars(name), kListDimensions, entry.get())) {
+      // A failed look-up is no "not found": the user is told and nothing is saved.
+      ShowLastDbError(this, database_);
+      block.fail(kDimensionType[row], 3, 10830, u"Dimensions", 10534, u"Error: Missing information");
+      return;
+    }
+    if (entry->AFID_LST != 0)
+      SetDimension(record, row, entry->AFID_LST, ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
+  }
+  take(kColor, record.COLOR, kTextCapacity);
+  take(kEye, record.EYE, kTextCapacity);
+  take(kCoat, record.COAT, kTextCapacity);
+  take(kFiber, record.FIBER, kTextCapacity);
+}
+
+// ---- The editor ----
+
+EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
+    : QDialog(parent), block_(block), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditCharacteristicDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10461, u"Characteristics") + QStringLiteral(" (") +
+                 (block.record.AFID_CHR != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  tabs_ = new QTabWidget(this);
+  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
+  page_ = new CharacteristicPage(block, database, tabs_);
+  tabs_->addTab(page_, Text(10461, u"Characteristics"));
+  auto* animals = new RecordListView(this);
+  layout_->registerControl(kAnimals, animals, kAnchorGrow);
+  PrepareListView(animals, 1040, 0);
+  UseAnimalListRows(animals, 1);
+  animals->setMinimumHeight(60);
+  if (block.animal != 0) {
+    auto row = std::make_unique<AnimalListRow>();
+    if (ReadRecordInto(database, block.animal, row->animal, ReadAnimal)) {
+      CompleteAnimalRow(database, row->animal);
+      InsertListItem(animals, 0, *row, true);
+    }
+  }
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFCharacteristics.htm#Characteristics"));
+  // The list shows the one animal: it has no add or delete button.
+  for (int id : {int(kAdd), int(kDelete)}) {
+    QToolButton* button = layout_->addBitmapButton(id, id == kAdd ? kBitmapNew : kBitmapDelete,
+                                                   id == kAdd ? kBitmapNewPressed : kBitmapDeletePressed, kAnchorBottom);
+    button->setEnabled(false);
+    button->hide();
+  }
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(tabs_, 1);
+  main->addWidget(animals);
+  main->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &EditCharacteristicDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &EditCharacteristicDlg::reject);
+  layout_->restorePlacement(QStringLiteral("EditNmvSize"), QStringLiteral("EditNmvPos"));
+  PostAppMessage(page_, kMsgPageShown, 0);
+  layout_->ready = true;
+}
+
+void EditCharacteristicDlg::accept() {
+  auto pageBlock = std::make_unique<CharacteristicPageBlock>();
+  if (!PageCheck(page_, *pageBlock)) {
+    tabs_->setCurrentWidget(page_);
+    PageShowError(page_, *pageBlock);
+    return;
+  }
+  // Built on a copy: a new characteristic keeps key 0 until its insert succeeded.
+  auto record = std::make_unique<CharacteristicRecord>(pageBlock->record);
+  bool write = true;
+  if (block_.record.AFID_CHR != 0) {
+    record->AFID_CHR = block_.record.AFID_CHR;
+    record->AFID_ANI = block_.record.AFID_ANI;
+    CopyText(block_.record.TIMESTAMP, record->TIMESTAMP, 15, 0);
+    const int32_t changes = CharacteristicChanges(block_.record, *record);
+    write = changes != 0;
+    if (write) {
+      record->MODIFIED = changes | kChangedTimestamp;
+      GetNowTimestamp(record->TIMESTAMP);
+    }
+  } else {
+    record->AFID_CHR = NewRecordId(database_, kTableCharacteristics, 1);
+    record->MODIFIED = kNewRow;
+    record->AFID_ANI = block_.animal;
+    GetNowTimestamp(record->TIMESTAMP);
+  }
+  if (write && !WriteCharacteristic(database_, *record, false)) {
+    ShowLastDbError(this, database_);
+    tabs_->setCurrentWidget(page_);
+    return;
+  }
+  record->MODIFIED = 0;
+  block_.record = *record;
+  PageRowsWritten(page_, *pageBlock);
+  PageClose(page_);
+  done(1);
+}
+
+void EditCharacteristicDlg::reject() {
+  auto pageBlock = std::make_unique<CharacteristicPageBlock>();
+  PageMayCancel(page_, *pageBlock);
+  PageClose(page_);
+  done(2);
+}
+
+int RunEditCharacteristicDialog(QWidget* parent, DbHandle database, CharacteristicEditBlock& block) {
+  EditCharacteristicDlg dialog(block, database, parent);
+  return RunModal(dialog) == 1 ? 1 : 2;
+}
+
+// ---- The details pane ----
+
+int AddCharacteristicForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  if (animal == 0) return 0;
+  auto block = std::make_unique<CharacteristicEditBlock>();
+  block->animal = animal;
+  if (RunEditCharacteristicDialog(window, database, *block) != 1) return 0;
+  if (block->record.AFID_CHR != 0 && details1) {
+    ListNode node;
+    node.kind = kRowCharacteristic;
+    node.record = MakeRecordBlock(block->record);
+    InsertDetailRow(details1, 0, node, true);
+    details1->setEnabled(true);
+  }
+  return 1;
+}
+
+int DetailsCharacteristicEdit(QWidget* window, DbHandle database, RecordListView* details1, int row, RecordId animal) {
+  ListNode* node = DetailNodeAt(details1, row);
+  auto* record = node && node->kind == kRowCharacteristic ? node->recordAs<CharacteristicRecord>() : nullptr;
+  if (!record) return 1;
+  auto block = std::make_unique<CharacteristicEditBlock>();
+  block->animal = animal;
+  block->record = *record;
+  if (RunEditCharacteristicDialog(window, database, *block) == 1) {
+    *record = block->record;
+    details1->records()->refreshRow(row);
+  }
+  return 1;
+}
+
+int DetailsCharacteristicDelete(QWidget* window, DbHandle database, RecordListView* details1) {
+  const int row = GetSelectedListItem(details1);
+  if (row < 0) {
+    ShowSelectItem(window);
+    return 0;
+  }
+  const ListNode* node = DetailNodeAt(details1, row);
+  const auto* record = node && node->kind == kRowCharacteristic ? node->recordAs<CharacteristicRecord>() : nullptr;
+  if (!record || record->AFID_CHR == 0) return 0;
+  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (!DeleteCharacteristicRow(database, record->AFID_CHR)) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  details1->records()->removeRecordAt(row);
+  return 1;
+}
+
+int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListView* details2, const ListNode& node) {
+  const auto* shown = node.kind == kRowCharacteristic ? node.recordAs<CharacteristicRecord>() : nullptr;
+  if (!shown) return 1;
+  auto stored = std::make_unique<CharacteristicRecord>();
+  if (!ReadRecordInto(database, shown->AFID_CHR, *stored, &ReadCharacteristic)) {
+    ShowLastDbError(window, database);
+    return 0;
+  }
+  // Only the texts and the lengths are edited in place.
+  constexpr int32_t kEditable = 0x2 | 0x4 | 0x20 | 0x80 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
+  int32_t changes = 0;
+  for (int i = 0; details2 && i < details2->records()->count(); ++i) {
+    const ListNode* field = DetailNodeAt(details2, i);
+    const auto* edited =
+        field && field->kind == kRowCharacteristic ? field->recordAs<CharacteristicRecord>() : nullptr;
+    if (!edited || (field->field & kEditable) == 0) continue;
+    const int32_t bit = field->field & CharacteristicChanges(*stored, *edited);
+    if (bit == 0) continue;
+    switch (bit) {
+      case 0x2: CopyText(edited->DATE, stored->DATE, 256, 0); break;
+      case 0x4: CopyText(edited->COMMENT, stored->COMMENT, 256, 0); break;
+      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kTextCapacity, 0); break;
+      case 0x2000: CopyText(edited->EYE, stored->EYE, kTextCapacity, 0); break;
+      case 0x4000: CopyText(edited->COAT, stored->COAT, kTextCapacity, 0); break;
+      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kTextCapacity, 0); break;
+      default:
+        for (int row = 0; row < 4; ++row)
+          if (bit == (0x20 << (2 * row)))
+            SetDimension(*stored, row, DimensionType(*stored, row), DimensionValueOf(*edited, row));
+        break;
+    }
+    changes |= bit;
+  }
+  if (changes == 0) return 1;
+  stored->MODIFIED = changes | kChangedTimestamp;
+  GetNowTimestamp(stored->TIMESTAMP);
+  if (!WriteCharacteristic(database, *stored, false)) {
+    ShowLastDbError(window, database);
+    return 0;
+  }
+  return 1;
+}

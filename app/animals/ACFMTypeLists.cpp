@@ -1,0 +1,468 @@
+#include "animals/ACFMTypeLists.h"
+
+#include "reference/ReferenceRows.h"
+
+#include "core/ReferenceNames.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kNameCapacity = 51;
+
+// What differs between the two type lists.
+template <class Record>
+struct TypeTraits;
+
+template <>
+struct TypeTraits<NameTypeRecord> {
+  static constexpr int kTable = kTableNameTypes;
+  static constexpr int kTitleNumber = 10019;
+  static constexpr const char16_t* kTitle = u"Name Types";
+  static constexpr uint32_t kColumnSet = 1190;
+  static constexpr const char16_t* kModule = u"ACFMNameType";
+  static RecordId& Key(NameTypeRecord& r) { return r.AFID_NMT; }
+  static RecordId Key(const NameTypeRecord& r) { return r.AFID_NMT; }
+  static int Find(DbHandle db, const char16_t* name, NameTypeRecord* r) { return FindNameTypeByName(db, name, r); }
+  static int Read(DbHandle db, RecordId key, NameTypeRecord** slot) { return ReadNameType(db, key, slot); }
+  static int Write(DbHandle db, NameTypeRecord& r) { return WriteNameType(db, r); }
+  static int Count(DbHandle db, RecordId key, int* inUse) { return CountAltNamesByNameType(db, key, inUse); }
+  static int Delete(DbHandle db, RecordId key) { return DeleteNameTypeRow(db, key); }
+  static int RunDialog(QWidget* parent, DbHandle db, NameTypeRecord& r) { return RunNameTypeDialog(parent, db, r); }
+  static QString SharedText(const NameTypeRecord&) { return {}; }
+};
+
+template <>
+struct TypeTraits<IdTypeRecord> {
+  static constexpr int kTable = kTableIdTypes;
+  static constexpr int kTitleNumber = 10016;
+  static constexpr const char16_t* kTitle = u"Identifier Types";
+  static constexpr uint32_t kColumnSet = 1150;
+  static constexpr const char16_t* kModule = u"ACFMIDType";
+  static RecordId& Key(IdTypeRecord& r) { return r.AFID_IDT; }
+  static RecordId Key(const IdTypeRecord& r) { return r.AFID_IDT; }
+  static int Find(DbHandle db, const char16_t* name, IdTypeRecord* r) { return FindIdTypeByName(db, name, r); }
+  static int Read(DbHandle db, RecordId key, IdTypeRecord** slot) { return ReadIdType(db, key, slot); }
+  static int Write(DbHandle db, IdTypeRecord& r) { return WriteIdType(db, r); }
+  static int Count(DbHandle db, RecordId key, int* inUse) { return CountIdentifiersByIdType(db, key, inUse); }
+  static int Delete(DbHandle db, RecordId key) { return DeleteIdTypeRow(db, key); }
+  static int RunDialog(QWidget* parent, DbHandle db, IdTypeRecord& r) { return RunIdTypeDialog(parent, db, r); }
+  static QString SharedText(const IdTypeRecord& r) {
+    return (r.FLAGS & kSharedIdType) != 0 ? QStringLiteral("X") : QString();
+  }
+};
+
+bool Same(const char16_t* first, const char16_t* second) {
+  return std::u16string_view(first) == std::u16string_view(second);
+}
+
+void MarkChanged(QWidget* dialog) {
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+}
+
+// Changes the stored row `stored` to `name` and `flags` and writes it; nothing is written
+// when both are as stored. 0 when written or unchanged, else 1266 after the message.
+template <class Record>
+int UpdateStoredType(QWidget* dialog, DbHandle database, Record& stored, const char16_t* name, int32_t flags) {
+  int32_t changes = 0;
+  if (!Same(stored.NAME, name)) {
+    changes |= 0x1;
+    CopyText(name, stored.NAME, kNameCapacity, 0);
+  }
+  if (stored.FLAGS != flags) {
+    changes |= 0x2;
+    stored.FLAGS = flags;
+  }
+  if (changes == 0) return 0;
+  stored.MODIFIED = changes | kChangedTimestamp;
+  GetNowTimestamp(stored.TIMESTAMP);
+  if (!TypeTraits<Record>::Write(database, stored)) {
+    ShowLastDbError(dialog, database);
+    return ValueTypeDlg::kName;
+  }
+  return 0;
+}
+
+template <class Record>
+int SaveType(QWidget* dialog, DbHandle database, Record& record, const char16_t* name, int32_t flags) {
+  using T = TypeTraits<Record>;
+  if (!AcceptReferenceName(dialog, name)) return ValueTypeDlg::kName;
+  auto stored = std::make_unique<Record>();
+  if (!T::Find(database, name, stored.get())) {
+    ShowLastDbError(dialog, database);
+    return ValueTypeDlg::kName;
+  }
+  const RecordId key = T::Key(record);
+  if (T::Key(*stored) != 0 && T::Key(*stored) != key) {
+    ShowNameTaken(dialog);
+    return ValueTypeDlg::kName;
+  }
+  if (T::Key(*stored) == 0 && key != 0) {
+    // A rename to a name no type has yet.
+    Record* slot = stored.get();
+    if (!T::Read(database, key, &slot)) {
+      ShowLastDbError(dialog, database);
+      return ValueTypeDlg::kName;
+    }
+    if (T::Key(*stored) == 0) return ValueTypeDlg::kName;  // gone meanwhile
+    TrimText(u'B', stored->NAME);
+    TrimText(u'B', stored->TIMESTAMP);
+  }
+  if (T::Key(*stored) != 0) {
+    if (const int failed = UpdateStoredType(dialog, database, *stored, name, flags)) return failed;
+  } else {
+    *stored = Record{};
+    T::Key(*stored) = NewRecordId(database, T::kTable, 1);
+    stored->MODIFIED = kNewRow;
+    stored->FLAGS = flags;
+    CopyText(name, stored->NAME, kNameCapacity, 0);
+    GetNowTimestamp(stored->TIMESTAMP);
+    if (!T::Write(database, *stored)) {
+      ShowLastDbError(dialog, database);
+      return ValueTypeDlg::kName;
+    }
+  }
+  T::Key(record) = T::Key(*stored);
+  CopyText(name, record.NAME, kNameCapacity, 0);
+  record.FLAGS = flags;
+  return 0;
+}
+
+template <class Record>
+const Record* Row(const void* row) {
+  return static_cast<const Record*>(row);
+}
+
+template <class Record>
+QString CellText(const Record& record, int column) {
+  switch (column) {
+    case 0: return QString::fromUtf16(record.NAME);
+    case 1: return TypeTraits<Record>::SharedText(record);
+    default: return {};
+  }
+}
+
+template <class Record>
+int FillTypes(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  auto* list = layout ? layout->control<RecordListView>(listId) : nullptr;
+  if (!list) return 0;
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  auto row = std::make_unique<Record>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int result = ForEachRow(database, TableList, TypeTraits<Record>::kTable, Conditions{}, bindings, row.get(),
+                                [&](const Record& type) { InsertListItem(list, 0, type); });
+  if (!result) ReportDbError(dialog, database, TypeTraits<Record>::kModule, __LINE__);
+  SetListSortFirstColumn(layout, sortSlot);
+  if (list->records()->count() > 0) {
+    if (compare) {
+      const auto comparator = [compare, dialog](const void* a, const void* b) { return compare(a, b, dialog); };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+    }
+    list->setEnabled(true);
+  } else {
+    list->setEnabled(false);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+template <class Record>
+int CompareTypes(const void* first, const void* second, QDialog* dialog) {
+  const int column = SortColumn(dialog) < 0 ? 0 : SortColumn(dialog);
+  return CompareCellTexts(CellText(*Row<Record>(first), column), CellText(*Row<Record>(second), column), dialog);
+}
+
+template <class Record>
+RecordId AddType(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew) {
+  Record type{};
+  if (TypeTraits<Record>::RunDialog(dialog, database, type) != 1) return 0;
+  MarkChanged(dialog);
+  if (list) InsertListItem(list, 0, type, selectNew != 0);
+  return TypeTraits<Record>::Key(type);
+}
+
+template <class Record>
+int EditType(QDialog* dialog, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  Record* type = row < 0 ? nullptr : list->records()->recordAt<Record>(row);
+  if (!type) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  if (TypeTraits<Record>::RunDialog(dialog, database, *type) != 1) return 0;
+  MarkChanged(dialog);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+template <class Record>
+int DeleteType(QDialog* dialog, DbHandle database, RecordListView* list) {
+  using T = TypeTraits<Record>;
+  const Record* type = SelectedRecord<Record>(list);
+  return DeleteUnreferencedRow(dialog, database, list, type ? T::Key(*type) : 0, T::Count, T::Delete, T::kModule);
+}
+
+template <class Record>
+int TypeUsage(QDialog* dialog, DbHandle database, RecordListView* list) {
+  const Record* type = SelectedRecord<Record>(list);
+  if (!type) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, QString::fromUtf16(type->NAME), TypeTraits<Record>::kTable,
+                    TypeTraits<Record>::Key(*type), 0);
+  return 1;
+}
+
+template <class Record>
+int SelectType(QDialog*, RecordListView* list) {
+  const Record* type = SelectedRecord<Record>(list);
+  return type ? TypeTraits<Record>::Key(*type) : 0;
+}
+
+// The block of the manager (no select) or, with `pick`, of the picker.
+template <class Record>
+ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* helpTopic) {
+  using T = TypeTraits<Record>;
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = T::kTitleNumber;
+  CopyText(T::kTitle, params.title, 256, 0);
+  params.columnListId = T::kColumnSet;
+  params.sortSlot = 1;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return FillTypes<Record>(dialog, db, listId, compare, sortSlot);
+  };
+  params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+    PutCellText(CellText(*Row<Record>(row), column), buffer, capacity);
+    return 1;
+  };
+  params.compare = CompareTypes<Record>;
+  params.findMatch = [](const char16_t* text, const void* row) {
+    return RowTextContains(text, Row<Record>(row)->NAME, nullptr);
+  };
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(AddType<Record>(dialog, db, list, 1));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return EditType<Record>(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return DeleteType<Record>(dialog, db, list);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return TypeUsage<Record>(dialog, db, list);
+  };
+  if (pick) {
+    params.select1 = SelectType<Record>;
+    params.doubleClickSelects = 1;
+    params.okTextId = 10115;
+    CopyText(u"Select", params.okText, 50, 0);
+    params.cancelTextId = 10101;
+    CopyText(u"Cancel", params.cancelText, 50, 0);
+    if (helpTopic) CopyText(helpTopic, params.helpTopic, 256, 0);
+  }
+  return params;
+}
+
+template <class Record>
+RecordId PickType(QWidget* window, DbHandle database, const char16_t* helpTopic) {
+  ListDialogParams params = TypeListParams<Record>(database, true, helpTopic);
+  RunListDialog(window, params);
+  return params.result1;
+}
+
+}  // namespace
+
+int SaveNameType(QWidget* dialog, DbHandle database, NameTypeRecord& record, const char16_t* name, int32_t flags) {
+  return SaveType(dialog, database, record, name, flags);
+}
+
+int SaveIdType(QWidget* dialog, DbHandle database, IdTypeRecord& record, const char16_t* name, int32_t flags) {
+  return SaveType(dialog, database, record, name, flags);
+}
+
+// ---- The type dialog ----
+
+ValueTypeDlg::ValueTypeDlg(NameTypeRecord& record, DbHandle database, QWidget* parent)
+    : QDialog(parent), nameType_(&record), database_(database), layout_(CreateDialogLayout(this)) {
+  build(record.NAME, 0, record.AFID_NMT == 0);
+}
+
+ValueTypeDlg::ValueTypeDlg(IdTypeRecord& record, DbHandle database, QWidget* parent)
+    : QDialog(parent), idType_(&record), database_(database), layout_(CreateDialogLayout(this)) {
+  build(record.NAME, record.FLAGS, record.AFID_IDT == 0);
+}
+
+void ValueTypeDlg::build(const char16_t* name, int32_t flags, bool isNew) {
+  setObjectName(QStringLiteral("ValueTypeDlg"));
+  const QString word = nameType_ ? Text(10824, u"Name Type") : Text(10739, u"Identifier Type");
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + word + QStringLiteral(" (") +
+                 (isNew ? Text(10402, u"New") : Text(10404, u"Edit")) + u')');
+  auto* label = new QLabel(Text(10316, u"Type"), this);
+  name_ = new QLineEdit(QString::fromUtf16(name), this);
+  name_->setMaxLength(50);
+  name_->setMinimumWidth(260);
+  layout_->registerControl(kLabel, label, kAnchorFixed);
+  layout_->registerControl(kName, name_, kAnchorGrowWidth);
+  auto* grid = new QGridLayout;
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(name_, 0, 1);
+  if (idType_) {
+    shared_ = new QCheckBox(Text(10448, u"Shared ID"), this);
+    shared_->setChecked((flags & kSharedIdType) != 0);
+    layout_->registerControl(kShared, shared_, kAnchorFixed);
+    layout_->setTip(kShared, 10449, u"IDs that can be shared with multiple animals simultaneously.  (Eg. AKC Litter #)",
+                    10448, u"Shared ID");
+    grid->addWidget(shared_, 1, 1);
+  }
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(grid);
+  main->addStretch(1);
+  main->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &ValueTypeDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &ValueTypeDlg::reject);
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  name_->setFocus();
+  layout_->ready = true;
+}
+
+void ValueTypeDlg::accept() {
+  char16_t name[256] = {};
+  CopyToBuffer(name_->text(), name, 256);
+  TrimText(u'B', name);
+  const int32_t flags = shared_ && shared_->isChecked() ? kSharedIdType : 0;
+  const char16_t* storedName = nameType_ ? nameType_->NAME : idType_->NAME;
+  const int32_t storedFlags = nameType_ ? 0 : idType_->FLAGS;
+  if (Same(storedName, name) && (nameType_ || storedFlags == flags)) {
+    done(2);
+    return;
+  }
+  const int failed = nameType_ ? SaveNameType(this, database_, *nameType_, name, 0)
+                               : SaveIdType(this, database_, *idType_, name, flags);
+  if (failed != 0) {
+    if (QWidget* control = layout_->control(failed)) control->setFocus();
+    return;
+  }
+  done(1);
+}
+
+void ValueTypeDlg::reject() { done(2); }
+
+int RunNameTypeDialog(QWidget* parent, DbHandle database, NameTypeRecord& record) {
+  ValueTypeDlg dialog(record, database, parent);
+  return RunModal(dialog) == 1 ? 1 : 2;
+}
+
+int RunIdTypeDialog(QWidget* parent, DbHandle database, IdTypeRecord& record) {
+  ValueTypeDlg dialog(record, database, parent);
+  return RunModal(dialog) == 1 ? 1 : 2;
+}
+
+// ---- List callbacks ----
+
+int NameTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
+  return FillTypes<NameTypeRecord>(dialog, database, listId, compare, sortSlot);
+}
+int IdTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
+  return FillTypes<IdTypeRecord>(dialog, database, listId, compare, sortSlot);
+}
+int NameTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(CellText(*Row<NameTypeRecord>(row), column), buffer, capacity);
+  return 1;
+}
+int IdTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(CellText(*Row<IdTypeRecord>(row), column), buffer, capacity);
+  return 1;
+}
+int NameTypeListCompare(const void* first, const void* second, QDialog* dialog) {
+  return CompareTypes<NameTypeRecord>(first, second, dialog);
+}
+int IdTypeListCompare(const void* first, const void* second, QDialog* dialog) {
+  return CompareTypes<IdTypeRecord>(first, second, dialog);
+}
+RecordId NameTypeListAdd(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew) {
+  return AddType<NameTypeRecord>(dialog, database, list, selectNew);
+}
+RecordId IdTypeListAdd(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew) {
+  return AddType<IdTypeRecord>(dialog, database, list, selectNew);
+}
+int NameTypeListEdit(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return EditType<NameTypeRecord>(dialog, database, list);
+}
+int IdTypeListEdit(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return EditType<IdTypeRecord>(dialog, database, list);
+}
+int NameTypeListDelete(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return DeleteType<NameTypeRecord>(dialog, database, list);
+}
+int IdTypeListDelete(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return DeleteType<IdTypeRecord>(dialog, database, list);
+}
+int NameTypeListUsage(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return TypeUsage<NameTypeRecord>(dialog, database, list);
+}
+int IdTypeListUsage(QDialog* dialog, DbHandle database, RecordListView* list) {
+  return TypeUsage<IdTypeRecord>(dialog, database, list);
+}
+int NameTypeListFind(const char16_t* text, const void* row) {
+  return RowTextContains(text, Row<NameTypeRecord>(row)->NAME, nullptr);
+}
+int IdTypeListFind(const char16_t* text, const void* row) {
+  return RowTextContains(text, Row<IdTypeRecord>(row)->NAME, nullptr);
+}
+int NameTypeListSelect(QDialog* dialog, RecordListView* list) { return SelectType<NameTypeRecord>(dialog, list); }
+int IdTypeListSelect(QDialog* dialog, RecordListView* list) { return SelectType<IdTypeRecord>(dialog, list); }
+
+int ShowNameTypesList(QWidget* window, DbHandle database) {
+  ListDialogParams params = TypeListParams<NameTypeRecord>(database, false, nullptr);
+  return RunListDialog(window, params);
+}
+int ShowIdTypesList(QWidget* window, DbHandle database) {
+  ListDialogParams params = TypeListParams<IdTypeRecord>(database, false, nullptr);
+  return RunListDialog(window, params);
+}
+RecordId PickNameType(QWidget* window, DbHandle database, const char16_t* helpTopic) {
+  return PickType<NameTypeRecord>(window, database, helpTopic);
+}
+RecordId PickIdType(QWidget* window, DbHandle database, const char16_t* helpTopic) {
+  return PickType<IdTypeRecord>(window, database, helpTopic);
+}

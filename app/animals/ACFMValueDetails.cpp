@@ -1,0 +1,214 @@
+#include "animals/ACFMValueDetails.h"
+
+#include "animals/ACFMTypeLists.h"
+#include "animals/ACFMValueEditor.h"
+#include "details/ACFMDetailNodes.h"
+
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+template <class Params>
+struct DetailTraits;
+
+template <>
+struct DetailTraits<NameEditParams> {
+  using Link = NameXrefRecord;
+  using Value = AltNameRecord;
+  static constexpr int kLinkKind = kRowNameLink;
+  static constexpr int kValueKind = kRowAltName;
+  static constexpr const char16_t* kModule = u"ACFMName";
+  static constexpr const char16_t* kHelp = u"::/html/AFNames.htm#Add";
+  static RecordId Pick(QWidget* w, DbHandle db) { return PickNameType(w, db, kHelp); }
+  static int FindType(DbHandle db, RecordId key, NameTypeRecord* t) { return FindNameTypeById(db, key, t); }
+  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasNameOfType(db, a, t, found); }
+  static int Run(QWidget* w, DbHandle db, NameEditParams& p) { return RunEditNameDialog(w, db, p); }
+  static RecordId LinkKey(const Link& l) { return l.AFID_NMX; }
+  static RecordId LinkValue(const Link& l) { return l.AFID_NMV; }
+  static RecordId ValueType(const Value& v) { return v.AFID_NMT; }
+  static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadAltName); }
+  static int Write(DbHandle db, Value& v) { return WriteAltName(db, v, false); }
+  static int DeleteLink(DbHandle db, RecordId key) { return DeleteNameXrefRow(db, key); }
+  static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
+    if (field != 0x2 || std::u16string_view(stored.NMVVALUE) == std::u16string_view(edited.NMVVALUE)) return 0;
+    CopyText(edited.NMVVALUE, stored.NMVVALUE, 256, 0);
+    return 0x2;
+  }
+};
+
+template <>
+struct DetailTraits<IdEditParams> {
+  using Link = IdXrefRecord;
+  using Value = IdentifierRecord;
+  static constexpr int kLinkKind = kRowIdLink;
+  static constexpr int kValueKind = kRowIdentifier;
+  static constexpr const char16_t* kModule = u"ACFMID";
+  static constexpr const char16_t* kHelp = u"::/html/AFIdentifiers.htm#Add";
+  static RecordId Pick(QWidget* w, DbHandle db) { return PickIdType(w, db, kHelp); }
+  static int FindType(DbHandle db, RecordId key, IdTypeRecord* t) { return FindIdTypeById(db, key, t); }
+  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasIdOfType(db, a, t, found); }
+  static int Run(QWidget* w, DbHandle db, IdEditParams& p) { return RunEditIdDialog(w, db, p); }
+  static RecordId LinkKey(const Link& l) { return l.AFID_IDX; }
+  static RecordId LinkValue(const Link& l) { return l.AFID_IDV; }
+  static RecordId ValueType(const Value& v) { return v.AFID_IDT; }
+  static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadIdentifier); }
+  static int Write(DbHandle db, Value& v) { return WriteIdentifier(db, v, false); }
+  static int DeleteLink(DbHandle db, RecordId key) { return DeleteIdXrefRow(db, key); }
+  static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
+    if (field == 0x2 && std::u16string_view(stored.IDVVALUE) != std::u16string_view(edited.IDVVALUE)) {
+      CopyText(edited.IDVVALUE, stored.IDVVALUE, 256, 0);
+      return 0x2;
+    }
+    if (field == 0x4 && std::u16string_view(stored.COMMENT) != std::u16string_view(edited.COMMENT)) {
+      CopyText(edited.COMMENT, stored.COMMENT, 256, 0);
+      return 0x4;
+    }
+    return 0;
+  }
+};
+
+template <class Params>
+int AddForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  using T = DetailTraits<Params>;
+  const RecordId typeKey = T::Pick(window, database);
+  if (typeKey == 0) return 0;
+  auto params = std::make_unique<Params>();
+  if (T::FindType(database, typeKey, &params->type) != 1 || params->type.NAME[0] == 0 || animal == 0) return 0;
+  int found = 0;
+  if (!T::HasOfType(database, animal, typeKey, &found)) {
+    ReportDbError(window, database, T::kModule, __LINE__);
+    return 0;
+  }
+  if (found) {
+    MessageBox(window, Text(10636, u"The animal already has this type and duplicates are not allowed"),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  params->animal = animal;
+  params->mode = kValueWriteMode;
+  if (T::Run(window, database, *params) != 1) return 0;
+  if (T::LinkKey(params->link) == 0 || !details1) return 1;
+  ListNode node;
+  node.kind = static_cast<int16_t>(T::kLinkKind);
+  node.record = MakeRecordBlock(params->link);
+  InsertDetailRow(details1, 0, node, true);
+  details1->setEnabled(true);
+  return 1;
+}
+
+template <class Params>
+int EditFromDetails(QWidget* window, DbHandle database, RecordListView* details1, int row, RecordId animal) {
+  using T = DetailTraits<Params>;
+  ListNode* node = DetailNodeAt(details1, row);
+  auto* link = node && node->kind == T::kLinkKind ? node->template recordAs<typename T::Link>() : nullptr;
+  if (!link) return 1;
+  auto params = std::make_unique<Params>();
+  params->animal = animal;
+  params->mode = kValueWriteMode;
+  params->link = *link;
+  if (!T::ReadValue(database, T::LinkValue(*link), params->value) ||
+      !T::FindType(database, T::ValueType(params->value), &params->type)) {
+    ReportDbError(window, database, T::kModule, __LINE__);
+    return 1;
+  }
+  if (T::Run(window, database, *params) != 1) return 1;
+  if (T::LinkKey(params->link) != 0) {
+    *link = params->link;
+    details1->records()->refreshRow(row);
+  } else {
+    details1->records()->removeRecordAt(row);
+  }
+  return 1;
+}
+
+template <class Params>
+int DeleteFromDetails(QWidget* window, DbHandle database, RecordListView* details1) {
+  using T = DetailTraits<Params>;
+  const int row = GetSelectedListItem(details1);
+  if (row < 0) {
+    ShowSelectItem(window);
+    return 0;
+  }
+  const ListNode* node = DetailNodeAt(details1, row);
+  const auto* link = node && node->kind == T::kLinkKind ? node->template recordAs<typename T::Link>() : nullptr;
+  if (!link || T::LinkKey(*link) == 0) return 0;
+  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  const RecordId key = T::LinkKey(*link);
+  if (!T::DeleteLink(database, key)) {
+    ReportDbError(window, database, T::kModule, __LINE__);
+    return 0;
+  }
+  // The row goes only once its link is gone.
+  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  details1->records()->removeRecordAt(row);
+  return 1;
+}
+
+template <class Params>
+int SaveCellEdits(QWidget* window, DbHandle database, RecordListView* details2, const ListNode& linkNode) {
+  using T = DetailTraits<Params>;
+  const auto* link = linkNode.kind == T::kLinkKind ? linkNode.template recordAs<typename T::Link>() : nullptr;
+  if (!link) return 1;
+  auto stored = std::make_unique<typename T::Value>();
+  if (!T::ReadValue(database, T::LinkValue(*link), *stored)) {
+    ShowLastDbError(window, database);
+    return 0;
+  }
+  int32_t changes = 0;
+  for (int i = 0; details2 && i < details2->records()->count(); ++i) {
+    const ListNode* node = DetailNodeAt(details2, i);
+    const auto* edited = node && node->kind == T::kValueKind ? node->template recordAs<typename T::Value>() : nullptr;
+    if (edited) changes |= T::Changes(*stored, *edited, node->field);
+  }
+  if (changes == 0) return 1;
+  stored->MODIFIED = changes | kChangedTimestamp;
+  GetNowTimestamp(stored->TIMESTAMP);
+  if (!T::Write(database, *stored)) {
+    ShowLastDbError(window, database);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int AddNameForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  return AddForAnimal<NameEditParams>(window, database, details1, animal);
+}
+int AddIdForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  return AddForAnimal<IdEditParams>(window, database, details1, animal);
+}
+int DetailsNameEdit(QWidget* window, DbHandle database, RecordListView* details1, int row, RecordId animal) {
+  return EditFromDetails<NameEditParams>(window, database, details1, row, animal);
+}
+int DetailsIdEdit(QWidget* window, DbHandle database, RecordListView* details1, int row, RecordId animal) {
+  return EditFromDetails<IdEditParams>(window, database, details1, row, animal);
+}
+int DetailsNameDelete(QWidget* window, DbHandle database, RecordListView* details1) {
+  return DeleteFromDetails<NameEditParams>(window, database, details1);
+}
+int DetailsIdDelete(QWidget* window, DbHandle database, RecordListView* details1) {
+  return DeleteFromDetails<IdEditParams>(window, database, details1);
+}
+int SaveNameCellEdits(QWidget* window, DbHandle database, RecordListView* details2, const ListNode& linkNode) {
+  return SaveCellEdits<NameEditParams>(window, database, details2, linkNode);
+}
+int SaveIdCellEdits(QWidget* window, DbHandle database, RecordListView* details2, const ListNode& linkNode) {
+  return SaveCellEdits<IdEditParams>(window, database, details2, linkNode);
+}
