@@ -2,6 +2,7 @@
 
 #include "events/ACFMEventCharacteristicsPage.h"
 #include "events/ACFMEventGeneralPage.h"
+#include "events/ACFMEventMedicationPage.h"
 #include "events/ACFMEventTreatmentPage.h"
 
 #include "animals/ACFMAnimalList.h"
@@ -116,9 +117,10 @@ void EditEventDlg::createPages() {
     if (row.needs != 0 && (flags & row.needs) == 0) continue;
     switch (row.number) {
       case kEventGeneralPage: entry.page = new EventGeneralPage(params_, database_, tabs_); break;
+      case kEventMedicationPage: entry.page = new EventMedicationPage(params_, database_, tabs_); break;
       case kEventTreatmentPage: entry.page = new EventTreatmentPage(params_, tabs_); break;
       case kEventCharacteristicsPage: entry.page = new EventCharacteristicsPage(params_, database_, tabs_); break;
-      default: entry.page = new EventKeptFieldsPage(params_, row.number, tabs_); break;
+      default: continue;
     }
     tabs_->addTab(entry.page, Text(row.titleNumber, row.title));
   }

@@ -2,6 +2,8 @@
 // transaction.
 #include "events/ACFMEvent.h"
 
+#include "events/ACFMMedicalInventory.h"
+
 #include "animals/ACFMAnimalList.h"
 
 #include "core/TextUtil.h"
@@ -172,9 +174,6 @@ int EditEventDlg::save(EventPageBlock& block, int born, const std::vector<Record
     ShowLastDbError(this, database_);
     return 0;
   }
-  // The Medication page keeps the inventory item's remaining quantity in step; until it
-  // exists an event's item and dose are only carried over unchanged.
-
   for (const TabPageEntry& entry : pages_) {
     if (entry.marker == kTabTableEnd) break;
     if (entry.page && !PageRowsWritten(entry.page, block)) {
@@ -193,12 +192,27 @@ int EditEventDlg::save(EventPageBlock& block, int born, const std::vector<Record
     return 0;
   }
 
+  // A dose drawn from an inventory item asks how much of it remains. The item is its
+  // own record, so this runs once the event and its links are stored.
+  const bool askRemaining = event.AFID_MIN != 0 && event.DOSE[0] != 0 &&
+                            (isNew || !Same(event.DOSE, stored.DOSE));
+  const QString doseBefore = isNew ? QString() : QString::fromUtf16(stored.DOSE);
+  const RecordId unitsBefore = isNew ? 0 : stored.AFID_UNITS;
+
   const int32_t exact = event.nextPlannedExact;
   params_.event = event;
   params_.event.MODIFIED = 0;
   params_.event.nextPlannedExact = exact;
   if (editorLink.AFID_EVX == 0) params_.animal = 0;
   params_.link = editorLink;
+  if (askRemaining) {
+    auto item = std::make_unique<MedInventoryRecord>();
+    if (ReadRecordInto(database_, event.AFID_MIN, *item, ReadMedInventory) && item->AFID_MIN != 0) {
+      TrimRecordTexts(TableList, kTableMedicalInventory, item.get(), {});
+      UpdateMedInventoryRemaining(this, database_, *item, doseBefore, unitsBefore, QString::fromUtf16(event.DOSE),
+                                  event.AFID_UNITS);
+    }
+  }
   return 1;
 }
 

@@ -71,39 +71,3 @@ void EventTreatmentPage::checkAndCopy(PageBlock& pageBlock) {
     CopyToBuffer(TrimmedText(u'B', text), event.*field.column, kTreatmentCapacity);
   }
 }
-
-EventKeptFieldsPage::EventKeptFieldsPage(EventEditParams& params, int page, QWidget* parent)
-    : EditorPage(parent), params_(params), page_(page) {
-  setObjectName(page == kEventMedicationPage ? QStringLiteral("EventMedicationPage")
-                                             : QStringLiteral("EventCharacteristicsPage"));
-  auto* note = new QLabel(Text(0, u"These fields cannot be changed here yet; the event keeps its stored values."), this);
-  note->setWordWrap(true);
-  auto* column = new QVBoxLayout(this);
-  column->addWidget(note);
-  column->addStretch(1);
-}
-
-void EventKeptFieldsPage::checkAndCopy(PageBlock& pageBlock) {
-  EventRecord& event = static_cast<EventPageBlock&>(pageBlock).event;
-  const EventRecord& stored = params_.event;
-  if (page_ == kEventCharacteristicsPage) {
-    event.WEIGHT = stored.WEIGHT;
-    return;
-  }
-  event.AFID_MEDNAME = stored.AFID_MEDNAME;
-  event.AFID_MIN = stored.AFID_MIN;
-  event.AFID_SM = stored.AFID_SM;
-  event.AFID_ROUTE = stored.AFID_ROUTE;
-  event.AFID_FORM = stored.AFID_FORM;
-  event.AFID_DM = stored.AFID_DM;
-  event.AFID_DL = stored.AFID_DL;
-  CopyText(stored.DOSE, event.DOSE, 11, 0);
-  event.AFID_UNITS = stored.AFID_UNITS;
-  CopyText(stored.FREQDUR, event.FREQDUR, 26, 0);
-  CopyText(stored.LOT, event.LOT, 21, 0);
-  CopyText(stored.CPT, event.CPT, 11, 0);
-  event.CPTTYPE = stored.CPTTYPE;
-  event.AFID_AB = stored.AFID_AB;
-  CopyText(stored.NEXTPLANNED, event.NEXTPLANNED, 256, 0);
-  event.nextPlannedExact = IsExactStoredDate(stored.NEXTPLANNED);
-}

@@ -1,7 +1,5 @@
 // The Treatment page of the event editor (template 1361): symptoms, diagnosis and
-// treatment, each enabled by its bit of the event type; and the page that stands for the
-// Characteristics and Medication pages until they are built: it keeps the event's stored
-// values of their columns, so that an edit made here loses none of them.
+// treatment, each enabled by its bit of the event type.
 #pragma once
 
 #include "events/EventEditBlock.h"
@@ -34,19 +32,4 @@ class EventTreatmentPage : public EditorPage {
  private:
   EventEditParams& params_;
   DialogLayout* layout_;
-};
-
-class EventKeptFieldsPage : public EditorPage {
-  Q_OBJECT
-
- public:
-  // `page` is kEventCharacteristicsPage or kEventMedicationPage.
-  EventKeptFieldsPage(EventEditParams& params, int page, QWidget* parent = nullptr);
-
- protected:
-  void checkAndCopy(PageBlock& block) override;
-
- private:
-  EventEditParams& params_;
-  int page_;
 };

@@ -7,6 +7,7 @@
 #include "main/ACFMFile.h"
 #include "main/ACFMAnimalValueCommands.h"
 #include "main/ACFMFinanceCommands.h"
+#include "main/ACFMMedicalCommands.h"
 #include "main/ACFMProductionCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
@@ -161,7 +162,8 @@ void EditPedigree(MainDlg* main) {
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
       RunEventCommand(window, commandId) || RunFinanceCommand(window, commandId) ||
-      RunAnimalValueCommand(window, commandId) || RunProductionCommand(window, commandId))
+      RunAnimalValueCommand(window, commandId) || RunMedicalCommand(window, commandId) ||
+      RunProductionCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -248,7 +250,7 @@ bool IsMainCommandAvailable(int commandId) {
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
              IsEventCommand(commandId) || IsFinanceCommand(commandId) ||
-             IsAnimalValueCommand(commandId) || IsProductionCommand(commandId);
+             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId);
   }
 }
 

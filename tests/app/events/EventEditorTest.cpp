@@ -177,13 +177,15 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
   const RecordId ewe = AddAnimal(u"Ewe");
   // The type lost its end date, reason and treatment fields; it keeps the medication.
   const RecordId treated = AddEventType(u"Treated", kEventClassIllness, kEventMedication, paddock_);
+  const RecordId penicillin =
+      Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
   const RecordId event = AddEvent(treated, [&](EventRecord& e) {
     SetText(e.DATE, u"a20240101");
     SetText(e.DATE2, u"a20240105");
     SetText(e.REASON, u"lame");
     SetText(e.COMMENT, u"left fore");
     SetText(e.SYMPTOMS, u"limping");
-    e.AFID_MEDNAME = 77;
+    e.AFID_MEDNAME = penicillin;
     e.AFID_LOC = paddock_;
   });
   EventXrefRecord link{};
@@ -197,7 +199,7 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
   EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, ewe, &link), 1);
   EXPECT_EQ(StoredOne(u"SELECT DATE, TRIM(DATE2), TRIM(REASON), COMMENT, TRIM(SYMPTOMS), AFID_MEDNAME, MODIFIED "
                       u"FROM dbEvent"_s),
-            QStringLiteral("a20240101|||left fore||77|%1").arg(0x4 | 0x10 | 0x40000 | 0x10000000));
+            QStringLiteral("a20240101|||left fore||%1|%2").arg(penicillin).arg(0x4 | 0x10 | 0x40000 | 0x10000000));
   EXPECT_NE(link.AFID_EVX, 0);
 
   PlanEditor([](EditEventDlg&) {});

@@ -1,0 +1,112 @@
+#include "events/MedInventoryRules.h"
+
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <string_view>
+
+namespace {
+
+bool Same(const char16_t* first, const char16_t* second) {
+  return std::u16string_view(first) == std::u16string_view(second);
+}
+
+}  // namespace
+
+int ReadDefaultMedInventory() {
+  int32_t value = 0;
+  if (ReadRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, u"DefaultMIN") != 0) return 0;
+  return value == 1 ? 1 : 0;
+}
+
+bool IsDepleted(const MedInventoryRecord& item) { return (item.FLAGS & kMedInventoryDepleted) != 0; }
+
+int32_t MedInventoryChangeMask(const MedInventoryRecord& stored, const MedInventoryRecord& edited) {
+  int32_t mask = 0;
+  const auto number = [&](int32_t bit, int32_t a, int32_t b) {
+    if (a != b) mask |= bit;
+  };
+  const auto text = [&](int32_t bit, const char16_t* a, const char16_t* b) {
+    if (!Same(a, b)) mask |= bit;
+  };
+  number(0x1, stored.FLAGS, edited.FLAGS);
+  number(0x2, stored.AFID_MEDNAME, edited.AFID_MEDNAME);
+  text(0x4, stored.DATE, edited.DATE);
+  text(0x8, stored.DATE2, edited.DATE2);
+  text(0x10, stored.COST, edited.COST);
+  number(0x20, stored.AFID_SM, edited.AFID_SM);
+  number(0x40, stored.AFID_ROUTE, edited.AFID_ROUTE);
+  number(0x80, stored.AFID_FORM, edited.AFID_FORM);
+  number(0x100, stored.AFID_DM, edited.AFID_DM);
+  text(0x200, stored.QUANTITY, edited.QUANTITY);
+  number(0x400, stored.Q_AFID_UNITS, edited.Q_AFID_UNITS);
+  text(0x800, stored.REMAINING, edited.REMAINING);
+  number(0x1000, stored.R_AFID_UNITS, edited.R_AFID_UNITS);
+  text(0x2000, stored.LOT, edited.LOT);
+  text(0x4000, stored.COMMENT, edited.COMMENT);
+  return mask;
+}
+
+ExpiryReminderStep ExpiryReminderAfterEdit(const MedInventoryRecord& stored, const MedInventoryRecord& edited,
+                                           int32_t changes) {
+  const bool flagsChanged = (changes & 0x1) != 0;
+  const bool reminderColumns = (changes & (0x2 | 0x4 | 0x8 | 0x20 | 0x2000)) != 0;
+  if (IsDepleted(edited)) {
+    const bool newlyDepleted = flagsChanged && !IsDepleted(stored);
+    return newlyDepleted || reminderColumns ? ExpiryReminderStep::kDelete : ExpiryReminderStep::kNone;
+  }
+  if ((flagsChanged && edited.DATE2[0] != 0) || reminderColumns) return ExpiryReminderStep::kRewrite;
+  return ExpiryReminderStep::kNone;
+}
+
+int DeleteExpiryReminders(DbHandle database, RecordId key, int force) {
+  return UpdateRemindersOfRecord(database, key, kMedInventoryReminderType, kMedInventoryReminderKind, u"", u"", u"",
+                                 u"", 0, force);
+}
+
+int InsertMedInventoryCopy(DbHandle database, MedInventoryRecord& item) {
+  MedInventoryRecord copy = item;
+  copy.AFID_MIN = NewRecordId(database, kTableMedicalInventory, 1);
+  copy.MODIFIED = kNewRow;
+  copy.FLAGS &= ~kMedInventoryDepleted;
+  GetTodayStoredDate(copy.DATE, 256);
+  copy.DATE2[0] = 0;
+  CopyText(copy.QUANTITY, copy.REMAINING, 11, 0);
+  copy.R_AFID_UNITS = copy.Q_AFID_UNITS;
+  copy.LOT[0] = 0;
+  GetNowTimestamp(copy.TIMESTAMP);
+  if (copy.AFID_MIN == 0 || !WriteMedInventory(database, copy, false)) return 0;
+  copy.MODIFIED = 0;
+  item = copy;
+  return 1;
+}
+
+int MarkMedInventoryDepleted(DbHandle database, MedInventoryRecord& item) {
+  if (IsDepleted(item)) return 1;
+  MedInventoryRecord changed = item;
+  changed.FLAGS |= kMedInventoryDepleted;
+  changed.MODIFIED = 0x1 | kChangedTimestamp;
+  GetNowTimestamp(changed.TIMESTAMP);
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen() || !WriteMedInventory(database, changed, false) ||
+      !DeleteExpiryReminders(database, changed.AFID_MIN, 0) || !transaction.Commit())
+    return 0;
+  changed.MODIFIED = 0;
+  item = changed;
+  return 1;
+}
+
+int DeleteMedInventoryWithReminders(DbHandle database, RecordId key) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen() || !DeleteExpiryReminders(database, key, 1) || !DeleteMedInventoryRow(database, key))
+    return 0;
+  return transaction.Commit();
+}

@@ -1,0 +1,269 @@
+#include "app/events/EventsFixture.h"
+
+#include "events/ACFMMedInventoryList.h"
+#include "events/ACFMMedicalInventory.h"
+#include "events/ACFMMeds.h"
+#include "events/MedInventoryRules.h"
+
+#include "core/DecimalAmount.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "db/EventTypes.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RecordReminders.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MedicalInventoryTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
+    ml_ = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
+      SetText(l.NAME, u"ml");
+      l.TYPE = 5;
+    });
+  }
+  RecordId AddItem(const char16_t* expires, const char16_t* remaining = u"10.000", int32_t flags = 0) {
+    return Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
+      i.AFID_MEDNAME = penicillin_;
+      SetText(i.DATE, u"a20240101");
+      SetText(i.DATE2, expires);
+      SetText(i.QUANTITY, u"10.000");
+      i.Q_AFID_UNITS = ml_;
+      SetText(i.REMAINING, remaining);
+      i.R_AFID_UNITS = ml_;
+      SetText(i.LOT, u"ab12");
+      i.FLAGS = flags;
+    });
+  }
+  MedInventoryRecord Item(RecordId key) {
+    MedInventoryRecord item{};
+    EXPECT_TRUE(ReadRecordInto(db_, key, item, ReadMedInventory));
+    TrimRecordTexts(TableList, kTableMedicalInventory, &item, {});
+    return item;
+  }
+  QString Reminders(RecordId item) {
+    return Stored(u"SELECT DATE FROM dbReminder WHERE TARGET = 6 AND AFID_XXX = %1"_s.arg(item)).join(u',');
+  }
+  template <class W = QWidget>
+  static W* At(EditMedInventoryDlg& editor, int id) {
+    return editor.dialogLayout()->template control<W>(id);
+  }
+
+  RecordId penicillin_ = 0;
+  RecordId ml_ = 0;
+};
+
+TEST_F(MedicalInventoryTest, TheFourModesDifferInTitleTipAndOpenFields) {
+  const RecordId stored = AddItem(u"a20301231");
+  struct Case {
+    const char* mode;
+    bool isNew;
+    int copy, updateRemaining;
+    QString title, tip;
+    bool quantityOpen;
+  };
+  const Case cases[] = {
+      {"New", true, 0, 0, u"Medical Inventory (New)"_s, u"Tip: Leave Remaining"_s, true},
+      {"Edit", false, 0, 0, u"Medical Inventory (Edit)"_s, u"Tip: Quantity should never change"_s, true},
+      {"Copy", false, 1, 0, u"Copy Medical Inventory"_s, u"Tip: Quantity should never change"_s, true},
+      {"Update Remaining", false, 0, 1, u"Update Remaining for Medical Inventory"_s,
+       u"Tip: Setting Remaining to 0"_s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    MedInventoryRow row;
+    if (!c.isNew) row.item = Item(stored);
+    MedInventoryEditMode mode;
+    mode.copy = c.copy;
+    mode.updateRemaining = c.updateRemaining;
+    mode.doseAfter = u"2.000"_s;
+    mode.doseAfterUnits = ml_;
+    EditMedInventoryDlg editor(db_, row, mode);
+    editor.show();
+    EXPECT_TRUE(editor.windowTitle().endsWith(c.title)) << editor.windowTitle().toStdString();
+    EXPECT_TRUE(At<QGroupBox>(editor, EditMedInventoryDlg::kTip)->title().startsWith(c.tip));
+    EXPECT_EQ(At(editor, EditMedInventoryDlg::kQuantity)->isEnabled(), c.quantityOpen);
+    EXPECT_EQ(At(editor, EditMedInventoryDlg::kMedicationList)->isVisible(), c.quantityOpen);
+    EXPECT_TRUE(At(editor, EditMedInventoryDlg::kRemaining)->isEnabled());
+    EXPECT_TRUE(At(editor, EditMedInventoryDlg::kDepleted)->isEnabled());
+    EXPECT_EQ(At<QLabel>(editor, EditMedInventoryDlg::kDoseAfter)->text(),
+              c.updateRemaining ? u"Dose: 2.000 ml"_s : QString());
+    if (c.updateRemaining) SaveScreenshot(editor, "MedInventoryUpdateRemaining");
+  }
+}
+
+TEST_F(MedicalInventoryTest, ANewItemTakesItsQuantityAsRemainingAndGetsItsExpiryReminder) {
+  MedInventoryRow row;
+  EditMedInventoryDlg editor(db_, row, MedInventoryEditMode{});
+  editor.show();
+  At<QComboBox>(editor, EditMedInventoryDlg::kMedication)->setCurrentText(u"Penicillin"_s);
+  At<QLineEdit>(editor, EditMedInventoryDlg::kExpiration)->setText(FormatStoredDate(u"a20301231"_s, 0));
+  At<QLineEdit>(editor, EditMedInventoryDlg::kQuantity)->setText(u"5"_s);
+  At<QComboBox>(editor, EditMedInventoryDlg::kQuantityUnits)->setCurrentText(u"ml"_s);
+  SaveScreenshot(editor, "MedInventoryNew");
+  Press(editor, EditMedInventoryDlg::kOk);
+  ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+  EXPECT_EQ(StoredOne(u"SELECT QUANTITY, REMAINING, R_AFID_UNITS = Q_AFID_UNITS FROM dbMedicalInventory"_s),
+            u"5.000|5.000|1"_s);
+  EXPECT_EQ(Reminders(row.item.AFID_MIN), u"a20301231"_s);
+}
+
+TEST_F(MedicalInventoryTest, AmountsAndExpirationAreCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* quantity;
+    const char* expiration;
+    QString message;
+  };
+  const Case cases[] = {
+      {"0", "", u"Error: Invalid value"_s},
+      {"abc", "", u"Error: Invalid value"_s},
+      {"1234567", "", QString::fromUtf16(kAmountTooLongText)},
+      {"5", "2030", u"Error: Date must be a complete date with month, day and year only"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    MedInventoryRow row;
+    EditMedInventoryDlg editor(db_, row, MedInventoryEditMode{});
+    editor.show();
+    At<QComboBox>(editor, EditMedInventoryDlg::kMedication)->setCurrentText(u"Penicillin"_s);
+    At<QLineEdit>(editor, EditMedInventoryDlg::kQuantity)->setText(QString::fromUtf8(c.quantity));
+    At<QComboBox>(editor, EditMedInventoryDlg::kQuantityUnits)->setCurrentText(u"ml"_s);
+    At<QLineEdit>(editor, EditMedInventoryDlg::kExpiration)->setText(QString::fromUtf8(c.expiration));
+    ui.planAnswer(IDOK);
+    Press(editor, EditMedInventoryDlg::kOk);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(BoxTexts().last(), c.message);
+  }
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMedicalInventory"_s), u"0"_s);
+}
+
+TEST_F(MedicalInventoryTest, EditsMoveOrRemoveTheExpiryReminderAndKeepCaseOnlyChanges) {
+  const RecordId key = AddItem(u"a20301231");
+  ASSERT_TRUE(UpdateMedInventoryReminder(db_, Item(key)));
+  const auto edit = [&](auto change) {
+    MedInventoryRow row;
+    row.item = Item(key);
+    EditMedInventoryDlg editor(db_, row, MedInventoryEditMode{});
+    editor.show();
+    change(editor);
+    Press(editor, EditMedInventoryDlg::kOk);
+    EXPECT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+  };
+  edit([](EditMedInventoryDlg& e) { At<QLineEdit>(e, EditMedInventoryDlg::kLot)->setText(u"AB12"_s); });
+  EXPECT_EQ(StoredOne(u"SELECT LOT FROM dbMedicalInventory"_s), u"AB12"_s);
+  EXPECT_EQ(StoredOne(u"SELECT TASK LIKE '%''AB12''%' FROM dbReminder"_s), u"1"_s);
+
+  edit([](EditMedInventoryDlg& e) {
+    At<QLineEdit>(e, EditMedInventoryDlg::kExpiration)->setText(FormatStoredDate(u"a20310630"_s, 0));
+  });
+  EXPECT_EQ(Reminders(key), u"a20310630"_s);
+
+  edit([](EditMedInventoryDlg& e) { At<QLineEdit>(e, EditMedInventoryDlg::kRemaining)->setText(u"0"_s); });
+  EXPECT_EQ(StoredOne(u"SELECT REMAINING, FLAGS FROM dbMedicalInventory"_s), u"0.000|1"_s);
+  EXPECT_EQ(Reminders(key), QString()) << "a depleted item keeps no expiry reminder";
+}
+
+TEST_F(MedicalInventoryTest, TheDepletedButtonMarksTickedItemsAndDropsTheirReminders) {
+  const RecordId first = AddItem(u"a20301231");
+  const RecordId second = AddItem(u"a20311231");
+  ASSERT_TRUE(UpdateMedInventoryReminder(db_, Item(first)));
+  ASSERT_TRUE(UpdateMedInventoryReminder(db_, Item(second)));
+  ui.planDialog([&](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListModel* rows = list.list()->records();
+    ASSERT_EQ(rows->count(), 2);
+    QWidget* depleted = Control(list, ListManagerDlg::kCustomButton1);
+    EXPECT_FALSE(depleted->isVisible());
+    for (int n = 0; n < rows->count(); ++n)
+      if (rows->recordAt<MedInventoryRow>(n)->item.AFID_MIN == first)
+        rows->setData(rows->index(n, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(depleted->isVisible());
+    SaveScreenshot(list, "MedInventoryList");
+    Press(list, ListManagerDlg::kCustomButton1);
+    EXPECT_FALSE(depleted->isVisible());
+    EXPECT_FALSE(MedInventoryListAnyChecked(list.list()));
+    list.reject();
+  });
+  ShowMedInventoryList(nullptr, db_, 0, kMedInventoryAll, 0);
+  EXPECT_EQ(Stored(u"SELECT AFID_MIN, FLAGS FROM dbMedicalInventory ORDER BY AFID_MIN"_s),
+            (QStringList{u"%1|1"_s.arg(first), u"%1|0"_s.arg(second)}));
+  EXPECT_EQ(Reminders(first), QString());
+  EXPECT_EQ(Reminders(second), u"a20311231"_s);
+}
+
+TEST_F(MedicalInventoryTest, ACopyStartsAFreshPurchaseAndACancelledCopyIsRemoved) {
+  const RecordId stored = AddItem(u"a20301231", u"3.000", kMedInventoryDepleted);
+  MedInventoryRecord copy = Item(stored);
+  ASSERT_TRUE(InsertMedInventoryCopy(db_, copy));
+  char16_t today[16] = {};
+  GetTodayStoredDate(today, 16);
+  EXPECT_EQ(StoredOne(u"SELECT DATE, DATE2, LOT, REMAINING, FLAGS FROM dbMedicalInventory WHERE AFID_MIN = %1"_s.arg(
+                copy.AFID_MIN)),
+            QString::fromUtf16(today) + u"|||10.000|0"_s);
+  ASSERT_TRUE(DeleteMedInventoryWithReminders(db_, copy.AFID_MIN));
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMedicalInventory"_s), u"1"_s);
+}
+
+TEST_F(MedicalInventoryTest, TheDefaultOptionIsOnOnlyForOne) {
+  for (auto [value, expected] : {std::pair{1u, 1}, std::pair{2u, 0}, std::pair{0u, 0}}) {
+    WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, u"DefaultMIN");
+    EXPECT_EQ(ReadDefaultMedInventory(), expected) << value;
+  }
+}
+
+TEST_F(MedicalInventoryTest, AMedicationNameIsUniqueWithoutRegardToCaseButMayChangeCase) {
+  MedicationRecord fresh{};
+  EditMedicationDlg duplicate(db_, fresh);
+  duplicate.show();
+  Control<QLineEdit>(duplicate, EditMedicationDlg::kBrandName)->setText(u"PENICILLIN"_s);
+  ui.planAnswer(IDOK);
+  Press(duplicate, EditMedicationDlg::kOk);
+  EXPECT_TRUE(duplicate.isVisible());
+  EXPECT_EQ(BoxTexts().last(), u"This value already exists in the database"_s);
+
+  MedicationRecord stored{};
+  ASSERT_TRUE(ReadRecordInto(db_, penicillin_, stored, ReadMedication));
+  TrimRecordTexts(TableList, kTableMedications, &stored, {});
+  EditMedicationDlg rename(db_, stored);
+  rename.show();
+  Control<QLineEdit>(rename, EditMedicationDlg::kBrandName)->setText(u"PENICILLIN"_s);
+  SaveScreenshot(rename, "MedicationEdit");
+  Press(rename, EditMedicationDlg::kOk);
+  EXPECT_EQ(rename.result(), 1);
+  EXPECT_EQ(StoredOne(u"SELECT NAME FROM dbMeds"_s), u"PENICILLIN"_s);
+}
+
+TEST_F(MedicalInventoryTest, AMedicationAnEventNamesIsNotDeleted) {
+  const RecordId type = AddEventType(u"Treated", kEventClassIllness, kEventMedication);
+  AddEvent(type, [&](EventRecord& e) { e.AFID_MEDNAME = penicillin_; });
+  ui.planDialog([](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    SelectListRow(list.list(), 0);
+    Press(list, ListManagerDlg::kDeleteButton);
+    EXPECT_EQ(list.list()->records()->count(), 1);
+    list.reject();
+  });
+  ui.planAnswer(IDOK);
+  ShowMedicationsList(nullptr, db_, 0, 0);
+  EXPECT_EQ(BoxTexts().last(), u"Cannot delete this item as it is referenced by this Acrefield."_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMeds"_s), u"1"_s);
+}
+
+}  // namespace

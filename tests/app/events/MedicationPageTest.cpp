@@ -1,0 +1,147 @@
+#include "app/events/EventsFixture.h"
+
+#include "events/ACFMEvent.h"
+#include "events/ACFMEventMedicationPage.h"
+#include "events/ACFMMedicalInventory.h"
+
+#include "core/DecimalAmount.h"
+#include "core/StoredDate.h"
+#include "db/EventTypes.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+
+#include <clocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int32_t kMedicalFields = kEventMedication | kEventDosage | kEventCostPerTreatment | kEventNextPlanned;
+
+class MedicationPageTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    ewe_ = AddAnimal(u"Ewe");
+    type_ = AddEventType(u"Treated", kEventClassIllness, kMedicalFields, AddLocation(u"Barn"));
+    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
+    ml_ = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
+      SetText(l.NAME, u"ml");
+      l.TYPE = 5;
+    });
+    Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
+      SetText(l.NAME, u"Oral");
+      l.TYPE = 1;
+    });
+  }
+  std::unique_ptr<EventEditParams> NewEvent() {
+    auto params = std::make_unique<EventEditParams>();
+    params->animal = ewe_;
+    EXPECT_TRUE(ReadRecordInto(db_, type_, params->eventType, ReadEventType));
+    return params;
+  }
+  template <class W = QWidget>
+  static W* Page(EditEventDlg& editor, int id) {
+    return DialogLayout::Of(editor.page(kEventMedicationPage))->control<W>(id);
+  }
+
+  RecordId ewe_ = 0, type_ = 0, penicillin_ = 0, ml_ = 0;
+};
+
+TEST_F(MedicationPageTest, ADoseAndCostAreStoredWithThreeDecimalsAndAPointUnderAGermanLocale) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  auto params = NewEvent();
+  EditEventDlg editor(*params, db_);
+  editor.show();
+  editor.tabs()->setCurrentWidget(editor.page(kEventMedicationPage));
+  Page<QLineEdit>(editor, EventMedicationPage::kMedication)->setText(u"Penicillin"_s);
+  Page<QLineEdit>(editor, EventMedicationPage::kDose)->setText(u"5"_s);
+  Page<QComboBox>(editor, EventMedicationPage::kUnits)->setCurrentText(u"ml"_s);
+  Page<QLineEdit>(editor, EventMedicationPage::kCost)->setText(u"12,5"_s);
+  Page<QLineEdit>(editor, EventMedicationPage::kNextPlanned)->setText(FormatStoredDate(u"a20300101"_s, 0));
+  SaveScreenshot(editor, "EventMedicationPage");
+  Press(editor, EditEventDlg::kOk);
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(before);
+  ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+  EXPECT_EQ(StoredOne(u"SELECT AFID_MEDNAME, DOSE, AFID_UNITS, CPT, NEXTPLANNED FROM dbEvent"_s),
+            u"%1|5.000|%2|12.500|a20300101"_s.arg(penicillin_).arg(ml_));
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbReminder WHERE TARGET = 2"_s), u"1"_s);
+}
+
+TEST_F(MedicationPageTest, BadMedicationFieldsKeepTheEditorOpenWithTheirMessage) {
+  struct Case {
+    const char* medication;
+    const char* dose;
+    bool units;
+    const char* route;
+    QString title, message;
+  };
+  const Case cases[] = {
+      {"Penicillin", "abc", true, "", u"Dose"_s, u"Error: Must be numeric"_s},
+      {"Penicillin", "1000000", true, "", u"Dose"_s, QString::fromUtf16(kAmountTooLongText)},
+      {"Penicillin", "2", false, "", u"Units"_s, u"Error: Missing information"_s},
+      {"Penicillin", "0", true, "", u"Dose"_s, u"Error: Missing information"_s},
+      {"", "", false, "Oral", u"Medication"_s, u"Error: Missing information"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dose);
+    auto params = NewEvent();
+    EditEventDlg editor(*params, db_);
+    editor.show();
+    Page<QLineEdit>(editor, EventMedicationPage::kMedication)->setText(QString::fromUtf8(c.medication));
+    Page<QLineEdit>(editor, EventMedicationPage::kDose)->setText(QString::fromUtf8(c.dose));
+    if (c.units) Page<QComboBox>(editor, EventMedicationPage::kUnits)->setCurrentText(u"ml"_s);
+    Page<QComboBox>(editor, EventMedicationPage::kRoute)->setCurrentText(QString::fromUtf8(c.route));
+    ui.planAnswer(IDOK);
+    Press(editor, EditEventDlg::kOk);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.boxes().back().title, c.title);
+    EXPECT_EQ(ui.boxes().back().text, c.message);
+  }
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent"_s), u"0"_s);
+}
+
+TEST_F(MedicationPageTest, ADoseDrawnFromInventoryAsksForTheRemainingQuantity) {
+  const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
+    i.AFID_MEDNAME = penicillin_;
+    SetText(i.QUANTITY, u"10.000");
+    i.Q_AFID_UNITS = ml_;
+    SetText(i.REMAINING, u"10.000");
+    i.R_AFID_UNITS = ml_;
+  });
+  auto params = NewEvent();
+  ASSERT_TRUE(ReadRecordInto(db_, item, params->inventoryItem, ReadMedInventory));
+  SetText(params->medicationName, u"Penicillin");
+  EditEventDlg editor(*params, db_);
+  editor.show();
+  EXPECT_TRUE(Page<QCheckBox>(editor, EventMedicationPage::kUseInventory)->isChecked());
+  EXPECT_EQ(Page<QLineEdit>(editor, EventMedicationPage::kMedication)->text(), u"Penicillin"_s);
+  Page<QLineEdit>(editor, EventMedicationPage::kDose)->setText(u"2"_s);
+  Page<QComboBox>(editor, EventMedicationPage::kUnits)->setCurrentText(u"ml"_s);
+  QString shownDose;
+  ui.planDialog([&](QDialog& d) {
+    auto& remaining = static_cast<EditMedInventoryDlg&>(d);
+    DialogLayout* layout = remaining.dialogLayout();
+    shownDose = layout->control<QLabel>(EditMedInventoryDlg::kDoseAfter)->text();
+    layout->control<QLineEdit>(EditMedInventoryDlg::kRemaining)->setText(u"8"_s);
+    Press(remaining, EditMedInventoryDlg::kOk);
+  });
+  Press(editor, EditEventDlg::kOk);
+  ASSERT_EQ(editor.result(), 1) << BoxTexts().join(u'|').toStdString();
+  EXPECT_EQ(shownDose, u"Dose: 2.000 ml"_s);
+  EXPECT_EQ(StoredOne(u"SELECT AFID_MIN, AFID_MEDNAME, DOSE FROM dbEvent"_s), u"%1|0|2.000"_s.arg(item));
+  EXPECT_EQ(StoredOne(u"SELECT REMAINING, FLAGS FROM dbMedicalInventory"_s), u"8.000|0"_s);
+}
+
+}  // namespace
