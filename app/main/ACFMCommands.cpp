@@ -8,6 +8,7 @@
 #include "main/ACFMAnimalValueCommands.h"
 #include "main/ACFMFinanceCommands.h"
 #include "main/ACFMMedicalCommands.h"
+#include "main/ACFMProductionCommands.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
@@ -163,7 +164,7 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
       RunEventCommand(window, commandId) || RunBreedingCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
-      RunMedicalCommand(window, commandId))
+      RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -250,7 +251,7 @@ bool IsMainCommandAvailable(int commandId) {
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
              IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsFinanceCommand(commandId) ||
-             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId);
+             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId);
   }
 }
 

@@ -5,8 +5,7 @@
 #include "main/ACFMMainLists.h"
 #include "options/ACFMFarmOptions.h"
 #include "options/ACFMGeneralOptions.h"
-#include "reference/ACFMContactLinks.h"
-#include "reference/ACFMContactList.h"
+#include "production/ACFMMilking.h"
 
 #include "core/AppMessage.h"
 #include "core/PromptSettings.h"
@@ -80,11 +79,5 @@ int RunMilkingOptionsCommand(QWidget* window) {
   MilkingSettings settings;
   settings.fromOptionsMenu = 1;
   LoadMilkingSettings(CurrentDatabase, settings);
-  MilkerContactActions contacts;
-  contacts.add = [](QWidget* parent, DbHandle database, int contactType) {
-    return ContactListAdd(parent, database, nullptr, 0, contactType);
-  };
-  contacts.edit = &EditContact;
-  contacts.pick = &PickLinkedContacts;
-  return RunMilkingOptions(window, CurrentDatabase, settings, contacts);
+  return RunMilkingOptions(window, CurrentDatabase, settings, MilkerContactDialogs());
 }

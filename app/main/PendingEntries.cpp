@@ -5,6 +5,7 @@
 #include "main/ACFMBreedingCommands.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMMain.h"
+#include "main/ACFMProductionCommands.h"
 
 #include <algorithm>
 
@@ -31,7 +32,9 @@ int EditDetails1Item(QWidget* window, DbHandle database) {
   return value >= 0 ? value : std::max(EditDetails1Event(window, database), 0);
 }
 
-int EditDetails2Item(QWidget*, DbHandle) { return 0; }
+int EditDetails2Item(QWidget* window, DbHandle database) {
+  return std::max(EditDetails2ProductionRow(window, database), 0);
+}
 
 int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView*) {
   const int breeding = DeleteDetails1Breeding(window, CurrentDatabase, details1);

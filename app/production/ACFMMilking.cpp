@@ -1,12 +1,42 @@
 #include "production/ACFMMilking.h"
 
+#include "options/ACFMFarmOptions.h"
+#include "reference/ACFMContactLinks.h"
+#include "reference/ACFMContactList.h"
+
 #include "details/ACFMDetailNodes.h"
 #include "details/ACFMRecordDelete.h"
 
-#include "db/Queries.h"
+#include "core/DateArithmetic.h"
+#include "core/GeneralOptions.h"
+#include "core/Quantity.h"
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/ProductionRecords.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
 #include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
+
+constexpr char16_t kModule[] = u"ACFMMilking";
+
+const ProductionEditDlg::Frame kMilkingFrame = {10024, u"Milking", u"EditMlkSize", u"EditMlkPos",
+                                                u"::/html/AFMilking.htm#Screen"};
+
+int RunEditor(QWidget* window, DbHandle database, MilkingEditParams& params) {
+  EditMilkingDlg editor(params, database, window);
+  return RunModal(editor);
+}
 
 RecordId MilkingKeyOf(const RecordListView* list, int row) {
   if (const ListNode* node = DetailNodeAt(list, row)) {
@@ -19,6 +49,135 @@ RecordId MilkingKeyOf(const RecordListView* list, int row) {
 
 }  // namespace
 
+EditMilkingDlg::EditMilkingDlg(MilkingEditParams& params, DbHandle database, QWidget* parent)
+    : ProductionEditDlg(kMilkingFrame, params.record.AFID_MLK != 0, database, params.animal, parent), params_(params) {
+  setObjectName(QStringLiteral("EditMilkingDlg"));
+  setPage(new MilkingGeneralPage(params_, database_, tabs()));
+}
+
+int EditMilkingDlg::save(PageBlock& pageBlock) {
+  auto& block = static_cast<MilkingPageBlock&>(pageBlock);
+  MilkingRecord& record = block.record;
+  const MilkingRecord& stored = params_.record;
+  // The milking and its milkers are one change: a failure leaves the farm as it was.
+  DbTransaction transaction(database_);
+  if (!transaction.IsOpen()) {
+    ShowLastDbError(this, database_);
+    return 0;
+  }
+  if (stored.AFID_MLK == 0) {
+    record.AFID_ANI = params_.animal;
+    record.AFID_MLK = NewRecordId(database_, kTableMilking, 1);
+    record.MODIFIED = kNewRow;
+    GetNowTimestamp(record.TIMESTAMP);
+  } else {
+    record.AFID_MLK = stored.AFID_MLK;
+    record.AFID_ANI = stored.AFID_ANI;
+    const int32_t changes = MilkingChangeMask(stored, record);
+    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
+    if (changes == 0)
+      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+    else
+      GetNowTimestamp(record.TIMESTAMP);
+  }
+  if (record.MODIFIED != 0 && !WriteMilking(database_, record, false)) {
+    ShowLastDbError(this, database_);
+    return 0;
+  }
+  // WriteContactLinks reports its own failure.
+  if (!PageRowsWritten(page(), block)) return 0;
+  if (!transaction.Commit()) {
+    ShowLastDbError(this, database_);
+    return 0;
+  }
+  params_.record = record;
+  params_.record.MODIFIED = 0;
+  return 1;
+}
+
+MilkerContactActions MilkerContactDialogs() {
+  MilkerContactActions contacts;
+  contacts.add = [](QWidget* parent, DbHandle database, int contactType) {
+    return ContactListAdd(parent, database, nullptr, 0, contactType);
+  };
+  contacts.edit = &EditContact;
+  contacts.pick = &PickLinkedContacts;
+  return contacts;
+}
+
+bool LoadMilkingSettingsForUse(QWidget* window, DbHandle database, MilkingSettings& settings) {
+  settings = MilkingSettings{};
+  LoadMilkingSettings(database, settings);
+  if (settings.unit != kMilkUnitNotSet) return true;
+  RunMilkingOptions(window, database, settings, MilkerContactDialogs());
+  return settings.unit != kMilkUnitNotSet;
+}
+
+void AddMilkingToGroups(RecordListView* details1, int grouping, RecordId animal, const MilkingRecord& record) {
+  const auto quantity = static_cast<uint32_t>(record.QUANTITY);
+  const int unit = QuantityUnitOf(quantity);
+  const auto ounces = static_cast<int64_t>(QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces)));
+  const auto addTo = [&](MilkingGroup& group) {
+    ++group.count;
+    ++group.unitCounts[unit <= kUnitLiters ? unit : kUnitPoundsOunces];
+    group.total = static_cast<int32_t>(std::min<int64_t>(int64_t{group.total} + ounces, INT32_MAX));
+  };
+  for (int row = 0; row < details1->records()->count(); ++row) {
+    const ListNode* node = DetailNodeAt(details1, row);
+    MilkingBlock* block = node && node->kind == kRowMilking ? node->recordAs<MilkingBlock>() : nullptr;
+    if (!block) continue;
+    MilkingGroup& group = block->group;
+    int position = 0;
+    if (MatchDatePeriod(grouping, group.firstDate, group.lastDate, record.DATE, &position) != 1) continue;
+    if (position == -1) CopyText(record.DATE, group.firstDate, 256, 0);
+    if (position == 1) CopyText(record.DATE, group.lastDate, 256, 0);
+    addTo(group);
+    details1->records()->refreshRow(row);
+    return;
+  }
+  auto block = MakeEmptyRecordBlock<MilkingBlock>();
+  block->value.milking = record;
+  CopyText(record.DATE, block->value.group.firstDate, 256, 0);
+  CopyText(record.DATE, block->value.group.lastDate, 256, 0);
+  addTo(block->value.group);
+  ListNode node;
+  node.kind = kRowMilking;
+  node.key = animal;
+  node.record = block;
+  InsertDetailRow(details1, 0, node, true);
+}
+
+int ShowAddMilkingDialog(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  auto params = std::make_unique<MilkingEditParams>();
+  if (!LoadMilkingSettingsForUse(window, database, params->settings)) return 0;
+  const int grouping = GetMilkGrouping();
+  if (animal == 0) return 0;
+  params->animal = animal;
+  if (RunEditor(window, database, *params) != 1) return 0;
+  if (details1 && params->record.AFID_MLK != 0) {
+    AddMilkingToGroups(details1, grouping, animal, params->record);
+    details1->setEnabled(true);
+  }
+  return 1;
+}
+
+int ShowEditMilkingDialog(QWidget* window, DbHandle database, RecordListView* list, int item, RecordId animal,
+                          MilkingRecord* record) {
+  auto params = std::make_unique<MilkingEditParams>();
+  if (!LoadMilkingSettingsForUse(window, database, params->settings)) return 0;
+  params->animal = animal;
+  params->record = *record;
+  if (RunEditor(window, database, *params) != 1) return 0;
+  *record = params->record;
+  if (list) {
+    if (record->AFID_MLK == 0)
+      list->records()->removeRecordAt(item);
+    else
+      list->records()->refreshRow(item);
+  }
+  return 1;
+}
+
 int MilkingListDelete(QWidget* window, DbHandle database, RecordListView* list) {
-  return ConfirmDeleteSelectedRecord(window, database, list, &MilkingKeyOf, &DeleteMilkingRow, u"ACFMMilking");
+  return ConfirmDeleteSelectedRecord(window, database, list, &MilkingKeyOf, &DeleteMilkingWithMilkers, kModule);
 }

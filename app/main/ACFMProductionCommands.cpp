@@ -1,0 +1,63 @@
+#include "main/ACFMProductionCommands.h"
+
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
+#include "main/ACFMMainLists.h"
+
+#include "details/ACFMDetailNodes.h"
+#include "production/ACFMEggs.h"
+#include "production/ACFMMilking.h"
+
+#include "ui/ListView.h"
+
+bool IsProductionCommand(int commandId) {
+  switch (commandId) {
+    case kCmdAddMilkingContext:
+    case kCmdAddMilking:
+    case kCmdAddEggsContext:
+    case kCmdAddEggs: return true;
+    default: return false;
+  }
+}
+
+bool RunProductionCommand(QWidget* window, int commandId) {
+  if (!IsProductionCommand(commandId)) return false;
+  if (commandId == kCmdAddMilking || commandId == kCmdAddMilkingContext)
+    AddMilkingFromMenu(window);
+  else
+    AddEggsFromMenu(window);
+  return true;
+}
+
+namespace {
+
+template <class Add>
+int AddFromMenu(QWidget* window, Add add) {
+  auto* main = qobject_cast<MainDlg*>(window);
+  if (!main || !CurrentDatabase) return 0;
+  const MainSelection selection = GetMainSelection(main);
+  if (!add(main, CurrentDatabase, main->list(MainDlg::kDetails1), selection.animalKey)) return 0;
+  RefillMainLists(main, CurrentDatabase, kRefillAnimals, GetMainSelection(main), 0);
+  return 1;
+}
+
+}  // namespace
+
+int AddMilkingFromMenu(QWidget* window) { return AddFromMenu(window, &ShowAddMilkingDialog); }
+
+int AddEggsFromMenu(QWidget* window) { return AddFromMenu(window, &ShowAddEggDialog); }
+
+int EditDetails2ProductionRow(QWidget* window, DbHandle database) {
+  auto* main = qobject_cast<MainDlg*>(window);
+  if (!main) return -1;
+  RecordListView* details2 = main->list(MainDlg::kDetails2);
+  const int row = GetSelectedListItem(details2);
+  const ListNode* node = DetailNodeAt(details2, row);
+  if (!node) return -1;
+  const RecordId animal = GetMainSelection(main).animalKey;
+  if (auto* block = node->kind == kRowMilking ? node->recordAs<MilkingBlock>() : nullptr)
+    return ShowEditMilkingDialog(window, database, details2, row, animal, &block->milking);
+  if (auto* block = node->kind == kRowEggs ? node->recordAs<EggBlock>() : nullptr)
+    return ShowEditEggDialog(window, database, details2, row, block->egg.AFID_ANI, &block->egg);
+  return -1;
+}

@@ -1,0 +1,108 @@
+#include "production/ProductionEditDlg.h"
+
+#include "animals/ACFMAnimalList.h"
+
+#include "core/Texts.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/KeyFilters.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle database, RecordId animal,
+                                     QWidget* parent)
+    : QDialog(parent), database_(database), layout_(CreateDialogLayout(this)), frame_(frame) {
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(frame.titleNumber, frame.title) + QStringLiteral(" (") +
+                 (stored ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+  tabs_ = new QTabWidget(this);
+  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
+  SubclassTabFocus(tabs_);
+  animals_ = new RecordListView(this);
+  layout_->registerControl(kAnimals, animals_, kAnchorGrow);
+  PrepareListView(animals_, 1040, 0);
+  UseAnimalListRows(animals_, 1);
+  animals_->watchColumnChanges(1040);
+  animals_->setMinimumHeight(70);
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  // The shared frame's animal buttons: a milking or egg record has one animal at most.
+  for (int id : {int(kAddAnimals), int(kRemoveAnimal)}) {
+    QToolButton* button = layout_->addBitmapButton(id, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
+    button->setEnabled(false);
+    button->hide();
+  }
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(tabs_, 3);
+  main->addWidget(animals_, 1);
+  main->addLayout(buttons);
+  layout_->setHelpTopic(QString::fromUtf16(frame.helpTopic));
+
+  if (animal != 0) {
+    auto row = std::make_unique<AnimalListRow>();
+    if (ReadRecordInto(database_, animal, row->animal, ReadAnimal) && row->animal.AFID_ANI != 0) {
+      CompleteAnimalRow(database_, row->animal);
+      InsertListItem(animals_, 0, *row, true);
+    }
+  }
+  connect(ok, &QPushButton::clicked, this, &ProductionEditDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &ProductionEditDlg::reject);
+}
+
+void ProductionEditDlg::setPage(EditorPage* page) {
+  page_ = page;
+  TabPageEntry& entry = pages_[0];
+  entry.pageNumber = 1;
+  entry.page = page;
+  entry.titleTextNumber = static_cast<int16_t>(frame_.titleNumber);
+  pages_[1].marker = kTabTableEnd;
+  tabs_->addTab(page, Text(frame_.titleNumber, frame_.title));
+  ShowTabPage(pages_.data(), tabs_, 1, 0, 0);
+  // The first opening is as large as the page needs; later ones take the saved placement.
+  adjustSize();
+  layout_->restorePlacement(QString::fromUtf16(frame_.sizeName), QString::fromUtf16(frame_.positionName));
+  layout_->ready = true;
+}
+
+void ProductionEditDlg::accept() {
+  std::shared_ptr<PageBlock> block = newBlock();
+  if (!PageCheck(page_, *block)) {
+    ShowTabPage(pages_.data(), tabs_, 1, 0, 0);
+    PageShowError(page_, *block);
+    return;
+  }
+  if (!save(*block)) {
+    ShowTabPage(pages_.data(), tabs_, 1, 0, 0);
+    return;
+  }
+  closePage();
+  done(1);
+}
+
+void ProductionEditDlg::reject() {
+  std::shared_ptr<PageBlock> block = newBlock();
+  if (!PageMayCancel(page_, *block)) return;
+  closePage();
+  done(2);
+}
+
+void ProductionEditDlg::closePage() {
+  PageClose(page_);
+  layout_->flushPlacement();
+}

@@ -1,0 +1,59 @@
+// What the milking and egg pages share: the date and time with their calendar and date
+// calculator, the location with its New button, and reading them back on OK.
+#pragma once
+
+#include "db/RowRecords.h"
+#include "ui/EditorPage.h"
+
+#include "TWACODBC.h"
+
+#include <cstdint>
+
+class DialogLayout;
+class QGridLayout;
+
+class ProductionPage : public EditorPage {
+  Q_OBJECT
+
+ public:
+  enum SharedControlId : int {
+    kDateLabel = 1286,
+    kDate = 1288,
+    kTime = 1289,
+    kCalendar = 1055,
+    kCalculator = 1060,
+    kLocationLabel = 1268,
+    kLocation = 1280,
+    kNewLocation = 1057,
+    kCommentLabel = 1291,
+    kComment = 1292,
+  };
+
+  DialogLayout* dialogLayout() const { return layout_; }
+
+ protected:
+  ProductionPage(DbHandle database, QWidget* parent);
+
+  void addDateRow(QGridLayout* grid, int row);
+  void addLocationRow(QGridLayout* grid, int row);
+  void addCommentRow(QGridLayout* grid, int row);
+  // A stored record's date and time; a new one's today (and now) when the settings say so.
+  void showDateTime(bool stored, const char16_t* date, int32_t time, int32_t today, int32_t now);
+  void fillLocations(RecordId select);
+  void focusFirstField() override;
+
+  // Reads the date (an exact complete date) and time into the record's fields; false
+  // after recording the error in the block.
+  bool readDateTime(PageBlock& block, char16_t* date, int32_t* time);
+  // The key of the chosen location (0 for none); false after recording the error in the
+  // block when the combo has no selection and `required`.
+  bool readLocation(PageBlock& block, bool required, int32_t* location);
+  void readComment(char16_t* comment);
+
+  DbHandle database_;
+  DialogLayout* layout_;
+
+ private:
+  void pickDate(bool calculator);
+  void onNewLocation();
+};

@@ -1,0 +1,402 @@
+#include "app/events/EventsFixture.h"
+
+#include "production/ACFMEggs.h"
+#include "production/ACFMMilking.h"
+
+#include "details/ACFMDetailNodes.h"
+#include "options/ACFMFarmOptions.h"
+
+#include "core/DateArithmetic.h"
+#include "core/EggSizes.h"
+#include "core/GeneralOptions.h"
+#include "core/Quantity.h"
+#include "core/StoredDate.h"
+#include "db/FarmOptions.h"
+#include "db/ProductionRecords.h"
+#include "db/RowAccess.h"
+#include "ui/ListView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class W = QWidget>
+W* OnPage(ProductionEditDlg& editor, int id) {
+  return DialogLayout::Of(editor.page())->control<W>(id);
+}
+
+void Type(ProductionEditDlg& editor, int id, const QString& text) { OnPage<QLineEdit>(editor, id)->setText(text); }
+QString Shown(ProductionEditDlg& editor, int id) { return OnPage<QLineEdit>(editor, id)->text(); }
+void Click(ProductionEditDlg& editor, int id) { OnPage<QRadioButton>(editor, id)->click(); }
+
+QString DateText(const char16_t* stored) { return FormatStoredDate(QString::fromUtf16(stored), 0); }
+
+class ProductionTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    cow_ = AddAnimal(u"Daisy");
+  }
+  void SetMilkUnit(int unit) { ASSERT_EQ(WriteOptionNumber(db_, kOptionMilkUnit, unit), 1); }
+  void SetEggRegion(int region) { ASSERT_EQ(WriteOptionNumber(db_, kOptionEggScheme, region), 1); }
+  RecordId AddContactWithKey(RecordId key, const char16_t* name) {
+    auto contact = std::make_unique<ContactRecord>();
+    contact->AFID_CON = key;
+    contact->MODIFIED = kNewRow;
+    SetText(contact->NAME, name);
+    GetNowTimestamp(contact->TIMESTAMP);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, kTableContacts, contact.get()), 1);
+    return key;
+  }
+  // The next dialog is the editor: `drive` works on it, then OK is pressed while it is open.
+  template <class Drive>
+  void PlanEditor(Drive drive, const char* screenshot = nullptr) {
+    ui.planDialog([drive, screenshot](QDialog& d) {
+      auto& editor = static_cast<ProductionEditDlg&>(d);
+      ExpectDialogWindowButtons(editor);
+      Settle();
+      drive(editor);
+      if (screenshot) {
+        editor.show();
+        Settle();
+        SaveScreenshot(editor, screenshot);
+      }
+      if (editor.isVisible()) Press(editor, ProductionEditDlg::kOk);
+    });
+  }
+  RecordId cow_ = 0;
+};
+
+// ---- Milking ----
+
+TEST_F(ProductionTest, AddMilkingWritesTheRecordWithItsDefaultMilkersAndGroupsIt) {
+  SetMilkUnit(kMilkLiters);
+  ASSERT_EQ(WriteOptionText(db_, kOptionMilkers, u"12,,0,7"), 1);
+  ASSERT_EQ(WriteOptionNumber(db_, kOptionMilkHow, kMilkByMachine), 1);
+  AddContactWithKey(12, u"Ann");
+  AddContactWithKey(7, u"Bob");
+  PlanEditor(
+      [](ProductionEditDlg& editor) {
+        EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Milking (New)"_s);
+        EXPECT_EQ(editor.animals()->records()->count(), 1);
+        EXPECT_EQ(Shown(editor, ProductionPage::kDate), QString()) << "today is off";
+        EXPECT_TRUE(OnPage<QRadioButton>(editor, MilkingGeneralPage::kByMachine)->isChecked());
+        EXPECT_TRUE(OnPage<QRadioButton>(editor, MilkingGeneralPage::UnitButton(kMilkLiters))->isChecked());
+        EXPECT_EQ(static_cast<MilkingGeneralPage*>(editor.page())->milkers()->records()->count(), 2);
+        Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+        Type(editor, ProductionPage::kTime, u"06:30"_s);
+        Type(editor, MilkingGeneralPage::kCreamWhole, u"5"_s);
+        Type(editor, MilkingGeneralPage::kCreamHundredths, u"25"_s);
+        Type(editor, MilkingGeneralPage::kQuantityWhole, u"12"_s);
+        Type(editor, MilkingGeneralPage::kQuantityFraction, u"5"_s);
+        Type(editor, ProductionPage::kComment, u"  morning  "_s);
+      },
+      "MilkingEditor");
+  QDialog host;
+  RecordListView details1(&host);
+  EXPECT_EQ(ShowAddMilkingDialog(nullptr, db_, &details1, cow_), 1);
+  EXPECT_EQ(Stored(u"SELECT AFID_ANI, DATE, HOW, CREAM, QUANTITY, COMMENT FROM dbMilking"_s),
+            QStringList{QStringLiteral("%1|a20240305|2|525|1250004|morning").arg(cow_)});
+  EXPECT_EQ(Stored(u"SELECT AFID_CON FROM dbContactXref WHERE TARGET = 5 AND TYPE = 32 ORDER BY AFID_CON"_s),
+            (QStringList{u"7"_s, u"12"_s}));
+  ASSERT_EQ(details1.records()->count(), 1);
+  EXPECT_EQ(DetailNodeAt(&details1, 0)->kind, kRowMilking);
+  EXPECT_EQ(DetailNodeAt(&details1, 0)->recordAs<MilkingBlock>()->group.count, 1);
+}
+
+TEST_F(ProductionTest, MilkingUnitSwitchesConvertWhatWasTyped) {
+  SetMilkUnit(kMilkPoundsOunces);
+  // Milk weighs 8.6 pounds per US gallon.
+  const struct {
+    int from;
+    const char16_t* whole;
+    const char16_t* fraction;
+    int to;
+    const char16_t* wholeAfter;
+    const char16_t* fractionAfter;
+  } cases[] = {
+      {kMilkPoundsOunces, u"17", u"3", kMilkGallons, u"2", u"0"},
+      {kMilkPoundsOunces, u"8", u"10", kMilkLiters, u"3", u"80"},
+      {kMilkGallons, u"1", u"00", kMilkPoundsOunces, u"8", u"10"},
+      {kMilkKilograms, u"1", u"000", kMilkPoundsOunces, u"2", u"3"},
+      {kMilkLiters, u"3", u"79", kMilkQuarts, u"4", u"0"},
+  };
+  for (const auto& c : cases) {
+    PlanEditor([&c](ProductionEditDlg& editor) {
+      Click(editor, MilkingGeneralPage::UnitButton(c.from));
+      Type(editor, MilkingGeneralPage::kQuantityWhole, QString::fromUtf16(c.whole));
+      Type(editor, MilkingGeneralPage::kQuantityFraction, QString::fromUtf16(c.fraction));
+      Click(editor, MilkingGeneralPage::UnitButton(c.to));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.wholeAfter)) << c.from << c.to;
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fractionAfter))
+          << c.from << c.to;
+      Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+    });
+    ASSERT_EQ(ShowAddMilkingDialog(nullptr, db_, nullptr, cow_), 1);
+  }
+  EXPECT_EQ(StoredOne(u"SELECT QUANTITY % 100 FROM dbMilking WHERE AFID_MLK = (SELECT MIN(AFID_MLK) + 1 FROM dbMilking)"_s),
+            u"4"_s)
+      << "a milking switched to litres is stored in litres";
+}
+
+TEST_F(ProductionTest, MilkingFieldErrorsKeepTheEditorOpenAndWriteNothing) {
+  SetMilkUnit(kMilkLiters);
+  const struct {
+    const char16_t* date;
+    const char16_t* time;
+    const char16_t* title;
+    const char16_t* message;
+  } cases[] = {
+      {u"", u"", u"Date", u"Error: Missing information"},
+      {u"2024", u"", u"Date", u"Error: Date must be a complete date with month, day and year only"},
+      {u"about 5 March 2024", u"", u"Date", u"Error: Date must be a complete date with month, day and year only"},
+      {u"no date here", u"", u"Date", u"Error: Invalid value"},
+      {u"5 March 2024", u"25:99", u"Time", u"Error: Invalid value"},
+  };
+  for (const auto& c : cases) {
+    PlanEditor([&](ProductionEditDlg& editor) {
+      Type(editor, ProductionPage::kDate, QString::fromUtf16(c.date));
+      Type(editor, ProductionPage::kTime, QString::fromUtf16(c.time));
+      ui.planAnswer(IDOK);
+      Press(editor, ProductionEditDlg::kOk);
+      EXPECT_TRUE(editor.isVisible()) << QString::fromUtf16(c.date).toStdString();
+      ASSERT_FALSE(ui.boxes().empty());
+      EXPECT_EQ(ui.boxes().back().title, QString::fromUtf16(c.title));
+      EXPECT_EQ(ui.boxes().back().text, QString::fromUtf16(c.message));
+      Press(editor, ProductionEditDlg::kCancel);
+    });
+    EXPECT_EQ(ShowAddMilkingDialog(nullptr, db_, nullptr, cow_), 0);
+  }
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMilking"_s), u"0"_s);
+}
+
+TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
+  SetMilkUnit(kMilkLiters);
+  const auto store = [&](uint32_t quantity) {
+    return Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cow_;
+      SetText(m.DATE, u"a20240305");
+      m.QUANTITY = static_cast<int32_t>(quantity);
+      m.CREAM = 505;
+      SetText(m.TIMESTAMP, u"20000101000000");
+    });
+  };
+  auto record = std::make_unique<MilkingRecord>();
+  ASSERT_TRUE(ReadRecordInto(db_, store(MakeQuantity(2500, kUnitLiters)), *record, ReadMilking));
+  PlanEditor([](ProductionEditDlg& editor) {
+    EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Milking (Edit)"_s);
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), u"5"_s) << "5.05 %";
+  });
+  ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+  EXPECT_EQ(StoredOne(u"SELECT TIMESTAMP FROM dbMilking"_s), u"20000101000000"_s) << "nothing changed: nothing written";
+
+  PlanEditor([](ProductionEditDlg& editor) { Type(editor, ProductionPage::kTime, u"7:15"_s); });
+  ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+  EXPECT_NE(StoredOne(u"SELECT TIMESTAMP FROM dbMilking"_s), u"20000101000000"_s);
+  EXPECT_EQ(StoredOne(u"SELECT MODIFIED & 0xFF, TIME <> 0, QUANTITY, CREAM FROM dbMilking"_s), u"2|1|250004|505"_s);
+
+  ASSERT_TRUE(ReadRecordInto(db_, store(MakeQuantity(12, 7)), *record, ReadMilking));
+  PlanEditor([](ProductionEditDlg& editor) {
+    EXPECT_TRUE(OnPage<QRadioButton>(editor, MilkingGeneralPage::UnitButton(kMilkPoundsOunces))->isChecked())
+        << "an unknown unit opens as pounds and ounces";
+  });
+  ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+  EXPECT_EQ(record->QUANTITY, static_cast<int32_t>(MakeQuantity(12, kUnitPoundsOunces)));
+}
+
+TEST_F(ProductionTest, UnsetMilkingSettingsAskFirstAndCancellingOpensNoEditor) {
+  ui.planDialog([](QDialog& d) {
+    EXPECT_NE(qobject_cast<MilkingOptionsDlg*>(&d), nullptr) << "the milking options come first";
+    d.reject();
+  });
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(ShowAddMilkingDialog(nullptr, db_, nullptr, cow_), 0);
+  ASSERT_FALSE(ui.boxes().empty());
+  EXPECT_EQ(ui.boxes().front().text, u"Options must be set before first use"_s);
+}
+
+TEST_F(ProductionTest, DeletingAMilkingTakesItsMilkerLinksAlong) {
+  SetMilkUnit(kMilkLiters);
+  ASSERT_EQ(WriteOptionText(db_, kOptionMilkers, u"7"), 1);
+  AddContactWithKey(7, u"Bob");
+  const RecordId other = Add<ContactXrefRecord>(kTableContactXref, [](ContactXrefRecord& x) {
+    x.AFID_XXX = 1;
+    x.AFID_CON = 7;
+    x.TARGET = 2;  // an event's contact with the same record key stays
+    x.TYPE = 4;
+  });
+  PlanEditor([](ProductionEditDlg& editor) { Type(editor, ProductionPage::kDate, DateText(u"a20240305")); });
+  QDialog host;
+  RecordListView details1(&host);
+  ASSERT_TRUE(PrepareListView(&details1, 1020, 0));
+  ASSERT_EQ(ShowAddMilkingDialog(nullptr, db_, &details1, cow_), 1);
+  ASSERT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbContactXref WHERE TARGET = 5"_s), u"1"_s);
+
+  SelectListRow(&details1, 0);
+  ui.planAnswer(IDYES);
+  EXPECT_EQ(MilkingListDelete(&host, db_, &details1), 1);
+  EXPECT_EQ(ui.boxes().back().text, u"Are you sure you want to delete this item?"_s);
+  EXPECT_EQ(details1.records()->count(), 0);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMilking"_s), u"0"_s);
+  EXPECT_EQ(Stored(u"SELECT AFID_CNX FROM dbContactXref"_s), QStringList{QString::number(other)});
+}
+
+// ---- Groups ----
+
+TEST_F(ProductionTest, NewRecordsJoinTheGroupOfTheirPeriodOrStartOne) {
+  QDialog host;
+  RecordListView milkings(&host);
+  const auto milking = [&](const char16_t* date, uint32_t quantity) {
+    MilkingRecord record{};
+    record.AFID_MLK = 1;
+    SetText(record.DATE, date);
+    record.QUANTITY = static_cast<int32_t>(quantity);
+    AddMilkingToGroups(&milkings, kGroupSameYear, cow_, record);
+  };
+  milking(u"a20230610", MakeQuantity(32, kUnitPoundsOunces));
+  milking(u"a20240105", MakeQuantity(16, kUnitPoundsOunces));
+  milking(u"a20230102", MakeQuantity(128, kUnitGallons));
+  milking(u"a20231230", MakeQuantity(16, kUnitPoundsOunces));
+  ASSERT_EQ(milkings.records()->count(), 2) << "2023 and 2024";
+  const MilkingGroup& year2023 = DetailNodeAt(&milkings, 1)->recordAs<MilkingBlock>()->group;
+  EXPECT_EQ(year2023.count, 3);
+  EXPECT_EQ(QString::fromUtf16(year2023.firstDate), u"a20230102"_s);
+  EXPECT_EQ(QString::fromUtf16(year2023.lastDate), u"a20231230"_s);
+  EXPECT_EQ(year2023.unitCounts[kUnitPoundsOunces], 2);
+  EXPECT_EQ(year2023.unitCounts[kUnitGallons], 1);
+  EXPECT_EQ(year2023.total, 32 + 16 + 138) << "a gallon of milk is 8.6 pounds, 137.6 ounces";
+
+  RecordListView eggs(&host);
+  const auto egg = [&](const char16_t* date, int16_t quantity) {
+    EggRecord record{};
+    record.AFID_EGG = 1;
+    SetText(record.DATE, date);
+    record.QUANTITY = quantity;
+    AddEggToGroups(&eggs, kGroupSameMonth, cow_, record);
+  };
+  egg(u"a20240310", 6);
+  egg(u"a20240402", 5);
+  egg(u"a20240301", 4);
+  ASSERT_EQ(eggs.records()->count(), 2) << "March and April";
+  const EggGroup& march = DetailNodeAt(&eggs, 1)->recordAs<EggBlock>()->group;
+  EXPECT_EQ(march.count, 2);
+  EXPECT_EQ(march.totalEggs, 10);
+  EXPECT_EQ(QString::fromUtf16(march.firstDate), u"a20240301"_s);
+  EXPECT_EQ(DetailNodeAt(&eggs, 0)->recordAs<EggBlock>()->group.totalEggs, 5);
+}
+
+// ---- Eggs ----
+
+TEST_F(ProductionTest, AddEggsStoresTheBirdsRecordWithWeightAndSize) {
+  SetEggRegion(3);
+  ASSERT_EQ(WriteOptionNumber(db_, kOptionEggGrams, 1), 1);
+  ASSERT_EQ(WriteOptionNumber(db_, kOptionEggToday, 1), 1);
+  const RecordId hen = AddAnimal(u"Henrietta");
+  PlanEditor(
+      [](ProductionEditDlg& editor) {
+        EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Eggs (New)"_s);
+        char16_t today[16] = {};
+        GetTodayStoredDate(today, 16);
+        EXPECT_EQ(Shown(editor, ProductionPage::kDate), DateText(today));
+        EXPECT_EQ(Shown(editor, ProductionPage::kTime), QString()) << "time is off";
+        EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), u"1"_s);
+        EXPECT_TRUE(OnPage<QRadioButton>(editor, EggGeneralPage::kGrams)->isChecked());
+        auto* size = OnPage<QComboBox>(editor, EggGeneralPage::kSize);
+        EXPECT_EQ(size->count(), 7) << "the empty row and six United States grades";
+        size->setCurrentIndex(2);
+        Type(editor, EggGeneralPage::kWeightWhole, u"12"_s);
+        Type(editor, EggGeneralPage::kWeightHundredths, u"5"_s);
+        Type(editor, EggGeneralPage::kQuantity, u"6"_s);
+        Type(editor, EggGeneralPage::kColor, u" brown "_s);
+      },
+      "EggEditor");
+  QDialog host;
+  RecordListView details1(&host);
+  EXPECT_EQ(ShowAddEggDialog(nullptr, db_, &details1, hen), 1);
+  EXPECT_EQ(Stored(u"SELECT AFID_ANI, AFID_SPE, QUANTITY, WEIGHT, SIZE, COLOR FROM dbEggs"_s),
+            QStringList{QStringLiteral("%1|0|6|125001|2|brown").arg(hen)})
+      << "12.50 grams";
+  ASSERT_EQ(details1.records()->count(), 1);
+  EXPECT_EQ(DetailNodeAt(&details1, 0)->recordAs<EggBlock>()->group.totalEggs, 6);
+}
+
+TEST_F(ProductionTest, EggWeightsConvertAndStayInTheirRange) {
+  SetEggRegion(3);
+  PlanEditor([this](ProductionEditDlg& editor) {
+    Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+    Type(editor, EggGeneralPage::kWeightWhole, u"2"_s);
+    Type(editor, EggGeneralPage::kWeightHundredths, u"00"_s);
+    Click(editor, EggGeneralPage::kGrams);
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightWhole), u"56"_s);
+    EXPECT_EQ(Shown(editor, EggGeneralPage::kWeightHundredths), u"70"_s);
+    for (auto [grams, whole, hundredths, accepted] :
+         {std::tuple{true, u"9999", u"89", false}, std::tuple{false, u"352", u"74", false}}) {
+      Click(editor, grams ? EggGeneralPage::kGrams : EggGeneralPage::kOunces);
+      Type(editor, EggGeneralPage::kWeightWhole, QString::fromUtf16(whole));
+      Type(editor, EggGeneralPage::kWeightHundredths, QString::fromUtf16(hundredths));
+      ui.planAnswer(IDOK);
+      Press(editor, ProductionEditDlg::kOk);
+      EXPECT_TRUE(editor.isVisible());
+      EXPECT_EQ(ui.boxes().back().title, u"Weight"_s);
+      EXPECT_EQ(ui.boxes().back().text, grams ? u"Valid range is 0 to 9999.88"_s : u"Valid range is 0 to 352.73"_s);
+      (void)accepted;
+    }
+    Type(editor, EggGeneralPage::kWeightHundredths, u"73"_s);
+  });
+  ASSERT_EQ(ShowAddEggDialog(nullptr, db_, nullptr, cow_), 1);
+  EXPECT_EQ(StoredOne(u"SELECT WEIGHT FROM dbEggs"_s), u"3527300"_s);
+
+  for (auto [weight, inRange] : {std::pair{99998801u, 1}, std::pair{99998901u, 0}, std::pair{3527300u, 1},
+                                 std::pair{3527400u, 0}, std::pair{0u, 1}})
+    EXPECT_EQ(IsEggWeightInRange(weight), inRange) << weight;
+}
+
+TEST_F(ProductionTest, EditingFlockEggsKeepsTheSpeciesAndShowsALackingSizeByItsGenericName) {
+  SetEggRegion(3);
+  const RecordId flock = Add<EggRecord>(kTableEggs, [](EggRecord& e) {
+    e.AFID_SPE = 3;
+    SetText(e.DATE, u"a20240305");
+    e.SIZE = 5;
+    e.QUANTITY = 12;
+    e.WEIGHT = 7;  // neither ounces nor grams: opens as ounces
+  });
+  auto record = std::make_unique<EggRecord>();
+  ASSERT_TRUE(ReadRecordInto(db_, flock, *record, ReadEgg));
+  PlanEditor([](ProductionEditDlg& editor) {
+    EXPECT_EQ(editor.animals()->records()->count(), 0);
+    EXPECT_TRUE(OnPage<QRadioButton>(editor, EggGeneralPage::kOunces)->isChecked());
+    auto* size = OnPage<QComboBox>(editor, EggGeneralPage::kSize);
+    EXPECT_EQ(size->currentText(), u"Size 3"_s);
+    EXPECT_EQ(size->count(), 8);
+    Type(editor, EggGeneralPage::kQuantity, QString());
+  });
+  ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, 0, record.get()), 1);
+  EXPECT_EQ(StoredOne(u"SELECT AFID_ANI, AFID_SPE, SIZE, QUANTITY, MODIFIED & 0xFF FROM dbEggs"_s), u"0|3|5|0|48"_s)
+      << "an empty quantity stores 0; the weight is read as ounces";
+}
+
+TEST_F(ProductionTest, EachEditorHasItsOwnSizeNames) {
+  EggSettings settings;
+  settings.scheme = 5;
+  settings.includeWeight = 1;
+  EggSizeNameTable grams;
+  EggSizeNameTable ounces;
+  FillEggSizeNames(grams, settings, 1, 0);
+  FillEggSizeNames(ounces, settings, 0, 0);
+  EXPECT_NE(QString::fromUtf16(grams.entries[2].name), QString::fromUtf16(ounces.entries[2].name));
+  EXPECT_TRUE(QString::fromUtf16(grams.entries[2].name).contains(u'g'));
+
+  settings.scheme = kEggRegionCustom;
+  SetText(settings.customNames[0], u"Pullet");
+  SetText(settings.customNames[1], u"Small");
+  EggSizeNameTable custom;
+  FillEggSizeNames(custom, settings, 1, 0);
+  EXPECT_EQ(QString::fromUtf16(custom.entries[1].name), u"Small"_s);
+  EXPECT_TRUE(QString::fromUtf16(custom.entries[2].name).startsWith(u"Size 5"_s));
+}
+
+}  // namespace
