@@ -1,6 +1,7 @@
 #include "animals/ACFMCharacteristics.h"
 
 #include "animals/ACFMAnimalList.h"
+#include "animals/AnimalEditorFrame.h"
 #include "details/ACFMDetailNodes.h"
 #include "reference/ACFMList.h"
 
@@ -307,47 +308,25 @@ EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbH
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10461, u"Characteristics") + QStringLiteral(" (") +
                  (block.record.AFID_CHR != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-  tabs_ = new QTabWidget(this);
-  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
+  AnimalEditorFrameShape shape;
+  shape.tabsStretch = 1;
+  shape.animalsStretch = 0;
+  shape.animalsMinimumHeight = 60;
+  shape.animalButtons = false;  // the list shows the one animal
+  const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
+  tabs_ = frame.tabs;
   page_ = new CharacteristicPage(block, database, tabs_);
   tabs_->addTab(page_, Text(10461, u"Characteristics"));
-  auto* animals = new RecordListView(this);
-  layout_->registerControl(kAnimals, animals, kAnchorGrow);
-  PrepareListView(animals, 1040, 0);
-  UseAnimalListRows(animals, 1);
-  animals->setMinimumHeight(60);
   if (block.animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
     if (ReadRecordInto(database, block.animal, row->animal, ReadAnimal)) {
       CompleteAnimalRow(database, row->animal);
-      InsertListItem(animals, 0, *row, true);
+      InsertListItem(frame.animals, 0, *row, true);
     }
   }
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFCharacteristics.htm#Characteristics"));
-  // The list shows the one animal: it has no add or delete button.
-  for (int id : {int(kAdd), int(kDelete)}) {
-    QToolButton* button = layout_->addBitmapButton(id, id == kAdd ? kBitmapNew : kBitmapDelete,
-                                                   id == kAdd ? kBitmapNewPressed : kBitmapDeletePressed, kAnchorBottom);
-    button->setEnabled(false);
-    button->hide();
-  }
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(tabs_, 1);
-  main->addWidget(animals);
-  main->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &EditCharacteristicDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &EditCharacteristicDlg::reject);
+  connect(frame.ok, &QPushButton::clicked, this, &EditCharacteristicDlg::accept);
+  connect(frame.cancel, &QPushButton::clicked, this, &EditCharacteristicDlg::reject);
   layout_->restorePlacement(QStringLiteral("EditNmvSize"), QStringLiteral("EditNmvPos"));
   PostAppMessage(page_, kMsgPageShown, 0);
   layout_->ready = true;

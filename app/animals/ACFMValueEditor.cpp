@@ -1,6 +1,7 @@
 #include "animals/ACFMValueEditor.h"
 
 #include "animals/ACFMAnimalList.h"
+#include "animals/AnimalEditorFrame.h"
 #include "animals/ACFMSelectAnimals.h"
 #include "animals/ACFMTypeLists.h"
 #include "reference/ACFMSpeciesFields.h"
@@ -196,54 +197,28 @@ void EditValueDlg::build() {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + word + QStringLiteral(" (") +
                  (editing ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-  tabs_ = new QTabWidget(this);
-  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
+  AnimalEditorFrameShape shape;
+  shape.tabsStretch = 2;
+  const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
+  tabs_ = frame.tabs;
+  animals_ = frame.animals;
   if (names_)
     page_ = new ValuePage(QString::fromUtf16(names_->type.NAME).trimmed(), names_->value.NMVVALUE, nullptr, tabs_);
   else
     page_ = new ValuePage(QString::fromUtf16(ids_->type.NAME).trimmed(), ids_->value.IDVVALUE, ids_->value.COMMENT,
                           tabs_);
   tabs_->addTab(page_, names_ ? Text(10306, u"Name") : Text(10727, u"Identifier"));
-  animals_ = new RecordListView(this);
-  layout_->registerControl(kAnimals, animals_, kAnchorGrow);
-  PrepareListView(animals_, 1040, 0);
-  UseAnimalListRows(animals_, 1);
-  animals_->watchColumnChanges(1040);
-  animals_->setMinimumHeight(100);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  QToolButton* add = layout_->addBitmapButton(kAdd, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
-  QToolButton* remove = layout_->addBitmapButton(kDelete, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
-  layout_->setTip(kAdd, 10409, u"Add item to list", 10408, u"Add");
-  layout_->setTip(kDelete, 10407, u"Delete item in list", 10406, u"Delete");
   layout_->setHelpTopic(names_ ? QStringLiteral("::/html/AFNames.htm#Screen")
                                : QStringLiteral("::/html/AFIdentifiers.htm#Screen"));
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(tabs_, 2);
-  main->addWidget(animals_, 1);
-  main->addLayout(buttons);
-  remove->setEnabled(false);
-  remove->hide();
   fillAnimals();
   updateButtons();
-  connect(add, &QToolButton::clicked, this, &EditValueDlg::onAdd);
-  connect(remove, &QToolButton::clicked, this, &EditValueDlg::onDelete);
+  connect(frame.add, &QToolButton::clicked, this, &EditValueDlg::onAdd);
+  connect(frame.remove, &QToolButton::clicked, this, &EditValueDlg::onDelete);
   connect(animals_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (layout_->ready) updateButtons();
   });
-  connect(ok, &QPushButton::clicked, this, &EditValueDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &EditValueDlg::reject);
+  connect(frame.ok, &QPushButton::clicked, this, &EditValueDlg::accept);
+  connect(frame.cancel, &QPushButton::clicked, this, &EditValueDlg::reject);
   layout_->restorePlacement(names_ ? QStringLiteral("EditNmvSize") : QStringLiteral("EditIdvSize"),
                             names_ ? QStringLiteral("EditNmvPos") : QStringLiteral("EditIdvPos"));
   PostAppMessage(page_, kMsgPageShown, 0);

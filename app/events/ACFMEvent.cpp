@@ -7,6 +7,7 @@
 
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMSelectAnimals.h"
+#include "animals/AnimalEditorFrame.h"
 
 #include "core/Texts.h"
 #include "db/DbError.h"
@@ -56,50 +57,22 @@ EditEventDlg::EditEventDlg(EventEditParams& params, DbHandle database, QWidget* 
   setObjectName(QStringLiteral("EditEventDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10391, u"Event") + QStringLiteral(" (") +
                  (params_.link.AFID_EVX != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
-  tabs_ = new QTabWidget(this);
-  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
-  animals_ = new RecordListView(this);
-  layout_->registerControl(kAnimals, animals_, kAnchorGrow);
-  PrepareListView(animals_, 1040, 0);
-  UseAnimalListRows(animals_, 1);
-  animals_->watchColumnChanges(1040);
-  animals_->setMinimumHeight(100);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  QToolButton* add = layout_->addBitmapButton(kAddAnimals, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
-  QToolButton* remove = layout_->addBitmapButton(kRemoveAnimal, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
-  layout_->setTip(kAddAnimals, 10409, u"Add item to list", 10408, u"Add");
-  layout_->setTip(kRemoveAnimal, 10407, u"Delete item in list", 10406, u"Delete");
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(tabs_, 3);
-  main->addWidget(animals_, 1);
-  main->addLayout(buttons);
+  const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, {});
+  tabs_ = frame.tabs;
+  animals_ = frame.animals;
 
   createPages();
-  remove->setEnabled(false);
-  remove->hide();
   fillAnimals();
   updateAnimalButtons();
 
   connect(tabs_, &QTabWidget::currentChanged, this, &EditEventDlg::onTabChanged);
-  connect(add, &QToolButton::clicked, this, &EditEventDlg::onAddAnimals);
-  connect(remove, &QToolButton::clicked, this, &EditEventDlg::onRemoveAnimal);
+  connect(frame.add, &QToolButton::clicked, this, &EditEventDlg::onAddAnimals);
+  connect(frame.remove, &QToolButton::clicked, this, &EditEventDlg::onRemoveAnimal);
   connect(animals_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (layout_->ready) updateAnimalButtons();
   });
-  connect(ok, &QPushButton::clicked, this, &EditEventDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &EditEventDlg::reject);
+  connect(frame.ok, &QPushButton::clicked, this, &EditEventDlg::accept);
+  connect(frame.cancel, &QPushButton::clicked, this, &EditEventDlg::reject);
   layout_->restorePlacement(QStringLiteral("EditEvtSize"), QStringLiteral("EditEvtPos"));
   layout_->ready = true;
 }

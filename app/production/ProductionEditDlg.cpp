@@ -1,5 +1,7 @@
 #include "production/ProductionEditDlg.h"
 
+#include "animals/AnimalEditorFrame.h"
+
 #include "animals/ACFMAnimalList.h"
 
 #include "core/Texts.h"
@@ -22,36 +24,13 @@ ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle d
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(frame.titleNumber, frame.title) + QStringLiteral(" (") +
                  (stored ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
-  tabs_ = new QTabWidget(this);
-  layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
+  AnimalEditorFrameShape shape;
+  shape.animalsMinimumHeight = 70;
+  shape.animalButtons = false;  // a milking or egg record has one animal at most
+  const AnimalEditorFrame editorFrame = BuildAnimalEditorFrame(this, layout_, shape);
+  tabs_ = editorFrame.tabs;
+  animals_ = editorFrame.animals;
   SubclassTabFocus(tabs_);
-  animals_ = new RecordListView(this);
-  layout_->registerControl(kAnimals, animals_, kAnchorGrow);
-  PrepareListView(animals_, 1040, 0);
-  UseAnimalListRows(animals_, 1);
-  animals_->watchColumnChanges(1040);
-  animals_->setMinimumHeight(70);
-  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  // The shared frame's animal buttons: a milking or egg record has one animal at most.
-  for (int id : {int(kAddAnimals), int(kRemoveAnimal)}) {
-    QToolButton* button = layout_->addBitmapButton(id, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
-    button->setEnabled(false);
-    button->hide();
-  }
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(tabs_, 3);
-  main->addWidget(animals_, 1);
-  main->addLayout(buttons);
   layout_->setHelpTopic(QString::fromUtf16(frame.helpTopic));
 
   if (animal != 0) {
@@ -61,8 +40,8 @@ ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle d
       InsertListItem(animals_, 0, *row, true);
     }
   }
-  connect(ok, &QPushButton::clicked, this, &ProductionEditDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &ProductionEditDlg::reject);
+  connect(editorFrame.ok, &QPushButton::clicked, this, &ProductionEditDlg::accept);
+  connect(editorFrame.cancel, &QPushButton::clicked, this, &ProductionEditDlg::reject);
 }
 
 void ProductionEditDlg::setPage(EditorPage* page) {

@@ -1,0 +1,58 @@
+#include "animals/AnimalEditorFrame.h"
+
+#include "animals/ACFMAnimalList.h"
+
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+AnimalEditorFrame BuildAnimalEditorFrame(QDialog* dialog, DialogLayout* layout, const AnimalEditorFrameShape& shape) {
+  AnimalEditorFrame frame;
+  frame.tabs = new QTabWidget(dialog);
+  layout->registerControl(AnimalEditorFrame::kTabs, frame.tabs, kAnchorGrowWidth);
+  frame.animals = new RecordListView(dialog);
+  layout->registerControl(AnimalEditorFrame::kAnimals, frame.animals, kAnchorGrow);
+  PrepareListView(frame.animals, 1040, 0);
+  UseAnimalListRows(frame.animals, 1);
+  frame.animals->watchColumnChanges(1040);
+  frame.animals->setMinimumHeight(shape.animalsMinimumHeight);
+
+  frame.help = layout->addBitmapButton(AnimalEditorFrame::kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  frame.add = layout->addBitmapButton(AnimalEditorFrame::kAdd, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
+  frame.remove = layout->addBitmapButton(AnimalEditorFrame::kRemove, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
+  layout->setTip(AnimalEditorFrame::kAdd, 10409, u"Add item to list", 10408, u"Add");
+  layout->setTip(AnimalEditorFrame::kRemove, 10407, u"Delete item in list", 10406, u"Delete");
+  // Remove waits for a selected row; without animal buttons neither is ever offered.
+  frame.remove->setEnabled(false);
+  frame.remove->hide();
+  if (!shape.animalButtons) {
+    frame.add->setEnabled(false);
+    frame.add->hide();
+  }
+
+  frame.ok = new QPushButton(Text(10100, u"OK"), dialog);
+  frame.cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  frame.ok->setDefault(true);
+  layout->registerControl(AnimalEditorFrame::kOk, frame.ok, kAnchorBottomRight);
+  layout->registerControl(AnimalEditorFrame::kCancel, frame.cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(frame.help);
+  buttons->addWidget(frame.add);
+  buttons->addWidget(frame.remove);
+  buttons->addStretch(1);
+  buttons->addWidget(frame.ok);
+  buttons->addWidget(frame.cancel);
+  auto* main = new QVBoxLayout(dialog);
+  main->addWidget(frame.tabs, shape.tabsStretch);
+  main->addWidget(frame.animals, shape.animalsStretch);
+  main->addLayout(buttons);
+  return frame;
+}
