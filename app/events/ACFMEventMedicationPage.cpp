@@ -403,6 +403,10 @@ void EventMedicationPage::onMedicationList() {
 
 void EventMedicationPage::onFormList() {
   ListDialogParams params = ListEntryListParams(database_, kListForm);
+  const QString current = layout_->control<QLineEdit>(kForm)->text();
+  auto held = std::make_unique<ListEntryRecord>();
+  if (!current.isEmpty() && FindListEntryByName(database_, Utf16Chars(current), kListForm, held.get()))
+    params.presetId = held->AFID_LST;
   params.titleId = 11552;
   CopyText(u"Form of Medication", params.title, 256, 0);
   params.okTextId = 10115;

@@ -332,10 +332,16 @@ ListDialogParams ListEntryListParams(DbHandle database, int kind) {
   params.kind = static_cast<uint16_t>(kind);
   params.columnListId = static_cast<uint32_t>(1070 + kind - 1);
   params.sortSlot = 1;
+  // A picker's presetId names the entry the caller holds: its row is selected.
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
-                   int32_t, int32_t, uint16_t listKind, int32_t, int32_t) {
-    return ListEntryListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
-                             listKind);
+                   int32_t, int32_t, uint16_t listKind, int32_t presetId, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    const int result = ListEntryListFill(dialog, db, list, compare, sortSlot, listKind);
+    for (int row = 0; presetId != 0 && row < list->records()->count(); ++row) {
+      const auto* entry = list->records()->recordAt<ListEntryRecord>(row);
+      if (entry && entry->AFID_LST == presetId) SelectListRow(list, row);
+    }
+    return result;
   };
   params.cellText = ListEntryListGetText;
   params.compare = ListEntryListCompare;

@@ -9,6 +9,8 @@
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "reference/ACFMList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <clocale>
 
@@ -142,6 +146,30 @@ TEST_F(MedicationPageTest, ADoseDrawnFromInventoryAsksForTheRemainingQuantity) {
   EXPECT_EQ(shownDose, u"Dose: 2.000 ml"_s);
   EXPECT_EQ(StoredOne(u"SELECT AFID_MIN, AFID_MEDNAME, DOSE FROM dbEvent"_s), u"%1|0|2.000"_s.arg(item));
   EXPECT_EQ(StoredOne(u"SELECT REMAINING, FLAGS FROM dbMedicalInventory"_s), u"8.000|0"_s);
+}
+
+TEST_F(MedicationPageTest, TheFormPickerOpensOnTheFormTheEventHolds) {
+  for (const char16_t* name : {u"Tablet", u"Liquid", u"Paste"})
+    Add<ListEntryRecord>(kTableLists, [name](ListEntryRecord& l) {
+      SetText(l.NAME, name);
+      l.TYPE = kListForm;
+    });
+  auto params = NewEvent();
+  EditEventDlg editor(*params, db_);
+  editor.show();
+  editor.tabs()->setCurrentWidget(editor.page(kEventMedicationPage));
+  Page<QLineEdit>(editor, EventMedicationPage::kForm)->setText(u"Liquid"_s);
+  QString selected;
+  ui.planDialog([&](QDialog& d) {
+    auto* list = d.findChild<RecordListView*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->records()->count() == 3; }, 5000)) << "the list is filled once shown";
+    if (const auto* entry = SelectedRecord<ListEntryRecord>(list)) selected = QString::fromUtf16(entry->NAME);
+    d.reject();
+  });
+  Page<QToolButton>(editor, EventMedicationPage::kFormList)->click();
+  EXPECT_EQ(selected, u"Liquid"_s);
+  EXPECT_EQ(Page<QLineEdit>(editor, EventMedicationPage::kForm)->text(), u"Liquid"_s) << "Cancel keeps the form";
 }
 
 }  // namespace
