@@ -2,7 +2,10 @@
 // handle of its own, and a way to look into the file with SQLite itself.
 #pragma once
 
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
+#include "db/RowIo.h"
 #include "db/Schema.h"
 #include "db/SqliteFile.h"
 
@@ -15,8 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// Fills a record's text field the way the program does (cut to the field's size).
+template <size_t N>
+void SetText(char16_t (&field)[N], const char16_t* text) {
+  CopyText(text, field, static_cast<int>(N), 0);
+}
 
 class FarmDbTest : public testing::Test {
  protected:
@@ -42,6 +52,22 @@ class FarmDbTest : public testing::Test {
     if (open_) fnODBCCloseDatabase(db_, u"FarmFixture", __LINE__);
     open_ = false;
   }
+
+  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
+  // `storeCounter` 1 writes the table's key counter back at once.
+  template <class Record, class Fill>
+  RecordId Add(int tableId, Fill fill, int storeCounter = 0) {
+    auto record = std::make_unique<Record>();
+    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+    key = NewRecordId(db_, tableId, storeCounter);
+    record->MODIFIED = kNewRow;
+    GetNowTimestamp(record->TIMESTAMP);
+    fill(*record);
+    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
+    return key;
+  }
+
+  QString farmPath() const { return QString::fromStdU16String(path_); }
 
   // The rows of `sql` run on the file by SQLite itself, each as its columns' texts
   // joined by '|' (NULL as "<null>").

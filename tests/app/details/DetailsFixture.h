@@ -11,14 +11,8 @@
 #include "core/ListColumnSets.h"
 #include "core/Quantity.h"
 #include "core/SettingsStore.h"
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
+#include "db/FarmFixture.h"
 #include "db/PedigreeSlots.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
-#include "support/NewFarmFile.h"
-#include "support/TestEnv.h"
 #include "ui/ListView.h"
 
 #include <QFile>
@@ -31,20 +25,11 @@
 #include <string>
 #include <vector>
 
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
-
-class DetailsTest : public testing::Test {
+class DetailsTest : public FarmDbTest {
  protected:
   void SetUp() override {
-    const QString file = TestHome() + QStringLiteral("/Farm.db");
-    ASSERT_TRUE(CopyNewFarmFile(file));
-    const std::u16string path = file.toStdU16String();
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"DetailsTest", __LINE__), 1);
-    LoadKeyCounters(db_);
+    FarmDbTest::SetUp();
+    if (HasFatalFailure()) return;
     reader_ = std::make_shared<DetailRecordReader>(db_);
     context_.database = db_;
     context_.reader = reader_.get();
@@ -55,21 +40,7 @@ class DetailsTest : public testing::Test {
   void TearDown() override {
     details1_.records()->clear();
     details2_.records()->clear();
-    fnODBCCloseDatabase(db_, u"DetailsTest", __LINE__);
-    fnODBCReleaseHandle(db_);
-  }
-
-  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
-  template <class Record, class Fill>
-  RecordId Add(int tableId, Fill fill) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, 0);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
+    FarmDbTest::TearDown();
   }
 
   RecordId AddSpecies(const char16_t* name, int32_t gestation = 0, int32_t heat = 0) {
@@ -215,7 +186,6 @@ class DetailsTest : public testing::Test {
     return fields;
   }
 
-  DbHandle db_ = 0;
   std::shared_ptr<DetailRecordReader> reader_;
   DetailsContext context_;
   RecordListView details1_;

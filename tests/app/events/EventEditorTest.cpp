@@ -190,7 +190,7 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
   });
   EventXrefRecord link{};
   ReadRecordInto(db_, Link(event, ewe), link, ReadEventXref);
-  SqliteExec(path_, "UPDATE dbEvent SET MODIFIED = 0, TIMESTAMP = '20000101000000'");
+  SqliteExec(farmPath(), "UPDATE dbEvent SET MODIFIED = 0, TIMESTAMP = '20000101000000'");
 
   PlanEditor([](EditEventDlg& editor) {
     EXPECT_EQ(editor.tabs()->count(), 2) << "General and Medication";

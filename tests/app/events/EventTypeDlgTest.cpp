@@ -150,7 +150,7 @@ TEST_F(EventTypeDlgTest, ARenameOfATypeDeletedMeanwhileIsReported) {
   ui.planAnswer(IDOK);
   EXPECT_EQ(Edit(record,
                  [&](EditEventTypeDlg& dialog) {
-                   SqliteExec(path_, "DELETE FROM dbEventType");
+                   SqliteExec(farmPath(), "DELETE FROM dbEventType");
                    Name(dialog, u"Clipped"_s);
                    Press(dialog, EditEventTypeDlg::kOk);
                  }),

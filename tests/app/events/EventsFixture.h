@@ -2,56 +2,14 @@
 // events and their links, to see what the file holds, and to plan the user's answers.
 #pragma once
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
-#include "db/SqliteFile.h"
+#include "db/FarmFixture.h"
+
 #include "support/DialogDriving.h"
-#include "support/NewFarmFile.h"
 #include "support/Screenshot.h"
-#include "support/TestEnv.h"
 #include "support/UiScript.h"
 
-#include <QFile>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
-
-class EventsTest : public testing::Test {
+class EventsTest : public FarmDbTest {
  protected:
-  void SetUp() override {
-    path_ = TestHome() + QStringLiteral("/Farm.db");
-    QFile::remove(path_);
-    ASSERT_TRUE(CopyNewFarmFile(path_));
-    const std::u16string path = path_.toStdU16String();
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"EventsTest", __LINE__), 1);
-    LoadKeyCounters(db_);
-  }
-  void TearDown() override {
-    fnODBCCloseDatabase(db_, u"EventsTest", __LINE__);
-    fnODBCReleaseHandle(db_);
-  }
-
-  template <class Record, class Fill>
-  RecordId Add(int tableId, Fill fill) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, 0);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
-  }
   RecordId AddAnimal(const char16_t* name, RecordId breedingResult = 0) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
       SetText(a.NAME, name);
@@ -89,21 +47,15 @@ class EventsTest : public testing::Test {
 
   // The rows of `sql` as SQLite itself reads them from the file.
   QStringList Stored(const QString& sql) {
-    const SqliteResult result = SqliteRows(path_, sql.toUtf8().constData());
-    EXPECT_EQ(result.error, QString()) << sql.toStdString();
-    return result.rows;
+    const std::vector<QString> rows = Query(sql.toUtf8().constData());
+    return {rows.begin(), rows.end()};
   }
-  QString StoredOne(const QString& sql) {
-    const QStringList rows = Stored(sql);
-    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.front();
-  }
+  QString StoredOne(const QString& sql) { return QueryOne(sql.toUtf8().constData()); }
   QStringList BoxTexts() const {
     QStringList texts;
     for (const MessageBoxCall& box : ui.boxes()) texts << box.text;
     return texts;
   }
 
-  QString path_;
-  DbHandle db_ = 0;
   UiScript ui;
 };

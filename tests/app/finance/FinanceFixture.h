@@ -71,7 +71,7 @@ class FinanceTest : public ReferenceTest {
     const QByteArray sql = QByteArray("CREATE TRIGGER refuse_update BEFORE UPDATE ON ") + table +
                            " BEGIN SELECT RAISE(ABORT, 'writes refused'); END; CREATE TRIGGER refuse_insert "
                            "BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, 'writes refused'); END;";
-    ASSERT_EQ(SqliteExec(path_, sql.constData()), QString());
+    ASSERT_EQ(SqliteExec(farmPath(), sql.constData()), QString());
   }
   // Presses OK with the next message box answered by `answer`; the box's text.
   QString OkWithBox(QDialog& dialog, int answer = IDOK) {

@@ -65,7 +65,7 @@ TEST_F(FinancialTest, ANewRecordStartsTodayInTheDefaultCurrency) {
   SaveScreenshot(*dialog, "financial-new");
   ExpectDialogWindowButtons(*dialog);
 
-  ASSERT_EQ(SqliteExec(path_, "DELETE FROM dbOptions WHERE OPTKEY = 2030"), QString());
+  ASSERT_EQ(SqliteExec(farmPath(), "DELETE FROM dbOptions WHERE OPTKEY = 2030"), QString());
   auto record2 = std::make_unique<FinTransactionRecord>();
   auto second = NewDialog(*record2);
   EXPECT_EQ(Control<QComboBox>(*second, FinancialDlg::kCurrency)->currentIndex(), 0);

@@ -80,7 +80,7 @@ TEST_F(CategoriesTest, SavesNewRenamedAndCaseOnlyRenamedCategoriesAndSkipsUnchan
   EXPECT_EQ(Stored("select NAME, DESCRIPTION, MODIFIED & 3 from dbCategories"),
             QStringList{"Yearlings|bred in May|3"});
 
-  SqliteExec(path_, "update dbCategories set TIMESTAMP = '20000101000000'");
+  SqliteExec(farmPath(), "update dbCategories set TIMESTAMP = '20000101000000'");
   EXPECT_EQ(Save(heifers, u"Yearlings", u"bred in May"), 1);  // nothing differs: nothing written
   EXPECT_EQ(Stored("select TIMESTAMP from dbCategories"), QStringList{"20000101000000"});
   EXPECT_EQ(Save(987, u"Ghost"), 0) << "a category gone meanwhile";

@@ -49,7 +49,7 @@ TEST_F(ListEntriesTest, NamesAreUniqueWithinTheirKindOnly) {
   EXPECT_EQ(Stored("select NAME, TYPE, MODIFIED from dbLists order by TYPE"),
             (QStringList{"MÜLLER|1|536870912", "Müller|5|536870912"}));
 
-  SqliteExec(path_, "update dbLists set TIMESTAMP = '20000101000000', MODIFIED = 0");
+  SqliteExec(farmPath(), "update dbLists set TIMESTAMP = '20000101000000', MODIFIED = 0");
   EXPECT_EQ(Save(kListUnits, unit, u"Müller"), 1);
   EXPECT_EQ(Stored("select TIMESTAMP from dbLists where TYPE = 5"), QStringList{"20000101000000"});
   EXPECT_EQ(Save(kListUnits, unit, u"müller"), 1) << "only the letter case differs";

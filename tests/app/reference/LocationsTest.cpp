@@ -40,7 +40,7 @@ TEST_F(LocationsTest, TheOffSiteBoxAloneIsAChangeThatKeepsTheOtherFlags) {
   EXPECT_EQ(Save(barn, u"Barn", u"", 1), 1);
   EXPECT_EQ(Stored("select FLAGS, MODIFIED & 7 from dbLocations"), QStringList{"65|4"});
   EXPECT_EQ(params_.checked, 1);
-  SqliteExec(path_, "update dbLocations set TIMESTAMP = '20000101000000'");
+  SqliteExec(farmPath(), "update dbLocations set TIMESTAMP = '20000101000000'");
   EXPECT_EQ(Save(barn, u"Barn", u"", 1), 1);
   EXPECT_EQ(Stored("select TIMESTAMP from dbLocations"), QStringList{"20000101000000"}) << "nothing differs";
   EXPECT_EQ(Save(barn, u"Barn", u"", 0), 1);

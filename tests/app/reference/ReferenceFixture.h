@@ -2,29 +2,14 @@
 // what was stored, and a list dialog to run the callbacks in.
 #pragma once
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
-#include "db/SqliteFile.h"
-#include "support/NewFarmFile.h"
-#include "support/TestEnv.h"
+#include "db/FarmFixture.h"
+
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
 
 // A dialog with a layout and one list registered as 1147, as the list dialog has.
 class ListHost : public QDialog {
@@ -50,35 +35,13 @@ class ListHost : public QDialog {
   RecordListView* list_;
 };
 
-class ReferenceTest : public testing::Test {
+class ReferenceTest : public FarmDbTest {
  protected:
-  void SetUp() override {
-    path_ = TestHome() + QStringLiteral("/Farm.db");
-    QFile::remove(path_);
-    ASSERT_TRUE(CopyNewFarmFile(path_));
-    const std::u16string path = path_.toStdU16String();
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.c_str(), 0, u"ReferenceTest", __LINE__), 1);
-    LoadKeyCounters(db_);
-  }
   void TearDown() override {
     host_.list()->records()->clear();
-    fnODBCCloseDatabase(db_, u"ReferenceTest", __LINE__);
-    fnODBCReleaseHandle(db_);
+    FarmDbTest::TearDown();
   }
 
-  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
-  template <class Record, class Fill>
-  RecordId Add(int tableId, Fill fill) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, 0);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
-  }
   RecordId AddCategory(const char16_t* name, const char16_t* description = u"") {
     return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) {
       SetText(c.NAME, name);
@@ -100,9 +63,8 @@ class ReferenceTest : public testing::Test {
 
   // The rows of `sql` as SQLite itself reads them from the file.
   QStringList Stored(const char* sql) {
-    const SqliteResult result = SqliteRows(path_, sql);
-    EXPECT_EQ(result.error, QString()) << sql;
-    return result.rows;
+    const std::vector<QString> rows = Query(sql);
+    return {rows.begin(), rows.end()};
   }
   // The user answers the next `count` error boxes with OK.
   void PlanOk(int count = 1) {
@@ -115,8 +77,6 @@ class ReferenceTest : public testing::Test {
     return texts;
   }
 
-  QString path_;
-  DbHandle db_ = 0;
   UiScript ui;
   ListHost host_;
 };

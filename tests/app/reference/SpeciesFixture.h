@@ -18,11 +18,6 @@
 
 #include <memory>
 
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
-
 class SpeciesTest : public FarmDbTest {
  protected:
   // Database failures show their boxes as the program does, where the script sees them.
@@ -37,14 +32,7 @@ class SpeciesTest : public FarmDbTest {
 
   template <class Record, class Fill>
   RecordId Add(int tableId, Fill fill) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, 1);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
+    return FarmDbTest::Add<Record>(tableId, fill, 1);
   }
   template <class Fill>
   RecordId AddSpecies(const char16_t* name, Fill fill) {
