@@ -173,6 +173,15 @@ void DialogLayout::setResizable(bool width, bool height) {
 
 // ---- Placement ----
 
+// Positions are those of the window's inside, which do not change when the window
+// manager's frame becomes known.
+static uint32_t PackedInsidePosition(const QWidget* window) {
+  return PackPlacement(window->geometry().x(), window->geometry().y());
+}
+
+// A window pushed past the screen's left or top edge is not remembered there.
+static bool FrameIsOnScreen(const QWidget* window) { return window->x() > 0 && window->y() > 0; }
+
 void DialogLayout::restorePlacement(const QString& name) {
   restorePlacement(name + QStringLiteral("Size"), name + QStringLiteral("Pos"));
 }
@@ -200,20 +209,25 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
     if (!resizableHeight_) height = minimum.height();
     dialog_->resize(width, height);
   }
+  QPoint position = dialog_->geometry().topLeft();
   if (positionValue != 0) {
-    const PlacementPair position = UnpackPlacement(positionValue);
-    dialog_->move(position.low, position.high);
+    const PlacementPair stored = UnpackPlacement(positionValue);
+    position = QPoint(stored.low, stored.high);
   }
   if (sizeValue != 0 || positionValue != 0) {
-    const QScreen* screen = QGuiApplication::screenAt(dialog_->pos());
+    const QScreen* screen = QGuiApplication::screenAt(position);
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
       const QRect placed =
-          ClampPlacement(QRect(dialog_->pos(), dialog_->size()), dialog_->minimumSize(), screen->availableGeometry());
+          ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), screen->availableGeometry());
       dialog_->resize(placed.size());
-      if (positionValue != 0) dialog_->move(placed.topLeft());
+      position = placed.topLeft();
     }
   }
+  // The inside of the window is placed, not its frame: the window manager draws the
+  // frame around it, so the place does not depend on whether the frame was known when
+  // the position was saved.
+  if (positionValue != 0) dialog_->setGeometry(QRect(position, dialog_->size()));
   placementRestoring_ = false;
   sizeChanged_ = false;
   moved_ = false;
@@ -229,7 +243,7 @@ void DialogLayout::onResized() {
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
   pendingPosition_ = true;
-  pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+  pendingPositionValue_ = PackedInsidePosition(dialog_);
   sizeChanged_ = false;
   saveTimer_->start();
 }
@@ -238,10 +252,9 @@ void DialogLayout::onMoved() {
   if (placementRestoring_ || positionValueName_.isEmpty()) return;
   if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
   moved_ = true;
-  // A window pushed past the screen's left or top edge is not remembered there.
-  if (dialog_->x() > 0 && dialog_->y() > 0) {
+  if (FrameIsOnScreen(dialog_)) {
     pendingPosition_ = true;
-    pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+    pendingPositionValue_ = PackedInsidePosition(dialog_);
     saveTimer_->start();
   }
   moved_ = false;
@@ -254,13 +267,11 @@ bool DialogLayout::inNormalState() const {
 void DialogLayout::writePending() {
   saveTimer_->stop();
   // The values are read now, not when the events came: the first moves of a window that
-  // a window manager maps arrive before its frame is known, when the position still
-  // names the inside of the window; written then, the window would open one title bar
-  // lower each time.
+  // a window manager maps arrive before it has placed the window.
   if (shown_ && inNormalState()) {
     if (pendingSize_) pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-    if (pendingPosition_ && dialog_->x() > 0 && dialog_->y() > 0)
-      pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+    if (pendingPosition_ && FrameIsOnScreen(dialog_))
+      pendingPositionValue_ = PackedInsidePosition(dialog_);
   }
   if (pendingSize_ && pendingSizeValue_ != storedSizeValue_) {
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), pendingSizeValue_);
@@ -281,7 +292,7 @@ void DialogLayout::savePlacementSoon() {
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
   pendingPosition_ = true;
-  pendingPositionValue_ = PackPlacement(dialog_->x(), dialog_->y());
+  pendingPositionValue_ = PackedInsidePosition(dialog_);
   saveTimer_->start();
 }
 

@@ -108,6 +108,7 @@ TEST(DialogLayout, GrowsWithItsAnchorsAndNeverBelowItsFirstSize) {
 
 TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
   QSize first;
+  QPoint inside;
   {
     SampleDialog dialog;
     first = dialog.layout->initialSize();
@@ -117,14 +118,16 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
     dialog.resize(first.width() + 100, first.height() + 60);
     dialog.move(140, 90);
     Settle();
+    inside = dialog.geometry().topLeft();
     dialog.close();
   }
+  // What is kept is the place of the window's inside, below the frame.
   EXPECT_EQ(Stored(u"SampleSize"), PackPlacement(first.width() + 100, first.height() + 60));
-  EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(140, 90));
+  EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(inside.x(), inside.y()));
   {
     SampleDialog again;
     EXPECT_EQ(again.size(), QSize(first.width() + 100, first.height() + 60));
-    EXPECT_EQ(again.pos(), QPoint(140, 90));
+    EXPECT_EQ(again.geometry().topLeft(), inside);
     again.show();
     Settle();
     // A move past the left or top edge is not remembered.
@@ -133,12 +136,12 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
     again.move(30, 0);
     Settle();
     again.layout->flushPlacement();
-    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(140, 90));
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(inside.x(), inside.y()));
     // After a resize the position is saved whatever it is.
     again.resize(first.width() + 10, first.height() + 10);
     Settle();
     again.layout->flushPlacement();
-    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.x(), again.y()));
+    EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.geometry().x(), again.geometry().y()));
     EXPECT_EQ(again.x(), 30);
     // Maximizing does not save the size.
     const uint32_t before = Stored(u"SampleSize");
