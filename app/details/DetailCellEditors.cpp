@@ -60,6 +60,9 @@ DetailCellEditing::DetailCellEditing(RecordListView* list, DetailsEditState* sta
                                      std::function<DetailsContext()> context, std::function<void()> stateChanged)
     : QObject(list),
       list_(list),
+      viewport_(list->viewport()),
+      header_(list->header()),
+      headerViewport_(list->header()->viewport()),
       state_(state),
       services_(std::move(services)),
       context_(std::move(context)),
@@ -373,8 +376,7 @@ bool DetailCellEditing::editorKey(QObject* watched, QKeyEvent* key) {
 }
 
 bool DetailCellEditing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ || watched == list_->viewport() || watched == list_->header() ||
-      watched == list_->header()->viewport())
+  if (watched == list_ || watched == viewport_ || watched == header_ || watched == headerViewport_)
     return listEvent(watched, event) || QObject::eventFilter(watched, event);
   if (!isOpen() || ending_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
@@ -412,7 +414,7 @@ bool DetailCellEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DetailCellEditing::listEvent(QObject* watched, QEvent* event) {
-  const bool header = watched == list_->header() || watched == list_->header()->viewport();
+  const bool header = watched == header_ || watched == headerViewport_;
   if (header) {
     // A press on the header starts a resize or a drag: the open editor's value is taken.
     if (event->type() == QEvent::MouseButtonPress && isOpen()) end(false);
@@ -451,7 +453,7 @@ bool DetailCellEditing::listEvent(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (watched != list_->viewport()) return false;
+      if (watched != viewport_) return false;
       if (isOpen()) end(false);
       if (mouse->button() != Qt::LeftButton) return false;
       const QModelIndex index = list_->indexAt(mouse->position().toPoint());

@@ -29,6 +29,8 @@ class DetailCellEditing : public QObject {
   // `context` gives the window, the farm and the View option at the moment of use;
   // `stateChanged` is called whenever an editor opened or ended or pending bits changed
   // (the main window brings its lists and buttons in line).
+  // Owned by the list; its owner deletes it before the list's destruction begins (the
+  // list's parts are gone by the time its children are deleted).
   DetailCellEditing(RecordListView* list, DetailsEditState* state, DetailEditServices services,
                     std::function<DetailsContext()> context, std::function<void()> stateChanged);
   ~DetailCellEditing() override;
@@ -73,6 +75,10 @@ class DetailCellEditing : public QObject {
   bool editorKey(QObject* watched, QKeyEvent* key);
 
   RecordListView* list_;
+  // The windows whose events it watches, kept so that telling them apart calls nothing.
+  QObject* viewport_;
+  QObject* header_;
+  QObject* headerViewport_;
   DetailsEditState* state_;
   DetailEditServices services_;
   std::function<DetailsContext()> context_;

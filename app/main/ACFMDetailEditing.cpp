@@ -135,7 +135,10 @@ DetailCellEditing* EditingOf(MainDlg* window) { return CellEditingOf(window->lis
 
 void RefillAfterEdits(MainDlg* window) {
   window->updateEditButtons();
-  RefillMainLists(window, CurrentDatabase, kRefillAll, GetMainSelection(window), 0);
+  MainSelection selection = GetMainSelection(window);
+  // The animal's own row of Details 1 is found again by the animal's key.
+  if (selection.details1Kind == kRowAnimal) selection.details1Key = selection.animalKey;
+  RefillMainLists(window, CurrentDatabase, kRefillAll, selection, 0);
 }
 
 }  // namespace

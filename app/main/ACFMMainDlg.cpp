@@ -8,6 +8,7 @@
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
 #include "main/MailSender.h"
+#include "details/DetailCellEditors.h"
 #include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
 #include "media/PictureBox.h"
@@ -152,6 +153,8 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
 MainDlg::~MainDlg() {
   // Normally the exit sequence has ended both threads already.
   stopThreads();
+  // The cell editing watches the second list: it goes while the list is still whole.
+  if (lists_[3]) delete CellEditingOf(lists_[3]);
 }
 
 void MainDlg::buildControls() {

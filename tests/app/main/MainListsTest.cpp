@@ -1,6 +1,7 @@
 #include "MainProgramFixture.h"
 
 #include "details/ACFMDetailNodes.h"
+#include "details/DetailCellEditors.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenus.h"
@@ -333,6 +334,10 @@ TEST_F(MainListsTest, AFieldEditedInPlaceWaitsForSaveAndUndoOrCancelDropIt) {
     selection.categoryKey = herd;
     selection.animalKey = daisy;
     ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+    RecordListView* details1 = main.list(MainDlg::kDetails1);
+    for (int row = 0; row < details1->records()->count(); ++row)
+      if (DetailNodeAt(details1, row)->kind == kRowAnimal) SelectListRow(details1, row);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 1), 1);
     RecordListView* details2 = main.list(MainDlg::kDetails2);
     DialogLayout* layout = main.dialogLayout();
     const auto rename = [&](const QString& name) {
@@ -340,7 +345,7 @@ TEST_F(MainListsTest, AFieldEditedInPlaceWaitsForSaveAndUndoOrCancelDropIt) {
       ASSERT_GE(row, 0);
       const QRect cell = details2->visualRect(details2->records()->index(row, 1));
       QTest::mouseClick(details2->viewport(), Qt::LeftButton, {}, cell.center());
-      auto* edit = details2->viewport()->findChild<QLineEdit*>();
+      QLineEdit* edit = CellEditingOf(details2) ? CellEditingOf(details2)->lineEdit() : nullptr;
       ASSERT_NE(edit, nullptr);
       EXPECT_TRUE(main.edits.CellEditOpen);
       EXPECT_FALSE(main.list(MainDlg::kAnimals)->isEnabled()) << "the other lists wait while a cell is edited";
@@ -371,6 +376,9 @@ TEST_F(MainListsTest, AFieldEditedInPlaceWaitsForSaveAndUndoOrCancelDropIt) {
     EXPECT_EQ(storedName(), QStringLiteral("Daisy"));
 
     rename(QStringLiteral("Dot"));
+    EXPECT_FALSE(main.edits.CellEditOpen);
+    EXPECT_EQ(main.edits.PendingFieldBits, 0x4u);
+    EXPECT_TRUE(layout->control(MainDlg::kSave)->isEnabled());
     RunMainCommand(&main, MainDlg::kSave, 0);
     EXPECT_EQ(main.edits.PendingFieldBits, 0u);
     EXPECT_FALSE(layout->control(MainDlg::kSave)->isVisible());
