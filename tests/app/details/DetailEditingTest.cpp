@@ -371,4 +371,30 @@ TEST_F(DetailEditingTest, AmountsAreStoredWithThreeDecimalsAndAFailedSaveKeepsTh
   EXPECT_EQ(stored->AFID_UNITS, units);
 }
 
+TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals) {
+  const RecordId sire = AddAnimal({.name = u"Billy", .gender = 1});
+  const RecordId breeding = AddBreeding(sire, u"a20240101");
+  ASSERT_NE(Show(sire, kRowBreeding), nullptr);
+  BreedingRecord* copy = Copy<BreedingRecord>(kRowBreeding);
+  ASSERT_NE(copy, nullptr);
+  SetText(copy->FEE, u"12,5");
+  state_.PendingFieldBits = 0x100;
+  UiScript script;
+  script.planAnswer(IDOK);
+  EXPECT_EQ(SaveDetailEdits(*editing_), 0) << "a fee without its type";
+  EXPECT_EQ(state_.PendingFieldBits, 0x100u);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Error: Missing information"));
+  editing_->end(true);
+
+  copy->FEETYPE = 1;
+  state_.CellEditOpen = false;
+  ASSERT_EQ(SaveDetailEdits(*editing_), 1);
+  auto stored = std::make_unique<BreedingRecord>();
+  BreedingRecord* slot = stored.get();
+  ASSERT_TRUE(ReadBreeding(db_, breeding, &slot));
+  EXPECT_EQ(QString::fromUtf16(stored->FEE), QStringLiteral("12.500"));
+  EXPECT_EQ(stored->FEETYPE, 1);
+}
+
 }  // namespace
