@@ -8,6 +8,7 @@
 #include "db/RowAccess.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 
 #include "support/Screenshot.h"
@@ -272,6 +273,70 @@ TEST_F(IncubationDlgTest, CalculatedDatesThatBreakTheChainAreSetToTheirBound) {
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(StoredOne(u"SELECT TRIM(DATE), TRIM(ENDDATE) FROM dbIncubation"_s), u"a20200503|a20200601"_s);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubationXref WHERE TIMESTAMP = 'untouched'"_s), u"2"_s);
+}
+
+TEST_F(IncubationDlgTest, PickersOfferTheOtherParentsSpeciesAndDropACancelledNewAnimal) {
+  Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
+    SetText(s.NAME, u"Chicken Cross");
+    s.AFID_SIRE = chicken_;
+  });
+  // Animal lists show the animals filed under a category.
+  const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+  for (RecordId bird : {hen_, rooster_})
+    Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
+      x.AFID_CAT = flock;
+      x.AFID_ANI = bird;
+    });
+  // A rooster's egg: his species and the cross he sires are offered, both preselected.
+  params_.animal = rooster_;
+  params_.animalGender = 1;
+  IncubationDlg dialog(db_, params_);
+  QStringList offered, animals;
+  int preselected = 0;
+  ui.planDialog([&](QDialog& d) {
+    auto& picker = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* list = picker.list();
+    for (int row = 0; row < list->records()->count(); ++row) offered << list->records()->cellText(row, 0);
+    preselected = int(list->selectionModel()->selectedRows().size());
+    for (int row = 0; row < list->records()->count(); ++row)
+      if (list->records()->cellText(row, 0) == u"Chicken"_s) SelectListRow(list, row);
+    Press(picker, ListManagerDlg::kOkButton);
+  });
+  ui.planDialog([&](QDialog& d) {
+    auto& picker = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* list = picker.list();
+    for (int row = 0; row < list->records()->count(); ++row) {
+      animals << list->records()->cellText(row, 0);
+      if (list->records()->cellText(row, 0) == u"Henrietta"_s) SelectListRow(list, row);
+    }
+    Press(picker, ListManagerDlg::kOkButton);
+  });
+  Press(dialog, IncubationDlg::kPickHen);
+  offered.sort();
+  EXPECT_EQ(offered, (QStringList{u"Chicken"_s, u"Chicken Cross"_s}));
+  EXPECT_GE(preselected, 1);
+  EXPECT_EQ(animals, QStringList{u"Henrietta"_s}) << "only hens of the chosen species";
+  EXPECT_EQ(params_.incubation->AFID_HEN, hen_);
+  EXPECT_EQ(Control<QLineEdit>(dialog, IncubationDlg::kHen)->text(), u"Henrietta"_s);
+
+  // A hen's egg: only her own species can give the cock, so no species list; a new cock
+  // whose Edit Animal is cancelled is deleted again.
+  IncubationEditParams forHen;
+  forHen.animal = hen_;
+  forHen.animalGender = 2;
+  IncubationDlg henEgg(db_, forHen);
+  const QString animalsBefore = StoredOne(u"SELECT COUNT(*) FROM dbAnimals"_s);
+  QString editorTitle;
+  ui.planDialog([&](QDialog& editor) {
+    editorTitle = editor.windowTitle();
+    editor.reject();
+  });
+  Press(henEgg, IncubationDlg::kNewCock);
+  EXPECT_TRUE(editorTitle.contains(u"Rooster"_s)) << editorTitle.toStdString();
+  EXPECT_EQ(forHen.incubation->AFID_COCK, 0);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbAnimals"_s), animalsBefore);
 }
 
 }  // namespace
