@@ -16,6 +16,7 @@
 #include "main/ACFMOptionsCommands.h"
 #include "main/ACFMBreedingCommands.h"
 #include "main/ACFMDetailEditing.h"
+#include "main/ACFMIncubationCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -164,6 +165,7 @@ void EditPedigree(MainDlg* main) {
 void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
       RunEventCommand(window, commandId) || RunBreedingCommand(window, commandId) ||
+      RunIncubationCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId))
     return;
@@ -254,7 +256,8 @@ bool IsMainCommandAvailable(int commandId) {
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
-             IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsFinanceCommand(commandId) ||
+             IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsIncubationCommand(commandId) ||
+             IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId);
   }
 }

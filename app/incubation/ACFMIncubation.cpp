@@ -1,0 +1,583 @@
+#include "incubation/ACFMIncubation.h"
+
+#include "incubation/ACFMIncubationPickers.h"
+#include "incubation/ACFMIncubationStatus.h"
+
+#include "core/AppMessage.h"
+#include "core/DateArithmetic.h"
+#include "core/IncubationDates.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/Incubations.h"
+#include "db/RowAccess.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <climits>
+
+
+namespace {
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+uint32_t DisplayFlags() { return 1u | (IsRegionalDateDisplay() ? 2u : 0u); }
+QString DisplayDate(const char16_t* storedDate) { return FormatStoredDate(Str(storedDate), DisplayFlags()).trimmed(); }
+
+// A row of the method list: the method it shows, owned by the dialog's block.
+struct MethodRow {
+  IncubationXrefRecord* method;
+};
+
+constexpr int kSources[4] = {IncubationDlg::kSpecieSource, IncubationDlg::kHenBreedSource,
+                             IncubationDlg::kCockBreedSource, IncubationDlg::kHenSource};
+
+// A dialog that also handles the list-column message of its method list.
+class ColumnMessageFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != AppMessageEvent::Type()) return false;
+    return HandleListColumnsChanged(static_cast<QWidget*>(watched), *static_cast<AppMessageEvent*>(event));
+  }
+};
+
+}  // namespace
+
+IncubationDlg::IncubationDlg(DbHandle database, IncubationEditParams& params, QWidget* parent)
+    : QDialog(parent),
+      database_(database),
+      params_(params),
+      isNew_(params.incubation->AFID_INC == 0),
+      layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("IncubationDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10965, u"Incubation"));
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  installEventFilter(new ColumnMessageFilter(this));
+  build();
+  load();
+  layout_->restorePlacement(QStringLiteral("IncubationSize"), QStringLiteral("IncubationPos"));
+  layout_->ready = true;
+}
+
+void IncubationDlg::build() {
+  const auto label = [&](int id, const QString& text, QWidget* parent) {
+    auto* widget = new QLabel(text, parent);
+    layout_->registerControl(id, widget);
+    return widget;
+  };
+  const auto button = [&](int id, int normal, int pressed, int anchor, int tip, const char16_t* tipText, int title,
+                          const char16_t* titleText) {
+    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, anchor);
+    layout_->setTip(id, tip, tipText, title, titleText);
+    return widget;
+  };
+  const auto readOnly = [&](int id, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(160);
+    layout_->registerControl(id, edit, kAnchorGrowWidth);
+    return edit;
+  };
+
+  // Egg information, on the left.
+  auto* egg = new QGroupBox(Text(11676, u"Egg Information"), this);
+  layout_->registerControl(kEggGroup, egg, kAnchorGrowWidth);
+  auto* grid = new QGridLayout(egg);
+  int row = 0;
+  grid->addWidget(label(kEggIdLabel, Text(11780, u"Identification"), egg), row, 0);
+  auto* eggId = new QLineEdit(egg);
+  eggId->setMaxLength(255);
+  layout_->registerControl(kEggId, eggId, kAnchorGrowWidth);
+  grid->addWidget(eggId, row++, 1);
+
+  const auto animalLine = [&](int labelId, int editId, int newId, int pickId, bool cock) {
+    grid->addWidget(label(labelId, QString(), egg), row, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(readOnly(editId, egg), 1);
+    QToolButton* created = button(newId, kBitmapNew, kBitmapNewPressed, kAnchorFixed, 10423,
+                                  u"Quick create a new animal for this species", 10402, u"New");
+    QToolButton* listed =
+        button(pickId, 332, 333, kAnchorFixed, 10422, u"Select the animal from a list", 10420, u"List");
+    line->addWidget(created);
+    line->addWidget(listed);
+    grid->addLayout(line, row++, 1);
+    connect(created, &QToolButton::clicked, this, [this, cock] { pickParent(cock, kPickNew); });
+    connect(listed, &QToolButton::clicked, this, [this, cock] { pickParent(cock, kPickFromList); });
+  };
+  animalLine(kHenLabel, kHen, kNewHen, kPickHen, false);
+  animalLine(kCockLabel, kCock, kNewCock, kPickCock, true);
+
+  const auto dateLine = [&](int labelId, const QString& text, int editId, int calendarId, int calculatorId,
+                            bool end) {
+    grid->addWidget(label(labelId, text, egg), row, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(readOnly(editId, egg), 1);
+    QToolButton* calendar = button(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed, 10411,
+                                   u"Select the date from a calendar", 10410, u"Calendar");
+    QToolButton* calculator = button(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed, 10413,
+                                     u"Calculate date by adding or subtracting days, months or years", 10412,
+                                     u"Calculator");
+    line->addWidget(calendar);
+    line->addWidget(calculator);
+    grid->addLayout(line, row++, 1);
+    connect(calendar, &QToolButton::clicked, this, [this, end] { pickDate(end, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, end] { pickDate(end, true); });
+  };
+  dateLine(kLayDateLabel, Text(10492, u"Lay Date"), kLayDate, kLayCalendar, kLayCalculator, false);
+
+  grid->addWidget(label(kLocationLabel, Text(10307, u"Location"), egg), row, 0);
+  auto* locationLine = new QHBoxLayout;
+  auto* location = new QComboBox(egg);
+  layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  QToolButton* newLocation = button(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed, 10403,
+                                    u"Create new item in list", 10402, u"New");
+  locationLine->addWidget(location, 1);
+  locationLine->addWidget(newLocation);
+  grid->addLayout(locationLine, row++, 1);
+
+  grid->addWidget(label(kStatusLabel, Text(11611, u"Status"), egg), row, 0);
+  auto* status = new QComboBox(egg);
+  layout_->registerControl(kStatus, status);
+  grid->addWidget(status, row++, 1, Qt::AlignLeft);
+
+  dateLine(kEndDateLabel, Text(10335, u"End Date"), kEndDate, kEndCalendar, kEndCalculator, true);
+
+  grid->addWidget(label(kCommentLabel, Text(10336, u"Comment"), egg), row, 0, Qt::AlignTop);
+  auto* comment = new QPlainTextEdit(egg);
+  comment->setTabChangesFocus(true);
+  comment->setFixedHeight(70);
+  layout_->registerControl(kComment, comment, kAnchorGrowWidth);
+  grid->addWidget(comment, row++, 1);
+  grid->setColumnStretch(1, 1);
+
+  // The periods and the estimate, on the right.
+  auto* periods = new QGroupBox(Text(10965, u"Incubation"), this);
+  layout_->registerControl(kPeriodGroup, periods, kAnchorRightGrowHeight);
+  buildPeriods(periods);
+
+  // The methods below.
+  methods_ = new RecordListView(this);
+  methods_->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout_->registerControl(kMethods, methods_, kAnchorGrow);
+  PrepareListView(methods_, 1370, 0);
+  methods_->watchColumnChanges(kMethods);
+  methods_->records()->setTextFunction([this](const void* record, int column) {
+    const auto* row = static_cast<const MethodRow*>(record);
+    return row && row->method ? IncubationMethodGetText(database_, *row->method, column) : QString();
+  });
+  methods_->setMinimumHeight(110);
+  auto* methodButtons = new QVBoxLayout;
+  QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, 10409, u"Add item to list",
+                            10408, u"Add");
+  QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, 10405,
+                             u"Edit item in list", 10404, u"Edit");
+  QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, 10435, u"Remove item from list", 10434,
+                               u"Remove");
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFIncubation.htm"), kHelp);
+  methodButtons->addWidget(add);
+  methodButtons->addWidget(edit);
+  methodButtons->addWidget(remove);
+  methodButtons->addStretch(1);
+  methodButtons->addWidget(help);
+  auto* methodsLine = new QHBoxLayout;
+  methodsLine->addWidget(methods_, 1);
+  methodsLine->addLayout(methodButtons);
+
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(egg, 3);
+  top->addWidget(periods, 2);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addLayout(methodsLine, 1);
+  main->addLayout(buttons);
+
+  connect(location, &QComboBox::activated, this,
+          [this, location] { params_.incubation->LOCATION = SelectedLocationKey(location); });
+  connect(newLocation, &QToolButton::clicked, this, [this] {
+    const RecordId key = LocationListAdd(this, database_, nullptr, 0);
+    if (key == 0) return;
+    params_.incubation->LOCATION = key;
+    FillLocationCombo(this, kLocation, nullptr, database_, key, 1);
+  });
+  connect(status, &QComboBox::activated, this, [this] { onStatusChosen(); });
+  connect(add, &QToolButton::clicked, this, &IncubationDlg::addMethod);
+  connect(edit, &QToolButton::clicked, this, &IncubationDlg::editMethod);
+  connect(remove, &QToolButton::clicked, this, &IncubationDlg::removeMethod);
+  connect(methods_, &QAbstractItemView::doubleClicked, this, &IncubationDlg::editMethod);
+  connect(methods_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (layout_->ready) showStatusControls();
+  });
+  connect(ok, &QPushButton::clicked, this, &IncubationDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &IncubationDlg::reject);
+}
+
+void IncubationDlg::buildPeriods(QWidget* group) {
+  auto* grid = new QGridLayout(group);
+  const int labels[3] = {kMinLabel, kAvgLabel, kMaxLabel};
+  const int numbers[3] = {10757, 10758, 10759};
+  const char16_t* texts[3] = {u"Min.", u"Avg.", u"Max."};
+  for (int i = 0; i < 3; ++i) {
+    auto* heading = new QLabel(Text(numbers[i], texts[i]), group);
+    heading->setAlignment(Qt::AlignCenter);
+    layout_->registerControl(labels[i], heading, kAnchorRight);
+    grid->addWidget(heading, 0, i + 1);
+  }
+  auto* sources = new QButtonGroup(group);
+  for (int r = 0; r < 4; ++r) {
+    auto* radio = new QRadioButton(group);
+    layout_->registerControl(kSources[r], radio, kAnchorRight);
+    sources->addButton(radio);
+    grid->addWidget(radio, r + 1, 0);
+    connect(radio, &QRadioButton::clicked, this, [this] { showEstimate(); });
+    for (int c = 0; c < 3; ++c) {
+      auto* edit = new QLineEdit(group);
+      edit->setReadOnly(true);
+      edit->setAlignment(Qt::AlignRight);
+      edit->setFixedWidth(48);
+      layout_->registerControl(kPeriodEdits[r][c], edit, kAnchorRight);
+      grid->addWidget(edit, r + 1, c + 1);
+    }
+  }
+  auto* estimateLine = new QHBoxLayout;
+  auto* estimateLabel = new QLabel(Text(10287, u"Estimated"), group);
+  layout_->registerControl(kEstimateLabel, estimateLabel, kAnchorRight);
+  auto* estimate = new QLineEdit(group);
+  estimate->setReadOnly(true);
+  // Wide enough for a range of two long dates.
+  estimate->setMinimumWidth(
+      estimate->fontMetrics().horizontalAdvance(FormatStoredDate(QStringLiteral("e2020093020200930"), 1) + QStringLiteral("MM")));
+  layout_->registerControl(kEstimate, estimate, kAnchorRight);
+  estimateLine->addWidget(estimateLabel);
+  estimateLine->addWidget(estimate, 1);
+  grid->addLayout(estimateLine, 5, 0, 1, 4);
+  auto* reason = new QPlainTextEdit(group);
+  reason->setReadOnly(true);
+  reason->setTabChangesFocus(true);
+  reason->setFixedHeight(56);
+  layout_->registerControl(kNoEstimateReason, reason, kAnchorGrowWidth);
+  grid->addWidget(reason, 6, 0, 1, 4);
+  grid->setRowStretch(7, 1);
+  grid->setColumnStretch(0, 1);
+}
+
+void IncubationDlg::load() {
+  IncubationRecord& egg = *params_.incubation;
+  layout_->control<QLineEdit>(kEggId)->setText(Str(egg.EGGID));
+  // A new egg opened for an animal keeps that animal as its hen (a female) or cock.
+  if (egg.AFID_HEN == 0 && egg.AFID_COCK == 0 && params_.animal != 0) {
+    const bool hen = params_.animalGender == kGenderFemale;
+    (hen ? egg.AFID_HEN : egg.AFID_COCK) = params_.animal;
+    const int buttons[2] = {hen ? kNewHen : kNewCock, hen ? kPickHen : kPickCock};
+    for (int id : buttons) {
+      layout_->control<QWidget>(id)->setEnabled(false);
+      layout_->control<QWidget>(id)->setVisible(false);
+    }
+  }
+  showLabels();
+  showParents();
+  showDates();
+  FillLocationCombo(this, kLocation, nullptr, database_, egg.LOCATION, 1);
+  FillIncubationStatusCombo(layout_->control<QComboBox>(kStatus), egg.STATUS);
+  layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(egg.COMMENTS));
+  layout_->control<QRadioButton>(kSpecieSource)->setChecked(true);
+
+  if (!isNew_) LoadIncubationMethods(this, database_, egg.AFID_INC, &params_.methods);
+  fillMethods(int(params_.methods.size()) - 1);
+  showPeriods();
+  showStatusControls();
+}
+
+void IncubationDlg::fillMethods(int selected) {
+  methods_->records()->clear();
+  for (auto& method : params_.methods) InsertListItem(methods_, INT_MAX, MethodRow{method.get()});
+  SelectListRow(methods_, selected);
+}
+
+int IncubationDlg::selectedMethod() const {
+  const int row = GetSelectedListItem(methods_);
+  return row >= 0 && size_t(row) < params_.methods.size() ? row : -1;
+}
+
+void IncubationDlg::showLabels() {
+  const IncubationRecord& egg = *params_.incubation;
+  const HenCockLabels labels = GetHenCockLabels(database_, egg.AFID_HEN, egg.AFID_COCK, params_.animal);
+  layout_->control<QLabel>(kHenLabel)->setText(labels.hen);
+  layout_->control<QLabel>(kCockLabel)->setText(labels.cock);
+  layout_->control<QRadioButton>(kSpecieSource)->setText(Text(10321, u"Specie"));
+  const QString breed = Text(10322, u"Breed");
+  layout_->control<QRadioButton>(kHenBreedSource)->setText(breed + " (" + labels.hen + ")");
+  layout_->control<QRadioButton>(kCockBreedSource)->setText(breed + " (" + labels.cock + ")");
+  layout_->control<QRadioButton>(kHenSource)->setText(Text(10392, u"Animal") + " (" + labels.hen + ")");
+}
+
+void IncubationDlg::showParents() {
+  const IncubationRecord& egg = *params_.incubation;
+  auto animal = std::make_unique<AnimalRecord>();
+  ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal);
+  layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
+  ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal);
+  layout_->control<QLineEdit>(kCock)->setText(Str(animal->NAME));
+}
+
+void IncubationDlg::showDates() {
+  const IncubationRecord& egg = *params_.incubation;
+  layout_->control<QLineEdit>(kLayDate)->setText(DisplayDate(egg.DATE));
+  layout_->control<QLineEdit>(kEndDate)->setText(DisplayDate(egg.ENDDATE));
+}
+
+void IncubationDlg::showPeriods() {
+  const IncubationRecord& egg = *params_.incubation;
+  const IncubationPeriods periods = ReadIncubationPeriods(database_, egg.AFID_HEN, egg.AFID_COCK);
+  const struct {
+    bool shown;
+    int32_t triple;
+  } rows[4] = {{periods.specieShown, periods.specie},
+               {periods.henBreedShown, periods.henBreed},
+               {periods.cockBreedShown, periods.cockBreed},
+               {periods.henShown, periods.hen}};
+  for (int r = 0; r < 4; ++r) {
+    const GestationTriple days = GestationTriple::Unpack(rows[r].triple);
+    const int values[3] = {days.minimum, days.average, days.maximum};
+    for (int c = 0; c < 3; ++c)
+      layout_->control<QLineEdit>(kPeriodEdits[r][c])->setText(rows[r].shown ? QString::number(values[c]) : QString());
+    // The species row stays open: it is where the estimate falls back to.
+    if (r > 0) layout_->control<QWidget>(kSources[r])->setEnabled(rows[r].shown);
+  }
+  showEstimate();
+}
+
+void IncubationDlg::showEstimate() {
+  int source = 0;
+  for (int r : {1, 2, 3})
+    if (layout_->control<QRadioButton>(kSources[r])->isChecked()) {
+      source = r;
+      break;
+    }
+  GestationTriple days;
+  int* parts[3] = {&days.minimum, &days.average, &days.maximum};
+  for (int c = 0; c < 3; ++c) {
+    const uint value = layout_->control<QLineEdit>(kPeriodEdits[source][c])->text().toUInt();
+    *parts[c] = int(std::min(value, 999u));
+  }
+  int16_t status = 0;
+  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &status);
+  const QString firstStart = params_.methods.empty() ? QString() : Str(params_.methods.front()->DATE);
+  const HatchEstimate estimate =
+      DialogHatchEstimate(status, Str(params_.incubation->DATE), firstStart, days.pack());
+  layout_->control<QLineEdit>(kEstimate)->setText(
+      estimate.date.isEmpty() ? QString() : FormatStoredDate(estimate.date, DisplayFlags()).trimmed());
+  layout_->control<QPlainTextEdit>(kNoEstimateReason)->setPlainText(estimate.reason);
+}
+
+void IncubationDlg::showStatusControls() {
+  int16_t status = 0;
+  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &status);
+  const bool end = IncubationEndDateShown(params_.incubation->STATUS);
+  for (int id : {kEndDateLabel, kEndDate, kEndCalendar, kEndCalculator}) {
+    layout_->control<QWidget>(id)->setVisible(end);
+    layout_->control<QWidget>(id)->setEnabled(end);
+  }
+  const IncubationMethodButtons buttons =
+      IncubationMethodButtonsFor(status, selectedMethod(), int(params_.methods.size()));
+  const std::pair<int, bool> states[3] = {
+      {kAddMethod, buttons.add}, {kEditMethod, buttons.edit}, {kRemoveMethod, buttons.remove}};
+  for (const auto& [id, on] : states) {
+    layout_->control<QWidget>(id)->setVisible(on);
+    layout_->control<QWidget>(id)->setEnabled(on);
+  }
+}
+
+void IncubationDlg::onStatusChosen() {
+  IncubationRecord& egg = *params_.incubation;
+  auto* combo = layout_->control<QComboBox>(kStatus);
+  int16_t code = 0;
+  ReadIncubationStatusCombo(combo, &code);
+  if (code == egg.STATUS) return;
+  const auto ask = [&](int number, const char16_t* text) {
+    if (MessageBox(this, Text(number, text), ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    SelectIncubationStatus(combo, egg.STATUS);
+    return false;
+  };
+  bool changed = true;
+  if (code == kIncubationStasis) {
+    if (egg.ENDDATE[0] || !params_.methods.empty()) {
+      changed = ask(11959, u"End Date will be set to blank and incubation methods deleted if you change to this "
+                           u"status.  Continue?");
+      if (changed) {
+        egg.ENDDATE[0] = u'\0';
+        params_.methods.clear();
+        params_.currentMethod = nullptr;
+        fillMethods(-1);
+      }
+    }
+  } else if (code == kIncubationUnconfirmed || code == kIncubationFertile) {
+    if (egg.ENDDATE[0]) {
+      changed = ask(11960, u"End Date will be set to blank if you change to this status.  Continue?");
+      if (changed) egg.ENDDATE[0] = u'\0';
+    }
+  }
+  if (changed) egg.STATUS = code;
+  showDates();
+  showEstimate();
+  showStatusControls();
+}
+
+void IncubationDlg::pickParent(bool cock, int way) {
+  IncubationRecord& egg = *params_.incubation;
+  const IncubationPickContext context{egg.AFID_HEN, egg.AFID_COCK, params_.animal, params_.animalGender};
+  const RecordId animal = PickIncubationAnimal(this, database_, cock ? kPickEggCock : kPickEggHen, way, context);
+  if (animal == 0) return;
+  (cock ? egg.AFID_COCK : egg.AFID_HEN) = animal;
+  showLabels();
+  showParents();
+  showPeriods();
+}
+
+void IncubationDlg::pickDate(bool end, bool calculator) {
+  IncubationRecord& egg = *params_.incubation;
+  char16_t* field = end ? egg.ENDDATE : egg.DATE;
+  const QString firstStart = params_.methods.empty() ? QString() : Str(params_.methods.front()->DATE);
+  const QString lastStart = params_.methods.empty() ? QString() : Str(params_.methods.back()->DATE);
+  if (calculator) {
+    char16_t chosen[256];
+    CopyText(field, chosen, 256, 0);
+    if (!ShowDateCalculatorForDate(this, chosen, 256)) return;
+    const DateChainCheck check = end ? CheckEndDate(Str(chosen), lastStart, Str(egg.DATE))
+                                     : CheckLayDate(Str(chosen), firstStart, Str(egg.ENDDATE));
+    if (!check.message.isEmpty()) MessageBox(this, check.message, ProductTitle(), MB_OK | MB_ICONWARNING);
+    CopyText(U16(check.date), field, 256, 0);
+  } else {
+    char16_t today[16];
+    GetTodayStoredDate(today, 16);
+    std::u16string earliest, latest;
+    if (end) {
+      earliest = (!lastStart.isEmpty() ? lastStart : Str(egg.DATE)).toStdU16String();
+      latest = today;
+    } else {
+      latest = (!firstStart.isEmpty() ? firstStart : egg.ENDDATE[0] ? Str(egg.ENDDATE) : Str(today)).toStdU16String();
+    }
+    if (!ShowCalendarForDate(this, field, 256, nullptr, earliest.empty() ? nullptr : earliest.c_str(), 0,
+                             latest.empty() ? nullptr : latest.c_str(), 0))
+      return;
+  }
+  showDates();
+  showEstimate();
+}
+
+void IncubationDlg::addMethod() {
+  params_.methods.push_back(std::make_unique<IncubationXrefRecord>());
+  const int row = int(params_.methods.size()) - 1;
+  fillMethods(row);
+  if (!EditIncubationMethod(this, database_, params_, row, true)) fillMethods(int(params_.methods.size()) - 1);
+  methods_->records()->refreshAll();
+  FillLocationCombo(this, kLocation, nullptr, database_, params_.incubation->LOCATION, 1);
+  showStatusControls();
+  showEstimate();
+}
+
+void IncubationDlg::editMethod() {
+  const int row = selectedMethod();
+  if (row < 0) {
+    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  EditIncubationMethod(this, database_, params_, row, false);
+  methods_->records()->refreshRow(row);
+  FillLocationCombo(this, kLocation, nullptr, database_, params_.incubation->LOCATION, 1);
+  showStatusControls();
+  showEstimate();
+}
+
+void IncubationDlg::removeMethod() {
+  const int row = selectedMethod();
+  if (row < 0) {
+    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  // A stored method's row is deleted when OK saves.
+  if (params_.currentMethod == params_.methods[size_t(row)].get()) params_.currentMethod = nullptr;
+  params_.methods.erase(params_.methods.begin() + row);
+  fillMethods(-1);
+  showStatusControls();
+  showEstimate();
+}
+
+void IncubationDlg::accept() {
+  IncubationRecord& egg = *params_.incubation;
+  // An identification of blanks alone identifies nothing.
+  const QString eggId = layout_->control<QLineEdit>(kEggId)->text().left(255).trimmed();
+  if (eggId.isEmpty()) {
+    ShowFieldError(this, layout_->control<QWidget>(kEggId), kFieldPlain, 11780, u"Identification", 10534,
+                   u"Error: Missing information");
+    return;
+  }
+  CopyText(U16(eggId), egg.EGGID, 256, 0);
+  egg.LOCATION = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &egg.STATUS);
+  const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
+  CopyText(U16(comment), egg.COMMENTS, 8193, 0);
+  if (!SaveIncubation(this, database_, egg, isNew_, params_.methods)) return;
+  done(1);
+}
+
+void IncubationDlg::reject() { done(2); }
+
+int ShowIncubationEditor(QWidget* parent, DbHandle database, const IncubationRecord& incubation, RecordId animal,
+                         IncubationRecord* saved) {
+  IncubationEditParams params;
+  *params.incubation = incubation;
+  if (animal != 0) {
+    auto record = std::make_unique<AnimalRecord>();
+    if (!ReadRecordInto(database, animal, *record, ReadAnimal)) return 0;
+    params.animal = record->AFID_ANI;
+    params.animalGender = record->GENDER;
+  }
+  IncubationDlg dialog(database, params, parent);
+  if (RunModal(dialog) != 1) return 0;
+  if (saved) *saved = *params.incubation;
+  return 1;
+}
+
+int ShowAddIncubationDialog(QWidget* parent, DbHandle database, RecordId animal) {
+  if (animal == 0) return 0;
+  const auto incubation = std::make_unique<IncubationRecord>();
+  return ShowIncubationEditor(parent, database, *incubation, animal);
+}

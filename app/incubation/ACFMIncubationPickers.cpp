@@ -1,0 +1,160 @@
+#include "incubation/ACFMIncubationPickers.h"
+
+#include "animals/ACFMAnimalEdit.h"
+#include "animals/ACFMAnimalList.h"
+#include "animals/ACFMEditAnimalDlg.h"
+#include "animals/ACFMNewAnimal.h"
+#include "reference/ACFMSpeciesFields.h"
+#include "reference/ACFMSpeciesList.h"
+#include "reference/ACFMSpeciesRows.h"
+
+#include "db/AnimalLists.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalWrites.h"
+#include "db/Incubations.h"
+#include "db/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListDialogParams.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+void SetTitle(const QString& text, int32_t number, char16_t* title, int capacity, int32_t* titleNumber) {
+  *titleNumber = number;
+  CopyText(U16(text), title, capacity, 0);
+}
+
+// The picker's title: "Hen" (or the species' dam label) for the hens, "Cock" for the cock;
+// the cock's list keeps "Cock" while a new cock takes the species' sire label.
+void PickTitle(const SpecieRecord& specie, int role, bool sireLabel, char16_t* title, int capacity,
+               int32_t* number) {
+  if (role != kPickEggCock) {
+    if (specie.DAM_LABEL[0])
+      SetTitle(QString::fromUtf16(specie.DAM_LABEL), 0, title, capacity, number);
+    else
+      SetTitle(Text(11677, u"Hen"), 11677, title, capacity, number);
+  } else if (sireLabel && specie.SIRE_LABEL[0]) {
+    SetTitle(QString::fromUtf16(specie.SIRE_LABEL), 0, title, capacity, number);
+  } else {
+    SetTitle(Text(11678, u"Cock"), 11678, title, capacity, number);
+  }
+}
+
+RecordId NewIncubationAnimal(QWidget* dialog, DbHandle database, const SpecieRecord& specie, int role) {
+  auto animal = std::make_unique<AnimalRecord>();
+  animal->AFID_SPE = specie.AFID_SPE;
+  animal->GENDER = role == kPickEggCock ? kGenderMale : kGenderFemale;
+  animal->ParentsFixed = 1;
+  animal->SpecieLocked = 1;
+  animal->GenderLocked = 1;
+  animal->NewAnimal = 1;
+  PickTitle(specie, role, true, animal->Title, 261, &animal->TitleId);
+  if (!InsertPlaceholderAnimal(database, *animal)) {
+    ShowLibraryError(dialog, database);
+    return 0;
+  }
+  const RecordId key = animal->AFID_ANI;
+  if (RunEditAnimal(dialog, database, *animal) == 1 && !animal->NewAnimal) return key;
+  DeleteAnimal(dialog, database, key);
+  return 0;
+}
+
+RecordId ListIncubationAnimal(QWidget* dialog, DbHandle database, const SpecieRecord& specie, int role) {
+  ListDialogParams params;
+  params.db = database;
+  PickTitle(specie, role, false, params.title, 256, &params.titleId);
+  params.context2 = specie.AFID_SPE;
+  params.kind = static_cast<uint16_t>(role == kPickEggCock ? kGenderMale : kGenderFemale);
+  params.columnListId = 1040;
+  params.sortSlot = 2;
+  params.okTextId = 10115;
+  CopyText(u"Select", params.okText, 50, 0);
+  params.cancelTextId = 10101;
+  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.fill = [](QDialog* list, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+                   int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
+    auto* view = DialogLayout::Of(list)->control<RecordListView>(listId);
+    return view ? AnimalListFill(list, db, view, sortSlot, category, ofSpecies, animal, ofGender) : 0;
+  };
+  params.cellText = [](QDialog* list, const void* row, int column, char16_t* buffer, int capacity) {
+    return FormatAnimalColumn(list, row, column, buffer, capacity);
+  };
+  params.compare = [](const void* a, const void* b, QDialog* list) { return AnimalListCompare(a, b, list); };
+  params.findMatch = AnimalListFind;
+  params.onNew = [](QDialog* list, int32_t db, RecordListView* view, int one, int32_t category, int32_t ofSpecies,
+                    int32_t current, uint16_t ofGender) {
+    return ParentPickerListAdd(list, db, view, one, category, ofSpecies, current, ofGender);
+  };
+  params.select1 = [](QDialog* list, RecordListView* view) { return IncubationCandidateSelect(list, view); };
+  RunListDialog(dialog, params);
+  return params.result1;
+}
+
+}  // namespace
+
+int PickIncubationSpecie(QWidget* dialog, DbHandle database, int rule, RecordId* species, bool eggsOption) {
+  std::vector<IncubationSpeciesChoice> choices;
+  if (!IncubationSpeciesChoices(dialog, database, rule, *species, eggsOption, &choices) || choices.empty()) return 0;
+  if (choices.size() == 1) {
+    *species = choices.front().specie.AFID_SPE;
+    return 1;
+  }
+  std::vector<SpeciesListRow> rows(choices.size());
+  for (size_t i = 0; i < choices.size(); ++i) {
+    rows[i].specie = choices[i].specie;
+    rows[i].listed = 1;
+    rows[i].selected = choices[i].preselected ? 1 : 0;
+  }
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 11509;
+  CopyText(u"Select specie to display animal list", params.title, 256, 0);
+  params.columnListId = 1240;
+  params.okTextId = 10115;
+  CopyText(u"Select", params.okText, 50, 0);
+  params.cancelTextId = 10101;
+  CopyText(u"Cancel", params.cancelText, 50, 0);
+  const SpeciesListRow* data = rows.data();
+  const int count = int(rows.size());
+  params.fill = [data, count](QDialog* list, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                              int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return SpeciesPickerFill(list, listId, compare, sortSlot, data, count);
+  };
+  params.cellText = SpeciesListGetText;
+  params.compare = SpeciesListCompare;
+  params.findMatch = SpeciesListFind;
+  params.select1 = SpeciesListSelect;
+  RunListDialog(dialog, params);
+  if (params.result1 == 0) return 0;
+  *species = params.result1;
+  return 1;
+}
+
+RecordId PickIncubationAnimal(QWidget* dialog, DbHandle database, int role, int way,
+                              const IncubationPickContext& context) {
+  const RecordId other = role == kPickEggCock ? context.hen : context.cock;
+  RecordId reference = 0;
+  int rule = kSireRule;
+  if (other != 0) {
+    reference = IncubationReferenceSpecies(database, other, 0, 0);
+    rule = role == kPickEggCock ? kDamRule : kSireRule;
+  } else {
+    reference = IncubationReferenceSpecies(database, context.hen, context.cock, context.openedFor);
+    rule = context.openedForGender == kGenderFemale ? kDamRule : kSireRule;
+  }
+  RecordId species = reference;
+  if (!PickIncubationSpecie(dialog, database, rule, &species, role == kPickBroodingHen)) return 0;
+  auto specie = std::make_unique<SpecieRecord>();
+  if (!ReadRecordInto(database, species, *specie, ReadSpecie) || specie->AFID_SPE == 0) return 0;
+  return way == kPickNew ? NewIncubationAnimal(dialog, database, *specie, role)
+                         : ListIncubationAnimal(dialog, database, *specie, role);
+}
