@@ -17,6 +17,7 @@
 #include "main/ACFMBreedingCommands.h"
 #include "main/ACFMDetailEditing.h"
 #include "main/ACFMIncubationCommands.h"
+#include "main/ACFMQueryCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -167,7 +168,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunEventCommand(window, commandId) || RunBreedingCommand(window, commandId) ||
       RunIncubationCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
-      RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId))
+      RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
+      RunQueryCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -258,7 +260,8 @@ bool IsMainCommandAvailable(int commandId) {
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
              IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsIncubationCommand(commandId) ||
              IsFinanceCommand(commandId) ||
-             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId);
+             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
+             IsQueryCommand(commandId);
   }
 }
 

@@ -1,0 +1,276 @@
+#include "queries/QueryDatePanel.h"
+
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DateCueBanner.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct DateKindInfo {
+  int titleNumber;
+  const char16_t* title;
+  int32_t QueryParams::*skip;
+  int32_t QueryParams::*noTime;
+  int32_t QueryParams::*allowNoDate;     // null: never offered
+  int32_t QueryParams::*allowFreeForm;
+  DateCriterion QueryCriteria::*test;
+};
+
+const DateKindInfo& InfoOf(QueryDateKind kind) {
+  static const DateKindInfo kDate{10317, u"Date", &QueryParams::SkipDate, &QueryParams::DateNoTime,
+                                  &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
+                                  &QueryCriteria::DateTest};
+  static const DateKindInfo kEndDate{10335, u"End Date", &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
+                                     &QueryParams::EndDateAllowNoDate, &QueryParams::EndDateAllowFreeForm,
+                                     &QueryCriteria::EndDateTest};
+  static const DateKindInfo kModified{10148, u"Modified", &QueryParams::SkipModified, &QueryParams::ModifiedNoTime,
+                                      nullptr, nullptr, &QueryCriteria::ModifiedTest};
+  switch (kind) {
+    case QueryDateKind::Date: return kDate;
+    case QueryDateKind::EndDate: return kEndDate;
+    case QueryDateKind::Modified: break;
+  }
+  return kModified;
+}
+
+struct ModifierRow {
+  int id;
+  int textNumber;
+  const char16_t* text;
+};
+
+constexpr ModifierRow kModifiers[] = {
+    {QueryDatePanel::kEqual, 10873, u"Equal"},       {QueryDatePanel::kNotEqual, 10874, u"Not equal"},
+    {QueryDatePanel::kBefore, 10281, u"Before"},     {QueryDatePanel::kOnOrBefore, 10875, u"On or before"},
+    {QueryDatePanel::kBetween, 10285, u"Between"},   {QueryDatePanel::kFromTo, 10952, u"From / To"},
+    {QueryDatePanel::kAfter, 10283, u"After"},       {QueryDatePanel::kOnOrAfter, 10877, u"On or after"},
+};
+
+constexpr char16_t kDateTitle[] = u"Date";
+
+QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
+
+}  // namespace
+
+QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget* parent)
+    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).titleNumber, InfoOf(kind).title, parent), kind_(kind) {
+  auto* modifiers = new QGroupBox(Text(10864, u"Date Modifier"), this);
+  layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
+  auto* modifierGrid = new QGridLayout(modifiers);
+  auto* group = new QButtonGroup(this);
+  int n = 0;
+  for (const ModifierRow& row : kModifiers) {
+    auto* radio = new QRadioButton(Text(row.textNumber, row.text), modifiers);
+    layout_->registerControl(row.id, radio);
+    group->addButton(radio, row.id);
+    modifierGrid->addWidget(radio, n % 4, n / 4);
+    ++n;
+  }
+  layout_->control<QRadioButton>(kEqual)->setChecked(true);
+  connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    if (id != kBetween && id != kFromTo) {
+      edit(kDate2)->clear();
+      edit(kTime2)->clear();
+    }
+    enableControls();
+  });
+
+  auto* dates = new QGroupBox(Text(10317, kDateTitle), this);
+  layout_->registerControl(kDateGroup, dates);
+  auto* dateGrid = new QGridLayout(dates);
+  const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) {
+    auto* date = new QLineEdit(dates);
+    date->setMaxLength(255);
+    SetDateCueBanner(date);
+    auto* time = new QLineEdit(dates);
+    time->setMaxLength(5);
+    time->setPlaceholderText(Text(10498, u"hh:mm"));
+    time->setMaximumWidth(70);
+    layout_->registerControl(dateId, date, kAnchorGrowWidth);
+    layout_->registerControl(timeId, time);
+    auto* calendar = new QToolButton(dates);
+    auto* calculator = new QToolButton(dates);
+    layout_->registerControl(calendarId, calendar);
+    layout_->registerControl(calculatorId, calculator);
+    layout_->setBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed);
+    layout_->setBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed);
+    layout_->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+    layout_->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                    u"Calculator");
+    dateGrid->addWidget(date, row, 0);
+    dateGrid->addWidget(time, row, 1);
+    dateGrid->addWidget(calendar, row, 2);
+    dateGrid->addWidget(calculator, row, 3);
+    connect(calendar, &QToolButton::clicked, this, [=, this] { openCalendar(date, time); });
+    connect(calculator, &QToolButton::clicked, this, [=, this] { openCalculator(date); });
+  };
+  addRow(0, kDate1, kTime1, kCalendar1, kCalculator1);
+  addRow(1, kDate2, kTime2, kCalendar2, kCalculator2);
+
+  ignoreTime_ = new QCheckBox(Text(10865, u"Ignore time"), this);
+  noDate_ = new QCheckBox(Text(10953, u"No Date"), this);
+  freeForm_ = new QCheckBox(Text(10954, u"Freeform Date"), this);
+  layout_->registerControl(kIgnoreTime, ignoreTime_);
+  layout_->registerControl(kNoDate, noDate_);
+  layout_->registerControl(kFreeForm, freeForm_);
+  ignoreTime_->setChecked(true);
+  connect(ignoreTime_, &QCheckBox::clicked, this, [this](bool checked) {
+    if (checked) {
+      edit(kTime1)->clear();
+      edit(kTime2)->clear();
+    }
+    enableControls();
+  });
+
+  auto* boxes = new QHBoxLayout;
+  boxes->addWidget(ignoreTime_);
+  boxes->addWidget(noDate_);
+  boxes->addWidget(freeForm_);
+  boxes->addStretch(1);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(modifiers);
+  column->addWidget(dates);
+  column->addLayout(boxes);
+  column->addStretch(1);
+
+  firstControl_ = layout_->control<QRadioButton>(kEqual);
+  finishSetup();
+}
+
+QLineEdit* QueryDatePanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
+
+bool QueryDatePanel::hasTimes() const { return params_.*InfoOf(kind_).noTime == 0; }
+bool QueryDatePanel::offersNoDate() const {
+  const auto allow = InfoOf(kind_).allowNoDate;
+  return allow && params_.*allow != 0;
+}
+bool QueryDatePanel::offersFreeForm() const {
+  const auto allow = InfoOf(kind_).allowFreeForm;
+  return allow && params_.*allow != 0;
+}
+bool QueryDatePanel::twoDates() const {
+  const int id = checkedModifier();
+  return id == kBetween || id == kFromTo;
+}
+
+int QueryDatePanel::checkedModifier() const {
+  for (const ModifierRow& row : kModifiers)
+    if (layout_->control<QRadioButton>(row.id)->isChecked()) return row.id;
+  return kEqual;
+}
+
+void QueryDatePanel::enableControls() {
+  const bool on = !criterionOff();
+  const bool ignore = ignoreTime_->isChecked();
+  const bool times = hasTimes();
+  const bool second = twoDates();
+  for (const ModifierRow& row : kModifiers) layout_->control(row.id)->setEnabled(on);
+  for (int id : {int(kDate1), int(kCalendar1), int(kCalculator1)}) layout_->control(id)->setEnabled(on);
+  ignoreTime_->setEnabled(on && times);
+  edit(kTime1)->setEnabled(on && !ignore);
+  noDate_->setEnabled(on && offersNoDate());
+  freeForm_->setEnabled(on && offersFreeForm());
+  for (int id : {int(kDate2), int(kCalendar2), int(kCalculator2)}) {
+    layout_->control(id)->setEnabled(on && second);
+    layout_->control(id)->setVisible(second);
+  }
+  edit(kTime2)->setEnabled(on && second && !ignore);
+  edit(kTime2)->setVisible(second && times);
+  noDate_->setVisible(offersNoDate());
+  freeForm_->setVisible(offersFreeForm());
+  edit(kTime1)->setVisible(times);
+  ignoreTime_->setVisible(times);
+}
+
+bool QueryDatePanel::readDateField(PageBlock& block, int dateId, int timeId, char16_t* date, int32_t* time) const {
+  date[0] = 0;
+  *time = 0;
+  const QString text = Trimmed(edit(dateId)).left(255);
+  if (text.isEmpty()) {
+    block.fail(dateId, 0, 10317, kDateTitle, 10534, u"Error: Missing information");
+    return false;
+  }
+  const QString stored = ParseDateText(text);
+  if (stored.isEmpty() || stored.front() == QChar(kDateFreeText)) {
+    block.fail(dateId, 0, 10317, kDateTitle, 10569, u"Error: Invalid value");
+    return false;
+  }
+  if (!IsExactStoredDate(reinterpret_cast<const char16_t*>(stored.utf16()))) {
+    block.fail(dateId, 0, 10317, kDateTitle, 10500, u"Error: Date must be a complete date with month, day and year only");
+    return false;
+  }
+  int32_t parsedTime = 0;
+  const QString timeText = Trimmed(edit(timeId)).left(5);
+  if (!timeText.isEmpty() && !ParseTimeText(timeText, &parsedTime)) {
+    block.fail(timeId, 0, 10765, u"Time", 10569, u"Error: Invalid value");
+    return false;
+  }
+  CopyText(reinterpret_cast<const char16_t*>(stored.utf16()), date, 256, 0);
+  *time = parsedTime;
+  return true;
+}
+
+void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  if (criterionOff()) return;
+  DateCriterion& test = block.criteria.*InfoOf(kind_).test;
+  const bool allEmpty = Trimmed(edit(kDate1)).isEmpty() && Trimmed(edit(kTime1)).isEmpty() &&
+                        Trimmed(edit(kDate2)).isEmpty() && Trimmed(edit(kTime2)).isEmpty();
+  if (kind_ != QueryDateKind::Modified) {
+    test.NoDate = offersNoDate() && noDate_->isChecked() ? 1 : 0;
+    test.FreeForm = offersFreeForm() && freeForm_->isChecked() ? 1 : 0;
+  }
+  // The boxes alone, or an empty Modified page: no date comparison.
+  if (allEmpty && (test.NoDate || test.FreeForm || kind_ == QueryDateKind::Modified)) return;
+  test.Modifier = checkedModifier();
+  if (!readDateField(block, kDate1, kTime1, test.Date1, &test.Time1)) return;
+  if (twoDates()) {
+    if (!readDateField(block, kDate2, kTime2, test.Date2, &test.Time2)) return;
+    if (std::u16string_view(test.Date1) == std::u16string_view(test.Date2) && test.Time1 == test.Time2) {
+      block.fail(kDate1, 0, 10317, kDateTitle, 10677, u"Error: Dates must not be the same value");
+      return;
+    }
+  }
+  test.IgnoreTime = ignoreTime_->isChecked() || !hasTimes() ? 1 : 0;
+}
+
+void QueryDatePanel::openCalendar(QLineEdit* date, QLineEdit* time) {
+  QString dateText = date->text();
+  QString timeText = time->text();
+  if (ShowCalendar(this, dateText, &timeText)) {
+    date->setText(dateText);
+    time->setText(ignoreTime_->isChecked() ? QString() : timeText.left(5));
+  }
+}
+
+void QueryDatePanel::openCalculator(QLineEdit* date) {
+  QString dateText = date->text();
+  if (ShowDateCalculator(this, dateText)) date->setText(dateText);
+}
+
+namespace {
+QWidget* CreateDateKindPanel(QueryDateKind kind, QWidget* parent) {
+  QueryParams* params = QueryParamsOf(parent);
+  return params ? new QueryDatePanel(kind, *params, parent) : nullptr;
+}
+}  // namespace
+
+QWidget* CreateDatePanel(QWidget* parent) { return CreateDateKindPanel(QueryDateKind::Date, parent); }
+QWidget* CreateEndDatePanel(QWidget* parent) { return CreateDateKindPanel(QueryDateKind::EndDate, parent); }
+QWidget* CreateModifiedPanel(QWidget* parent) { return CreateDateKindPanel(QueryDateKind::Modified, parent); }

@@ -1,0 +1,224 @@
+#include "queries/QueryListPanels.h"
+
+#include "events/ACFMEventTypeDlg.h"
+#include "events/ACFMEventTypeList.h"
+#include "finance/ACFMFinAccount.h"
+#include "finance/ACFMFinCategory.h"
+#include "finance/FinanceLists.h"
+#include "reference/ACFMLocation.h"
+#include "reference/ACFMSpeciesList.h"
+#include "reference/ACFMSpeciesRows.h"
+
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
+#include "db/SpeciesRules.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/RunModal.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct ListKindInfo {
+  int titleNumber;
+  const char16_t* title;
+  int32_t QueryParams::*skip;
+  int columnSet;
+  int messageNumber;
+  const char16_t* message;
+};
+
+constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
+
+const ListKindInfo& InfoOf(QueryListKind kind) {
+  static const ListKindInfo kLocations{10002, u"Locations", &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
+  static const ListKindInfo kEventTypes{10007, u"Event Types", &QueryParams::SkipEventTypes, 1060, 10674,
+                                        kSelectItems};
+  static const ListKindInfo kSpecies{
+      10005, u"Species", &QueryParams::SkipSpecies, 1240, 10525,
+      u"One or more species must be selected from the list if 'filtering' is turned on"};
+  static const ListKindInfo kAccounts{10494, u"Account", &QueryParams::SkipAccount, 1400, 10674, kSelectItems};
+  static const ListKindInfo kCategories{10334, u"Category", &QueryParams::SkipCategory, 1410, 10674, kSelectItems};
+  switch (kind) {
+    case QueryListKind::Locations: return kLocations;
+    case QueryListKind::EventTypes: return kEventTypes;
+    case QueryListKind::Species: return kSpecies;
+    case QueryListKind::Accounts: return kAccounts;
+    case QueryListKind::Categories: break;
+  }
+  return kCategories;
+}
+
+// The laying species, with the species list's texts.
+int FillLayingSpecies(QWidget* panel, DbHandle database, RecordListView* list) {
+  list->records()->clear();
+  list->records()->setTextFunction([database](const void* row, int column) {
+    return SpeciesListText(database, static_cast<SpeciesListRow*>(const_cast<void*>(row)), column);
+  });
+  auto row = std::make_unique<SpeciesListRow>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int result =
+      ForEachRow(database, TableList, kTableSpecies, Conditions{}, bindings, &row->specie, [&](SpecieRecord& specie) {
+        if ((specie.OPTIONS & kSpeciesEggs) == 0) return;
+        TrimRecordTexts(TableList, kTableSpecies, &specie, {});
+        InsertListItem(list, list->records()->count(), *row, false, false);
+      });
+  if (!result) ReportDbError(panel, database, u"ACFMSpecie", __LINE__);
+  return result;
+}
+
+}  // namespace
+
+bool ClassificationMatches(int16_t chosen, int16_t classification) {
+  if (classification == chosen) return true;
+  return (chosen == 2 && classification == 3) || (chosen == 4 && classification == 5);
+}
+
+QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget* parent)
+    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).titleNumber, InfoOf(kind).title, parent), kind_(kind) {
+  list_ = new RecordListView(this);
+  layout_->registerControl(kList, list_, kAnchorGrow);
+  selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);
+  deselectAll_ = layout_->addBitmapButton(kDeselectAll, 376, 377, kAnchorBottom);
+  filter_ = layout_->addBitmapButton(kFilter, 332, 333, kAnchorBottom);
+  layout_->setTip(kSelectAll, 10424, u"Select all items in list", 10420, u"List");
+  layout_->setTip(kDeselectAll, 10425, u"Deselect all items in list", 10420, u"List");
+  layout_->setTip(kFilter, 10426, u"Select multiple items from list using filters", 10420, u"List");
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(selectAll_);
+  buttons->addWidget(deselectAll_);
+  buttons->addWidget(filter_);
+  buttons->addStretch(1);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(list_, 1);
+  column->addLayout(buttons);
+
+  connect(selectAll_, &QToolButton::clicked, this, [this] { setAllChecked(true); });
+  connect(deselectAll_, &QToolButton::clicked, this, [this] { setAllChecked(false); });
+  connect(filter_, &QToolButton::clicked, this, [this] {
+    if (kind_ == QueryListKind::EventTypes) selectByClassification();
+  });
+
+  PrepareListView(list_, InfoOf(kind).columnSet, 0, true);
+  list_->watchColumnChanges(InfoOf(kind).columnSet);
+  fill();
+  firstControl_ = list_;
+  finishSetup();
+}
+
+void QueryListPanel::fill() {
+  const DbHandle db = params_.Db;
+  switch (kind_) {
+    case QueryListKind::Locations: LocationListFill(this, db, list_, 1, {}, 1, 0); break;
+    case QueryListKind::EventTypes: EventTypeListFill(this, db, list_, {}, 1, 0, true); break;
+    case QueryListKind::Species: FillLayingSpecies(this, db, list_); break;
+    case QueryListKind::Accounts:
+      FillFinanceList<FinAccountRecord>(
+          this, db, list_, kTableFinAccounts, Conditions{}, FinAccountListText, {}, 1, 0,
+          [](FinAccountRecord& a) { TrimRecordTexts(TableList, kTableFinAccounts, &a, {}); },
+          [](const FinAccountRecord&) { return false; }, u"ACFMFinancial");
+      break;
+    case QueryListKind::Categories:
+      FillFinanceList<FinCategoryRecord>(
+          this, db, list_, kTableFinCategories, Conditions{}, FinCategoryListText, {}, 1, 0,
+          [](FinCategoryRecord& c) { TrimRecordTexts(TableList, kTableFinCategories, &c, {}); },
+          [](const FinCategoryRecord&) { return false; }, u"ACFMFinancial");
+      break;
+  }
+  // Every row unchecked, in the order of the first column.
+  for (int row = 0; row < list_->records()->count(); ++row) list_->records()->setChecked(row, false);
+  list_->records()->sortRowsByText(0, 1, ListCollator());
+  SetListSortFirstColumn(layout_, 1);
+  SetListSortArrow(list_, 0, 1);
+  list_->setSorting(1);
+  SelectListRow(list_, -1);
+}
+
+int32_t QueryListPanel::rowKey(int row) const {
+  const void* record = list_->records()->rawRecordAt(row);
+  int32_t key = 0;
+  if (record) std::memcpy(&key, record, sizeof key);
+  return key == 0 ? kNoLocationKey : key;
+}
+
+void QueryListPanel::setAllChecked(bool checked) {
+  for (int row = 0; row < list_->records()->count(); ++row) list_->records()->setChecked(row, checked);
+}
+
+void QueryListPanel::selectByClassification() {
+  EventTypeRecord chosen{};
+  SelectEventClassificationDlg dialog(chosen, this);
+  const int result = RunModal(dialog);
+  if (result != SelectEventClassificationDlg::kSelected && result != SelectEventClassificationDlg::kDeselected) return;
+  for (int row = 0; row < list_->records()->count(); ++row) {
+    const auto* type = list_->records()->recordAt<EventTypeRecord>(row);
+    if (type && ClassificationMatches(chosen.TYPE, type->TYPE))
+      list_->records()->setChecked(row, result == SelectEventClassificationDlg::kSelected);
+  }
+}
+
+void QueryListPanel::enableControls() {
+  const bool on = !criterionOff();
+  list_->setEnabled(on);
+  for (QToolButton* button : {selectAll_, deselectAll_}) {
+    button->setEnabled(on);
+    button->setVisible(on);
+  }
+  const bool withFilter = kind_ == QueryListKind::EventTypes && on;
+  filter_->setEnabled(withFilter);
+  filter_->setVisible(withFilter);
+}
+
+void QueryListPanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  const ListKindInfo& info = InfoOf(kind_);
+  const bool takeAll = kind_ == QueryListKind::EventTypes && criterionOff();
+  if (criterionOff() && !takeAll) return;
+  std::vector<int> taken;
+  for (int row = 0; row < list_->records()->count(); ++row)
+    if (takeAll || list_->records()->isChecked(row)) taken.push_back(row);
+  if (taken.empty()) {
+    block.fail(kList, 2, info.titleNumber, info.title, info.messageNumber, info.message);
+    return;
+  }
+  QueryCriteria& c = block.criteria;
+  if (kind_ == QueryListKind::EventTypes) {
+    std::vector<EventTypeRecord> types;
+    for (int row : taken) types.push_back(*list_->records()->recordAt<EventTypeRecord>(row));
+    c.EventTypeRecords = std::move(types);
+    return;
+  }
+  std::vector<int32_t> keys;
+  for (int row : taken) keys.push_back(rowKey(row));
+  switch (kind_) {
+    case QueryListKind::Locations: c.LocationKeys = std::move(keys); break;
+    case QueryListKind::Species: c.SpeciesKeys = std::move(keys); break;
+    case QueryListKind::Accounts: c.AccountKeys = std::move(keys); break;
+    case QueryListKind::Categories: c.CategoryKeys = std::move(keys); break;
+    case QueryListKind::EventTypes: break;
+  }
+}
+
+namespace {
+QWidget* CreateListPanel(QueryListKind kind, QWidget* parent) {
+  QueryParams* params = QueryParamsOf(parent);
+  return params ? new QueryListPanel(kind, *params, parent) : nullptr;
+}
+}  // namespace
+
+QWidget* CreateLocationsPanel(QWidget* parent) { return CreateListPanel(QueryListKind::Locations, parent); }
+QWidget* CreateEventTypesPanel(QWidget* parent) { return CreateListPanel(QueryListKind::EventTypes, parent); }
+QWidget* CreateSpeciesPanel(QWidget* parent) { return CreateListPanel(QueryListKind::Species, parent); }
+QWidget* CreateAccountPanel(QWidget* parent) { return CreateListPanel(QueryListKind::Accounts, parent); }
+QWidget* CreateCategoryPanel(QWidget* parent) { return CreateListPanel(QueryListKind::Categories, parent); }

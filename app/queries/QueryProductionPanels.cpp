@@ -1,0 +1,298 @@
+#include "queries/QueryProductionPanels.h"
+
+#include "queries/QueryValuePanels.h"
+
+#include "core/AppMessage.h"
+#include "core/EggSizes.h"
+#include "core/Quantity.h"
+#include "core/Texts.h"
+#include "db/FarmOptions.h"
+#include "ui/DialogLayout.h"
+#include "ui/QuantityEdit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QueryRadioRow kQuantityModifiers[] = {
+    {kQuantityEqual, 10873, u"Equal"},
+    {kQuantityNotEqual, 10874, u"Not equal"},
+    {kQuantityLess, 10867, u"Less than"},
+    {kQuantityLessOrEqual, 10871, u"Less than or equal"},
+    {kQuantityBetween, 10285, u"Between"},
+    {kQuantityFromTo, 10952, u"From / To"},
+    {kQuantityGreater, 10869, u"Greater than"},
+    {kQuantityGreaterOrEqual, 10872, u"Greater than or equal"},
+};
+constexpr int kQuantityModifierCount = int(std::size(kQuantityModifiers));
+
+constexpr QueryRadioRow kMilkUnits[] = {
+    {kRadioMilkPoundsOunces, 10819, u"Pounds and Ounces"},
+    {kRadioMilkKilograms, 10816, u"Kilograms"},
+    {kRadioMilkGallons, 10844, u"Gallons"},
+    {kRadioMilkQuarts, 10845, u"Quarts"},
+    {kRadioMilkLiters, 10846, u"Liters"},
+};
+
+bool TwoAmounts(int modifier) { return modifier == kQuantityBetween || modifier == kQuantityFromTo; }
+
+template <class Panel>
+QWidget* CreatePanel(QWidget* parent) {
+  QueryParams* params = QueryParamsOf(parent);
+  return params ? new Panel(*params, parent) : nullptr;
+}
+
+constexpr char16_t kQuantityTitle[] = u"Quantity";
+constexpr char16_t kSameQuantities[] = u"Error: Quantities must not be the same value";
+
+}  // namespace
+
+// ---- Milk quantity ----
+
+QueryMilkQuantityPanel::QueryMilkQuantityPanel(QueryParams& params, QWidget* parent)
+    : QueryPanel(params, &QueryParams::SkipQuantity, 10781, kQuantityTitle, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kQuantityModifiers,
+                                        kQuantityModifierCount, 2, [this](int) { enableControls(); });
+  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, 10316, u"Type", kMilkUnits, int(std::size(kMilkUnits)),
+                                    1, [this](int id) { switchUnit(id); });
+  if (params_.UnitChoice < kUnitPoundsOunces || params_.UnitChoice > kUnitLiters) params_.UnitChoice = kUnitPoundsOunces;
+  layout_->control<QRadioButton>(kMilkUnits[params_.UnitChoice].id)->setChecked(true);
+
+  auto* amount = new QGroupBox(Text(10870, u"Amount"), this);
+  layout_->registerControl(kAmountGroup, amount);
+  auto* label = new QLabel(amount);
+  layout_->registerControl(kLabel, label);
+  auto* pairs = new QGridLayout(amount);
+  pairs->addWidget(label, 0, 0);
+  AddAmountPair(layout_, pairs, amount, 0, kWhole1, kSeparator1, kFraction1);
+  AddAmountPair(layout_, pairs, amount, 1, kWhole2, kSeparator2, kFraction2);
+  PrepareQuantityEntry(params_.UnitChoice, label, edit(kWhole1), layout_->control<QLabel>(kSeparator1),
+                       edit(kFraction1));
+  PrepareQuantityEntry(params_.UnitChoice, nullptr, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
+                       edit(kFraction2));
+  pairs->setColumnStretch(4, 1);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(modifiers);
+  row->addWidget(units);
+  row->addStretch(1);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(row);
+  column->addWidget(amount);
+  column->addStretch(1);
+  firstControl_ = layout_->control(kQuantityEqual);
+  finishSetup();
+}
+
+QLineEdit* QueryMilkQuantityPanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
+
+void QueryMilkQuantityPanel::enableControls() {
+  const bool on = !criterionOff();
+  for (const QueryRadioRow& row : kQuantityModifiers) layout_->control(row.id)->setEnabled(on);
+  for (const QueryRadioRow& row : kMilkUnits) layout_->control(row.id)->setEnabled(on);
+  for (int id : {int(kWhole1), int(kFraction1)}) layout_->control(id)->setEnabled(on);
+  const bool second = on && TwoAmounts(CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual));
+  for (int id : {int(kWhole2), int(kSeparator2), int(kFraction2)}) {
+    layout_->control(id)->setVisible(second);
+    layout_->control(id)->setEnabled(second);
+  }
+}
+
+void QueryMilkQuantityPanel::switchUnit(int radioId) {
+  SwitchMilkQuantityUnit(radioId, params_.UnitChoice, nullptr, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
+                         edit(kFraction2));
+  params_.UnitChoice = SwitchMilkQuantityUnit(radioId, params_.UnitChoice, layout_->control<QLabel>(kLabel),
+                                              edit(kWhole1), layout_->control<QLabel>(kSeparator1), edit(kFraction1));
+  edit(kWhole1)->setFocus();
+  edit(kWhole1)->selectAll();
+}
+
+bool QueryMilkQuantityPanel::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type() &&
+      static_cast<AppMessageEvent*>(event)->number() == kMsgDecimalSeparator) {
+    MoveToFraction(layout_, kWhole2, kFraction1, kFraction2);
+    return true;
+  }
+  return QueryPanel::event(event);
+}
+
+void QueryMilkQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  if (criterionOff()) return;
+  QueryCriteria& c = block.criteria;
+  const int modifier = CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual);
+  const int unit = params_.UnitChoice;
+  const uint32_t first = ReadQuantity(unit, edit(kWhole1), edit(kFraction1));
+  uint32_t second = 0;
+  if (TwoAmounts(modifier)) {
+    second = ReadQuantity(unit, edit(kWhole2), edit(kFraction2));
+    if (first == second) {
+      block.fail(kWhole1, 0, 10781, kQuantityTitle, 10678, kSameQuantities);
+      return;
+    }
+  }
+  c.QuantityModifier = modifier;
+  c.Quantity1 = first;
+  c.Quantity2 = second;
+}
+
+// ---- How ----
+
+QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
+    : QueryPanel(params, &QueryParams::SkipHow, 10852, u"How", parent) {
+  auto* group = new QGroupBox(Text(10852, u"How"), this);
+  layout_->registerControl(kGroup, group, kAnchorFixed);
+  auto* boxes = new QVBoxLayout(group);
+  const auto add = [&](int id, int textNumber, const char16_t* text) {
+    auto* box = new QCheckBox(Text(textNumber, text), group);
+    layout_->registerControl(id, box);
+    boxes->addWidget(box);
+  };
+  add(kHand, 10771, u"Hand");
+  add(kMachine, 10854, u"Machine");
+  add(kUnspecified, 10855, u"Unspecified");
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(group);
+  column->addStretch(1);
+  firstControl_ = layout_->control(kHand);
+  finishSetup();
+}
+
+void QueryMilkHowPanel::enableControls() {
+  for (int id : {int(kHand), int(kMachine), int(kUnspecified)}) layout_->control(id)->setEnabled(!criterionOff());
+}
+
+void QueryMilkHowPanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  if (criterionOff()) return;
+  QueryCriteria& c = block.criteria;
+  const auto ticked = [&](int id) { return layout_->control<QCheckBox>(id)->isChecked() ? 1 : 0; };
+  c.HowHand = ticked(kHand);
+  c.HowMachine = ticked(kMachine);
+  c.HowUnspecified = ticked(kUnspecified);
+  c.HowOn = c.HowHand || c.HowMachine || c.HowUnspecified;
+  if (!c.HowOn)
+    block.fail(kHand, 4, 10852, u"How", 10674, u"One or more items must be selected if 'filtering' is turned on");
+}
+
+// ---- Egg count ----
+
+QueryEggQuantityPanel::QueryEggQuantityPanel(QueryParams& params, QWidget* parent)
+    : QueryPanel(params, &QueryParams::SkipQuantity, 10781, kQuantityTitle, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kQuantityModifiers,
+                                        kQuantityModifierCount, 2, [this](int) { enableControls(); });
+  auto* amount = new QGroupBox(Text(10870, u"Amount"), this);
+  layout_->registerControl(kAmountGroup, amount);
+  auto* label = new QLabel(Text(10781, kQuantityTitle), amount);
+  layout_->registerControl(kLabel, label);
+  auto* row = new QHBoxLayout(amount);
+  row->addWidget(label);
+  for (int id : {int(kCount1), int(kCount2)}) {
+    auto* edit = new QLineEdit(amount);
+    edit->setMaxLength(4);
+    edit->setMaximumWidth(70);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
+    layout_->registerControl(id, edit);
+    row->addWidget(edit);
+  }
+  row->addStretch(1);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(modifiers);
+  column->addWidget(amount);
+  column->addStretch(1);
+  firstControl_ = layout_->control(kQuantityEqual);
+  finishSetup();
+}
+
+void QueryEggQuantityPanel::enableControls() {
+  const bool on = !criterionOff();
+  for (const QueryRadioRow& row : kQuantityModifiers) layout_->control(row.id)->setEnabled(on);
+  layout_->control(kCount1)->setEnabled(on);
+  const bool second = on && TwoAmounts(CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual));
+  layout_->control(kCount2)->setVisible(second);
+  layout_->control(kCount2)->setEnabled(second);
+}
+
+void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  if (criterionOff()) return;
+  QueryCriteria& c = block.criteria;
+  const int modifier = CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual);
+  const auto count = [&](int id) { return layout_->control<QLineEdit>(id)->text().trimmed().toUInt(); };
+  const uint32_t first = count(kCount1);
+  uint32_t second = 0;
+  if (TwoAmounts(modifier)) {
+    second = count(kCount2);
+    if (first == second) {
+      block.fail(kCount1, 0, 10781, kQuantityTitle, 10678, kSameQuantities);
+      return;
+    }
+    if (second < first) {
+      block.fail(kCount2, 0, 10781, kQuantityTitle, 11967, u"Error: Quantity 2 must be greater than Quantity 1");
+      return;
+    }
+  }
+  c.QuantityModifier = modifier;
+  c.Quantity1 = first;
+  c.Quantity2 = second;
+}
+
+// ---- Egg size ----
+
+int QueryEggSizePanel::BoxOfCode(int code) { return code == 1 ? 1891 : 1882 + code; }
+
+QueryEggSizePanel::QueryEggSizePanel(QueryParams& params, QWidget* parent)
+    : QueryPanel(params, &QueryParams::SkipSize, 10947, u"Size", parent) {
+  EggSettings settings;
+  LoadEggSettings(params_.Db, settings);
+  auto* group = new QGroupBox(Text(10947, u"Size"), this);
+  layout_->registerControl(kGroup, group, kAnchorFixed);
+  auto* grid = new QGridLayout(group);
+  for (int code = 1; code <= kEggSizeClasses; ++code) {
+    auto* box = new QCheckBox(EggSizeClassText(2, settings.grams, 1, code, 0), group);
+    auto* name = new QLineEdit(EggSizeClassText(settings.scheme, settings.grams, settings.includeWeight, code, 0), group);
+    name->setReadOnly(true);
+    layout_->registerControl(BoxOfCode(code), box);
+    layout_->registerControl(NameOfCode(code), name, kAnchorGrowWidth);
+    grid->addWidget(box, code - 1, 0);
+    grid->addWidget(name, code - 1, 1);
+  }
+  auto* noValue = new QCheckBox(Text(11779, u"No Value"), group);
+  layout_->registerControl(kNoValue, noValue);
+  grid->addWidget(noValue, kEggSizeClasses, 0);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(group);
+  column->addStretch(1);
+  firstControl_ = layout_->control(BoxOfCode(1));
+  finishSetup();
+}
+
+void QueryEggSizePanel::enableControls() {
+  for (int code = 1; code <= kEggSizeClasses; ++code) layout_->control(BoxOfCode(code))->setEnabled(!criterionOff());
+  layout_->control(kNoValue)->setEnabled(!criterionOff());
+}
+
+void QueryEggSizePanel::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<QueryBlock&>(pageBlock);
+  if (criterionOff()) return;
+  QueryCriteria& c = block.criteria;
+  int n = 0;
+  for (int code = 1; code <= kEggSizeClasses; ++code)
+    if (layout_->control<QCheckBox>(BoxOfCode(code))->isChecked()) c.EggSizes[n++] = uint16_t(code);
+  c.EggSizeNoValue = layout_->control<QCheckBox>(kNoValue)->isChecked() ? 1 : 0;
+  if (n == 0 && !c.EggSizeNoValue)
+    block.fail(BoxOfCode(1), 4, 10947, u"Size", 11964, u"At least one item must be checked");
+}
+
+QWidget* CreateMilkQuantityPanel(QWidget* parent) { return CreatePanel<QueryMilkQuantityPanel>(parent); }
+QWidget* CreateMilkHowPanel(QWidget* parent) { return CreatePanel<QueryMilkHowPanel>(parent); }
+QWidget* CreateEggQuantityPanel(QWidget* parent) { return CreatePanel<QueryEggQuantityPanel>(parent); }
+QWidget* CreateEggSizePanel(QWidget* parent) { return CreatePanel<QueryEggSizePanel>(parent); }

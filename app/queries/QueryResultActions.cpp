@@ -1,0 +1,144 @@
+#include "queries/QueryResultActions.h"
+
+#include "queries/QueryResults.h"
+
+#include "events/ACFMEvent.h"
+#include "finance/ACFMFinancial.h"
+#include "production/ACFMEggs.h"
+#include "production/ACFMMilking.h"
+
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/RunModal.h"
+
+#include <memory>
+
+namespace {
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+void RefreshRow(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
+  QueryNames names(dialog, params);
+  names.resolve(result);
+  list->records()->refreshRow(row);
+}
+
+int EditEvent(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
+  EventXrefRecord copy = result.eventXref;
+  if (!ShowEditEventDialog(dialog, params.Db, nullptr, 0, copy.AFID_ANI, &copy)) return 0;
+  if (copy.AFID_EVX == 0) {
+    // The animal was taken off the event: the link the row showed is gone.
+    list->records()->removeRecordAt(row);
+    return 1;
+  }
+  result.eventXref = copy;
+  auto event = std::make_unique<EventRecord>();
+  if (ReadRecordInto(params.Db, copy.AFID_EVT, *event, &ReadEvent) && event->AFID_EVT != 0) {
+    result.date = Str(event->DATE);
+    result.endDate = Str(event->DATE2);
+    result.location = event->AFID_LOC;
+    result.comment = Str(event->COMMENT);
+    result.timestamp = Str(event->TIMESTAMP);
+    EventTypeRecord type{};
+    if (ReadRecordInto(params.Db, event->AFID_ETY, type, &ReadEventType)) {
+      result.eventTypeName = Str(type.NAME);
+      result.secondParty = Str(type.PARTY2).trimmed();
+    }
+  }
+  RefreshRow(dialog, params, list, row, result);
+  return 1;
+}
+
+int EditMilking(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
+  MilkingRecord copy{};
+  if (!ReadRecordInto(params.Db, result.key, copy, &ReadMilking) || copy.AFID_MLK == 0) return 0;
+  if (!ShowEditMilkingDialog(dialog, params.Db, nullptr, 0, result.animal, &copy)) return 0;
+  result.date = Str(copy.DATE);
+  result.time = copy.TIME;
+  result.location = copy.AFID_LOC;
+  result.how = copy.HOW;
+  result.quantity = uint32_t(copy.QUANTITY);
+  result.comment = Str(copy.COMMENT);
+  RefreshRow(dialog, params, list, row, result);
+  return 1;
+}
+
+int EditEgg(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
+  EggRecord copy{};
+  if (!ReadRecordInto(params.Db, result.key, copy, &ReadEgg) || copy.AFID_EGG == 0) return 0;
+  const RecordId bird = result.rowType == kQueryEggsByBird ? result.animal : 0;
+  if (!ShowEditEggDialog(dialog, params.Db, nullptr, 0, bird, &copy)) return 0;
+  result.date = Str(copy.DATE);
+  result.time = copy.TIME;
+  result.location = copy.AFID_LOC;
+  result.quantity = uint16_t(copy.QUANTITY);
+  result.size = copy.SIZE;
+  result.weight = uint32_t(copy.WEIGHT);
+  result.color = Str(copy.COLOR);
+  result.comment = Str(copy.COMMENT);
+  if (bird == 0) result.species = copy.AFID_SPE;
+  RefreshRow(dialog, params, list, row, result);
+  return 1;
+}
+
+int EditFinancial(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
+  auto copy = std::make_unique<FinTransactionRecord>();
+  if (!ReadRecordInto(params.Db, result.key, *copy, &ReadFinTransaction) || copy->AFID_FIN == 0) return 0;
+  FinancialDlg editor(params.Db, *copy, dialog);
+  if (RunModal(editor) != 1 || copy->AFID_FIN == 0) return 0;
+  const QueryResultRow updated = FinancialResultRow(params, *copy);
+  result = updated;
+  RefreshRow(dialog, params, list, row, result);
+  return 1;
+}
+
+// Asks, deletes the row's record with `remove`, and takes the list row out only once
+// the delete succeeded.
+int DeleteAfterAsking(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, RecordId key,
+                      int (*remove)(DbHandle, RecordId)) {
+  if (key == 0) return 0;
+  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (!remove(params.Db, key)) {
+    ReportDbError(dialog, params.Db, u"ACFMQuery", __LINE__);
+    return 0;
+  }
+  list->records()->removeRecordAt(row);
+  return 1;
+}
+
+}  // namespace
+
+int EditQueryResult(QWidget* dialog, const QueryParams& params, RecordListView* list, int row) {
+  auto* result = list->records()->recordAt<QueryResultRow>(row);
+  if (!result) return 0;
+  switch (result->rowType) {
+    case kQueryEvents: return EditEvent(dialog, params, list, row, *result);
+    case kQueryMilking: return EditMilking(dialog, params, list, row, *result);
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock: return EditEgg(dialog, params, list, row, *result);
+    case kQueryFinancial: return EditFinancial(dialog, params, list, row, *result);
+    default: return 0;
+  }
+}
+
+int DeleteQueryResult(QWidget* dialog, const QueryParams& params, RecordListView* list, int row) {
+  const auto* result = list->records()->recordAt<QueryResultRow>(row);
+  if (!result) return 0;
+  switch (result->rowType) {
+    case kQueryEvents: {
+      const EventXrefRecord link = result->eventXref;
+      return DeleteAnimalEvent(dialog, params.Db, list, row, link);
+    }
+    case kQueryMilking: return DeleteAfterAsking(dialog, params, list, row, result->key, DeleteMilkingRow);
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock: return DeleteAfterAsking(dialog, params, list, row, result->key, DeleteEggRow);
+    case kQueryFinancial: return DeleteAfterAsking(dialog, params, list, row, result->key, DeleteFinTransactionRow);
+    default: return 0;
+  }
+}

@@ -1,0 +1,542 @@
+#include "queries/QueryResults.h"
+
+#include "core/MoneyText.h"
+#include "core/Quantity.h"
+#include "core/QuantityText.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/Texts.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
+  int n = 0;
+  for (int16_t ordinal : ordinals) bindings[n++].ordinal = ordinal;
+}
+
+// Column indexes of each type's column set.
+enum EventColumn { kEvAnimal, kEvSpecie, kEvEvent, kEvDate, kEvEndDate, kEvLocation, kEvComment, kEvModified, kEvContacts };
+enum MilkingColumn { kMkAnimal, kMkSpecie, kMkBreed, kMkDate, kMkQuantity, kMkLocation, kMkHow };
+enum EggColumn { kEgAnimal, kEgSpecie, kEgBreed, kEgDate, kEgCount, kEgSize, kEgWeight, kEgColor, kEgLocation, kEgComment };
+enum FinancialColumn {
+  kFnAnimal, kFnAssociation, kFnAccount, kFnCategory, kFnType, kFnNumber, kFnDate, kFnAmount, kFnPayee, kFnMemo
+};
+
+uint32_t DateFlags(bool longWords) {
+  return (IsRegionalDateDisplay() ? kDateNumeric : 0u) | (longWords ? kDateLongWords : 0u);
+}
+
+QString DateText(const QString& date, int32_t time, bool longWords = false) {
+  if (date.isEmpty()) return {};
+  QString text = FormatStoredDate(date, DateFlags(longWords));
+  if (time != 0) text += QLatin1Char(' ') + FormatTime(time);
+  return text;
+}
+
+// "YYYY-MM-DD hh:mm:ss" of a TIMESTAMP.
+QString TimestampText(const QString& stamp) {
+  if (stamp.size() < 14) return stamp;
+  return stamp.mid(0, 4) + u'-' + stamp.mid(4, 2) + u'-' + stamp.mid(6, 2) + u' ' + stamp.mid(8, 2) + u':' +
+         stamp.mid(10, 2) + u':' + stamp.mid(12, 2);
+}
+
+QString QuantityText(uint32_t quantity) {
+  char16_t text[64] = {};
+  FormatQuantity(quantity, text, 64, 0);
+  return Str(text);
+}
+
+QString WeightText(uint32_t weight) {
+  char16_t text[64] = {};
+  FormatDecimalWeight(weight, text, 64, 0);
+  return Str(text);
+}
+
+QString HowText(int16_t how) {
+  if (how == 1) return Text(10771, u"Hand");
+  if (how == 2) return Text(10854, u"Machine");
+  return Text(10855, u"Unspecified");
+}
+
+QString FinancialTypeText(int16_t type) {
+  return type == 2 ? Text(10497, u"Income") : Text(10496, u"Expense");
+}
+
+QString AssociationText(int16_t target) {
+  if (target == 0) return Text(10342, u"General");
+  if (target == 1) return Text(10392, u"Animal");
+  return Text(10436, u"n/a");
+}
+
+// Sort key of a stored date: its earlier end.
+uint32_t DateKey(const QString& date) { return uint32_t(StoredDateSortKey(date, 0)); }
+
+uint32_t Time24(int32_t time) {
+  if (time <= 0) return 0;
+  return uint32_t(StoredTimeHour24(time)) * 100000 + uint32_t(time % 100000 - time % 10) + 1;
+}
+
+int Sign(int64_t difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
+
+int CompareTexts(const QString& a, const QString& b) { return CompareListTexts(a, b); }
+
+}  // namespace
+
+// ---- Rows ----
+
+QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& joined,
+                              const EventTypeRecord& type) {
+  QueryResultRow row;
+  row.rowType = params.QueryType;
+  row.joinId = params.JoinId;
+  row.eventXref = joined.eventXref;
+  row.key = joined.eventXref.AFID_EVX;
+  row.animal = joined.eventXref.AFID_ANI;
+  row.location = joined.event.AFID_LOC;
+  row.date = Str(joined.event.DATE);
+  row.endDate = Str(joined.event.DATE2);
+  row.comment = Str(joined.event.COMMENT);
+  row.timestamp = Str(joined.event.TIMESTAMP);
+  row.eventTypeName = Str(type.NAME);
+  row.secondParty = Str(type.PARTY2).trimmed();
+  return row;
+}
+
+QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& joined) {
+  QueryResultRow row;
+  row.rowType = params.QueryType;
+  row.joinId = params.JoinId;
+  const MilkingRecord& m = joined.milking;
+  row.key = m.AFID_MLK;
+  row.animal = joined.animal.AFID_ANI;
+  row.animalName = Str(joined.animal.NAME);
+  row.species = joined.animal.AFID_SPE;
+  row.breed = joined.animal.AFID_BRE;
+  row.location = m.AFID_LOC;
+  row.date = Str(m.DATE);
+  row.time = m.TIME;
+  row.how = m.HOW;
+  row.quantity = uint32_t(m.QUANTITY);
+  row.comment = Str(m.COMMENT);
+  return row;
+}
+
+QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& joined) {
+  QueryResultRow row;
+  row.rowType = params.QueryType;
+  row.joinId = params.JoinId;
+  const EggRecord& e = joined.egg;
+  row.key = e.AFID_EGG;
+  row.animal = joined.animal.AFID_ANI;
+  row.animalName = Str(joined.animal.NAME);
+  // A bird's species and breed; flock eggs carry their own species.
+  row.species = joined.animal.AFID_ANI != 0 && joined.animal.AFID_SPE != 0 ? joined.animal.AFID_SPE : e.AFID_SPE;
+  row.breed = joined.animal.AFID_BRE;
+  row.location = e.AFID_LOC;
+  row.date = Str(e.DATE);
+  row.time = e.TIME;
+  row.quantity = uint16_t(e.QUANTITY);
+  row.size = e.SIZE;
+  row.weight = uint32_t(e.WEIGHT);
+  row.color = Str(e.COLOR);
+  row.comment = Str(e.COMMENT);
+  return row;
+}
+
+QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& f) {
+  QueryResultRow row;
+  row.rowType = params.QueryType;
+  row.joinId = params.JoinId;
+  row.key = f.AFID_FIN;
+  row.animal = f.AFID_XXX;
+  row.target = f.TARGET;
+  row.account = f.AFID_FNA;
+  row.category = f.AFID_FNC;
+  row.number = Str(f.NUMBER);
+  row.date = Str(f.DATE);
+  row.financialType = f.TYPE;
+  row.payee = Str(f.PAYEE);
+  row.currency = f.AFID_CUR;
+  row.amount = f.AMOUNT;
+  row.memo = Str(f.MEMO);
+  return row;
+}
+
+// ---- Names ----
+
+struct QueryNames::Tables {
+  struct Animal {
+    QString name;
+    RecordId species = 0;
+    RecordId breed = 0;
+  };
+  struct Currency {
+    QString symbol;
+    int32_t options = 0;
+  };
+  bool animalsRead = false, speciesRead = false, breedsRead = false, locationsRead = false, accountsRead = false,
+       categoriesRead = false, currenciesRead = false, contactsRead = false;
+  std::unordered_map<RecordId, Animal> animals;
+  std::unordered_map<RecordId, QString> species, breeds, locations, accounts, categories;
+  std::unordered_map<RecordId, Currency> currencies;
+  std::unordered_map<RecordId, QStringList> eventContacts;
+};
+
+QueryNames::QueryNames(QWidget* window, const QueryParams& params)
+    : tables_(std::make_unique<Tables>()), window_(window), params_(params) {}
+
+QueryNames::~QueryNames() = default;
+
+namespace {
+
+// Reads the key and one text column of every row of a table into `names`, trimmed.
+template <class Record>
+void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const char16_t* nameColumn,
+               char16_t* (*nameOf)(Record&), std::unordered_map<RecordId, QString>& names) {
+  auto row = std::make_unique<Record>();
+  ColumnBinding bindings[3] = {};
+  Bind(bindings, {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
+  ForEachRow(database, TableList, tableId, Conditions{}, bindings, row.get(), [&](Record& record) {
+    names[*reinterpret_cast<const int32_t*>(&record)] = Str(nameOf(record)).trimmed();
+  });
+}
+
+}  // namespace
+
+void QueryNames::resolve(QueryResultRow& row) {
+  Tables& t = *tables_;
+  const DbHandle db = params_.Db;
+  const auto lookup = [](const std::unordered_map<RecordId, QString>& names, RecordId key) {
+    if (key == 0) return QString();
+    const auto found = names.find(key);
+    return found == names.end() ? QString() : found->second;
+  };
+  const auto needAnimals = [&] {
+    if (t.animalsRead) return;
+    t.animalsRead = true;
+    auto record = std::make_unique<AnimalRecord>();
+    ColumnBinding bindings[5] = {};
+    Bind(bindings, {TableOrdinal(kTableAnimals, u"AFID_ANI"), TableOrdinal(kTableAnimals, u"AFID_SPE"),
+                    TableOrdinal(kTableAnimals, u"AFID_BRE"), TableOrdinal(kTableAnimals, u"NAME")});
+    ForEachRow(db, TableList, kTableAnimals, Conditions{}, bindings, record.get(), [&](AnimalRecord& a) {
+      t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
+    });
+  };
+  const auto needSpecies = [&] {
+    if (!t.speciesRead) ReadNames<SpecieRecord>(db, kTableSpecies, u"AFID_SPE", u"NAME", [](SpecieRecord& r) { return r.NAME; }, t.species);
+    t.speciesRead = true;
+  };
+  const auto needBreeds = [&] {
+    if (!t.breedsRead) ReadNames<BreedRecord>(db, kTableBreeds, u"AFID_BRE", u"NAME", [](BreedRecord& r) { return r.NAME; }, t.breeds);
+    t.breedsRead = true;
+  };
+  const auto needLocations = [&] {
+    if (!t.locationsRead)
+      ReadNames<LocationRecord>(db, kTableLocations, u"AFID_LOC", u"NAME", [](LocationRecord& r) { return r.NAME; }, t.locations);
+    t.locationsRead = true;
+  };
+
+  if (row.rowType == kQueryFinancial) {
+    if (!t.accountsRead)
+      ReadNames<FinAccountRecord>(db, kTableFinAccounts, u"AFID_FNA", u"NAME", [](FinAccountRecord& r) { return r.NAME; }, t.accounts);
+    if (!t.categoriesRead)
+      ReadNames<FinCategoryRecord>(db, kTableFinCategories, u"AFID_FNC", u"NAME", [](FinCategoryRecord& r) { return r.NAME; }, t.categories);
+    t.accountsRead = t.categoriesRead = true;
+    if (row.target == 1) {
+      needAnimals();
+      const auto found = t.animals.find(row.animal);
+      row.animalName = found == t.animals.end() ? QString() : found->second.name;
+    } else {
+      row.animalName = Text(10436, u"n/a");
+    }
+    row.accountName = lookup(t.accounts, row.account);
+    row.categoryName = lookup(t.categories, row.category);
+    row.amountText.clear();
+    if (row.amount != 0) {
+      if (!t.currenciesRead) {
+        auto record = std::make_unique<CurrencyRecord>();
+        ColumnBinding bindings[4] = {};
+        Bind(bindings, {TableOrdinal(kTableCurrency, u"AFID_CUR"), TableOrdinal(kTableCurrency, u"OPTIONS"),
+                        TableOrdinal(kTableCurrency, u"SYMBOL")});
+        ForEachRow(db, TableList, kTableCurrency, Conditions{}, bindings, record.get(), [&](CurrencyRecord& c) {
+          t.currencies[c.AFID_CUR] = Tables::Currency{Str(c.SYMBOL).trimmed(), c.OPTIONS};
+        });
+        t.currenciesRead = true;
+      }
+      const auto found = t.currencies.find(row.currency);
+      const Tables::Currency currency = found == t.currencies.end() ? Tables::Currency{} : found->second;
+      row.amountText = FormatMoneyAmount(row.amount, currency.symbol, (currency.options & 0x1) != 0);
+    }
+    return;
+  }
+
+  needSpecies();
+  needLocations();
+  row.locationName = lookup(t.locations, row.location);
+  if (row.rowType == kQueryEvents) {
+    needAnimals();
+    const auto found = t.animals.find(row.animal);
+    if (found != t.animals.end()) {
+      row.animalName = found->second.name;
+      row.species = found->second.species;
+    }
+    row.speciesName = lookup(t.species, row.species);
+    row.contacts.clear();
+    if (!row.secondParty.isEmpty()) {
+      if (!t.contactsRead) {
+        t.contactsRead = true;
+        const int j = kJoinContactXrefContact;
+        auto record = std::make_unique<ContactXrefContactJoinRecord>();
+        ColumnBinding bindings[3] = {};
+        Bind(bindings, {ColumnOrdinal(JoinList, j, u"AFID_XXX", u"dbContactXref"),
+                        ColumnOrdinal(JoinList, j, u"NAME", u"dbContacts")});
+        const Conditions conditions = {
+            JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_CON", u"dbContactXref"),
+                          ColumnOrdinal(JoinList, j, u"AFID_CON", u"dbContacts")),
+            IntCondition(ColumnOrdinal(JoinList, j, u"TARGET", u"dbContactXref"), kValueInt16, 2)};
+        ForEachRow(db, JoinList, j, conditions, bindings, record.get(), [&](ContactXrefContactJoinRecord& link) {
+          t.eventContacts[link.contactXref.AFID_XXX].push_back(Str(link.contact.NAME).trimmed());
+        });
+      }
+      const auto names = t.eventContacts.find(row.eventXref.AFID_EVT);
+      if (names != t.eventContacts.end())
+        row.contacts = (QStringLiteral("[") + row.secondParty + QStringLiteral("] ") + names->second.join(QStringLiteral("; "))).left(256);
+    }
+    return;
+  }
+  // Milking and eggs: species and breed by key.
+  needBreeds();
+  row.speciesName = lookup(t.species, row.species);
+  row.breedName = lookup(t.breeds, row.breed);
+  if (row.rowType == kQueryEggsByBird || row.rowType == kQueryEggsByFlock) {
+    const EggSizeNameTable& table =
+        QuantityUnitOf(row.weight) == kDecimalGrams ? params_.SizeNamesGrams : params_.SizeNamesOunces;
+    row.sizeName.clear();
+    for (const EggSizeNameEntry& entry : table.entries) {
+      if (entry.sizeCode == 0) break;
+      if (entry.sizeCode == row.size) row.sizeName = Str(entry.name);
+    }
+  }
+}
+
+// ---- Texts and order ----
+
+QString QueryResultItemText(const QueryResultRow& row, int column) {
+  switch (row.rowType) {
+    case kQueryEvents:
+      switch (column) {
+        case kEvAnimal: return row.animalName;
+        case kEvSpecie: return row.speciesName;
+        case kEvEvent: return row.eventTypeName;
+        case kEvDate: return DateText(row.date, 0);
+        case kEvEndDate: return DateText(row.endDate, 0);
+        case kEvLocation: return row.locationName;
+        case kEvComment: return row.comment;
+        case kEvModified: return TimestampText(row.timestamp);
+        case kEvContacts: return row.contacts;
+        default: return {};
+      }
+    case kQueryMilking:
+      switch (column) {
+        case kMkAnimal: return row.animalName;
+        case kMkSpecie: return row.speciesName;
+        case kMkBreed: return row.breedName;
+        case kMkDate: return DateText(row.date, row.time);
+        case kMkQuantity: return QuantityText(row.quantity);
+        case kMkLocation: return row.locationName;
+        case kMkHow: return HowText(row.how);
+        default: return {};
+      }
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock:
+      switch (column) {
+        case kEgAnimal: return row.animalName;
+        case kEgSpecie: return row.speciesName;
+        case kEgBreed: return row.breedName;
+        case kEgDate: return DateText(row.date, row.time);
+        case kEgCount: return QString::number(row.quantity);
+        case kEgSize: return row.sizeName;
+        case kEgWeight: return WeightText(row.weight);
+        case kEgColor: return row.color;
+        case kEgLocation: return row.locationName;
+        case kEgComment: return row.comment;
+        default: return {};
+      }
+    case kQueryFinancial:
+      switch (column) {
+        case kFnAnimal: return row.animalName;
+        case kFnAssociation: return AssociationText(row.target);
+        case kFnAccount: return row.accountName;
+        case kFnCategory: return row.categoryName;
+        case kFnType: return FinancialTypeText(row.financialType);
+        case kFnNumber: return row.number;
+        case kFnDate: return DateText(row.date, 0, true);
+        case kFnAmount: return row.amountText;
+        case kFnPayee: return row.payee;
+        case kFnMemo: return row.memo;
+        default: return {};
+      }
+    default: return {};
+  }
+}
+
+namespace {
+
+// The first non-zero of the comparisons, in order.
+template <class... Steps>
+int FirstOf(Steps... steps) {
+  int result = 0;
+  ((result = result != 0 ? result : steps()), ...);
+  return result;
+}
+
+int CompareRanksOrTexts(const QueryResultRow& a, const QueryResultRow& b, int n, int column) {
+  if (a.rank[n] != 0 && b.rank[n] != 0) return Sign(int64_t(a.rank[n]) - b.rank[n]);
+  return CompareTexts(QueryResultItemText(a, column), QueryResultItemText(b, column));
+}
+
+int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
+  const QString first = a.animal != 0 ? a.animalName : QString();
+  const QString second = b.animal != 0 ? b.animalName : QString();
+  return CompareTexts(first, second);
+}
+
+int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column) {
+  const auto date = [&] { return Sign(int64_t(DateKey(a.date)) - DateKey(b.date)); };
+  const auto time = [&] { return Sign(int64_t(Time24(a.time)) - Time24(b.time)); };
+  const auto litres = [&] {
+    return Sign(int64_t(ConvertQuantity(a.quantity, kUnitLiters) / 100) - ConvertQuantity(b.quantity, kUnitLiters) / 100);
+  };
+  const auto text = [&] { return CompareTexts(QueryResultItemText(a, column), QueryResultItemText(b, column)); };
+  const auto rankOrText = [&](int n, int textColumn) {
+    return [&a, &b, n, textColumn] { return CompareRanksOrTexts(a, b, n, textColumn); };
+  };
+  switch (a.rowType) {
+    case kQueryEvents:
+      if (column < 0) return FirstOf(rankOrText(0, kEvAnimal), rankOrText(1, kEvSpecie), rankOrText(2, kEvEvent), date);
+      if (column == kEvDate) return date();
+      if (column == kEvEndDate) return Sign(int64_t(DateKey(a.endDate)) - DateKey(b.endDate));
+      return text();
+    case kQueryMilking:
+      if (column < 0)
+        return FirstOf(rankOrText(0, kMkAnimal), rankOrText(1, kMkSpecie), rankOrText(2, kMkBreed), date, time, litres);
+      if (column == kMkDate) return FirstOf(date, time);
+      if (column == kMkQuantity) return litres();
+      return text();
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock:
+      if (column < 0) return FirstOf(rankOrText(0, kEgAnimal), rankOrText(1, kEgSpecie), rankOrText(2, kEgBreed), date, time);
+      if (column == kEgDate) return FirstOf(date, time);
+      return text();
+    case kQueryFinancial: {
+      const auto animalText = [&] { return FinancialAnimalText(a, b); };
+      const auto animalKey = [&] { return Sign(int64_t(a.animal) - b.animal); };
+      const auto typeText = [&] { return CompareTexts(FinancialTypeText(a.financialType), FinancialTypeText(b.financialType)); };
+      const auto amount = [&] { return Sign(int64_t(a.amount) - b.amount); };
+      if (column < 0) return FirstOf(animalText, animalKey, date, typeText, amount);
+      if (column == kFnAnimal) return FirstOf(animalText, animalKey);
+      if (column == kFnNumber)
+        return FirstOf([&] { return Sign(int64_t(a.number.trimmed().toInt()) - b.number.trimmed().toInt()); },
+                       [&] { return CompareTexts(a.number, b.number); });
+      if (column == kFnDate) return date();
+      if (column == kFnAmount) return amount();
+      return text();
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int QueryResultCompare(const QueryResultRow& first, const QueryResultRow& second, int column, int direction) {
+  return CompareByColumn(first, second, column) * (direction < 0 ? -1 : 1);
+}
+
+void UseQueryResultRows(RecordListView* list) {
+  list->records()->setTextFunction([](const void* record, int column) {
+    return QueryResultItemText(*static_cast<const QueryResultRow*>(record), column);
+  });
+}
+
+namespace {
+
+// Places the rows' first three default-order texts by the list's collation once, so
+// that sorting many rows compares numbers.
+void RankTexts(std::vector<std::unique_ptr<QueryResultRow>>& rows) {
+  if (rows.empty()) return;
+  const QCollator collator = ListCollator();
+  for (int n = 0; n < 3; ++n) {
+    std::vector<QString> distinct;
+    distinct.reserve(rows.size());
+    for (const auto& row : rows) distinct.push_back(QueryResultItemText(*row, n));
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::stable_sort(distinct.begin(), distinct.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::unordered_map<QString, int> place;
+    int rank = 0;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+      if (i == 0 || collator.compare(distinct[i - 1], distinct[i]) != 0) ++rank;
+      place[distinct[i]] = rank;
+    }
+    for (auto& row : rows) row->rank[n] = place[QueryResultItemText(*row, n)];
+  }
+}
+
+}  // namespace
+
+int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCriteria& criteria, RecordListView* list) {
+  std::vector<std::unique_ptr<QueryResultRow>> rows;
+  QueryNames names(dialog, params);
+  const auto keep = [&](QueryResultRow row) {
+    names.resolve(row);
+    rows.push_back(std::make_unique<QueryResultRow>(std::move(row)));
+  };
+  int result = 0;
+  switch (params.QueryType) {
+    case kQueryEvents:
+      result = ReadEventQueryRows(dialog, params.Db, criteria,
+                                  [&](const EventXrefEventJoinRecord& r, const EventTypeRecord& type) {
+                                    keep(EventResultRow(params, r, type));
+                                  });
+      break;
+    case kQueryMilking:
+      result = ReadMilkingQueryRows(dialog, params.Db, criteria,
+                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r)); });
+      break;
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock:
+      result = ReadEggQueryRows(dialog, params.Db, criteria, params.QueryType == kQueryEggsByBird,
+                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r)); });
+      break;
+    case kQueryFinancial:
+      result = ReadFinancialQueryRows(dialog, params.Db, criteria,
+                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r)); });
+      break;
+    default: break;
+  }
+  RankTexts(rows);
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return QueryResultCompare(*a, *b, -1, 1) < 0;
+  });
+  // Header clicks compare texts, not the ranks of this fill.
+  for (auto& row : rows) row->rank[0] = row->rank[1] = row->rank[2] = 0;
+  DialogLayout* layout = DialogLayout::Of(list);
+  ResetListSort(layout, 1);
+  SetListSortArrow(list, -1, 1);
+  list->records()->appendRecords(std::move(rows));
+  return result;
+}

@@ -1,0 +1,106 @@
+// The rows of the query dialog's result list: one row per record that passed, with the
+// texts it shows read once when it goes in (names by key through one look-up per fill),
+// the cell texts of each query type, their order, and the fillers that read the farm
+// for each type and put the passing rows into the list.
+#pragma once
+
+#include "queries/QueryParams.h"
+
+#include "db/JoinRecords.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class RecordListView;
+
+struct QueryResultRow {
+  uint16_t rowType = 0;  // the query type that made it
+  uint16_t joinId = 0;
+  RecordId key = 0;      // the row's own record: AFID_EVX, AFID_MLK, AFID_EGG or AFID_FIN
+  RecordId animal = 0;   // its animal; for a financial record AFID_XXX
+  RecordId species = 0;  // the animal's species (flock eggs: the record's own)
+  RecordId breed = 0;
+  RecordId location = 0;
+  QString date;          // StoredDate
+  int32_t time = 0;
+  // Events.
+  EventXrefRecord eventXref{};
+  QString endDate;
+  QString comment;       // events, eggs
+  QString timestamp;     // the event's TIMESTAMP
+  QString eventTypeName;
+  QString secondParty;   // the event type's PARTY2 label
+  // Milking.
+  int16_t how = 0;
+  uint32_t quantity = 0;  // milk Quantity, or egg count
+  // Eggs.
+  int16_t size = 0;
+  uint32_t weight = 0;
+  QString color;
+  // Financial.
+  int16_t target = 0;
+  int16_t financialType = 0;
+  RecordId account = 0;
+  RecordId category = 0;
+  RecordId currency = 0;
+  int32_t amount = 0;
+  QString number;
+  QString payee;
+  QString memo;
+
+  // Display fields, filled once (ResolveQueryRowNames).
+  QString animalName;
+  QString speciesName;
+  QString breedName;
+  QString locationName;
+  QString contacts;
+  QString sizeName;
+  QString accountName;
+  QString categoryName;
+  QString amountText;
+  // The default order's places of the first three texts, set by the filler.
+  int rank[3] = {0, 0, 0};
+};
+
+// The names a fill looks up by key, each table read once on first need.
+class QueryNames {
+ public:
+  QueryNames(QWidget* window, const QueryParams& params);
+  ~QueryNames();
+  QueryNames(const QueryNames&) = delete;
+  QueryNames& operator=(const QueryNames&) = delete;
+
+  // Fills the row's display fields.
+  void resolve(QueryResultRow& row);
+
+ private:
+  struct Tables;
+  std::unique_ptr<Tables> tables_;
+  QWidget* window_;
+  const QueryParams& params_;
+};
+
+// The text of one cell (column index in the type's column set); empty outside 1 to 5.
+QString QueryResultItemText(const QueryResultRow& row, int column);
+// Negative, 0 or positive; `column` -1 is the default order (ranks, dates, times...),
+// `direction` 1 or -1 turns the whole order round.
+int QueryResultCompare(const QueryResultRow& first, const QueryResultRow& second, int column, int direction);
+
+// The rows a filler made from a database row (display fields not yet resolved).
+QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& row,
+                              const EventTypeRecord& type);
+QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row);
+QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row);
+QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& record);
+
+// Reads the farm for the query type, resolves the names of the rows that pass, sorts
+// them in the default order and puts them into `list` (which the dialog emptied). 1
+// when the read ran to its end; 0 after a reported failure, with the rows read before
+// it listed.
+int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCriteria& criteria, RecordListView* list);
+
+// Sets the list's text function to the query rows' cell texts.
+void UseQueryResultRows(RecordListView* list);

@@ -1,0 +1,180 @@
+#include "db/QueryCriteria.h"
+
+#include "db/DbError.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+bool Contains(const std::vector<int32_t>& keys, int32_t key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+bool TextPasses(const QueryCriteria& c, const char16_t* field) {
+  const char16_t* const words[4] = {c.TextWords[0], c.TextWords[1], c.TextWords[2], c.TextWords[3]};
+  return MatchTextCriterion(field, c.TextModifier, c.TextIgnoreCase, words) != 0;
+}
+
+bool SizePasses(const QueryCriteria& c, int16_t size) {
+  if (c.EggSizes[0] == 0 && !c.EggSizeNoValue) return true;
+  if (c.EggSizeNoValue && size == 0) return true;
+  for (uint16_t code : c.EggSizes) {
+    if (code == 0) break;
+    if (size == int16_t(code)) return true;
+  }
+  return false;
+}
+
+bool HowPasses(const QueryCriteria& c, int16_t how) {
+  if (!c.HowOn) return true;
+  switch (how) {
+    case kMilkingHowHand: return c.HowHand != 0;
+    case kMilkingHowMachine: return c.HowMachine != 0;
+    case kMilkingHowUnspecified: return c.HowUnspecified != 0;
+    default: return false;
+  }
+}
+
+void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
+  int n = 0;
+  for (int16_t ordinal : ordinals) bindings[n++].ordinal = ordinal;
+}
+
+// Runs a cursor to its end; a failed open or fetch is reported, whenever it comes.
+template <class Record, class Take>
+int ReadRows(QWidget* window, DbHandle database, TableDescriptor* list, int id, const Conditions& conditions,
+             ColumnBinding* bindings, Record* row, const char16_t* module, int line, Take take) {
+  const int result = ForEachRow(database, list, id, conditions, bindings, row, take, kOpSelectDistinctCursor);
+  if (!result) ReportDbError(window, database, module, line);
+  return result;
+}
+
+}  // namespace
+
+bool KeyListPasses(const QueryKeyList& keys, int32_t key) { return !keys || Contains(*keys, key); }
+
+bool LocationListPasses(const QueryKeyList& keys, int32_t location) {
+  if (!keys) return true;
+  return Contains(*keys, location) || (location == 0 && Contains(*keys, kNoLocationKey));
+}
+
+const EventTypeRecord* EventRowPasses(const QueryCriteria& c, const EventXrefEventJoinRecord& row) {
+  const EventTypeRecord* type = nullptr;
+  if (c.EventTypeRecords) {
+    for (const EventTypeRecord& candidate : *c.EventTypeRecords) {
+      if (candidate.AFID_ETY == row.event.AFID_ETY) {
+        type = &candidate;
+        break;
+      }
+    }
+    if (!type) return nullptr;
+  }
+  static const EventTypeRecord kNoType{};
+  if (!type) type = &kNoType;
+  const EventRecord& e = row.event;
+  if (!MatchDateCriterion(c.DateTest, e.DATE, 0) || !MatchDateCriterion(c.EndDateTest, e.DATE2, 0) ||
+      !MatchModifiedCriterion(c.ModifiedTest, e.TIMESTAMP) || !LocationListPasses(c.LocationKeys, e.AFID_LOC) ||
+      !TextPasses(c, e.COMMENT))
+    return nullptr;
+  return type;
+}
+
+bool MilkingRowPasses(const QueryCriteria& c, const MilkingAnimalJoinRecord& row) {
+  const MilkingRecord& m = row.milking;
+  return KeyListPasses(c.AnimalKeys, row.animal.AFID_ANI) && MatchDateCriterion(c.DateTest, m.DATE, m.TIME) &&
+         LocationListPasses(c.LocationKeys, m.AFID_LOC) &&
+         MatchMilkQuantityCriterion(uint32_t(m.QUANTITY), c.QuantityModifier, c.Quantity1, c.Quantity2) &&
+         HowPasses(c, m.HOW);
+}
+
+bool EggRowPasses(const QueryCriteria& c, const EggRecord& egg, bool byBird) {
+  const bool owner = byBird ? KeyListPasses(c.AnimalKeys, egg.AFID_ANI) : KeyListPasses(c.SpeciesKeys, egg.AFID_SPE);
+  return owner && MatchDateCriterion(c.DateTest, egg.DATE, egg.TIME) &&
+         LocationListPasses(c.LocationKeys, egg.AFID_LOC) &&
+         MatchCountCriterion(uint16_t(egg.QUANTITY), c.QuantityModifier, c.Quantity1, c.Quantity2) &&
+         SizePasses(c, egg.SIZE) && MatchEggWeightCriterion(uint32_t(egg.WEIGHT), c.WeightModifier, c.Weight1, c.Weight2);
+}
+
+bool FinancialRowPasses(const QueryCriteria& c, const FinTransactionRecord& f) {
+  if (c.AnimalKeys && !(f.TARGET == 1 && Contains(*c.AnimalKeys, f.AFID_XXX))) return false;
+  return KeyListPasses(c.AccountKeys, f.AFID_FNA) && KeyListPasses(c.CategoryKeys, f.AFID_FNC) &&
+         MatchDateCriterion(c.DateTest, f.DATE, 0) && TextPasses(c, f.MEMO);
+}
+
+int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+  const int j = kJoinEventXrefEvent;
+  const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
+  ColumnBinding bindings[12] = {};
+  Bind(bindings, {column(u"AFID_EVX", u"dbEventXref"), column(u"AFID_EVT", u"dbEventXref"),
+                  column(u"AFID_ANI", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"), column(u"AFID_ETY", u"dbEvent"),
+                  column(u"DATE", u"dbEvent"), column(u"DATE2", u"dbEvent"), column(u"AFID_LOC", u"dbEvent"),
+                  column(u"COMMENT", u"dbEvent"), column(u"TIMESTAMP", u"dbEvent")});
+  const Conditions conditions = {JoinCondition(column(u"AFID_EVT", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"))};
+  auto row = std::make_unique<EventXrefEventJoinRecord>();
+  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEvent", __LINE__,
+                  [&](EventXrefEventJoinRecord& joined) {
+                    TrimNamedTexts(TableList, kTableEvents, &joined.event, {u"DATE", u"DATE2", u"COMMENT"});
+                    if (const EventTypeRecord* type = EventRowPasses(criteria, joined)) take(joined, *type);
+                  });
+}
+
+int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+                         const std::function<void(const MilkingAnimalJoinRecord&)>& take) {
+  const int j = kJoinMilkingAnimal;
+  const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
+  ColumnBinding bindings[16] = {};
+  Bind(bindings, {column(u"AFID_MLK", u"dbMilking"), column(u"AFID_ANI", u"dbMilking"), column(u"DATE", u"dbMilking"),
+                  column(u"TIME", u"dbMilking"), column(u"AFID_LOC", u"dbMilking"), column(u"HOW", u"dbMilking"),
+                  column(u"CREAM", u"dbMilking"), column(u"QUANTITY", u"dbMilking"), column(u"COMMENT", u"dbMilking"),
+                  column(u"AFID_ANI", u"dbAnimals"), column(u"AFID_SPE", u"dbAnimals"),
+                  column(u"AFID_BRE", u"dbAnimals"), column(u"NAME", u"dbAnimals")});
+  const Conditions conditions = {JoinCondition(column(u"AFID_ANI", u"dbMilking"), column(u"AFID_ANI", u"dbAnimals"))};
+  auto row = std::make_unique<MilkingAnimalJoinRecord>();
+  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMMilking", __LINE__,
+                  [&](MilkingAnimalJoinRecord& joined) {
+                    TrimNamedTexts(TableList, kTableMilking, &joined.milking, {u"DATE", u"COMMENT"});
+                    TrimNamedTexts(TableList, kTableAnimals, &joined.animal, {u"NAME"});
+                    if (MilkingRowPasses(criteria, joined)) take(joined);
+                  });
+}
+
+int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria, bool byBird,
+                     const std::function<void(const EggAnimalJoinRecord&)>& take) {
+  auto row = std::make_unique<EggAnimalJoinRecord>();
+  const auto keep = [&](EggAnimalJoinRecord& joined) {
+    TrimNamedTexts(TableList, kTableEggs, &joined.egg, {u"DATE", u"COLOR", u"COMMENT"});
+    TrimNamedTexts(TableList, kTableAnimals, &joined.animal, {u"NAME"});
+    if (EggRowPasses(criteria, joined.egg, byBird)) take(joined);
+  };
+  if (!byBird) {
+    // Flock eggs are the records without a bird; the animal part stays zero.
+    ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+    const Conditions conditions = {UInt32Condition(TableOrdinal(kTableEggs, u"AFID_ANI"), 0)};
+    return ReadRows(window, database, TableList, kTableEggs, conditions, bindings, &row->egg, u"ACFMEggs", __LINE__,
+                    [&](EggRecord&) { keep(*row); });
+  }
+  const int j = kJoinEggAnimal;
+  const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
+  ColumnBinding bindings[20] = {};
+  Bind(bindings, {column(u"AFID_EGG", u"dbEggs"), column(u"AFID_ANI", u"dbEggs"), column(u"AFID_SPE", u"dbEggs"),
+                  column(u"DATE", u"dbEggs"), column(u"TIME", u"dbEggs"), column(u"AFID_LOC", u"dbEggs"),
+                  column(u"QUANTITY", u"dbEggs"), column(u"WEIGHT", u"dbEggs"), column(u"SIZE", u"dbEggs"),
+                  column(u"COLOR", u"dbEggs"), column(u"COMMENT", u"dbEggs"), column(u"AFID_ANI", u"dbAnimals"),
+                  column(u"AFID_SPE", u"dbAnimals"), column(u"AFID_BRE", u"dbAnimals"), column(u"NAME", u"dbAnimals")});
+  const Conditions conditions = {JoinCondition(column(u"AFID_ANI", u"dbEggs"), column(u"AFID_ANI", u"dbAnimals"))};
+  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEggs", __LINE__, keep);
+}
+
+int ReadFinancialQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+                           const std::function<void(const FinTransactionRecord&)>& take) {
+  ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+  auto row = std::make_unique<FinTransactionRecord>();
+  return ReadRows(window, database, TableList, kTableFinancial, Conditions{}, bindings, row.get(), u"ACFMFinancial",
+                  __LINE__, [&](FinTransactionRecord& record) {
+                    TrimRecordTexts(TableList, kTableFinancial, &record, {});
+                    if (FinancialRowPasses(criteria, record)) take(record);
+                  });
+}
