@@ -2,6 +2,7 @@
 // egg groups, the choice of builder, and the list's delete and combo helpers.
 #include "details/ACFMDetails2.h"
 
+#include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2Rows.h"
 #include "details/ACFMDetailsPedigree.h"
 
@@ -25,6 +26,8 @@ int Details2ColumnSubSet(const ListNode* details1Node) {
 
 int FillDetails2List(const DetailsContext& context, RecordListView* list, const ListNode* node) {
   if (!node) return 1;
+  // The rows' texts name the same records again and again: read each once per fill.
+  DetailMemoScope memo(context.reader);
   switch (node->kind) {
     case kRowAnimal: return FillAnimalDetailRows(context, list, *node);
     case kRowEventLink: return FillEventDetailRows(context, list, node->recordKey());

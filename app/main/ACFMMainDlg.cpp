@@ -306,7 +306,7 @@ void MainDlg::enableMainControls(bool enable) {
 }
 
 void MainDlg::updateEditButtons() {
-  const bool idle = !cellEditOpen && changedFieldBits == 0;
+  const bool idle = !edits.CellEditOpen && edits.PendingFieldBits == 0;
   for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(idle);
   for (int id : {kLogs, kFarms}) layout_->control(id)->setEnabled(idle);
   layout_->control(kOwners)->setEnabled(idle && IsMainCommandAvailable(kOwners));
@@ -315,7 +315,7 @@ void MainDlg::updateEditButtons() {
   QWidget* cancel = layout_->control(kCancelEdits);
   undo->setEnabled(false);
   undo->setVisible(false);
-  const bool pending = !cellEditOpen && changedFieldBits != 0;
+  const bool pending = !edits.CellEditOpen && edits.PendingFieldBits != 0;
   // The log line takes the room the hidden buttons leave.
   save->setEnabled(pending);
   save->setVisible(pending);
@@ -506,7 +506,7 @@ void MainDlg::reject() { onCloseRequest(); }
 void MainDlg::onCloseRequest() {
   if (exiting_) return;
   if (layout_ && layout_->waitCursorShown()) return;
-  if (cellEditOpen || changedFieldBits != 0) {
+  if (edits.CellEditOpen || edits.PendingFieldBits != 0) {
     const int answer = MessageBox(
         this,
         Text(11994, u"You have unsaved changes in the 'Details 2' list.  Do you wish to continue and lose those changes?"),

@@ -6,6 +6,8 @@
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2.h"
+#include "details/ACFMDetails2Text.h"
+#include "details/ACFMDetailsSort.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
@@ -44,7 +46,7 @@ void EmptyLists(MainDlg* window, int level) {
     view->setUpdatesEnabled(false);
     view->records()->clear();
   }
-  if (level <= kRefillDetails1) window->currentDetails1Row = nullptr;
+  if (level <= kRefillDetails1) window->edits.CurrentDetails1Row = nullptr;
 }
 
 PictureBox* Picture(MainDlg* window) { return window->dialogLayout()->control<PictureBox>(MainDlg::kPicture); }
@@ -80,7 +82,13 @@ int DeleteOwnedDetailRecord(int rowKind, QWidget* window, DbHandle database, Rec
 DetailsContext DetailsOf(MainDlg* window, DbHandle db) {
   if (!window->detailsReader) {
     window->detailsReader = std::make_shared<DetailRecordReader>(db);
-    SetDetails1ListTexts(window->list(MainDlg::kDetails1), window->detailsReader);
+    RecordListView* details1 = window->list(MainDlg::kDetails1);
+    RecordListView* details2 = window->list(MainDlg::kDetails2);
+    const auto edits = [window] { return window->edits; };
+    SetDetails1ListTexts(details1, window->detailsReader);
+    SetDetails2ListTexts(details2, window->detailsReader, edits);
+    details1->setSorting(details1->sortSlot(), Details1Comparator(details1, window->detailsReader));
+    details2->setSorting(details2->sortSlot(), Details2Comparator(details2, window->detailsReader, edits));
   }
   window->detailsReader->setDatabase(db);
   DetailsContext context;
@@ -168,15 +176,16 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
   if (PictureBox* picture = Picture(window)) picture->update();
 
   if (cascade && level <= kRefillDetails1) {
-    result = FillDetails1List(DetailsOf(window, db), details1, {}, 3, animalKey, selection.details1Key,
-                              selection.details1Kind);
+    const DetailsContext context = DetailsOf(window, db);
+    result = FillDetails1List(context, details1, Details1Comparator(details1, window->detailsReader), 3, animalKey,
+                              selection.details1Key, selection.details1Kind);
     cascade = result != 0;
   }
   if (animal) details1->setEnabled(true);
 
   if (cascade) {
     const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
-    window->currentDetails1Row = node;
+    window->edits.CurrentDetails1Row = node;
     PrepareListView(details2, 1025, node && node->record ? Details2ColumnSubSet(node) : 0);
     if (node && node->record) {
       result = FillDetails2List(DetailsOf(window, db), details2, node);
@@ -202,7 +211,7 @@ MainSelection GetMainSelection(MainDlg* window) {
     selection.animalSecondKey = animal->subKey();
   }
   const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
-  window->currentDetails1Row = node;
+  window->edits.CurrentDetails1Row = node;
   if (node) {
     selection.details1Kind = node->kind;
     switch (node->kind) {
@@ -231,10 +240,10 @@ int OnMainSelectionChanged(MainDlg* window, QWidget* list) {
     case 1: return RefillMainLists(window, CurrentDatabase, kRefillDetails1, MainSelection{}, 0);
     case 2: return RefillMainLists(window, CurrentDatabase, kRefillDetails2, MainSelection{}, 0);
     case 3:
-      if (!window->cellEditOpen && window->changedFieldBits != 0) {
+      if (!window->edits.CellEditOpen && window->edits.PendingFieldBits != 0) {
         // The reset button serves a row whose edit is pending.
         const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails2);
-        const bool pending = node && (uint32_t(node->field) & window->changedFieldBits) != 0;
+        const bool pending = node && (uint32_t(node->field) & window->edits.PendingFieldBits) != 0;
         QWidget* reset = window->dialogLayout()->control(MainDlg::kUndo);
         reset->setEnabled(pending);
         reset->setVisible(pending);
@@ -289,7 +298,7 @@ int EditInFocusedList(MainDlg* window, QWidget* list) {
       RefillMainLists(window, CurrentDatabase, kRefillAnimals, GetMainSelection(window), 0);
       return 1;
     case 3:
-      if (window->cellEditOpen || window->changedFieldBits != 0) return 1;
+      if (window->edits.CellEditOpen || window->edits.PendingFieldBits != 0) return 1;
       WithoutDrawing(window, [&] { return EditDetails2Item(window, CurrentDatabase); });
       RefillMainLists(window, CurrentDatabase, kRefillAnimals, GetMainSelection(window), 0);
       return 1;
@@ -369,7 +378,7 @@ void WatchMainPictureSize(MainDlg* window) {
 QMenu* BuildListContextMenu(MainDlg* window, int listId) {
   const int menuId = ContextMenuOf(listId);
   if (menuId == 0) return nullptr;
-  if (listId == MainDlg::kDetails2 && (window->cellEditOpen || window->changedFieldBits != 0)) return nullptr;
+  if (listId == MainDlg::kDetails2 && (window->edits.CellEditOpen || window->edits.PendingFieldBits != 0)) return nullptr;
   QMenu* menu = BuildContextMenu(menuId, window);
   TranslateMenu(menu, menuId);
   UpdateContextMenuState(menu, listId, ReadMainMenuConditions(window));

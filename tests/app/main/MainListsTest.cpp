@@ -144,7 +144,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_GE(filled[3], 1);
     EXPECT_EQ(GetMainSelection(&main).animalKey, daisy);
     EXPECT_NE(GetMainSelection(&main).details1Kind, 0);
-    EXPECT_EQ(main.currentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
+    EXPECT_EQ(main.edits.CurrentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
     EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, true}));
 
     // Level 4 keeps Details 1 and its selection.
@@ -177,7 +177,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
     EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
     EXPECT_EQ(GetMainSelection(&main).categoryKey, 5);
-    EXPECT_EQ(main.currentDetails1Row, nullptr);
+    EXPECT_EQ(main.edits.CurrentDetails1Row, nullptr);
     EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, false, false}));
 
     // The all row is a selection too; no selection stops the cascade at the categories.
