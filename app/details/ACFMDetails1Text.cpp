@@ -63,8 +63,9 @@ class DetailRecordReader::Slot {
 
 DetailRecordReader::DetailRecordReader(DbHandle database)
     : database_(database),
-      // Reference records (types, locations) recur on many rows: keep them all. The
-      // others belong to one row each: keep the last.
+      // Reference records (types, locations, breedings with several results) recur on
+      // many rows or cells: keep them all. The others belong to one row each: keep the
+      // last.
       events_(std::make_unique<Slot<EventRecord>>(&ReadEvent, false)),
       eventTypes_(std::make_unique<Slot<EventTypeRecord>>(&ReadEventType, true)),
       locations_(std::make_unique<Slot<LocationRecord>>(&ReadLocation, true)),
@@ -72,7 +73,7 @@ DetailRecordReader::DetailRecordReader(DbHandle database)
       idTypes_(std::make_unique<Slot<IdTypeRecord>>(&ReadIdType, true)),
       altNames_(std::make_unique<Slot<AltNameRecord>>(&ReadAltName, false)),
       nameTypes_(std::make_unique<Slot<NameTypeRecord>>(&ReadNameType, true)),
-      breedings_(std::make_unique<Slot<BreedingRecord>>(&ReadBreeding, false)),
+      breedings_(std::make_unique<Slot<BreedingRecord>>(&ReadBreeding, true)),
       species_(std::make_unique<Slot<SpecieRecord>>(&ReadSpecie, true)),
       breeds_(std::make_unique<Slot<BreedRecord>>(&ReadBreed, true)),
       animals_(std::make_unique<Slot<AnimalRecord>>(&ReadAnimal, true)),
