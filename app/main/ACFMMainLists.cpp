@@ -8,6 +8,7 @@
 #include "details/ACFMDetails2.h"
 #include "details/ACFMDetails2Text.h"
 #include "details/ACFMDetailsSort.h"
+#include "details/DetailCellEditors.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
@@ -15,6 +16,7 @@
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
 #include "main/ACFMEventCommands.h"
+#include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
 #include "media/ACFMMediaItems.h"
 #include "media/PictureBox.h"
@@ -41,6 +43,11 @@ constexpr int16_t kOwnerAnimal = 1;
 
 // Empties the lists from the first one that `level` refills, drawing switched off.
 void EmptyLists(MainDlg* window, int level) {
+  // A refill of the second list drops what was edited in place.
+  if (DetailCellEditing* editing = CellEditingOf(window->list(MainDlg::kDetails2)); editing && editing->isOpen())
+    editing->end(true);
+  window->edits.CellEditOpen = false;
+  window->edits.PendingFieldBits = 0;
   for (int i = level - 1; i < 4; ++i) {
     RecordListView* view = window->list(kListIds[i]);
     view->setUpdatesEnabled(false);
@@ -240,14 +247,7 @@ int OnMainSelectionChanged(MainDlg* window, QWidget* list) {
     case 1: return RefillMainLists(window, CurrentDatabase, kRefillDetails1, MainSelection{}, 0);
     case 2: return RefillMainLists(window, CurrentDatabase, kRefillDetails2, MainSelection{}, 0);
     case 3:
-      if (!window->edits.CellEditOpen && window->edits.PendingFieldBits != 0) {
-        // The reset button serves a row whose edit is pending.
-        const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails2);
-        const bool pending = node && (uint32_t(node->field) & window->edits.PendingFieldBits) != 0;
-        QWidget* reset = window->dialogLayout()->control(MainDlg::kUndo);
-        reset->setEnabled(pending);
-        reset->setVisible(pending);
-      }
+      window->updateEditButtons();
       return 1;
     default: return 0;
   }
