@@ -1,10 +1,13 @@
-// Selecting an animal with 200, 2,000 and 20,000 events and 500 milking records: the
-// first details list filled with its rows and their texts, then the second with the
-// records of the selected milking group, both laid out and painted. Goals: the time
-// grows linearly with the events; 2,000 events under 50 ms, 20,000 under 150 ms.
+// Selecting an animal with 200, 2,000 and 20,000 events, 200 breedings and 500 milking
+// records: the first details list filled with its rows and their texts and put in order,
+// then the second with the records of the selected milking group and their texts, both
+// laid out and painted. Goals: the time grows linearly with the events; 2,000 events
+// under 50 ms, 20,000 under 150 ms.
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2.h"
+#include "details/ACFMDetails2Text.h"
+#include "details/ACFMDetailsSort.h"
 
 #include "core/GeneralOptions.h"
 #include "core/Quantity.h"
@@ -13,6 +16,7 @@
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
+#include "db/RowIo.h"
 #include "db/Schema.h"
 #include "ui/ListView.h"
 
@@ -30,13 +34,15 @@
 namespace {
 
 constexpr int kMilkings = 500;
+constexpr int kBreedings = 200;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 // Stored dates, one a day from 2015 on.
 QString StoredDay(int day) { return QStringLiteral("a") + QDate(2015, 1, 1).addDays(day).toString(u"yyyyMMdd"); }
 
-// A farm with one cow: `events` events of 20 types at 10 locations, 500 milkings.
+// A farm with one cow: `events` events of 20 types at 10 locations, 200 breedings with
+// a bull of which she is the dam, 500 milkings.
 // Answers the cow's key (0 on failure) and its first milking's.
 RecordId CreateBenchFarm(DbHandle db, const QString& path, int events, RecordId* firstMilking) {
   if (fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) != 1 ||
@@ -89,6 +95,33 @@ RecordId CreateBenchFarm(DbHandle db, const QString& path, int events, RecordId*
     GetNowTimestamp(link.TIMESTAMP);
     ok = WriteEvent(db, *event, false) == 1 && WriteEventXref(db, link, false) == 1;
   }
+  auto bull = std::make_unique<AnimalRecord>();
+  bull->AFID_ANI = NewRecordId(db, kTableAnimals, 0);
+  bull->MODIFIED = kNewRow;
+  bull->GENDER = 1;
+  CopyToBuffer(QStringLiteral("Duke"), bull->NAME, 256);
+  GetNowTimestamp(bull->TIMESTAMP);
+  ok = ok && WriteAnimal(db, *bull, false) == 1;
+  auto breeding = std::make_unique<BreedingRecord>();
+  auto result = std::make_unique<BreedingXrefRecord>();
+  for (int i = 0; i < kBreedings && ok; ++i) {
+    ClearRecord(*breeding);
+    breeding->AFID_BRD = NewRecordId(db, kTableBreeding, 0);
+    breeding->MODIFIED = kNewRow;
+    breeding->AFID_SIRE = bull->AFID_ANI;
+    CopyToBuffer(StoredDay(i * 3), breeding->DATE, 256);
+    GetNowTimestamp(breeding->TIMESTAMP);
+    ClearRecord(*result);
+    result->AFID_BRX = NewRecordId(db, kTableBreedingXref, 0);
+    result->MODIFIED = kNewRow;
+    result->AFID_BRD = breeding->AFID_BRD;
+    result->AFID_ANI = cow->AFID_ANI;
+    result->TYPE = static_cast<int16_t>(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0);
+    if (result->TYPE == 2) CopyToBuffer(StoredDay(i * 3 + 280), result->DLVDATE, 256);
+    GetNowTimestamp(result->TIMESTAMP);
+    ok = WriteRowRecord(db, TableList, kTableBreeding, breeding.get()) == 1 &&
+         WriteRowRecord(db, TableList, kTableBreedingXref, result.get()) == 1;
+  }
   for (int i = 0; i < kMilkings && ok; ++i) {
     MilkingRecord milking{};
     milking.AFID_MLK = NewRecordId(db, kTableMilking, 0);
@@ -126,6 +159,8 @@ void SelectAnimal(benchmark::State& state) {
   RecordListView details1;
   RecordListView details2;
   SetDetails1ListTexts(&details1, reader);
+  SetDetails2ListTexts(&details2, reader, [] { return DetailsEditState{}; });
+  const RecordListModel::Comparator order = Details1Comparator(&details1, reader);
   PrepareListView(&details1, 1020, 0);
   PrepareListView(&details2, 1025, 1);
   details1.resize(600, 400);
@@ -137,7 +172,7 @@ void SelectAnimal(benchmark::State& state) {
   int rows2 = 0;
   for (auto _ : state) {
     // The milking group is selected again, as after a click on it.
-    FillDetails1List(context, &details1, {}, 3, cow, firstMilking, kRowMilking);
+    FillDetails1List(context, &details1, order, 3, cow, firstMilking, kRowMilking);
     details2.records()->clear();
     const ListNode* selected = DetailNodeAt(&details1, GetSelectedListItem(&details1));
     FillDetails2List(context, &details2, selected);
@@ -149,7 +184,7 @@ void SelectAnimal(benchmark::State& state) {
   }
   state.counters["details1_rows"] = rows1;
   state.counters["details2_rows"] = rows2;
-  if (rows1 != events + 3 || rows2 != kMilkings) state.SkipWithError("the lists did not fill as expected");
+  if (rows1 != events + 3 + kBreedings || rows2 != kMilkings) state.SkipWithError("the lists did not fill as expected");
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
 }

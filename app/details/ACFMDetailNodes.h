@@ -154,6 +154,8 @@ struct ListNode {
   int32_t field = 0;
   // For the rows of one breeding result listed under a breeding: its place 1, 2, ...
   int32_t resultNumber = 0;
+  // Details 1: the row's date as a sort key (StoredDateSortKey), worked out by the fill.
+  int32_t sortDate = 0;
   RecordBlockPtr record;
   RecordBlockPtr secondRecord;
 

@@ -1,6 +1,7 @@
 #include "details/ACFMDetails1.h"
 
 #include "details/ACFMDetails1Text.h"
+#include "details/ACFMDetailsSort.h"
 
 #include "core/DateArithmetic.h"
 #include "core/GeneralOptions.h"
@@ -148,6 +149,9 @@ class Details1Filler {
   // Puts the rows in, orders them and selects the reselected row, or row 0.
   void finish(const RecordListModel::Comparator& compare, int sortSlot) {
     RecordListModel* model = list_->records();
+    if (context_.reader) {
+      for (ListNode& node : rows_) node.sortDate = Details1RowDateKey(*context_.reader, node);
+    }
     // Each row goes in above the ones before it: the list shows them in reverse.
     const int count = static_cast<int>(rows_.size());
     model->insertRecords(0, std::vector<ListNode>(std::make_move_iterator(rows_.rbegin()),

@@ -63,8 +63,9 @@ class DetailRecordReader::Slot {
 
 DetailRecordReader::DetailRecordReader(DbHandle database)
     : database_(database),
-      // Reference records (types, locations) recur on many rows: keep them all. The
-      // others belong to one row each: keep the last.
+      // Reference records (types, locations, breedings with several results) recur on
+      // many rows or cells: keep them all. The others belong to one row each: keep the
+      // last.
       events_(std::make_unique<Slot<EventRecord>>(&ReadEvent, false)),
       eventTypes_(std::make_unique<Slot<EventTypeRecord>>(&ReadEventType, true)),
       locations_(std::make_unique<Slot<LocationRecord>>(&ReadLocation, true)),
@@ -72,7 +73,16 @@ DetailRecordReader::DetailRecordReader(DbHandle database)
       idTypes_(std::make_unique<Slot<IdTypeRecord>>(&ReadIdType, true)),
       altNames_(std::make_unique<Slot<AltNameRecord>>(&ReadAltName, false)),
       nameTypes_(std::make_unique<Slot<NameTypeRecord>>(&ReadNameType, true)),
-      breedings_(std::make_unique<Slot<BreedingRecord>>(&ReadBreeding, false)) {}
+      breedings_(std::make_unique<Slot<BreedingRecord>>(&ReadBreeding, true)),
+      species_(std::make_unique<Slot<SpecieRecord>>(&ReadSpecie, true)),
+      breeds_(std::make_unique<Slot<BreedRecord>>(&ReadBreed, true)),
+      animals_(std::make_unique<Slot<AnimalRecord>>(&ReadAnimal, true)),
+      breedingResults_(std::make_unique<Slot<BreedingXrefRecord>>(&ReadBreedingXref, true)),
+      contacts_(std::make_unique<Slot<ContactRecord>>(&ReadContact, true)),
+      listEntries_(std::make_unique<Slot<ListEntryRecord>>(&ReadListEntry, true)),
+      medications_(std::make_unique<Slot<MedicationRecord>>(&ReadMedication, true)),
+      medInventory_(std::make_unique<Slot<MedInventoryRecord>>(&ReadMedInventory, true)),
+      clipboardEntries_(std::make_unique<Slot<ClipboardEntryRecord>>(&ReadClipboardEntry, true)) {}
 
 DetailRecordReader::~DetailRecordReader() = default;
 
@@ -97,6 +107,16 @@ void DetailRecordReader::forget() {
   altNames_->forget();
   nameTypes_->forget();
   breedings_->forget();
+  species_->forget();
+  breeds_->forget();
+  animals_->forget();
+  breedingResults_->forget();
+  contacts_->forget();
+  listEntries_->forget();
+  medications_->forget();
+  medInventory_->forget();
+  clipboardEntries_->forget();
+  eggSettings_.reset();
 }
 
 const EventRecord& DetailRecordReader::event(RecordId key) { return events_->get(database_, key, memoDepth_ > 0); }
@@ -121,6 +141,34 @@ const NameTypeRecord& DetailRecordReader::nameType(RecordId key) {
 }
 const BreedingRecord& DetailRecordReader::breeding(RecordId key) {
   return breedings_->get(database_, key, memoDepth_ > 0);
+}
+
+const SpecieRecord& DetailRecordReader::species(RecordId key) { return species_->get(database_, key, memoDepth_ > 0); }
+const BreedRecord& DetailRecordReader::breed(RecordId key) { return breeds_->get(database_, key, memoDepth_ > 0); }
+const AnimalRecord& DetailRecordReader::animal(RecordId key) { return animals_->get(database_, key, memoDepth_ > 0); }
+const BreedingXrefRecord& DetailRecordReader::breedingResult(RecordId key) {
+  return breedingResults_->get(database_, key, memoDepth_ > 0);
+}
+const ContactRecord& DetailRecordReader::contact(RecordId key) { return contacts_->get(database_, key, memoDepth_ > 0); }
+const ListEntryRecord& DetailRecordReader::listEntry(RecordId key) {
+  return listEntries_->get(database_, key, memoDepth_ > 0);
+}
+const MedicationRecord& DetailRecordReader::medication(RecordId key) {
+  return medications_->get(database_, key, memoDepth_ > 0);
+}
+const MedInventoryRecord& DetailRecordReader::medInventory(RecordId key) {
+  return medInventory_->get(database_, key, memoDepth_ > 0);
+}
+const ClipboardEntryRecord& DetailRecordReader::clipboardEntry(RecordId key) {
+  return clipboardEntries_->get(database_, key, memoDepth_ > 0);
+}
+
+const EggSettings& DetailRecordReader::eggSettings() {
+  if (!eggSettings_ || memoDepth_ == 0) {
+    eggSettings_ = std::make_unique<EggSettings>();
+    if (database_) LoadEggSettings(database_, *eggSettings_);
+  }
+  return *eggSettings_;
 }
 
 uint32_t DetailRecordReader::dateFlags() {

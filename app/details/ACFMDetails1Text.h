@@ -5,6 +5,7 @@
 
 #include "details/ACFMDetailNodes.h"
 
+#include "db/FarmOptions.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -45,6 +46,17 @@ class DetailRecordReader {
   const AltNameRecord& altName(RecordId key);
   const NameTypeRecord& nameType(RecordId key);
   const BreedingRecord& breeding(RecordId key);
+  const SpecieRecord& species(RecordId key);
+  const BreedRecord& breed(RecordId key);
+  const AnimalRecord& animal(RecordId key);
+  const BreedingXrefRecord& breedingResult(RecordId key);
+  const ContactRecord& contact(RecordId key);
+  const ListEntryRecord& listEntry(RecordId key);
+  const MedicationRecord& medication(RecordId key);
+  const MedInventoryRecord& medInventory(RecordId key);
+  const ClipboardEntryRecord& clipboardEntry(RecordId key);
+  // The farm's egg settings (size scheme, custom names, weights with the size).
+  const EggSettings& eggSettings();
   // The date display flags of the lists (numeric dates when the regional setting is on).
   uint32_t dateFlags();
 
@@ -65,6 +77,16 @@ class DetailRecordReader {
   std::unique_ptr<Slot<AltNameRecord>> altNames_;
   std::unique_ptr<Slot<NameTypeRecord>> nameTypes_;
   std::unique_ptr<Slot<BreedingRecord>> breedings_;
+  std::unique_ptr<Slot<SpecieRecord>> species_;
+  std::unique_ptr<Slot<BreedRecord>> breeds_;
+  std::unique_ptr<Slot<AnimalRecord>> animals_;
+  std::unique_ptr<Slot<BreedingXrefRecord>> breedingResults_;
+  std::unique_ptr<Slot<ContactRecord>> contacts_;
+  std::unique_ptr<Slot<ListEntryRecord>> listEntries_;
+  std::unique_ptr<Slot<MedicationRecord>> medications_;
+  std::unique_ptr<Slot<MedInventoryRecord>> medInventory_;
+  std::unique_ptr<Slot<ClipboardEntryRecord>> clipboardEntries_;
+  std::unique_ptr<EggSettings> eggSettings_;
 };
 
 // Keeps a reader's memo open for a scope (null: nothing).

@@ -2,6 +2,7 @@
 // egg groups, the choice of builder, and the list's delete and combo helpers.
 #include "details/ACFMDetails2.h"
 
+#include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2Rows.h"
 #include "details/ACFMDetailsPedigree.h"
 
@@ -16,6 +17,8 @@
 
 #include <QComboBox>
 
+#include <vector>
+
 int Details2ColumnSubSet(const ListNode* details1Node) {
   if (!details1Node) return 0;
   if (details1Node->kind == kRowMilking) return 1;
@@ -25,6 +28,8 @@ int Details2ColumnSubSet(const ListNode* details1Node) {
 
 int FillDetails2List(const DetailsContext& context, RecordListView* list, const ListNode* node) {
   if (!node) return 1;
+  // The rows' texts name the same records again and again: read each once per fill.
+  DetailMemoScope memo(context.reader);
   switch (node->kind) {
     case kRowAnimal: return FillAnimalDetailRows(context, list, *node);
     case kRowEventLink: return FillEventDetailRows(context, list, node->recordKey());
@@ -109,8 +114,9 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
   ListRedrawOff redrawOff(list);
   auto row = std::make_unique<Record>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  int position = list->records()->count();
-  return ForEachRow(
+  // The rows go in at once: one notice to the view for hundreds of records.
+  std::vector<ListNode> nodes;
+  const int result = ForEachRow(
       context.database, TableList, tableId, {Int32Condition(TableOrdinal(tableId, u"AFID_ANI"), groupNode.key)},
       bindings, row.get(),
       [&](Record& record) {
@@ -124,9 +130,11 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
         node.key = groupNode.key;
         node.field = dateField;
         node.record = block;
-        InsertDetailRow(list, position++, node);
+        nodes.push_back(std::move(node));
       },
       kOpSelectCursor, TableOrdinal(tableId, u"DATE"));
+  list->records()->insertRecords(list->records()->count(), std::move(nodes));
+  return result;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2.h"
+#include "details/ACFMDetails2Text.h"
+#include "details/ACFMDetailsSort.h"
 #include "details/DetailCellEditors.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMFile.h"
@@ -87,7 +89,13 @@ int DeleteOwnedDetailRecord(int rowKind, QWidget* window, DbHandle database, Rec
 DetailsContext DetailsOf(MainDlg* window, DbHandle db) {
   if (!window->detailsReader) {
     window->detailsReader = std::make_shared<DetailRecordReader>(db);
-    SetDetails1ListTexts(window->list(MainDlg::kDetails1), window->detailsReader);
+    RecordListView* details1 = window->list(MainDlg::kDetails1);
+    RecordListView* details2 = window->list(MainDlg::kDetails2);
+    const auto edits = [window] { return window->edits; };
+    SetDetails1ListTexts(details1, window->detailsReader);
+    SetDetails2ListTexts(details2, window->detailsReader, edits);
+    details1->setSorting(details1->sortSlot(), Details1Comparator(details1, window->detailsReader));
+    details2->setSorting(details2->sortSlot(), Details2Comparator(details2, window->detailsReader, edits));
   }
   window->detailsReader->setDatabase(db);
   DetailsContext context;
@@ -175,8 +183,9 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
   if (PictureBox* picture = Picture(window)) picture->update();
 
   if (cascade && level <= kRefillDetails1) {
-    result = FillDetails1List(DetailsOf(window, db), details1, {}, 3, animalKey, selection.details1Key,
-                              selection.details1Kind);
+    const DetailsContext context = DetailsOf(window, db);
+    result = FillDetails1List(context, details1, Details1Comparator(details1, window->detailsReader), 3, animalKey,
+                              selection.details1Key, selection.details1Kind);
     cascade = result != 0;
   }
   if (animal) details1->setEnabled(true);

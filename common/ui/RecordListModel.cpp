@@ -1,8 +1,18 @@
 #include "ui/RecordListModel.h"
 
+#include "ui/ListSortTexts.h"
+
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <unordered_map>
+
+namespace {
+
+// The kept texts of the rows of the sort running on this thread, by record.
+thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
+
+}  // namespace
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -129,7 +139,20 @@ void RecordListModel::refreshAll() {
 
 void RecordListModel::sortRows(const Comparator& comparator) {
   if (!comparator) return;
+  std::unordered_map<const void*, const std::vector<QString>*> texts;
+  texts.reserve(rows_.size());
+  for (const Row& row : rows_) texts.emplace(row.record.get(), &row.texts);
+  const auto* outer = g_sortingTexts;
+  g_sortingTexts = &texts;
   reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
+  g_sortingTexts = outer;
+}
+
+const QString* KeptTextWhileSorting(const void* record, int column) {
+  if (!g_sortingTexts) return nullptr;
+  const auto found = g_sortingTexts->find(record);
+  if (found == g_sortingTexts->end() || column < 0 || column >= static_cast<int>(found->second->size())) return nullptr;
+  return &(*found->second)[column];
 }
 
 void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {

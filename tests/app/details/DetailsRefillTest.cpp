@@ -1,14 +1,15 @@
 // Refilling the details lists over and over, as the user clicks through animals and
-// their rows: every fill frees what the one before made. And a picture of both lists.
+// their rows: every fill frees what the one before made. And a picture of both lists
+// with their texts, in the order the main window shows them.
 #include "DetailsFixture.h"
 
-#include "db/Schema.h"
+#include "details/ACFMDetails2Text.h"
+#include "details/ACFMDetailsSort.h"
 
 #include <QHBoxLayout>
 #include <QImage>
 #include <QWidget>
 
-#include <algorithm>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's allocator replaces malloc's; it counts what is live itself.
@@ -77,18 +78,6 @@ TEST_F(DetailsRefillTest, AThousandRefillsOfBothListsLeaveMemoryFlat) {
   EXPECT_LT(after, before + 64 * 1024) << "before " << before << " after " << after;
 }
 
-// Test texts for the second list, whose real texts come with its in-place editing: the
-// column's name from the schema and the row's result number.
-QString FieldName(const ListNode* node) {
-  const int table = node->kind == kRowPedigree || node->kind == kRowOffspring ? int{kTableAnimals} : int{node->kind};
-  if (const TableDescriptor* descriptor = FindDescriptor(TableList, table)) {
-    for (int i = 0; i < ColumnCount(*descriptor); ++i)
-      if (static_cast<int32_t>(descriptor->columns[i].changeBit) == node->field)
-        return QString::fromUtf16(descriptor->columns[i].name);
-  }
-  return QStringLiteral("0x%1").arg(node->field, 0, 16);
-}
-
 TEST_F(DetailsRefillTest, PictureOfBothListsFilled) {
   const RecordId cow = AddBusyCow();
   QWidget window;
@@ -98,22 +87,10 @@ TEST_F(DetailsRefillTest, PictureOfBothListsFilled) {
   layout->addWidget(list1, 3);
   layout->addWidget(list2, 2);
   SetDetails1ListTexts(list1, reader_);
-  list2->records()->setTextFunction([](const void* record, int column) {
-    const auto* node = static_cast<const ListNode*>(record);
-    if (column == 0) return (node->resultNumber ? QStringLiteral("[%1] ").arg(node->resultNumber) : QString()) + FieldName(node);
-    return QStringLiteral("kind %1").arg(node->kind);
-  });
+  SetDetails2ListTexts(list2, reader_, [] { return DetailsEditState{}; });
   ASSERT_TRUE(PrepareListView(list1, 1020, 0));
   ASSERT_TRUE(PrepareListView(list2, 1025, 0));
-  const auto compare = [](const void* a, const void* b) {
-    static const int kRank[] = {4, 256, 21, 18, 9, 23, 15, 16, 25, 28};
-    const auto rank = [](const void* n) {
-      const int kind = static_cast<const ListNode*>(n)->kind;
-      return static_cast<int>(std::find(std::begin(kRank), std::end(kRank), kind) - std::begin(kRank));
-    };
-    return rank(a) - rank(b);
-  };
-  ASSERT_EQ(FillDetails1List(context_, list1, compare, 3, cow, 0, 0), 1);
+  ASSERT_EQ(FillDetails1List(context_, list1, Details1Comparator(list1, reader_), 3, cow, 0, 0), 1);
   // The delivered result, with its breeding above it and the calf below.
   const ListNode* result = RowOfKind(*list1, kRowBreedingResult);
   ASSERT_NE(result, nullptr);
