@@ -639,8 +639,7 @@ void AnimalsClipboardDlg::changeSpecie(RecordId species, bool differs) {
   SetupParentCombos(this, database_, 0, 0, species, 0, 0, 0);
   if (species == 0) {
     layout_->control<QComboBox>(kEventType)->setCurrentIndex(0);
-    layout_->control<QLineEdit>(kDate)->clear();
-    layout_->control<QComboBox>(kLocation)->setCurrentIndex(-1);
+    clearBornDateAndLocation();
   }
   applyRowsRule(-1, saving_);
   applyDefaultsRule(saving_);
@@ -690,11 +689,15 @@ void AnimalsClipboardDlg::onLockChoice(int comboId) {
     if (accepted && isEvent && Trimmed(layout_->control<QLineEdit>(kDate)->text()).isEmpty())
       takeEventTypeLocation();
   } else if (isEvent) {
-    layout_->control<QLineEdit>(kDate)->clear();
-    layout_->control<QComboBox>(kLocation)->setCurrentIndex(-1);
+    clearBornDateAndLocation();
   }
   applyRowsRule(-1, saving_);
   applyDefaultsRule(saving_);
+}
+
+void AnimalsClipboardDlg::clearBornDateAndLocation() {
+  layout_->control<QLineEdit>(kDate)->clear();
+  layout_->control<QComboBox>(kLocation)->setCurrentIndex(-1);
 }
 
 void AnimalsClipboardDlg::takeEventTypeLocation() {

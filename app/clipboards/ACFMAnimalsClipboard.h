@@ -101,6 +101,7 @@ class AnimalsClipboardDlg : public QDialog {
   void changeSpecie(RecordId species, bool differs);
   void onLockChoice(int comboId);
   void takeEventTypeLocation();
+  void clearBornDateAndLocation();
   void onContacts(bool owners);
   void updateContactTip(bool owners);
   void onDateButton(bool calendar);

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -99,6 +100,9 @@ EventsClipboardDlg::EventsClipboardDlg(EventsClipboardParams& params, DbHandle d
   params_.stored.MODIFIED = 0;
   params_.working.MODIFIED = 0;
   build();
+  // Wide enough at first for every column of the event list; smaller stays allowed.
+  layout_->setMinimumSize(minimumSizeHint());
+  resize(std::max(sizeHint().width(), 780), std::max(sizeHint().height(), 420));
   layout_->restorePlacement(QStringLiteral("ClipEventSetSize"), QStringLiteral("ClipEventSetPos"));
   showEntry();
   if (params_.newEntry) {

@@ -218,16 +218,6 @@ TEST_F(EventsClipboardTest, DeletingAnEntryKeepsItsEventsAndLinks) {
   LinkInEntry(event, AddAnimal(u"Ewe"), entry);
   LinkInEntry(event, AddAnimal(u"Lamb"), other);
 
-  ListDialogParams params;
-  params.db = db_;
-  params.columnListId = 1440;
-  params.sortSlot = 2;
-  params.fill = [](QDialog* d, int32_t db, int listId, int, const ListCompare& compare, int slot, int32_t, int32_t,
-                   int32_t, uint16_t, int32_t, int32_t) {
-    return EventsClipboardListFill(d, db, DialogLayout::Of(d)->control<RecordListView>(listId), compare, slot);
-  };
-  params.cellText = EventsClipboardListGetText;
-  params.compare = EventsClipboardListCompare;
   ui.planDialog([&](QDialog& d) {
     Settle();
     RecordListView* list = static_cast<ListManagerDlg&>(d).list();
@@ -238,9 +228,10 @@ TEST_F(EventsClipboardTest, DeletingAnEntryKeepsItsEventsAndLinks) {
     ui.planAnswer(IDYES);
     EXPECT_EQ(EventsClipboardListDelete(&d, db_, list), 1);
     EXPECT_EQ(Rows(list, 0), QStringList{u"Shearing"_s});
-    d.done(1);
+    d.reject();
+    Settle();
   });
-  RunListDialog(nullptr, params);
+  EXPECT_EQ(ShowEventsClipboardList(nullptr, db_), 1) << "the caller refreshes";
   EXPECT_EQ(Stored(u"SELECT NAME FROM dbClipboard"_s), QStringList{u"Shearing"_s});
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*), SUM(AFID_CLP = 0), SUM(AFID_CLP = %1) FROM dbEventXref"_s.arg(other)),
             u"3|2|1"_s);
