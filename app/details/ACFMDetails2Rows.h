@@ -40,3 +40,20 @@ class DetailRowWriter {
   ListNode base_;
   bool hideEmpty_;
 };
+
+// What the in-place editing of the second details list keeps between the user's steps.
+struct DetailsEditState {
+  // The Details-1 row whose record the second list shows; its record copy holds the
+  // stored values of an animal, breeding or breeding result.
+  const ListNode* CurrentDetails1Row = nullptr;
+  // True while a cell editor is open.
+  bool CellEditOpen = false;
+  // The change bits of the fields edited in place and not yet saved; a row whose field
+  // bit is among them is pending.
+  uint32_t PendingFieldBits = 0;
+};
+
+// Whether the field a Details-2 row shows is edited and not yet saved.
+inline bool IsDetailRowPending(const DetailsEditState& state, const ListNode& row) {
+  return row.field != kTimestampField && (uint32_t(row.field) & state.PendingFieldBits) != 0;
+}

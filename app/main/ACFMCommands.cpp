@@ -16,6 +16,7 @@
 #include "main/ACFMMenus.h"
 #include "main/ACFMOptionsCommands.h"
 #include "main/ACFMBreedingCommands.h"
+#include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -191,6 +192,9 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
       break;
     case MainDlg::kLogs: ShowLogViewer(window); break;
+    case MainDlg::kSave: SaveDetailsCommand(main); break;
+    case MainDlg::kCancelEdits: CancelDetailsCommand(main); break;
+    case MainDlg::kUndo: UndoDetailsCommand(main); break;
     case MainDlg::kPicture: OpenAnimalMultimedia(main); break;
     case kCommandAdd:
       if (listId == MainDlg::kCategories || listId == MainDlg::kAnimals) AddInFocusedList(main, list);

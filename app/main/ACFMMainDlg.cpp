@@ -8,6 +8,8 @@
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
 #include "main/MailSender.h"
+#include "details/DetailCellEditors.h"
+#include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
 #include "media/PictureBox.h"
 #include "wizard/ACFMWizard.h"
@@ -118,6 +120,8 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   buildControls();
   layout_->restorePlacement(QStringLiteral("MainAF"));
   for (RecordListView* view : lists_) SubclassListKeys(view);
+  // Installed after the list keys, so it sees Enter and Escape of Details 2 first.
+  InstallDetailEditing(this);
   startLog();
   layout_->setTip(kUndo, 10479, u"Reset item in list back to original value", 10136, u"Undo");
   layout_->setTip(kSave, 10480, u"Save all changes", 10137, u"Save");
@@ -149,6 +153,8 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
 MainDlg::~MainDlg() {
   // Normally the exit sequence has ended both threads already.
   stopThreads();
+  // The cell editing watches the second list: it goes while the list is still whole.
+  if (lists_[3]) delete CellEditingOf(lists_[3]);
 }
 
 void MainDlg::buildControls() {
@@ -306,16 +312,19 @@ void MainDlg::enableMainControls(bool enable) {
 }
 
 void MainDlg::updateEditButtons() {
-  const bool idle = !cellEditOpen && changedFieldBits == 0;
+  const bool idle = !edits.CellEditOpen && edits.PendingFieldBits == 0;
   for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(idle);
   for (int id : {kLogs, kFarms}) layout_->control(id)->setEnabled(idle);
   layout_->control(kOwners)->setEnabled(idle && IsMainCommandAvailable(kOwners));
   QWidget* undo = layout_->control(kUndo);
   QWidget* save = layout_->control(kSave);
   QWidget* cancel = layout_->control(kCancelEdits);
-  undo->setEnabled(false);
-  undo->setVisible(false);
-  const bool pending = !cellEditOpen && changedFieldBits != 0;
+  const bool pending = !edits.CellEditOpen && edits.PendingFieldBits != 0;
+  // Undo serves a selected row whose field is pending.
+  const ListNode* selected = DetailNodeAt(lists_[3], GetSelectedListItem(lists_[3]));
+  const bool undoable = pending && selected && IsDetailRowPending(edits, *selected);
+  undo->setEnabled(undoable);
+  undo->setVisible(undoable);
   // The log line takes the room the hidden buttons leave.
   save->setEnabled(pending);
   save->setVisible(pending);
@@ -506,7 +515,7 @@ void MainDlg::reject() { onCloseRequest(); }
 void MainDlg::onCloseRequest() {
   if (exiting_) return;
   if (layout_ && layout_->waitCursorShown()) return;
-  if (cellEditOpen || changedFieldBits != 0) {
+  if (edits.CellEditOpen || edits.PendingFieldBits != 0) {
     const int answer = MessageBox(
         this,
         Text(11994, u"You have unsaved changes in the 'Details 2' list.  Do you wish to continue and lose those changes?"),

@@ -4,6 +4,7 @@
 // ends through one exit sequence that closes the farm and joins both threads.
 #pragma once
 
+#include "details/ACFMDetails2Rows.h"
 #include "main/ACFMPanes.h"
 
 #include <QDialog>
@@ -66,9 +67,7 @@ class MainDlg : public QDialog {
   bool opened() const { return opened_; }
 
   // Details-2 editing state, kept by the details code.
-  bool cellEditOpen = false;
-  uint32_t changedFieldBits = 0;
-  const ListNode* currentDetails1Row = nullptr;
+  DetailsEditState edits;
   // Reads what the Details-1 texts name; shared with the list's text function.
   std::shared_ptr<DetailRecordReader> detailsReader;
 

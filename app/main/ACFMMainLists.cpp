@@ -6,6 +6,7 @@
 #include "details/ACFMDetails1.h"
 #include "details/ACFMDetails1Text.h"
 #include "details/ACFMDetails2.h"
+#include "details/DetailCellEditors.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
@@ -13,6 +14,7 @@
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
 #include "main/ACFMEventCommands.h"
+#include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
 #include "media/ACFMMediaItems.h"
 #include "media/PictureBox.h"
@@ -39,12 +41,17 @@ constexpr int16_t kOwnerAnimal = 1;
 
 // Empties the lists from the first one that `level` refills, drawing switched off.
 void EmptyLists(MainDlg* window, int level) {
+  // A refill of the second list drops what was edited in place.
+  if (DetailCellEditing* editing = CellEditingOf(window->list(MainDlg::kDetails2)); editing && editing->isOpen())
+    editing->end(true);
+  window->edits.CellEditOpen = false;
+  window->edits.PendingFieldBits = 0;
   for (int i = level - 1; i < 4; ++i) {
     RecordListView* view = window->list(kListIds[i]);
     view->setUpdatesEnabled(false);
     view->records()->clear();
   }
-  if (level <= kRefillDetails1) window->currentDetails1Row = nullptr;
+  if (level <= kRefillDetails1) window->edits.CurrentDetails1Row = nullptr;
 }
 
 PictureBox* Picture(MainDlg* window) { return window->dialogLayout()->control<PictureBox>(MainDlg::kPicture); }
@@ -176,7 +183,7 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
 
   if (cascade) {
     const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
-    window->currentDetails1Row = node;
+    window->edits.CurrentDetails1Row = node;
     PrepareListView(details2, 1025, node && node->record ? Details2ColumnSubSet(node) : 0);
     if (node && node->record) {
       result = FillDetails2List(DetailsOf(window, db), details2, node);
@@ -202,7 +209,7 @@ MainSelection GetMainSelection(MainDlg* window) {
     selection.animalSecondKey = animal->subKey();
   }
   const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails1);
-  window->currentDetails1Row = node;
+  window->edits.CurrentDetails1Row = node;
   if (node) {
     selection.details1Kind = node->kind;
     switch (node->kind) {
@@ -231,14 +238,7 @@ int OnMainSelectionChanged(MainDlg* window, QWidget* list) {
     case 1: return RefillMainLists(window, CurrentDatabase, kRefillDetails1, MainSelection{}, 0);
     case 2: return RefillMainLists(window, CurrentDatabase, kRefillDetails2, MainSelection{}, 0);
     case 3:
-      if (!window->cellEditOpen && window->changedFieldBits != 0) {
-        // The reset button serves a row whose edit is pending.
-        const ListNode* node = SelectedDetailNode(window, MainDlg::kDetails2);
-        const bool pending = node && (uint32_t(node->field) & window->changedFieldBits) != 0;
-        QWidget* reset = window->dialogLayout()->control(MainDlg::kUndo);
-        reset->setEnabled(pending);
-        reset->setVisible(pending);
-      }
+      window->updateEditButtons();
       return 1;
     default: return 0;
   }
@@ -289,7 +289,7 @@ int EditInFocusedList(MainDlg* window, QWidget* list) {
       RefillMainLists(window, CurrentDatabase, kRefillAnimals, GetMainSelection(window), 0);
       return 1;
     case 3:
-      if (window->cellEditOpen || window->changedFieldBits != 0) return 1;
+      if (window->edits.CellEditOpen || window->edits.PendingFieldBits != 0) return 1;
       WithoutDrawing(window, [&] { return EditDetails2Item(window, CurrentDatabase); });
       RefillMainLists(window, CurrentDatabase, kRefillAnimals, GetMainSelection(window), 0);
       return 1;
@@ -369,7 +369,7 @@ void WatchMainPictureSize(MainDlg* window) {
 QMenu* BuildListContextMenu(MainDlg* window, int listId) {
   const int menuId = ContextMenuOf(listId);
   if (menuId == 0) return nullptr;
-  if (listId == MainDlg::kDetails2 && (window->cellEditOpen || window->changedFieldBits != 0)) return nullptr;
+  if (listId == MainDlg::kDetails2 && (window->edits.CellEditOpen || window->edits.PendingFieldBits != 0)) return nullptr;
   QMenu* menu = BuildContextMenu(menuId, window);
   TranslateMenu(menu, menuId);
   UpdateContextMenuState(menu, listId, ReadMainMenuConditions(window));

@@ -165,7 +165,7 @@ std::vector<MenuItemState> ContextMenuItemStates(int listId, const MainMenuCondi
 
 MainMenuConditions ReadMainMenuConditions(MainDlg* window) {
   MainMenuConditions c;
-  c.free = !window->dialogLayout()->waitCursorShown() && !window->cellEditOpen && window->changedFieldBits == 0;
+  c.free = !window->dialogLayout()->waitCursorShown() && !window->edits.CellEditOpen && window->edits.PendingFieldBits == 0;
   c.farm = CurrentDatabase != 0;
   c.comboSelected = window->farmCombo()->currentIndex() >= 0;
   c.menuFlags = MenuFlags;

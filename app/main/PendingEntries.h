@@ -19,12 +19,6 @@ class RecordListView;
 
 
 
-// ---- Details lists ----
-// Edit and delete of the selected Details-1 row's record and the edit of a Details-2 row.
-int EditDetails1Item(QWidget* window, DbHandle database);
-int EditDetails2Item(QWidget* window, DbHandle database);
-int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView* details2);
-
 // ---- Reminders, e-mail and Internet ----
 // Counts (and, with a list, collects) the reminders that pass `statusFilter`.
 int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,

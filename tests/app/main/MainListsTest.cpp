@@ -1,6 +1,7 @@
 #include "MainProgramFixture.h"
 
 #include "details/ACFMDetailNodes.h"
+#include "details/DetailCellEditors.h"
 #include "main/ACFMCommands.h"
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenus.h"
@@ -15,10 +16,12 @@
 #include "db/RowAccess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
+#include "ui/DialogLayout.h"
 #include "ui/NameDescDlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -36,11 +39,8 @@ class MainListsTest : public MainProgramTest {
     }
     for (RecordId key : {other, animal}) {
       AnimalListRow row;
+      if (CurrentDatabase) ReadAnimalListRow(CurrentDatabase, key, &row);
       row.animal.AFID_ANI = key;
-      if (CurrentDatabase) {
-        AnimalRecord* read = &row.animal;
-        ReadAnimal(CurrentDatabase, key, &read);
-      }
       InsertListItem(animals, animals->records()->count(), row, key == animal);
     }
   }
@@ -144,7 +144,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_GE(filled[3], 1);
     EXPECT_EQ(GetMainSelection(&main).animalKey, daisy);
     EXPECT_NE(GetMainSelection(&main).details1Kind, 0);
-    EXPECT_EQ(main.currentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
+    EXPECT_EQ(main.edits.CurrentDetails1Row, DetailNodeAt(main.list(MainDlg::kDetails1), 0));
     EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, true, true}));
 
     // Level 4 keeps Details 1 and its selection.
@@ -177,7 +177,7 @@ TEST_F(MainListsTest, RefillLevelsKeepTheListsToTheLeftAndTheirSelections) {
     EXPECT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAnimals, GetMainSelection(&main), 1), 1);
     EXPECT_EQ(Counts(main), (std::vector<int>{3, 0, 0, 0}));
     EXPECT_EQ(GetMainSelection(&main).categoryKey, 5);
-    EXPECT_EQ(main.currentDetails1Row, nullptr);
+    EXPECT_EQ(main.edits.CurrentDetails1Row, nullptr);
     EXPECT_EQ(Enabled(main), (std::vector<bool>{true, true, false, false}));
 
     // The all row is a selection too; no selection stops the cascade at the categories.
@@ -313,6 +313,74 @@ TEST_F(MainListsTest, TheCategoriesListFillsWithItsAllRowAndAddsEditsAndDeletes)
     script.planAnswer(IDYES);
     RunMainCommand(&main, kCommandDelete, MainDlg::kCategories);
     EXPECT_EQ(categories->records()->count(), 0) << "no category left: no all row either";
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainListsTest, AFieldEditedInPlaceWaitsForSaveAndUndoOrCancelDropIt) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const RecordId daisy = AddAnimal(QStringLiteral("Daisy"));
+    const RecordId herd = AddCategory(QStringLiteral("Herd"));
+    LinkCategory(daisy, herd);
+    MainSelection selection;
+    selection.categoryKey = herd;
+    selection.animalKey = daisy;
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
+    RecordListView* details1 = main.list(MainDlg::kDetails1);
+    for (int row = 0; row < details1->records()->count(); ++row)
+      if (DetailNodeAt(details1, row)->kind == kRowAnimal) SelectListRow(details1, row);
+    ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillDetails2, MainSelection{}, 1), 1);
+    RecordListView* details2 = main.list(MainDlg::kDetails2);
+    DialogLayout* layout = main.dialogLayout();
+    const auto rename = [&](const QString& name) {
+      const int row = FindDetailRow(details2, kRowAnimal, 0x4);
+      ASSERT_GE(row, 0);
+      const QRect cell = details2->visualRect(details2->records()->index(row, 1));
+      QTest::mouseClick(details2->viewport(), Qt::LeftButton, {}, cell.center());
+      QLineEdit* edit = CellEditingOf(details2) ? CellEditingOf(details2)->lineEdit() : nullptr;
+      ASSERT_NE(edit, nullptr);
+      EXPECT_TRUE(main.edits.CellEditOpen);
+      EXPECT_FALSE(main.list(MainDlg::kAnimals)->isEnabled()) << "the other lists wait while a cell is edited";
+      edit->setText(name);
+      SaveScreenshot(main, "main-window-cell-editor");
+      QTest::keyClick(edit, Qt::Key_Return);
+      QApplication::processEvents();
+    };
+    const auto storedName = [&] {
+      auto animal = std::make_unique<AnimalRecord>();
+      AnimalRecord* slot = animal.get();
+      EXPECT_EQ(ReadAnimal(CurrentDatabase, daisy, &slot), 1);
+      return QString::fromUtf16(animal->NAME);
+    };
+
+    rename(QStringLiteral("Dot"));
+    EXPECT_EQ(main.edits.PendingFieldBits, 0x4u);
+    EXPECT_TRUE(layout->control(MainDlg::kSave)->isVisible());
+    EXPECT_TRUE(layout->control(MainDlg::kUndo)->isVisible()) << "the edited row is selected";
+    RunMainCommand(&main, MainDlg::kUndo, 0);
+    EXPECT_EQ(main.edits.PendingFieldBits, 0u);
+    EXPECT_EQ(QString::fromUtf16(DetailNodeAt(details2, FindDetailRow(details2, kRowAnimal, 0x4))->recordAs<AnimalRecord>()->NAME),
+              QStringLiteral("Daisy"));
+
+    rename(QStringLiteral("Dot"));
+    RunMainCommand(&main, MainDlg::kCancelEdits, 0);
+    EXPECT_EQ(main.edits.PendingFieldBits, 0u);
+    EXPECT_EQ(storedName(), QStringLiteral("Daisy"));
+
+    rename(QStringLiteral("Dot"));
+    EXPECT_FALSE(main.edits.CellEditOpen);
+    EXPECT_EQ(main.edits.PendingFieldBits, 0x4u);
+    EXPECT_TRUE(layout->control(MainDlg::kSave)->isEnabled());
+    RunMainCommand(&main, MainDlg::kSave, 0);
+    EXPECT_EQ(main.edits.PendingFieldBits, 0u);
+    EXPECT_FALSE(layout->control(MainDlg::kSave)->isVisible());
+    EXPECT_EQ(storedName(), QStringLiteral("Dot"));
+    EXPECT_TRUE(main.list(MainDlg::kAnimals)->isEnabled());
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

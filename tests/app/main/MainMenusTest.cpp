@@ -185,10 +185,10 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
       menu->hide();
     }
 
-    main.changedFieldBits = 0x4;  // an edit pending in Details 2
+    main.edits.PendingFieldBits = 0x4;  // an edit pending in Details 2
     for (int popup = 0; popup <= 8; ++popup) EXPECT_TRUE(EnabledTexts(main, popup).isEmpty()) << popup;
     EXPECT_EQ(BuildListContextMenu(&main, MainDlg::kDetails2), nullptr);
-    main.changedFieldBits = 0;
+    main.edits.PendingFieldBits = 0;
 
     // Without a farm: New, Restore, Language and Exit (no farm is selected in the combo box).
     script.planAnswer(IDYES);

@@ -347,7 +347,7 @@ TEST_F(MainProgramTest, ClosingWithPendingDetailChangesAsksFirst) {
   script.planAnswer(IDYES);
   bool stayed = false;
   PlanMainWindow(script, [&](MainDlg& main) {
-    main.changedFieldBits = 0x4;
+    main.edits.PendingFieldBits = 0x4;
     main.close();
     QApplication::processEvents();
     stayed = main.isVisible();
@@ -401,7 +401,7 @@ TEST_F(MainProgramTest, PendingDetailChangesLockTheOtherListsAndShowSaveAndCance
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     DialogLayout* layout = main.dialogLayout();
-    main.changedFieldBits = 0x10;
+    main.edits.PendingFieldBits = 0x10;
     PostAppMessage(&main, MainDlg::kMsgEditStateChanged);
     QApplication::processEvents();
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
@@ -411,7 +411,7 @@ TEST_F(MainProgramTest, PendingDetailChangesLockTheOtherListsAndShowSaveAndCance
     EXPECT_TRUE(layout->control(MainDlg::kCancelEdits)->isVisible());
     EXPECT_FALSE(layout->control(MainDlg::kUndo)->isVisible());
 
-    main.changedFieldBits = 0;
+    main.edits.PendingFieldBits = 0;
     main.updateEditButtons();
     EXPECT_TRUE(main.list(MainDlg::kCategories)->isEnabled());
     EXPECT_TRUE(main.farmCombo()->isEnabled());

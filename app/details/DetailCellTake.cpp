@@ -1,0 +1,375 @@
+// Taking an editor's value into the row's record copy, the cascades that follow some
+// fields (species and breed, medical inventory, breeding and result types) and the
+// pickers that some rows run instead of an editor.
+#include "details/DetailCellEditors.h"
+
+#include "details/ACFMDetails2.h"
+#include "details/ACFMDetailsPedigree.h"
+
+#include "core/DecimalAmount.h"
+#include "core/DimensionValue.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/SystemTime.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/BreedingResults.h"
+#include "db/PedigreeRules.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/DimensionEntry.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+namespace {
+
+// The rows of an event that show its medication (they hold its lot or medication).
+bool IsMedicationField(int32_t field) {
+  switch (field) {
+    case 0x1000040: case 0x40: case 0x200: case 0x4000: case 0x80: case 0x100: case 0x400: return true;
+    default: return false;
+  }
+}
+
+constexpr int32_t kMedicalInventoryField = 0x1000040;
+constexpr int32_t kNoLotYet = -1;
+
+void Put(const QString& text, char16_t* field, int capacity) {
+  const QString cut = text.left(capacity - 1);
+  CopyText(reinterpret_cast<const char16_t*>(cut.utf16()), field, capacity, 0);
+}
+const char16_t* Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// A typed amount in its stored form: "%1.3f" with "." for a number that is not 0 and
+// fits the column; anything else as typed, for the saver to check.
+QString AmountText(const QString& typed, int capacity) {
+  const QString trimmed = TrimmedText(u'B', typed);
+  const DecimalAmount amount = ReadDecimalAmount(trimmed, capacity);
+  if (amount.status == DecimalAmountStatus::kNumber && amount.value != 0) return amount.text;
+  return trimmed;
+}
+
+RecordId ListEntryKey(DbHandle database, const QString& name, int listType) {
+  if (name.isEmpty()) return 0;
+  ListEntryRecord entry{};
+  FindListEntryByName(database, Chars(name), static_cast<int16_t>(listType), &entry);
+  return entry.AFID_LST;
+}
+
+// The key an item of a combo carries (the animal, location and contact fillers set it).
+RecordId ItemKey(const QComboBox* combo) {
+  const int index = combo->currentIndex();
+  return index < 0 ? 0 : combo->itemData(index).toInt();
+}
+
+// Inserts a row of `field` after the last of `after` present (or after `clicked`) when
+// the list has none yet; answers where the next one goes.
+int EnsureEventRow(RecordListView* list, const ListNode& clicked, int32_t field, int position) {
+  if (FindDetailRow(list, clicked.kind, field) >= 0) return position;
+  ListNode node = clicked;
+  node.field = field;
+  InsertDetailRow(list, position, node);
+  return position + 1;
+}
+
+}  // namespace
+
+void SetEventMedicationSource(RecordListView* list, DbHandle database, const EventRecord& event) {
+  RecordBlockPtr source;
+  if (event.AFID_MIN > 0) {
+    auto lot = MakeEmptyRecordBlock<MedInventoryRecord>();
+    MedInventoryRecord* slot = &lot->value;
+    if (ReadMedInventory(database, event.AFID_MIN, &slot) && lot->value.AFID_MIN) source = lot;
+  } else if (event.AFID_MEDNAME > 0) {
+    auto medication = MakeEmptyRecordBlock<MedicationRecord>();
+    MedicationRecord* slot = &medication->value;
+    if (ReadMedication(database, event.AFID_MEDNAME, &slot) && medication->value.AFID_MED) source = medication;
+  }
+  for (int row = 0; row < list->records()->count(); ++row) {
+    ListNode* node = DetailNodeAt(list, row);
+    if (node && node->kind == kRowEvent && IsMedicationField(node->field)) node->secondRecord = source;
+  }
+}
+
+
+void DetailCellEditing::takeValue() {
+  ListNode* row = DetailNodeAt(list_, row_);
+  if (!row) return;
+  void* record = DetailRowRecord(*row);
+  if (!record) return;
+  const DetailsContext context = context_();
+  const DbHandle database = context.database;
+  const RecordBlockPtr storedBlock = StoredRecordForRow(database, *row, state_->CurrentDetails1Row);
+  const void* stored = DetailBlockRecord(row->kind, storedBlock.get());
+  uint32_t& pending = state_->PendingFieldBits;
+  const int kind = row->kind;
+  const int32_t field = row->field;
+
+  switch (rule_.editor) {
+    case CellEditorKind::kText:
+    case CellEditorKind::kNote: {
+      const QString text = TrimmedText(u'B', edit_ ? edit_->text() : note_->toPlainText());
+      if (kind == kRowBreedingResult && field == 0x80) {
+        WriteDetailNumber(kind, field, record, text.toInt());
+        break;
+      }
+      int capacity = 0;
+      char16_t* target = DetailTextColumn(kind, field, record, &capacity);
+      if (!target) return;
+      const bool amount = (kind == kRowEvent && field == 0x8000);
+      Put(amount ? AmountText(text, capacity) : text, target, capacity);
+      break;
+    }
+    case CellEditorKind::kDate: {
+      int capacity = 0;
+      char16_t* target = DetailTextColumn(kind, field, record, &capacity);
+      if (!target) return;
+      int plain = 0;
+      const QString typed = edit_->text().left(255);
+      ParseDateText(Chars(typed), target, capacity, &plain);
+      if (kind == kRowEvent && field == 0x20000) static_cast<EventRecord*>(record)->nextPlannedExact = plain;
+      break;
+    }
+    case CellEditorKind::kTime: {
+      int32_t value = 0;
+      if (timeCheck_->isChecked()) {
+        const SystemTime at = SystemTimeOf(QDate::currentDate(), time_->time());
+        value = PackTime(&at);
+      }
+      WriteDetailNumber(kind, field, record, value);
+      break;
+    }
+    case CellEditorKind::kPair: {
+      if (kind == kRowCharacteristic) {
+        int32_t current = 0;
+        ReadDetailNumber(kind, field, record, &current);
+        const int metric = AnyMetricDimension(uint32_t(current), 0, 0, 0);
+        WriteDetailNumber(kind, field, record, int32_t(ReadDimensionValue(edit_, combo_, metric)));
+      } else if (kind == kRowEvent) {
+        auto* event = static_cast<EventRecord*>(record);
+        Put(AmountText(edit_->text(), 11), event->DOSE, 11);
+        event->AFID_UNITS = ListEntryKey(database, TrimmedText(u'B', combo_->currentText()), rule_.fillerArg);
+      } else if (kind == kRowBreeding) {
+        auto* breeding = static_cast<BreedingRecord*>(record);
+        Put(AmountText(edit_->text(), 11), breeding->FEE, 11);
+        if (!services_.readCombo || !services_.readCombo(combo_, CellFiller::kFeeType, *row, database))
+          breeding->FEETYPE = 0;
+      }
+      break;
+    }
+    case CellEditorKind::kList: {
+      const QString text = TrimmedText(u'B', combo_->currentText());
+      switch (rule_.filler) {
+        case CellFiller::kSpecies: {
+          auto* animal = static_cast<AnimalRecord*>(record);
+          const auto* storedAnimal = static_cast<const AnimalRecord*>(stored);
+          SpecieRecord species{};
+          if (!text.isEmpty()) FindSpecieByName(database, Chars(text), &species);
+          animal->AFID_SPE = species.AFID_SPE;
+          Put(QString::fromUtf16(species.NAME), animal->SpecieNameCache, 51);
+          if (storedAnimal && animal->AFID_SPE == storedAnimal->AFID_SPE) {
+            if (pending & 0x1) {
+              // Back to the stored species: the stored breed returns with it.
+              animal->AFID_BRE = storedAnimal->AFID_BRE;
+              CopyText(storedAnimal->BreedNameCache, animal->BreedNameCache, 51, 0);
+              CopyText(storedAnimal->SpecieNameCache, animal->SpecieNameCache, 51, 0);
+              pending &= ~uint32_t(0x1 | 0x2);
+            }
+          } else {
+            pending |= 0x1;
+            if (animal->AFID_BRE != 0) {
+              animal->AFID_BRE = 0;
+              animal->BreedNameCache[0] = 0;
+              pending |= 0x2;
+            }
+          }
+          RedrawDetailRows(list_, kRowAnimal, 0x2 | 0x400 | 0x800);
+          return;
+        }
+        case CellFiller::kBreed: {
+          auto* animal = static_cast<AnimalRecord*>(record);
+          BreedRecord breed{};
+          if (!text.isEmpty()) FindBreedByName(database, animal->AFID_SPE, Chars(text), &breed);
+          animal->AFID_BRE = breed.AFID_BRE;
+          Put(QString::fromUtf16(breed.NAME), animal->BreedNameCache, 51);
+          UpdatePendingBit(*row, stored, &pending);
+          RedrawDetailRows(list_, kRowAnimal, 0x400 | 0x800);
+          return;
+        }
+        case CellFiller::kDam:
+        case CellFiller::kSire:
+          // By the entry's key: names may repeat within a species.
+          WriteDetailNumber(kind, field, record, ItemKey(combo_));
+          break;
+        case CellFiller::kLocation:
+        case CellFiller::kLocationWithEmpty:
+          WriteDetailNumber(kind, field, record, SelectedLocationKey(combo_));
+          break;
+        case CellFiller::kContact: WriteDetailNumber(kind, field, record, ItemKey(combo_)); break;
+        case CellFiller::kListEntry:
+          WriteDetailNumber(kind, field, record, ListEntryKey(database, text, rule_.fillerArg));
+          break;
+        case CellFiller::kYesNo: static_cast<EventRecord*>(record)->CPTTYPE = combo_->currentIndex() == 0 ? 1 : 0; break;
+        case CellFiller::kMedicalInventory: {
+          auto* event = static_cast<EventRecord*>(record);
+          const bool yes = combo_->currentIndex() == 0;
+          if (yes && event->AFID_MIN == 0) {
+            event->AFID_MIN = kNoLotYet;
+            event->AFID_MEDNAME = 0;
+            event->AFID_SM = 0;
+            event->AFID_FORM = 0;
+            event->LOT[0] = 0;
+            pending &= ~uint32_t(0x80 | 0x200 | 0x4000);
+          } else if (!yes && event->AFID_MIN != 0) {
+            event->AFID_MEDNAME = kNoLotYet;
+            event->AFID_MIN = 0;
+          } else {
+            return;  // the value it had: nothing taken
+          }
+          pending |= uint32_t(kMedicalInventoryField);
+          SetEventMedicationSource(list_, database, *event);
+          return;
+        }
+        case CellFiller::kBreedingType: {
+          if (services_.readCombo) services_.readCombo(combo_, rule_.filler, *row, database);
+          UpdatePendingBit(*row, stored, &pending);
+          RedrawDetailRows(list_, kRowBreeding, 0x8 | 0x10 | 0x20 | 0x40);
+          return;
+        }
+        case CellFiller::kBreedingResultType: {
+          auto* result = static_cast<BreedingXrefRecord*>(record);
+          const int16_t oldType = result->TYPE;
+          if (services_.readCombo) services_.readCombo(combo_, rule_.filler, *row, database);
+          UpdatePendingBit(*row, stored, &pending);
+          if (result->TYPE != oldType && stored) {
+            auto mask = int32_t(pending);
+            ApplyBreedingResultType(oldType, *result, *static_cast<const BreedingXrefRecord*>(stored), &mask);
+            pending = uint32_t(mask);
+            int position = list_->records()->count();
+            FillBreedingResultDetailRows(context, list_, *row, &position, context.hideEmpty, 0);
+          }
+          return;
+        }
+        default:
+          if (services_.readCombo) services_.readCombo(combo_, rule_.filler, *row, database);
+          break;
+      }
+      break;
+    }
+    default: return;
+  }
+  UpdatePendingBit(*row, stored, &pending);
+}
+
+void DetailCellEditing::runPicker(int rowIndex) {
+  ListNode* row = DetailNodeAt(list_, rowIndex);
+  if (!row) return;
+  const DetailsContext context = context_();
+  const DbHandle database = context.database;
+  QWidget* window = context.window ? context.window : list_->window();
+
+  if (row->kind == kRowEventLink) {
+    const auto* link = row->recordAs<EventXrefRecord>();
+    if (link && link->AFID_CLP && services_.showEventsClipboardEntry)
+      services_.showEventsClipboardEntry(window, database, link->AFID_CLP);
+    return;
+  }
+
+  if (row->kind == kRowEvent) {
+    auto* event = row->recordAs<EventRecord>();
+    if (!event || !services_.pickMedication) return;
+    const RecordBlockPtr storedBlock = StoredRecordForRow(database, *row, state_->CurrentDetails1Row);
+    const auto* stored = storedBlock ? BlockRecord<EventRecord>(storedBlock) : nullptr;
+    if (event->AFID_MIN != 0) {
+      const RecordId current = event->AFID_MIN == kNoLotYet ? 0 : event->AFID_MIN;
+      const RecordId chosen = services_.pickMedication(window, database, current, 1);
+      if (chosen == 0 || chosen == current) return;
+      event->AFID_MIN = chosen;
+      auto lot = MakeEmptyRecordBlock<MedInventoryRecord>();
+      MedInventoryRecord* slot = &lot->value;
+      if (!ReadMedInventory(database, chosen, &slot)) return;
+      SetEventMedicationSource(list_, database, *event);
+      // The rows the lot fills in come in below the clicked one.
+      int position = rowIndex + 1;
+      for (int32_t field : {0x200, 0x4000, 0x80, 0x100, 0x400}) {
+        const int at = FindDetailRow(list_, kRowEvent, field);
+        if (at >= position) position = at + 1;
+      }
+      if (lot->value.AFID_FORM) position = EnsureEventRow(list_, *row, 0x200, position);
+      if (event->LOT[0]) position = EnsureEventRow(list_, *row, 0x4000, position);
+      if (event->AFID_SM) position = EnsureEventRow(list_, *row, 0x80, position);
+      if (event->AFID_ROUTE == 0 && lot->value.AFID_ROUTE) {
+        event->AFID_ROUTE = lot->value.AFID_ROUTE;
+        state_->PendingFieldBits |= 0x100;
+        position = EnsureEventRow(list_, *row, 0x100, position);
+      }
+      if (event->AFID_DM == 0 && lot->value.AFID_DM) {
+        event->AFID_DM = lot->value.AFID_DM;
+        state_->PendingFieldBits |= 0x400;
+        position = EnsureEventRow(list_, *row, 0x400, position);
+      }
+    } else {
+      const RecordId current = event->AFID_MEDNAME == kNoLotYet ? 0 : event->AFID_MEDNAME;
+      const RecordId chosen = services_.pickMedication(window, database, current, 0);
+      if (chosen == 0 || chosen == current) return;
+      event->AFID_MEDNAME = chosen;
+      SetEventMedicationSource(list_, database, *event);
+    }
+    const bool same = stored && stored->AFID_MIN == event->AFID_MIN && stored->AFID_MEDNAME == event->AFID_MEDNAME;
+    if (same) state_->PendingFieldBits &= ~uint32_t(0x40);
+    else state_->PendingFieldBits |= 0x40;
+    list_->records()->refreshAll();
+    notifyStateChanged();
+    return;
+  }
+
+  if (row->kind != kRowPedigree || !state_->CurrentDetails1Row || !services_.selectAnimal) return;
+  RecordId species = 0, child = 0, childResult = 0;
+  if (!GetPedigreeRowChild(list_, *row, context.selectedAnimal, &species, &child, &childResult) || childResult != 0)
+    return;
+  const int32_t relation = row->field;
+  const bool female = (relation & (kPedigreeDam | kPedigreeDamDam | kPedigreeSireDam | kPedigreeDamDamDam |
+                                   kPedigreeDamSireDam | kPedigreeSireDamDam | kPedigreeSireSireDam)) != 0;
+  int titleId = 0;
+  const char16_t* title = u"";
+  if (relation == kPedigreeDam) titleId = 11507, title = u"Dam";
+  else if (relation == kPedigreeSire) titleId = 11508, title = u"Sire";
+  else if (relation == kPedigreeDamDam || relation == kPedigreeSireDam) titleId = 11515, title = u"Grand Dam";
+  else if (relation == kPedigreeDamSire || relation == kPedigreeSireSire) titleId = 11516, title = u"Grand Sire";
+  else if (female) titleId = 11517, title = u"G.G. Dam";
+  else titleId = 11518, title = u"G.G. Sire";
+  const auto* occupant = row->recordAs<AnimalRecord>();
+  const RecordId current = occupant ? occupant->AFID_ANI : 0;
+  const RecordId chosen =
+      services_.selectAnimal(window, database, titleId, title, species, current, female ? 2 : 1);
+  if (chosen == 0 || chosen == current) return;
+  const RecordId self = context.selectedAnimal ? context.selectedAnimal->AFID_ANI : 0;
+  if (IsPedigreeLineConflict(list_, chosen, *row, self)) {
+    MessageBox(window, Text(10638, u"The animal not eligible for selection as it is a descendant"), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return;
+  }
+  auto pedigree = std::make_unique<Pedigree>();
+  pedigree->changed = 0;
+  LoadPedigreeFromDetailRows(list_, *pedigree, *state_->CurrentDetails1Row);
+  FillPedigreeSlots(database, relation, chosen, *pedigree);
+  if (IsPedigreeConflict(chosen, *pedigree, relation)) {
+    MessageBox(window, Text(11993, u"The animal not eligible for selection as it causes ancestor conflicts"),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  const int slot = PedigreeSlotOf(relation);
+  if (auto* target = row->recordAs<AnimalRecord>(); target && slot >= 0) *target = pedigree->slots[slot];
+  state_->PendingFieldBits |= uint32_t(relation);
+  ApplyPedigreeToDetailRows(list_, relation, *pedigree, &state_->PendingFieldBits);
+  list_->records()->refreshAll();
+  notifyStateChanged();
+}

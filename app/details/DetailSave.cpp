@@ -1,0 +1,183 @@
+#include "details/DetailSave.h"
+
+#include "details/ACFMDetails2.h"
+#include "details/ACFMDetailsPedigree.h"
+
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/BreedingResults.h"
+#include "db/PedigreeParents.h"
+#include "db/RowAccess.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+constexpr int32_t kMedicalInventoryField = 0x1000040;
+
+// The fields Undo can put back, per row kind; the others (types, weights, sire, dam,
+// flags, gestation, heat of an animal, the last update) it cannot.
+bool IsRestorable(int kind, int32_t field) {
+  if (field == kTimestampField) return false;
+  switch (kind) {
+    case kRowAnimal:
+      return field == 0x1 || field == 0x2 || field == 0x4 || field == 0x8 || field == 0x10 || field == 0x20 ||
+             field == 0x40 || field == 0x100 || field == 0x200;
+    case kRowEvent: return field != 0x1 && field != 0x800000;
+    case kRowBreeding: return field != 0x1 && field != 0x80;
+    case kRowBreedingResult: return field != 0x2 && field != 0x4 && field != 0x40;
+    case kRowIdentifier: return field == 0x2 || field == 0x4;
+    case kRowAltName: return field == 0x2;
+    case kRowCharacteristic: return field != 0x8 && field != 0x1;
+    case kRowPedigree: return true;
+    default: return false;
+  }
+}
+
+int SavePedigree(DetailCellEditing& editing, QWidget* window, DbHandle database, const ListNode& details1Row) {
+  auto pedigree = std::make_unique<Pedigree>();
+  pedigree->changed = 0;
+  LoadPedigreeFromDetailRows(editing.list(), *pedigree, details1Row);
+  std::u16string error;
+  uint32_t pending = editing.state().PendingFieldBits;
+  if (!SavePedigreeParents(database, &pending, *pedigree, &error)) {
+    MessageBox(window, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int SaveDetailEdits(DetailCellEditing& editing) {
+  DetailsEditState& state = editing.state();
+  if (editing.isOpen() || state.CellEditOpen) return 0;
+  auto* details1Row = const_cast<ListNode*>(state.CurrentDetails1Row);
+  if (!details1Row) return 1;
+  const DetailsContext context = editing.context();
+  QWidget* window = context.window ? context.window : editing.list()->window();
+  int result = 1;
+  if (details1Row->kind == kRowPedigree) {
+    result = SavePedigree(editing, window, context.database, *details1Row);
+  } else if (editing.services().save) {
+    result = editing.services().save(window, context.database, editing.list(), *details1Row);
+    if (result < 0) result = 1;
+  }
+  if (result != 0) {
+    state.PendingFieldBits = 0;
+    state.CellEditOpen = false;
+  }
+  return result;
+}
+
+int CancelDetailEdits(DetailCellEditing& editing) {
+  if (editing.isOpen()) editing.end(true);
+  editing.state().PendingFieldBits = 0;
+  editing.state().CellEditOpen = false;
+  return 1;
+}
+
+int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
+  RecordListView* list = editing.list();
+  DetailsEditState& state = editing.state();
+  ListNode* row = DetailNodeAt(list, rowIndex);
+  if (!row || !IsRestorable(row->kind, row->field)) return 0;
+  const DetailsContext context = editing.context();
+  const DbHandle database = context.database;
+  uint32_t& pending = state.PendingFieldBits;
+
+  if (row->kind == kRowPedigree) {
+    if (!state.CurrentDetails1Row) return 0;
+    auto pedigree = std::make_unique<Pedigree>();
+    pedigree->changed = 0;
+    FillPedigreeSlots(database, 1, state.CurrentDetails1Row->field, *pedigree);
+    const int slot = PedigreeSlotOf(row->field);
+    auto* animal = row->recordAs<AnimalRecord>();
+    if (slot < 0 || !animal) return 0;
+    *animal = pedigree->slots[slot];
+    pending &= ~uint32_t(row->field);
+    ResetPedigreeDetailRows(list, row->field, *pedigree, &pending);
+    list->records()->refreshAll();
+    return 1;
+  }
+
+  const RecordBlockPtr storedBlock = StoredRecordForRow(database, *row, state.CurrentDetails1Row);
+  const void* stored = DetailBlockRecord(row->kind, storedBlock.get());
+  void* copy = DetailRowRecord(*row);
+  if (!stored || !copy) return 0;
+  const int kind = row->kind;
+  const int32_t field = row->field;
+
+  if (kind == kRowAnimal && (field == 0x1 || field == 0x2)) {
+    // Species and breed come back together: a breed belongs to its species.
+    auto* animal = static_cast<AnimalRecord*>(copy);
+    const auto* original = static_cast<const AnimalRecord*>(stored);
+    const int32_t other = field == 0x1 ? 0x2 : 0x1;
+    const bool both = (pending & uint32_t(other)) != 0;
+    if (field == 0x1 || both) {
+      animal->AFID_SPE = original->AFID_SPE;
+      CopyText(original->SpecieNameCache, animal->SpecieNameCache, 51, 0);
+    }
+    if (field == 0x2 || both) {
+      animal->AFID_BRE = original->AFID_BRE;
+      CopyText(original->BreedNameCache, animal->BreedNameCache, 51, 0);
+    }
+    pending &= ~uint32_t(field | (both ? other : 0));
+    RedrawDetailRows(list, kRowAnimal, 0x2 | 0x400 | 0x800);
+  } else if (kind == kRowEvent && field == 0x40) {
+    auto* event = static_cast<EventRecord*>(copy);
+    const auto* original = static_cast<const EventRecord*>(stored);
+    if (event->AFID_MIN != 0) {
+      event->AFID_MIN = original->AFID_MIN;
+      event->AFID_ROUTE = original->AFID_ROUTE;
+      event->AFID_DM = original->AFID_DM;
+      pending &= ~uint32_t(0x100 | 0x400);
+    } else {
+      event->AFID_MEDNAME = original->AFID_MEDNAME;
+    }
+    pending &= ~uint32_t(0x40);
+    SetEventMedicationSource(list, database, *event);
+  } else if (kind == kRowEvent && field == kMedicalInventoryField) {
+    auto* event = static_cast<EventRecord*>(copy);
+    const auto* original = static_cast<const EventRecord*>(stored);
+    event->AFID_MIN = original->AFID_MIN;
+    event->AFID_MEDNAME = original->AFID_MEDNAME;
+    pending &= ~uint32_t(kMedicalInventoryField);
+    if (event->AFID_MIN != 0) {
+      event->AFID_SM = 0;
+      event->AFID_FORM = 0;
+      event->LOT[0] = 0;
+      pending &= ~uint32_t(0x80 | 0x200 | 0x4000);
+    }
+    SetEventMedicationSource(list, database, *event);
+  } else if (kind == kRowBreedingResult && field == 0x200) {
+    auto* result = static_cast<BreedingXrefRecord*>(copy);
+    const auto* original = static_cast<const BreedingXrefRecord*>(stored);
+    const int16_t before = result->TYPE;
+    result->TYPE = original->TYPE;
+    auto mask = int32_t(pending & ~uint32_t(field));
+    ApplyBreedingResultType(before, *result, *original, &mask);
+    pending = uint32_t(mask);
+    int position = list->records()->count();
+    FillBreedingResultDetailRows(context, list, *row, &position, context.hideEmpty, 0);
+  } else {
+    CopyDetailField(kind, field, stored, copy);
+    pending &= ~uint32_t(field);
+    if (kind == kRowBreeding && field == 0x2) RedrawDetailRows(list, kRowBreeding, 0x8 | 0x10 | 0x20 | 0x40);
+    if (kind == kRowBreedingResult && field >= 0x1000 && field <= 0x10000) {
+      // A heat that is empty again empties the heats after it: they cannot stand alone.
+      auto* result = static_cast<BreedingXrefRecord*>(copy);
+      char16_t* heats[] = {result->HEAT1, result->HEAT2, result->HEAT3, result->HEAT4, result->HEAT5};
+      int number = 0;
+      while ((0x1000 << number) != field) ++number;
+      if (heats[number][0] == 0) {
+        for (int later = number + 1; later < 5; ++later) {
+          heats[later][0] = 0;
+          pending &= ~uint32_t(0x1000 << later);
+        }
+      }
+    }
+  }
+  list->records()->refreshAll();
+  return 1;
+}
