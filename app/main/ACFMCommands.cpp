@@ -2,6 +2,7 @@
 
 #include "animals/ACFMNewAnimal.h"
 #include "main/ACFMAbout.h"
+#include "main/ACFMClipboardCommands.h"
 #include "main/ACFMContactCommands.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
@@ -169,7 +170,7 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunIncubationCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
-      RunQueryCommand(window, commandId))
+      RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -261,7 +262,7 @@ bool IsMainCommandAvailable(int commandId) {
              IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsIncubationCommand(commandId) ||
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
-             IsQueryCommand(commandId);
+             IsQueryCommand(commandId) || IsClipboardCommand(commandId);
   }
 }
 

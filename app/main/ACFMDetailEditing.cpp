@@ -10,6 +10,7 @@
 #include "breeding/ACFMBreedingCombos.h"
 #include "breeding/ACFMBreedingDelete.h"
 #include "breeding/ACFMBreedingDetails.h"
+#include "clipboards/ACFMEventsClipboardDlg.h"
 #include "details/ACFMDetailNodes.h"
 #include "details/DetailCellEditors.h"
 #include "details/DetailSave.h"

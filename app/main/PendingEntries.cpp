@@ -17,4 +17,3 @@ void SendQueuedMail(QWidget*) {}
 int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 
-void ShowEventsClipboardEntry(QWidget*, DbHandle, RecordId) {}

@@ -19,10 +19,6 @@ class RecordListView;
 
 
 
-// ---- Clipboards ----
-// The Events Clipboard dialog on one stored entry.
-void ShowEventsClipboardEntry(QWidget* window, DbHandle database, RecordId clipboardEntry);
-
 // ---- Reminders, e-mail and Internet ----
 // Counts (and, with a list, collects) the reminders that pass `statusFilter`.
 int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,

@@ -1,0 +1,265 @@
+#include "clipboards/ACFMEventsClipboard.h"
+
+#include "clipboards/ACFMEventsClipboardDlg.h"
+#include "reference/ReferenceRows.h"
+
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMClipboardEvents";
+constexpr int kCellCapacity = 512;
+constexpr int32_t kLinkClipboardBit = 0x4;
+
+const ClipboardEntryRecord* Row(const void* row) { return static_cast<const ClipboardEntryRecord*>(row); }
+
+QString CellText(QDialog* dialog, const void* row, int column) {
+  char16_t buffer[kCellCapacity] = {};
+  EventsClipboardListGetText(dialog, row, column, buffer, kCellCapacity);
+  return QString::fromUtf16(buffer);
+}
+
+uint32_t ShortDateFlags() { return IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u; }
+
+// The farm the list dialog shows (the cell-text callback gets the dialog only).
+DbHandle DatabaseOf(QDialog* dialog) {
+  auto* manager = qobject_cast<ListManagerDlg*>(dialog);
+  return manager ? manager->params().db : 0;
+}
+
+}  // namespace
+
+int EventsClipboardListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                            int sortSlot) {
+  if (!list) return 0;
+  auto* owner = qobject_cast<QDialog*>(dialog);
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
+
+  auto row = std::make_unique<ClipboardEntryRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int t = kTableClipboard;
+  const int result =
+      ForEachRow(database, TableList, t, Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)},
+                 bindings, row.get(), [&](const ClipboardEntryRecord& entry) {
+                   ClipboardEntryRecord copy = entry;
+                   copy.MODIFIED = 0;
+                   InsertListItem(list, list->records()->count(), copy);
+                 });
+  SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
+  SetListSortArrow(list, 0, 1);
+  if (list->records()->count() > 0) {
+    if (compare) {
+      const auto comparator = [compare, owner](const void* a, const void* b) { return compare(a, b, owner); };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+    }
+    list->setEnabled(true);
+  }
+  if (!result) ReportDbError(dialog, database, kModule, __LINE__);
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+int EventsClipboardListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  const ClipboardEntryRecord* entry = Row(row);
+  switch (column) {
+    case 0: PutCellText(QString::fromUtf16(entry->NAME), buffer, capacity); break;
+    case 1: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE), ShortDateFlags()), buffer, capacity); break;
+    case 2: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE2), ShortDateFlags()), buffer, capacity); break;
+    case 3: {
+      QString name;
+      if (entry->AFID_LOC != 0) {
+        auto location = std::make_unique<LocationRecord>();
+        if (ReadRecordInto(DatabaseOf(dialog), entry->AFID_LOC, *location, ReadLocation))
+          name = QString::fromUtf16(location->NAME);
+      }
+      PutCellText(name, buffer, capacity);
+      break;
+    }
+    default: PutCellText(QString(), buffer, capacity); break;
+  }
+  return 1;
+}
+
+int EventsClipboardListCompare(const void* first, const void* second, QDialog* dialog) {
+  const int column = SortColumn(dialog);
+  if (column == 1 || column == 2) {
+    const auto key = [column](const void* row) {
+      return StoredDateSortKey(column == 1 ? Row(row)->DATE : Row(row)->DATE2, 0);
+    };
+    const int64_t difference = int64_t{key(first)} - key(second);
+    const int direction = DialogLayout::Of(dialog) ? DialogLayout::Of(dialog)->sort.direction : 1;
+    return (difference < 0 ? -1 : difference > 0 ? 1 : 0) * (direction < 0 ? -1 : 1);
+  }
+  const int textColumn = column < 0 ? 0 : column;
+  return CompareCellTexts(CellText(dialog, first, textColumn), CellText(dialog, second, textColumn), dialog);
+}
+
+int EventsClipboardListMatch(const char16_t* text, const void* row) {
+  return RowTextContains(text, Row(row)->NAME, nullptr);
+}
+
+RecordId EventsClipboardListAdd(QWidget* dialog, DbHandle database, RecordListView* list) {
+  auto entry = std::make_unique<ClipboardEntryRecord>();
+  entry->AFID_CLP = NewRecordId(database, kTableClipboard, 1);
+  entry->MODIFIED = kNewRow;
+  entry->TYPE = kClipboardEvents;
+  GetNowTimestamp(entry->TIMESTAMP);
+  if (entry->AFID_CLP == 0 || !WriteClipboardEntry(database, *entry, false)) {
+    ReportDbError(dialog, database, kModule, __LINE__);
+    return 0;
+  }
+  const RecordId key = entry->AFID_CLP;
+  auto params = std::make_unique<EventsClipboardParams>();
+  entry->MODIFIED = 0;
+  params->newEntry = 1;
+  params->stored = *entry;
+  params->working = *entry;
+  if (RunEventsClipboardDialog(dialog, database, *params) == 1) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+    auto stored = std::make_unique<ClipboardEntryRecord>();
+    if (ReadRecordInto(database, key, *stored, ReadClipboardEntry)) {
+      stored->MODIFIED = 0;
+      if (list) SelectListRow(list, InsertListItem(list, 0, *stored));
+    } else {
+      ReportDbError(dialog, database, kModule, __LINE__);
+    }
+  } else {
+    // Never saved: the row that was written only so that the dialog could open goes.
+    DeleteClipboardEntryRow(database, key);
+  }
+  return key;
+}
+
+int EventsClipboardListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  ClipboardEntryRecord* entry = row < 0 ? nullptr : list->records()->recordAt<ClipboardEntryRecord>(row);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  auto params = std::make_unique<EventsClipboardParams>();
+  params->stored = *entry;
+  params->working = *entry;
+  RunEventsClipboardDialog(dialog, database, *params);
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  if (ReadRecordInto(database, entry->AFID_CLP, *entry, ReadClipboardEntry)) {
+    entry->MODIFIED = 0;
+    list->records()->refreshRow(row);
+  } else {
+    ReportDbError(dialog, database, kModule, __LINE__);
+  }
+  return 1;
+}
+
+int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  const ClipboardEntryRecord* entry = row < 0 ? nullptr : list->records()->recordAt<ClipboardEntryRecord>(row);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  if (MessageBox(dialog,
+                 Text(12000, u"This will delete the selected item from the clipboard but will not delete the actual "
+                             u"events.  Continue?"),
+                 ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  // The links lose the key and the entry goes together, so that no link is left
+  // pointing at a deleted entry and no entry loses only some of its links.
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) {
+    ReportDbError(dialog, database, kModule, __LINE__);
+    return 0;
+  }
+  if (!UnlinkClipboardEvents(dialog, database, entry->AFID_CLP)) return 0;
+  if (!DeleteClipboardEntryRow(database, entry->AFID_CLP) || !transaction.Commit()) {
+    ReportDbError(dialog, database, kModule, __LINE__);
+    return 0;
+  }
+  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  list->records()->removeRecordAt(row);
+  return 1;
+}
+
+int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry) {
+  const int t = kTableEventXref;
+  std::vector<EventXrefRecord> links;
+  EventXrefRecord row{};
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
+                  &row, [&](const EventXrefRecord& link) { links.push_back(link); })) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  for (EventXrefRecord& link : links) {
+    link.AFID_CLP = 0;
+    link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (!WriteEventXref(database, link, false)) {
+      ReportDbError(window, database, kModule, __LINE__);
+      return 0;
+    }
+  }
+  if (!transaction.Commit()) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return 0;
+  }
+  return 1;
+}
+
+int ShowEventsClipboardList(QWidget* window, DbHandle database) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 11541;
+  CopyText(u"Events Clipboard (List of Previous Activity)", params.title, 256, 0);
+  params.presetId = -1;
+  params.columnListId = 1440;
+  params.columnSubId = 0;
+  params.sortSlot = 2;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return EventsClipboardListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,
+                                   sortSlot);
+  };
+  params.cellText = EventsClipboardListGetText;
+  params.compare = EventsClipboardListCompare;
+  params.findMatch = EventsClipboardListMatch;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(EventsClipboardListAdd(dialog, db, list));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return EventsClipboardListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return EventsClipboardListDelete(dialog, db, list);
+  };
+  return RunListDialog(window, params);
+}
