@@ -15,6 +15,7 @@
 #include "main/ACFMMenus.h"
 #include "main/ACFMOptionsCommands.h"
 #include "main/ACFMBreedingCommands.h"
+#include "main/ACFMRecordClipboardCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -164,7 +165,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
   if (RunOptionsCommand(window, commandId) || RunContactCommand(window, commandId) ||
       RunEventCommand(window, commandId) || RunBreedingCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
-      RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId))
+      RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
+      RunRecordClipboardCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -251,7 +253,8 @@ bool IsMainCommandAvailable(int commandId) {
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||
              IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsFinanceCommand(commandId) ||
-             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId);
+             IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
+             IsRecordClipboardCommand(commandId);
   }
 }
 
