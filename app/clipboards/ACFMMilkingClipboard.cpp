@@ -60,7 +60,6 @@ const MilkingClipboardDlg::RowControls MilkingClipboardDlg::kRowControls[kRowsPe
 
 namespace {
 
-constexpr const char16_t* kModule = u"ACFMMilking";
 constexpr int kBitmapMilkers = 342;
 constexpr int kBitmapMilkersPressed = 343;
 

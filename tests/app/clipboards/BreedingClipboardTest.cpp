@@ -5,10 +5,12 @@
 #include "core/BreedingVocabulary.h"
 #include "core/StoredDate.h"
 #include "db/Queries.h"
+#include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +112,28 @@ TEST_F(BreedingClipboardTest, CompletedResultsShowOnRequestAndADeletedResultLeav
   EXPECT_EQ(StoredOne(QStringLiteral("SELECT COUNT(*) FROM dbBreedingXref WHERE AFID_BRX = %1").arg(selected)), u"0"_s);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreedingXref"_s), u"1"_s);
   (void)open;
+}
+
+TEST_F(BreedingClipboardTest, AddOffersTheSpeciesFemalesAndAsksBeforeASecondRowOfADam) {
+  const RecordId daisy = AddInBarn(u"Daisy", goats_);
+  AddInBarn(u"Hen", AddSpecies(u"Duck", 0x2));
+  AddResult(daisy, kResultConfirmed, u"a20240101");
+  auto dialog = Open();
+  QStringList offered;
+  ui.planDialog([&](QDialog& picker) {
+    auto* list = Control<RecordListView>(picker, ListManagerDlg::kList);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->records()->count() > 0; }, 5000));
+    EXPECT_EQ(picker.windowTitle(), u"Acrefield Manager - Dam"_s);
+    for (int row = 0; row < list->records()->count(); ++row) offered << list->records()->cellText(row, 0);
+    SelectListRow(list, 0);
+    Press(picker, ListManagerDlg::kOkButton);
+  });
+  ui.planAnswer(IDNO);
+  Press(*dialog, RecordClipboardFrame::kAdd);
+  EXPECT_EQ(offered, QStringList{u"Daisy"_s}) << "the goats of the barn, not the buck or the duck";
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, u"Animal is already in list, continue?"_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreeding"_s), u"1"_s) << "No opens no Breeding dialog";
 }
 
 TEST_F(BreedingClipboardTest, ACategoryWithOnlyMalesSaysSoAndCloses) {
