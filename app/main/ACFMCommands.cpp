@@ -19,6 +19,7 @@
 #include "main/ACFMDetailEditing.h"
 #include "main/ACFMIncubationCommands.h"
 #include "main/ACFMQueryCommands.h"
+#include "main/ACFMRecordClipboardCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -170,7 +171,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunIncubationCommand(window, commandId) ||
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
-      RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId))
+      RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId) ||
+      RunRecordClipboardCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -262,7 +264,8 @@ bool IsMainCommandAvailable(int commandId) {
              IsEventCommand(commandId) || IsBreedingCommand(commandId) || IsIncubationCommand(commandId) ||
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
-             IsQueryCommand(commandId) || IsClipboardCommand(commandId);
+             IsQueryCommand(commandId) || IsClipboardCommand(commandId) ||
+             IsRecordClipboardCommand(commandId);
   }
 }
 

@@ -1,0 +1,28 @@
+// A row's animal chooser in the entry clipboards: a drop-down list that is filled when
+// its list is about to open, so that it offers only the animals no other row uses.
+#pragma once
+
+#include "animals/ACFMClipboard.h"
+
+#include <QComboBox>
+
+#include <functional>
+#include <vector>
+
+class ClipboardAnimalCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit ClipboardAnimalCombo(QWidget* parent = nullptr);
+  // Runs before the list opens (the clipboard fills the combo there).
+  std::function<void()> beforePopup;
+  void showPopup() override;
+};
+
+// Empties the combo, then lists an empty entry (key 0) and every animal of `eligible`
+// that is not one of `taken`, except `own`, which is listed too and selected (the empty
+// entry when `own` is 0). Each entry carries the animal's key.
+void FillClipboardAnimalCombo(QComboBox* combo, const std::vector<ClipboardAnimal>& eligible,
+                              const std::vector<RecordId>& taken, RecordId own);
+// The key of the selected entry; 0 for the empty entry or no selection.
+RecordId SelectedAnimalKey(const QComboBox* combo);

@@ -1,0 +1,28 @@
+// The date and time that an entry clipboard applies to every row it writes: the date
+// edit (1288) with its label (1286), the time edit (1289), the calendar (1055) and the
+// date calculator (1060), and reading them back when the user presses OK.
+#pragma once
+
+#include <cstdint>
+
+class DialogLayout;
+class QHBoxLayout;
+class QWidget;
+
+enum ClipboardDateControl : int {
+  kClipDateLabel = 1286,
+  kClipDate = 1288,
+  kClipTime = 1289,
+  kClipCalendar = 1055,
+  kClipCalculator = 1060,
+};
+
+// Builds the controls into a new row, registered with `layout`.
+QHBoxLayout* AddClipboardDateRow(DialogLayout* layout, QWidget* owner);
+// Today's date (and the time now, when `now`) when the farm's settings say so.
+void ShowClipboardToday(DialogLayout* layout, int32_t today, int32_t now);
+// The date (an exact complete date, as stored) and the time (0 when empty); false after
+// showing the refused field's error.
+bool ReadClipboardDateTime(QWidget* owner, DialogLayout* layout, char16_t* date, int dateCapacity, int32_t* time);
+// Enables or disables the date row.
+void EnableClipboardDateRow(DialogLayout* layout, bool enable);

@@ -1,0 +1,163 @@
+#include "app/clipboards/ClipboardsFixture.h"
+
+#include "clipboards/ACFMMilkingClipboard.h"
+#include "clipboards/ClipboardDateTime.h"
+
+#include "core/StoredDate.h"
+#include "db/FarmOptions.h"
+#include "ui/DatePickers.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MilkingClipboardTest : public ClipboardsTest {
+ protected:
+  void SetUp() override {
+    ClipboardsTest::SetUp();
+    ASSERT_EQ(WriteOptionNumber(db_, kOptionMilkUnit, kMilkLiters), 1);
+    ASSERT_EQ(WriteOptionNumber(db_, kOptionMilkHow, kMilkByMachine), 1);
+    goats_ = AddSpecies(u"Goat", 0x1);
+  }
+  std::vector<RecordId> AddDoes(int count) {
+    std::vector<RecordId> does;
+    for (int i = 0; i < count; ++i) does.push_back(AddInBarn(QStringLiteral("Doe %1").arg(i + 1, 2, 10, QChar(u'0')).toStdU16String().c_str(), goats_));
+    return does;
+  }
+  std::unique_ptr<MilkingClipboardDlg> Open() {
+    auto dialog = std::make_unique<MilkingClipboardDlg>(db_, true, category_);
+    EXPECT_TRUE(dialog->start());
+    dialog->show();
+    Settle();
+    return dialog;
+  }
+  static QComboBox* AnimalCombo(MilkingClipboardDlg& d, int row) {
+    return Control<QComboBox>(d, MilkingClipboardDlg::kRowControls[row].animal);
+  }
+  static void Type(MilkingClipboardDlg& d, int id, const QString& text) { Control<QLineEdit>(d, id)->setText(text); }
+  static std::vector<bool> PagesEnabled(MilkingClipboardDlg& d) {
+    std::vector<bool> pages;
+    for (int page = 0; page < MilkingClipboardDlg::kPages; ++page)
+      pages.push_back(Control(d, MilkingClipboardDlg::kFirstPage + page)->isEnabled());
+    return pages;
+  }
+  RecordId goats_ = 0;
+};
+
+TEST_F(MilkingClipboardTest, PagesOpenAsRowsFillAndAnAnimalIsOfferedInOneRowOnly) {
+  const std::vector<RecordId> does = AddDoes(12);
+  auto dialog = Open();
+  EXPECT_EQ(PagesEnabled(*dialog), (std::vector<bool>{true, false, false, false, false, false, false, false, false}));
+  for (int row = 0; row < 10; ++row) ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, row), does[size_t(row)]));
+  EXPECT_FALSE(Control(*dialog, MilkingClipboardDlg::kFirstPage + 1)->isEnabled()) << "row 11 is still empty";
+  EXPECT_FALSE(ChooseInCombo(AnimalCombo(*dialog, 10), does[0])) << "Doe 01 is taken by row 1";
+  ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 10), does[10]));
+  EXPECT_TRUE(Control(*dialog, MilkingClipboardDlg::kFirstPage + 1)->isEnabled());
+  EXPECT_TRUE(Control(*dialog, MilkingClipboardDlg::kRowControls[10].comment)->isEnabled());
+
+  // Clearing row 1 offers Doe 01 again (on another page too) and leaves row 1 blank.
+  ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), 0));
+  EXPECT_FALSE(Control(*dialog, MilkingClipboardDlg::kRowControls[0].comment)->isEnabled());
+  Press(*dialog, MilkingClipboardDlg::kFirstPage + 1);
+  EXPECT_EQ(dialog->currentPage(), 1);
+  EXPECT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+  EXPECT_EQ(dialog->rows()[11].record.AFID_ANI, does[0]);
+}
+
+TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRestToPageOne) {
+  const RecordId milker = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Ann"); });
+  ASSERT_EQ(WriteOptionText(db_, kOptionMilkers, QString::number(milker).toStdU16String().c_str()), 1);
+  const std::vector<RecordId> does = AddDoes(12);
+  auto dialog = Open();
+  Type(*dialog, kClipDate, FormatStoredDate(u"a20240305"_s, 0));
+  Type(*dialog, kClipTime, u"06:30"_s);
+  // Five rows; row 1 by hand with cream, row 2 "Unspecified", the others the common How.
+  for (int row = 0; row < 5; ++row) {
+    const auto& c = MilkingClipboardDlg::kRowControls[row];
+    ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, row), does[size_t(row)]));
+    Type(*dialog, c.quantityWhole, QString::number(row + 1));
+    Type(*dialog, c.comment, QStringLiteral("  cow %1 ").arg(row + 1));
+  }
+  Control<QComboBox>(*dialog, MilkingClipboardDlg::kRowControls[0].how)->setCurrentIndex(1);  // Hand
+  Control<QComboBox>(*dialog, MilkingClipboardDlg::kRowControls[1].how)->setCurrentIndex(3);  // Unspecified
+  Type(*dialog, MilkingClipboardDlg::kRowControls[0].creamWhole, u"4"_s);
+  Type(*dialog, MilkingClipboardDlg::kRowControls[0].creamFraction, u"5"_s);
+
+  FailInsertAfter("dbMilking", 2);
+  ui.planAnswer(IDOK);
+  Press(*dialog, MilkingClipboardDlg::kOk);
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes()[0].text.contains(u"disk is full"_s)) << ui.boxes()[0].text.toStdString();
+  EXPECT_EQ(Stored(u"SELECT AFID_ANI, DATE, TIME > 0, HOW, CREAM, QUANTITY, COMMENT FROM dbMilking ORDER BY AFID_MLK"_s),
+            (QStringList{QStringLiteral("%1|a20240305|1|1|405|100004|cow 1").arg(does[0]),
+                         QStringLiteral("%1|a20240305|1|0|0|200004|cow 2").arg(does[1])}));
+  EXPECT_EQ(Stored(u"SELECT COUNT(*) FROM dbContactXref WHERE TARGET = 5 AND TYPE = 32"_s), QStringList{u"2"_s})
+      << "each written milking has the default milker";
+  EXPECT_EQ(dialog->currentPage(), 0);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(dialog->rows()[size_t(row)].record.AFID_ANI, does[size_t(row + 2)]);
+  EXPECT_EQ(dialog->rows()[3].record.AFID_ANI, 0);
+  EXPECT_EQ(Control<QLineEdit>(*dialog, MilkingClipboardDlg::kRowControls[0].comment)->text(), u"cow 3"_s);
+  EXPECT_EQ(dialog->eligible().size(), 10u) << "written animals are no longer offered";
+
+  StopFailing();
+  Press(*dialog, MilkingClipboardDlg::kOk);
+  EXPECT_EQ(dialog->result(), 1);
+  EXPECT_EQ(Stored(u"SELECT AFID_ANI, HOW FROM dbMilking ORDER BY AFID_MLK"_s).mid(2),
+            (QStringList{QStringLiteral("%1|2").arg(does[2]), QStringLiteral("%1|2").arg(does[3]),
+                         QStringLiteral("%1|2").arg(does[4])}))
+      << "rows without a How of their own take the common How (Machine)";
+}
+
+TEST_F(MilkingClipboardTest, OkRefusesAMissingAnimalOrAnIncompleteDate) {
+  const std::vector<RecordId> does = AddDoes(1);
+  const struct {
+    const char16_t* date;
+    bool animal;
+    const char16_t* message;
+  } cases[] = {
+      {u"", true, u"Error: Missing information"},
+      {u"March 2024", true, u"Error: Date must be a complete date with month, day and year only"},
+      {u"5 March 2024", false, u"Error: Missing information"},
+  };
+  for (const auto& c : cases) {
+    auto dialog = Open();
+    Type(*dialog, kClipDate, QString::fromUtf16(c.date));
+    if (c.animal) {
+      ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+    }
+    ui.planAnswer(IDOK);
+    Press(*dialog, MilkingClipboardDlg::kOk);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.boxes().back().text, QString::fromUtf16(c.message)) << QString::fromUtf16(c.date).toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMilking"_s), u"0"_s);
+  }
+}
+
+TEST_F(MilkingClipboardTest, ABarnWithoutMilkedFemalesSaysSoAndDoesNotOpen) {
+  AddInBarn(u"Billy", goats_, 1);
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(ShowMilkingClipboard(nullptr, db_, true, category_), 2);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, u"There are no animals in the selected category that are eligible for 'Milking'"_s);
+}
+
+TEST_F(MilkingClipboardTest, LitersSettingShowsVolumeAndScreenshot) {
+  const std::vector<RecordId> does = AddDoes(3);
+  auto dialog = Open();
+  EXPECT_TRUE(Control<QRadioButton>(*dialog, MilkingClipboardDlg::UnitButton(kMilkLiters))->isChecked());
+  EXPECT_EQ(Control<QLabel>(*dialog, MilkingClipboardDlg::kQuantityHeading)->text(), u"Volume"_s);
+  EXPECT_EQ(Control<QLabel>(*dialog, MilkingClipboardDlg::kRowControls[0].separator)->text(), u"."_s);
+  ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 0), does[0]));
+  ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, 1), does[1]));
+  Type(*dialog, MilkingClipboardDlg::kRowControls[0].quantityWhole, u"2"_s);
+  Type(*dialog, MilkingClipboardDlg::kRowControls[0].comment, u"evening"_s);
+  ExpectDialogWindowButtons(*dialog);
+  SaveScreenshot(*dialog, "MilkingClipboard");
+}
+
+}  // namespace
