@@ -21,6 +21,8 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -30,7 +32,7 @@ void MarkChanged(QWidget* window) {
 }
 
 // The question asked before an animal is deleted: what it is in the farm's records.
-QString DeleteQuestion(DbHandle database, const AnimalRecord& animal) {
+QString DeleteQuestion(DbHandle database, const ListedAnimal& animal) {
   int inBreeding = 0;
   CountBreedingsOfAnimal(database, animal.AFID_ANI, &inBreeding);
   if (inBreeding && animal.GENDER == kGenderMale)
@@ -98,7 +100,12 @@ int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list)
   const int row = GetSelectedListItem(list);
   auto* listed = list->records()->recordAt<AnimalListRow>(row);
   if (!listed) return 0;
-  auto animal = std::make_unique<AnimalRecord>(listed->animal);
+  auto animal = std::make_unique<AnimalRecord>();
+  AnimalRecord* slot = animal.get();
+  if (ReadAnimal(database, listed->animal.AFID_ANI, &slot) != 1 || animal->AFID_ANI == 0) {
+    ShowLibraryError(window, database);
+    return 0;
+  }
   animal->FLAGS ^= kAnimalActive;
   animal->MODIFIED = kAnimalFlagsBit | kChangedTimestamp;
   GetNowTimestamp(animal->TIMESTAMP);
@@ -106,7 +113,8 @@ int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list)
     ShowLibraryError(window, database);
     return 0;
   }
-  listed->animal = *animal;
+  listed->animal.FLAGS = animal->FLAGS;
+  std::copy(std::begin(animal->TIMESTAMP), std::end(animal->TIMESTAMP), listed->animal.TIMESTAMP);
   list->records()->refreshRow(row);
   MarkChanged(window);
   return 1;

@@ -31,7 +31,9 @@ class RowCompleter {
  public:
   explicit RowCompleter(DbHandle database) : database_(database) {}
 
-  void complete(AnimalRecord& animal) {
+  // For whole records and for the rows of lists alike.
+  template <typename Animal>
+  void complete(Animal& animal) {
     CopyToBuffer(specieName(animal.AFID_SPE), animal.SpecieNameCache, 51);
     CopyToBuffer(breedName(animal.AFID_BRE), animal.BreedNameCache, 51);
     if (animal.BornKey == 0 || animal.DiedKey == 0) {
@@ -108,9 +110,9 @@ bool IsAskedRow(const AnimalListRow& row, const AnimalListRequest& request) {
       if (bySubKey && request.selectKind == kAnimalRow) return row.animal.AFID_ANI == request.selectSubKey;
       return request.selectAnimal != 0 && row.animal.AFID_ANI == request.selectAnimal;
     case kAnimalIdRow:
-      return bySubKey && request.selectKind == kAnimalIdRow && row.identifier.AFID_IDV == request.selectSubKey;
+      return bySubKey && request.selectKind == kAnimalIdRow && row.identifier && row.identifier->AFID_IDV == request.selectSubKey;
     case kAnimalNameRow:
-      return bySubKey && request.selectKind == kAnimalNameRow && row.altName.AFID_NMV == request.selectSubKey;
+      return bySubKey && request.selectKind == kAnimalNameRow && row.altName && row.altName->AFID_NMV == request.selectSubKey;
     default: return false;
   }
 }
@@ -191,7 +193,7 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
         auto row = std::make_unique<AnimalListRow>(animalRow);
         row->kind = kAnimalIdRow;
         row->displayOrder = order;
-        row->identifier = identifier;
+        row->identifier = std::make_shared<const IdentifierRecord>(identifier);
         CopyToBuffer(type, row->typeName, 51);
         rows.push_back(std::move(row));
       }
@@ -206,7 +208,7 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
     for (const AltNameRecord& name : names) {
       auto row = std::make_unique<AnimalListRow>(animalRow);
       row->kind = kAnimalNameRow;
-      row->altName = name;
+      row->altName = std::make_shared<const AltNameRecord>(name);
       CopyToBuffer(completer.nameTypeName(name.AFID_NMT), row->typeName, 51);
       rows.push_back(std::move(row));
     }
@@ -214,7 +216,7 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
   return 1;
 }
 
-QString GenderText(const AnimalRecord& animal) {
+QString GenderText(const ListedAnimal& animal) {
   QString text;
   switch (animal.GENDER) {
     case kGenderMale: text = Text(10327, u"Male"); break;
@@ -235,8 +237,8 @@ void ShowSelectItemMessage(QWidget* window) {
 
 RecordId AnimalListRow::subKey() const {
   switch (kind) {
-    case kAnimalIdRow: return identifier.AFID_IDV;
-    case kAnimalNameRow: return altName.AFID_NMV;
+    case kAnimalIdRow: return identifier ? identifier->AFID_IDV : 0;
+    case kAnimalNameRow: return altName ? altName->AFID_NMV : 0;
     default: return animal.AFID_ANI;
   }
 }
@@ -273,7 +275,7 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
       database, filter,
       [&](const AnimalRecord& animal) {
         auto row = std::make_unique<AnimalListRow>();
-        row->animal = animal;
+        row->animal = ListAnimal(animal);
         completer.complete(row->animal);
         rows.push_back(std::move(row));
       },
@@ -351,9 +353,11 @@ int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, i
   RowList rows;
   for (const ClipboardAnimal* entry = animals; entry && entry->AFID_ANI != 0; ++entry) {
     if (entry->AFID_SPE != species) continue;
-    auto row = std::make_unique<AnimalListRow>();
-    AnimalRecord* slot = &row->animal;
+    auto animal = std::make_unique<AnimalRecord>();
+    AnimalRecord* slot = animal.get();
     ReadAnimal(database, entry->AFID_ANI, &slot);
+    auto row = std::make_unique<AnimalListRow>();
+    row->animal = ListAnimal(*animal);
     completer.complete(row->animal);
     rows.push_back(std::move(row));
   }
@@ -368,9 +372,17 @@ int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, i
   return 1;
 }
 
-void CompleteAnimalRow(DbHandle database, AnimalRecord& animal) {
+void CompleteAnimalRow(DbHandle database, ListedAnimal& animal) {
   RowCompleter completer(database);
   completer.complete(animal);
+}
+
+int ReadAnimalListRow(DbHandle database, RecordId key, AnimalListRow* row) {
+  auto animal = std::make_unique<AnimalRecord>();
+  const int result = ReadRecordInto(database, key, *animal, ReadAnimal);
+  row->animal = ListAnimal(*animal);
+  CompleteAnimalRow(database, row->animal);
+  return result;
 }
 
 void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows) {
@@ -379,16 +391,18 @@ void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows) {
 }
 
 QString FormatAnimalColumn(const AnimalListRow& row, int column) {
-  const AnimalRecord& animal = row.animal;
+  const ListedAnimal& animal = row.animal;
   switch (column) {
     case 0:
       switch (row.kind) {
         case kAnimalIdRow:
+          if (!row.identifier) return {};
           if (row.displayOrder == kIdTypeFirst)
-            return QStringLiteral("[") + Utf16(row.typeName) + QStringLiteral("] ") + Utf16(row.identifier.IDVVALUE);
-          return Utf16(row.identifier.IDVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+            return QStringLiteral("[") + Utf16(row.typeName) + QStringLiteral("] ") + Utf16(row.identifier->IDVVALUE);
+          return Utf16(row.identifier->IDVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
         case kAnimalNameRow:
-          return Utf16(row.altName.NMVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+          if (!row.altName) return {};
+          return Utf16(row.altName->NMVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
         default:
           return (animal.FLAGS & kAnimalActive) ? Utf16(animal.NAME) : QString(kInactiveMark) + Utf16(animal.NAME);
       }
@@ -433,7 +447,7 @@ int AnimalListCompare(const void* first, const void* second, QWidget* window) {
 
 int AnimalListFind(const char16_t* text, const void* record) {
   if (!text || !record) return 0;
-  const AnimalRecord& animal = static_cast<const AnimalListRow*>(record)->animal;
+  const ListedAnimal& animal = static_cast<const AnimalListRow*>(record)->animal;
   const QString wanted = QString::fromUtf16(text).left(512).toUpper();
   return Utf16(animal.NAME).left(512).toUpper().contains(wanted) ||
                  Utf16(animal.USERREF).left(512).toUpper().contains(wanted)
@@ -457,7 +471,7 @@ int32_t ConfirmAnimalForUse(QWidget* window, int incubation, RecordListView* lis
     ShowSelectItemMessage(window);
     return 0;
   }
-  const AnimalRecord& animal = row->animal;
+  const ListedAnimal& animal = row->animal;
   if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
     MessageBox(window, FillPlaceholders(Text(10611, u"Animal not eligible for %s, gender is 'unknown'"), {purpose}),
                ProgramName(), MB_OK | MB_ICONERROR);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TWACODBC.h"
@@ -20,14 +21,15 @@ enum : int16_t { kAnimalRow = 4, kAnimalIdRow = 18, kAnimalNameRow = 21 };
 // Identifier rows: the value first or the type first.
 enum : uint16_t { kIdValueFirst = 1, kIdTypeFirst = 2 };
 
-// The record of every animal list row: the animal (with its working fields), and for an
+// The record of every animal list row: the animal as lists keep it, and for an
 // identifier or alternate-name row the value it shows with its type's name.
 struct AnimalListRow {
   int16_t kind = kAnimalRow;
-  AnimalRecord animal{};
+  ListedAnimal animal;
   uint16_t displayOrder = 0;
-  IdentifierRecord identifier{};  // kind 18
-  AltNameRecord altName{};        // kind 21
+  // Only sub-rows hold these (shared by the copies of a row), so that an animal row stays small.
+  std::shared_ptr<const IdentifierRecord> identifier;  // kind 18
+  std::shared_ptr<const AltNameRecord> altName;        // kind 21
   char16_t typeName[51] = {};
   // The key of the identifier or name a sub-row shows; the animal's for an animal row.
   RecordId subKey() const;
@@ -98,6 +100,9 @@ int32_t IncubationCandidateSelect(QWidget* window, RecordListView* list);
 std::vector<int32_t> GetSelectedItemIds(const RecordListView* list, int count);
 
 // Fills the caches a row's cells show (species and breed names, birth and death keys).
-void CompleteAnimalRow(DbHandle database, AnimalRecord& animal);
+void CompleteAnimalRow(DbHandle database, ListedAnimal& animal);
+// Reads the animal `key` into `row` with those caches filled; the read's result (1 with an
+// empty row when no such animal exists).
+int ReadAnimalListRow(DbHandle database, RecordId key, AnimalListRow* row);
 // The same for many rows, each name and date read once.
 void CompleteAnimalRows(DbHandle database, std::vector<AnimalListRow>& rows);

@@ -319,8 +319,7 @@ EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbH
   tabs_->addTab(page_, Text(10461, u"Characteristics"));
   if (block.animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
-    if (ReadRecordInto(database, block.animal, row->animal, ReadAnimal)) {
-      CompleteAnimalRow(database, row->animal);
+    if (ReadAnimalListRow(database, block.animal, row.get())) {
       InsertListItem(frame.animals, 0, *row, true);
     }
   }

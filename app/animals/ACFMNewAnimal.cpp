@@ -7,6 +7,7 @@
 
 #include "core/TextUtil.h"
 #include "db/AnimalWrites.h"
+#include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 
@@ -53,7 +54,7 @@ RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, 
   if (list) {
     AnimalListRow row;
     row.kind = kind.rowKind;
-    row.animal = *animal;
+    row.animal = ListAnimal(*animal);
     CompleteAnimalRow(database, row.animal);
     InsertListItem(list, 0, row, select != 0);
   }
@@ -69,15 +70,18 @@ int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list) {
     ShowSelectItemError(window);
     return 0;
   }
-  listed->animal.TitleId = 0;
-  listed->animal.Title[0] = 0;
-  auto animal = std::make_unique<AnimalRecord>(listed->animal);
+  // The editor starts from the stored animal: the row keeps no note.
+  auto animal = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, listed->animal.AFID_ANI, *animal, ReadAnimal) || animal->AFID_ANI == 0) {
+    ShowLibraryError(window, database);
+    return 0;
+  }
   if (RunEditAnimal(window, database, *animal) != 1) return 0;
   if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
   // The row may have gone meanwhile (a nested list refilled): find it again.
   const int again = list->records()->rowOfRecord(listed);
   if (again >= 0) {
-    listed->animal = *animal;
+    listed->animal = ListAnimal(*animal);
     CompleteAnimalRow(database, listed->animal);
     list->records()->refreshRow(again);
   }

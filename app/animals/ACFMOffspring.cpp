@@ -58,7 +58,7 @@ int OffspringListFill(QWidget* window, DbHandle database, RecordListView* list, 
   std::vector<AnimalListRow> rows;
   const int result = ReadOffspring(database, animal, gender, [&](const AnimalRecord& child) {
     rows.emplace_back();
-    rows.back().animal = child;
+    rows.back().animal = ListAnimal(child);
   });
   if (!result) ReportDbError(window, database, kModule, __LINE__);
   CompleteAnimalRows(database, rows);

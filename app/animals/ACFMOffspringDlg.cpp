@@ -1,5 +1,7 @@
 #include "animals/ACFMOffspringDlg.h"
 
+#include "reference/ACFMSpeciesFields.h"
+
 #include "core/AppMessage.h"
 #include "core/Quantity.h"
 #include "core/RegionalState.h"
@@ -198,7 +200,7 @@ void OffspringDlg::build() {
 
 void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
   DialogLayout* layout = dialog->dialogLayout();
-  const AnimalRecord& animal = entry.row.animal;
+  const ListedAnimal& animal = entry.row.animal;
   Edit(layout, OffspringDlg::kName)->setText(QString::fromUtf16(animal.NAME));
   Edit(layout, OffspringDlg::kSpecie)->setText(NameOf(database, animal.AFID_SPE, &ReadSpecie));
   Edit(layout, OffspringDlg::kBreed)->setText(NameOf(database, animal.AFID_BRE, &ReadBreed));
@@ -239,7 +241,11 @@ uint32_t OffspringDlg::typedWeight() const { return weight_->quantity(); }
 
 void OffspringDlg::onEditAnimal() {
   if (!editAnimal_) return;
-  auto copy = std::make_unique<AnimalRecord>(entry_.row.animal);
+  auto copy = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, entry_.row.animal.AFID_ANI, *copy, &ReadAnimal) || copy->AFID_ANI == 0) {
+    ShowLibraryError(this, database_);
+    return;
+  }
   copy->TitleId = 11506;
   CopyText(u"Offspring", copy->Title, 261, 0);
   copy->ParentsFixed = 1;
@@ -247,7 +253,7 @@ void OffspringDlg::onEditAnimal() {
   if (editAnimal_(this, *copy) != 1) return;
   auto stored = std::make_unique<AnimalRecord>();
   if (ReadRecordInto(database_, copy->AFID_ANI, *stored, &ReadAnimal) && stored->AFID_ANI != 0)
-    entry_.row.animal = *stored;
+    entry_.row.animal = ListAnimal(*stored);
   ShowOffspringAnimal(this, database_, entry_);
 }
 

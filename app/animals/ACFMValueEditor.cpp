@@ -246,10 +246,8 @@ void EditValueDlg::fillAnimals() {
   }
   auto row = std::make_unique<AnimalListRow>();
   for (RecordId key : keys) {
-    row->animal = AnimalRecord{};
-    if (!ReadRecordInto(database_, key, row->animal, ReadAnimal)) continue;
+    if (!ReadAnimalListRow(database_, key, row.get())) continue;
     row->animal.AFID_ANI = key;
-    CompleteAnimalRow(database_, row->animal);
     InsertListItem(animals_, animals_->records()->count(), *row, key == animal);
   }
 }

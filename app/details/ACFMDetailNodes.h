@@ -9,6 +9,7 @@
 // previous fill made.
 #pragma once
 
+#include "db/AnimalLists.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -175,7 +176,7 @@ struct DetailsContext {
   DbHandle database = 0;
   bool hideEmpty = false;  // the View option "Hide Unpopulated 'Detail 2 List' Fields"
   // The animal selected in the animals list (the pedigree rows' child of the parents).
-  const AnimalRecord* selectedAnimal = nullptr;
+  const ListedAnimal* selectedAnimal = nullptr;
   // The reader behind the Details-1 texts: it keeps what it reads while a fill runs.
   DetailRecordReader* reader = nullptr;
   // Deletes the selected row's record where its subsystem (milking, eggs ...) owns the

@@ -93,21 +93,22 @@ int ResetPedigreeDetailRows(RecordListView* list, int32_t relation, const Pedigr
   return 1;
 }
 
-int GetPedigreeRowChild(const RecordListView* list, const ListNode& pedigreeRow, const AnimalRecord* selectedAnimal,
+int GetPedigreeRowChild(const RecordListView* list, const ListNode& pedigreeRow, const ListedAnimal* selectedAnimal,
                         RecordId* species, RecordId* child, RecordId* childBreedingResult) {
   *species = *child = *childBreedingResult = 0;
-  const AnimalRecord* found = nullptr;
+  const auto take = [&](const auto* found) {
+    if (!found) return 0;
+    *species = found->AFID_SPE;
+    *child = found->AFID_ANI;
+    *childBreedingResult = found->AFID_BRX;
+    return 1;
+  };
   const int32_t childRelation = PedigreeChildOf(pedigreeRow.field);
-  if (childRelation == kPedigreeAnimal) {
-    found = selectedAnimal;
-  } else if (childRelation != 0) {
-    if (const int row = FindPedigreeRow(list, childRelation); row >= 0) found = RowAnimal(list, row);
+  if (childRelation == kPedigreeAnimal) return take(selectedAnimal);
+  if (childRelation != 0) {
+    if (const int row = FindPedigreeRow(list, childRelation); row >= 0) return take(RowAnimal(list, row));
   }
-  if (!found) return 0;
-  *species = found->AFID_SPE;
-  *child = found->AFID_ANI;
-  *childBreedingResult = found->AFID_BRX;
-  return 1;
+  return 0;
 }
 
 int IsPedigreeLineConflict(const RecordListView* list, RecordId candidate, const ListNode& pedigreeRow,

@@ -31,7 +31,7 @@ int ResetPedigreeDetailRows(RecordListView* list, int32_t relation, const Pedigr
 // selected in the animals list (`selectedAnimal`, may be null), else the animal of the
 // row of the child position. Fills its key, species and AFID_BRX and returns 1; returns
 // 0 with all three 0 when there is none.
-int GetPedigreeRowChild(const RecordListView* list, const ListNode& pedigreeRow, const AnimalRecord* selectedAnimal,
+int GetPedigreeRowChild(const RecordListView* list, const ListNode& pedigreeRow, const ListedAnimal* selectedAnimal,
                         RecordId* species, RecordId* child, RecordId* childBreedingResult);
 // 1 when `candidate` may not stand in the row's position: it already stands on the
 // position's own line of descent on the same side of the sex, or it is the animal itself

@@ -167,13 +167,11 @@ void EditEventDlg::fillAnimals() {
   }
   auto row = std::make_unique<AnimalListRow>();
   for (RecordId key : keys) {
-    row->animal = AnimalRecord{};
-    if (!ReadRecordInto(database_, key, row->animal, ReadAnimal)) {
+    if (!ReadAnimalListRow(database_, key, row.get())) {
       ReportDbError(this, database_, kModule, __LINE__);
       continue;
     }
     row->animal.AFID_ANI = key;  // a link whose animal is gone still names it
-    CompleteAnimalRow(database_, row->animal);
     InsertListItem(animals_, animals_->records()->count(), *row, key == params_.animal);
   }
 }

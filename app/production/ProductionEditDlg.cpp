@@ -35,8 +35,7 @@ ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle d
 
   if (animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
-    if (ReadRecordInto(database_, animal, row->animal, ReadAnimal) && row->animal.AFID_ANI != 0) {
-      CompleteAnimalRow(database_, row->animal);
+    if (ReadAnimalListRow(database_, animal, row.get()) && row->animal.AFID_ANI != 0) {
       InsertListItem(animals_, 0, *row, true);
     }
   }

@@ -68,6 +68,30 @@ int ReadOwnerLinks(DbHandle database, OwnerLinks* links) {
   return 1;
 }
 
+ListedAnimal ListAnimal(const AnimalRecord& animal) {
+  ListedAnimal listed;
+  listed.AFID_ANI = animal.AFID_ANI;
+  listed.MODIFIED = animal.MODIFIED;
+  listed.AFID_SPE = animal.AFID_SPE;
+  listed.AFID_BRE = animal.AFID_BRE;
+  std::copy(std::begin(animal.NAME), std::end(animal.NAME), listed.NAME);
+  std::copy(std::begin(animal.USERREF), std::end(animal.USERREF), listed.USERREF);
+  listed.GENDER = animal.GENDER;
+  listed.FLAGS = animal.FLAGS;
+  listed.AFID_MOTHER = animal.AFID_MOTHER;
+  listed.AFID_FATHER = animal.AFID_FATHER;
+  listed.AFID_BRX = animal.AFID_BRX;
+  listed.GESTATION = animal.GESTATION;
+  listed.HEAT = animal.HEAT;
+  std::copy(std::begin(animal.TIMESTAMP), std::end(animal.TIMESTAMP), listed.TIMESTAMP);
+  listed.HasNote = animal.ANINOTE[0] != 0;
+  std::copy(std::begin(animal.SpecieNameCache), std::end(animal.SpecieNameCache), listed.SpecieNameCache);
+  std::copy(std::begin(animal.BreedNameCache), std::end(animal.BreedNameCache), listed.BreedNameCache);
+  listed.BornKey = animal.BornKey;
+  listed.DiedKey = animal.DiedKey;
+  return listed;
+}
+
 int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
                       const std::function<void(const AnimalRecord&)>& take, AnimalListCounts* counts) {
   *counts = AnimalListCounts{};

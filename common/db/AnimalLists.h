@@ -32,6 +32,33 @@ struct OwnerLinks {
 // Reads every owner link of the farm and of its animals in one pass. The library's result.
 int ReadOwnerLinks(DbHandle database, OwnerLinks* links);
 
+// What a list of animals keeps of each animal: what its cells, order, filters and
+// commands use, without the note (16 KB of the record) and the editor's working fields,
+// so that a list of thousands of animals stays small. Whatever needs the whole record
+// reads it by key.
+struct ListedAnimal {
+  int32_t AFID_ANI = 0;
+  int32_t MODIFIED = 0;
+  int32_t AFID_SPE = 0;
+  int32_t AFID_BRE = 0;
+  char16_t NAME[256] = {};
+  char16_t USERREF[256] = {};
+  int16_t GENDER = 0;
+  int32_t FLAGS = 0;
+  int32_t AFID_MOTHER = 0;
+  int32_t AFID_FATHER = 0;
+  int32_t AFID_BRX = 0;
+  int32_t GESTATION = 0;
+  int32_t HEAT = 0;
+  char16_t TIMESTAMP[15] = {};
+  bool HasNote = false;
+  char16_t SpecieNameCache[51] = {};
+  char16_t BreedNameCache[51] = {};
+  int32_t BornKey = 0;  // birth date sort key; 0 = not worked out yet
+  int32_t DiedKey = 0;  // death date sort key; 0 = not worked out yet
+};
+ListedAnimal ListAnimal(const AnimalRecord& animal);
+
 // Which animals a list shows. Only animals linked to a category are ever listed.
 struct AnimalListFilter {
   RecordId category = 0;                           // 0: every category

@@ -24,7 +24,7 @@ class AnimalDeleteTest : public AnimalEditingTest {
   }
   void ListAnimal(RecordId key) {
     AnimalListRow row;
-    row.animal = *Animal(key);
+    row.animal = ::ListAnimal(*Animal(key));
     InsertListItem(&list_, list_.records()->count(), row, true);
   }
   QDialog window_;

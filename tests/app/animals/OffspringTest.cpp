@@ -101,7 +101,7 @@ class OffspringDlgTest : public PedigreeFixture {
     barn_ = AddLocation(u"Barn");
     entry_ = std::make_unique<OffspringEntry>();
     const RecordId calf = AddAnimal({.name = u"Calf", .gender = 2, .flags = kAnimalActive | kAnimalFixed});
-    entry_->row.animal = *Animal(calf);
+    entry_->row.animal = ListAnimal(*Animal(calf));
     entry_->bornEvent.AFID_ETY = bornType_;
     SetText(entry_->bornEvent.DATE, u"a20230105");
     entry_->bornEvent.AFID_LOC = barn_;

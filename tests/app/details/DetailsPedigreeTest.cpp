@@ -79,7 +79,7 @@ TEST_F(PedigreeRowsTest, TheChildOfARowIsTheRowBelowOrTheSelectedAnimal) {
   const RecordId dam = AddAnimal({.name = u"Dam", .species = 3, .gender = 2, .breedingResult = 9});
   const RecordId calf = AddAnimal({.name = u"Calf", .species = 3, .mother = dam});
   ShowPedigree(calf, false);
-  auto selected = std::make_unique<AnimalRecord>();
+  auto selected = std::make_unique<ListedAnimal>();
   selected->AFID_ANI = calf;
   selected->AFID_SPE = 3;
   RecordId species = -1, child = -1, born = -1;

@@ -240,7 +240,7 @@ TEST_F(EventEditorTest, PagesFollowTheTypeAndTheAnimalRules) {
   editor.tabs()->setCurrentIndex(0);
 
   AnimalListRow second;
-  ReadRecordInto(db_, ram, second.animal, ReadAnimal);
+  ReadAnimalListRow(db_, ram, &second);
   InsertListItem(editor.animals(), 1, second);
   ui.planAnswer(IDOK);
   Press(editor, EditEventDlg::kOk);

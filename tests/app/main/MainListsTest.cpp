@@ -36,11 +36,8 @@ class MainListsTest : public MainProgramTest {
     }
     for (RecordId key : {other, animal}) {
       AnimalListRow row;
+      if (CurrentDatabase) ReadAnimalListRow(CurrentDatabase, key, &row);
       row.animal.AFID_ANI = key;
-      if (CurrentDatabase) {
-        AnimalRecord* read = &row.animal;
-        ReadAnimal(CurrentDatabase, key, &read);
-      }
       InsertListItem(animals, animals->records()->count(), row, key == animal);
     }
   }
