@@ -58,14 +58,14 @@ QString DisplayDate(const char16_t* storedDate) {
 // The row of the dams list: the index of its dam row.
 struct DamListRow {
   size_t index;
+  ListedAnimal listed;  // the dam as the list shows her
 };
 
-QString DamListText(const BreedingResultEntry& row, int column) {
-  return BreedingAnimalText(row.dam.dam, column, true);
-}
+QString DamListText(const DamListRow& row, int column) { return BreedingAnimalText(row.listed, column, true); }
 
-int DamListCompare(const BreedingResultEntry& a, const BreedingResultEntry& b, int column, int direction) {
-  return CompareBreedingAnimals(a.dam.dam, b.dam.dam, column, direction, true);
+int DamListCompare(const void* first, const void* second, int column, int direction) {
+  return CompareBreedingAnimals(static_cast<const DamListRow*>(first)->listed,
+                                static_cast<const DamListRow*>(second)->listed, column, direction, true);
 }
 
 }  // namespace
@@ -182,15 +182,10 @@ void BreedingDlg::build() {
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
-  damList_->records()->setTextFunction([this](const void* record, int column) {
-    const size_t index = static_cast<const DamListRow*>(record)->index;
-    return index < dams_.size() ? DamListText(dams_[index], column) : QString();
-  });
+  damList_->records()->setTextFunction(
+      [](const void* record, int column) { return DamListText(*static_cast<const DamListRow*>(record), column); });
   damList_->setSorting(1, [this](const void* first, const void* second) {
-    const size_t a = static_cast<const DamListRow*>(first)->index;
-    const size_t b = static_cast<const DamListRow*>(second)->index;
-    if (a >= dams_.size() || b >= dams_.size()) return 0;
-    return DamListCompare(dams_[a], dams_[b], layout_->sort.column, layout_->sort.direction);
+    return DamListCompare(first, second, layout_->sort.column, layout_->sort.direction);
   });
   damList_->watchColumnChanges(1040);
   damList_->setMinimumWidth(220);
@@ -272,7 +267,6 @@ void BreedingDlg::load(RecordId animal) {
       NewDamRow(database_, animal, &row);
     }
   }
-  for (BreedingResultEntry& row : dams_) CompleteAnimalRow(database_, row.dam.dam);
   auto sire = std::make_unique<AnimalRecord>();
   ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
   sireSpecies_ = sire->AFID_SPE;
@@ -311,13 +305,12 @@ void BreedingDlg::fillDams(RecordId selectedDam) {
   params_.currentResult = nullptr;
   damList_->records()->clear();
   int selected = -1;
-  for (size_t i = 0; i < dams_.size(); ++i) InsertListItem(damList_, INT_MAX, DamListRow{i});
+  for (size_t i = 0; i < dams_.size(); ++i)
+    InsertListItem(damList_, INT_MAX, DamListRow{i, CompletedListing(database_, dams_[i].dam.dam)});
   // Rows added or removed keep the order the user chose.
   const ListSortState order = layout_->lists[0];
-  if (order.column >= 0) damList_->records()->sortRows([this, order](const void* first, const void* second) {
-    const size_t a = static_cast<const DamListRow*>(first)->index;
-    const size_t b = static_cast<const DamListRow*>(second)->index;
-    return DamListCompare(dams_[a], dams_[b], order.column, order.direction);
+  if (order.column >= 0) damList_->records()->sortRows([order](const void* first, const void* second) {
+    return DamListCompare(first, second, order.column, order.direction);
   });
   for (int row = 0; row < damList_->records()->count(); ++row)
     if (const BreedingResultEntry* dam = damOfListRow(row); dam && dam->result.AFID_ANI == selectedDam && selectedDam)
@@ -495,7 +488,6 @@ void BreedingDlg::onAddDam() {
   }
   BreedingResultEntry row;
   if (!NewDamRow(database_, dam, &row)) return;
-  CompleteAnimalRow(database_, row.dam.dam);
   params_.currentResult = nullptr;  // the rows may move
   dams_.push_back(std::move(row));
   fillDams(dam);

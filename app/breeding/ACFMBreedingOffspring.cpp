@@ -77,7 +77,7 @@ RecordId BreedingResultsPage::offspringSpecies() {
 
 bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
   auto shown = std::make_unique<OffspringEntry>();
-  shown->row.animal = entry.animal;
+  shown->row.animal = ListAnimal(entry.animal);
   shown->bornLink = entry.bornLink;
   shown->bornEvent = entry.bornEvent;
   OffspringDlg dialog(*shown, database_,
@@ -86,16 +86,15 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
                       },
                       this);
   if (RunModal(dialog) != 1) return false;
-  entry.animal = shown->row.animal;
+  // Edit Animal may have changed the animal: take it as stored.
+  ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal);
   entry.bornLink = shown->bornLink;
   entry.bornEvent = shown->bornEvent;
   return true;
 }
 
 void BreedingResultsPage::addOffspringRow(const BreedingOffspring& entry) {
-  BreedingOffspring shown = entry;
-  CompleteAnimalRow(database_, shown.animal);
-  InsertListItem(offspring_, INT_MAX, shown, true);
+  InsertListItem(offspring_, INT_MAX, OffspringListRow{entry, CompletedListing(database_, entry.animal)}, true);
   rebuildOffspring();
   showFields();
 }
@@ -105,7 +104,7 @@ void BreedingResultsPage::rebuildOffspring() {
   if (!row) return;
   row->offspring.clear();
   for (int i = 0; i < offspring_->records()->count(); ++i)
-    if (const auto* entry = offspring_->records()->recordAt<BreedingOffspring>(i)) row->offspring.push_back(*entry);
+    if (const auto* listed = offspring_->records()->recordAt<OffspringListRow>(i)) row->offspring.push_back(listed->entry);
 }
 
 void BreedingResultsPage::onNewOffspring() {
@@ -186,10 +185,10 @@ void BreedingResultsPage::onLinkOffspring() {
 
 void BreedingResultsPage::onEditOffspring() {
   const int selected = GetSelectedListItem(offspring_);
-  auto* entry = selected < 0 ? nullptr : offspring_->records()->recordAt<BreedingOffspring>(selected);
-  if (!entry || !params_.currentResult) return;
-  if (!runOffspringDialog(*entry)) return;
-  CompleteAnimalRow(database_, entry->animal);
+  auto* listed = selected < 0 ? nullptr : offspring_->records()->recordAt<OffspringListRow>(selected);
+  if (!listed || !params_.currentResult) return;
+  if (!runOffspringDialog(listed->entry)) return;
+  listed->listed = CompletedListing(database_, listed->entry.animal);
   offspring_->records()->refreshRow(selected);
   rebuildOffspring();
 }

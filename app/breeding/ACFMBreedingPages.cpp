@@ -78,14 +78,20 @@ QToolButton* CalculatorButton(DialogLayout* layout, int id) {
 
 }  // namespace
 
-QString BreedingAnimalText(const AnimalRecord& animal, int column, bool plainName) {
+QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName) {
   if (column == 0 && plainName) return Str(animal.NAME);
   auto row = std::make_unique<AnimalListRow>();
   row->animal = animal;
   return FormatAnimalColumn(*row, column);
 }
 
-int CompareBreedingAnimals(const AnimalRecord& a, const AnimalRecord& b, int column, int direction, bool plainName) {
+ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal) {
+  ListedAnimal listed = ListAnimal(animal);
+  CompleteAnimalRow(database, listed);
+  return listed;
+}
+
+int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName) {
   int order = 0;
   if (column == 5 || column == 6) {
     const uint32_t ka = uint32_t(column == 5 ? a.BornKey : a.DiedKey);
@@ -270,11 +276,11 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   layout_->registerControl(kOffspring, offspring_, kAnchorGrow);
   PrepareListView(offspring_, 1040, 2);
   offspring_->records()->setTextFunction([](const void* record, int column) {
-    return BreedingAnimalText(static_cast<const BreedingOffspring*>(record)->animal, column, false);
+    return BreedingAnimalText(static_cast<const OffspringListRow*>(record)->listed, column, false);
   });
   offspring_->setSorting(1, [this](const void* first, const void* second) {
-    return CompareBreedingAnimals(static_cast<const BreedingOffspring*>(first)->animal,
-                                  static_cast<const BreedingOffspring*>(second)->animal, layout_->sort.column,
+    return CompareBreedingAnimals(static_cast<const OffspringListRow*>(first)->listed,
+                                  static_cast<const OffspringListRow*>(second)->listed, layout_->sort.column,
                                   layout_->sort.direction, false);
   });
   offspring_->watchColumnChanges(1040);
@@ -352,10 +358,8 @@ void BreedingResultsPage::fill() {
 void BreedingResultsPage::fillOffspring() {
   offspring_->records()->clear();
   if (!params_.currentResult) return;
-  for (BreedingOffspring entry : params_.currentResult->offspring) {
-    CompleteAnimalRow(database_, entry.animal);
-    InsertListItem(offspring_, INT_MAX, std::move(entry));
-  }
+  for (const BreedingOffspring& entry : params_.currentResult->offspring)
+    InsertListItem(offspring_, INT_MAX, OffspringListRow{entry, CompletedListing(database_, entry.animal)});
 }
 
 void BreedingResultsPage::showFields() {

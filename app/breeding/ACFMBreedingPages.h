@@ -3,6 +3,7 @@
 // straight in that row; the dialog writes the rows on OK.
 #pragma once
 
+#include "db/AnimalLists.h"
 #include "db/BreedingHistory.h"
 #include "db/BreedingResults.h"
 #include "ui/EditorPage.h"
@@ -25,8 +26,16 @@ class RecordListView;
 // The cells of the dams and offspring lists: those of every animal list (the dams list
 // shows the dam's plain name), born and died sorted by their date keys, the others by
 // their texts; `direction` -1 turns the order round.
-QString BreedingAnimalText(const AnimalRecord& animal, int column, bool plainName);
-int CompareBreedingAnimals(const AnimalRecord& a, const AnimalRecord& b, int column, int direction, bool plainName);
+QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName);
+int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName);
+// The animal as the lists show it, with its species and breed names and dates filled.
+ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal);
+
+// A row of the offspring list: the entry with the animal as the list shows it.
+struct OffspringListRow {
+  BreedingOffspring entry;
+  ListedAnimal listed;
+};
 
 // What the pages share with the dialog: the breeding being edited and the current row.
 struct BreedingEditParams {
