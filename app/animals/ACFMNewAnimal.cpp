@@ -21,6 +21,8 @@ struct NewAnimalKind {
   bool genderLocked;
   int16_t rowKind;
   bool rowOnlyWithList;  // without a list only the key comes back
+  int titleId = 11503;
+  const char16_t* title = u"New Animal";
 };
 
 RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId category,
@@ -33,8 +35,8 @@ RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, 
   animal->ParentsFixed = kind.parentsFixed;
   animal->SpecieLocked = kind.parentsFixed;
   animal->GenderLocked = kind.genderLocked;
-  animal->TitleId = 11503;
-  CopyText(u"New Animal", animal->Title, 261, 0);
+  animal->TitleId = kind.titleId;
+  CopyText(kind.title, animal->Title, 261, 0);
   if (!InsertPlaceholderAnimal(database, *animal)) {
     ShowLibraryError(window, database);
     return 0;
@@ -99,4 +101,9 @@ RecordId ParentPickerListAdd(QWidget* window, DbHandle database, RecordListView*
 RecordId OffspringPickerListAdd(QWidget* window, DbHandle database, RecordListView* list, int select,
                                 RecordId category, RecordId species, RecordId, int gender) {
   return AddNewAnimal(window, database, list, select, category, species, gender, {true, false, 0, false});
+}
+
+RecordId QuickCreateAnimal(QWidget* window, DbHandle database, RecordId species, int gender, bool genderLocked,
+                           int titleId, const char16_t* title) {
+  return AddNewAnimal(window, database, nullptr, 0, 0, species, gender, {true, genderLocked, 0, true, titleId, title});
 }

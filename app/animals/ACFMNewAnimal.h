@@ -28,3 +28,7 @@ RecordId ParentPickerListAdd(QWidget* window, DbHandle database, RecordListView*
 // An offspring of a breeding result: the species fixed, the gender free.
 RecordId OffspringPickerListAdd(QWidget* window, DbHandle database, RecordListView* list, int select,
                                 RecordId category, RecordId species, RecordId current, int gender);
+// An animal created on the spot for a breeding (a sire, an offspring): species and
+// parents fixed, the gender too with `genderLocked`, the editor's title `titleId`.
+RecordId QuickCreateAnimal(QWidget* window, DbHandle database, RecordId species, int gender, bool genderLocked,
+                           int titleId, const char16_t* title);

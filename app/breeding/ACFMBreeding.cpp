@@ -1,12 +1,16 @@
 #include "breeding/ACFMBreeding.h"
 
-#include "animals/ACFMAnimalChoosers.h"
+#include "animals/ACFMAnimalList.h"
+#include "animals/ACFMNewAnimal.h"
+#include "breeding/ACFMBreedingPickers.h"
+#include "reference/ACFMContactLinks.h"
 #include "breeding/ACFMBreedingCombos.h"
 
 #include "core/BreedingVocabulary.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
@@ -22,6 +26,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/TextEntryDlg.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,14 +58,14 @@ QString DisplayDate(const char16_t* storedDate) {
 // The row of the dams list: the index of its dam row.
 struct DamListRow {
   size_t index;
+  ListedAnimal listed;  // the dam as the list shows her
 };
 
-QString GenderText(const AnimalRecord& animal) {
-  QString text = animal.GENDER == kGenderMale     ? Text(10327, u"Male")
-                 : animal.GENDER == kGenderFemale ? Text(10328, u"Female")
-                                                  : Text(10326, u"Unknown");
-  if (animal.FLAGS & 0x1) text += u'-';
-  return text;
+QString DamListText(const DamListRow& row, int column) { return BreedingAnimalText(row.listed, column, true); }
+
+int DamListCompare(const void* first, const void* second, int column, int direction) {
+  return CompareBreedingAnimals(static_cast<const DamListRow*>(first)->listed,
+                                static_cast<const DamListRow*>(second)->listed, column, direction, true);
 }
 
 }  // namespace
@@ -75,6 +80,7 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10964, u"Breeding"));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   params_.breeding = breeding_.get();
+  params_.dams = &dams_;
   build();
   load(animal);
   layout_->restorePlacement(QStringLiteral("BreedingSize"), QStringLiteral("BreedingPos"));
@@ -116,10 +122,30 @@ void BreedingDlg::build() {
     connect(calculator, &QToolButton::clicked, this, [this, removal] { pickDate(removal, true); });
   };
 
-  label(kSireLabel, 11508, u"Sire", 0, 0);
-  auto* sire = new QComboBox(this);
+  // The sire with his pickers, notes and owners at the time.
+  auto* sireGroup = new QGroupBox(Text(11508, u"Sire"), this);
+  layout_->registerControl(kSireGroup, sireGroup, kAnchorGrowWidth);
+  auto* sireLine = new QHBoxLayout(sireGroup);
+  auto* sireLabel = new QLabel(Text(11508, u"Sire"), sireGroup);
+  layout_->registerControl(kSireLabel, sireLabel);
+  auto* sire = new QLineEdit(sireGroup);
+  sire->setReadOnly(true);
   layout_->registerControl(kSire, sire, kAnchorGrowWidth);
-  top->addWidget(sire, 0, 1);
+  sireLine->addWidget(sireLabel);
+  sireLine->addWidget(sire, 1);
+  const auto sireButton = [&](int id, int normal, int pressed, int tipNumber, const char16_t* tip, int titleNumber,
+                              const char16_t* title, void (BreedingDlg::*action)()) {
+    QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
+    if (tipNumber) layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    sireLine->addWidget(button);
+    connect(button, &QToolButton::clicked, this, action);
+  };
+  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, 10423, u"Quick create a new animal for this species", 10402,
+             u"New", &BreedingDlg::onNewSire);
+  sireButton(kPickSire, 332, 333, 10422, u"Select the animal from a list", 10420, u"List", &BreedingDlg::onPickSire);
+  sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
+  sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
+  top->addWidget(sireGroup, 0, 0, 1, 2);
   label(kTypeLabel, 10316, u"Type", 1, 0);
   auto* type = new QComboBox(this);
   layout_->registerControl(kType, type, kAnchorGrowWidth);
@@ -156,34 +182,30 @@ void BreedingDlg::build() {
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
-  damList_->records()->setTextFunction([this](const void* record, int column) {
-    const size_t index = static_cast<const DamListRow*>(record)->index;
-    if (index >= dams_.size()) return QString();
-    const BreedingResultDam& dam = dams_[index].dam;
-    switch (column) {
-      case 0: return Str(dam.dam.NAME);
-      case 1: return GenderText(dam.dam);
-      case 2: return Str(dam.species.NAME);
-      case 3: return Str(dam.breed.NAME);
-      case 4: return dam.dam.FLAGS & 0x2 ? Text(10111, u"Yes") : Text(10112, u"No");
-      case 7: return Str(dam.dam.USERREF);
-      default: return QString();
-    }
+  damList_->records()->setTextFunction(
+      [](const void* record, int column) { return DamListText(*static_cast<const DamListRow*>(record), column); });
+  damList_->setSorting(1, [this](const void* first, const void* second) {
+    return DamListCompare(first, second, layout_->sort.column, layout_->sort.direction);
   });
+  damList_->watchColumnChanges(1040);
   damList_->setMinimumWidth(220);
   damsBox->addWidget(damList_, 1);
   auto* damLine = new QHBoxLayout;
-  auto* damChoice = new QComboBox(this);
-  damChoice->setMinimumContentsLength(12);
-  layout_->registerControl(kDamChoice, damChoice, kAnchorBottom);
-  QToolButton* add = layout_->addBitmapButton(kAddDam, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
+  const auto damButton = [&](int id, int normal, int pressed, void (BreedingDlg::*action)()) {
+    QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorBottom);
+    damLine->addWidget(button);
+    if (action) connect(button, &QToolButton::clicked, this, action);
+  };
+  damButton(kHelp, kBitmapHelp, kBitmapHelpPressed, nullptr);
+  damLine->addStretch(1);
+  damButton(kAddDam, kBitmapNew, kBitmapNewPressed, &BreedingDlg::onAddDam);
   layout_->setTip(kAddDam, 10409, u"Add item to list", 10408, u"Add");
-  QToolButton* remove = layout_->addBitmapButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
+  damButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, &BreedingDlg::onRemoveDam);
   layout_->setTip(kRemoveDam, 10435, u"Remove item from list", 10434, u"Remove");
-  damLine->addWidget(damChoice, 1);
-  damLine->addWidget(add);
-  damLine->addWidget(remove);
+  damButton(kDamNotes, 329, 331, &BreedingDlg::onDamNotes);
+  damButton(kDamOwners, 342, 343, &BreedingDlg::onDamOwners);
   damsBox->addLayout(damLine);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFBreeding.htm"), kHelp);
 
   tabs_ = new QTabWidget(this);
   layout_->registerControl(kTabs, tabs_, kAnchorGrow);
@@ -219,8 +241,6 @@ void BreedingDlg::build() {
     showDateLabels();
     showCurrentDam();
   });
-  connect(add, &QToolButton::clicked, this, &BreedingDlg::onAddDam);
-  connect(remove, &QToolButton::clicked, this, &BreedingDlg::onRemoveDam);
   connect(damList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (layout_->ready) onDamSelected();
   });
@@ -234,10 +254,9 @@ void BreedingDlg::build() {
 void BreedingDlg::load(RecordId animal) {
   auto opened = std::make_unique<AnimalRecord>();
   ReadRecordInto(database_, animal, *opened, ReadAnimal);
+  animalGender_ = opened->GENDER;
   BreedingRecord& b = *breeding_;
-  auto sire = std::make_unique<AnimalRecord>();
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
-  ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
   if (b.AFID_BRD != 0) {
     LoadDamRows(this, database_, b.AFID_BRD, &dams_);
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
@@ -248,12 +267,18 @@ void BreedingDlg::load(RecordId animal) {
       NewDamRow(database_, animal, &row);
     }
   }
-  // The sire's species names the animals offered as sires and dams.
-  species_ = sire->AFID_SPE != 0 ? sire->AFID_SPE : ParentSpecies(database_, opened->AFID_SPE, kGenderMale);
-  auto* sireCombo = layout_->control<QComboBox>(kSire);
-  FillParentCombo(this, sireCombo, database_, species_, kGenderMale, 0, b.AFID_SIRE, 1);
-  sireCombo->setEnabled(!(opened->GENDER == kGenderMale && opened->AFID_ANI == b.AFID_SIRE));
-  fillDamChoice();
+  auto sire = std::make_unique<AnimalRecord>();
+  ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
+  sireSpecies_ = sire->AFID_SPE;
+  layout_->control<QLineEdit>(kSire)->setText(Str(sire->NAME));
+  // The animal the dialog was opened for stays its sire.
+  const bool sireFixed = b.AFID_SIRE != 0 && b.AFID_SIRE == opened->AFID_ANI;
+  for (int id : {kNewSire, kPickSire}) {
+    layout_->control<QWidget>(id)->setVisible(!sireFixed);
+    layout_->control<QWidget>(id)->setEnabled(!sireFixed);
+  }
+  showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+  showNotesButton(kSireNotes, b.COMMENTS);
 
   FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
   showDateLabels();
@@ -263,9 +288,9 @@ void BreedingDlg::load(RecordId animal) {
   layout_->control<QPlainTextEdit>(kBehavior)->setPlainText(Str(b.BEHAVIOR));
   showDates();
 
-  int selected = dams_.empty() ? -1 : 0;
-  for (size_t i = 0; i < dams_.size(); ++i)
-    if (dams_[i].dam.dam.AFID_ANI == animal) selected = int(i);
+  RecordId selected = dams_.empty() ? 0 : dams_.front().result.AFID_ANI;
+  for (const BreedingResultEntry& row : dams_)
+    if (row.result.AFID_ANI == animal) selected = animal;
   fillDams(selected);
   tabs_->setCurrentIndex(1);
   if (std::any_of(dams_.begin(), dams_.end(), [](const BreedingResultEntry& row) { return row.bornEventsDiffer; }))
@@ -276,17 +301,26 @@ void BreedingDlg::load(RecordId animal) {
                ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
-void BreedingDlg::fillDamChoice() {
-  auto* choice = layout_->control<QComboBox>(kDamChoice);
-  choice->clear();
-  const RecordId damSpecies = ParentSpecies(database_, species_, kGenderFemale);
-  FillParentCombo(this, choice, database_, damSpecies != 0 ? damSpecies : species_, kGenderFemale, 0, 0, 0);
+void BreedingDlg::fillDams(RecordId selectedDam) {
+  params_.currentResult = nullptr;
+  damList_->records()->clear();
+  int selected = -1;
+  for (size_t i = 0; i < dams_.size(); ++i)
+    InsertListItem(damList_, INT_MAX, DamListRow{i, CompletedListing(database_, dams_[i].dam.dam)});
+  // Rows added or removed keep the order the user chose.
+  const ListSortState order = layout_->lists[0];
+  if (order.column >= 0) damList_->records()->sortRows([order](const void* first, const void* second) {
+    return DamListCompare(first, second, order.column, order.direction);
+  });
+  for (int row = 0; row < damList_->records()->count(); ++row)
+    if (const BreedingResultEntry* dam = damOfListRow(row); dam && dam->result.AFID_ANI == selectedDam && selectedDam)
+      selected = row;
+  selectDam(selected);
 }
 
-void BreedingDlg::fillDams(int selected) {
-  damList_->records()->clear();
-  for (size_t i = 0; i < dams_.size(); ++i) InsertListItem(damList_, INT_MAX, DamListRow{i});
-  selectDam(selected);
+BreedingResultEntry* BreedingDlg::damOfListRow(int row) {
+  const auto* listed = row < 0 ? nullptr : damList_->records()->recordAt<DamListRow>(row);
+  return listed && listed->index < dams_.size() ? &dams_[listed->index] : nullptr;
 }
 
 void BreedingDlg::selectDam(int row) {
@@ -295,11 +329,112 @@ void BreedingDlg::selectDam(int row) {
 }
 
 void BreedingDlg::onDamSelected() {
-  const int row = GetSelectedListItem(damList_);
-  params_.currentResult = row >= 0 && size_t(row) < dams_.size() ? &dams_[size_t(row)] : nullptr;
-  auto* remove = layout_->control<QWidget>(kRemoveDam);
-  remove->setEnabled(params_.currentResult != nullptr);
+  params_.currentResult = damOfListRow(GetSelectedListItem(damList_));
+  showDamButtons(params_.currentResult);
   showCurrentDam();
+}
+
+void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
+  for (int id : {kRemoveDam, kDamNotes, kDamOwners}) {
+    layout_->control<QWidget>(id)->setVisible(row != nullptr);
+    layout_->control<QWidget>(id)->setEnabled(row != nullptr);
+  }
+  if (!row) return;
+  showNotesButton(kDamNotes, row->result.COMMENTS);
+  showOwnersTip(kDamOwners, row->owners, 11507, u"Dam");
+}
+
+void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
+  if (notes[0])
+    layout_->setBitmapButton(buttonId, 328, 330);
+  else
+    layout_->setBitmapButton(buttonId, 329, 331);
+}
+
+void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber,
+                                const char16_t* title) {
+  std::vector<char16_t> text(4096, u'\0');
+  CopyToBuffer(Text(10442, u"Owner(s) at time of Breeding"), text.data(), int(text.size()));
+  FormatContactNames(database_, owners, text.data(), int(text.size()));
+  layout_->setTip(buttonId, 0, text.data(), titleNumber, title);
+}
+
+RecordId BreedingDlg::sireSpecies() {
+  if (breeding_->AFID_SIRE == 0 && animalGender_ != kGenderFemale) return 0;
+  return PickSireSpecie(this, database_, dams_);
+}
+
+RecordId BreedingDlg::damSpecies() {
+  if (breeding_->AFID_SIRE != 0) return PickDamSpecie(this, database_, sireSpecies_);
+  if (animalGender_ == kGenderFemale) return PickSireSpecie(this, database_, dams_);
+  return 0;
+}
+
+void BreedingDlg::setSire(RecordId sire) {
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, sire, *record, ReadAnimal) || record->AFID_ANI == 0) return;
+  breeding_->AFID_SIRE = sire;
+  sireSpecies_ = record->AFID_SPE;
+  layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
+  if (sireOwners_.empty()) {
+    sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
+    showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+  }
+}
+
+void BreedingDlg::onPickSire() {
+  const RecordId species = sireSpecies();
+  if (species == 0) return;
+  if (const RecordId sire = PickAnimalFromList(this, database_, 11508, u"Sire", species, kGenderMale)) setSire(sire);
+}
+
+void BreedingDlg::onNewSire() {
+  const RecordId species = sireSpecies();
+  if (species == 0) return;
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, 11508, u"Sire"))
+    setSire(sire);
+}
+
+namespace {
+
+// Edits notes in the text-entry dialog titled for the sire or a dam; true after OK.
+bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const char16_t* who) {
+  std::vector<char16_t> text(8193, u'\0');
+  CopyText(notes, text.data(), 8193, 0);
+  TextEntryParams params;
+  CopyToBuffer(FillPlaceholders(Text(10780, u"Breeding Notes for %s"), {Text(whoNumber, who)}), params.title, 256);
+  params.capacity = 8193;
+  params.text = text.data();
+  if (RunTextEntryDialog(owner, params) != IDOK) return false;
+  CopyText(text.data(), notes, 8193, 0);
+  return true;
+}
+
+}  // namespace
+
+void BreedingDlg::onSireNotes() {
+  if (EditNotes(this, breeding_->COMMENTS, 11508, u"Sire")) showNotesButton(kSireNotes, breeding_->COMMENTS);
+}
+
+void BreedingDlg::onDamNotes() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (row && EditNotes(this, row->result.COMMENTS, 11507, u"Dam")) showNotesButton(kDamNotes, row->result.COMMENTS);
+}
+
+void BreedingDlg::onSireOwners() {
+  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, 10770, u"Owner at Breeding");
+  if (!picked) return;
+  sireOwners_ = std::move(*picked);
+  showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+}
+
+void BreedingDlg::onDamOwners() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, 10770, u"Owner at Breeding");
+  if (!picked) return;
+  row->owners = std::move(*picked);
+  showOwnersTip(kDamOwners, row->owners, 11507, u"Dam");
 }
 
 void BreedingDlg::showCurrentDam() {
@@ -342,7 +477,9 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
 }
 
 void BreedingDlg::onAddDam() {
-  const RecordId dam = SelectedParentKey(layout_->control<QComboBox>(kDamChoice));
+  const RecordId species = damSpecies();
+  if (species == 0) return;
+  const RecordId dam = PickAnimalFromList(this, database_, 11507, u"Dam", species, kGenderFemale);
   if (dam == 0) return;
   if (std::any_of(dams_.begin(), dams_.end(),
                   [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
@@ -351,18 +488,18 @@ void BreedingDlg::onAddDam() {
   }
   BreedingResultEntry row;
   if (!NewDamRow(database_, dam, &row)) return;
+  params_.currentResult = nullptr;  // the rows may move
   dams_.push_back(std::move(row));
-  params_.currentResult = nullptr;  // the rows moved
-  fillDams(int(dams_.size()) - 1);
+  fillDams(dam);
 }
 
 void BreedingDlg::onRemoveDam() {
-  const int row = GetSelectedListItem(damList_);
-  if (row < 0 || size_t(row) >= dams_.size()) {
+  const BreedingResultEntry* row = damOfListRow(GetSelectedListItem(damList_));
+  if (!row) {
     MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (dams_[size_t(row)].result.AFID_ANI == animal_) {
+  if (row->result.AFID_ANI == animal_) {
     MessageBox(this, Text(10614, u"This item not eligible for removal from list."), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return;
@@ -371,8 +508,8 @@ void BreedingDlg::onRemoveDam() {
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   params_.currentResult = nullptr;
-  dams_.erase(dams_.begin() + row);
-  fillDams(-1);
+  dams_.erase(dams_.begin() + (row - dams_.data()));
+  fillDams(0);
 }
 
 bool BreedingDlg::checkFields() {
@@ -382,9 +519,7 @@ bool BreedingDlg::checkFields() {
     ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
     return false;
   };
-  b.AFID_SIRE = SelectedParentKey(layout_->control<QComboBox>(kSire));
-  if (b.AFID_SIRE == 0)
-    return refuse(kSire, kFieldDropDownList, 11508, u"Sire", 10534, u"Error: Missing information");
+  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, 11508, u"Sire", 10534, u"Error: Missing information");
   int16_t code = 0;
   if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
   int16_t feeType = 0;

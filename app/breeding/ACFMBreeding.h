@@ -26,8 +26,14 @@ class BreedingDlg : public QDialog {
  public:
   static constexpr int kDialogId = 1370;
   enum ControlId : int {
+    kHelp = 6,
+    kSireGroup = 1377,
     kSireLabel = 1272,
     kSire = 1294,
+    kNewSire = 1380,
+    kPickSire = 1381,
+    kSireNotes = 1389,
+    kSireOwners = 1417,
     kFeeType = 1388,
     kFee = 1296,
     kTypeLabel = 1284,
@@ -47,9 +53,10 @@ class BreedingDlg : public QDialog {
     kRemovedCalendar = 1386,
     kRemovedCalculator = 1387,
     kDams = 1404,
-    kDamChoice = 1403,
     kAddDam = 1406,
     kRemoveDam = 1407,
+    kDamNotes = 1400,
+    kDamOwners = 1416,
     kTabs = 1307,
     kOk = 1,
     kCancel = 2,
@@ -73,8 +80,23 @@ class BreedingDlg : public QDialog {
  private:
   void build();
   void load(RecordId animal);
-  void fillDams(int selected);
-  void fillDamChoice();
+  void fillDams(RecordId selectedDam);
+  // The dam row a list row shows; null for none.
+  BreedingResultEntry* damOfListRow(int row);
+  // The species the sire or a dam is picked from (0: none, or the user cancelled).
+  RecordId sireSpecies();
+  RecordId damSpecies();
+  void setSire(RecordId sire);
+  void onPickSire();
+  void onNewSire();
+  void onSireNotes();
+  void onSireOwners();
+  void onDamNotes();
+  void onDamOwners();
+  void showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber, const char16_t* title);
+  void showNotesButton(int buttonId, const char16_t* notes);
+  // Shows the buttons of the selected dam row (hidden without one).
+  void showDamButtons(const BreedingResultEntry* row);
   void showDates();
   void showDateLabels();
   void pickDate(bool removal, bool calculator);
@@ -91,7 +113,8 @@ class BreedingDlg : public QDialog {
   std::vector<BreedingResultEntry> dams_;
   std::vector<RecordId> sireOwners_;
   RecordId animal_ = 0;
-  RecordId species_ = 0;
+  int16_t animalGender_ = 0;
+  RecordId sireSpecies_ = 0;
   BreedingEditParams params_;
   QTabWidget* tabs_ = nullptr;
   RecordListView* damList_ = nullptr;

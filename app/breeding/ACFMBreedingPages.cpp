@@ -2,6 +2,8 @@
 
 #include "breeding/ACFMBreedingCombos.h"
 
+#include "animals/ACFMAnimalList.h"
+
 #include "core/BreedingDates.h"
 #include "core/BreedingVocabulary.h"
 #include "core/DateArithmetic.h"
@@ -10,6 +12,8 @@
 #include "core/StoredTime.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/BreedingHistory.h"
+#include "db/DbError.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -72,6 +77,31 @@ QToolButton* CalculatorButton(DialogLayout* layout, int id) {
 }
 
 }  // namespace
+
+QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName) {
+  if (column == 0 && plainName) return Str(animal.NAME);
+  auto row = std::make_unique<AnimalListRow>();
+  row->animal = animal;
+  return FormatAnimalColumn(*row, column);
+}
+
+ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal) {
+  ListedAnimal listed = ListAnimal(animal);
+  CompleteAnimalRow(database, listed);
+  return listed;
+}
+
+int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName) {
+  int order = 0;
+  if (column == 5 || column == 6) {
+    const uint32_t ka = uint32_t(column == 5 ? a.BornKey : a.DiedKey);
+    const uint32_t kb = uint32_t(column == 5 ? b.BornKey : b.DiedKey);
+    order = ka < kb ? -1 : ka > kb ? 1 : 0;
+  } else {
+    order = CompareListTexts(BreedingAnimalText(a, column, plainName), BreedingAnimalText(b, column, plainName));
+  }
+  return direction < 0 ? -order : order;
+}
 
 // ---- BreedingPage ----
 
@@ -246,14 +276,34 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   layout_->registerControl(kOffspring, offspring_, kAnchorGrow);
   PrepareListView(offspring_, 1040, 2);
   offspring_->records()->setTextFunction([](const void* record, int column) {
-    const auto* entry = static_cast<const BreedingOffspring*>(record);
-    return column == 0 ? Str(entry->animal.NAME) : column == 7 ? Str(entry->animal.USERREF) : QString();
+    return BreedingAnimalText(static_cast<const OffspringListRow*>(record)->listed, column, false);
   });
+  offspring_->setSorting(1, [this](const void* first, const void* second) {
+    return CompareBreedingAnimals(static_cast<const OffspringListRow*>(first)->listed,
+                                  static_cast<const OffspringListRow*>(second)->listed, layout_->sort.column,
+                                  layout_->sort.direction, false);
+  });
+  offspring_->watchColumnChanges(1040);
   offspring_->setMinimumHeight(80);
   grid->addWidget(offspring_, 4, 0, 1, 4);
-  QToolButton* remove = layout_->addBitmapButton(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, kAnchorFixed);
-  layout_->setTip(kRemoveOffspring, 10435, u"Remove item from list", 10434, u"Remove");
-  grid->addWidget(remove, 4, 4, Qt::AlignTop);
+  auto* offspringButtons = new QVBoxLayout;
+  const auto button = [&](int id, int bitmap, int pressed, int tipNumber, const char16_t* tip, int titleNumber,
+                          const char16_t* title, void (BreedingResultsPage::*action)()) {
+    QToolButton* b = layout_->addBitmapButton(id, bitmap, pressed, kAnchorFixed);
+    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    offspringButtons->addWidget(b);
+    connect(b, &QToolButton::clicked, this, action);
+  };
+  button(kNewOffspring, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New",
+         &BreedingResultsPage::onNewOffspring);
+  button(kLinkOffspring, 332, 333, 10421, u"List of items", 10420, u"List",
+         &BreedingResultsPage::onLinkOffspring);
+  button(kEditOffspring, kBitmapEdit, kBitmapEditPressed, 10405, u"Edit item in list", 10404, u"Edit",
+         &BreedingResultsPage::onEditOffspring);
+  button(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, 10435, u"Remove item from list", 10434, u"Remove",
+         &BreedingResultsPage::onRemoveOffspring);
+  offspringButtons->addStretch(1);
+  grid->addLayout(offspringButtons, 4, 4);
 
   auto* stillbornLabel = new QLabel(QStringLiteral("Stillborn"), this);
   layout_->registerControl(kStillbornLabel, stillbornLabel);
@@ -268,7 +318,6 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
 
   connect(type_, &QComboBox::activated, this, &BreedingResultsPage::onTypeChosen);
   connect(location_, &QComboBox::activated, this, &BreedingResultsPage::onLocationChosen);
-  connect(remove, &QToolButton::clicked, this, &BreedingResultsPage::onRemoveOffspring);
   connect(offspring_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showFields(); });
   connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(text.toUInt());
@@ -309,7 +358,8 @@ void BreedingResultsPage::fill() {
 void BreedingResultsPage::fillOffspring() {
   offspring_->records()->clear();
   if (!params_.currentResult) return;
-  for (const BreedingOffspring& entry : params_.currentResult->offspring) InsertListItem(offspring_, INT_MAX, entry);
+  for (const BreedingOffspring& entry : params_.currentResult->offspring)
+    InsertListItem(offspring_, INT_MAX, OffspringListRow{entry, CompletedListing(database_, entry.animal)});
 }
 
 void BreedingResultsPage::showFields() {
@@ -327,8 +377,8 @@ void BreedingResultsPage::showFields() {
       ResultKeepsConception(type));
   set({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation},
       ResultKeepsDelivery(type));
-  set({kOffspring, kStillbornLabel, kStillborn}, ResultKeepsOffspring(type));
-  set({kRemoveOffspring}, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
+  set({kOffspring, kStillbornLabel, kStillborn, kNewOffspring, kLinkOffspring}, ResultKeepsOffspring(type));
+  set({kEditOffspring, kRemoveOffspring}, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
 }
 
 void BreedingResultsPage::onTypeChosen() {
@@ -407,12 +457,12 @@ void BreedingResultsPage::onLocationChosen() {
 void BreedingResultsPage::onRemoveOffspring() {
   BreedingResultEntry* row = params_.currentResult;
   const int selected = GetSelectedListItem(offspring_);
-  if (!row || selected < 0 || selected >= int(row->offspring.size())) return;
+  if (!row || selected < 0) return;
   if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  row->offspring.erase(row->offspring.begin() + selected);
-  fillOffspring();
+  offspring_->records()->removeRecordAt(selected);
+  rebuildOffspring();
   showFields();
 }
 
@@ -521,31 +571,43 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   auto* grid = new QGridLayout(table_);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(Label(layout_, table_, 1301, 10804, u"Conception"), 0, 0);
-  grid->addWidget(readOnlyEdit(kConception), 0, 1, 1, 3);
+  grid->addWidget(readOnlyEdit(kConception), 0, 1, 1, 4);
   grid->addWidget(Label(layout_, table_, kDeliveryLabel, 10800, u"Delivered"), 1, 0);
-  grid->addWidget(readOnlyEdit(kDelivery), 1, 1, 1, 3);
-  grid->addWidget(Label(layout_, table_, 1426, 10757, u"Min."), 2, 1);
-  grid->addWidget(Label(layout_, table_, 1428, 10758, u"Avg."), 2, 2);
-  grid->addWidget(Label(layout_, table_, 1430, 10759, u"Max."), 2, 3);
+  grid->addWidget(readOnlyEdit(kDelivery), 1, 1, 1, 4);
+  auto* countHeader = new QLabel(QStringLiteral("#"), table_);
+  layout_->registerControl(1446, countHeader);
+  grid->addWidget(countHeader, 2, 1);
+  grid->addWidget(Label(layout_, table_, 1426, 10757, u"Min."), 2, 2);
+  grid->addWidget(Label(layout_, table_, 1428, 10758, u"Avg."), 2, 3);
+  grid->addWidget(Label(layout_, table_, 1430, 10759, u"Max."), 2, 4);
   sources_ = new QButtonGroup(this);
+  const QString damSire = Text(11507, u"Dam") + QStringLiteral(" / ") + Text(11508, u"Sire");
   struct SourceRow {
-    int radio, source, number;
-    const char16_t* text;
+    int radio, source;
+    QString text;
+    int count;  // 0: the row has no count
     int edits[3];
   };
-  static constexpr SourceRow kRows[] = {{kSpecie, 0, 10321, u"Specie", {1427, 1429, 1431}},
-                                        {kBreed, 4, 10322, u"Breed", {1456, 1457, 1458}},
-                                        {kAnimal, 8, 10392, u"Animal", {1452, 1453, 1454}}};
+  const SourceRow rows[] = {{kSpecie, 0, Text(10321, u"Specie"), 0, {1427, 1429, 1431}},
+                            {kBreed, 4, Text(10322, u"Breed"), 0, {1456, 1457, 1458}},
+                            {kAnimal, 8, Text(10392, u"Animal"), 0, {1452, 1453, 1454}},
+                            {kDamHistory, 1, Text(11507, u"Dam"), 1450, {1433, 1434, 1435}},
+                            {kDamSireHistory, 2, damSire, 1451, {1437, 1438, 1439}}};
   int line = 3;
-  for (const SourceRow& row : kRows) {
-    auto* radio = new QRadioButton(Text(row.number, row.text), table_);
+  for (const SourceRow& row : rows) {
+    auto* radio = new QRadioButton(row.text, table_);
     layout_->registerControl(row.radio, radio, kAnchorFixed);
     sources_->addButton(radio, row.source);
     grid->addWidget(radio, line, 0);
+    if (row.count != 0) {
+      auto* count = readOnlyEdit(row.count);
+      count->setMaximumWidth(60);
+      grid->addWidget(count, line, 1);
+    }
     for (int i = 0; i < 3; ++i) {
       auto* edit = readOnlyEdit(row.edits[i]);
       edit->setMaximumWidth(60);
-      grid->addWidget(edit, line, i + 1);
+      grid->addWidget(edit, line, i + 2);
     }
     ++line;
   }
@@ -565,6 +627,9 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   outer->addLayout(bands);
   auto* estimate = new QLabel(this);
   estimate->setWordWrap(true);
+  // Room for the longest estimate from the start, so that a wrapped text never squeezes
+  // the table above it.
+  estimate->setMinimumHeight(estimate->fontMetrics().lineSpacing() * 3);
   layout_->registerControl(kEstimate, estimate, kAnchorGrow);
   outer->addWidget(estimate);
   auto* recalculate = new QPushButton(Text(10110, u"Recalculate"), this);
@@ -608,6 +673,18 @@ void BreedingGestationPage::fill() {
   triple({1427, 1429, 1431}, row->dam.species.GESTATION);
   triple({1456, 1457, 1458}, row->dam.breed.GESTATION);
   triple({1452, 1453, 1454}, row->dam.dam.GESTATION);
+  // A failed read keeps what the history rows showed and counts them as nothing.
+  if (!LoadDamGestationHistory(database_, &r, r.AFID_ANI, params_.breeding->AFID_SIRE, &history_)) {
+    ReportDbError(this, database_, u"ACFMBreeding", __LINE__);
+  } else {
+    const auto shown = [&](std::initializer_list<int> ids, const GestationHistory& h) {
+      const uint16_t parts[4] = {h.count, h.lowest, h.mean, h.highest};
+      int i = 0;
+      for (int id : ids) layout_->control<QLineEdit>(id)->setText(QString::number(parts[i++]));
+    };
+    shown({1450, 1433, 1434, 1435}, history_.all);
+    shown({1451, 1437, 1438, 1439}, history_.withSire);
+  }
   int source = GestationSourceOf(r.FLAGS);
   if (!sources_->button(source)) source = 0;
   sources_->button(source)->setChecked(true);
@@ -624,10 +701,12 @@ void BreedingGestationPage::onSourceChosen(int source) {
 void BreedingGestationPage::showEstimate() {
   BreedingResultEntry* row = params_.currentResult;
   const int source = sources_->checkedId();
-  const int32_t packed = source == 4 ? row->dam.breed.GESTATION
-                         : source == 8 ? row->dam.dam.GESTATION
-                                       : row->dam.species.GESTATION;
-  const GestationTriple days = GestationTriple::Unpack(packed);
+  const GestationHistory& history = source == 1 ? history_.all : history_.withSire;
+  const GestationTriple days = source == 1 || source == 2
+                                   ? GestationTriple{history.lowest, history.mean, history.highest}
+                                   : GestationTriple::Unpack(source == 4   ? row->dam.breed.GESTATION
+                                                             : source == 8 ? row->dam.dam.GESTATION
+                                                                           : row->dam.species.GESTATION);
   const GestationEstimate estimate = EstimateGestation(*params_.breeding, row->result, uint16_t(days.minimum),
                                                        uint16_t(days.average), uint16_t(days.maximum));
   for (int i = 0; i < 5; ++i) layout_->control<QLabel>(kBands[i])->setText(estimate.bands[i]);

@@ -3,10 +3,14 @@
 // straight in that row; the dialog writes the rows on OK.
 #pragma once
 
+#include "db/AnimalLists.h"
+#include "db/BreedingHistory.h"
 #include "db/BreedingResults.h"
 #include "ui/EditorPage.h"
 
 #include "TWACODBC.h"
+
+#include <vector>
 
 class DialogLayout;
 class QButtonGroup;
@@ -19,10 +23,26 @@ class QPushButton;
 class QRadioButton;
 class RecordListView;
 
+// The cells of the dams and offspring lists: those of every animal list (the dams list
+// shows the dam's plain name), born and died sorted by their date keys, the others by
+// their texts; `direction` -1 turns the order round.
+QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName);
+int CompareBreedingAnimals(const ListedAnimal& a, const ListedAnimal& b, int column, int direction, bool plainName);
+// The animal as the lists show it, with its species and breed names and dates filled.
+ListedAnimal CompletedListing(DbHandle database, const AnimalRecord& animal);
+
+// A row of the offspring list: the entry with the animal as the list shows it.
+struct OffspringListRow {
+  BreedingOffspring entry;
+  ListedAnimal listed;
+};
+
 // What the pages share with the dialog: the breeding being edited and the current row.
 struct BreedingEditParams {
   BreedingRecord* breeding = nullptr;
   BreedingResultEntry* currentResult = nullptr;
+  // Every dam row of the dialog: an animal may be offspring of one of them only.
+  std::vector<BreedingResultEntry>* dams = nullptr;
 };
 
 // The pages' side of the dialog: a new current row (or none), or the breeding's dates
@@ -90,7 +110,10 @@ class BreedingResultsPage : public BreedingPage {
     kLocationLabel = 1269,
     kLocation = 1281,
     kOffspring = 1148,
+    kNewOffspring = 1401,
+    kEditOffspring = 1405,
     kRemoveOffspring = 1409,
+    kLinkOffspring = 1410,
     kStillbornLabel = 1413,
     kStillborn = 1414,
   };
@@ -108,6 +131,18 @@ class BreedingResultsPage : public BreedingPage {
   void onLocationChosen();
   void onRemoveOffspring();
   void fillOffspring();
+  // Offspring (ACFMBreedingOffspring.cpp): a new animal, a linked one, an edit of the
+  // selected one; the row's offspring are rebuilt from the list after each change.
+  void onNewOffspring();
+  void onLinkOffspring();
+  void onEditOffspring();
+  // The species of an offspring of the breeding's sire and the current dam; 0 (after a
+  // message when the sire is missing) when there is none.
+  RecordId offspringSpecies();
+  // Runs the Offspring Information dialog on `entry`; true after OK.
+  bool runOffspringDialog(BreedingOffspring& entry);
+  void addOffspringRow(const BreedingOffspring& entry);
+  void rebuildOffspring();
   QComboBox* type_ = nullptr;
   QComboBox* location_ = nullptr;
   RecordListView* offspring_ = nullptr;
@@ -145,6 +180,8 @@ class BreedingGestationPage : public BreedingPage {
     kSpecie = 1432,
     kBreed = 1455,
     kAnimal = 1449,
+    kDamHistory = 1436,
+    kDamSireHistory = 1440,
     kProgress = 1448,
     kRecalculate = 1447,
     kEstimate = 1246,
@@ -161,6 +198,7 @@ class BreedingGestationPage : public BreedingPage {
   void onSourceChosen(int source);
   void showEstimate();
   QButtonGroup* sources_ = nullptr;
+  DamGestationHistory history_;
   QProgressBar* progress_ = nullptr;
   QWidget* table_ = nullptr;
 };

@@ -226,7 +226,9 @@ int EditDetails1Item(QWidget* window, DbHandle database) {
   const int breeding = EditDetails1Breeding(window, database);
   if (breeding >= 0) return breeding;
   const int value = EditDetails1Value(window, database);
-  return value >= 0 ? value : std::max(EditDetails1Event(window, database), 0);
+  if (value >= 0) return value;
+  const int production = EditDetails1ProductionRow(window, database);
+  return production >= 0 ? production : std::max(EditDetails1Event(window, database), 0);
 }
 
 int EditDetails2Item(QWidget* window, DbHandle database) {

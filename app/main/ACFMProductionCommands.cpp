@@ -61,3 +61,23 @@ int EditDetails2ProductionRow(QWidget* window, DbHandle database) {
     return ShowEditEggDialog(window, database, details2, row, block->egg.AFID_ANI, &block->egg);
   return -1;
 }
+
+int EditDetails1ProductionRow(QWidget* window, DbHandle database) {
+  auto* main = qobject_cast<MainDlg*>(window);
+  if (!main) return -1;
+  const ListNode* group = DetailNodeAt(main->list(MainDlg::kDetails1), GetSelectedListItem(main->list(MainDlg::kDetails1)));
+  if (!group || (group->kind != kRowMilking && group->kind != kRowEggs)) return -1;
+  RecordListView* details2 = main->list(MainDlg::kDetails2);
+  const ListNode* selected = DetailNodeAt(details2, GetSelectedListItem(details2));
+  if (!selected || selected->kind != group->kind) {
+    int first = -1;
+    for (int row = 0; row < details2->records()->count() && first < 0; ++row)
+      if (const ListNode* node = DetailNodeAt(details2, row); node && node->kind == group->kind) first = row;
+    if (first < 0) return 0;
+    SelectListRow(details2, first);
+  }
+  const MainSelection selection = GetMainSelection(main);
+  if (EditDetails2ProductionRow(window, database) != 1) return 0;
+  RefillMainLists(main, database, kRefillAnimals, selection, 0);
+  return 1;
+}

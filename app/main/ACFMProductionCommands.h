@@ -26,3 +26,8 @@ int AddEggsFromMenu(QWidget* window);
 // The editor on the selected Details-2 row when it is a milking or egg record; -1 for
 // another kind of row, else 1 when saved and 0 when not.
 int EditDetails2ProductionRow(QWidget* window, DbHandle database);
+// The editor from a milking or egg group row selected in the first details list: on the
+// group's record selected in the second list, else on its first one. -1 for another kind
+// of row, else 1 when saved (the lists then refilled, so the group's totals follow) and
+// 0 when not.
+int EditDetails1ProductionRow(QWidget* window, DbHandle database);

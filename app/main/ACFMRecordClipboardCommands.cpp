@@ -7,6 +7,7 @@
 #include "clipboards/ACFMBreedingClipboard.h"
 #include "clipboards/ACFMEggsClipboard.h"
 #include "clipboards/ACFMIncubationClipboard.h"
+#include "incubation/ACFMIncubation.h"
 #include "clipboards/ACFMMilkingClipboard.h"
 
 #include "ui/ListView.h"
@@ -41,7 +42,9 @@ bool RunRecordClipboardCommand(QWidget* window, int commandId) {
     case kCmdIncubationClipboardContext:
       // The Incubation dialog is not part of the program yet: the clipboard reviews,
       // deletes and exports eggs, and offers Add and Edit once it is handed an editor.
-      refill = ShowIncubationClipboard(window, CurrentDatabase, categorySelected, category, IncubationEditor{});
+      refill = ShowIncubationClipboard(window, CurrentDatabase, categorySelected, category, [](QWidget* owner, DbHandle database, RecordId animal, IncubationRecord& incubation) {
+        return ShowIncubationEditor(owner, database, incubation, animal, &incubation);
+      });
       break;
     case kCmdMilkingClipboard:
     case kCmdMilkingClipboardContext:

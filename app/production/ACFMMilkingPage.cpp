@@ -45,8 +45,8 @@ MilkingGeneralPage::MilkingGeneralPage(MilkingEditParams& params, DbHandle datab
   setObjectName(QStringLiteral("MilkingGeneralPage"));
   build();
   showRecord();
+  // Edit and Remove start shown; from now on they follow the milkers' selection.
   layout_->ready = true;
-  updateMilkerButtons();
 }
 
 void MilkingGeneralPage::build() {

@@ -86,7 +86,18 @@ TEST_F(ProductionTest, AddMilkingWritesTheRecordWithItsDefaultMilkersAndGroupsIt
         EXPECT_EQ(Shown(editor, ProductionPage::kDate), QString()) << "today is off";
         EXPECT_TRUE(OnPage<QRadioButton>(editor, MilkingGeneralPage::kByMachine)->isChecked());
         EXPECT_TRUE(OnPage<QRadioButton>(editor, MilkingGeneralPage::UnitButton(kMilkLiters))->isChecked());
-        EXPECT_EQ(static_cast<MilkingGeneralPage*>(editor.page())->milkers()->records()->count(), 2);
+        RecordListView* milkers = static_cast<MilkingGeneralPage*>(editor.page())->milkers();
+        EXPECT_EQ(milkers->records()->count(), 2);
+        const auto milkerButtonsShown = [&] {
+          return OnPage<QWidget>(editor, MilkingGeneralPage::kEditMilker)->isVisibleTo(&editor) &&
+                 OnPage<QWidget>(editor, MilkingGeneralPage::kRemoveMilker)->isVisibleTo(&editor);
+        };
+        EXPECT_TRUE(milkerButtonsShown()) << "Edit and Remove start shown";
+        SelectListRow(milkers, 0);
+        SelectListRow(milkers, -1);
+        EXPECT_FALSE(milkerButtonsShown()) << "then they follow the selection";
+        SelectListRow(milkers, 1);
+        EXPECT_TRUE(milkerButtonsShown());
         Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
         Type(editor, ProductionPage::kTime, u"06:30"_s);
         Type(editor, MilkingGeneralPage::kCreamWhole, u"5"_s);

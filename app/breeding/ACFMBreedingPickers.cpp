@@ -1,0 +1,162 @@
+#include "breeding/ACFMBreedingPickers.h"
+
+#include "animals/ACFMAnimalList.h"
+#include "reference/ACFMSpeciesList.h"
+
+#include "core/TextUtil.h"
+#include "db/DbError.h"
+#include "db/QueryIo.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMBreeding";
+
+// The candidates in key order, each once.
+std::vector<RecordId> MarkedInOrder(const std::vector<SpecieRecord>& species, const std::vector<RecordId>& marked) {
+  std::vector<RecordId> keys;
+  for (const SpecieRecord& s : species)
+    if (std::find(marked.begin(), marked.end(), s.AFID_SPE) != marked.end()) keys.push_back(s.AFID_SPE);
+  return keys;
+}
+
+// Every species row, sorted by key, texts trimmed. False after a reported failure.
+bool ReadAllSpecies(QWidget* window, DbHandle database, std::vector<SpecieRecord>* species) {
+  const int t = kTableSpecies;
+  auto row = std::make_unique<SpecieRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  const int ok = ForEachRow(database, TableList, t, Conditions{}, bindings, row.get(), [&](SpecieRecord& read) {
+    TrimRecordTexts(TableList, t, &read, {});
+    species->push_back(read);
+  });
+  if (!ok) {
+    ReportDbError(window, database, kModule, __LINE__);
+    return false;
+  }
+  std::sort(species->begin(), species->end(),
+            [](const SpecieRecord& a, const SpecieRecord& b) { return a.AFID_SPE < b.AFID_SPE; });
+  return true;
+}
+
+// The one candidate, or the user's choice among several in the species list.
+RecordId ChooseSpecies(QWidget* window, DbHandle database, const std::vector<SpecieRecord>& species,
+                       const std::vector<RecordId>& candidates) {
+  if (candidates.empty()) return 0;
+  if (candidates.size() == 1) return candidates.front();
+  std::vector<SpeciesListRow> rows(species.size());
+  for (size_t i = 0; i < species.size(); ++i) {
+    rows[i].specie = species[i];
+    rows[i].listed = std::find(candidates.begin(), candidates.end(), species[i].AFID_SPE) != candidates.end();
+  }
+  auto params = std::make_unique<ListDialogParams>();
+  params->db = database;
+  params->titleId = 11509;
+  CopyText(u"Select specie to display animal list", params->title, 256, 0);
+  params->columnListId = 1240;
+  params->okTextId = 10115;
+  CopyText(u"Select", params->okText, 50, 0);
+  params->cancelTextId = 10101;
+  CopyText(u"Cancel", params->cancelText, 50, 0);
+  params->fill = [&rows](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                         int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return SpeciesPickerFill(dialog, listId, compare, sortSlot, rows.data(), int(rows.size()));
+  };
+  params->cellText = SpeciesListGetText;
+  params->compare = SpeciesListCompare;
+  params->findMatch = SpeciesListFind;
+  params->select1 = SpeciesListSelect;
+  RunListDialog(window, *params);
+  return params->result1;
+}
+
+template <class Mark>
+RecordId PickSpecies(QWidget* window, DbHandle database, Mark mark) {
+  std::vector<SpecieRecord> species;
+  if (!ReadAllSpecies(window, database, &species) || species.empty()) return 0;
+  return ChooseSpecies(window, database, species, mark(species));
+}
+
+}  // namespace
+
+std::vector<RecordId> SireSpeciesCandidates(const std::vector<SpecieRecord>& species,
+                                            const std::vector<RecordId>& damSpecies) {
+  std::vector<RecordId> marked;
+  RecordId previous = -1;
+  for (RecordId dam : damSpecies) {
+    if (dam == previous) continue;
+    previous = dam;
+    marked.push_back(dam);
+    for (const SpecieRecord& s : species)
+      if (s.AFID_DAM == dam && s.AFID_SIRE != 0) marked.push_back(s.AFID_SIRE);
+  }
+  return MarkedInOrder(species, marked);
+}
+
+std::vector<RecordId> DamSpeciesCandidates(const std::vector<SpecieRecord>& species, RecordId sireSpecies) {
+  std::vector<RecordId> marked{sireSpecies};
+  for (const SpecieRecord& s : species)
+    if (s.AFID_SIRE == sireSpecies && s.AFID_DAM != 0) marked.push_back(s.AFID_DAM);
+  return MarkedInOrder(species, marked);
+}
+
+std::vector<RecordId> OffspringSpeciesCandidates(const std::vector<SpecieRecord>& species, RecordId sireSpecies,
+                                                 RecordId damSpecies) {
+  std::vector<RecordId> marked;
+  if (sireSpecies == damSpecies) marked.push_back(sireSpecies);
+  for (const SpecieRecord& s : species)
+    if (s.AFID_DAM == damSpecies && s.AFID_SIRE == sireSpecies) marked.push_back(s.AFID_SPE);
+  return MarkedInOrder(species, marked);
+}
+
+RecordId PickSireSpecie(QWidget* window, DbHandle database, const std::vector<BreedingResultEntry>& dams) {
+  std::vector<RecordId> damSpecies;
+  for (const BreedingResultEntry& row : dams) damSpecies.push_back(row.dam.dam.AFID_SPE);
+  return PickSpecies(window, database,
+                     [&](const std::vector<SpecieRecord>& s) { return SireSpeciesCandidates(s, damSpecies); });
+}
+
+RecordId PickDamSpecie(QWidget* window, DbHandle database, RecordId sireSpecies) {
+  return PickSpecies(window, database,
+                     [&](const std::vector<SpecieRecord>& s) { return DamSpeciesCandidates(s, sireSpecies); });
+}
+
+RecordId PickOffspringSpecie(QWidget* window, DbHandle database, RecordId sireSpecies, RecordId damSpecies) {
+  return PickSpecies(window, database, [&](const std::vector<SpecieRecord>& s) {
+    return OffspringSpeciesCandidates(s, sireSpecies, damSpecies);
+  });
+}
+
+RecordId PickAnimalFromList(QWidget* window, DbHandle database, int titleNumber, const char16_t* title,
+                            RecordId species, int gender) {
+  auto params = std::make_unique<ListDialogParams>();
+  params->db = database;
+  params->titleId = titleNumber;
+  CopyText(title, params->title, 256, 0);
+  params->context2 = species;
+  params->kind = static_cast<uint16_t>(gender);
+  params->columnListId = 1040;
+  params->sortSlot = 2;
+  params->okTextId = 10115;
+  CopyText(u"Select", params->okText, 50, 0);
+  params->cancelTextId = 10101;
+  CopyText(u"Cancel", params->cancelText, 50, 0);
+  params->fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+                    int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    return list ? AnimalListFill(dialog, db, list, sortSlot, category, ofSpecies, animal, ofGender) : 0;
+  };
+  params->cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
+  };
+  params->compare = [](const void* a, const void* b, QDialog* dialog) { return AnimalListCompare(a, b, dialog); };
+  params->findMatch = AnimalListFind;
+  params->select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };
+  RunListDialog(window, *params);
+  return params->result1;
+}
