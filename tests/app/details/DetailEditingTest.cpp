@@ -192,6 +192,42 @@ TEST_F(DetailEditingTest, TextEditorsStayOpenWhenTheFocusLeavesListAndNoteEditor
   EXPECT_EQ(state_.PendingFieldBits, 0x100u);
 }
 
+TEST_F(DetailEditingTest, DatePairAndTimeEditorsStayOpenWhenTheFocusLeaves) {
+  const RecordId species = AddSpecies(u"Goat", 0, 21021021);
+  const RecordId goat = AddAnimal({.name = u"Nanny", .species = species, .gender = 2});
+  const RecordId sire = AddAnimal({.name = u"Billy", .species = species, .gender = 1});
+  const RecordId units = AddListEntry(u"ml", 5);
+  const RecordId type = AddEventType(u"Treated", 7, 0x20 | 0x800);
+  EventFor(goat, type, [&](EventRecord& e) {
+    e.AFID_MEDNAME = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
+    SetText(e.DOSE, u"2.000");
+    e.AFID_UNITS = units;
+  });
+  const RecordId breeding = AddBreeding(sire, u"a20240101", u"a20240105");
+  AddResult(breeding, goat, 1, u"a20240102");
+
+  struct Case {
+    int details1Kind;
+    int kind;
+    int32_t field;
+  };
+  for (const Case& c : {Case{kRowEventLink, kRowEvent, 0x2}, Case{kRowEventLink, kRowEvent, 0x1000},
+                        Case{kRowBreedingResult, kRowBreedingResult, 0x800}}) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " field " << c.field);
+    ASSERT_NE(Show(goat, c.details1Kind), nullptr);
+    details2_.activateWindow();
+    ASSERT_TRUE(Open(c.kind, c.field));
+    other_.activateWindow();
+    other_.setFocus();
+    Settle();
+    EXPECT_TRUE(editing_->isOpen()) << "waits for Enter, Escape or a click on the list";
+    EXPECT_EQ(state_.PendingFieldBits, 0u);
+    editing_->end(true);
+    Settle();
+    EXPECT_FALSE(editing_->isOpen());
+  }
+}
+
 TEST_F(DetailEditingTest, AClickOnAnotherValueTakesTheOpenEditorFirstAndKeepsOneEditor) {
   const RecordId goat = AddAnimal(u"Nanny");
   ASSERT_NE(Show(goat, kRowAnimal), nullptr);
