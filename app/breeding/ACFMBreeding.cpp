@@ -7,6 +7,7 @@
 #include "breeding/ACFMBreedingCombos.h"
 
 #include "core/BreedingVocabulary.h"
+#include "core/GeneralOptions.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
@@ -153,7 +154,13 @@ void BreedingDlg::build() {
   label(kLocationLabel, 10307, u"Location", 2, 0);
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
-  top->addWidget(location, 2, 1);
+  auto* locationLine = new QHBoxLayout;
+  locationLine->addWidget(location, 1);
+  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  locationLine->addWidget(newLocation);
+  connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
+  top->addLayout(locationLine, 2, 1);
   dateLine(3, kDateLabel, 10317, u"Date", kDate, kTime, kDateCalendar, kDateCalculator, false);
   dateLine(4, kRemovedLabel, 10767, u"Removed", kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
   label(1389, 10789, u"Fee Type", 5, 0);
@@ -284,7 +291,7 @@ void BreedingDlg::load(RecordId animal) {
   showDateLabels();
   FillFeeTypeCombo(layout_->control<QComboBox>(kFeeType), b.FEETYPE);
   layout_->control<QLineEdit>(kFee)->setText(Str(b.FEE));
-  FillLocationCombo(this, kLocation, layout_->control<QComboBox>(kLocation), database_, b.LOCATION, 1);
+  fillLocations(b.LOCATION);
   layout_->control<QPlainTextEdit>(kBehavior)->setPlainText(Str(b.BEHAVIOR));
   showDates();
 
@@ -437,6 +444,16 @@ void BreedingDlg::onDamOwners() {
   showOwnersTip(kDamOwners, row->owners, 11507, u"Dam");
 }
 
+void BreedingDlg::fillLocations(RecordId selected) {
+  // With location tracking on there is no "no location" entry: one must be chosen.
+  FillLocationCombo(this, kLocation, layout_->control<QComboBox>(kLocation), database_, selected,
+                    GetLocationTracking() ? 0 : 1);
+}
+
+void BreedingDlg::onNewLocation() {
+  if (const RecordId added = LocationListAdd(this, database_, nullptr, 0)) fillLocations(added);
+}
+
 void BreedingDlg::showCurrentDam() {
   for (BreedingPage* page : pages_) page->showResult(params_.currentResult);
 }
@@ -539,7 +556,10 @@ bool BreedingDlg::checkFields() {
   if (fee.size() > 10) return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
   b.FEETYPE = feeType;
   CopyText(U16(fee), b.FEE, 11, 0);
-  b.LOCATION = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  auto* location = layout_->control<QComboBox>(kLocation);
+  if (location->currentIndex() < 0)
+    return refuse(kLocation, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
+  b.LOCATION = SelectedLocationKey(location);
   if (!b.DATE[0] && b.TIME != 0)
     return refuse(kDate, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
   if (!b.RMVDATE[0] && b.RMVTIME != 0)
@@ -547,7 +567,8 @@ bool BreedingDlg::checkFields() {
   if (b.DATE[0] && b.RMVDATE[0]) {
     const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
     const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
-    const bool sameDayTimes = first == second && uint32_t(b.TIME) >= uint32_t(b.RMVTIME) && (b.TIME || b.RMVTIME);
+    const bool sameDayTimes =
+        first == second && StoredTime24(b.TIME) >= StoredTime24(b.RMVTIME) && (b.TIME || b.RMVTIME);
     if (first > second || sameDayTimes) {
       int32_t flag = 0;
       GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);

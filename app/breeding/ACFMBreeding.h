@@ -42,6 +42,7 @@ class BreedingDlg : public QDialog {
     kBehavior = 1298,
     kLocationLabel = 1268,
     kLocation = 1280,
+    kNewLocation = 1408,
     kDateLabel = 1286,
     kDate = 1288,
     kTime = 1289,
@@ -93,6 +94,8 @@ class BreedingDlg : public QDialog {
   void onSireOwners();
   void onDamNotes();
   void onDamOwners();
+  void onNewLocation();
+  void fillLocations(RecordId selected);
   void showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber, const char16_t* title);
   void showNotesButton(int buttonId, const char16_t* notes);
   // Shows the buttons of the selected dam row (hidden without one).

@@ -6,6 +6,7 @@
 #include "core/BreedingVocabulary.h"
 #include "core/DecimalAmount.h"
 #include "core/StoredDate.h"
+#include "core/StoredTime.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/BreedingResults.h"
@@ -67,7 +68,7 @@ int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t*
                              Text(10534, kMissing));
   const auto earlier = uint32_t(StoredDateSortKey(earlierDate, 0));
   const auto later = uint32_t(StoredDateSortKey(laterDate, 0));
-  const bool inOrder = earlier < later || (earlier == later && uint32_t(earlierTime) < uint32_t(laterTime));
+  const bool inOrder = earlier < later || (earlier == later && StoredTime24(earlierTime) < StoredTime24(laterTime));
   const QString laterText = Label(laterLabel, laterDefault);
   if (!inOrder) {
     QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
@@ -139,7 +140,7 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
     const int32_t bred = StoredDateSortKey(c.DATE, 0);
     const int32_t removed = StoredDateSortKey(c.RMVDATE, 0);
     const bool timed = c.TIME != 0 || c.RMVTIME != 0;
-    if (bred >= removed && (bred != removed || (c.TIME >= c.RMVTIME && timed))) {
+    if (bred >= removed && (bred != removed || (StoredTime24(c.TIME) >= StoredTime24(c.RMVTIME) && timed))) {
       const bool bredLabels = BreedingTypeText(c.TYPE, nullptr, 0) == 1;
       const QString later = bredLabels ? Label(10897, u"Bred Again") : Label(10767, u"Removed");
       const QString earlier = bredLabels ? Label(10896, u"Bred") : Label(10317, u"Date");
@@ -205,7 +206,9 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
     return Refuse(window, details2, rows.rowOf(0x400), false, 10804, u"Conception", 10534, kMissing);
   if (c.TYPE >= 2 && c.TYPE <= 4 && c.DLVTIME != 0 && c.DLVDATE[0] == 0)
     return Refuse(window, details2, rows.rowOf(0x8), false, 10800, u"Delivered", 10534, kMissing);
-  if (c.TYPE >= 2 && c.TYPE <= 4 &&
+  // A result may be delivered without a known conception: the order is checked only
+  // when both dates are given.
+  if (c.TYPE >= 2 && c.TYPE <= 4 && c.CONCPTNDATE[0] && c.DLVDATE[0] &&
       !ValidateDateOrder(window, details2, c.CONCPTNDATE, c.CONCPTNTIME, rows.rowOf(0x400), 10804, u"Conception",
                          c.DLVDATE, c.DLVTIME, rows.rowOf(0x8), 10800, u"Delivered"))
     return 0;

@@ -7,6 +7,7 @@
 #include "core/BreedingDates.h"
 #include "core/BreedingVocabulary.h"
 #include "core/DateArithmetic.h"
+#include "core/GeneralOptions.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
@@ -39,6 +40,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -270,7 +272,10 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   grid->addWidget(Label(layout_, this, kLocationLabel, 10307, u"Location"), 3, 0);
   location_ = new QComboBox(this);
   layout_->registerControl(kLocation, location_, kAnchorGrowWidth);
-  grid->addWidget(location_, 3, 1, 1, 4);
+  grid->addWidget(location_, 3, 1, 1, 3);
+  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  grid->addWidget(newLocation, 3, 4);
 
   offspring_ = new RecordListView(this);
   layout_->registerControl(kOffspring, offspring_, kAnchorGrow);
@@ -318,6 +323,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
 
   connect(type_, &QComboBox::activated, this, &BreedingResultsPage::onTypeChosen);
   connect(location_, &QComboBox::activated, this, &BreedingResultsPage::onLocationChosen);
+  connect(newLocation, &QToolButton::clicked, this, &BreedingResultsPage::onNewLocation);
   connect(offspring_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showFields(); });
   connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(text.toUInt());
@@ -339,7 +345,7 @@ void BreedingResultsPage::fill() {
     show(kConception, kConceptionTime, r.CONCPTNDATE, r.CONCPTNTIME);
     show(kDelivery, kDeliveryTime, r.DLVDATE, r.DLVTIME);
     location_->clear();
-    FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, 1);
+    FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
     stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
     layout_->control<QLabel>(kDeliveryLabel)
         ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
@@ -375,7 +381,8 @@ void BreedingResultsPage::showFields() {
   type_->setEnabled(row != nullptr);
   set({kConceptionLabel, kConception, kConceptionTime, kConceptionCalendar, kConceptionCalculator},
       ResultKeepsConception(type));
-  set({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation},
+  set({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation,
+       kNewLocation},
       ResultKeepsDelivery(type));
   set({kOffspring, kStillbornLabel, kStillborn, kNewOffspring, kLinkOffspring}, ResultKeepsOffspring(type));
   set({kEditOffspring, kRemoveOffspring}, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
@@ -448,10 +455,24 @@ void BreedingResultsPage::pickDate(bool delivery, bool calculator) {
 }
 
 void BreedingResultsPage::onLocationChosen() {
-  BreedingResultEntry* row = params_.currentResult;
-  if (!row) return;
-  row->result.LOCATION = SelectedLocationKey(location_);
-  for (BreedingOffspring& entry : row->offspring) entry.bornEvent.AFID_LOC = row->result.LOCATION;
+  if (params_.currentResult) setLocation(SelectedLocationKey(location_));
+}
+
+void BreedingResultsPage::onNewLocation() {
+  if (!params_.currentResult) return;
+  const RecordId added = LocationListAdd(this, database_, nullptr, 0);
+  if (added == 0) return;
+  setLocation(added);
+  location_->clear();
+  FillLocationCombo(this, kLocation, location_, database_, added, GetLocationTracking() ? 0 : 1);
+}
+
+void BreedingResultsPage::setLocation(RecordId location) {
+  params_.currentResult->result.LOCATION = location;
+  // The list rows are what the offspring are rebuilt from, so they take the location too.
+  for (int i = 0; i < offspring_->records()->count(); ++i)
+    if (auto* listed = offspring_->records()->recordAt<OffspringListRow>(i)) listed->entry.bornEvent.AFID_LOC = location;
+  rebuildOffspring();
 }
 
 void BreedingResultsPage::onRemoveOffspring() {
@@ -586,13 +607,13 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
     int radio, source;
     QString text;
     int count;  // 0: the row has no count
-    int edits[3];
+    const int* edits;
   };
-  const SourceRow rows[] = {{kSpecie, 0, Text(10321, u"Specie"), 0, {1427, 1429, 1431}},
-                            {kBreed, 4, Text(10322, u"Breed"), 0, {1456, 1457, 1458}},
-                            {kAnimal, 8, Text(10392, u"Animal"), 0, {1452, 1453, 1454}},
-                            {kDamHistory, 1, Text(11507, u"Dam"), 1450, {1433, 1434, 1435}},
-                            {kDamSireHistory, 2, damSire, 1451, {1437, 1438, 1439}}};
+  const SourceRow rows[] = {{kSpecie, 0, Text(10321, u"Specie"), 0, kSpecieDays},
+                            {kBreed, 4, Text(10322, u"Breed"), 0, kBreedDays},
+                            {kAnimal, 8, Text(10392, u"Animal"), 0, kAnimalDays},
+                            {kDamHistory, 1, Text(11507, u"Dam"), 1450, kDamHistoryDays},
+                            {kDamSireHistory, 2, damSire, 1451, kDamSireHistoryDays}};
   int line = 3;
   for (const SourceRow& row : rows) {
     auto* radio = new QRadioButton(row.text, table_);
@@ -664,49 +685,57 @@ void BreedingGestationPage::fill() {
       ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
                 : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
                                             : Text(10800, u"Delivered"));
-  const auto triple = [&](std::initializer_list<int> ids, int32_t packed) {
-    const GestationTriple days = GestationTriple::Unpack(packed);
-    const int parts[3] = {days.minimum, days.average, days.maximum};
-    int i = 0;
-    for (int id : ids) layout_->control<QLineEdit>(id)->setText(QString::number(parts[i++]));
+  const auto show = [&](const int* ids, std::initializer_list<int> numbers) {
+    for (int number : numbers) layout_->control<QLineEdit>(*ids++)->setText(QString::number(number));
   };
-  triple({1427, 1429, 1431}, row->dam.species.GESTATION);
-  triple({1456, 1457, 1458}, row->dam.breed.GESTATION);
-  triple({1452, 1453, 1454}, row->dam.dam.GESTATION);
-  // A failed read keeps what the history rows showed and counts them as nothing.
-  if (!LoadDamGestationHistory(database_, &r, r.AFID_ANI, params_.breeding->AFID_SIRE, &history_)) {
+  const auto triple = [&](const int* ids, int32_t packed) {
+    const GestationTriple days = GestationTriple::Unpack(packed);
+    show(ids, {days.minimum, days.average, days.maximum});
+  };
+  triple(kSpecieDays, row->dam.species.GESTATION);
+  triple(kBreedDays, row->dam.breed.GESTATION);
+  triple(kAnimalDays, row->dam.dam.GESTATION);
+  // The history is read from the stored results each time (the current result with its
+  // gestation as edited here). A failed read keeps what the history rows showed and
+  // counts them as nothing.
+  DamGestationHistory history;
+  const bool loaded = LoadDamGestationHistory(database_, &r, r.AFID_ANI, params_.breeding->AFID_SIRE, &history);
+  if (!loaded) {
     ReportDbError(this, database_, u"ACFMBreeding", __LINE__);
   } else {
-    const auto shown = [&](std::initializer_list<int> ids, const GestationHistory& h) {
-      const uint16_t parts[4] = {h.count, h.lowest, h.mean, h.highest};
-      int i = 0;
-      for (int id : ids) layout_->control<QLineEdit>(id)->setText(QString::number(parts[i++]));
-    };
-    shown({1450, 1433, 1434, 1435}, history_.all);
-    shown({1451, 1437, 1438, 1439}, history_.withSire);
+    for (const auto& [count, days, h] : {std::tuple{1450, kDamHistoryDays, history.all},
+                                         std::tuple{1451, kDamSireHistoryDays, history.withSire}}) {
+      layout_->control<QLineEdit>(count)->setText(QString::number(h.count));
+      show(days, {h.lowest, h.mean, h.highest});
+    }
   }
   int source = GestationSourceOf(r.FLAGS);
   if (!sources_->button(source)) source = 0;
   sources_->button(source)->setChecked(true);
-  showEstimate();
+  const GestationHistory& chosen = source == 1 ? history.all : history.withSire;
+  showEstimate(source == 1 || source == 2 ? GestationTriple{chosen.lowest, chosen.mean, chosen.highest}
+                                          : shownDays(source));
+}
+
+GestationTriple BreedingGestationPage::shownDays(int source) const {
+  const int* ids = source == 4   ? kBreedDays
+                   : source == 8 ? kAnimalDays
+                   : source == 1 ? kDamHistoryDays
+                   : source == 2 ? kDamSireHistoryDays
+                                 : kSpecieDays;
+  const auto day = [&](int i) { return layout_->control<QLineEdit>(ids[i])->text().toInt(); };
+  return GestationTriple{day(0), day(1), day(2)};
 }
 
 void BreedingGestationPage::onSourceChosen(int source) {
   BreedingResultEntry* row = params_.currentResult;
   if (!row) return;
   row->result.FLAGS = (row->result.FLAGS & ~0xF) | source;
-  showEstimate();
+  showEstimate(shownDays(source));
 }
 
-void BreedingGestationPage::showEstimate() {
+void BreedingGestationPage::showEstimate(const GestationTriple& days) {
   BreedingResultEntry* row = params_.currentResult;
-  const int source = sources_->checkedId();
-  const GestationHistory& history = source == 1 ? history_.all : history_.withSire;
-  const GestationTriple days = source == 1 || source == 2
-                                   ? GestationTriple{history.lowest, history.mean, history.highest}
-                                   : GestationTriple::Unpack(source == 4   ? row->dam.breed.GESTATION
-                                                             : source == 8 ? row->dam.dam.GESTATION
-                                                                           : row->dam.species.GESTATION);
   const GestationEstimate estimate = EstimateGestation(*params_.breeding, row->result, uint16_t(days.minimum),
                                                        uint16_t(days.average), uint16_t(days.maximum));
   for (int i = 0; i < 5; ++i) layout_->control<QLabel>(kBands[i])->setText(estimate.bands[i]);

@@ -3,6 +3,7 @@
 // straight in that row; the dialog writes the rows on OK.
 #pragma once
 
+#include "core/DateArithmetic.h"
 #include "db/AnimalLists.h"
 #include "db/BreedingHistory.h"
 #include "db/BreedingResults.h"
@@ -109,6 +110,7 @@ class BreedingResultsPage : public BreedingPage {
     kDeliveryCalculator = 1399,
     kLocationLabel = 1269,
     kLocation = 1281,
+    kNewLocation = 1415,
     kOffspring = 1148,
     kNewOffspring = 1401,
     kEditOffspring = 1405,
@@ -129,6 +131,9 @@ class BreedingResultsPage : public BreedingPage {
   void onTypeChosen();
   void pickDate(bool delivery, bool calculator);
   void onLocationChosen();
+  void onNewLocation();
+  // The result's location, also given to the born event of every listed offspring.
+  void setLocation(RecordId location);
   void onRemoveOffspring();
   void fillOffspring();
   // Offspring (ACFMBreedingOffspring.cpp): a new animal, a linked one, an edit of the
@@ -187,6 +192,12 @@ class BreedingGestationPage : public BreedingPage {
     kEstimate = 1246,
   };
   static constexpr int kBands[5] = {1441, 1442, 1443, 1444, 1445};
+  // The minimum, average and maximum edits of each source's row.
+  static constexpr int kSpecieDays[3] = {1427, 1429, 1431};
+  static constexpr int kBreedDays[3] = {1456, 1457, 1458};
+  static constexpr int kAnimalDays[3] = {1452, 1453, 1454};
+  static constexpr int kDamHistoryDays[3] = {1433, 1434, 1435};
+  static constexpr int kDamSireHistoryDays[3] = {1437, 1438, 1439};
 
   BreedingGestationPage(BreedingEditParams& params, DbHandle database, QWidget* parent);
 
@@ -196,9 +207,11 @@ class BreedingGestationPage : public BreedingPage {
 
  private:
   void onSourceChosen(int source);
-  void showEstimate();
+  // The estimate of the chosen source's minimum, average and maximum days.
+  void showEstimate(const GestationTriple& days);
+  // The days a source's row shows.
+  GestationTriple shownDays(int source) const;
   QButtonGroup* sources_ = nullptr;
-  DamGestationHistory history_;
   QProgressBar* progress_ = nullptr;
   QWidget* table_ = nullptr;
 };

@@ -17,12 +17,7 @@ bool IsFixedKey(uint32_t key) {
 
 // A time of day on the 24-hour scale (hour x 100000 + minute x 1000 + second x 10 + 1),
 // so that 2:05 PM comes after 14:00; 0 stays "no time".
-uint32_t Time24(int32_t storedTime) {
-  if (storedTime <= 0) return 0;
-  const uint32_t minute = uint32_t(storedTime / 1000 % 100);
-  const uint32_t second = uint32_t(storedTime / 10 % 100);
-  return uint32_t(StoredTimeHour24(storedTime)) * 100000 + minute * 1000 + second * 10 + 1;
-}
+uint32_t Time24(int32_t storedTime) { return StoredTime24(storedTime); }
 
 uint32_t Seconds(uint32_t time24) { return time24 / 10 % 100; }
 

@@ -89,6 +89,13 @@ int StoredTimeHour24(int32_t storedTime) {
   return hour;
 }
 
+uint32_t StoredTime24(int32_t storedTime) {
+  if (storedTime <= 0) return 0;
+  const uint32_t minute = uint32_t(storedTime / 1000 % 100);
+  const uint32_t second = uint32_t(storedTime / 10 % 100);
+  return uint32_t(StoredTimeHour24(storedTime)) * 100000 + minute * 1000 + second * 10 + kTime24Hour;
+}
+
 int UnpackTime(int32_t storedTime, SystemTime* dateTime) {
   if (!dateTime) return 1;
   *dateTime = SystemTimeOf(ClockToday());

@@ -25,3 +25,6 @@ int32_t PackTime(const SystemTime* dateTime);
 int UnpackTime(int32_t storedTime, SystemTime* dateTime);
 // The hour of a stored time on the 24-hour clock.
 int StoredTimeHour24(int32_t storedTime);
+// A stored time on the 24-hour scale (as a 24-hour StoredTime), so that times compare in
+// the order of the day whatever their designator: 2:05 PM comes after 14:00. 0 stays 0.
+uint32_t StoredTime24(int32_t storedTime);

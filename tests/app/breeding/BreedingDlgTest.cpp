@@ -6,10 +6,14 @@
 
 #include "core/BreedingVocabulary.h"
 #include "core/Clock.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/NameDescDlg.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -90,6 +94,23 @@ class BreedingDlgTest : public EventsTest {
     Press(dialog, BreedingDlg::kAddDam);
   }
 
+  static void SetLocationTracking(bool on) {
+    const uint32_t value = on ? 1 : 0;
+    WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, u"LocationTracking");
+  }
+  // Plans the location dialog to store a location of that name, or to be cancelled for
+  // an empty one.
+  void planNewLocation(const QString& name) {
+    ui.planDialog([name](QDialog& dialog) {
+      if (name.isEmpty()) return dialog.reject();
+      Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->setText(name);
+      Press(dialog, NameDescDlg::kOkButton);
+    });
+  }
+  RecordId LocationNamed(const QString& name) {
+    return StoredOne(u"SELECT AFID_LOC FROM dbLocations WHERE NAME = '"_s + name + u"'"_s).toInt();
+  }
+
   template <class W = QWidget>
   static W* PageControl(BreedingDlg& dialog, int page, int id) {
     return static_cast<BreedingPage*>(dialog.tabs()->widget(page))->dialogLayout()->control<W>(id);
@@ -102,6 +123,7 @@ class BreedingDlgTest : public EventsTest {
 }  // namespace
 
 TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
+  const RecordId barn = AddLocation(u"Barn");
   auto breeding = std::make_unique<BreedingRecord>();
   BreedingDlg dialog(db_, *breeding, daisy_);
   dialog.show();
@@ -139,13 +161,15 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
   ASSERT_EQ(ui.boxes().size(), 1u) << "a dam already listed is refused";
 
   Control<QLineEdit>(dialog, BreedingDlg::kFee)->setText(u"12.5"_s);
+  auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+  location->setCurrentIndex(location->findText(u"Barn"_s));
   auto* feeType = Control<QComboBox>(dialog, BreedingDlg::kFeeType);
   feeType->setCurrentIndex(feeType->findData(1));
   Press(dialog, BreedingDlg::kOk);
   EXPECT_EQ(dialog.result(), 1);
 
-  EXPECT_EQ(StoredOne(u"SELECT AFID_SIRE, TYPE, TRIM(FEE), FEETYPE FROM dbBreeding"_s),
-            QStringLiteral("%1|3|12.500|1").arg(bull_));
+  EXPECT_EQ(StoredOne(u"SELECT AFID_SIRE, TYPE, TRIM(FEE), FEETYPE, LOCATION FROM dbBreeding"_s),
+            QStringLiteral("%1|3|12.500|1|%2").arg(bull_).arg(barn));
   EXPECT_EQ(Stored(u"SELECT AFID_ANI, TYPE, TRIM(CONCPTNDATE), TRIM(HEAT1) FROM dbBreedingXref ORDER BY AFID_BRX"_s),
             (QStringList{QStringLiteral("%1|1|a20200101|a20191201").arg(daisy_), QStringLiteral("%1|0||").arg(bella_)}));
   EXPECT_EQ(Stored(u"SELECT FLAGS & 95, TRIM(DATE) FROM dbReminder ORDER BY FLAGS & 95"_s),
@@ -153,10 +177,13 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
 }
 
 TEST_F(BreedingDlgTest, RefusedFieldsKeepTheDialogOpenAndWriteNothing) {
+  AddLocation(u"Barn");
   auto breeding = std::make_unique<BreedingRecord>();
   BreedingDlg dialog(db_, *breeding, bull_);
   dialog.show();
   Settle();
+  auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+  location->setCurrentIndex(location->findText(u"Barn"_s));
   EXPECT_EQ(Control<QLineEdit>(dialog, BreedingDlg::kSire)->text(), u"Bull"_s) << "opened for a bull: he is the sire";
   EXPECT_FALSE(Control(dialog, BreedingDlg::kPickSire)->isVisibleTo(&dialog));
   EXPECT_FALSE(Control(dialog, BreedingDlg::kNewSire)->isVisibleTo(&dialog));
@@ -186,6 +213,7 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   const RecordId barn = AddLocation(u"Barn");
   const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
     b.AFID_SIRE = bull_;
+    b.LOCATION = barn;
     SetText(b.DATE, u"a20190801");
   });
   const RecordId result = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
@@ -315,4 +343,103 @@ TEST_F(BreedingDlgTest, TheGestationPageOffersTheDamsHistoryOverallAndWithThisSi
   EXPECT_EQ(row({1450, 1433, 1434, 1435}), u"3 110 114 116"_s);
   EXPECT_EQ(row({1451, 1437, 1438, 1439}), u"2 110 113 116"_s) << "the two breedings of this bull";
   SaveScreenshot(dialog, "Breeding_Gestation_history");
+
+  // Recalculate reads the stored results again, the open one with its gestation as
+  // edited here; a source chosen then takes the numbers shown.
+  dialog.dams()[0].result.GESTATION = 120;
+  const RecordId later = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) { b.AFID_SIRE = otherBull; });
+  Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+    r.AFID_BRD = later;
+    r.AFID_ANI = daisy_;
+    r.TYPE = kResultDelivered;
+    r.GESTATION = 105 * 1000;
+  });
+  PageControl<QAbstractButton>(dialog, 3, BreedingGestationPage::kRecalculate)->click();
+  EXPECT_EQ(row({1450, 1433, 1434, 1435}), u"4 105 111 120"_s);
+  EXPECT_EQ(row({1451, 1437, 1438, 1439}), u"2 110 113 120"_s);
+  PageControl<QAbstractButton>(dialog, 3, BreedingGestationPage::kDamHistory)->click();
+  EXPECT_EQ(dialog.dams()[0].result.FLAGS & 0xF, 1);
+  EXPECT_EQ(PageControl<QLabel>(dialog, 3, BreedingGestationPage::kBands[0])->text(), u"0-104"_s);
+  EXPECT_EQ(PageControl<QLabel>(dialog, 3, BreedingGestationPage::kBands[4])->text(), u"121-"_s);
+}
+
+TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDamsResult) {
+  SetLocationTracking(true);
+  const RecordId bornType = AddEventType(u"Born", 3);
+  const RecordId barn = AddLocation(u"Barn");
+  const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
+    b.AFID_SIRE = bull_;
+    SetText(b.DATE, u"a20190801");
+  });
+  const RecordId result = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+    r.AFID_BRD = breeding;
+    r.AFID_ANI = daisy_;
+    r.TYPE = kResultDelivered;
+    r.LOCATION = barn;
+    SetText(r.DLVDATE, u"a20200510");
+  });
+  std::vector<RecordId> bornEvents;
+  for (const char16_t* name : {u"Calf 1", u"Calf 2"}) {
+    const RecordId calf = AddOf(name, 0);
+    Exec(QStringLiteral("UPDATE dbAnimals SET AFID_BRX = %1 WHERE AFID_ANI = %2").arg(result).arg(calf).toUtf8().constData());
+    bornEvents.push_back(AddEvent(bornType, [&](EventRecord& e) {
+      SetText(e.DATE, u"a20200510");
+      e.AFID_LOC = barn;
+    }));
+    Link(bornEvents.back(), calf);
+  }
+
+  auto record = std::make_unique<BreedingRecord>();
+  ASSERT_EQ(ReadRecordInto(db_, breeding, *record, ReadBreeding), 1);
+  BreedingDlg dialog(db_, *record, daisy_);
+  dialog.show();
+  Settle();
+  auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+  EXPECT_EQ(location->currentIndex(), -1) << "tracking offers no empty entry";
+  ui.planAnswer(IDOK);
+  Press(dialog, BreedingDlg::kOk);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, u"Location"_s);
+  EXPECT_EQ(ui.boxes()[0].text, u"Error: Missing information"_s);
+
+  planNewLocation(QString());
+  Press(dialog, BreedingDlg::kNewLocation);
+  EXPECT_EQ(location->currentIndex(), -1) << "a cancelled location chooses nothing";
+  planNewLocation(u"Hill field"_s);
+  Press(dialog, BreedingDlg::kNewLocation);
+  const RecordId hill = LocationNamed(u"Hill field"_s);
+  ASSERT_NE(hill, 0);
+  EXPECT_EQ(SelectedLocationKey(location), hill);
+
+  // The Results page's new location becomes the result's and the born location of every
+  // listed offspring, also of those left after one is removed.
+  dialog.tabs()->setCurrentIndex(1);
+  Settle();
+  auto* resultLocation = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kLocation);
+  EXPECT_EQ(resultLocation->currentText(), u"Barn"_s);
+  planNewLocation(u"Paddock"_s);
+  PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kNewLocation)->click();
+  const RecordId paddock = LocationNamed(u"Paddock"_s);
+  ASSERT_NE(paddock, 0);
+  EXPECT_EQ(SelectedLocationKey(resultLocation), paddock);
+  SaveScreenshot(dialog, "Breeding_Results_new_location");
+  BreedingResultEntry& daisy = dialog.dams()[0];
+  EXPECT_EQ(daisy.result.LOCATION, paddock);
+  ASSERT_EQ(daisy.offspring.size(), 2u);
+  for (const BreedingOffspring& calf : daisy.offspring) EXPECT_EQ(calf.bornEvent.AFID_LOC, paddock);
+  auto* offspring = PageControl<RecordListView>(dialog, 1, BreedingResultsPage::kOffspring);
+  SelectListRow(offspring, 0);
+  ui.planAnswer(IDYES);
+  PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kRemoveOffspring)->click();
+  ASSERT_EQ(daisy.offspring.size(), 1u);
+  EXPECT_EQ(daisy.offspring[0].bornEvent.AFID_LOC, paddock);
+
+  Press(dialog, BreedingDlg::kOk);
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(StoredOne(u"SELECT LOCATION FROM dbBreeding"_s).toInt(), hill);
+  EXPECT_EQ(StoredOne(u"SELECT LOCATION FROM dbBreedingXref"_s).toInt(), paddock);
+  EXPECT_EQ(Stored(QStringLiteral("SELECT e.AFID_LOC FROM dbEvent e JOIN dbEventXref x ON x.AFID_EVT = e.AFID_EVT "
+                                  "JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI WHERE a.AFID_BRX = %1")
+                       .arg(result)),
+            QStringList{QString::number(paddock)});
 }
