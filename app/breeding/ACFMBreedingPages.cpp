@@ -685,6 +685,15 @@ void BreedingGestationPage::fill() {
       ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
                 : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
                                             : Text(10800, u"Delivered"));
+  // The dates the result's type keeps; an unknown type leaves them as they are.
+  if (r.TYPE >= 0 && r.TYPE <= 5) {
+    const bool conception = ResultKeepsConception(r.TYPE), delivery = ResultKeepsDelivery(r.TYPE);
+    for (auto [id, on] : {std::pair{1301, conception}, {int(kConception), conception}, {int(kDeliveryLabel), delivery},
+                          {int(kDelivery), delivery}}) {
+      layout_->control<QWidget>(id)->setVisible(on);
+      layout_->control<QWidget>(id)->setEnabled(on);
+    }
+  }
   const auto show = [&](const int* ids, std::initializer_list<int> numbers) {
     for (int number : numbers) layout_->control<QLineEdit>(*ids++)->setText(QString::number(number));
   };

@@ -378,6 +378,13 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
     r.LOCATION = barn;
     SetText(r.DLVDATE, u"a20200510");
   });
+  Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+    r.AFID_BRD = breeding;
+    r.AFID_ANI = bella_;
+    r.TYPE = kResultConfirmed;
+    SetText(r.CONCPTNDATE, u"a20190901");
+    SetText(r.HEAT1, u"a20190810");
+  });
   std::vector<RecordId> bornEvents;
   for (const char16_t* name : {u"Calf 1", u"Calf 2"}) {
     const RecordId calf = AddOf(name, 0);
@@ -433,11 +440,20 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
   PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kRemoveOffspring)->click();
   ASSERT_EQ(daisy.offspring.size(), 1u);
   EXPECT_EQ(daisy.offspring[0].bornEvent.AFID_LOC, paddock);
+  for (int dam : {0, 1}) {
+    dialog.selectDam(dam);
+    for (int n = 0; n < dialog.tabs()->count(); ++n) {
+      dialog.tabs()->setCurrentIndex(n);
+      Settle();
+      SaveScreenshot(dialog, QStringLiteral("Breeding_stored_dam%1_%2").arg(dam).arg(n).toUtf8().constData());
+    }
+  }
 
   Press(dialog, BreedingDlg::kOk);
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(StoredOne(u"SELECT LOCATION FROM dbBreeding"_s).toInt(), hill);
-  EXPECT_EQ(StoredOne(u"SELECT LOCATION FROM dbBreedingXref"_s).toInt(), paddock);
+  EXPECT_EQ(StoredOne(QStringLiteral("SELECT LOCATION FROM dbBreedingXref WHERE AFID_BRX = %1").arg(result)).toInt(),
+            paddock);
   EXPECT_EQ(Stored(QStringLiteral("SELECT e.AFID_LOC FROM dbEvent e JOIN dbEventXref x ON x.AFID_EVT = e.AFID_EVT "
                                   "JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI WHERE a.AFID_BRX = %1")
                        .arg(result)),
