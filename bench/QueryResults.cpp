@@ -2,7 +2,8 @@
 // animal, in 20 event types, at 10 locations, a tenth of them with a second party and
 // its contact): Get Results from the press of the button to the filled, sorted result
 // list, once with every event (the Event Types criterion off) and once with a date
-// range and a comment word that keep about a tenth. Goal: results shown under 300 ms.
+// range and a comment word that keep about a tenth. Goal: results shown under 300 ms, so
+// the time runs until the list has laid out and painted its first page.
 #include "queries/ACFMQuery.h"
 
 #include "core/TextBuffer.h"
@@ -17,6 +18,7 @@
 
 #include "QtBenchmarkMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -158,9 +160,13 @@ void RunGetResults(benchmark::State& state, bool selective) {
     OnPage<QRadioButton>(dialog, 5, 1895)->click();  // Contains (Any)
     OnPage<QLineEdit>(dialog, 5, 1898)->setText(QStringLiteral("blue"));
   }
+  dialog.show();
+  QApplication::processEvents();
   int rows = 0;
   for (auto _ : state) {
     dialog.getResults();
+    QApplication::processEvents();
+    dialog.results()->viewport()->repaint();
     rows = dialog.results()->records()->count();
   }
   state.counters["rows"] = rows;

@@ -230,6 +230,7 @@ QueryDlg::QueryDlg(QueryParams& params, QWidget* parent) : QDialog(parent), para
     results_->watchColumnChanges(info->columnSet);
   }
   UseQueryResultRows(results_);
+  results_->records()->setTextsOnDemand(true);  // long results: texts of the rows shown
   results_->setSorting(1, [this](const void* a, const void* b) {
     return QueryResultCompare(*static_cast<const QueryResultRow*>(a), *static_cast<const QueryResultRow*>(b),
                               layout_->sort.column, layout_->sort.direction);

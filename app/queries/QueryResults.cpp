@@ -10,6 +10,7 @@
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListSortTexts.h"
 #include "ui/ListView.h"
 
 #include <QCollator>
@@ -35,13 +36,10 @@ enum FinancialColumn {
   kFnAnimal, kFnAssociation, kFnAccount, kFnCategory, kFnType, kFnNumber, kFnDate, kFnAmount, kFnPayee, kFnMemo
 };
 
-uint32_t DateFlags(bool longWords) {
-  return (IsRegionalDateDisplay() ? kDateNumeric : 0u) | (longWords ? kDateLongWords : 0u);
-}
-
-QString DateText(const QString& date, int32_t time, bool longWords = false) {
+QString DateText(const QueryCellStyle& style, const QString& date, int32_t time, bool longWords = false) {
   if (date.isEmpty()) return {};
-  QString text = FormatStoredDate(date, DateFlags(longWords));
+  const uint32_t flags = (style.regionalDates ? kDateNumeric : 0u) | (longWords ? kDateLongWords : 0u);
+  QString text = FormatStoredDate(date, flags);
   if (time != 0) text += QLatin1Char(' ') + FormatTime(time);
   return text;
 }
@@ -49,8 +47,17 @@ QString DateText(const QString& date, int32_t time, bool longWords = false) {
 // "YYYY-MM-DD hh:mm:ss" of a TIMESTAMP.
 QString TimestampText(const QString& stamp) {
   if (stamp.size() < 14) return stamp;
-  return stamp.mid(0, 4) + u'-' + stamp.mid(4, 2) + u'-' + stamp.mid(6, 2) + u' ' + stamp.mid(8, 2) + u':' +
-         stamp.mid(10, 2) + u':' + stamp.mid(12, 2);
+  QString text(19, u' ');
+  const QChar* from = stamp.constData();
+  QChar* to = text.data();
+  int at = 0;
+  for (int i = 0; i < 14; ++i) {
+    if (i == 4 || i == 6) to[at++] = u'-';
+    if (i == 10 || i == 12) to[at++] = u':';
+    if (i == 8) ++at;  // the space between date and time
+    to[at++] = from[i];
+  }
+  return text;
 }
 
 QString QuantityText(uint32_t quantity) {
@@ -84,6 +91,9 @@ QString AssociationText(int16_t target) {
 // Sort key of a stored date: its earlier end.
 uint32_t DateKey(const QString& date) { return uint32_t(StoredDateSortKey(date, 0)); }
 
+// The date key of a row: the one its filler worked out for the sort, else from the date.
+uint32_t DateKey(const QueryResultRow& row) { return row.dateKey >= 0 ? uint32_t(row.dateKey) : DateKey(row.date); }
+
 uint32_t Time24(int32_t time) {
   if (time <= 0) return 0;
   return uint32_t(StoredTimeHour24(time)) * 100000 + uint32_t(time % 100000 - time % 10) + 1;
@@ -98,7 +108,7 @@ int CompareTexts(const QString& a, const QString& b) { return CompareListTexts(a
 // ---- Rows ----
 
 QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& joined,
-                              const EventTypeRecord& type) {
+                              const QueryEventTypeTexts& type) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
@@ -110,8 +120,8 @@ QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoi
   row.endDate = Str(joined.event.DATE2);
   row.comment = Str(joined.event.COMMENT);
   row.timestamp = Str(joined.event.TIMESTAMP);
-  row.eventTypeName = Str(type.NAME);
-  row.secondParty = Str(type.PARTY2).trimmed();
+  row.eventTypeName = type.name;
+  row.secondParty = type.secondParty;
   return row;
 }
 
@@ -334,15 +344,21 @@ void QueryNames::resolve(QueryResultRow& row) {
 
 // ---- Texts and order ----
 
+QueryCellStyle CurrentQueryCellStyle() { return QueryCellStyle{IsRegionalDateDisplay() != 0}; }
+
 QString QueryResultItemText(const QueryResultRow& row, int column) {
+  return QueryResultItemText(row, column, CurrentQueryCellStyle());
+}
+
+QString QueryResultItemText(const QueryResultRow& row, int column, const QueryCellStyle& style) {
   switch (row.rowType) {
     case kQueryEvents:
       switch (column) {
         case kEvAnimal: return row.animalName;
         case kEvSpecie: return row.speciesName;
         case kEvEvent: return row.eventTypeName;
-        case kEvDate: return DateText(row.date, 0);
-        case kEvEndDate: return DateText(row.endDate, 0);
+        case kEvDate: return DateText(style, row.date, 0);
+        case kEvEndDate: return DateText(style, row.endDate, 0);
         case kEvLocation: return row.locationName;
         case kEvComment: return row.comment;
         case kEvModified: return TimestampText(row.timestamp);
@@ -354,7 +370,7 @@ QString QueryResultItemText(const QueryResultRow& row, int column) {
         case kMkAnimal: return row.animalName;
         case kMkSpecie: return row.speciesName;
         case kMkBreed: return row.breedName;
-        case kMkDate: return DateText(row.date, row.time);
+        case kMkDate: return DateText(style, row.date, row.time);
         case kMkQuantity: return QuantityText(row.quantity);
         case kMkLocation: return row.locationName;
         case kMkHow: return HowText(row.how);
@@ -366,7 +382,7 @@ QString QueryResultItemText(const QueryResultRow& row, int column) {
         case kEgAnimal: return row.animalName;
         case kEgSpecie: return row.speciesName;
         case kEgBreed: return row.breedName;
-        case kEgDate: return DateText(row.date, row.time);
+        case kEgDate: return DateText(style, row.date, row.time);
         case kEgCount: return QString::number(row.quantity);
         case kEgSize: return row.sizeName;
         case kEgWeight: return WeightText(row.weight);
@@ -383,7 +399,7 @@ QString QueryResultItemText(const QueryResultRow& row, int column) {
         case kFnCategory: return row.categoryName;
         case kFnType: return FinancialTypeText(row.financialType);
         case kFnNumber: return row.number;
-        case kFnDate: return DateText(row.date, 0, true);
+        case kFnDate: return DateText(style, row.date, 0, true);
         case kFnAmount: return row.amountText;
         case kFnPayee: return row.payee;
         case kFnMemo: return row.memo;
@@ -403,9 +419,18 @@ int FirstOf(Steps... steps) {
   return result;
 }
 
+// The cell texts of two rows: the ones the list keeps while it sorts, else worked out.
+int CompareCellTexts(const QueryResultRow& a, const QueryResultRow& b, int column) {
+  const QString* keptA = KeptTextWhileSorting(&a, column);
+  const QString* keptB = KeptTextWhileSorting(&b, column);
+  if (keptA && keptB) return CompareTexts(*keptA, *keptB);
+  const QueryCellStyle style = CurrentQueryCellStyle();
+  return CompareTexts(QueryResultItemText(a, column, style), QueryResultItemText(b, column, style));
+}
+
 int CompareRanksOrTexts(const QueryResultRow& a, const QueryResultRow& b, int n, int column) {
   if (a.rank[n] != 0 && b.rank[n] != 0) return Sign(int64_t(a.rank[n]) - b.rank[n]);
-  return CompareTexts(QueryResultItemText(a, column), QueryResultItemText(b, column));
+  return CompareCellTexts(a, b, column);
 }
 
 int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
@@ -415,12 +440,12 @@ int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
 }
 
 int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column) {
-  const auto date = [&] { return Sign(int64_t(DateKey(a.date)) - DateKey(b.date)); };
+  const auto date = [&] { return Sign(int64_t(DateKey(a)) - DateKey(b)); };
   const auto time = [&] { return Sign(int64_t(Time24(a.time)) - Time24(b.time)); };
   const auto litres = [&] {
     return Sign(int64_t(ConvertQuantity(a.quantity, kUnitLiters) / 100) - ConvertQuantity(b.quantity, kUnitLiters) / 100);
   };
-  const auto text = [&] { return CompareTexts(QueryResultItemText(a, column), QueryResultItemText(b, column)); };
+  const auto text = [&] { return CompareCellTexts(a, b, column); };
   const auto rankOrText = [&](int n, int textColumn) {
     return [&a, &b, n, textColumn] { return CompareRanksOrTexts(a, b, n, textColumn); };
   };
@@ -466,8 +491,8 @@ int QueryResultCompare(const QueryResultRow& first, const QueryResultRow& second
 }
 
 void UseQueryResultRows(RecordListView* list) {
-  list->records()->setTextFunction([](const void* record, int column) {
-    return QueryResultItemText(*static_cast<const QueryResultRow*>(record), column);
+  list->records()->setTextFunction([style = CurrentQueryCellStyle()](const void* record, int column) {
+    return QueryResultItemText(*static_cast<const QueryResultRow*>(record), column, style);
   });
 }
 
@@ -475,24 +500,28 @@ namespace {
 
 // Places the rows' first three default-order texts by the list's collation once, so
 // that sorting many rows compares numbers.
-void RankTexts(std::vector<std::unique_ptr<QueryResultRow>>& rows) {
+void RankTexts(std::vector<std::unique_ptr<QueryResultRow>>& rows, const QueryCellStyle& style) {
   if (rows.empty()) return;
   const QCollator collator = ListCollator();
   for (int n = 0; n < 3; ++n) {
-    std::vector<QString> distinct;
-    distinct.reserve(rows.size());
-    for (const auto& row : rows) distinct.push_back(QueryResultItemText(*row, n));
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    std::stable_sort(distinct.begin(), distinct.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // Each distinct text once; the rows point at its place, filled in below.
     std::unordered_map<QString, int> place;
+    std::vector<int*> placeOfRow;
+    placeOfRow.reserve(rows.size());
+    for (const auto& row : rows) placeOfRow.push_back(&place.try_emplace(QueryResultItemText(*row, n, style), 0).first->second);
+    std::vector<const QString*> distinct;
+    distinct.reserve(place.size());
+    for (const auto& entry : place) distinct.push_back(&entry.first);
+    std::sort(distinct.begin(), distinct.end(), [&](const QString* a, const QString* b) {
+      const int order = collator.compare(*a, *b);
+      return order != 0 ? order < 0 : *a < *b;
+    });
     int rank = 0;
     for (size_t i = 0; i < distinct.size(); ++i) {
-      if (i == 0 || collator.compare(distinct[i - 1], distinct[i]) != 0) ++rank;
-      place[distinct[i]] = rank;
+      if (i == 0 || collator.compare(*distinct[i - 1], *distinct[i]) != 0) ++rank;
+      place[*distinct[i]] = rank;
     }
-    for (auto& row : rows) row->rank[n] = place[QueryResultItemText(*row, n)];
+    for (size_t i = 0; i < rows.size(); ++i) rows[i]->rank[n] = *placeOfRow[i];
   }
 }
 
@@ -507,12 +536,17 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
   };
   int result = 0;
   switch (params.QueryType) {
-    case kQueryEvents:
+    case kQueryEvents: {
+      // Each type's texts made once and shared by its rows.
+      std::unordered_map<RecordId, QueryEventTypeTexts> types;
       result = ReadEventQueryRows(dialog, params.Db, criteria,
                                   [&](const EventXrefEventJoinRecord& r, const EventTypeRecord& type) {
-                                    keep(EventResultRow(params, r, type));
+                                    auto [entry, added] = types.try_emplace(type.AFID_ETY);
+                                    if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
+                                    keep(EventResultRow(params, r, entry->second));
                                   });
       break;
+    }
     case kQueryMilking:
       result = ReadMilkingQueryRows(dialog, params.Db, criteria,
                                     [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r)); });
@@ -528,12 +562,18 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
       break;
     default: break;
   }
-  RankTexts(rows);
+  UseQueryResultRows(list);  // the style the texts of this fill are shown in
+  const QueryCellStyle style = CurrentQueryCellStyle();
+  RankTexts(rows, style);
+  for (auto& row : rows) row->dateKey = DateKey(row->date);
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
     return QueryResultCompare(*a, *b, -1, 1) < 0;
   });
-  // Header clicks compare texts, not the ranks of this fill.
-  for (auto& row : rows) row->rank[0] = row->rank[1] = row->rank[2] = 0;
+  // Header clicks compare texts, not the ranks of this fill; an edit may change the date.
+  for (auto& row : rows) {
+    row->rank[0] = row->rank[1] = row->rank[2] = 0;
+    row->dateKey = -1;
+  }
   DialogLayout* layout = DialogLayout::Of(list);
   ResetListSort(layout, 1);
   SetListSortArrow(list, -1, 1);

@@ -61,8 +61,10 @@ struct QueryResultRow {
   QString accountName;
   QString categoryName;
   QString amountText;
-  // The default order's places of the first three texts, set by the filler.
+  // The default order's places of the first three texts and the date's sort key, set by
+  // the filler for its sort only.
   int rank[3] = {0, 0, 0};
+  int64_t dateKey = -1;
 };
 
 // The names a fill looks up by key, each table read once on first need.
@@ -83,15 +85,29 @@ class QueryNames {
   const QueryParams& params_;
 };
 
+// How cells show what the user set outside the dialog (dates in the regional order or
+// not); read once per fill, not once per cell.
+struct QueryCellStyle {
+  bool regionalDates = false;
+};
+QueryCellStyle CurrentQueryCellStyle();
+
 // The text of one cell (column index in the type's column set); empty outside 1 to 5.
-QString QueryResultItemText(const QueryResultRow& row, int column);
+QString QueryResultItemText(const QueryResultRow& row, int column, const QueryCellStyle& style);
+QString QueryResultItemText(const QueryResultRow& row, int column);  // in the current style
 // Negative, 0 or positive; `column` -1 is the default order (ranks, dates, times...),
 // `direction` 1 or -1 turns the whole order round.
 int QueryResultCompare(const QueryResultRow& first, const QueryResultRow& second, int column, int direction);
 
+// The texts an event row shows of its event type.
+struct QueryEventTypeTexts {
+  QString name;
+  QString secondParty;  // PARTY2, trimmed
+};
+
 // The rows a filler made from a database row (display fields not yet resolved).
 QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& row,
-                              const EventTypeRecord& type);
+                              const QueryEventTypeTexts& type);
 QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row);
 QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row);
 QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& record);

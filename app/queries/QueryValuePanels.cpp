@@ -227,8 +227,14 @@ void QueryWeightPanel::enableControls() {
 
 void QueryWeightPanel::switchUnit(int radioId) {
   auto* label = layout_->control<QLabel>(kLabel);
-  SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
+  // The unit switch converts only an enabled pair; the second weight is disabled while
+  // its modifier hides it, yet it must be in the new unit when Between shows it again.
+  QLineEdit* whole2 = edit(kWhole2);
+  const bool secondEnabled = whole2->isEnabled();
+  whole2->setEnabled(true);
+  SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label, whole2, layout_->control<QLabel>(kSeparator2),
                           edit(kFraction2));
+  whole2->setEnabled(secondEnabled);
   params_.UnitChoice = SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label, edit(kWhole1),
                                                layout_->control<QLabel>(kSeparator1), edit(kFraction1));
   edit(kWhole1)->setFocus();

@@ -42,11 +42,13 @@ void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
   for (int16_t ordinal : ordinals) bindings[n++].ordinal = ordinal;
 }
 
-// Runs a cursor to its end; a failed open or fetch is reported, whenever it comes.
+// Runs a cursor to its end; a failed open or fetch is reported, whenever it comes. Every
+// read selects its row's own key, so its rows are distinct without asking the database
+// to sort them out.
 template <class Record, class Take>
 int ReadRows(QWidget* window, DbHandle database, TableDescriptor* list, int id, const Conditions& conditions,
              ColumnBinding* bindings, Record* row, const char16_t* module, int line, Take take) {
-  const int result = ForEachRow(database, list, id, conditions, bindings, row, take, kOpSelectDistinctCursor);
+  const int result = ForEachRow(database, list, id, conditions, bindings, row, take, kOpSelectCursor);
   if (!result) ReportDbError(window, database, module, line);
   return result;
 }

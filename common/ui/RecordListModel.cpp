@@ -67,6 +67,12 @@ int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
   if (position < 0 || position > count()) position = count();
   if (rows.empty()) return position;
   for (Row& row : rows) computeTexts(row);
+  if (rows_.empty()) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    return 0;
+  }
   beginInsertRows(QModelIndex(), position, position + static_cast<int>(rows.size()) - 1);
   rows_.insert(rows_.begin() + position, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
@@ -115,14 +121,25 @@ void RecordListModel::setChecked(int row, bool checked) {
 }
 
 QString RecordListModel::cellText(int row, int column) const {
-  if (row < 0 || row >= count() || column < 0 || column >= static_cast<int>(rows_[row].texts.size())) return {};
-  return rows_[row].texts[column];
+  if (row < 0 || row >= count()) return {};
+  const std::vector<QString>& texts = textsOf(rows_[row]);
+  return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
 }
 
-void RecordListModel::computeTexts(Row& row) const {
-  row.texts.assign(titles_.size(), QString());
-  if (!textFunction_) return;
-  for (int column = 0; column < titles_.size(); ++column) row.texts[column] = textFunction_(row.record.get(), column);
+void RecordListModel::computeTexts(const Row& row) const {
+  row.textsKept = false;
+  row.texts.clear();
+  if (!textsOnDemand_) textsOf(row);
+}
+
+const std::vector<QString>& RecordListModel::textsOf(const Row& row) const {
+  if (!row.textsKept) {
+    row.texts.assign(titles_.size(), QString());
+    if (textFunction_)
+      for (int column = 0; column < titles_.size(); ++column) row.texts[column] = textFunction_(row.record.get(), column);
+    row.textsKept = true;
+  }
+  return row.texts;
 }
 
 void RecordListModel::refreshRow(int row) {
@@ -141,7 +158,7 @@ void RecordListModel::sortRows(const Comparator& comparator) {
   if (!comparator) return;
   std::unordered_map<const void*, const std::vector<QString>*> texts;
   texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.emplace(row.record.get(), &row.texts);
+  for (const Row& row : rows_) texts.emplace(row.record.get(), &textsOf(row));
   const auto* outer = g_sortingTexts;
   g_sortingTexts = &texts;
   reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
@@ -156,8 +173,9 @@ const QString* KeptTextWhileSorting(const void* record, int column) {
 }
 
 void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {
-  const auto text = [column](const Row& row) {
-    return column >= 0 && column < static_cast<int>(row.texts.size()) ? row.texts[column] : QString();
+  const auto text = [this, column](const Row& row) {
+    const std::vector<QString>& texts = textsOf(row);
+    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
   };
   reorder([&](const Row& a, const Row& b) { return collator.compare(text(a), text(b)) * direction < 0; });
 }
@@ -202,8 +220,10 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count()) return {};
   const Row& row = rows_[index.row()];
   switch (role) {
-    case Qt::DisplayRole:
-      return index.column() < static_cast<int>(row.texts.size()) ? row.texts[index.column()] : QString();
+    case Qt::DisplayRole: {
+      const std::vector<QString>& texts = textsOf(row);
+      return index.column() < static_cast<int>(texts.size()) ? texts[index.column()] : QString();
+    }
     case Qt::TextAlignmentRole:
       return index.column() < static_cast<int>(alignments_.size()) ? QVariant(alignments_[index.column()].toInt())
                                                                   : QVariant();

@@ -1,7 +1,9 @@
 // The one model behind every list of the programs: a row per record the model owns,
 // cell texts from the owner's text function, computed when the row goes in and kept
 // (painting never calls the owner), an optional check box per row, and ordering by the
-// owner's comparator. Rows are freed when the list is cleared for a refill.
+// owner's comparator. Rows are freed when the list is cleared for a refill. A long list
+// whose text function only formats what its records hold may have the texts of a row
+// worked out when the row is first shown or asked for instead (then kept).
 #pragma once
 
 #include <QAbstractItemModel>
@@ -27,6 +29,8 @@ class RecordListModel : public QAbstractItemModel {
 
   void setTextFunction(TextFunction textFunction);
   void setCheckable(bool checkable);
+  // Texts of a row on its first need rather than when it goes in.
+  void setTextsOnDemand(bool onDemand) { textsOnDemand_ = onDemand; }
   bool checkable() const { return checkable_; }
 
   // Columns: titles and alignments (Qt flags); the rows' texts are computed again.
@@ -51,7 +55,8 @@ class RecordListModel : public QAbstractItemModel {
       rows.push_back(Row{{new T(std::move(record)), +[](void* p) { delete static_cast<T*>(p); }}, &typeid(T), {}, false});
     return insertOwnedRows(position, std::move(rows));
   }
-  // Appends records the caller made, in their order, as one insertion (for long lists).
+  // Appends records the caller made, in their order, as one insertion (for long lists;
+  // into an empty list as one reset).
   template <class T>
   void appendRecords(std::vector<std::unique_ptr<T>> records) {
     std::vector<void*> owned;
@@ -106,18 +111,22 @@ class RecordListModel : public QAbstractItemModel {
   struct Row {
     std::unique_ptr<void, void (*)(void*)> record;
     const std::type_info* type;
-    std::vector<QString> texts;
+    mutable std::vector<QString> texts;
     bool checked = false;
+    mutable bool textsKept = false;
   };
 
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
-  void computeTexts(Row& row) const;
+  void computeTexts(const Row& row) const;
+  // The row's texts, worked out first when they are not kept yet.
+  const std::vector<QString>& textsOf(const Row& row) const;
 
   TextFunction textFunction_;
   bool checkable_ = false;
+  bool textsOnDemand_ = false;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
   std::vector<Row> rows_;

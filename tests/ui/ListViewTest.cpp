@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QStringList Column(const RecordListView* view, int column) {
@@ -268,6 +271,45 @@ TEST(ListView, TextsAreComputedOnceAndCheckBoxesToggle) {
   EXPECT_TRUE(view.records()->isChecked(1));
   view.records()->refreshRow(1);
   EXPECT_EQ(calls, 6);
+}
+
+TEST(ListView, TextsOnDemandAreWorkedOutForTheRowsShownAndKept) {
+  RecordListView view;
+  view.resize(200, 120);
+  SetupListColumns(&view, 0, 1015, u"", u"", true);
+  std::vector<int> asked;
+  view.records()->setTextFunction([&asked](const void* record, int) {
+    asked.push_back(*static_cast<const int*>(record));
+    return QString::number(*static_cast<const int*>(record));
+  });
+  view.records()->setTextsOnDemand(true);
+  int resets = 0, inserts = 0;
+  QObject::connect(view.records(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(view.records(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+  std::vector<std::unique_ptr<int>> rows;
+  for (int n = 1000; n > 0; --n) rows.push_back(std::make_unique<int>(n));
+  view.records()->appendRecords(std::move(rows));
+  EXPECT_EQ(resets, 1) << "an empty list is filled in one reset";
+  EXPECT_EQ(inserts, 0);
+  EXPECT_TRUE(asked.empty());
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LT(asked.size(), 100u) << "only the rows on the first page";
+  const size_t shown = asked.size();
+  view.viewport()->repaint();
+  EXPECT_EQ(asked.size(), shown) << "kept once worked out";
+  EXPECT_EQ(view.records()->cellText(999, 0), "1");
+  EXPECT_EQ(asked.back(), 1);
+  *view.records()->recordAt<int>(999) = 5;
+  view.records()->refreshRow(999);
+  EXPECT_EQ(view.records()->cellText(999, 0), "5") << "a refreshed row is asked again";
+  view.records()->sortRowsByText(0, 1, QCollator());
+  EXPECT_EQ(view.records()->cellText(0, 0), "10");  // texts compared: "10" < "100" < "1000" < "11"
+  // Sorting worked out the rows not yet kept: every row's two texts once, and the
+  // refreshed row's twice.
+  EXPECT_EQ(asked.size(), 2u * 1000 + 2);
 }
 
 TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {

@@ -5,12 +5,22 @@
 #include "queries/QueryListPanels.h"
 #include "queries/QueryResults.h"
 
+#include "queries/QueryProductionPanels.h"
+#include "queries/QueryValuePanels.h"
+
+#include "events/ACFMEvent.h"
+#include "events/ACFMEventGeneralPage.h"
 #include "finance/ACFMFinancial.h"
+#include "production/ACFMEggs.h"
+#include "production/ProductionEditDlg.h"
 
 #include "core/PromptSettings.h"
+#include "core/Quantity.h"
 #include "core/SettingsStore.h"
+#include "db/FarmOptions.h"
 #include "db/SpeciesRules.h"
 #include "ui/ListView.h"
+#include "ui/QuantityEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -105,14 +115,17 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   Link(shorn, ram);
   const RecordId dipped = AddEvent(dipping, u"a20230301");
   Link(dipped, ewe);
-  const RecordId bob = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Bob"); });
-  for (RecordId event : {shorn, dipped}) {
+  const RecordId bob = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"  Bob  "); });
+  const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Owner"); });
+  const auto linkContact = [&](RecordId record, int16_t target, RecordId contact) {
     Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
-      x.AFID_XXX = event;
-      x.TARGET = 2;
-      x.AFID_CON = bob;
+      x.AFID_XXX = record;
+      x.TARGET = target;
+      x.AFID_CON = contact;
     });
-  }
+  };
+  for (RecordId event : {shorn, dipped}) linkContact(event, 2, bob);
+  linkContact(shorn, 1, owner);  // an animal's link with the event's key: not the event's
   params_->QueryType = kQueryEvents;
   params_->JoinId = kJoinEventXrefEvent;
   params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
@@ -373,4 +386,201 @@ TEST_F(QueryTest, FinancialResultsShowAmountsAndAnEditRefreshesTheRow) {
   dialog.editSelected(true);
   EXPECT_EQ(Column(results, 8)[0], "Market");
   EXPECT_EQ(StoredOne("SELECT PAYEE FROM dbFinancial WHERE AMOUNT = 0").trimmed(), "Market");
+}
+
+namespace {
+
+// The editor on the General page of the event link the query listed.
+template <class W = QWidget>
+W* EventGeneral(EditEventDlg& editor, int id) {
+  return DialogLayout::Of(editor.page(kEventGeneralPage))->control<W>(id);
+}
+
+template <class W = QWidget>
+W* EggGeneral(ProductionEditDlg& editor, int id) {
+  return DialogLayout::Of(editor.page())->control<W>(id);
+}
+
+}  // namespace
+
+TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {
+  const RecordId ewe = AddAnimal(u"Ewe");
+  const RecordId pen = AddLocation(u"Pen");
+  const RecordId dipping = AddEventType(u"Dipping", 7, 0, pen);
+  const RecordId dipped = AddEvent(dipping, [&](EventRecord& e) {
+    SetText(e.DATE, u"a20240105");
+    SetText(e.COMMENT, u"Blue tag");
+    e.AFID_LOC = pen;
+  });
+  Link(dipped, ewe);
+  params_->QueryType = kQueryEvents;
+  params_->JoinId = kJoinEventXrefEvent;
+  params_->SkipEventTypes = 1;
+  params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
+  params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
+  params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
+  QueryDlg& dialog = Open();
+  ASSERT_EQ(dialog.getResults(), 1);
+  RecordListView* results = dialog.results();
+  ASSERT_EQ(results->records()->count(), 1);
+  const auto editComment = [&](const QString& comment, bool save) {
+    SelectListRow(results, 0);
+    ui.planDialog([comment, save](QDialog& d) {
+      auto& editor = static_cast<EditEventDlg&>(d);
+      Settle();
+      EventGeneral<QLineEdit>(editor, EventGeneralPage::kComment)->setText(comment);
+      Press(editor, save ? EditEventDlg::kOk : EditEventDlg::kCancel);
+    });
+    dialog.editSelected(true);
+  };
+
+  // Cancel: what was typed reaches neither the row nor the farm.
+  editComment(u"Red tag"_s, false);
+  EXPECT_EQ(Column(results, 6), QStringList{"Blue tag"});
+  EXPECT_EQ(StoredOne("SELECT COMMENT FROM dbEvent").trimmed(), "Blue tag");
+  // OK: the saved event is read again and the row shows it.
+  editComment(u"Red tag"_s, true);
+  EXPECT_EQ(StoredOne("SELECT COMMENT FROM dbEvent").trimmed(), "Red tag");
+  EXPECT_EQ(Column(results, 6), QStringList{"Red tag"});
+  EXPECT_EQ(Column(results, 0), QStringList{"Ewe"});
+  EXPECT_EQ(Column(results, 2), QStringList{"Dipping"});
+
+  // A refused delete keeps the row; a delete that went through removes it.
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbEventXref BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  SelectListRow(results, 0);
+  ui.planAnswer(IDYES);
+  dialog.deleteSelected();
+  EXPECT_EQ(results->records()->count(), 1);
+  EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEventXref"), "1");
+  Exec("DROP TRIGGER refuse;");
+  SelectListRow(results, 0);
+  ui.planAnswer(IDYES);
+  dialog.deleteSelected();
+  EXPECT_EQ(results->records()->count(), 0);
+  EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEventXref"), "0");
+}
+
+TEST_F(QueryTest, EggResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {
+  const RecordId hens = AddSpecies(u"Hens", kSpeciesEggs);
+  const RecordId coop = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Coop"); });
+  const RecordId henny = AddAnimalOf(u"Henny", hens, 2, coop);
+  ASSERT_EQ(WriteOptionNumber(db_, kOptionEggScheme, 3), 1);  // the egg editor asks for its options first
+  Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+    e.AFID_ANI = henny;
+    e.AFID_SPE = hens;
+    SetText(e.DATE, u"a20240105");
+    e.QUANTITY = 2;
+    e.WEIGHT = 200 * 100 + kDecimalOunces;  // 2.00 oz
+    SetText(e.COLOR, u"Brown");
+  });
+  params_->QueryType = kQueryEggsByBird;
+  params_->JoinId = kJoinEggAnimal;
+  params_->SkipAnimals = 1;
+  params_->SkipDate = params_->SkipLocations = params_->SkipQuantity = params_->SkipSize = params_->SkipWeight = 1;
+  QueryDlg& dialog = Open();
+  ASSERT_EQ(dialog.getResults(), 1);
+  RecordListView* results = dialog.results();
+  ASSERT_EQ(results->records()->count(), 1);
+  EXPECT_EQ(Column(results, 0), QStringList{"Henny"});
+  EXPECT_EQ(Column(results, 1), QStringList{"Hens"});
+  const auto edit = [&](const QString& count, const QString& color, bool save) {
+    SelectListRow(results, 0);
+    ui.planDialog([=](QDialog& d) {
+      auto& editor = static_cast<ProductionEditDlg&>(d);
+      Settle();
+      EggGeneral<QLineEdit>(editor, EggGeneralPage::kQuantity)->setText(count);
+      EggGeneral<QLineEdit>(editor, EggGeneralPage::kColor)->setText(color);
+      Press(editor, save ? ProductionEditDlg::kOk : ProductionEditDlg::kCancel);
+    });
+    dialog.editSelected(true);
+  };
+
+  edit(u"9"_s, u"White"_s, false);
+  EXPECT_EQ(Column(results, 4), QStringList{"2"});
+  EXPECT_EQ(Column(results, 7), QStringList{"Brown"});
+  EXPECT_EQ(StoredOne("SELECT QUANTITY || TRIM(COLOR) FROM dbEggs"), "2Brown");
+  edit(u"6"_s, u"White"_s, true);
+  EXPECT_EQ(StoredOne("SELECT QUANTITY || TRIM(COLOR) FROM dbEggs"), "6White");
+  EXPECT_EQ(Column(results, 4), QStringList{"6"});
+  EXPECT_EQ(Column(results, 7), QStringList{"White"});
+  EXPECT_EQ(Column(results, 0), QStringList{"Henny"});
+  EXPECT_EQ(Column(results, 1), QStringList{"Hens"});
+
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbEggs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  SelectListRow(results, 0);
+  ui.planAnswer(IDYES);
+  dialog.deleteSelected();
+  EXPECT_EQ(results->records()->count(), 1);
+  EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEggs"), "1");
+  Exec("DROP TRIGGER refuse;");
+  SelectListRow(results, 0);
+  ui.planAnswer(IDNO);
+  dialog.deleteSelected();
+  EXPECT_EQ(results->records()->count(), 1) << "No keeps it";
+  SelectListRow(results, 0);
+  ui.planAnswer(IDYES);
+  dialog.deleteSelected();
+  EXPECT_EQ(results->records()->count(), 0);
+  EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEggs"), "0");
+}
+
+// A unit switch converts both amounts of the panel, the second one too while the
+// modifier keeps it hidden.
+TEST_F(QueryTest, UnitSwitchConvertsBothAmountsEvenTheHiddenOne) {
+  AddSpecies(u"Cattle", kSpeciesMilking);
+  AddSpecies(u"Hens", kSpeciesEggs);
+  struct Pair {
+    const char16_t* whole;
+    const char16_t* fraction;
+  };
+  struct Case {
+    uint16_t queryType;
+    int32_t startUnit;
+    int toRadio;
+    Pair first, second;
+    Pair firstAfter, secondAfter;
+  };
+  using Milk = QueryMilkQuantityPanel;
+  using Weight = QueryWeightPanel;
+  const Case cases[] = {
+      {kQueryEggsByFlock, kDecimalOunces, Weight::kGrams, {u"2", u"00"}, {u"1", u"50"}, {u"56", u"70"}, {u"42", u"52"}},
+      {kQueryEggsByFlock, kDecimalGrams, Weight::kOunces, {u"56", u"70"}, {u"100", u"00"}, {u"2", u"00"}, {u"3", u"53"}},
+      {kQueryMilking, kUnitLiters, kRadioMilkGallons, {u"3", u"79"}, {u"7", u"57"}, {u"1", u"0"}, {u"2", u"0"}},
+      {kQueryMilking, kUnitGallons, kRadioMilkLiters, {u"1", u"0"}, {u"2", u"0"}, {u"3", u"79"}, {u"7", u"57"}},
+      {kQueryMilking, kUnitGallons, kRadioMilkQuarts, {u"1", u"0"}, {u"2", u"0"}, {u"4", u"0"}, {u"8", u"0"}},
+      {kQueryMilking, kUnitKilograms, kRadioMilkPoundsOunces, {u"1", u"000"}, {u"2", u"000"}, {u"2", u"3"}, {u"4", u"7"}},
+  };
+  for (const Case& c : cases) {
+    params_ = std::make_unique<QueryParams>();
+    params_->Db = db_;
+    params_->QueryType = c.queryType;
+    const bool milk = c.queryType == kQueryMilking;
+    params_->JoinId = milk ? kJoinMilkingAnimal : kJoinEggAnimal;
+    params_->UnitChoice = c.startUnit;
+    QueryDlg& dialog = Open();
+    const int page = milk ? 4 : 6;
+    ShowPage(page - 1);
+    SwitchCriterion(false);
+    const auto line = [&](int id) { return OnPage<QLineEdit>(dialog, page, id); };
+    const int whole1 = milk ? int(Milk::kWhole1) : int(Weight::kWhole1);
+    const int fraction1 = milk ? int(Milk::kFraction1) : int(Weight::kFraction1);
+    const int whole2 = milk ? int(Milk::kWhole2) : int(Weight::kWhole2);
+    const int fraction2 = milk ? int(Milk::kFraction2) : int(Weight::kFraction2);
+    OnPage<QRadioButton>(dialog, page, milk ? int(kQuantityBetween) : int(Weight::kBetween))->click();
+    line(whole1)->setText(QString::fromUtf16(c.first.whole));
+    line(fraction1)->setText(QString::fromUtf16(c.first.fraction));
+    line(whole2)->setText(QString::fromUtf16(c.second.whole));
+    line(fraction2)->setText(QString::fromUtf16(c.second.fraction));
+    OnPage<QRadioButton>(dialog, page, milk ? int(kQuantityEqual) : int(Weight::kEqual))->click();
+    Settle();
+    ASSERT_FALSE(line(whole2)->isVisible());
+    OnPage<QRadioButton>(dialog, page, c.toRadio)->click();
+    Settle();
+    const std::string label = std::to_string(c.queryType) + " " + std::to_string(c.startUnit) + " to " +
+                              std::to_string(c.toRadio);
+    EXPECT_EQ(line(whole1)->text(), QString::fromUtf16(c.firstAfter.whole)) << label;
+    EXPECT_EQ(line(fraction1)->text(), QString::fromUtf16(c.firstAfter.fraction)) << label;
+    EXPECT_EQ(line(whole2)->text(), QString::fromUtf16(c.secondAfter.whole)) << label;
+    EXPECT_EQ(line(fraction2)->text(), QString::fromUtf16(c.secondAfter.fraction)) << label;
+  }
 }
