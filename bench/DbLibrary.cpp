@@ -104,6 +104,16 @@ class LibrarySide {
         !fnODBCOpenDatabase(handle_, kDatabaseSqlite, p.c_str(), kOpenSynchronousOff, u"bench", 0))
       std::abort();
     keyOrdinal_ = Table(table).columns[0].ordinal;
+    // An update writes every column but the key, as the direct side's statement does;
+    // the list is made once, as the direct side prepares its statements once.
+    for (const ColumnDescriptor& c : Table(table).columns) {
+      if (!c.name[0]) break;
+      if (c.ordinal == keyOrdinal_) continue;
+      ColumnBinding column{};
+      column.ordinal = c.ordinal;
+      updateColumns_.push_back(column);
+    }
+    updateColumns_.push_back(ColumnBinding{});
   }
   ~LibrarySide() {
     fnODBCCloseDatabase(handle_, u"bench", 0);
@@ -122,16 +132,15 @@ class LibrarySide {
       Fill(r, i, round);
       WhereCondition byKey[2] = {};
       const WhereCondition* where = nullptr;
+      ColumnBinding* columns = b;
       if (op == kOpUpdate) {
         byKey[0] = KeyIs(i + 1);
         where = byKey;
-        // Every column but the key.
-        for (int c = 1; c < Columns(); ++c) b[c - 1].ordinal = Table(table_).columns[c].ordinal;
-        b[Columns() - 1] = ColumnBinding{};
+        columns = updateColumns_.data();
       } else {
-        b[0] = ColumnBinding{};
+        b[0] = ColumnBinding{};  // every column, filled in by the library
       }
-      if (!fnODBCProcessRecord(handle_, u"", table_, op, TableList, b, where, 0, 0, 0, &r, nullptr)) std::abort();
+      if (!fnODBCProcessRecord(handle_, u"", table_, op, TableList, columns, where, 0, 0, 0, &r, nullptr)) std::abort();
     }
     fnODBCTransaction(handle_, kTransactionCommit);
   }
@@ -168,16 +177,11 @@ class LibrarySide {
     w.value.int32 = key;
     return w;
   }
-  int Columns() const {
-    int n = 0;
-    while (n < kDescriptorColumnSlots && Table(table_).columns[n].name[0]) ++n;
-    return n;
-  }
-
   int table_;
   std::string path_;
   DbHandle handle_ = 0;
   int16_t keyOrdinal_ = 0;
+  std::vector<ColumnBinding> updateColumns_;
 };
 
 // ---- SQLite directly ----

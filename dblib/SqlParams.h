@@ -31,16 +31,17 @@ struct SqlParam {
 };
 
 struct SqlParams {
-  uint64_t hash = 0;         // of the shape's text, built or not
-  size_t shapeLength = 0;    // characters of the shape's text, built or not
-  std::shared_ptr<const SqlShape> shape;  // built, or found with its statement
+  uint64_t hash = 0;         // of the shape's text
+  SqlShape built;            // the shape as built; kept between statements for its capacity
+  std::shared_ptr<const SqlShape> shape;  // the built shape, or the equal one found with its statement
   void* statement = nullptr;              // the prepared statement found for the shape (SQLite)
   std::u16string arena;                   // the texts of the values
   std::vector<SqlParam> values;
   bool textPending = false;  // the handle's statement text is still to be made from these
   void Clear() {
     hash = 0;
-    shapeLength = 0;
+    built.text.clear();
+    built.marks.clear();
     shape.reset();
     statement = nullptr;
     arena.clear();

@@ -248,7 +248,7 @@ sqlite3_stmt* PrepareShape(ConnectionRecord* rec, const SqliteApi& api, const Sq
 bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params) {
   if (!rec->cache) return false;
   const auto found = rec->cache->entries.find(params.hash);
-  if (found == rec->cache->entries.end() || found->second.shape->text.size() != params.shapeLength) return false;
+  if (found == rec->cache->entries.end() || found->second.shape->text != params.built.text) return false;
   params.shape = found->second.shape;
   params.statement = found->second.statement;
   return true;
@@ -280,7 +280,7 @@ sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bo
       cache.entries.erase(oldest);
       cache.order.pop_front();
     }
-    // A shape of the same hash but another length (never seen in practice) takes the
+    // A shape of the same hash but another text (never seen in practice) takes the
     // place of the one kept.
     if (const auto kept = cache.entries.find(params.hash); kept != cache.entries.end()) {
       api->finalize(kept->second.statement);

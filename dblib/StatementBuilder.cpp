@@ -63,44 +63,21 @@ T Load(const void* record, uint32_t offset) {
   return value;
 }
 
-// Builds one statement's shape and values. Without `shape` only the shape's hash and
-// length are taken, which is all a statement prepared before needs.
+// Builds one statement's shape (its text with a '?' for every value) and its values.
 class Builder {
  public:
-  Builder(ConnectionRecord* rec, SqlParams& params, SqlShape* shape, const char16_t* prefix,
-          const TableDescriptor& table, int op, void* record)
-      : params_(params), shape_(shape), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""), table_(table),
-        op_(op), record_(static_cast<char*>(record)) {}
+  Builder(ConnectionRecord* rec, SqlParams& params, const char16_t* prefix, const TableDescriptor& table, int op,
+          void* record)
+      : params_(params), shape_(params.built), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""),
+        table_(table), op_(op), record_(static_cast<char*>(record)) {}
 
   void Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3);
 
  private:
-  // A 64-bit hash of the pieces in order, four characters at a time; a hit is also
-  // checked against the shape's length. The same calls always give the same pieces.
-  void Hash(std::u16string_view text) {
-    uint64_t h = params_.hash ^ (text.size() * 0xff51afd7ed558ccdull);
-    const char16_t* p = text.data();
-    size_t n = text.size();
-    for (; n >= 4; n -= 4, p += 4) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      h = (h ^ word) * 0x9e3779b97f4a7c15ull;
-      h ^= h >> 32;
-    }
-    for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001b3ull;
-    params_.hash = h ^ (h >> 29);
-    params_.shapeLength += text.size();
-  }
-  void Put(std::u16string_view text) {
-    Hash(text);
-    if (shape_) shape_->text += text;
-  }
+  void Put(std::u16string_view text) { shape_.text += text; }
   void PutValue(SqlParam param) {
-    Hash(u"?");
-    if (shape_) {
-      shape_->marks.push_back(static_cast<uint32_t>(shape_->text.size()));
-      shape_->text += u'?';
-    }
+    shape_.marks.push_back(static_cast<uint32_t>(shape_.text.size()));
+    shape_.text += u'?';
     params_.values.push_back(param);
   }
   SqlParam InArena(SqlParam::Kind kind, bool quoted, std::u16string_view text) {
@@ -149,7 +126,7 @@ class Builder {
   void CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c);
 
   SqlParams& params_;
-  SqlShape* shape_;
+  SqlShape& shape_;
   int dialect_;
   std::u16string_view prefix_;
   const TableDescriptor& table_;
@@ -610,6 +587,21 @@ void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, i
   }
 }
 
+// A 64-bit hash of a shape's text, four characters at a time.
+uint64_t HashShape(std::u16string_view text) {
+  uint64_t h = text.size() * 0xff51afd7ed558ccdull;
+  const char16_t* p = text.data();
+  size_t n = text.size();
+  for (; n >= 4; n -= 4, p += 4) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 32;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001b3ull;
+  return h ^ (h >> 29);
+}
+
 }  // namespace
 
 void ClearSql(ConnectionRecord* rec) {
@@ -747,18 +739,13 @@ void BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const Ta
   if (!rec->params) rec->params = new SqlParams;
   SqlParams& params = *rec->params;
   params.Clear();
-  if (lookUpPrepared) {
-    Builder(rec, params, nullptr, tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
-    if (FindPreparedShape(rec, params)) {
-      params.textPending = true;
-      return;
-    }
-    params.Clear();
-  }
-  auto shape = std::make_shared<SqlShape>();
-  Builder(rec, params, shape.get(), tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
-  params.shape = std::move(shape);
+  Builder(rec, params, tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+  params.hash = HashShape(params.built.text);
   params.textPending = true;
+  // A shape prepared before is shared with its statement; a new one is copied out of the
+  // buffer, which keeps its capacity for the next statement.
+  if (lookUpPrepared && FindPreparedShape(rec, params)) return;
+  params.shape = std::make_shared<SqlShape>(params.built);
 }
 
 }  // namespace dblib

@@ -37,8 +37,8 @@ std::u16string ColumnTypeWord(const ColumnDescriptor& column, int databaseType);
 
 // Builds the statement of `op` into the handle's parameters (its shape and values) and
 // completes `bindings`; its text is made only when MakeSqlText asks for it. With
-// `lookUpPrepared` a shape prepared before on the connection is looked up by its hash
-// first, and then only built when it is new.
+// `lookUpPrepared` the same shape prepared before on the connection is looked up (by
+// its hash, then its text) and used with its statement.
 void BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const TableDescriptor& table, int op,
                     ColumnBinding* bindings, const WhereCondition* conditions, int orderBy1, int orderBy2,
                     int orderBy3, void* record, bool lookUpPrepared);

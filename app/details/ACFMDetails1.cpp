@@ -17,6 +17,7 @@
 
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +34,21 @@ auto RowOfKind(int16_t kind) {
     node.record = MakeRecordBlock(record);
     return node;
   };
+}
+
+// The columns of the event-link join the first list reads: the whole link, which its
+// row holds, and of the event only its key and what the row shows (type, location,
+// date), so that thousands of events are not decoded whole.
+void EventLinkColumns(ColumnBinding* bindings) {
+  const TableDescriptor* join = FindDescriptor(JoinList, kJoinEventXrefEvent);
+  int n = 0;
+  for (int i = 0; join && i < ColumnCount(*join); ++i) {
+    const ColumnDescriptor& column = join->columns[i];
+    if (std::u16string_view(column.sourceTable) == u"dbEventXref") bindings[n++].ordinal = column.ordinal;
+  }
+  for (const char16_t* name : {u"AFID_EVT", u"AFID_ETY", u"AFID_LOC", u"DATE"})
+    bindings[n++].ordinal = ColumnOrdinal(JoinList, kJoinEventXrefEvent, name, u"dbEvent");
+  bindings[n] = ColumnBinding{};
 }
 
 int32_t SaturatingAdd(int32_t total, int64_t amount) {
@@ -72,8 +88,8 @@ class Details1Filler {
     if (!result) fail(line);
   }
 
-  // The animal's event links, read with their events in one join; the reader keeps the
-  // events for the rows' texts.
+  // The animal's event links, read with what the rows show of their events in one join;
+  // the reader keeps that for the rows' texts.
   void eventLinks(RecordId animal) {
     if (!ok_) return;
     const int j = kJoinEventXrefEvent;
@@ -83,9 +99,10 @@ class Details1Filler {
         Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref"), animal)};
     auto row = std::make_unique<EventXrefEventJoinRecord>();
     ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+    EventLinkColumns(bindings);
     const int result = ForEachRow(db_, JoinList, j, conditions, bindings, row.get(), [&](EventXrefEventJoinRecord& joined) {
       TrimRecordTexts(TableList, kTableEventXref, &joined.eventXref, {});
-      TrimRecordTexts(TableList, kTableEvents, &joined.event, {});
+      TrimNamedTexts(TableList, kTableEvents, &joined.event, {u"DATE"});
       if (context_.reader) context_.reader->keepEvent(joined.event);
       add(RowOfKind<EventXrefRecord>(kRowEventLink)(joined.eventXref));
     });

@@ -13,6 +13,7 @@
 #include "ui/ListView.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -40,13 +41,6 @@ class DetailRecordReader::Slot {
     return *last_;
   }
 
-  // A record read by the caller (a join) kept for the memo.
-  void keep(RecordId key, const Record& record) {
-    auto& kept = kept_[key];
-    if (kept) *kept = record;
-    else kept = std::make_unique<Record>(record);
-  }
-
   void forget() {
     kept_.clear();
     lastValid_ = false;
@@ -61,12 +55,66 @@ class DetailRecordReader::Slot {
   std::unordered_map<RecordId, std::unique_ptr<Record>> kept_;
 };
 
+// Events: only what the rows show is kept, of the last one read and, while a memo is
+// open, of every one the caller hands over (their dates one after another in `dates_`).
+class DetailRecordReader::EventSlot {
+ public:
+  DetailEvent get(DbHandle database, RecordId key, bool memo) {
+    if (memo) {
+      if (auto found = kept_.find(key); found != kept_.end()) {
+        const Kept& kept = found->second;
+        return DetailEvent{key, kept.type, kept.location, dates_.data() + kept.date};
+      }
+    }
+    if (!memo || !lastValid_ || lastKey_ != key) {
+      if (!read_) read_ = std::make_unique<EventRecord>();
+      EventRecord* record = read_.get();
+      if (key == 0 || !ReadEvent(database, key, &record, nullptr)) ClearRecord(*read_);
+      lastKey_ = key;
+      lastValid_ = memo;
+    }
+    return DetailEvent{read_->AFID_EVT, read_->AFID_ETY, read_->AFID_LOC, read_->DATE};
+  }
+
+  void keep(const EventRecord& event) {
+    const auto date = static_cast<uint32_t>(dates_.size());
+    dates_.append(event.DATE, BoundedLength(event.DATE, std::size(event.DATE)));
+    dates_ += u'\0';
+    kept_[event.AFID_EVT] = Kept{event.AFID_ETY, event.AFID_LOC, date};
+  }
+
+  void forget() {
+    kept_.clear();
+    dates_.clear();
+    lastValid_ = false;
+  }
+
+ private:
+  struct Kept {
+    RecordId type;
+    RecordId location;
+    uint32_t date;  // where its date starts in dates_
+  };
+
+  static size_t BoundedLength(const char16_t* text, size_t capacity) {
+    size_t length = 0;
+    while (length + 1 < capacity && text[length]) ++length;
+    return length;
+  }
+
+  std::unique_ptr<EventRecord> read_;
+  RecordId lastKey_ = 0;
+  bool lastValid_ = false;
+  std::unordered_map<RecordId, Kept> kept_;
+  std::u16string dates_;
+};
+
 DetailRecordReader::DetailRecordReader(DbHandle database)
     : database_(database),
       // Reference records (types, locations, breedings with several results) recur on
       // many rows or cells: keep them all. The others belong to one row each: keep the
       // last.
-      events_(std::make_unique<Slot<EventRecord>>(&ReadEvent, false)),
+      events_(std::make_unique<EventSlot>()),
       eventTypes_(std::make_unique<Slot<EventTypeRecord>>(&ReadEventType, true)),
       locations_(std::make_unique<Slot<LocationRecord>>(&ReadLocation, true)),
       identifiers_(std::make_unique<Slot<IdentifierRecord>>(&ReadIdentifier, false)),
@@ -117,11 +165,12 @@ void DetailRecordReader::forget() {
   medInventory_->forget();
   clipboardEntries_->forget();
   eggSettings_.reset();
+  texts_.clear();
 }
 
-const EventRecord& DetailRecordReader::event(RecordId key) { return events_->get(database_, key, memoDepth_ > 0); }
+DetailEvent DetailRecordReader::event(RecordId key) { return events_->get(database_, key, memoDepth_ > 0); }
 void DetailRecordReader::keepEvent(const EventRecord& event) {
-  if (memoDepth_ > 0) events_->keep(event.AFID_EVT, event);
+  if (memoDepth_ > 0) events_->keep(event);
 }
 const EventTypeRecord& DetailRecordReader::eventType(RecordId key) {
   return eventTypes_->get(database_, key, memoDepth_ > 0);
@@ -178,6 +227,13 @@ uint32_t DetailRecordReader::dateFlags() {
   return flags;
 }
 
+QString DetailRecordReader::text(int number, const char16_t* fallback) {
+  if (memoDepth_ == 0) return Text(number, fallback);
+  auto found = texts_.find(number);
+  if (found == texts_.end()) found = texts_.emplace(number, Text(number, fallback)).first;
+  return found->second;
+}
+
 // ---- Texts ----
 
 namespace {
@@ -212,8 +268,9 @@ QString KindCode(DetailRecordReader& reader, const ListNode& node) {
       const auto* link = node.recordAs<EventXrefRecord>();
       if (!link) return {};
       const int16_t classification = reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).TYPE;
-      if (classification >= 1 && classification <= 5) return Text(10998, u"LC");
-      if (classification >= 6 && classification <= 10) return Text(10997, u"AC");
+      // Thousands of event rows: their codes are looked up once a fill.
+      if (classification >= 1 && classification <= 5) return reader.text(10998, u"LC");
+      if (classification >= 6 && classification <= 10) return reader.text(10997, u"AC");
       return QStringLiteral("?");
     }
     case kRowBreeding:

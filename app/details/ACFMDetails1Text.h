@@ -17,6 +17,16 @@
 
 class RecordListView;
 
+// What the lists show of an event: its type, its location and its date (valid until the
+// reader's next call). A list keeps these of thousands of events; an editor reads the
+// whole event by its key.
+struct DetailEvent {
+  RecordId AFID_EVT = 0;
+  RecordId AFID_ETY = 0;
+  RecordId AFID_LOC = 0;
+  const char16_t* DATE = u"";
+};
+
 // Reads the records that detail texts name by key. Between beginMemo and endMemo (one
 // fill of a list) it keeps what it read, so that a list of 2,000 events reads each event
 // type and location once and each event once for its four cells; outside a memo every
@@ -35,9 +45,9 @@ class DetailRecordReader {
   void beginMemo();
   void endMemo();
 
-  const EventRecord& event(RecordId key);
-  // Keeps an event the caller read (with its links) for the rest of the memo; nothing
-  // outside a memo.
+  DetailEvent event(RecordId key);
+  // Keeps what the lists show of an event the caller read (with its links) for the rest
+  // of the memo; nothing outside a memo.
   void keepEvent(const EventRecord& event);
   const EventTypeRecord& eventType(RecordId key);
   const LocationRecord& location(RecordId key);
@@ -59,17 +69,20 @@ class DetailRecordReader {
   const EggSettings& eggSettings();
   // The date display flags of the lists (numeric dates when the regional setting is on).
   uint32_t dateFlags();
+  // The program's text `number` (Text), looked up once per memo.
+  QString text(int number, const char16_t* fallback);
 
  private:
   template <class Record>
   class Slot;
+  class EventSlot;
 
   void forget();
 
   DbHandle database_ = 0;
   int memoDepth_ = 0;
   int dateFlags_ = -1;
-  std::unique_ptr<Slot<EventRecord>> events_;
+  std::unique_ptr<EventSlot> events_;
   std::unique_ptr<Slot<EventTypeRecord>> eventTypes_;
   std::unique_ptr<Slot<LocationRecord>> locations_;
   std::unique_ptr<Slot<IdentifierRecord>> identifiers_;
@@ -87,6 +100,7 @@ class DetailRecordReader {
   std::unique_ptr<Slot<MedInventoryRecord>> medInventory_;
   std::unique_ptr<Slot<ClipboardEntryRecord>> clipboardEntries_;
   std::unique_ptr<EggSettings> eggSettings_;
+  std::unordered_map<int, QString> texts_;
 };
 
 // Keeps a reader's memo open for a scope (null: nothing).

@@ -80,6 +80,27 @@ ListSortState SortStateOf(const RecordListView* list) {
   return layout ? layout->sort : ListSortState{};
 }
 
+// A list's sort state, read once per sort: finding the dialog's layout for each of a
+// sort's many comparisons would cost more than the comparisons.
+class SortStateOnce {
+ public:
+  explicit SortStateOnce(const RecordListView* list) : list_(list) {}
+  ListSortState get() {
+    const uint64_t sort = CurrentSortNumber();
+    if (sort == 0) return SortStateOf(list_);
+    if (sort != sort_) {
+      state_ = SortStateOf(list_);
+      sort_ = sort;
+    }
+    return state_;
+  }
+
+ private:
+  const RecordListView* list_;
+  uint64_t sort_ = 0;
+  ListSortState state_{};
+};
+
 }  // namespace
 
 int32_t Details1RowDateKey(DetailRecordReader& reader, const ListNode& node) {
@@ -130,16 +151,16 @@ int Details2ListCompare(DetailRecordReader& reader, const DetailsEditState& edit
 }
 
 RecordListModel::Comparator Details1Comparator(const RecordListView* list, std::shared_ptr<DetailRecordReader> reader) {
-  return [list, reader](const void* first, const void* second) {
+  return [reader, state = std::make_shared<SortStateOnce>(list)](const void* first, const void* second) {
     return Details1ListCompare(*reader, static_cast<const ListNode*>(first), static_cast<const ListNode*>(second),
-                               SortStateOf(list));
+                               state->get());
   };
 }
 
 RecordListModel::Comparator Details2Comparator(const RecordListView* list, std::shared_ptr<DetailRecordReader> reader,
                                                std::function<DetailsEditState()> edits) {
-  return [list, reader, edits](const void* first, const void* second) {
+  return [reader, edits, state = std::make_shared<SortStateOnce>(list)](const void* first, const void* second) {
     return Details2ListCompare(*reader, edits ? edits() : DetailsEditState{}, static_cast<const ListNode*>(first),
-                               static_cast<const ListNode*>(second), SortStateOf(list));
+                               static_cast<const ListNode*>(second), state->get());
   };
 }

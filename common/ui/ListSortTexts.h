@@ -6,5 +6,11 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // Null when no sort runs on this thread, or the record or column is not the sort's.
 const QString* KeptTextWhileSorting(const void* record, int column);
+
+// The number of the sort running on this thread (each sort has a new one), or 0 when
+// none runs: a comparator can read what holds for a whole sort once per sort.
+uint64_t CurrentSortNumber();

@@ -11,6 +11,9 @@ namespace {
 
 // The kept texts of the rows of the sort running on this thread, by record.
 thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
+// The number of that sort, and the last number given.
+thread_local uint64_t g_sortNumber = 0;
+thread_local uint64_t g_lastSortNumber = 0;
 
 }  // namespace
 
@@ -160,10 +163,15 @@ void RecordListModel::sortRows(const Comparator& comparator) {
   texts.reserve(rows_.size());
   for (const Row& row : rows_) texts.emplace(row.record.get(), &textsOf(row));
   const auto* outer = g_sortingTexts;
+  const uint64_t outerNumber = g_sortNumber;
   g_sortingTexts = &texts;
+  g_sortNumber = ++g_lastSortNumber;
   reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
   g_sortingTexts = outer;
+  g_sortNumber = outerNumber;
 }
+
+uint64_t CurrentSortNumber() { return g_sortNumber; }
 
 const QString* KeptTextWhileSorting(const void* record, int column) {
   if (!g_sortingTexts) return nullptr;
