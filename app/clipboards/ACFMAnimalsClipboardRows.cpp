@@ -3,8 +3,8 @@
 #include "core/CaseFold.h"
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
+#include "db/AnimalWrites.h"
 #include "db/ChangeTracking.h"
-#include "db/ContactLinks.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -94,17 +94,7 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
   GetNowTimestamp(animal->TIMESTAMP);
   if (animal->AFID_ANI == 0 || !WriteAnimal(database, *animal, false)) return fail();
 
-  for (RecordId category : shared.categories) {
-    CategoryXrefRecord link{};
-    link.AFID_CIX = NewRecordId(database, kTableCategoryXref, 1);
-    link.MODIFIED = kNewRow;
-    link.AFID_CAT = category;
-    link.AFID_ANI = animal->AFID_ANI;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return fail();
-  }
-  if (!WriteContactLinks(nullptr, database, owners, animal->AFID_ANI, kLinkAnimal, kContactOwner) ||
-      !WriteContactLinks(nullptr, database, breeders, animal->AFID_ANI, kLinkAnimal, kContactBreeder))
+  if (!WriteAnimalLinks(database, animal->AFID_ANI, AnimalLinkSets{shared.categories, owners, breeders}))
     return fail();
 
   if (shared.withEvent) {
