@@ -1,5 +1,7 @@
 #include "clipboards/ACFMAnimalsClipboardRows.h"
 
+#include "clipboards/ClipboardBatch.h"
+
 #include "core/CaseFold.h"
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
@@ -32,14 +34,9 @@ RecordId RowSpecies(const AnimalsClipboardRow& row, RecordId defaultSpecie) {
 }
 
 std::array<bool, kClipboardPages> EnabledClipboardPages(const AnimalsClipboardBlock& block) {
-  int highest = 0;  // 1-based; 0 when no row is named
-  for (int r = 0; r < kClipboardRows; ++r)
-    if (IsRowNamed(block.rows[r])) highest = r / kClipboardLines + 1;
+  const int openable = OpenablePageCount(UsedRowFlags(block.rows, IsRowNamed), kClipboardLines, kClipboardPages);
   std::array<bool, kClipboardPages> enabled{};
-  for (int p = 0; p < highest; ++p) enabled[p] = true;
-  if (highest > 0 && highest < kClipboardPages && IsRowNamed(block.rows[highest * kClipboardLines - 1]))
-    enabled[highest] = true;
-  enabled[0] = true;
+  for (int p = 0; p < kClipboardPages; ++p) enabled[p] = p < openable;
   return enabled;
 }
 
@@ -118,30 +115,13 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
 
 int SaveClipboardRows(DbHandle database, AnimalsClipboardBlock& block, const AnimalsClipboardTemplate& shared,
                       bool* failed, std::u16string* error) {
-  *failed = false;
-  int written = 0;
-  for (AnimalsClipboardRow& row : block.rows) {
-    if (!IsRowNamed(row)) continue;
-    if (!WriteClipboardAnimal(database, shared, row, block.ownerIds, block.breederIds, error)) {
-      *failed = true;
-      PackClipboardRows(block);
-      block.page = 0;
-      return written;
-    }
-    EmptyClipboardRow(row);
-    ++written;
-  }
-  return written;
-}
-
-void PackClipboardRows(AnimalsClipboardBlock& block) {
-  int next = 0;
-  for (int r = 0; r < kClipboardRows; ++r) {
-    if (!IsRowNamed(block.rows[r])) continue;
-    if (r != next) {
-      block.rows[next] = block.rows[r];
-      EmptyClipboardRow(block.rows[r]);
-    }
-    ++next;
-  }
+  const BatchWriteResult result = WriteRowsInOrder<AnimalsClipboardRow>(
+      block.rows, IsRowNamed,
+      [&](AnimalsClipboardRow& row) {
+        return WriteClipboardAnimal(database, shared, row, block.ownerIds, block.breederIds, error) != 0;
+      },
+      EmptyClipboardRow);
+  *failed = result.failed;
+  if (result.failed) block.page = 0;
+  return result.written;
 }
