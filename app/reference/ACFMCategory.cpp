@@ -237,6 +237,16 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   return result ? 1 : 0;
 }
 
+std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list) {
+  std::vector<RecordId> keys;
+  const RecordListModel* rows = list->records();
+  for (int row = 0; row < rows->count(); ++row) {
+    const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
+    if (rows->isChecked(row) && category && category->AFID_CAT != 0) keys.push_back(category->AFID_CAT);
+  }
+  return keys;
+}
+
 int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex) {
   if (firstIndex) *firstIndex = -1;
   if (!list) return 0;
