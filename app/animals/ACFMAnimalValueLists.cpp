@@ -2,6 +2,7 @@
 
 #include "animals/ACFMTypeLists.h"
 #include "animals/ACFMValueEditor.h"
+#include "animals/AnimalValueKinds.h"
 
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
@@ -31,16 +32,6 @@ namespace {
 
 QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
 
-// What differs between the two lists.
-struct ValueKind {
-  const char16_t* module;
-  int linkTable;
-  const char16_t* valueColumn;
-  int (*deleteValue)(DbHandle, RecordId);
-};
-constexpr ValueKind kNames{u"ACFMName", kTableNameXref, u"AFID_NMV", &DeleteAltNameRow};
-constexpr ValueKind kIds{u"ACFMID", kTableIdXref, u"AFID_IDV", &DeleteIdentifierRow};
-
 QString NameText(const AnimalNameRow& row, int column) {
   switch (column) {
     case 0: return Utf16(row.typeName);
@@ -57,8 +48,42 @@ QString IdText(const AnimalIdRow& row, int column) {
   }
 }
 
+// What differs between the two lists.
 template <class Row>
-int CompareRows(const void* first, const void* second, QDialog* dialog, QString (*text)(const Row&, int)) {
+struct ValueRowTraits;
+
+template <>
+struct ValueRowTraits<AnimalNameRow> : AltNameKind {
+  static QString Text(const AnimalNameRow& row, int column) { return NameText(row, column); }
+  static int ReadValues(DbHandle db, RecordId a, std::vector<AltNameRecord>* v) { return ReadAnimalAltNames(db, a, v); }
+  static int DeleteValue(DbHandle db, RecordId key) { return DeleteAltNameRow(db, key); }
+  static int32_t Changes(const AltNameRecord& stored, const AltNameRecord& entered) {
+    return std::u16string_view(stored.NMVVALUE) != std::u16string_view(entered.NMVVALUE) ? 0x2 : 0;
+  }
+  static void LinkTo(Link& l, RecordId value) { l.AFID_NMX = 0; l.AFID_NMV = value; }
+  static int WriteLink(DbHandle db, Link& l) { return WriteNameXref(db, l, false); }
+};
+
+template <>
+struct ValueRowTraits<AnimalIdRow> : IdentifierKind {
+  static QString Text(const AnimalIdRow& row, int column) { return IdText(row, column); }
+  static int ReadValues(DbHandle db, RecordId a, std::vector<IdentifierRecord>* v) {
+    return ReadAnimalIdentifiers(db, a, v);
+  }
+  static int DeleteValue(DbHandle db, RecordId key) { return DeleteIdentifierRow(db, key); }
+  static int32_t Changes(const IdentifierRecord& stored, const IdentifierRecord& entered) {
+    int32_t changes = 0;
+    if (std::u16string_view(stored.IDVVALUE) != std::u16string_view(entered.IDVVALUE)) changes |= 0x2;
+    if (std::u16string_view(stored.COMMENT) != std::u16string_view(entered.COMMENT)) changes |= 0x4;
+    return changes;
+  }
+  static void LinkTo(Link& l, RecordId value) { l.AFID_IDX = 0; l.AFID_IDV = value; }
+  static int WriteLink(DbHandle db, Link& l) { return WriteIdXref(db, l, false); }
+};
+
+template <class Row>
+int CompareRows(const void* first, const void* second, QDialog* dialog) {
+  const auto text = ValueRowTraits<Row>::Text;
   if (!first || !second) return 0;
   const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
   const ListSortState sort = layout ? layout->sort : ListSortState{0, 0, 1};
@@ -84,8 +109,8 @@ void ShowRows(QDialog* dialog, int listId, const ListCompare& compare, int sortS
 
 // Removes the selected row's value from the animal (see AnimalNameListDelete).
 template <class Row>
-int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal,
-                        const ValueKind& kind) {
+int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal) {
+  using T = ValueRowTraits<Row>;
   const int selected = GetSelectedListItem(list);
   const Row* row = list->records()->recordAt<Row>(selected);
   if (!row) {
@@ -96,18 +121,18 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   const RecordId value = *reinterpret_cast<const int32_t*>(&row->value);
-  const int16_t valueColumn = TableOrdinal(kind.linkTable, kind.valueColumn);
+  const int16_t valueColumn = TableOrdinal(T::kLinkTable, T::kValueColumn);
   DbTransaction transaction(database);
   int32_t remaining = 0;
   const bool deleted =
       transaction.IsOpen() &&
-      DeleteRows(database, kind.linkTable,
+      DeleteRows(database, T::kLinkTable,
                  {Int32Condition(valueColumn, value),
-                  Int32Condition(TableOrdinal(kind.linkTable, u"AFID_ANI"), animal)}) &&
-      CountRows(database, kind.linkTable, {Int32Condition(valueColumn, value)}, &remaining) &&
-      (remaining != 0 || kind.deleteValue(database, value)) && transaction.Commit();
+                  Int32Condition(TableOrdinal(T::kLinkTable, u"AFID_ANI"), animal)}) &&
+      CountRows(database, T::kLinkTable, {Int32Condition(valueColumn, value)}, &remaining) &&
+      (remaining != 0 || T::DeleteValue(database, value)) && transaction.Commit();
   if (!deleted) {
-    ReportDbError(dialog, database, kind.module, __LINE__);
+    ReportDbError(dialog, database, T::kModule, __LINE__);
     return 0;
   }
   list->records()->removeRecordAt(selected);
@@ -115,79 +140,13 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
   return 1;
 }
 
-
-// What the Add and Edit of the two lists need besides the rows.
-template <class Row>
-struct ValueRowTraits;
-
-template <>
-struct ValueRowTraits<AnimalNameRow> {
-  using Params = NameEditParams;
-  using Type = NameTypeRecord;
-  using Link = NameXrefRecord;
-  static constexpr const char16_t* kModule = u"ACFMName";
-  static constexpr int kValueTable = kTableNames;
-  static constexpr int kLinkTable = kTableNameXref;
-  static RecordId Pick(QWidget* w, DbHandle db) { return PickNameType(w, db, nullptr); }
-  static int FindType(DbHandle db, RecordId key, Type* t) { return FindNameTypeById(db, key, t); }
-  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasNameOfType(db, a, t, found); }
-  static int RunEditor(QWidget* w, DbHandle db, Params& p) { return RunEditNameDialog(w, db, p); }
-  static RecordId& Key(AltNameRecord& v) { return v.AFID_NMV; }
-  static RecordId& TypeKey(AltNameRecord& v) { return v.AFID_NMT; }
-  static int32_t Changes(const AltNameRecord& stored, const AltNameRecord& entered) {
-    return std::u16string_view(stored.NMVVALUE) != std::u16string_view(entered.NMVVALUE) ? 0x2 : 0;
-  }
-  static int Write(DbHandle db, AltNameRecord& v) { return WriteAltName(db, v, false); }
-  static void LinkTo(Link& l, RecordId value) { l.AFID_NMX = 0; l.AFID_NMV = value; }
-  static RecordId& LinkKey(Link& l) { return l.AFID_NMX; }
-  static int WriteLink(DbHandle db, Link& l) { return WriteNameXref(db, l, false); }
-};
-
-template <>
-struct ValueRowTraits<AnimalIdRow> {
-  using Params = IdEditParams;
-  using Type = IdTypeRecord;
-  using Link = IdXrefRecord;
-  static constexpr const char16_t* kModule = u"ACFMID";
-  static constexpr int kValueTable = kTableIds;
-  static constexpr int kLinkTable = kTableIdXref;
-  static RecordId Pick(QWidget* w, DbHandle db) { return PickIdType(w, db, nullptr); }
-  static int FindType(DbHandle db, RecordId key, Type* t) { return FindIdTypeById(db, key, t); }
-  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasIdOfType(db, a, t, found); }
-  static int RunEditor(QWidget* w, DbHandle db, Params& p) { return RunEditIdDialog(w, db, p); }
-  static RecordId& Key(IdentifierRecord& v) { return v.AFID_IDV; }
-  static RecordId& TypeKey(IdentifierRecord& v) { return v.AFID_IDT; }
-  static int32_t Changes(const IdentifierRecord& stored, const IdentifierRecord& entered) {
-    int32_t changes = 0;
-    if (std::u16string_view(stored.IDVVALUE) != std::u16string_view(entered.IDVVALUE)) changes |= 0x2;
-    if (std::u16string_view(stored.COMMENT) != std::u16string_view(entered.COMMENT)) changes |= 0x4;
-    return changes;
-  }
-  static int Write(DbHandle db, IdentifierRecord& v) { return WriteIdentifier(db, v, false); }
-  static void LinkTo(Link& l, RecordId value) { l.AFID_IDX = 0; l.AFID_IDV = value; }
-  static RecordId& LinkKey(Link& l) { return l.AFID_IDX; }
-  static int WriteLink(DbHandle db, Link& l) { return WriteIdXref(db, l, false); }
-};
-
 // Picks a type, refuses one the animal already has, takes the value in the editor and
 // writes it with the animal's link in one transaction. The new value key, or 0.
 template <class Row>
 RecordId AddValue(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew, RecordId animal) {
   using T = ValueRowTraits<Row>;
-  const RecordId typeKey = T::Pick(dialog, database);
-  if (typeKey == 0) return 0;
   auto params = std::make_unique<typename T::Params>();
-  if (T::FindType(database, typeKey, &params->type) != 1 || params->type.NAME[0] == 0) return 0;
-  int found = 0;
-  if (!T::HasOfType(database, animal, typeKey, &found)) {
-    ReportDbError(dialog, database, T::kModule, __LINE__);
-    return 0;
-  }
-  if (found) {
-    MessageBox(dialog, Text(10636, u"The animal already has this type and duplicates are not allowed"),
-               ProductTitle(), MB_OK | MB_ICONERROR);
-    return 0;
-  }
+  if (ChooseNewValueType<T>(dialog, database, animal, nullptr, &params->type) != NewValueType::kChosen) return 0;
   params->animal = animal;
   params->mode = kValueCheckMode;
   if (T::RunEditor(dialog, database, *params) != 1) return 0;
@@ -247,12 +206,36 @@ int EditValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId
   return 1;
 }
 
+// The animal's values with their type names, in the list.
+template <class Row>
+int FillValues(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+               RecordId animal) {
+  using T = ValueRowTraits<Row>;
+  std::vector<decltype(Row::value)> values;
+  const int result = T::ReadValues(database, animal, &values);
+  if (!result) ReportDbError(dialog, database, T::kModule, __LINE__);
+  std::vector<Row> rows(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    rows[i].value = values[i];
+    typename T::Type type{};
+    T::FindType(database, T::TypeKey(rows[i].value), &type);
+    CopyToBuffer(TrimmedText(u'B', Utf16(type.NAME)), rows[i].typeName, 51);
+  }
+  ShowRows(dialog, listId, compare, sortSlot, std::move(rows));
+  return result;
+}
+
+template <class Row>
+int GetValueText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!row) return 0;
+  CopyToBuffer(ValueRowTraits<Row>::Text(*static_cast<const Row*>(row), column), buffer, capacity);
+  return 1;
+}
+
 // The list dialog over one animal's values.
+template <class Row>
 int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, int titleId, const char16_t* title,
-                   uint32_t columnSet, decltype(ListDialogParams::fill) fill,
-                   decltype(ListDialogParams::cellText) cellText, ListCompare compare,
-                   decltype(ListDialogParams::onNew) onNew, decltype(ListDialogParams::onEdit) onEdit,
-                   decltype(ListDialogParams::onDelete) onDelete) {
+                   uint32_t columnSet) {
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
@@ -260,12 +243,21 @@ int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, int titl
   params.columnListId = columnSet;
   params.context1 = animal;
   params.sortSlot = 1;
-  params.fill = std::move(fill);
-  params.cellText = std::move(cellText);
-  params.compare = std::move(compare);
-  params.onNew = std::move(onNew);
-  params.onEdit = std::move(onEdit);
-  params.onDelete = std::move(onDelete);
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t key,
+                   int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return FillValues<Row>(dialog, db, listId, compare, sortSlot, key);
+  };
+  params.cellText = GetValueText<Row>;
+  params.compare = CompareRows<Row>;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t key, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(AddValue<Row>(dialog, db, list, 1, key));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
+    return EditValue<Row>(dialog, db, list, key);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
+    return DeleteSelectedValue<Row>(dialog, db, list, key);
+  };
   return RunListDialog(window, params);
 }
 
@@ -273,54 +265,28 @@ int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, int titl
 
 int AnimalNameListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
                        RecordId animal) {
-  std::vector<AltNameRecord> values;
-  const int result = ReadAnimalAltNames(database, animal, &values);
-  if (!result) ReportDbError(dialog, database, kNames.module, __LINE__);
-  std::vector<AnimalNameRow> rows(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    rows[i].value = values[i];
-    NameTypeRecord type{};
-    FindNameTypeById(database, values[i].AFID_NMT, &type);
-    CopyToBuffer(TrimmedText(u'B', Utf16(type.NAME)), rows[i].typeName, 51);
-  }
-  ShowRows(dialog, listId, compare, sortSlot, std::move(rows));
-  return result;
+  return FillValues<AnimalNameRow>(dialog, database, listId, compare, sortSlot, animal);
 }
 
 int AnimalIdListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
                      RecordId animal) {
-  std::vector<IdentifierRecord> values;
-  const int result = ReadAnimalIdentifiers(database, animal, &values);
-  if (!result) ReportDbError(dialog, database, kIds.module, __LINE__);
-  std::vector<AnimalIdRow> rows(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    rows[i].value = values[i];
-    IdTypeRecord type{};
-    FindIdTypeById(database, values[i].AFID_IDT, &type);
-    CopyToBuffer(TrimmedText(u'B', Utf16(type.NAME)), rows[i].typeName, 51);
-  }
-  ShowRows(dialog, listId, compare, sortSlot, std::move(rows));
-  return result;
+  return FillValues<AnimalIdRow>(dialog, database, listId, compare, sortSlot, animal);
 }
 
-int AnimalNameListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  if (!row) return 0;
-  CopyToBuffer(NameText(*static_cast<const AnimalNameRow*>(row), column), buffer, capacity);
-  return 1;
+int AnimalNameListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  return GetValueText<AnimalNameRow>(dialog, row, column, buffer, capacity);
 }
 
-int AnimalIdListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  if (!row) return 0;
-  CopyToBuffer(IdText(*static_cast<const AnimalIdRow*>(row), column), buffer, capacity);
-  return 1;
+int AnimalIdListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  return GetValueText<AnimalIdRow>(dialog, row, column, buffer, capacity);
 }
 
 int AnimalNameListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareRows<AnimalNameRow>(first, second, dialog, &NameText);
+  return CompareRows<AnimalNameRow>(first, second, dialog);
 }
 
 int AnimalIdListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareRows<AnimalIdRow>(first, second, dialog, &IdText);
+  return CompareRows<AnimalIdRow>(first, second, dialog);
 }
 
 RecordId AnimalNameListAdd(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew, RecordId animal) {
@@ -340,43 +306,17 @@ int AnimalIdListEdit(QDialog* dialog, DbHandle database, RecordListView* list, R
 }
 
 int AnimalNameListDelete(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal) {
-  return DeleteSelectedValue<AnimalNameRow>(dialog, database, list, animal, kNames);
+  return DeleteSelectedValue<AnimalNameRow>(dialog, database, list, animal);
 }
 
 int AnimalIdListDelete(QDialog* dialog, DbHandle database, RecordListView* list, RecordId animal) {
-  return DeleteSelectedValue<AnimalIdRow>(dialog, database, list, animal, kIds);
+  return DeleteSelectedValue<AnimalIdRow>(dialog, database, list, animal);
 }
 
 int ShowAnimalNamesList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList(
-      window, database, animal, 11535, u"Alternate Names", 1180,
-      [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t key, int32_t,
-         int32_t, uint16_t, int32_t, int32_t) { return AnimalNameListFill(dialog, db, listId, compare, sortSlot, key); },
-      AnimalNameListGetText, AnimalNameListCompare,
-      [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t key, int32_t, int32_t, uint16_t) {
-        return static_cast<int>(AnimalNameListAdd(dialog, db, list, 1, key));
-      },
-      [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
-        return AnimalNameListEdit(dialog, db, list, key);
-      },
-      [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
-        return AnimalNameListDelete(dialog, db, list, key);
-      });
+  return ShowValuesList<AnimalNameRow>(window, database, animal, 11535, u"Alternate Names", 1180);
 }
 
 int ShowAnimalIdsList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList(
-      window, database, animal, 11534, u"Identifiers", 1160,
-      [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t key, int32_t,
-         int32_t, uint16_t, int32_t, int32_t) { return AnimalIdListFill(dialog, db, listId, compare, sortSlot, key); },
-      AnimalIdListGetText, AnimalIdListCompare,
-      [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t key, int32_t, int32_t, uint16_t) {
-        return static_cast<int>(AnimalIdListAdd(dialog, db, list, 1, key));
-      },
-      [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
-        return AnimalIdListEdit(dialog, db, list, key);
-      },
-      [](QDialog* dialog, int32_t db, RecordListView* list, int32_t key, uint16_t, int) {
-        return AnimalIdListDelete(dialog, db, list, key);
-      });
+  return ShowValuesList<AnimalIdRow>(window, database, animal, 11534, u"Identifiers", 1160);
 }

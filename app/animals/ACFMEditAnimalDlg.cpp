@@ -4,6 +4,7 @@
 #include "animals/ACFMAnimalEdit.h"
 #include "animals/ACFMAnimalValueLists.h"
 #include "animals/AnimalEditorServices.h"
+#include "animals/AnimalFieldCommands.h"
 #include "media/ACFMGraphics.h"
 #include "media/ACFMMediaItems.h"
 #include "media/PictureBox.h"
@@ -48,7 +49,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <tuple>
 #include <memory>
@@ -80,14 +80,6 @@ const EditAnimalDlg::ControlId kGestationEdits[] = {EditAnimalDlg::kGestationMin
                                                     EditAnimalDlg::kGestationMax};
 const EditAnimalDlg::ControlId kHeatEdits[] = {EditAnimalDlg::kHeatMin, EditAnimalDlg::kHeatAvg,
                                                EditAnimalDlg::kHeatMax};
-
-// The key a list row's record begins with.
-RecordId RowKey(const RecordListView* list, int row) {
-  const void* record = list->records()->rawRecordAt(row);
-  RecordId key = 0;
-  if (record) std::memcpy(&key, record, sizeof key);
-  return key;
-}
 
 }  // namespace
 
@@ -471,10 +463,7 @@ void EditAnimalDlg::updateNotesButton() {
 
 void EditAnimalDlg::updateContactTip(int controlId) {
   const bool owners = controlId == kOwners;
-  char16_t text[1025] = {};
-  CopyToBuffer(owners ? Text(10446, u"Owner(s) of Animal") : Text(10447, u"Breeder(s) of Animal"), text, 1025);
-  FormatContactNames(database_, owners ? animal_.OwnerIds : animal_.BreederIds, text, 1025);
-  layout_->setTip(controlId, 0, text, 10392, u"Animal");
+  ShowAnimalContactsTip(layout_, controlId, database_, owners ? animal_.OwnerIds : animal_.BreederIds, owners);
 }
 
 void EditAnimalDlg::applySpecieRule() {
@@ -587,14 +576,8 @@ void EditAnimalDlg::onNewSpecie(bool fromList) {
 }
 
 void EditAnimalDlg::onNewBreed() {
-  if (animal_.AFID_SPE == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, 10321, u"Specie", 10540,
-                   u"Specie must be selected in order to specify a breed");
-    return;
-  }
-  const RecordId breed = BreedListAdd(this, database_, nullptr, 0, animal_.AFID_SPE);
+  const RecordId breed = AddBreedOfSpecies(this, database_, animal_.AFID_SPE, kSpecie, kBreed, &breedIndex_);
   if (breed == 0) return;
-  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, breed, nullptr, 1);
   animal_.AFID_BRE = breedIndex_ >= 0 ? breed : 0;
   showGestationAndHeat(true);
 }
@@ -624,8 +607,7 @@ void EditAnimalDlg::onNotes() {
 void EditAnimalDlg::onContacts(int type) {
   const bool owners = type == kContactOwner;
   std::vector<int32_t>& held = owners ? animal_.OwnerIds : animal_.BreederIds;
-  const auto picked = PickLinkedContacts(this, database_, held, type, owners ? 10446 : 10447,
-                                         owners ? u"Owner(s) of Animal" : u"Breeder(s) of Animal");
+  const auto picked = PickAnimalContacts(this, database_, held, owners);
   if (!picked || *picked == held) return;
   held = *picked;
   updateContactTip(owners ? kOwners : kBreeders);
@@ -687,9 +669,7 @@ int EditAnimalDlg::save(bool apply) {
   animal_.FLAGS = flagsFromChecks();
 
   AnimalLinkSets links;
-  for (int row = 0; row < categories_->records()->count(); ++row)
-    if (categories_->records()->isChecked(row))
-      if (const RecordId key = RowKey(categories_, row)) links.categories.push_back(key);
+  links.categories = CheckedCategoryKeys(categories_);
 
   // ---- Checks, in this order ----
   if (animal_.NAME[0] == 0) {

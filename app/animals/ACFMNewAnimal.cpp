@@ -10,6 +10,7 @@
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "ui/ReferenceEditing.h"
 
 #include <memory>
 
@@ -67,7 +68,7 @@ int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   auto* listed = list->records()->recordAt<AnimalListRow>(row);
   if (!listed) {
-    ShowSelectItemError(window);
+    ShowSelectItem(window);
     return 0;
   }
   // The editor starts from the stored animal: the row keeps no note.

@@ -168,6 +168,17 @@ QString CellText(const Record& record, int column) {
 }
 
 template <class Record>
+int GetTypeText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(CellText(*Row<Record>(row), column), buffer, capacity);
+  return 1;
+}
+
+template <class Record>
+int FindType(const char16_t* text, const void* row) {
+  return RowTextContains(text, Row<Record>(row)->NAME, nullptr);
+}
+
+template <class Record>
 int FillTypes(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
   DialogLayout* layout = DialogLayout::Of(dialog);
   auto* list = layout ? layout->control<RecordListView>(listId) : nullptr;
@@ -262,14 +273,9 @@ ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* he
                    int32_t, int32_t, uint16_t, int32_t, int32_t) {
     return FillTypes<Record>(dialog, db, listId, compare, sortSlot);
   };
-  params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-    PutCellText(CellText(*Row<Record>(row), column), buffer, capacity);
-    return 1;
-  };
+  params.cellText = GetTypeText<Record>;
   params.compare = CompareTypes<Record>;
-  params.findMatch = [](const char16_t* text, const void* row) {
-    return RowTextContains(text, Row<Record>(row)->NAME, nullptr);
-  };
+  params.findMatch = FindType<Record>;
   params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
     return static_cast<int>(AddType<Record>(dialog, db, list, 1));
   };
@@ -405,13 +411,11 @@ int NameTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListC
 int IdTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
   return FillTypes<IdTypeRecord>(dialog, database, listId, compare, sortSlot);
 }
-int NameTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(CellText(*Row<NameTypeRecord>(row), column), buffer, capacity);
-  return 1;
+int NameTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  return GetTypeText<NameTypeRecord>(dialog, row, column, buffer, capacity);
 }
-int IdTypeListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(CellText(*Row<IdTypeRecord>(row), column), buffer, capacity);
-  return 1;
+int IdTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  return GetTypeText<IdTypeRecord>(dialog, row, column, buffer, capacity);
 }
 int NameTypeListCompare(const void* first, const void* second, QDialog* dialog) {
   return CompareTypes<NameTypeRecord>(first, second, dialog);
@@ -443,12 +447,8 @@ int NameTypeListUsage(QDialog* dialog, DbHandle database, RecordListView* list) 
 int IdTypeListUsage(QDialog* dialog, DbHandle database, RecordListView* list) {
   return TypeUsage<IdTypeRecord>(dialog, database, list);
 }
-int NameTypeListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, Row<NameTypeRecord>(row)->NAME, nullptr);
-}
-int IdTypeListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, Row<IdTypeRecord>(row)->NAME, nullptr);
-}
+int NameTypeListFind(const char16_t* text, const void* row) { return FindType<NameTypeRecord>(text, row); }
+int IdTypeListFind(const char16_t* text, const void* row) { return FindType<IdTypeRecord>(text, row); }
 int NameTypeListSelect(QDialog* dialog, RecordListView* list) { return SelectType<NameTypeRecord>(dialog, list); }
 int IdTypeListSelect(QDialog* dialog, RecordListView* list) { return SelectType<IdTypeRecord>(dialog, list); }
 

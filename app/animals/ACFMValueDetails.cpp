@@ -2,6 +2,7 @@
 
 #include "animals/ACFMTypeLists.h"
 #include "animals/ACFMValueEditor.h"
+#include "animals/AnimalValueKinds.h"
 #include "details/ACFMDetailNodes.h"
 
 #include "core/TextUtil.h"
@@ -22,26 +23,16 @@
 
 namespace {
 
+// What the details add to the records of either kind.
 template <class Params>
 struct DetailTraits;
 
 template <>
-struct DetailTraits<NameEditParams> {
-  using Link = NameXrefRecord;
-  using Value = AltNameRecord;
+struct DetailTraits<NameEditParams> : AltNameKind {
   static constexpr int kLinkKind = kRowNameLink;
   static constexpr int kValueKind = kRowAltName;
-  static constexpr const char16_t* kModule = u"ACFMName";
   static constexpr const char16_t* kHelp = u"::/html/AFNames.htm#Add";
-  static RecordId Pick(QWidget* w, DbHandle db) { return PickNameType(w, db, kHelp); }
-  static int FindType(DbHandle db, RecordId key, NameTypeRecord* t) { return FindNameTypeById(db, key, t); }
-  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasNameOfType(db, a, t, found); }
-  static int Run(QWidget* w, DbHandle db, NameEditParams& p) { return RunEditNameDialog(w, db, p); }
-  static RecordId LinkKey(const Link& l) { return l.AFID_NMX; }
-  static RecordId LinkValue(const Link& l) { return l.AFID_NMV; }
-  static RecordId ValueType(const Value& v) { return v.AFID_NMT; }
   static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadAltName); }
-  static int Write(DbHandle db, Value& v) { return WriteAltName(db, v, false); }
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteNameXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
     if (field != 0x2 || std::u16string_view(stored.NMVVALUE) == std::u16string_view(edited.NMVVALUE)) return 0;
@@ -51,22 +42,11 @@ struct DetailTraits<NameEditParams> {
 };
 
 template <>
-struct DetailTraits<IdEditParams> {
-  using Link = IdXrefRecord;
-  using Value = IdentifierRecord;
+struct DetailTraits<IdEditParams> : IdentifierKind {
   static constexpr int kLinkKind = kRowIdLink;
   static constexpr int kValueKind = kRowIdentifier;
-  static constexpr const char16_t* kModule = u"ACFMID";
   static constexpr const char16_t* kHelp = u"::/html/AFIdentifiers.htm#Add";
-  static RecordId Pick(QWidget* w, DbHandle db) { return PickIdType(w, db, kHelp); }
-  static int FindType(DbHandle db, RecordId key, IdTypeRecord* t) { return FindIdTypeById(db, key, t); }
-  static int HasOfType(DbHandle db, RecordId a, RecordId t, int* found) { return AnimalHasIdOfType(db, a, t, found); }
-  static int Run(QWidget* w, DbHandle db, IdEditParams& p) { return RunEditIdDialog(w, db, p); }
-  static RecordId LinkKey(const Link& l) { return l.AFID_IDX; }
-  static RecordId LinkValue(const Link& l) { return l.AFID_IDV; }
-  static RecordId ValueType(const Value& v) { return v.AFID_IDT; }
   static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadIdentifier); }
-  static int Write(DbHandle db, Value& v) { return WriteIdentifier(db, v, false); }
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteIdXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
     if (field == 0x2 && std::u16string_view(stored.IDVVALUE) != std::u16string_view(edited.IDVVALUE)) {
@@ -84,23 +64,13 @@ struct DetailTraits<IdEditParams> {
 template <class Params>
 int AddForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
   using T = DetailTraits<Params>;
-  const RecordId typeKey = T::Pick(window, database);
-  if (typeKey == 0) return 0;
   auto params = std::make_unique<Params>();
-  if (T::FindType(database, typeKey, &params->type) != 1 || params->type.NAME[0] == 0 || animal == 0) return 0;
-  int found = 0;
-  if (!T::HasOfType(database, animal, typeKey, &found)) {
-    ReportDbError(window, database, T::kModule, __LINE__);
-    return 0;
-  }
-  if (found) {
-    MessageBox(window, Text(10636, u"The animal already has this type and duplicates are not allowed"),
-               ProductTitle(), MB_OK | MB_ICONERROR);
-    return 1;
-  }
+  const NewValueType choice = ChooseNewValueType<T>(window, database, animal, T::kHelp, &params->type);
+  if (choice == NewValueType::kTaken) return 1;
+  if (choice != NewValueType::kChosen || animal == 0) return 0;
   params->animal = animal;
   params->mode = kValueWriteMode;
-  if (T::Run(window, database, *params) != 1) return 0;
+  if (T::RunEditor(window, database, *params) != 1) return 0;
   if (T::LinkKey(params->link) == 0 || !details1) return 1;
   ListNode node;
   node.kind = static_cast<int16_t>(T::kLinkKind);
@@ -121,11 +91,11 @@ int EditFromDetails(QWidget* window, DbHandle database, RecordListView* details1
   params->mode = kValueWriteMode;
   params->link = *link;
   if (!T::ReadValue(database, T::LinkValue(*link), params->value) ||
-      !T::FindType(database, T::ValueType(params->value), &params->type)) {
+      !T::FindType(database, T::TypeKey(params->value), &params->type)) {
     ReportDbError(window, database, T::kModule, __LINE__);
     return 1;
   }
-  if (T::Run(window, database, *params) != 1) return 1;
+  if (T::RunEditor(window, database, *params) != 1) return 1;
   if (T::LinkKey(params->link) != 0) {
     *link = params->link;
     details1->records()->refreshRow(row);

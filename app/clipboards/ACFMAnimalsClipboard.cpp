@@ -1,6 +1,7 @@
 #include "clipboards/ACFMAnimalsClipboard.h"
 
 #include "animals/ACFMAnimalChoosers.h"
+#include "animals/AnimalFieldCommands.h"
 #include "events/ACFMEventTypeList.h"
 #include "reference/ACFMBreedDlg.h"
 #include "reference/ACFMCategory.h"
@@ -45,7 +46,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -654,15 +654,8 @@ void AnimalsClipboardDlg::onBreedChosen() {
 }
 
 void AnimalsClipboardDlg::onNewBreed() {
-  if (block_.defaultSpecie == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, 10321, u"Specie", 10540,
-                   u"Specie must be selected in order to specify a breed");
-    return;
-  }
-  const RecordId breed = BreedListAdd(this, database_, nullptr, 0, block_.defaultSpecie);
-  if (breed == 0) return;
-  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, block_.defaultSpecie, breed, nullptr, 1);
-  block_.defaultBreed = breedIndex_ > 0 ? breed : 0;
+  const RecordId breed = AddBreedOfSpecies(this, database_, block_.defaultSpecie, kSpecie, kBreed, &breedIndex_);
+  if (breed != 0) block_.defaultBreed = breedIndex_ > 0 ? breed : 0;
 }
 
 void AnimalsClipboardDlg::onLockChoice(int comboId) {
@@ -713,19 +706,14 @@ void AnimalsClipboardDlg::takeEventTypeLocation() {
 
 void AnimalsClipboardDlg::onContacts(bool owners) {
   std::vector<RecordId>& held = owners ? block_.ownerIds : block_.breederIds;
-  const auto picked = PickLinkedContacts(this, database_, held, owners ? kContactOwner : kContactBreeder,
-                                         owners ? 10446 : 10447,
-                                         owners ? u"Owner(s) of Animal" : u"Breeder(s) of Animal");
+  const auto picked = PickAnimalContacts(this, database_, held, owners);
   if (picked && *picked != held) held = *picked;
   updateContactTip(owners);
 }
 
 void AnimalsClipboardDlg::updateContactTip(bool owners) {
-  char16_t text[1025] = {};
-  const QString heading = owners ? Text(10446, u"Owner(s) of Animal") : Text(10447, u"Breeder(s) of Animal");
-  CopyText(reinterpret_cast<const char16_t*>(heading.utf16()), text, 1025, 0);
-  FormatContactNames(database_, owners ? block_.ownerIds : block_.breederIds, text, 1025);
-  layout_->setTip(owners ? kOwners : kBreeders, 0, text, 10392, u"Animal");
+  ShowAnimalContactsTip(layout_, owners ? kOwners : kBreeders, database_, owners ? block_.ownerIds : block_.breederIds,
+                        owners);
 }
 
 void AnimalsClipboardDlg::onDateButton(bool calendar) {
@@ -771,12 +759,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     event.AFID_LOC = SelectedLocationKey(location);
   }
 
-  for (int r = 0; r < categories_->records()->count(); ++r) {
-    if (!categories_->records()->isChecked(r)) continue;
-    RecordId key = 0;
-    std::memcpy(&key, categories_->records()->rawRecordAt(r), sizeof key);
-    shared.categories.push_back(key);
-  }
+  shared.categories = CheckedCategoryKeys(categories_);
   if (shared.categories.empty()) {
     ShowFieldError(this, categories_, kFieldPlain, 10001, u"Categories", 10541,
                    u"At least one category must be checked");

@@ -1,10 +1,12 @@
 #include "clipboards/ACFMAnimalsClipboardRows.h"
 
+#include "clipboards/ClipboardBatch.h"
+
 #include "core/CaseFold.h"
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
+#include "db/AnimalWrites.h"
 #include "db/ChangeTracking.h"
-#include "db/ContactLinks.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -32,14 +34,9 @@ RecordId RowSpecies(const AnimalsClipboardRow& row, RecordId defaultSpecie) {
 }
 
 std::array<bool, kClipboardPages> EnabledClipboardPages(const AnimalsClipboardBlock& block) {
-  int highest = 0;  // 1-based; 0 when no row is named
-  for (int r = 0; r < kClipboardRows; ++r)
-    if (IsRowNamed(block.rows[r])) highest = r / kClipboardLines + 1;
+  const int openable = OpenablePageCount(UsedRowFlags(block.rows, IsRowNamed), kClipboardLines, kClipboardPages);
   std::array<bool, kClipboardPages> enabled{};
-  for (int p = 0; p < highest; ++p) enabled[p] = true;
-  if (highest > 0 && highest < kClipboardPages && IsRowNamed(block.rows[highest * kClipboardLines - 1]))
-    enabled[highest] = true;
-  enabled[0] = true;
+  for (int p = 0; p < kClipboardPages; ++p) enabled[p] = p < openable;
   return enabled;
 }
 
@@ -94,17 +91,7 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
   GetNowTimestamp(animal->TIMESTAMP);
   if (animal->AFID_ANI == 0 || !WriteAnimal(database, *animal, false)) return fail();
 
-  for (RecordId category : shared.categories) {
-    CategoryXrefRecord link{};
-    link.AFID_CIX = NewRecordId(database, kTableCategoryXref, 1);
-    link.MODIFIED = kNewRow;
-    link.AFID_CAT = category;
-    link.AFID_ANI = animal->AFID_ANI;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return fail();
-  }
-  if (!WriteContactLinks(nullptr, database, owners, animal->AFID_ANI, kLinkAnimal, kContactOwner) ||
-      !WriteContactLinks(nullptr, database, breeders, animal->AFID_ANI, kLinkAnimal, kContactBreeder))
+  if (!WriteAnimalLinks(database, animal->AFID_ANI, AnimalLinkSets{shared.categories, owners, breeders}))
     return fail();
 
   if (shared.withEvent) {
@@ -128,30 +115,13 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
 
 int SaveClipboardRows(DbHandle database, AnimalsClipboardBlock& block, const AnimalsClipboardTemplate& shared,
                       bool* failed, std::u16string* error) {
-  *failed = false;
-  int written = 0;
-  for (AnimalsClipboardRow& row : block.rows) {
-    if (!IsRowNamed(row)) continue;
-    if (!WriteClipboardAnimal(database, shared, row, block.ownerIds, block.breederIds, error)) {
-      *failed = true;
-      PackClipboardRows(block);
-      block.page = 0;
-      return written;
-    }
-    EmptyClipboardRow(row);
-    ++written;
-  }
-  return written;
-}
-
-void PackClipboardRows(AnimalsClipboardBlock& block) {
-  int next = 0;
-  for (int r = 0; r < kClipboardRows; ++r) {
-    if (!IsRowNamed(block.rows[r])) continue;
-    if (r != next) {
-      block.rows[next] = block.rows[r];
-      EmptyClipboardRow(block.rows[r]);
-    }
-    ++next;
-  }
+  const BatchWriteResult result = WriteRowsInOrder<AnimalsClipboardRow>(
+      block.rows, IsRowNamed,
+      [&](AnimalsClipboardRow& row) {
+        return WriteClipboardAnimal(database, shared, row, block.ownerIds, block.breederIds, error) != 0;
+      },
+      EmptyClipboardRow);
+  *failed = result.failed;
+  if (result.failed) block.page = 0;
+  return result.written;
 }

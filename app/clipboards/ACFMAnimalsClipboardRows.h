@@ -77,5 +77,3 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
 // whether a write failed (its message in *error).
 int SaveClipboardRows(DbHandle database, AnimalsClipboardBlock& block, const AnimalsClipboardTemplate& shared,
                       bool* failed, std::u16string* error);
-// Moves the named rows up into the first rows, keeping their order.
-void PackClipboardRows(AnimalsClipboardBlock& block);

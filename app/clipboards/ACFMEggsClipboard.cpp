@@ -40,7 +40,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -317,10 +316,7 @@ void EggsClipboardDlg::fillSizeCombo(int visibleRow, int16_t code) {
 }
 
 std::vector<RecordId> EggsClipboardDlg::takenBirds() const {
-  std::vector<RecordId> taken;
-  for (const EggRecord& entry : entries_)
-    if (entry.AFID_ANI != 0) taken.push_back(entry.AFID_ANI);
-  return taken;
+  return TakenAnimals(entries_, [](const EggRecord& entry) { return entry.AFID_ANI; });
 }
 
 void EggsClipboardDlg::fillBirdCombo(int visibleRow) {
@@ -383,9 +379,7 @@ void EggsClipboardDlg::enableRows(int visibleRow, bool disable) {
 }
 
 void EggsClipboardDlg::enablePages(bool disable) {
-  std::vector<bool> used;
-  used.reserve(entries_.size());
-  for (const EggRecord& entry : entries_) used.push_back(isUsed(entry));
+  const auto used = UsedRowFlags(entries_, [this](const EggRecord& entry) { return isUsed(entry); });
   EnableClipboardPages(layout_, used, kRowsPerPage, kPages, disable);
 }
 
@@ -426,9 +420,7 @@ void EggsClipboardDlg::showPage() {
     auto* subject = layout_->control<QComboBox>(c.subject);
     if (!isUsed(entry)) {
       if (byBird_) {
-        const QSignalBlocker quiet(subject);
-        subject->clear();
-        subject->addItem(QString(), 0);
+        ClearClipboardAnimalCombo(subject);
       } else {
         subject->setCurrentIndex(0);
       }
@@ -543,15 +535,11 @@ void EggsClipboardDlg::accept() {
         if (byBird_) std::erase_if(birds_, [&](const ClipboardAnimal& a) { return a.AFID_ANI == entry.AFID_ANI; });
         entry = EggRecord{};
       });
-  if (!result.failed) {
-    layout_->flushPlacement();
-    done(1);
-    return;
-  }
-  page_ = 0;
-  CheckClipboardPage(layout_, 0);
-  showPage();
-  enableAll(true);
+  EndClipboardBatch(this, layout_, result, [this] {
+    page_ = 0;
+    showPage();
+    enableAll(true);
+  });
 }
 
 int ShowEggsClipboard(QWidget* owner, DbHandle database, bool skipPrompt, RecordId category) {

@@ -38,7 +38,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -249,10 +248,7 @@ bool MilkingClipboardDlg::start() {
 }
 
 std::vector<RecordId> MilkingClipboardDlg::takenAnimals() const {
-  std::vector<RecordId> taken;
-  for (const MilkingClipboardRow& row : rows_)
-    if (row.record.AFID_ANI != 0) taken.push_back(row.record.AFID_ANI);
-  return taken;
+  return TakenAnimals(rows_, [](const MilkingClipboardRow& row) { return row.record.AFID_ANI; });
 }
 
 void MilkingClipboardDlg::fillAnimalCombo(int visibleRow) {
@@ -294,9 +290,7 @@ void MilkingClipboardDlg::enableRows(int visibleRow, bool disable) {
 }
 
 void MilkingClipboardDlg::enablePages(bool disable) {
-  std::vector<bool> used;
-  used.reserve(rows_.size());
-  for (const MilkingClipboardRow& row : rows_) used.push_back(row.record.AFID_ANI != 0);
+  const auto used = UsedRowFlags(rows_, [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; });
   EnableClipboardPages(layout_, used, kRowsPerPage, kPages, disable);
 }
 
@@ -329,9 +323,7 @@ void MilkingClipboardDlg::showPage() {
     const MilkingRecord& record = rowAt(r).record;
     auto* animal = layout_->control<QComboBox>(c.animal);
     if (record.AFID_ANI == 0) {
-      const QSignalBlocker quiet(animal);
-      animal->clear();
-      animal->addItem(QString(), 0);
+      ClearClipboardAnimalCombo(animal);
       continue;
     }
     FillClipboardAnimalCombo(animal, eligible_, takenAnimals(), record.AFID_ANI);
@@ -469,15 +461,11 @@ void MilkingClipboardDlg::accept() {
         std::erase_if(eligible_, [&](const ClipboardAnimal& a) { return a.AFID_ANI == row.record.AFID_ANI; });
         row = MilkingClipboardRow{};
       });
-  if (!result.failed) {
-    layout_->flushPlacement();
-    done(1);
-    return;
-  }
-  page_ = 0;
-  CheckClipboardPage(layout_, 0);
-  showPage();
-  enableAll(true);
+  EndClipboardBatch(this, layout_, result, [this] {
+    page_ = 0;
+    showPage();
+    enableAll(true);
+  });
 }
 
 int ShowMilkingClipboard(QWidget* owner, DbHandle database, bool categorySelected, RecordId category) {

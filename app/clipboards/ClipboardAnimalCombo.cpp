@@ -33,3 +33,9 @@ void FillClipboardAnimalCombo(QComboBox* combo, const std::vector<ClipboardAnima
 RecordId SelectedAnimalKey(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
 }
+
+void ClearClipboardAnimalCombo(QComboBox* combo) {
+  const QSignalBlocker quiet(combo);
+  combo->clear();
+  combo->addItem(QString(), 0);
+}

@@ -26,3 +26,14 @@ void FillClipboardAnimalCombo(QComboBox* combo, const std::vector<ClipboardAnima
                               const std::vector<RecordId>& taken, RecordId own);
 // The key of the selected entry; 0 for the empty entry or no selection.
 RecordId SelectedAnimalKey(const QComboBox* combo);
+// Leaves only the empty entry (key 0), without telling the combo's listeners.
+void ClearClipboardAnimalCombo(QComboBox* combo);
+
+// The animals that rows name already (`animalOf` a row; 0 for none), in row order.
+template <class Rows, class AnimalOf>
+std::vector<RecordId> TakenAnimals(const Rows& rows, const AnimalOf& animalOf) {
+  std::vector<RecordId> taken;
+  for (const auto& row : rows)
+    if (const RecordId animal = animalOf(row); animal != 0) taken.push_back(animal);
+  return taken;
+}

@@ -1,10 +1,11 @@
-// What the paged entry clipboards (milking, eggs) share apart from their controls: which
-// page buttons may be used, and writing the filled rows one by one so that a failure
-// keeps the rows not yet written, packed to the front, for another try.
+// What the paged clipboards (animals, milking, eggs) share apart from their controls:
+// which page buttons may be used, and writing the filled rows one by one so that a
+// failure keeps the rows not yet written, packed to the front, for another try.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The number of pages that may be opened (1 to `pageCount`): up to the highest page that
@@ -16,12 +17,36 @@ struct BatchWriteResult {
   bool failed = false;  // a write failed; the rows still used were packed to the front
 };
 
+// Whether each row `isUsed`, in row order (what OpenablePageCount reads).
+template <class Rows, class IsUsed>
+std::vector<bool> UsedRowFlags(const Rows& rows, const IsUsed& isUsed) {
+  std::vector<bool> used;
+  used.reserve(rows.size());
+  for (const auto& row : rows) used.push_back(isUsed(row));
+  return used;
+}
+
+// Moves the rows that `isUsed` to the front, keeping their order; every other row
+// becomes an empty row (`Row{}`).
+template <class Rows, class IsUsed>
+void PackUsedRows(Rows& rows, const IsUsed& isUsed) {
+  using Row = typename Rows::value_type;
+  size_t next = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (!isUsed(rows[r])) continue;
+    if (r != next) rows[next] = std::move(rows[r]);
+    ++next;
+  }
+  for (size_t r = next; r < rows.size(); ++r) rows[r] = Row{};
+}
+
 // Writes every row that `isUsed` in order with `write`, stopping at the first row whose
 // write fails. A written row is handed to `written` (which empties it). After a failure
 // the rows still used move to the front in their order, the rest become empty rows
-// (`Row{}`), so the clipboard shows them from its first page.
-template <class Row>
-BatchWriteResult WriteRowsInOrder(std::vector<Row>& rows, const std::function<bool(const Row&)>& isUsed,
+// (`Row{}`), so the clipboard shows them from its first page. `rows` is any container
+// of `Row` with indexing (a vector, an array).
+template <class Row, class Rows>
+BatchWriteResult WriteRowsInOrder(Rows& rows, const std::function<bool(const Row&)>& isUsed,
                                   const std::function<bool(Row&)>& write, const std::function<void(Row&)>& written) {
   BatchWriteResult result;
   for (Row& row : rows) {
@@ -33,12 +58,6 @@ BatchWriteResult WriteRowsInOrder(std::vector<Row>& rows, const std::function<bo
     ++result.written;
     written(row);
   }
-  if (!result.failed) return result;
-  std::vector<Row> packed;
-  packed.reserve(rows.size());
-  for (Row& row : rows)
-    if (isUsed(row)) packed.push_back(std::move(row));
-  packed.resize(rows.size());
-  rows = std::move(packed);
+  if (result.failed) PackUsedRows(rows, isUsed);
   return result;
 }

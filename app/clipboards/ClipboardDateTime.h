@@ -3,6 +3,8 @@
 // date calculator (1060), and reading them back when the user presses OK.
 #pragma once
 
+#include "ui/EntryDateTime.h"
+
 #include <cstdint>
 
 class DialogLayout;
@@ -10,11 +12,11 @@ class QHBoxLayout;
 class QWidget;
 
 enum ClipboardDateControl : int {
-  kClipDateLabel = 1286,
-  kClipDate = 1288,
-  kClipTime = 1289,
-  kClipCalendar = 1055,
-  kClipCalculator = 1060,
+  kClipDateLabel = kEntryDateLabel,
+  kClipDate = kEntryDate,
+  kClipTime = kEntryTime,
+  kClipCalendar = kEntryCalendar,
+  kClipCalculator = kEntryCalculator,
 };
 
 // Builds the controls into a new row, registered with `layout`.

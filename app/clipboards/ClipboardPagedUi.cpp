@@ -67,6 +67,17 @@ void CheckClipboardPage(DialogLayout* layout, int page) {
   layout->control<QRadioButton>(kClipFirstPage + page)->setChecked(true);
 }
 
+void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const BatchWriteResult& result,
+                       const std::function<void()>& showFirstPage) {
+  if (!result.failed) {
+    layout->flushPlacement();
+    dialog->done(1);
+    return;
+  }
+  CheckClipboardPage(layout, 0);
+  showFirstPage();
+}
+
 QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight) {
   auto* edit = new QLineEdit(parent);
   edit->setMaxLength(digits);

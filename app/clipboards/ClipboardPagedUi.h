@@ -4,6 +4,7 @@
 #pragma once
 
 #include "animals/ACFMClipboard.h"
+#include "clipboards/ClipboardBatch.h"
 #include "clipboards/ClipboardSpecies.h"
 
 #include "TWACODBC.h"
@@ -37,6 +38,10 @@ void EnableClipboardPages(DialogLayout* layout, const std::vector<bool>& used, i
                           bool disable);
 // Chooses the radio of `page` (0-).
 void CheckClipboardPage(DialogLayout* layout, int page);
+// Ends the dialog with 1 when the batch write wrote every row; after a failure chooses
+// page 1 and runs `showFirstPage`, which shows the rows kept and enables the dialog.
+void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const BatchWriteResult& result,
+                       const std::function<void()>& showFirstPage);
 
 // An edit of at most `digits` digits, as wide as they need.
 QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight = true);

@@ -4,6 +4,7 @@
 
 #include "db/RowRecords.h"
 #include "ui/EditorPage.h"
+#include "ui/EntryDateTime.h"
 
 #include "TWACODBC.h"
 
@@ -17,11 +18,11 @@ class ProductionPage : public EditorPage {
 
  public:
   enum SharedControlId : int {
-    kDateLabel = 1286,
-    kDate = 1288,
-    kTime = 1289,
-    kCalendar = 1055,
-    kCalculator = 1060,
+    kDateLabel = kEntryDateLabel,
+    kDate = kEntryDate,
+    kTime = kEntryTime,
+    kCalendar = kEntryCalendar,
+    kCalculator = kEntryCalculator,
     kLocationLabel = 1268,
     kLocation = 1280,
     kNewLocation = 1057,
@@ -54,6 +55,5 @@ class ProductionPage : public EditorPage {
   DialogLayout* layout_;
 
  private:
-  void pickDate(bool calculator);
   void onNewLocation();
 };

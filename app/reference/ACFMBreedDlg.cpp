@@ -24,6 +24,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
 
 #include <QComboBox>
@@ -377,7 +378,7 @@ int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   auto* record = list->records()->recordAt<BreedListRow>(row);
   if (!record) {
-    ShowSelectItemError(window);
+    ShowSelectItem(window);
     return 0;
   }
   BreedDlg dialog(record->breed, database, window);

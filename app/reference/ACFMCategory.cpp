@@ -16,6 +16,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/NameDescDlg.h"
+#include "ui/NameDescSave.h"
 #include "ui/ReferenceEditing.h"
 
 #include <QComboBox>
@@ -194,43 +195,18 @@ int CategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) 
 }
 
 int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description) {
-  if (!AcceptReferenceName(dialog, name)) return 0;
-  const DbHandle database = params->db;
-  auto category = std::make_unique<CategoryRecord>();
-  if (!FindCategoryByName(database, name, category.get())) {
-    ShowLastDbError(dialog, database);
-    return 0;
-  }
-  if (category->AFID_CAT != 0 && category->AFID_CAT != params->recordId) {
-    ShowNameTaken(dialog);
-    return 0;
-  }
-  if (category->AFID_CAT == 0 && params->recordId != 0) {
-    // A rename to a name no category has yet.
-    CategoryRecord* slot = category.get();
-    if (!ReadCategory(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
-      return 0;
-    }
-    if (category->AFID_CAT == 0) return 0;  // gone meanwhile
-  }
-  if (category->AFID_CAT != 0) {
-    if (TakeEnteredTexts(*category, name, description) == 0) return 1;
-  } else {
-    category->AFID_CAT = NewRecordId(database, kTableCategories, 1);
-    category->MODIFIED = kNewRow;
-    CopyText(name, category->NAME, 51, 0);
-    CopyText(description, category->DESCRIPTION, 256, 0);
-  }
-  GetNowTimestamp(category->TIMESTAMP);
-  if (!WriteCategory(database, *category)) {
-    ShowLastDbError(dialog, database);
-    return 0;
-  }
-  params->recordId = category->AFID_CAT;
-  CopyText(category->NAME, params->name, 256, 0);
-  CopyText(category->DESCRIPTION, params->description, 256, 0);
-  return 1;
+  NamedReferenceRows<CategoryRecord> rows;
+  rows.table = kTableCategories;
+  rows.key = &CategoryRecord::AFID_CAT;
+  rows.findByName = FindCategoryByName;
+  rows.read = [](DbHandle database, RecordId key, CategoryRecord** slot) { return ReadCategory(database, key, slot); };
+  rows.write = WriteCategory;
+  rows.takeEntered = [&](CategoryRecord& category) { return TakeEnteredTexts(category, name, description); };
+  rows.fillNew = [&](CategoryRecord& category) {
+    CopyText(name, category.NAME, 51, 0);
+    CopyText(description, category.DESCRIPTION, 256, 0);
+  };
+  return SaveNamedReference(dialog, params, name, rows);
 }
 
 int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
@@ -259,6 +235,16 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;
+}
+
+std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list) {
+  std::vector<RecordId> keys;
+  const RecordListModel* rows = list->records();
+  for (int row = 0; row < rows->count(); ++row) {
+    const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
+    if (rows->isChecked(row) && category && category->AFID_CAT != 0) keys.push_back(category->AFID_CAT);
+  }
+  return keys;
 }
 
 int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex) {

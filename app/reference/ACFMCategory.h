@@ -11,6 +11,8 @@
 
 #include "TWACODBC.h"
 
+#include <vector>
+
 class QComboBox;
 class QDialog;
 class QWidget;
@@ -54,6 +56,8 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
 // belongs to; *firstIndex becomes the first ticked row, -1 when none. 1, or 0 after a
 // database failure (reported).
 int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex);
+// The keys of the ticked categories of `list` (filled by CategoryListFill), in list order.
+std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list);
 
 // The Categories manager; 1 when it changed something.
 int ShowCategoriesList(QWidget* window, DbHandle database);

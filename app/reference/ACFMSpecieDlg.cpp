@@ -24,6 +24,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
 
 #include <QButtonGroup>
@@ -422,7 +423,7 @@ int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   auto* record = list->records()->recordAt<SpeciesListRow>(row);
   if (!record) {
-    ShowSelectItemError(window);
+    ShowSelectItem(window);
     return 0;
   }
   SpecieDlg dialog(record->specie, database, window);

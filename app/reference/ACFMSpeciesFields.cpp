@@ -119,6 +119,3 @@ void ShowLibraryError(QWidget* dialog, DbHandle database) {
   MessageBox(dialog, QString::fromUtf16(message), ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
-void ShowSelectItemError(QWidget* window) {
-  MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
-}

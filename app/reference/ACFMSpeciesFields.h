@@ -52,5 +52,3 @@ QString TrimmedField(const QPlainTextEdit* edit);
 void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character);
 // The library's last error text (up to 500 characters) in an error box.
 void ShowLibraryError(QWidget* dialog, DbHandle database);
-// "Please select an item from the list".
-void ShowSelectItemError(QWidget* window);

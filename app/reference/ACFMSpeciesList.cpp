@@ -3,8 +3,7 @@
 #include "reference/ACFMBreedDlg.h"
 #include "reference/ACFMSpecieDlg.h"
 #include "reference/ACFMSpeciesFields.h"
-
-#include "details/ACFMUsage.h"
+#include "reference/ReferenceRows.h"
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
@@ -20,6 +19,7 @@
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kSpeciesColumns = 1240;
 constexpr int kBreedsColumns = 1130;
-constexpr int kUsageColumns = 1220;
 constexpr int kCompareTextCapacity = 256;
 constexpr int kFindCapacity = 512;
 
@@ -107,7 +106,7 @@ template <class Row>
 int SelectedKey(QDialog* dialog, RecordListView* list) {
   const Row* row = SelectedRecord<Row>(list);
   if (!row || RowKey(*row) == 0) {
-    ShowSelectItemError(dialog);
+    ShowSelectItem(dialog);
     return 0;
   }
   return RowKey(*row);
@@ -140,24 +139,10 @@ template <class Row>
 int ShowUsageOf(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn, int tableId) {
   const Row* row = SelectedRecord<Row>(list);
   if (!row) {
-    ShowSelectItemError(dialog);
+    ShowSelectItem(dialog);
     return 0;
   }
-  ListDialogParams params;
-  params.db = database;
-  params.titleId = 0;
-  CopyToBuffer(Text(10464, u"Usage") + QStringLiteral(": ") + QString::fromUtf16(RowName(*row)).left(255),
-               params.title, 256);
-  params.context1 = tableId;
-  params.context2 = RowKey(*row);
-  params.kind = passOn;
-  params.columnListId = kUsageColumns;
-  params.sortSlot = 1;
-  params.showRefresh = 1;
-  params.fill = UsageListFill;
-  params.cellText = UsageListGetText;
-  params.compare = UsageListCompare;
-  RunListDialog(dialog, params);
+  RunReferenceUsage(dialog, database, QString::fromUtf16(RowName(*row)).left(255), tableId, RowKey(*row), passOn);
   return 1;
 }
 
@@ -165,34 +150,9 @@ int ShowUsageOf(QDialog* dialog, int32_t database, RecordListView* list, uint16_
 template <class Row>
 int DeleteSelected(QDialog* dialog, DbHandle database, RecordListView* list, int (*countReferences)(DbHandle, RecordId, int*),
                    int (*deleteRow)(DbHandle, RecordId)) {
-  const int index = GetSelectedListItem(list);
-  if (index < 0) {
-    ShowSelectItemError(dialog);
-    return 0;
-  }
-  const Row* row = list->records()->recordAt<Row>(index);
-  const RecordId key = row ? RowKey(*row) : 0;
-  if (key == 0) return 0;
-  int inUse = 0;
-  if (!countReferences(database, key, &inUse)) {
-    ReportDbError(dialog, database, kSpeciesModule, __LINE__);
-    return 0;
-  }
-  if (inUse) {
-    MessageBox(dialog, Text(10592, u"Cannot delete this item as it is referenced by this Acrefield."), ProductTitle(),
-               MB_OK | MB_ICONERROR);
-    return 0;
-  }
-  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
-                 MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
-  const int result = deleteRow(database, key);
-  if (result)
-    list->records()->removeRecordAt(index);
-  else
-    ReportDbError(dialog, database, kSpeciesModule, __LINE__);
-  return result;
+  const Row* row = SelectedRecord<Row>(list);
+  return DeleteUnreferencedRow(dialog, database, list, row ? RowKey(*row) : 0, countReferences, deleteRow,
+                               kSpeciesModule);
 }
 
 }  // namespace

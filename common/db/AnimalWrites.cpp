@@ -107,6 +107,22 @@ int InsertPlaceholderAnimal(DbHandle database, AnimalRecord& animal) {
   return 0;
 }
 
+int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& links) {
+  for (RecordId category : links.categories) {
+    CategoryXrefRecord link{};
+    link.AFID_CIX = NewRecordId(database, kTableCategoryXref, 1);
+    link.MODIFIED = kNewRow;
+    link.AFID_CAT = category;
+    link.AFID_ANI = animal;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return 0;
+  }
+  return WriteContactLinks(nullptr, database, links.owners, animal, kLinkAnimal, kContactOwner) &&
+                 WriteContactLinks(nullptr, database, links.breeders, animal, kLinkAnimal, kContactBreeder)
+             ? 1
+             : 0;
+}
+
 int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
                          std::u16string* error, int32_t* changedBits) {
   const auto fail = [&] {
@@ -126,18 +142,7 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
   written->MODIFIED = bits | kChangedTimestamp;
   GetNowTimestamp(written->TIMESTAMP);
   if (!WriteAnimal(database, *written, false)) return fail();
-  for (RecordId category : links.categories) {
-    CategoryXrefRecord link{};
-    link.AFID_CIX = NewRecordId(database, kTableCategoryXref, 1);
-    link.MODIFIED = kNewRow;
-    link.AFID_CAT = category;
-    link.AFID_ANI = animal.AFID_ANI;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return fail();
-  }
-  if (!WriteContactLinks(nullptr, database, links.owners, animal.AFID_ANI, kLinkAnimal, kContactOwner) ||
-      !WriteContactLinks(nullptr, database, links.breeders, animal.AFID_ANI, kLinkAnimal, kContactBreeder))
-    return fail();
+  if (!WriteAnimalLinks(database, animal.AFID_ANI, links)) return fail();
   if (!transaction.Commit()) return fail();
   CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
   return 1;

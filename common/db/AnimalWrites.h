@@ -46,6 +46,11 @@ struct AnimalLinkSets {
   std::vector<RecordId> breeders;
 };
 
+// Adds a category link for each of `links.categories` (in that order) and makes the
+// animal's owner and breeder links those of `links`; the caller holds the transaction.
+// 1, or 0 at the first failure (the library's message stays for the caller).
+int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& links);
+
 // Writes the animal's changed columns (MODIFIED from AnimalChangeBits against the stored
 // row, with kChangedTimestamp; TIMESTAMP now), replaces its category links by those of
 // `links` and makes its owner and breeder links those given, all in one transaction.

@@ -13,6 +13,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/NameDescDlg.h"
+#include "ui/NameDescSave.h"
 #include "ui/ReferenceEditing.h"
 
 #include <QComboBox>
@@ -78,43 +79,19 @@ int32_t SelectedLocationKey(const QComboBox* combo) {
 
 int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description,
                      int offSite) {
-  if (!AcceptReferenceName(dialog, name)) return 0;
-  const DbHandle database = params->db;
-  auto location = std::make_unique<LocationRecord>();
-  if (!FindLocationByName(database, name, location.get())) {
-    ShowLastDbError(dialog, database);
-    return 0;
-  }
-  if (location->AFID_LOC != 0 && location->AFID_LOC != params->recordId) {
-    ShowNameTaken(dialog);
-    return 0;
-  }
-  if (location->AFID_LOC == 0 && params->recordId != 0) {
-    // A rename to a name no location has yet.
-    LocationRecord* slot = location.get();
-    if (!ReadLocation(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
-      return 0;
-    }
-    if (location->AFID_LOC == 0) return 0;  // gone meanwhile
-  }
-  if (location->AFID_LOC != 0) {
-    if (TakeEnteredTexts(*location, name, description, offSite) == 0) return 1;
-  } else {
-    location->AFID_LOC = NewRecordId(database, kTableLocations, 1);
-    location->MODIFIED = kNewRow;
-    CopyText(name, location->NAME, 51, 0);
-    CopyText(description, location->DESCRIPTION, 256, 0);
-    location->FLAGS = offSite ? kOffSiteLocation : 0;
-  }
-  GetNowTimestamp(location->TIMESTAMP);
-  if (!WriteLocation(database, *location)) {
-    ShowLastDbError(dialog, database);
-    return 0;
-  }
-  params->recordId = location->AFID_LOC;
-  CopyText(location->NAME, params->name, 256, 0);
-  CopyText(location->DESCRIPTION, params->description, 256, 0);
+  NamedReferenceRows<LocationRecord> rows;
+  rows.table = kTableLocations;
+  rows.key = &LocationRecord::AFID_LOC;
+  rows.findByName = FindLocationByName;
+  rows.read = [](DbHandle database, RecordId key, LocationRecord** slot) { return ReadLocation(database, key, slot); };
+  rows.write = WriteLocation;
+  rows.takeEntered = [&](LocationRecord& location) { return TakeEnteredTexts(location, name, description, offSite); };
+  rows.fillNew = [&](LocationRecord& location) {
+    CopyText(name, location.NAME, 51, 0);
+    CopyText(description, location.DESCRIPTION, 256, 0);
+    location.FLAGS = offSite ? kOffSiteLocation : 0;
+  };
+  if (!SaveNamedReference(dialog, params, name, rows)) return 0;
   params->checked = offSite ? 1 : 0;
   return 1;
 }

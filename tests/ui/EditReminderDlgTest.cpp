@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
 #include "db/ChangeTracking.h"
+#include "db/FarmFixture.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -35,58 +36,34 @@
 
 namespace {
 
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
-
-class ReminderEditor : public testing::Test {
+class ReminderEditor : public FarmDbTest {
  protected:
   void SetUp() override {
     SetRegionalState(RegionalStateForLocale(1033));
     SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
-    const QString path = TestHome() + QStringLiteral("/Farm.db");
-    QFile::remove(path);
-    ASSERT_TRUE(CopyNewFarmFile(path));
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path.toStdU16String().c_str(), 0, u"ReminderEditor", __LINE__),
-              1);
-    LoadKeyCounters(db_);
+    FarmDbTest::SetUp();
   }
   void TearDown() override {
-    fnODBCCloseDatabase(db_, u"ReminderEditor", __LINE__);
-    fnODBCReleaseHandle(db_);
+    FarmDbTest::TearDown();
     SetClockForTests(std::nullopt);
     SetRegionalState(RegionalState{});
   }
 
   RecordId AddAnimal(const char16_t* name, int32_t flags) {
-    auto animal = std::make_unique<AnimalRecord>();
-    animal->AFID_ANI = NewRecordId(db_, kTableAnimals, 1);
-    animal->MODIFIED = kNewRow;
-    animal->FLAGS = flags;
-    SetText(animal->NAME, name);
-    GetNowTimestamp(animal->TIMESTAMP);
-    EXPECT_EQ(WriteAnimal(db_, *animal, false), 1);
-    return animal->AFID_ANI;
+    return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& animal) {
+      animal.FLAGS = flags;
+      SetText(animal.NAME, name);
+    }, 1);
   }
   RecordId AddEvent(const char16_t* nextPlanned, std::initializer_list<RecordId> animals) {
-    auto event = std::make_unique<EventRecord>();
-    event->AFID_EVT = NewRecordId(db_, kTableEvents, 1);
-    event->MODIFIED = kNewRow;
-    SetText(event->NEXTPLANNED, nextPlanned);
-    GetNowTimestamp(event->TIMESTAMP);
-    EXPECT_EQ(WriteEvent(db_, *event, false), 1);
-    for (RecordId animal : animals) {
-      EventXrefRecord link{};
-      link.AFID_EVX = NewRecordId(db_, kTableEventXref, 1);
-      link.MODIFIED = kNewRow;
-      link.AFID_EVT = event->AFID_EVT;
-      link.AFID_ANI = animal;
-      GetNowTimestamp(link.TIMESTAMP);
-      EXPECT_EQ(WriteEventXref(db_, link, false), 1);
-    }
-    return event->AFID_EVT;
+    const RecordId event =
+        Add<EventRecord>(kTableEvents, [&](EventRecord& e) { SetText(e.NEXTPLANNED, nextPlanned); }, 1);
+    for (RecordId animal : animals)
+      Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& link) {
+        link.AFID_EVT = event;
+        link.AFID_ANI = animal;
+      }, 1);
+    return event;
   }
   // A stored reminder, as a list hands it to the editor.
   std::unique_ptr<ReminderRecord> Stored(int16_t target, RecordId owner, int32_t flags, const char16_t* task) {
@@ -124,7 +101,6 @@ class ReminderEditor : public testing::Test {
     return texts;
   }
 
-  DbHandle db_ = 0;
   UiScript ui;
 };
 

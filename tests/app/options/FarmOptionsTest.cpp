@@ -5,6 +5,7 @@
 #include "core/RegionalState.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/FarmFixture.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -32,20 +33,14 @@
 
 namespace {
 
-class FarmOptionsTest : public testing::Test {
+class FarmOptionsTest : public FarmDbTest {
  protected:
   void SetUp() override {
     SetRegionalState(RegionalStateForLocale(1033));
-    const QString path = TestHome() + "/Farm.db";
-    path16_ = path.toStdU16String();
-    ASSERT_TRUE(CopyNewFarmFile(path));
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path16_.c_str(), 0, u"test", __LINE__), 1);
-    LoadKeyCounters(db_);
+    FarmDbTest::SetUp();
   }
   void TearDown() override {
-    fnODBCCloseDatabase(db_, u"test", __LINE__);
-    fnODBCReleaseHandle(db_);
+    FarmDbTest::TearDown();
     SetRegionalState(RegionalState{});
   }
 
@@ -81,8 +76,6 @@ class FarmOptionsTest : public testing::Test {
     return Control<QLineEdit>(dialog, EggOptionsDlg::NameField(sizeClass))->text();
   }
 
-  DbHandle db_ = 0;
-  std::u16string path16_;
   UiScript ui;
 };
 
@@ -225,7 +218,7 @@ TEST_F(FarmOptionsTest, AWriteThatFailsIsReportedAndTheDialogStaysOpen) {
     EggOptionsDlg dialog(db_, settings);
     dialog.show();
     // Another program holds the farm in a long write.
-    ASSERT_EQ(sqlite3_open(QString::fromStdU16String(path16_).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(farmPath().toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     Press(dialog, FarmOptionsDlg::kToday);
     Press(dialog, EggOptionsDlg::kOk);

@@ -2,6 +2,8 @@
 // controls.
 #pragma once
 
+#include "db/FarmFixture.h"
+
 #include "db/ChangeTracking.h"
 #include "db/ContactLinks.h"
 #include "db/KeyCounters.h"
@@ -26,21 +28,14 @@
 #include <functional>
 #include <memory>
 
-class ContactTest : public testing::Test {
+class ContactTest : public FarmDbTest {
  protected:
   void SetUp() override {
     SetRegionalState(RegionalStateForLocale(1033));
-    const QString path = TestHome() + "/Farm.db";
-    path_ = path;
-    const std::u16string path16 = path.toStdU16String();
-    ASSERT_TRUE(CopyNewFarmFile(path));
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, path16.c_str(), 0, u"test", __LINE__), 1);
-    LoadKeyCounters(db_);
+    FarmDbTest::SetUp();
   }
   void TearDown() override {
-    fnODBCCloseDatabase(db_, u"test", __LINE__);
-    fnODBCReleaseHandle(db_);
+    FarmDbTest::TearDown();
     SetRegionalState(RegionalState{});
   }
 
@@ -61,15 +56,8 @@ class ContactTest : public testing::Test {
     ReadRecordInto(db_, key, *contact, &ReadContact);
     return contact;
   }
-  QString QueryOne(const QString& sql) const {
-    const SqliteResult result = SqliteRows(path_, sql.toUtf8().constData());
-    if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString();
-    return result.rows.isEmpty() ? QStringLiteral("<no row>") : result.rows.front();
-  }
-  void Exec(const char* sql) const {
-    const QString error = SqliteExec(path_, sql);
-    if (!error.isEmpty()) ADD_FAILURE() << error.toStdString();
-  }
+  using FarmDbTest::QueryOne;
+  QString QueryOne(const QString& sql) const { return QueryOne(sql.toUtf8().constData()); }
 
   // The texts of column `column` of every row of a list.
   static QStringList Column(const RecordListView* list, int column) {
@@ -81,7 +69,4 @@ class ContactTest : public testing::Test {
   static int RowOf(const RecordListView* list, const QString& name, int column = 0) {
     return static_cast<int>(Column(list, column).indexOf(name));
   }
-
-  DbHandle db_ = 0;
-  QString path_;
 };

@@ -1,0 +1,80 @@
+#include "ui/EntryDateTime.h"
+
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DateCueBanner.h"
+#include "ui/DatePickers.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+
+#include <QLineEdit>
+#include <QTime>
+#include <QToolButton>
+
+namespace {
+
+void PickDate(QWidget* owner, DialogLayout* layout, bool calculator) {
+  auto* date = layout->control<QLineEdit>(kEntryDate);
+  auto* time = layout->control<QLineEdit>(kEntryTime);
+  QString dateText = date->text();
+  QString timeText = time->text();
+  const int chosen = calculator ? ShowDateCalculator(owner, dateText) : ShowCalendar(owner, dateText, &timeText);
+  if (!chosen) return;
+  date->setText(dateText);
+  if (!calculator) time->setText(timeText.left(5));
+}
+
+}  // namespace
+
+EntryDateFields AddEntryDateFields(DialogLayout* layout, QWidget* owner, int dateAnchor, int otherAnchor) {
+  auto* date = new QLineEdit(owner);
+  date->setMaxLength(255);
+  SetDateCueBanner(date);
+  layout->registerControl(kEntryDate, date, dateAnchor);
+  auto* time = new QLineEdit(owner);
+  time->setMaxLength(5);
+  time->setPlaceholderText(Text(10498, u"hh:mm"));
+  time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00__")) + 12);
+  layout->registerControl(kEntryTime, time, otherAnchor);
+  QToolButton* calendar = layout->addBitmapButton(kEntryCalendar, kBitmapCalendar, kBitmapCalendarPressed, otherAnchor);
+  layout->setTip(kEntryCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  QToolButton* calculator =
+      layout->addBitmapButton(kEntryCalculator, kBitmapCalculator, kBitmapCalculatorPressed, otherAnchor);
+  layout->setTip(kEntryCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
+                 u"Calculator");
+  QObject::connect(calendar, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, false); });
+  QObject::connect(calculator, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, true); });
+  return {date, time, calendar, calculator};
+}
+
+void ShowEntryToday(DialogLayout* layout, bool withTime) {
+  char16_t today[16] = {};
+  GetTodayStoredDate(today, 16);
+  layout->control<QLineEdit>(kEntryDate)->setText(FormatStoredDate(QString::fromUtf16(today), FieldDateDisplayFlags()));
+  if (withTime) layout->control<QLineEdit>(kEntryTime)->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+}
+
+std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t* date, int dateCapacity,
+                                                  int32_t* time) {
+  const QString typed = TrimmedText(u'B', layout->control<QLineEdit>(kEntryDate)->text());
+  if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, 10317, u"Date", 10534, u"Error: Missing information"};
+  char16_t stored[256] = {};
+  ParseDateText(Utf16Chars(typed), stored, 256);
+  // Text that reads as no date at all comes back as free text ("0" first).
+  if (stored[0] == u'0' || stored[0] == 0)
+    return EntryDateRefusal{kEntryDate, 10317, u"Date", 10569, u"Error: Invalid value"};
+  if (!IsExactStoredDate(stored))
+    return EntryDateRefusal{kEntryDate, 10317, u"Date", 10500,
+                            u"Error: Date must be a complete date with month, day and year only"};
+  const QString typedTime = TrimmedText(u'B', layout->control<QLineEdit>(kEntryTime)->text()).left(5);
+  int32_t parsed = 0;
+  if (!typedTime.isEmpty() && !ParseTimeText(typedTime, &parsed))
+    return EntryDateRefusal{kEntryTime, 10765, u"Time", 10569, u"Error: Invalid value"};
+  CopyToBuffer(QString::fromUtf16(stored), date, dateCapacity);
+  *time = parsed;
+  return std::nullopt;
+}
