@@ -8,6 +8,7 @@
 #include "animals/ACFMEditAnimalDlg.h"
 #include "animals/ACFMOffspringDlg.h"
 #include "breeding/ACFMBreeding.h"
+#include "details/ACFMDetailNodes.h"
 #include "breeding/ACFMBreedingPages.h"
 #include "events/ACFMEvent.h"
 #include "events/ACFMEventGeneralPage.h"
@@ -27,6 +28,8 @@
 #include "wizard/ACFMWizard.h"
 
 #include "core/BreedingVocabulary.h"
+#include "core/Quantity.h"
+#include "core/QuantityText.h"
 #include "core/StoredDate.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
@@ -275,6 +278,17 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
       Press(dialog, ProductionEditDlg::kOk);
     });
     Choose(main, 32948);  // Add, Milking...
+    {
+      // Her milkings sum up to what was entered.
+      char16_t shown[64] = {};
+      FormatQuantity(MakeQuantity(14000, kUnitKilograms), shown, 64, 0);
+      RecordListView* details1 = main.list(MainDlg::kDetails1);
+      QString summary;
+      for (int row = 0; row < details1->records()->count(); ++row)
+        if (const ListNode* node = DetailNodeAt(details1, row); node && node->kind == kRowMilking)
+          summary = details1->records()->cellText(row, 3);
+      EXPECT_TRUE(summary.startsWith(QString::fromUtf16(shown) + u',')) << summary.toStdString();
+    }
     ClickRow(main, MainDlg::kCategories, QStringLiteral("Layers"));
     ClickRow(main, MainDlg::kAnimals, QStringLiteral("Henrietta"));
     PlanFirstUseOptions("egg-options");
@@ -366,9 +380,9 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
   EXPECT_GE(count("SELECT COUNT(*) FROM dbEventXref"), 11);
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbBreeding"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0"), 1);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM dbMilking"), 1);
+  EXPECT_EQ(SqliteRows(meadow, "SELECT QUANTITY FROM dbMilking").rows, QStringList{"1400001"}) << "14 kg, in grams";
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbEggs"), 1);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM dbFinancial"), 1);
+  EXPECT_EQ(SqliteRows(meadow, "SELECT TARGET, AMOUNT, PAYEE FROM dbFinancial").rows, QStringList{"1|8500|Dr Hay"});
 }
 
 }  // namespace
