@@ -1,5 +1,6 @@
 #include "main/ACFMCommands.h"
 
+#include "animals/ACFMAnimalsList.h"
 #include "animals/ACFMNewAnimal.h"
 #include "main/ACFMAbout.h"
 #include "main/ACFMClipboardCommands.h"
@@ -25,19 +26,27 @@
 #include "media/ACFMGraphics.h"
 #include "media/PictureBox.h"
 #include "reference/ACFMCategory.h"
+#include "reference/ACFMContactLinks.h"
 #include "reference/ACFMList.h"
 #include "reference/ACFMLocation.h"
 #include "reference/ACFMSpecieDlg.h"
 #include "reference/ACFMSpeciesList.h"
+#include "reminders/ACFMReminders.h"
 
 #include "core/AppInfo.h"
+#include "core/GeneralOptions.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
 #include "ui/DialogLayout.h"
+#include "ui/Help.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/ShellOpen.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,6 +59,16 @@ enum Command : int {
   kOpenReport = 32889,
   kAbout = 32807,
   kAddAnimalToCategory = 32901,
+  kAddCategory = 32836,
+  kAddAnimal = 32837,
+  kAddGeneralReminder = 32961,
+  kEditAnimal = 32840,
+  kEditDetails = 33028,
+  kAnimalsList = 32826,
+  kOpenExportFolder = 32967,
+  kHelpContents = 32974,
+  kHelpIndex = 32973,
+  kHelpSearch = 32976,
   kEditCategory = 32838,
   kCategoriesList = 32829,
   kLocationsList = 32824,
@@ -163,6 +182,46 @@ void EditPedigree(MainDlg* main) {
   RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
 }
 
+// View "Animals...": every animal of the farm; what it changed shows in the lists of
+// every category.
+void ShowAllAnimals(MainDlg* main) {
+  if (!CurrentDatabase || ShowAnimalsList(main, CurrentDatabase) != 1) return;
+  MainSelection selection = GetMainSelection(main);
+  selection.categoryKey = 0;
+  RefillMainLists(main, CurrentDatabase, kRefillAll, selection, 0);
+}
+
+// Keys as a set, so that the same owners in another order count as unchanged.
+std::vector<RecordId> SortedKeys(std::vector<RecordId> keys) {
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// The owners button: the farm's owners picked again. Without owners the animals cannot
+// be filtered by them, so that option goes off with the last owner.
+void PickFarmOwners(MainDlg* main) {
+  if (!CurrentDatabase) return;
+  const std::vector<RecordId> old = GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner);
+  const std::optional<std::vector<RecordId>> picked =
+      PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, 10443, u"Owner(s) of this Acrefield");
+  if (!picked) return;  // cancelled: the links stay as they were
+  WriteContactLinks(main, CurrentDatabase, *picked, 0, kLinkFarm, kContactOwner);
+  main->setOwnersTip();
+  if (SortedKeys(*picked) == SortedKeys(old)) return;
+  if (picked->empty() && (MenuFlags & kMenuHideNotOwned)) {
+    MenuFlags &= ~kMenuHideNotOwned;
+    StoreMenuFlags();
+  }
+  RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
+}
+
+// Tools "Open Export Folder": the folder the options name, else the program's own.
+void OpenExportFolder() {
+  QString folder = LoadGeneralOptions().exports.trimmed();
+  if (folder.isEmpty()) folder = DefaultExportsFolder();
+  OpenWithShell(reinterpret_cast<const char16_t*>(folder.utf16()));
+}
+
 }  // namespace
 
 void RunMainCommand(QWidget* window, int commandId, int listId) {
@@ -212,6 +271,17 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       break;
     case kAddAnimalToCategory: AddInFocusedList(main, main->list(MainDlg::kAnimals)); break;
     case kEditCategory: EditInFocusedList(main, main->list(MainDlg::kCategories)); break;
+    case kAddCategory: AddInFocusedList(main, main->list(MainDlg::kCategories)); break;
+    case kAddAnimal: AddInFocusedList(main, main->list(MainDlg::kAnimals)); break;
+    case kEditAnimal: EditInFocusedList(main, main->list(MainDlg::kAnimals)); break;
+    case kEditDetails: EditInFocusedList(main, main->list(MainDlg::kDetails1)); break;
+    case kAddGeneralReminder: RemindersListAdd(window, CurrentDatabase); break;
+    case kAnimalsList: ShowAllAnimals(main); break;
+    case MainDlg::kOwners: PickFarmOwners(main); break;
+    case kOpenExportFolder: OpenExportFolder(); break;
+    case kHelpContents:
+    case kHelpIndex:
+    case kHelpSearch: ShowHelpTopic(QStringLiteral("::/html/AFHome.htm"), window); break;
     case kCategoriesList:
       if (ShowCategoriesList(window, CurrentDatabase))
         RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
@@ -258,6 +328,17 @@ bool IsMainCommandAvailable(int commandId) {
     case kAnimalPedigree:
       return true;
     case kAddAnimalToCategory:
+    case kAddCategory:
+    case kAddAnimal:
+    case kAddGeneralReminder:
+    case kEditAnimal:
+    case kEditDetails:
+    case kAnimalsList:
+    case MainDlg::kOwners:
+    case kOpenExportFolder:
+    case kHelpContents:
+    case kHelpIndex:
+    case kHelpSearch:
       return true;
     default:
       return LookupListKind(commandId) != 0 || IsOptionsCommand(commandId) || IsContactCommand(commandId) ||

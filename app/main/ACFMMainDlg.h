@@ -78,6 +78,8 @@ class MainDlg : public QDialog {
   void updateEditButtons();
   // The window title and the tool tips of the log and owners buttons.
   void setMainTitleAndTips();
+  // The owners button's tool tip: its title and the names of the farm's owners.
+  void setOwnersTip();
   // Asks (when `ask`) and runs the ready-made data wizard. Answers 1.
   int askRunDataWizard(bool ask);
 
@@ -101,7 +103,6 @@ class MainDlg : public QDialog {
   void onFill(intptr_t wParam, intptr_t lParam);
   // Answers true when the update check asked the program to end.
   bool runUpdateCheck(bool* skipRest);
-  void setOwnersTip();
   void onCloseRequest();
   void runExitSequence(int result);
   // Sets the exit flag, wakes the mail sender and joins both threads.

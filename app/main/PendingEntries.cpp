@@ -10,8 +10,6 @@ void ShowRemindersList(QWidget*, int, int, int, int) {}
 
 int CountMailFiles(int) { return 0; }
 
-void ShowEmailStatus(QWidget*) {}
-
 void SendQueuedMail(QWidget*) {}
 
 int RunProgramUpdatesDialog(QWidget*) { return 0; }

@@ -26,8 +26,6 @@ int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId 
 void ShowRemindersList(QWidget* window, int mode, int targetId, int reminderType, int statusFilter);
 // The number of queued message files of a kind (1: waiting to be sent).
 int CountMailFiles(int kind);
-// Writes the e-mail status into the main window.
-void ShowEmailStatus(QWidget* window);
 // One round of the mail sender: sends what is queued.
 void SendQueuedMail(QWidget* window);
 // The "Program Updates" dialog; nonzero when the program is to end.

@@ -169,7 +169,7 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Delete Acrefield", "Rename Acrefield...",
                                                   "Backup...", "Restore...", "Run Wizard...", "Language...", "Exit"}));
-    EXPECT_EQ(EnabledTexts(main, 8), QStringList{"About"});
+    EXPECT_EQ(EnabledTexts(main, 8), (QStringList{"Contents", "Index", "Search", "About"}));
     // Screenshots: the File and the View menu open over the window.
     for (int popup : {0, 3}) {
       QAction* title = main.menuBar()->actions()[popup];
@@ -186,7 +186,8 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
     }
 
     main.edits.PendingFieldBits = 0x4;  // an edit pending in Details 2
-    for (int popup = 0; popup <= 8; ++popup) EXPECT_TRUE(EnabledTexts(main, popup).isEmpty()) << popup;
+    for (int popup = 0; popup < 8; ++popup) EXPECT_TRUE(EnabledTexts(main, popup).isEmpty()) << popup;
+    EXPECT_EQ(EnabledTexts(main, 8), (QStringList{"Contents", "Index", "Search"})) << "help is always at hand";
     EXPECT_EQ(BuildListContextMenu(&main, MainDlg::kDetails2), nullptr);
     main.edits.PendingFieldBits = 0;
 
@@ -226,10 +227,10 @@ TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
     DialogLayout* layout = main.dialogLayout();
     EXPECT_FALSE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
     EXPECT_FALSE(layout->control(MainDlg::kEmailStatus)->isVisibleTo(&main));
-    EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
+    EXPECT_TRUE(layout->control(MainDlg::kOwners)->isEnabled());
     main.enableMainControls(true);
     main.updateEditButtons();
-    EXPECT_FALSE(layout->control(MainDlg::kOwners)->isEnabled());
+    EXPECT_TRUE(layout->control(MainDlg::kOwners)->isEnabled());
     EXPECT_TRUE(layout->control(MainDlg::kLogs)->isEnabled());
     // The category list's and the animal list's Add are offered (Edit and Delete once a
     // row is selected).

@@ -1,0 +1,65 @@
+#include "animals/ACFMAnimalsList.h"
+
+#include "animals/ACFMAnimalEdit.h"
+#include "animals/ACFMAnimalList.h"
+#include "animals/ACFMNewAnimal.h"
+
+#include "core/TextUtil.h"
+#include "db/AnimalLists.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+
+int IsListRowSelected(QDialog*, DbHandle, RecordListView* list) {
+  return list && GetSelectedListItem(list) >= 0 ? 1 : 0;
+}
+
+ListDialogParams AnimalsListParams(DbHandle database) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 10003;
+  CopyText(u"Animals", params.title, 256, 0);
+  params.columnListId = 1040;
+  params.sortSlot = 2;
+  params.kind = static_cast<uint16_t>(kAnyGender);
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+                   int32_t species, int32_t animal, uint16_t gender, int32_t, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    return list ? AnimalListFill(dialog, db, list, sortSlot, category, species, animal, gender) : 0;
+  };
+  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
+  };
+  params.compare = [](const void* first, const void* second, QDialog* dialog) {
+    return AnimalListCompare(first, second, dialog);
+  };
+  params.findMatch = AnimalListFind;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int select, int32_t category, int32_t species,
+                    int32_t animal, uint16_t gender) {
+    return AnimalListAdd(dialog, db, list, select, category, species, animal, gender) != 0 ? 1 : 0;
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return AnimalListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return AnimalListDelete(dialog, db, list);
+  };
+  params.custom1.textId = 11618;
+  CopyText(u"Toggle Active", params.custom1.text, 50, 0);
+  params.custom1.enable = [](QDialog* dialog, int32_t db, RecordListView* list, int, uint16_t) {
+    return IsListRowSelected(dialog, db, list);
+  };
+  params.custom1.action = [](QDialog* dialog, int32_t db, RecordListView* list, int, ListDialogParams*) {
+    const int toggled = ToggleAnimalActive(dialog, db, list);
+    // The main window's lists show the Active mark too: they are refilled afterwards.
+    if (toggled)
+      if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+    return toggled;
+  };
+  return params;
+}
+
+int ShowAnimalsList(QWidget* window, DbHandle database) {
+  ListDialogParams params = AnimalsListParams(database);
+  return RunListDialog(window, params);
+}
