@@ -444,7 +444,7 @@ TEST_F(MenuWalkTest, EveryEnabledItemOfEveryMenuOpensSomethingThatClosesAgain) {
   EXPECT_EQ(AcrefieldMain(), 0);
 
   // The walk reached the items that need the selections of its scenes.
-  for (int command : {32846, 32900, 33017, 32948, 33000, 32939, 32829, 33033, 32807})
+  for (int command : {32837, 32840, 33028, 32846, 32900, 33017, 32948, 33000, 32939, 32826, 32829, 33033, 32807})
     EXPECT_TRUE(walkedMenu.count(command)) << "menu item " << command << " was never enabled";
   for (int listId : {MainDlg::kCategories, MainDlg::kAnimals, MainDlg::kDetails1, MainDlg::kDetails2})
     EXPECT_TRUE(walkedContext[listId].count(kCommandEdit)) << "Edit of list " << listId << " was never enabled";

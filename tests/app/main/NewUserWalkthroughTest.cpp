@@ -16,7 +16,6 @@
 #include "finance/ACFMFinAccount.h"
 #include "finance/ACFMFinCategory.h"
 #include "finance/ACFMFinancial.h"
-#include "main/ACFMCommands.h"
 #include "main/ACFMFileDlg.h"
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenus.h"
@@ -33,9 +32,11 @@
 #include "core/StoredDate.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
+#include "ui/CalendarDlg.h"
 #include "ui/ListManagerDlg.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,7 +45,6 @@
 #include <QTabWidget>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -85,17 +85,6 @@ class NewUserWalkthrough : public MainProgramTest {
     ASSERT_TRUE(action) << command;
     ASSERT_TRUE(action->isEnabled()) << action->text().toStdString() << " is greyed";
     action->trigger();
-    Settle();
-  }
-
-  // Chooses an item of a list's context menu, as the menu does once it closes.
-  static void ChooseInContextMenu(MainDlg& main, int listId, int command) {
-    std::unique_ptr<QMenu> menu(BuildListContextMenu(&main, listId));
-    ASSERT_TRUE(menu) << listId;
-    QAction* action = FindMenuCommand(menu.get(), command);
-    ASSERT_TRUE(action && action->isEnabled()) << command << " is not offered in the menu of " << listId;
-    menu.reset();
-    RunMainCommand(&main, command, listId);
     Settle();
   }
 
@@ -191,7 +180,7 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
         if (first) Shot(dialog, "edit-animal");
         Press(dialog, EditAnimalDlg::kOk);
       });
-      ChooseInContextMenu(main, MainDlg::kAnimals, kCommandAdd);
+      Choose(main, 32837);  // Add, Animal...
       ASSERT_NE(GetMainSelection(&main).animalKey, 0) << animal.name;
       first = false;
     }
@@ -246,7 +235,14 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
       auto* type = results->control<QComboBox>(BreedingResultsPage::kType);
       type->setCurrentIndex(type->findData(int(kResultDelivered)));
       Q_EMIT type->activated(type->currentIndex());
-      results->control<QLineEdit>(BreedingResultsPage::kDelivery)->setText(DateText(u"a20240310"));
+      // The delivery date is picked in the calendar.
+      script_.planDialog([&](QDialog& calendar) {
+        Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(2024, 3, 10));
+        Shot(calendar, "delivery-calendar");
+        Press(calendar, CalendarDlg::kOk);
+      });
+      results->control<QAbstractButton>(BreedingResultsPage::kDeliveryCalendar)->click();
+      EXPECT_EQ(results->control<QLineEdit>(BreedingResultsPage::kDelivery)->text(), DateText(u"a20240310"));
       script_.planDialog([](QDialog& editor) {
         Control<QLineEdit>(editor, EditAnimalDlg::kName)->setText(QStringLiteral("Clementine"));
         Control<QAbstractButton>(editor, EditAnimalDlg::kFemale)->click();
@@ -380,6 +376,11 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
   EXPECT_GE(count("SELECT COUNT(*) FROM dbEventXref"), 11);
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbBreeding"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0"), 1);
+  EXPECT_EQ(SqliteRows(meadow, "SELECT TRIM(e.DATE) FROM dbEvent e JOIN dbEventXref x ON x.AFID_EVT = e.AFID_EVT "
+                               "JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI WHERE a.NAME = 'Clementine'")
+                .rows,
+            QStringList{"a20240310"})
+      << "the calf is born on the delivery date";
   EXPECT_EQ(SqliteRows(meadow, "SELECT QUANTITY FROM dbMilking").rows, QStringList{"1400001"}) << "14 kg, in grams";
   EXPECT_EQ(count("SELECT COUNT(*) FROM dbEggs"), 1);
   EXPECT_EQ(SqliteRows(meadow, "SELECT TARGET, AMOUNT, PAYEE FROM dbFinancial").rows, QStringList{"1|8500|Dr Hay"});
