@@ -1,6 +1,9 @@
 #include "details/ACFMDetailNodes.h"
 
+#include "core/Quantity.h"
 #include "ui/ListView.h"
+
+#include <algorithm>
 
 ListNode* DetailNodeAt(const RecordListView* list, int row) { return list->records()->recordAt<ListNode>(row); }
 
@@ -32,4 +35,13 @@ ListRedrawOff::ListRedrawOff(RecordListView* list) : list_(list), wasEnabled_(li
 
 ListRedrawOff::~ListRedrawOff() {
   if (wasEnabled_) list_->setUpdatesEnabled(true);
+}
+
+void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity) {
+  ++group.count;
+  const int unit = QuantityUnitOf(quantity) <= kUnitLiters ? QuantityUnitOf(quantity) : kUnitPoundsOunces;
+  ++group.unitCounts[unit];
+  const int64_t ounces = QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces));
+  group.total = static_cast<int32_t>(std::min<int64_t>(int64_t{group.total} + ounces, INT32_MAX));
+  group.unitAmounts[unit] += QuantityAmount(quantity);
 }

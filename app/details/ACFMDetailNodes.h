@@ -70,7 +70,13 @@ struct MilkingGroup {
   char16_t lastDate[256];
   uint16_t unitCounts[5];  // records per QUANTITY unit code 0 to 4 (others count as 0)
   int32_t total;           // sum of the quantities in whole ounces
+  // The amounts summed per unit code, each in that unit's own base, so that a group
+  // shown in the unit its records were entered in shows their exact sum (the whole
+  // ounces of `total` are up to half an ounce off per record).
+  int64_t unitAmounts[5];
 };
+// Counts one record's QUANTITY into a milking group.
+void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity);
 struct MilkingBlock {
   MilkingRecord milking;  // in Details 1: the group's first record
   MilkingGroup group;

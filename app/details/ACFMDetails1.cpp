@@ -138,12 +138,7 @@ class Details1Filler {
     const int result = groupedRows<MilkingRecord>(
         kTableMilking, animal, grouping, groups, [](const MilkingRecord& record) { return record.AFID_MLK; },
         [](MilkingBlock& block, const MilkingRecord& record) {
-          MilkingGroup& group = block.group;
-          ++group.count;
-          const int unit = QuantityUnitOf(static_cast<uint32_t>(record.QUANTITY));
-          ++group.unitCounts[unit <= kUnitLiters ? unit : kUnitPoundsOunces];
-          const uint32_t ounces = QuantityAmount(ConvertQuantity(static_cast<uint32_t>(record.QUANTITY), kUnitPoundsOunces));
-          group.total = SaturatingAdd(group.total, ounces);
+          AddToMilkingGroup(block.group, static_cast<uint32_t>(record.QUANTITY));
         });
     addGroups(groups, kRowMilking, animal);
     if (!result) fail(__LINE__);

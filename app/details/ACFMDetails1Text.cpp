@@ -456,8 +456,24 @@ int MilkingGroupDisplayUnit(const MilkingGroup& group) {
 }
 
 QString MilkingGroupQuantityText(const MilkingGroup& group) {
-  const uint32_t ounces = static_cast<uint32_t>(std::clamp<int64_t>(group.total, 0, kMaxQuantityAmount));
-  const uint32_t quantity = ConvertQuantity(MakeQuantity(ounces, kUnitPoundsOunces), MilkingGroupDisplayUnit(group));
+  const int unit = MilkingGroupDisplayUnit(group);
+  const auto clamped = [](int64_t amount) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(amount, 0, kMaxQuantityAmount));
+  };
+  uint32_t quantity = 0;
+  if (std::all_of(group.unitAmounts, group.unitAmounts + 5, [](int64_t amount) { return amount == 0; })) {
+    // A group that carries only its ounces.
+    quantity = ConvertQuantity(MakeQuantity(clamped(group.total), kUnitPoundsOunces), unit);
+  } else {
+    // The records entered in the shown unit count as entered; only the others are converted.
+    int64_t amount = 0;
+    for (int from = 0; from < 5; ++from) {
+      if (group.unitAmounts[from] == 0) continue;
+      amount += from == unit ? group.unitAmounts[from]
+                             : QuantityAmount(ConvertQuantity(MakeQuantity(clamped(group.unitAmounts[from]), from), unit));
+    }
+    quantity = MakeQuantity(clamped(amount), unit);
+  }
   char16_t text[128] = {};
   FormatQuantity(quantity, text, 128, 0);
   return Str(text);

@@ -115,13 +115,7 @@ bool LoadMilkingSettingsForUse(QWidget* window, DbHandle database, MilkingSettin
 
 void AddMilkingToGroups(RecordListView* details1, int grouping, RecordId animal, const MilkingRecord& record) {
   const auto quantity = static_cast<uint32_t>(record.QUANTITY);
-  const int unit = QuantityUnitOf(quantity);
-  const auto ounces = static_cast<int64_t>(QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces)));
-  const auto addTo = [&](MilkingGroup& group) {
-    ++group.count;
-    ++group.unitCounts[unit <= kUnitLiters ? unit : kUnitPoundsOunces];
-    group.total = static_cast<int32_t>(std::min<int64_t>(int64_t{group.total} + ounces, INT32_MAX));
-  };
+  const auto addTo = [&](MilkingGroup& group) { AddToMilkingGroup(group, quantity); };
   for (int row = 0; row < details1->records()->count(); ++row) {
     const ListNode* node = DetailNodeAt(details1, row);
     MilkingBlock* block = node && node->kind == kRowMilking ? node->recordAs<MilkingBlock>() : nullptr;

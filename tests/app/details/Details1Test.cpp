@@ -1,6 +1,7 @@
 // The first details list: its rows for an animal and their texts.
 #include "DetailsFixture.h"
 
+#include "core/QuantityText.h"
 #include "core/StoredDate.h"
 #include "db/SqliteFile.h"
 
@@ -213,6 +214,32 @@ TEST_F(DetailsTest, MilkingSummaryUsesTheUnitMostRecordsUse) {
   group.unitCounts[kUnitGallons] = 1;
   group.total = 1376;  // 10 gallons of milk, in ounces
   EXPECT_EQ(MilkingGroupQuantityText(group), "10 gal");
+}
+
+TEST_F(DetailsTest, MilkingSummaryShowsRecordsOfTheShownUnitAsEntered) {
+  // Whole ounces are up to half an ounce off per record: 14 kg is 493.8 ounces.
+  const auto shown = [](uint32_t quantity) {
+    char16_t text[128] = {};
+    FormatQuantity(quantity, text, 128, 0);
+    return QString::fromUtf16(text);
+  };
+  struct Case {
+    std::vector<uint32_t> records;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{{MakeQuantity(14000, kUnitKilograms)}, MakeQuantity(14000, kUnitKilograms)},
+                        Case{{MakeQuantity(10500, kUnitLiters), MakeQuantity(2250, kUnitLiters)},
+                             MakeQuantity(12750, kUnitLiters)},
+                        // The odd record out is converted; the others count as entered.
+                        Case{{MakeQuantity(1000, kUnitKilograms), MakeQuantity(2000, kUnitKilograms),
+                              MakeQuantity(1600, kUnitPoundsOunces)},
+                             MakeQuantity(3000 + QuantityAmount(ConvertQuantity(MakeQuantity(1600, kUnitPoundsOunces),
+                                                                                kUnitKilograms)),
+                                          kUnitKilograms)}}) {
+    MilkingGroup group{};
+    for (uint32_t quantity : c.records) AddToMilkingGroup(group, quantity);
+    EXPECT_EQ(MilkingGroupQuantityText(group), shown(c.expected)) << c.records.size();
+  }
 }
 
 TEST_F(DetailsTest, EggGroupAddsQuantitiesAsUnsignedNumbers) {
