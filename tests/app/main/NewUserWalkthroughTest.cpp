@@ -228,6 +228,7 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
         Press(picker, ListManagerDlg::kOkButton);
       });
       Press(dialog, BreedingDlg::kPickSire);
+      ChooseInCombo(Control<QComboBox>(dialog, BreedingDlg::kLocation), QStringLiteral("Barn"));
       Shot(dialog, "breeding");
       breeding.tabs()->setCurrentIndex(1);
       Settle();
@@ -243,6 +244,7 @@ TEST_F(NewUserWalkthrough, AFarmFromTheWizardWithAnimalsEventsBreedingProduction
       });
       results->control<QAbstractButton>(BreedingResultsPage::kDeliveryCalendar)->click();
       EXPECT_EQ(results->control<QLineEdit>(BreedingResultsPage::kDelivery)->text(), DateText(u"a20240310"));
+      ChooseInCombo(results->control<QComboBox>(BreedingResultsPage::kLocation), QStringLiteral("Barn"));
       script_.planDialog([](QDialog& editor) {
         Control<QLineEdit>(editor, EditAnimalDlg::kName)->setText(QStringLiteral("Clementine"));
         Control<QAbstractButton>(editor, EditAnimalDlg::kFemale)->click();
