@@ -23,6 +23,14 @@ void RecordListModel::setTextFunction(TextFunction textFunction) {
   refreshAll();
 }
 
+void RecordListModel::setTextsWhenNeeded(bool whenNeeded) {
+  if (textsWhenNeeded_ == whenNeeded) return;
+  textsWhenNeeded_ = whenNeeded;
+  if (!whenNeeded)
+    for (const Row& row : rows_)
+      if (!row.textsKnown) computeTexts(row);
+}
+
 void RecordListModel::setCheckable(bool checkable) {
   if (checkable_ == checkable) return;
   checkable_ = checkable;
@@ -34,7 +42,7 @@ void RecordListModel::setColumns(const QStringList& titles, const std::vector<Qt
   titles_ = titles;
   alignments_ = alignments;
   alignments_.resize(titles_.size(), Qt::AlignLeft | Qt::AlignVCenter);
-  for (Row& row : rows_) computeTexts(row);
+  for (Row& row : rows_) renewTexts(row);
   endResetModel();
 }
 
@@ -47,6 +55,7 @@ void RecordListModel::setColumnTitle(int column, const QString& title) {
 void RecordListModel::reset() {
   beginResetModel();
   rows_.clear();
+  storages_.clear();
   titles_.clear();
   alignments_.clear();
   endResetModel();
@@ -55,7 +64,7 @@ void RecordListModel::reset() {
 int RecordListModel::insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type,
                                  bool checked) {
   Row row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, checked};
-  computeTexts(row);
+  renewTexts(row);
   if (position < 0 || position > count()) position = count();
   beginInsertRows(QModelIndex(), position, position);
   rows_.insert(rows_.begin() + position, std::move(row));
@@ -66,7 +75,7 @@ int RecordListModel::insertOwned(int position, void* record, void (*deleter)(voi
 int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
   if (position < 0 || position > count()) position = count();
   if (rows.empty()) return position;
-  for (Row& row : rows) computeTexts(row);
+  for (Row& row : rows) renewTexts(row);
   beginInsertRows(QModelIndex(), position, position + static_cast<int>(rows.size()) - 1);
   rows_.insert(rows_.begin() + position, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
@@ -81,10 +90,25 @@ void RecordListModel::appendOwned(const std::vector<void*>& records, void (*dele
   insertOwnedRows(count(), std::move(rows));
 }
 
+void RecordListModel::appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records,
+                                   const std::type_info& type) {
+  // The storage frees the records, so the rows do not.
+  constexpr auto kKept = +[](void*) {};
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, kKept), &type, {}, false});
+  storages_.push_back(std::move(storage));
+  insertOwnedRows(count(), std::move(rows));
+}
+
 void RecordListModel::clear() {
-  if (rows_.empty()) return;
+  if (rows_.empty()) {
+    storages_.clear();
+    return;
+  }
   beginResetModel();
   rows_.clear();
+  storages_.clear();
   endResetModel();
 }
 
@@ -115,25 +139,42 @@ void RecordListModel::setChecked(int row, bool checked) {
 }
 
 QString RecordListModel::cellText(int row, int column) const {
-  if (row < 0 || row >= count() || column < 0 || column >= static_cast<int>(rows_[row].texts.size())) return {};
-  return rows_[row].texts[column];
+  if (row < 0 || row >= count()) return {};
+  const std::vector<QString>& texts = textsOf(rows_[row]);
+  if (column < 0 || column >= static_cast<int>(texts.size())) return {};
+  return texts[column];
 }
 
-void RecordListModel::computeTexts(Row& row) const {
+void RecordListModel::computeTexts(const Row& row) const {
+  row.textsKnown = true;
   row.texts.assign(titles_.size(), QString());
   if (!textFunction_) return;
   for (int column = 0; column < titles_.size(); ++column) row.texts[column] = textFunction_(row.record.get(), column);
 }
 
+void RecordListModel::renewTexts(Row& row) const {
+  if (textsWhenNeeded_) {
+    row.textsKnown = false;
+    row.texts.clear();
+  } else {
+    computeTexts(row);
+  }
+}
+
+const std::vector<QString>& RecordListModel::textsOf(const Row& row) const {
+  if (!row.textsKnown) computeTexts(row);
+  return row.texts;
+}
+
 void RecordListModel::refreshRow(int row) {
   if (row < 0 || row >= count()) return;
-  computeTexts(rows_[row]);
+  renewTexts(rows_[row]);
   Q_EMIT dataChanged(index(row, 0), index(row, std::max<int>(0, columnCount() - 1)));
 }
 
 void RecordListModel::refreshAll() {
   if (rows_.empty()) return;
-  for (Row& row : rows_) computeTexts(row);
+  for (Row& row : rows_) renewTexts(row);
   Q_EMIT dataChanged(index(0, 0), index(count() - 1, std::max<int>(0, columnCount() - 1)));
 }
 
@@ -141,7 +182,8 @@ void RecordListModel::sortRows(const Comparator& comparator) {
   if (!comparator) return;
   std::unordered_map<const void*, const std::vector<QString>*> texts;
   texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.emplace(row.record.get(), &row.texts);
+  for (const Row& row : rows_)
+    if (row.textsKnown) texts.emplace(row.record.get(), &row.texts);
   const auto* outer = g_sortingTexts;
   g_sortingTexts = &texts;
   reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
@@ -156,8 +198,9 @@ const QString* KeptTextWhileSorting(const void* record, int column) {
 }
 
 void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {
-  const auto text = [column](const Row& row) {
-    return column >= 0 && column < static_cast<int>(row.texts.size()) ? row.texts[column] : QString();
+  const auto text = [this, column](const Row& row) {
+    const std::vector<QString>& texts = textsOf(row);
+    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
   };
   reorder([&](const Row& a, const Row& b) { return collator.compare(text(a), text(b)) * direction < 0; });
 }
@@ -202,8 +245,10 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count()) return {};
   const Row& row = rows_[index.row()];
   switch (role) {
-    case Qt::DisplayRole:
-      return index.column() < static_cast<int>(row.texts.size()) ? row.texts[index.column()] : QString();
+    case Qt::DisplayRole: {
+      const std::vector<QString>& texts = textsOf(row);
+      return index.column() < static_cast<int>(texts.size()) ? texts[index.column()] : QString();
+    }
     case Qt::TextAlignmentRole:
       return index.column() < static_cast<int>(alignments_.size()) ? QVariant(alignments_[index.column()].toInt())
                                                                   : QVariant();

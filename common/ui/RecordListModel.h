@@ -1,7 +1,8 @@
 // The one model behind every list of the programs: a row per record the model owns,
 // cell texts from the owner's text function, computed when the row goes in and kept
-// (painting never calls the owner), an optional check box per row, and ordering by the
-// owner's comparator. Rows are freed when the list is cleared for a refill.
+// (painting never calls the owner) or, for long lists that ask for it, when the row is
+// first shown or sorted, an optional check box per row, and ordering by the owner's
+// comparator. Rows are freed when the list is cleared for a refill.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -26,6 +27,10 @@ class RecordListModel : public QAbstractItemModel {
   ~RecordListModel() override;
 
   void setTextFunction(TextFunction textFunction);
+  // Texts worked out for a row when it is first shown, sorted or asked for, then kept, so
+  // that a fill of thousands of rows formats only the rows a user sees. Only for a text
+  // function that formats the record alone (it must not read the database).
+  void setTextsWhenNeeded(bool whenNeeded);
   void setCheckable(bool checkable);
   bool checkable() const { return checkable_; }
 
@@ -58,6 +63,14 @@ class RecordListModel : public QAbstractItemModel {
     owned.reserve(records.size());
     for (std::unique_ptr<T>& record : records) owned.push_back(record.release());
     appendOwned(owned, [](void* p) { delete static_cast<T*>(p); }, typeid(T));
+  }
+  // Appends rows whose records live in `storage` (kept until the list is cleared), in
+  // the order of `records`, as one insertion: a long list built without a heap block
+  // per row.
+  template <class T, class Storage>
+  void appendStoredRecords(std::shared_ptr<Storage> storage, const std::vector<T*>& records) {
+    appendStored(std::shared_ptr<void>(std::move(storage)), std::vector<void*>(records.begin(), records.end()),
+                 typeid(T));
   }
   // Frees every row (a refill starts from here).
   void clear();
@@ -106,19 +119,28 @@ class RecordListModel : public QAbstractItemModel {
   struct Row {
     std::unique_ptr<void, void (*)(void*)> record;
     const std::type_info* type;
-    std::vector<QString> texts;
+    // Worked out when the row goes in, or on first need with texts when needed.
+    mutable std::vector<QString> texts;
     bool checked = false;
+    mutable bool textsKnown = false;
   };
 
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
-  void computeTexts(Row& row) const;
+  void appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records, const std::type_info& type);
+  void computeTexts(const Row& row) const;
+  // Marks the row's texts as to be worked out again (at once unless texts when needed).
+  void renewTexts(Row& row) const;
+  const std::vector<QString>& textsOf(const Row& row) const;
 
   TextFunction textFunction_;
   bool checkable_ = false;
+  bool textsWhenNeeded_ = false;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
   std::vector<Row> rows_;
+  // The blocks of records that rows of appendStoredRecords point into.
+  std::vector<std::shared_ptr<void>> storages_;
 };
