@@ -8,6 +8,7 @@
 #include "animals/ACFMClipboard.h"
 #include "animals/AnimalViewOptions.h"
 #include "core/AppInfo.h"
+#include "core/BlockStore.h"
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
@@ -124,31 +125,41 @@ QString SortableName(const AnimalListRow& row) {
   return text;
 }
 
-using RowList = std::vector<std::unique_ptr<AnimalListRow>>;
+// The rows of one fill, kept by the list until its next fill.
+using RowStore = BlockStore<AnimalListRow>;
 
 // Puts the rows in the list in the order AnimalListCompare gives for the Animals column
 // ascending (rows of equal text keep their order), selecting the asked row.
-void InsertSortedRows(RecordListView* list, RowList& rows, const AnimalListRequest& request, bool* selected) {
+void InsertSortedRows(RecordListView* list, std::shared_ptr<RowStore> store, const AnimalListRequest& request,
+                      bool* selected) {
   // The texts are compared as CompareListTexts compares them (collation keys need not
-  // agree with the collator's case rule).
+  // agree with the collator's case rule). An animal row's text is its name, compared
+  // where it lies; only sub-rows have a text made for the sort.
   const QCollator collator = ListCollator();
-  std::vector<std::pair<QString, size_t>> keys;
+  const std::vector<AnimalListRow*>& rows = store->records();
+  std::vector<QString> subRowTexts;
+  std::vector<std::pair<QStringView, AnimalListRow*>> keys;
   keys.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(SortableName(*rows[i]), i);
+  for (AnimalListRow* row : rows)
+    if (row->kind != kAnimalRow) subRowTexts.push_back(SortableName(*row));
+  size_t subRow = 0;
+  for (AnimalListRow* row : rows) {
+    const QStringView key = row->kind == kAnimalRow ? QStringView(static_cast<const char16_t*>(row->animal.NAME))
+                                                    : QStringView(subRowTexts[subRow++]);
+    keys.emplace_back(key, row);
+  }
   std::stable_sort(keys.begin(), keys.end(),
                    [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
 
   // An asked sub-row wins over its animal's row, which may ask to be selected as well.
   int asked = -1;
-  RowList sorted;
+  std::vector<AnimalListRow*> sorted;
   sorted.reserve(rows.size());
-  for (const auto& [key, index] : keys) {
-    const AnimalListRow& row = *rows[index];
-    if (IsAskedRow(row, request) && (asked < 0 || row.kind != kAnimalRow)) asked = int(sorted.size());
-    sorted.push_back(std::move(rows[index]));
+  for (const auto& [key, row] : keys) {
+    if (IsAskedRow(*row, request) && (asked < 0 || row->kind != kAnimalRow)) asked = int(sorted.size());
+    sorted.push_back(row);
   }
-  rows.clear();
-  list->records()->appendRecords(std::move(sorted));
+  list->records()->appendStoredRecords(std::move(store), sorted);
   if (asked >= 0) {
     SelectListRow(list, asked);
     *selected = true;
@@ -177,7 +188,7 @@ void StartFill(RecordListView* list, int sortSlot) {
 
 // The identifier and alternate-name rows of one animal row.
 int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRow, const AnimalListRequest& request,
-               RowCompleter& completer, RowList& rows) {
+               RowCompleter& completer, RowStore& rows) {
   const RecordId animal = animalRow.animal.AFID_ANI;
   if (request.idsValueFirst || request.idsTypeFirst) {
     std::vector<IdentifierRecord> identifiers;
@@ -190,12 +201,11 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
       for (uint16_t order : {kIdValueFirst, kIdTypeFirst}) {
         if ((order == kIdValueFirst && !request.idsValueFirst) || (order == kIdTypeFirst && !request.idsTypeFirst))
           continue;
-        auto row = std::make_unique<AnimalListRow>(animalRow);
-        row->kind = kAnimalIdRow;
-        row->displayOrder = order;
-        row->identifier = std::make_shared<const IdentifierRecord>(identifier);
-        CopyToBuffer(type, row->typeName, 51);
-        rows.push_back(std::move(row));
+        AnimalListRow& row = rows.add(animalRow);
+        row.kind = kAnimalIdRow;
+        row.displayOrder = order;
+        row.identifier = std::make_shared<const IdentifierRecord>(identifier);
+        CopyToBuffer(type, row.typeName, 51);
       }
     }
   }
@@ -206,11 +216,10 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
       return 0;
     }
     for (const AltNameRecord& name : names) {
-      auto row = std::make_unique<AnimalListRow>(animalRow);
-      row->kind = kAnimalNameRow;
-      row->altName = std::make_shared<const AltNameRecord>(name);
-      CopyToBuffer(completer.nameTypeName(name.AFID_NMT), row->typeName, 51);
-      rows.push_back(std::move(row));
+      AnimalListRow& row = rows.add(animalRow);
+      row.kind = kAnimalNameRow;
+      row.altName = std::make_shared<const AltNameRecord>(name);
+      CopyToBuffer(completer.nameTypeName(name.AFID_NMT), row.typeName, 51);
     }
   }
   return 1;
@@ -244,6 +253,8 @@ RecordId AnimalListRow::subKey() const {
 }
 
 void UseAnimalListRows(RecordListView* list, int sortSlot) {
+  // The texts only format the row, so a long list formats just the rows it shows.
+  list->records()->setTextsOnDemand(true);
   list->records()->setTextFunction([](const void* record, int column) {
     return FormatAnimalColumn(*static_cast<const AnimalListRow*>(record), column);
   });
@@ -269,15 +280,14 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
   filter.owners = ownerFilter ? &owners : nullptr;
 
   RowCompleter completer(database);
-  RowList rows;
+  auto rows = std::make_shared<RowStore>();
   AnimalListCounts counts;
   const int result = ReadListedAnimals(
       database, filter,
       [&](const AnimalRecord& animal) {
-        auto row = std::make_unique<AnimalListRow>();
-        row->animal = ListAnimal(animal);
-        completer.complete(row->animal);
-        rows.push_back(std::move(row));
+        AnimalListRow& row = rows->add();
+        row.animal = ListAnimal(animal);
+        completer.complete(row.animal);
       },
       &counts);
   if (!result) ReportDbError(window, database, kModule, __LINE__);
@@ -285,15 +295,15 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
   AnimalsShown = counts.shown;
 
   if (request.idsValueFirst || request.idsTypeFirst || request.altNames) {
-    const size_t animals = rows.size();
+    const size_t animals = rows->records().size();
     for (size_t i = 0; i < animals; ++i) {
       // A failure is reported; the fill goes on with the next animal.
-      const AnimalListRow& animalRow = *rows[i];
-      AddSubRows(window, database, animalRow, request, completer, rows);
+      const AnimalListRow& animalRow = *rows->records()[i];
+      AddSubRows(window, database, animalRow, request, completer, *rows);
     }
   }
   bool selected = false;
-  InsertSortedRows(list, rows, request, &selected);
+  InsertSortedRows(list, std::move(rows), request, &selected);
   FinishFill(list, sortSlot, selected);
   return result;
 }
@@ -350,19 +360,19 @@ int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, i
                             const ClipboardAnimal* animals) {
   StartFill(list, sortSlot);
   RowCompleter completer(database);
-  RowList rows;
+  auto rows = std::make_shared<RowStore>();
+  auto animal = std::make_unique<AnimalRecord>();
   for (const ClipboardAnimal* entry = animals; entry && entry->AFID_ANI != 0; ++entry) {
     if (entry->AFID_SPE != species) continue;
-    auto animal = std::make_unique<AnimalRecord>();
+    *animal = AnimalRecord{};
     AnimalRecord* slot = animal.get();
     ReadAnimal(database, entry->AFID_ANI, &slot);
-    auto row = std::make_unique<AnimalListRow>();
-    row->animal = ListAnimal(*animal);
-    completer.complete(row->animal);
-    rows.push_back(std::move(row));
+    AnimalListRow& row = rows->add();
+    row.animal = ListAnimal(*animal);
+    completer.complete(row.animal);
   }
   bool selected = false;
-  InsertSortedRows(list, rows, AnimalListRequest{}, &selected);
+  InsertSortedRows(list, std::move(rows), AnimalListRequest{}, &selected);
   // Nothing is selected here: the clipboard's pickers start with no choice.
   DialogLayout* layout = DialogLayout::Of(list);
   SetListSortFirstColumn(layout, sortSlot);

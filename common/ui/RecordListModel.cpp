@@ -50,6 +50,7 @@ void RecordListModel::setColumnTitle(int column, const QString& title) {
 void RecordListModel::reset() {
   beginResetModel();
   rows_.clear();
+  storages_.clear();
   titles_.clear();
   alignments_.clear();
   endResetModel();
@@ -90,10 +91,25 @@ void RecordListModel::appendOwned(const std::vector<void*>& records, void (*dele
   insertOwnedRows(count(), std::move(rows));
 }
 
+void RecordListModel::appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records,
+                                   const std::type_info& type) {
+  // The storage frees the records, so the rows do not.
+  constexpr auto kKept = +[](void*) {};
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, kKept), &type, {}, false});
+  storages_.push_back(std::move(storage));
+  insertOwnedRows(count(), std::move(rows));
+}
+
 void RecordListModel::clear() {
-  if (rows_.empty()) return;
+  if (rows_.empty()) {
+    storages_.clear();
+    return;
+  }
   beginResetModel();
   rows_.clear();
+  storages_.clear();
   endResetModel();
 }
 

@@ -64,6 +64,14 @@ class RecordListModel : public QAbstractItemModel {
     for (std::unique_ptr<T>& record : records) owned.push_back(record.release());
     appendOwned(owned, [](void* p) { delete static_cast<T*>(p); }, typeid(T));
   }
+  // Appends rows whose records live in `storage` (kept until the list is cleared), in
+  // the order of `records`, as one insertion: a long list built without a heap block
+  // per row.
+  template <class T, class Storage>
+  void appendStoredRecords(std::shared_ptr<Storage> storage, const std::vector<T*>& records) {
+    appendStored(std::shared_ptr<void>(std::move(storage)), std::vector<void*>(records.begin(), records.end()),
+                 typeid(T));
+  }
   // Frees every row (a refill starts from here).
   void clear();
   bool removeRecordAt(int row);
@@ -120,6 +128,7 @@ class RecordListModel : public QAbstractItemModel {
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
   int insertOwnedRows(int position, std::vector<Row> rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
+  void appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records, const std::type_info& type);
   void computeTexts(const Row& row) const;
   // The row's texts, worked out first when they are not kept yet.
   const std::vector<QString>& textsOf(const Row& row) const;
@@ -130,4 +139,6 @@ class RecordListModel : public QAbstractItemModel {
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
   std::vector<Row> rows_;
+  // The blocks of records that rows of appendStoredRecords point into.
+  std::vector<std::shared_ptr<void>> storages_;
 };

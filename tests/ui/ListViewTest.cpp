@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
+#include <set>
 #include <vector>
 
 namespace {
@@ -310,6 +312,48 @@ TEST(ListView, TextsOnDemandAreWorkedOutForTheRowsShownAndKept) {
   // Sorting worked out the rows not yet kept: every row's two texts once, and the
   // refreshed row's twice.
   EXPECT_EQ(asked.size(), 2u * 1000 + 2);
+}
+
+TEST(ListView, TextsOnDemandFormatTheRowsShownOnceAndStoredRecordsLiveUntilTheRefill) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1015, u"", u"", false);
+  view.records()->setTextsOnDemand(true);
+  std::set<int> formatted;
+  int calls = 0;
+  view.records()->setTextFunction([&](const void* record, int) {
+    ++calls;
+    const int value = *static_cast<const int*>(record);
+    formatted.insert(value);
+    return QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0'));
+  });
+  auto storage = std::make_shared<std::vector<int>>(5000);
+  std::iota(storage->begin(), storage->end(), 0);
+  std::vector<int*> records;
+  for (int& value : *storage) records.push_back(&value);
+  const std::weak_ptr<std::vector<int>> watched = storage;
+  view.records()->appendStoredRecords(std::move(storage), records);
+  EXPECT_EQ(calls, 0);
+  ASSERT_EQ(view.records()->count(), 5000);
+
+  view.resize(300, 200);
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  EXPECT_FALSE(formatted.empty());
+  EXPECT_LT(formatted.size(), 100u) << "only the rows in view are formatted";
+  const int shown = calls;
+  view.viewport()->repaint();
+  EXPECT_EQ(calls, shown) << "a row's texts are kept once made";
+
+  EXPECT_EQ(view.records()->cellText(4321, 0), QStringLiteral("4321")) << "asked for, a row not shown has its text";
+  view.records()->sortRowsByText(0, -1, ListCollator());
+  EXPECT_EQ(view.records()->cellText(0, 0), QStringLiteral("4999")) << "a sort by text sees every row";
+  EXPECT_EQ(*view.records()->recordAt<int>(0), 4999);
+
+  view.records()->removeRecordAt(0);
+  EXPECT_FALSE(watched.expired()) << "the other rows still point into the storage";
+  view.records()->clear();
+  EXPECT_TRUE(watched.expired()) << "a refill frees the storage";
 }
 
 TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
