@@ -25,6 +25,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/MilkingHowGroup.h"
 #include "ui/Prompt.h"
 #include "ui/QuantityEdit.h"
 #include "ui/ReferenceEditing.h"
@@ -107,19 +108,11 @@ void MilkingClipboardDlg::build() {
     if (added != 0) FillLocationCombo(this, 0, location, database_, added, 1);
   });
 
-  auto* how = new QGroupBox(Text(10852, u"How"), this);
-  layout_->registerControl(kHowGroup, how);
-  auto* howLine = new QHBoxLayout(how);
-  for (auto [id, number, text] : {std::tuple{int(kByHand), 10771, u"Hand"}, std::tuple{int(kByMachine), 10854, u"Machine"},
-                                  std::tuple{int(kHowUnspecified), 10855, u"Unspecified"}}) {
-    auto* radio = new QRadioButton(Text(number, text), how);
-    layout_->registerControl(id, radio);
-    howLine->addWidget(radio);
-  }
+  const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
   QToolButton* defaults = layout_->addBitmapButton(kDefaultMilkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorFixed);
-  howLine->addWidget(defaults);
+  how.buttons->addWidget(defaults);
   connect(defaults, &QToolButton::clicked, this, &MilkingClipboardDlg::onDefaultMilkers);
-  top->addWidget(how, 1, 0);
+  top->addWidget(how.group, 1, 0);
 
   auto* quantity = new QGroupBox(Text(10781, u"Quantity"), this);
   layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
@@ -218,8 +211,7 @@ bool MilkingClipboardDlg::start() {
   if (!LoadMilkingSettingsForUse(this, database_, settings_)) return false;
   ShowClipboardToday(layout_, settings_.today, settings_.now);
   FillLocationCombo(this, kLocation, nullptr, database_, settings_.location, 1);
-  const int howButton = settings_.how == kMilkByHand ? kByHand : settings_.how == kMilkByMachine ? kByMachine : kHowUnspecified;
-  layout_->control<QRadioButton>(howButton)->setChecked(true);
+  ShowMilkingHow(layout_, settings_.how);
   unit_ = settings_.unit < 0 || settings_.unit > 4 ? 0 : settings_.unit;
   layout_->control<QRadioButton>(UnitButton(unit_))->setChecked(true);
   for (RecordId key : SplitMilkerKeys(settings_.milkers))
@@ -445,9 +437,7 @@ void MilkingClipboardDlg::accept() {
   int32_t time = 0;
   if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
   const int32_t location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
-  const int16_t how = layout_->control<QRadioButton>(kByHand)->isChecked()      ? int16_t(kMilkByHand)
-                      : layout_->control<QRadioButton>(kByMachine)->isChecked() ? int16_t(kMilkByMachine)
-                                                                                : int16_t(kMilkHowUnspecified);
+  const int16_t how = CheckedMilkingHow(layout_);
   const auto used = [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; };
   if (std::none_of(rows_.begin(), rows_.end(), used)) {
     ShowFieldError(this, layout_->control(kRowControls[0].animal), kFieldDropDownList, 10392, u"Animal", 10534,

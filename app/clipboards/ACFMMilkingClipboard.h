@@ -10,6 +10,7 @@
 
 #include "db/FarmOptions.h"
 #include "db/RowRecords.h"
+#include "ui/MilkingHowGroup.h"
 
 #include "TWACODBC.h"
 
@@ -39,10 +40,10 @@ class MilkingClipboardDlg : public QDialog {
     kLocationLabel = 1268,
     kLocation = 1280,
     kNewLocation = 1057,
-    kHowGroup = 1524,
-    kByHand = 1455,
-    kByMachine = 1456,
-    kHowUnspecified = 1458,
+    kHowGroup = kHowGroupBox,
+    kByHand = kHowHandButton,
+    kByMachine = kHowMachineButton,
+    kHowUnspecified = kHowUnspecifiedButton,
     kDefaultMilkers = 1527,
     kQuantityGroup = 1515,
     kAnimalHeading = 1472,

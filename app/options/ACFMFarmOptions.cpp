@@ -13,6 +13,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/MilkingHowGroup.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 
@@ -275,13 +276,8 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
       settings_(settings),
       contacts_(contacts),
       milkers_(new RecordListView(this)) {
-  QGroupBox* how = Group(layout_, this, kHowGroup, 10852, u"How");
-  QRadioButton* byHand = Radio(layout_, how, kByHand, 10771, u"Hand");
-  QRadioButton* byMachine = Radio(layout_, how, kByMachine, 10854, u"Machine");
-  QRadioButton* unspecified = Radio(layout_, how, kHowUnspecified, 10855, u"Unspecified");
-  auto* howColumn = new QVBoxLayout(how);
-  for (QRadioButton* radio : {byHand, byMachine, unspecified}) howColumn->addWidget(radio);
-  (settings_.how == kMilkByHand ? byHand : settings_.how == kMilkByMachine ? byMachine : unspecified)->setChecked(true);
+  QGroupBox* how = AddMilkingHowGroup(layout_, this, true).group;
+  ShowMilkingHow(layout_, settings_.how);
 
   QGroupBox* quantity = Group(layout_, this, kQuantityGroup, 10781, u"Quantity");
   auto* quantityColumn = new QVBoxLayout(quantity);
@@ -401,9 +397,7 @@ void MilkingOptionsDlg::accept() {
   chosen.today = layout_->control<QCheckBox>(kToday)->isChecked() ? 1 : 0;
   chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
   chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
-  chosen.how = layout_->control<QRadioButton>(kByHand)->isChecked()      ? kMilkByHand
-               : layout_->control<QRadioButton>(kByMachine)->isChecked() ? kMilkByMachine
-                                                                          : kMilkHowUnspecified;
+  chosen.how = CheckedMilkingHow(layout_);
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     if (layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());

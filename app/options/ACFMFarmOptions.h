@@ -5,6 +5,8 @@
 
 #include "db/FarmOptions.h"
 
+#include "ui/MilkingHowGroup.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -96,10 +98,10 @@ class MilkingOptionsDlg : public FarmOptionsDlg {
  public:
   static constexpr int kDialogId = 1414;
   enum MilkingControlId : int {
-    kHowGroup = 1524,
-    kByHand = 1455,
-    kByMachine = 1456,
-    kHowUnspecified = 1458,
+    kHowGroup = kHowGroupBox,
+    kByHand = kHowHandButton,
+    kByMachine = kHowMachineButton,
+    kHowUnspecified = kHowUnspecifiedButton,
     kQuantityGroup = 1515,
     kMilkers = 1364,
     kAddMilker = 1365,

@@ -9,6 +9,7 @@
 
 #include "db/FarmOptions.h"
 #include "db/RowRecords.h"
+#include "ui/MilkingHowGroup.h"
 
 #include "TWACODBC.h"
 
@@ -35,10 +36,10 @@ class MilkingGeneralPage : public ProductionPage {
  public:
   static constexpr int kDialogId = 1386;
   enum ControlId : int {
-    kHowGroup = 1524,
-    kByHand = 1455,
-    kByMachine = 1456,
-    kHowUnspecified = 1458,
+    kHowGroup = kHowGroupBox,
+    kByHand = kHowHandButton,
+    kByMachine = kHowMachineButton,
+    kHowUnspecified = kHowUnspecifiedButton,
     kCreamLabel = 1468,
     kCreamWhole = 1469,
     kCreamPoint = 1470,

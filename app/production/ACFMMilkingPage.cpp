@@ -14,6 +14,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/MilkingHowGroup.h"
 #include "ui/QuantityEdit.h"
 
 #include <QGridLayout>
@@ -54,17 +55,9 @@ void MilkingGeneralPage::build() {
   addDateRow(grid, 0);
   addLocationRow(grid, 1);
 
-  auto* how = new QGroupBox(Text(10852, u"How"), this);
-  layout_->registerControl(kHowGroup, how);
-  auto* howLine = new QHBoxLayout(how);
-  for (auto [id, number, text] : {std::tuple{int(kByHand), 10771, u"Hand"}, std::tuple{int(kByMachine), 10854, u"Machine"},
-                                  std::tuple{int(kHowUnspecified), 10855, u"Unspecified"}}) {
-    auto* radio = new QRadioButton(Text(number, text), how);
-    layout_->registerControl(id, radio);
-    howLine->addWidget(radio);
-  }
-  howLine->addStretch(1);
-  grid->addWidget(how, 2, 0, 1, 2);
+  const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
+  how.buttons->addStretch(1);
+  grid->addWidget(how.group, 2, 0, 1, 2);
 
   auto* creamLabel = new QLabel(Text(10856, u"Cream"), this);
   layout_->registerControl(kCreamLabel, creamLabel);
@@ -163,10 +156,7 @@ void MilkingGeneralPage::showRecord() {
   showDateTime(stored, record.DATE, record.TIME, settings.today, settings.now);
   fillLocations(stored ? record.AFID_LOC : settings.location);
   const int how = stored ? record.HOW : settings.how;
-  layout_->control<QRadioButton>(how == kMilkByHand      ? kByHand
-                                 : how == kMilkByMachine ? kByMachine
-                                                         : kHowUnspecified)
-      ->setChecked(true);
+  ShowMilkingHow(layout_, how);
   if (record.CREAM / 100 != 0) layout_->control<QLineEdit>(kCreamWhole)->setText(QString::number(record.CREAM / 100));
   if (record.CREAM % 100 != 0)
     layout_->control<QLineEdit>(kCreamHundredths)->setText(QString::number(record.CREAM % 100));
@@ -242,9 +232,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     readRest();
     return;
   }
-  record.HOW = layout_->control<QRadioButton>(kByHand)->isChecked()      ? kMilkByHand
-               : layout_->control<QRadioButton>(kByMachine)->isChecked() ? kMilkByMachine
-                                                                         : kMilkHowUnspecified;
+  record.HOW = CheckedMilkingHow(layout_);
   readRest();
   readComment(record.COMMENT);
   for (int unit = 0; unit < 5; ++unit) {
