@@ -121,21 +121,7 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
     return WizardSpecieText(*static_cast<const WizardSpecie*>(record), column);
   });
   PrepareListView(list_, Traits(kind).columnSet, 0, true);
-  list_->setSorting(kSortSlot, [this](const void* a, const void* b) {
-    switch (kind_) {
-      case WizardPageKind::Categories:
-        return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
-                                       *static_cast<const CategoryRecord*>(b));
-      case WizardPageKind::Locations:
-        return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
-                                      *static_cast<const LocationRecord*>(b));
-      case WizardPageKind::Lists:
-        return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
-                                        *static_cast<const ListEntryRecord*>(b));
-      case WizardPageKind::Species: break;
-    }
-    return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
-  });
+  list_->setSorting(kSortSlot, [this](const void* a, const void* b) { return compareRows(a, b); });
   list_->watchColumnChanges(kList);
   connect(list_->records(), &RecordListModel::checkToggled, this, &WizardPage::onTickToggled);
 
@@ -215,6 +201,22 @@ void WizardPage::fill(DbHandle database) {
   model->refreshAll();
 }
 
+int WizardPage::compareRows(const void* a, const void* b) const {
+  switch (kind_) {
+    case WizardPageKind::Categories:
+      return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
+                                     *static_cast<const CategoryRecord*>(b));
+    case WizardPageKind::Locations:
+      return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
+                                    *static_cast<const LocationRecord*>(b));
+    case WizardPageKind::Lists:
+      return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
+                                      *static_cast<const ListEntryRecord*>(b));
+    case WizardPageKind::Species: break;
+  }
+  return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
+}
+
 void WizardPage::sortAtStart() {
   if (kind_ == WizardPageKind::Lists) {
     ResetListSort(layout_, kSortSlot);
@@ -223,21 +225,7 @@ void WizardPage::sortAtStart() {
     SetListSortFirstColumn(layout_, kSortSlot);
     SetListSortArrow(list_, 0, 1);
   }
-  list_->records()->sortRows([this](const void* a, const void* b) {
-    switch (kind_) {
-      case WizardPageKind::Categories:
-        return CompareWizardCategories(layout_, *static_cast<const CategoryRecord*>(a),
-                                       *static_cast<const CategoryRecord*>(b));
-      case WizardPageKind::Locations:
-        return CompareWizardLocations(layout_, *static_cast<const LocationRecord*>(a),
-                                      *static_cast<const LocationRecord*>(b));
-      case WizardPageKind::Lists:
-        return CompareWizardListEntries(layout_, *static_cast<const ListEntryRecord*>(a),
-                                        *static_cast<const ListEntryRecord*>(b));
-      case WizardPageKind::Species: break;
-    }
-    return CompareWizardSpecies(layout_, *static_cast<const WizardSpecie*>(a), *static_cast<const WizardSpecie*>(b));
-  });
+  list_->records()->sortRows([this](const void* a, const void* b) { return compareRows(a, b); });
 }
 
 int WizardPage::addTypedEntry() {

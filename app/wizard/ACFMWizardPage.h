@@ -41,6 +41,8 @@ class WizardPage : public QWidget {
 
  private:
   void fill(DbHandle database);
+  // The order of two rows of this page's kind under the page's current sort.
+  int compareRows(const void* a, const void* b) const;
   void sortAtStart();
   void onTickToggled(int row, bool ticked);
   void keepDependentsInStep(int row, bool ticked);
