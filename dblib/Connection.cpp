@@ -4,12 +4,14 @@
 
 #include "Database.h"
 #include "Odbc.h"
+#include "ShapeMemo.h"
 #include "SqlParams.h"
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
 #include "TWACMisc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +23,18 @@ namespace {
 std::mutex g_listLock;
 ConnectionRecord* g_head = nullptr;
 int32_t g_counter = 0;
+// Counts the handles taken off the list (changed under the lock).
+std::atomic<uint64_t> g_releases{0};
+
+// The handle a thread used last: found again without the lock as long as no handle was
+// released since. A handle is used by one thread at a time, so it cannot leave the list
+// while its own thread is in a call.
+struct RecentHandle {
+  DbHandle id;
+  ConnectionRecord* rec;
+  uint64_t releases;
+};
+thread_local RecentHandle t_recent{};
 
 ConnectionRecord* FindLocked(DbHandle handle) {
   if (handle == 0) return nullptr;
@@ -35,6 +49,7 @@ void Unlink(ConnectionRecord* rec) {
   else g_head = rec->next;
   if (rec->next) rec->next->previous = rec->previous;
   rec->previous = rec->next = nullptr;
+  g_releases.fetch_add(1, std::memory_order_release);
 }
 
 constexpr std::u16string_view kUnknownHandleMessage = u"KNSLODBC: Unable to retrieve Last Error Message";
@@ -43,9 +58,13 @@ constexpr std::u16string_view kUnknownHandleMessage = u"KNSLODBC: Unable to retr
 
 ConnectionRecord* FindConnection(DbHandle handle, bool clearError) {
   ConnectionRecord* rec = nullptr;
-  {
+  const RecentHandle recent = t_recent;
+  if (handle != 0 && recent.id == handle && recent.releases == g_releases.load(std::memory_order_acquire)) {
+    rec = recent.rec;
+  } else {
     std::lock_guard<std::mutex> lock(g_listLock);
     rec = FindLocked(handle);
+    if (rec) t_recent = RecentHandle{handle, rec, g_releases.load(std::memory_order_relaxed)};
   }
   // The record belongs to the caller's handle: its error needs no lock, and is cleared
   // only when there is one.
@@ -128,6 +147,7 @@ int fnODBCReleaseHandle(DbHandle handle) {
   CloseDatabaseOf(rec);
   FreeOdbcHandles(rec);
   delete rec->params;
+  delete rec->shapes;
   fnTWACMisc_Free(rec->sqlBuffer);
   fnTWACMisc_Free(rec);
   return 1;

@@ -11,6 +11,7 @@ namespace dblib {
 
 struct SqlParams;
 struct StatementCache;
+class ShapeMemo;
 
 struct ConnectionRecord {
   int32_t id;
@@ -32,6 +33,7 @@ struct ConnectionRecord {
   bool queryDone[kMaxQueriesPerHandle];  // the cursor has passed its last row
   SqlParams* params;            // the values of the last statement built (SQLite)
   StatementCache* cache;   // statements prepared once and run again (SQLite)
+  ShapeMemo* shapes;       // the shapes built on the handle, found again by what they are built from
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

@@ -32,8 +32,8 @@ struct SqlParam {
 
 struct SqlParams {
   uint64_t hash = 0;         // of the shape's text
-  SqlShape built;            // the shape as built; kept between statements for its capacity
-  std::shared_ptr<const SqlShape> shape;  // the built shape, or the equal one found with its statement
+  SqlShape built;            // the shape as built (empty when it was known); kept for its capacity
+  std::shared_ptr<const SqlShape> shape;  // the shape known or built, or the equal one found with its statement
   void* statement = nullptr;              // the prepared statement found for the shape (SQLite)
   std::u16string arena;                   // the texts of the values
   std::vector<SqlParam> values;

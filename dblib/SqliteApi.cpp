@@ -248,7 +248,12 @@ sqlite3_stmt* PrepareShape(ConnectionRecord* rec, const SqliteApi& api, const Sq
 bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params) {
   if (!rec->cache) return false;
   const auto found = rec->cache->entries.find(params.hash);
-  if (found == rec->cache->entries.end() || found->second.shape->text != params.built.text) return false;
+  if (found == rec->cache->entries.end()) return false;
+  // A known shape is the very one kept with its statement, unless either was replaced.
+  if (found->second.shape != params.shape) {
+    const std::u16string& text = params.shape ? params.shape->text : params.built.text;
+    if (found->second.shape->text != text) return false;
+  }
   params.shape = found->second.shape;
   params.statement = found->second.statement;
   return true;

@@ -97,8 +97,9 @@ struct SqlParams;
 // Whether the connection can run statements prepared from a shape (an open SQLite file
 // with every function binding needs).
 bool CanRunPrepared(const ConnectionRecord* rec);
-// Looks up the shape `params` built among the connection's prepared statements, by its
-// hash and then its whole text; when found, `params` gets the kept shape and its statement.
+// Looks up the shape of `params` (the known one, else the one just built) among the
+// connection's prepared statements, by its hash and then its whole text; when found,
+// `params` gets the kept shape and its statement.
 bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params);
 // The statement of `params` (its shape) prepared once per connection and kept, with the
 // values bound; null when it cannot be used (the error is recorded, or with

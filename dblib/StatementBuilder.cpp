@@ -4,6 +4,7 @@
 #include "StatementBuilder.h"
 
 #include "SqlParams.h"
+#include "ShapeMemo.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
 #include "TWACMisc.h"
@@ -63,21 +64,27 @@ T Load(const void* record, uint32_t offset) {
   return value;
 }
 
-// Builds one statement's shape (its text with a '?' for every value) and its values.
+// Builds one statement's shape (its text with a '?' for every value) and its values;
+// with `valuesOnly` (the shape is known) only the values and the completed column list.
+// Both go through the same steps, so that the values always match the shape's marks.
 class Builder {
  public:
   Builder(ConnectionRecord* rec, SqlParams& params, const char16_t* prefix, const TableDescriptor& table, int op,
-          void* record)
+          void* record, bool valuesOnly)
       : params_(params), shape_(params.built), dialect_(rec->databaseType), prefix_(prefix ? prefix : u""),
-        table_(table), op_(op), record_(static_cast<char*>(record)) {}
+        table_(table), op_(op), record_(static_cast<char*>(record)), valuesOnly_(valuesOnly) {}
 
   void Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3);
 
  private:
-  void Put(std::u16string_view text) { shape_.text += text; }
+  void Put(std::u16string_view text) {
+    if (!valuesOnly_) shape_.text += text;
+  }
   void PutValue(SqlParam param) {
-    shape_.marks.push_back(static_cast<uint32_t>(shape_.text.size()));
-    shape_.text += u'?';
+    if (!valuesOnly_) {
+      shape_.marks.push_back(static_cast<uint32_t>(shape_.text.size()));
+      shape_.text += u'?';
+    }
     params_.values.push_back(param);
   }
   SqlParam InArena(SqlParam::Kind kind, bool quoted, std::u16string_view text) {
@@ -123,6 +130,7 @@ class Builder {
   void PutWhere(const WhereCondition* conditions);
   void PutSqliteUpdateWhere(const WhereCondition* conditions, const WhereCondition& join);
   void PutFrom();
+  void PutHead(const ColumnBinding* list, const WhereCondition* conditions, bool isSelect, bool isAggregate);
   void CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c);
 
   SqlParams& params_;
@@ -132,6 +140,7 @@ class Builder {
   const TableDescriptor& table_;
   int op_;
   char* record_;
+  bool valuesOnly_;
 };
 
 void Builder::PutOwnerPart() {
@@ -429,14 +438,9 @@ void Builder::CompleteBinding(ColumnBinding& b, const ColumnDescriptor& c) {
   b.indicator = c.indicatorOffset ? reinterpret_cast<int32_t*>(record_ + c.indicatorOffset) : nullptr;
 }
 
-void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3) {
-  static const ColumnBinding kNoBindings{};
-  ColumnBinding* list = bindings ? bindings : const_cast<ColumnBinding*>(&kNoBindings);
+// The words before the columns; they hold no values.
+void Builder::PutHead(const ColumnBinding* list, const WhereCondition* conditions, bool isSelect, bool isAggregate) {
   const std::u16string_view firstName = FirstSqlName(table_);
-  const bool isSelect = op_ == kOpSelect || op_ == kOpSelectCursor || op_ == kOpSelectDistinctCursor;
-  const bool isAggregate = op_ == kOpCount || op_ == kOpMax || op_ == kOpCountDistinct;
-
-  // Head.
   if (isSelect || isAggregate) {
     Put(op_ == kOpSelectDistinctCursor ? u"SELECT DISTINCT " : u"SELECT ");
   } else if (op_ == kOpUpdate) {
@@ -493,6 +497,15 @@ void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, i
     PutOwnerPart();
     PutTableName(firstName);
   }
+}
+
+void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, int o1, int o2, int o3) {
+  static const ColumnBinding kNoBindings{};
+  ColumnBinding* list = bindings ? bindings : const_cast<ColumnBinding*>(&kNoBindings);
+  const bool isSelect = op_ == kOpSelect || op_ == kOpSelectCursor || op_ == kOpSelectDistinctCursor;
+  const bool isAggregate = op_ == kOpCount || op_ == kOpMax || op_ == kOpCountDistinct;
+  // The parts without values are left out when only the values are wanted.
+  if (!valuesOnly_) PutHead(list, conditions, isSelect, isAggregate);
 
   // The columns.
   bool first = true;
@@ -553,7 +566,7 @@ void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, i
   }
   if (op_ == kOpCount || op_ == kOpInsert || op_ == kOpMax || op_ == kOpCountDistinct) Put(u")");
 
-  if (isSelect || isAggregate || op_ == kOpDelete) PutFrom();
+  if ((isSelect || isAggregate || op_ == kOpDelete) && !valuesOnly_) PutFrom();
 
   const bool hasConditions = conditions && conditions->ordinal != 0;
   if (hasConditions) {
@@ -566,21 +579,22 @@ void Builder::Build(ColumnBinding* bindings, const WhereCondition* conditions, i
         }
       }
     }
-    if (dialect_ == kDatabaseSqlite && op_ != kOpUpdate) PutSqliteJoins(conditions);
+    if (dialect_ == kDatabaseSqlite && op_ != kOpUpdate && !valuesOnly_) PutSqliteJoins(conditions);
     if (updateJoin) PutSqliteUpdateWhere(conditions, *updateJoin);
     else PutWhere(conditions);
   }
 
-  if (isSelect && o1 != 0) {
-    std::vector<const ColumnDescriptor*> order;
-    if (const ColumnDescriptor* c = FindColumn(table_, o1)) order.push_back(c);
+  if (isSelect && o1 != 0 && !valuesOnly_) {
+    const ColumnDescriptor* order[3] = {};
+    size_t n = 0;
+    if (const ColumnDescriptor* c = FindColumn(table_, o1)) order[n++] = c;
     if (o2 != 0) {
-      if (const ColumnDescriptor* c = FindColumn(table_, o2)) order.push_back(c);
+      if (const ColumnDescriptor* c = FindColumn(table_, o2)) order[n++] = c;
       if (o3 != 0) {
-        if (const ColumnDescriptor* c = FindColumn(table_, o3)) order.push_back(c);
+        if (const ColumnDescriptor* c = FindColumn(table_, o3)) order[n++] = c;
       }
     }
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       Put(i == 0 ? u" ORDER BY " : u", ");
       PutQualified(*order[i]);
     }
@@ -737,15 +751,25 @@ void BuildStatement(ConnectionRecord* rec, const char16_t* tablePrefix, const Ta
     *b = ColumnBinding{};
   }
   if (!rec->params) rec->params = new SqlParams;
+  if (!rec->shapes) rec->shapes = new ShapeMemo;
   SqlParams& params = *rec->params;
   params.Clear();
-  Builder(rec, params, tablePrefix, table, op, record).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
-  params.hash = HashShape(params.built.text);
   params.textPending = true;
+  const ShapeMemo::Known* known = rec->shapes->Find(table, op, rec->databaseType, tablePrefix, bindings, conditions,
+                                                    orderBy1, orderBy2, orderBy3);
+  if (known) {
+    Builder(rec, params, tablePrefix, table, op, record, true).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+    params.shape = known->shape;
+    params.hash = known->hash;
+    if (lookUpPrepared) FindPreparedShape(rec, params);
+    return;
+  }
+  Builder(rec, params, tablePrefix, table, op, record, false).Build(bindings, conditions, orderBy1, orderBy2, orderBy3);
+  params.hash = HashShape(params.built.text);
   // A shape prepared before is shared with its statement; a new one is copied out of the
   // buffer, which keeps its capacity for the next statement.
-  if (lookUpPrepared && FindPreparedShape(rec, params)) return;
-  params.shape = std::make_shared<SqlShape>(params.built);
+  if (!lookUpPrepared || !FindPreparedShape(rec, params)) params.shape = std::make_shared<SqlShape>(params.built);
+  rec->shapes->Remember(params.shape, params.hash);
 }
 
 }  // namespace dblib

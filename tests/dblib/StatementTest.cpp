@@ -22,13 +22,11 @@ struct Built {
   std::vector<ColumnBinding> bindings;
 };
 
-// Builds a statement on a handle whose database is not open: the call fails before
+// Builds a statement on handle `h`, whose database is not open: the call fails before
 // anything runs, and the text stays readable.
-Built Build(int dialect, int op, std::initializer_list<int16_t> ordinals, const std::vector<WhereCondition>& where,
-            void* record, int tableId = kCategories, int o1 = 0, int o2 = 0, int o3 = 0,
-            TableDescriptor* tables = nullptr) {
-  DbHandle h = 0;
-  fnODBCGetHandle(&h, 0);
+Built BuildOn(DbHandle h, int dialect, int op, std::initializer_list<int16_t> ordinals,
+              const std::vector<WhereCondition>& where, void* record, int tableId = kCategories, int o1 = 0,
+              int o2 = 0, int o3 = 0, TableDescriptor* tables = nullptr) {
   fnODBCEmptyTable(h, dialect, &Tables()[0]);  // sets the dialect, then fails: not open
   Built out{{}, Bindings(ordinals)};
   std::vector<WhereCondition> w = where;
@@ -39,6 +37,16 @@ Built Build(int dialect, int op, std::initializer_list<int16_t> ordinals, const 
                                 o2, o3, record, &q),
             0);
   out.sql = LastSql(h);
+  return out;
+}
+
+// The same on a new handle, which has built nothing before.
+Built Build(int dialect, int op, std::initializer_list<int16_t> ordinals, const std::vector<WhereCondition>& where,
+            void* record, int tableId = kCategories, int o1 = 0, int o2 = 0, int o3 = 0,
+            TableDescriptor* tables = nullptr) {
+  DbHandle h = 0;
+  fnODBCGetHandle(&h, 0);
+  Built out = BuildOn(h, dialect, op, ordinals, where, record, tableId, o1, o2, o3, tables);
   fnODBCReleaseHandle(h);
   return out;
 }
@@ -283,6 +291,89 @@ TEST(Statement, UnknownTableBuildsNothing) {
   EXPECT_EQ(LastError(h, &code), u"");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(LastSql(h), u"");
+  fnODBCReleaseHandle(h);
+}
+
+TEST(Statement, AHandleBuildsEveryStatementAsANewHandleDoes) {
+  // Statements that differ from each other in one input only, built twice on one handle
+  // with other values each time: each must read as a new handle builds it.
+  struct Case {
+    int dialect, op;
+    std::initializer_list<int16_t> ordinals;
+    std::vector<WhereCondition> where;
+    int o1, o2;
+  };
+  const Case cases[] = {
+      {kDatabaseSqlite, kOpInsert, {}, {}, 0, 0},
+      {kDatabaseSqlite, kOpInsert, {1, 3}, {}, 0, 0},
+      {kDatabaseSqlite, kOpInsert, {3, 1}, {}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {1, 3}, {}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {Where(1, kWhereEqual, 7)}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {Where(1, kWhereNotEqual, 7)}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {Where(2, kWhereEqual, 7)}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {WhereText(2, kWhereEqual, u"x'y")}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {Join(1, 2)}, 0, 0},
+      {kDatabaseSqlite, kOpUpdate, {3, 4}, {Join(1, 3)}, 0, 0},
+      {kDatabaseSqlite, kOpSelect, {}, {Where(1, kWhereEqual, 7)}, 3, 0},
+      {kDatabaseSqlite, kOpSelect, {}, {Where(1, kWhereEqual, 7)}, 3, 4},
+      {kDatabaseSqlite, kOpSelect, {}, {Where(1, kWhereEqual, 7)}, 4, 0},
+      {kDatabaseSqlite, kOpSelectCursor, {}, {Where(1, kWhereEqual, 7)}, 3, 0},
+      {kDatabaseSqlite, kOpCount, {1}, {Where(1, kWhereEqual, 7)}, 0, 0},
+      {kDatabaseSqlite, kOpDelete, {}, {Where(1, kWhereEqual, 7)}, 0, 0},
+      {kDatabasePostgres, kOpInsert, {}, {}, 0, 0},
+      {kDatabasePostgres, kOpUpdate, {3, 4}, {Where(1, kWhereEqual, 7)}, 0, 0},
+      {kDatabaseAccess, kOpInsert, {}, {}, 0, 0},
+      {kDatabaseFoxPro, kOpSelect, {}, {Where(1, kWhereEqual, 7)}, 3, 0},
+  };
+  DbHandle h = 0;
+  fnODBCGetHandle(&h, 0);
+  for (int round = 0; round < 2; ++round) {
+    CategoryRow row = Category(7 + round, round ? u"O'Neil" : u"Bess", round ? u"" : u"calm");
+    for (const Case& c : cases) {
+      const Built again = BuildOn(h, c.dialect, c.op, c.ordinals, c.where, &row, kCategories, c.o1, c.o2);
+      const Built fresh = Build(c.dialect, c.op, c.ordinals, c.where, &row, kCategories, c.o1, c.o2);
+      EXPECT_EQ(again.sql, fresh.sql) << "round " << round;
+      EXPECT_EQ(again.bindings[1].value, fresh.bindings[1].value);
+    }
+  }
+  fnODBCReleaseHandle(h);
+}
+
+TEST(Statement, ADescriptorChangedInPlaceIsBuiltAnew) {
+  std::vector<TableDescriptor> tables = Tables();
+  TableDescriptor& categories = tables[0];
+  CategoryRow row = Category(7, u"Bess");
+  DbHandle h = 0;
+  fnODBCGetHandle(&h, 0);
+  const auto insert = [&] {
+    return BuildOn(h, kDatabaseSqlite, kOpInsert, {1, 3}, {}, &row, kCategories, 0, 0, 0, tables.data()).sql;
+  };
+  const auto selectAll = [&] {
+    return BuildOn(h, kDatabaseSqlite, kOpSelect, {}, {}, &row, kCategories, 0, 0, 0, tables.data()).sql;
+  };
+  EXPECT_EQ(insert(), u"INSERT INTO dbCategories (AFID_CAT, NAME) VALUES('7', 'Bess')");
+  CopyText(categories.columns[2].name, u"TITLE");
+  EXPECT_EQ(insert(), u"INSERT INTO dbCategories (AFID_CAT, TITLE) VALUES('7', 'Bess')") << "a column renamed";
+  CopyText(categories.sqlName, u"dbGroups");
+  EXPECT_EQ(insert(), u"INSERT INTO dbGroups (AFID_CAT, TITLE) VALUES('7', 'Bess')") << "the table renamed";
+  // A column that is read only gets no value.
+  categories.columns[2].type = kColumnInt64;
+  EXPECT_EQ(insert(), u"INSERT INTO dbGroups (AFID_CAT, TITLE) VALUES('7', )") << "a column's type changed";
+  categories.columns[2].type = kColumnText;
+
+  EXPECT_EQ(selectAll(), u"SELECT AFID_CAT, MODIFIED, TITLE, DESCRIPTION, TIMESTAMP FROM dbGroups");
+  categories.columns[4] = ColumnDescriptor{};
+  EXPECT_EQ(selectAll(), u"SELECT AFID_CAT, MODIFIED, TITLE, DESCRIPTION FROM dbGroups") << "the list ends earlier";
+  categories.columns[4] = tables[1].columns[1];
+  categories.columns[4].ordinal = 5;
+  EXPECT_EQ(selectAll(), u"SELECT AFID_CAT, MODIFIED, TITLE, DESCRIPTION, SMALL FROM dbGroups") << "a column replaced";
+
+  // Another table's descriptor at the same address.
+  categories = JoinedTables()[1];
+  categories.id = kCategories;
+  NameRow name{10, 0, 66, u"Daisy", u"20240101120000"};
+  EXPECT_EQ(BuildOn(h, kDatabaseSqlite, kOpInsert, {1, 3}, {}, &name, kCategories, 0, 0, 0, tables.data()).sql,
+            u"INSERT INTO dbName (AFID_NMV, AFID_NMT) VALUES('10', '66')");
   fnODBCReleaseHandle(h);
 }
 
