@@ -19,6 +19,7 @@
 #include "db/ContactLinks.h"
 #include "db/RowAccess.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
@@ -109,12 +110,7 @@ void BreedingDlg::build() {
       edit->setMaximumWidth(id == dateId ? 160 : 90);
       line->addWidget(edit);
     }
-    QToolButton* calendar = layout_->addBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
-    layout_->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-    QToolButton* calculator =
-        layout_->addBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
-    layout_->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                    u"Calculator");
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
     line->addWidget(calendar);
     line->addWidget(calculator);
     line->addStretch(1);

@@ -16,6 +16,7 @@
 #include "db/BreedingHistory.h"
 #include "db/DbError.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
@@ -64,18 +65,6 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const c
   auto* label = new QLabel(Text(number, text), parent);
   layout->registerControl(id, label);
   return label;
-}
-
-QToolButton* CalendarButton(DialogLayout* layout, int id) {
-  QToolButton* button = layout->addBitmapButton(id, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
-  layout->setTip(id, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-  return button;
-}
-
-QToolButton* CalculatorButton(DialogLayout* layout, int id) {
-  QToolButton* button = layout->addBitmapButton(id, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
-  layout->setTip(id, 10413, u"Calculate date by adding or subtracting days, months or years", 10412, u"Calculator");
-  return button;
 }
 
 }  // namespace
@@ -152,7 +141,7 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
     edit->setReadOnly(true);
     layout_->registerControl(kHeatEdits[n], edit, kAnchorFixed);
     grid->addWidget(edit, n, 1);
-    QToolButton* calendar = CalendarButton(layout_, kHeatCalendars[n]);
+    QToolButton* calendar = AddCalendarButton(layout_, kHeatCalendars[n], kAnchorFixed);
     grid->addWidget(calendar, n, 2);
     connect(calendar, &QToolButton::clicked, this, [this, n] { pickHeat(n); });
   }
@@ -257,8 +246,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
     grid->addWidget(Label(layout_, this, labelId, number, text), row, 0);
     grid->addWidget(readOnlyEdit(dateId), row, 1);
     grid->addWidget(readOnlyEdit(timeId), row, 2);
-    QToolButton* calendar = CalendarButton(layout_, calendarId);
-    QToolButton* calculator = CalculatorButton(layout_, calculatorId);
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
     grid->addWidget(calendar, row, 3);
     grid->addWidget(calculator, row, 4);
     connect(calendar, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, false); });

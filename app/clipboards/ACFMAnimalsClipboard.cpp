@@ -20,6 +20,7 @@
 #include "db/EventTypes.h"
 #include "db/Queries.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DialogLayout.h"
@@ -57,10 +58,6 @@ enum Bitmap : int {
   kNewPressed = 161,
   kListBitmap = 332,
   kListPressed = 333,
-  kCalendarBitmap = 283,
-  kCalendarPressed = 282,
-  kCalculatorBitmap = 285,
-  kCalculatorPressed = 284,
   kPeopleBitmap = 342,
   kPeoplePressed = 343,
 };
@@ -150,15 +147,18 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
     layout_->registerControl(id, widget, kAnchorGrowWidth);
     return widget;
   };
-  const auto button = [this](int id, int normal, int pressed, int titleNumber, const char16_t* title, int tipNumber,
-                             const char16_t* tip) {
-    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
-    // Buttons the rules hide keep their room, so the fields beside them stay in place.
+  // Buttons the rules hide keep their room, so the fields beside them stay in place.
+  const auto keepRoom = [](QToolButton* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
     return widget;
+  };
+  const auto button = [this, keepRoom](int id, int normal, int pressed, int titleNumber, const char16_t* title,
+                                       int tipNumber, const char16_t* tip) {
+    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
+    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    return keepRoom(widget);
   };
   const auto newButton = [&](int id) { return button(id, kNewBitmap, kNewPressed, 10402, u"New", 10403, u"Create new item in list"); };
 
@@ -187,12 +187,9 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   SetDateCueBanner(date);
   layout_->registerControl(kDate, date, kAnchorGrowWidth);
   grid->addWidget(date, row, 1);
-  grid->addWidget(button(kCalendar, kCalendarBitmap, kCalendarPressed, 10410, u"Calendar", 10411,
-                         u"Select the date from a calendar"),
-                  row, 2);
-  grid->addWidget(button(kCalculator, kCalculatorBitmap, kCalculatorPressed, 10412, u"Calculator", 10413,
-                         u"Calculate date by adding or subtracting days, months or years"),
-                  row, 3);
+  const DateButtons dateButtons = AddDateButtons(layout_, kCalendar, kCalculator, kAnchorRight);
+  grid->addWidget(keepRoom(dateButtons.calendar), row, 2);
+  grid->addWidget(keepRoom(dateButtons.calculator), row, 3);
   ++row;
   grid->addWidget(label(0, 10307, u"Location"), row, 0);
   grid->addWidget(combo(kLocation), row, 1);

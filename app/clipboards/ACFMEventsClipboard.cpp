@@ -16,6 +16,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -68,16 +69,7 @@ int EventsClipboardListFill(QWidget* dialog, DbHandle database, RecordListView* 
                    copy.MODIFIED = 0;
                    InsertListItem(list, list->records()->count(), copy);
                  });
-  SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
-  SetListSortArrow(list, 0, 1);
-  if (list->records()->count() > 0) {
-    if (compare) {
-      const auto comparator = [compare, owner](const void* a, const void* b) { return compare(a, b, owner); };
-      list->setSorting(sortSlot, comparator);
-      list->records()->sortRows(comparator);
-    }
-    list->setEnabled(true);
-  }
+  SortFilledList(dialog, list, sortSlot, compare);
   if (!result) ReportDbError(dialog, database, kModule, __LINE__);
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DialogLayout.h"
@@ -140,13 +141,10 @@ void EventsClipboardDlg::build() {
     layout_->setTip(id, tipNumber, tip, titleNumber, title);
     return widget;
   };
-  const auto dateButtons = [&](QGridLayout* grid, int row, int calendar, int calculator) {
-    grid->addWidget(button(calendar, 283, 282, kAnchorRight, 10411, u"Select the date from a calendar", 10410,
-                           u"Calendar"),
-                    row, 2);
-    grid->addWidget(button(calculator, 285, 284, kAnchorRight, 10413,
-                           u"Calculate date by adding or subtracting days, months or years", 10412, u"Calculator"),
-                    row, 3);
+  const auto dateButtons = [&](QGridLayout* grid, int row, int calendarId, int calculatorId) {
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorRight);
+    grid->addWidget(calendar, row, 2);
+    grid->addWidget(calculator, row, 3);
   };
 
   auto* fields = new QGridLayout;

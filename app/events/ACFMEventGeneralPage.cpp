@@ -14,6 +14,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DatePickers.h"
@@ -87,11 +88,7 @@ void EventGeneralPage::build() {
     SetDateCueBanner(date);
     auto* line = new QHBoxLayout;
     line->addWidget(date);
-    QToolButton* calendar = button(calendarId, kBitmapCalendar, kBitmapCalendarPressed, 10411,
-                                   u"Select the date from a calendar", 10410, u"Calendar");
-    QToolButton* calculator = button(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, 10413,
-                                     u"Calculate date by adding or subtracting days, months or years", 10412,
-                                     u"Calculator");
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorRight);
     line->addWidget(calendar);
     line->addWidget(calculator);
     line->addStretch(1);

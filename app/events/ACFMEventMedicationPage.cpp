@@ -19,6 +19,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DatePickers.h"
@@ -180,11 +181,7 @@ void EventMedicationPage::build() {
   nextPlanned->setMaxLength(255);
   SetDateCueBanner(nextPlanned);
   layout_->registerControl(kNextPlanned, nextPlanned, kAnchorGrowWidth);
-  QToolButton* calendar = button(kNextPlannedCalendar, kBitmapCalendar, kBitmapCalendarPressed, 10411,
-                                 u"Select the date from a calendar", 10410, u"Calendar");
-  QToolButton* calculator = button(kNextPlannedCalculator, kBitmapCalculator, kBitmapCalculatorPressed, 10413,
-                                   u"Calculate date by adding or subtracting days, months or years", 10412,
-                                   u"Calculator");
+  const auto [calendar, calculator] = AddDateButtons(layout_, kNextPlannedCalendar, kNextPlannedCalculator, kAnchorFixed);
   row({nextPlanned, calendar, calculator});
   label(kAdministeredByLabel, Text(10360, u"Administered by"));
   row({combo(kAdministeredBy), newButton(kNewAdministeredBy), listButton(kAdministeredByList)});

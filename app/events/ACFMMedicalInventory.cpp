@@ -21,6 +21,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DatePickers.h"
@@ -164,11 +165,7 @@ void EditMedInventoryDlg::build() {
     label(labelId, Text(number, text));
     QLineEdit* date = edit(editId, 255);
     SetDateCueBanner(date);
-    QToolButton* calendar = button(calendarId, kBitmapCalendar, kBitmapCalendarPressed, 10411,
-                                   u"Select the date from a calendar", 10410, u"Calendar");
-    QToolButton* calculator = button(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, 10413,
-                                     u"Calculate date by adding or subtracting days, months or years", 10412,
-                                     u"Calculator");
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
     row({date, calendar, calculator});
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });

@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/KeyCounters.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DatePickers.h"
 #include "ui/Icons.h"
@@ -238,11 +239,9 @@ DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int ca
   field.edit = new QLineEdit(dialog);
   field.edit->setReadOnly(true);
   layout->registerControl(editId, field.edit, kAnchorNone);
-  field.calendar = layout->addBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed);
-  field.calculator = layout->addBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed);
-  layout->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-  layout->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                 u"Calculator");
+  const DateButtons buttons = AddDateButtons(layout, calendarId, calculatorId, kAnchorFixed);
+  field.calendar = buttons.calendar;
+  field.calculator = buttons.calculator;
   QLineEdit* edit = field.edit;
   QObject::connect(field.calendar, &QToolButton::clicked, dialog, [dialog, edit] {
     QString text = edit->text().trimmed();

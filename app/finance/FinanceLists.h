@@ -9,6 +9,7 @@
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListDialogParams.h"
+#include "ui/ListFill.h"
 #include "ui/ListView.h"
 
 #include "TWACODBC.h"
@@ -194,19 +195,7 @@ int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, in
     InsertListItem(list, list->records()->count(), record, select(record), checkState != 0);
   });
   if (result) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    SetListSortFirstColumn(layout, sortSlot);
-    SetListSortArrow(list, 0, 1);
-    if (list->records()->count() > 0) {
-      if (compare) {
-        const auto comparator = [compare, owner](const void* first, const void* second) {
-          return compare(first, second, owner);
-        };
-        list->setSorting(sortSlot, comparator);
-        list->records()->sortRows(comparator);
-      }
-      list->setEnabled(true);
-    }
+    SortFilledList(dialog, list, sortSlot, compare);
     if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
   } else {
     ReportFinanceDbError(dialog, database, module, __LINE__);

@@ -14,6 +14,7 @@
 #include "db/Incubations.h"
 #include "db/RowAccess.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
@@ -136,11 +137,7 @@ void IncubationDlg::build() {
     grid->addWidget(label(labelId, text, egg), row, 0);
     auto* line = new QHBoxLayout;
     line->addWidget(readOnly(editId, egg), 1);
-    QToolButton* calendar = button(calendarId, kBitmapCalendar, kBitmapCalendarPressed, kAnchorFixed, 10411,
-                                   u"Select the date from a calendar", 10410, u"Calendar");
-    QToolButton* calculator = button(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorFixed, 10413,
-                                     u"Calculate date by adding or subtracting days, months or years", 10412,
-                                     u"Calculator");
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
     line->addWidget(calendar);
     line->addWidget(calculator);
     grid->addLayout(line, row++, 1);

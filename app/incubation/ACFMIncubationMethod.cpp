@@ -9,6 +9,7 @@
 #include "core/Texts.h"
 #include "db/RowAccess.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
@@ -95,11 +96,7 @@ void IncubationMethodDlg::build() {
   label(kStartLabel, Text(11782, u"Start Date"), 2);
   auto* startLine = new QHBoxLayout;
   startLine->addWidget(readOnly(kStart), 1);
-  QToolButton* calendar = button(kStartCalendar, kBitmapCalendar, kBitmapCalendarPressed, 10411,
-                                 u"Select the date from a calendar", 10410, u"Calendar");
-  QToolButton* calculator = button(kStartCalculator, kBitmapCalculator, kBitmapCalculatorPressed, 10413,
-                                   u"Calculate date by adding or subtracting days, months or years", 10412,
-                                   u"Calculator");
+  const auto [calendar, calculator] = AddDateButtons(layout_, kStartCalendar, kStartCalculator, kAnchorFixed);
   startLine->addWidget(calendar);
   startLine->addWidget(calculator);
   grid->addLayout(startLine, 2, 1);

@@ -12,6 +12,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -98,19 +99,7 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
                                 });
   if (withSpecialRow && listed > 0) InsertListItem(list, 0, CategoryRecord{}, !selected, false);
 
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  SetListSortFirstColumn(layout, sortSlot);
-  SetListSortArrow(list, 0, 1);
-  if (list->records()->count() > 0) {
-    if (compare) {
-      const auto comparator = [compare, owner](const void* first, const void* second) {
-        return compare(first, second, owner);
-      };
-      list->setSorting(sortSlot, comparator);
-      list->records()->sortRows(comparator);
-    }
-    list->setEnabled(true);
-  }
+  SortFilledList(dialog, list, sortSlot, compare);
   if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
   if (!result) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
   list->setUpdatesEnabled(true);
@@ -185,13 +174,7 @@ int CategoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list)
 }
 
 int CategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const CategoryRecord* category = SelectedRecord<CategoryRecord>(list);
-  if (!category || category->AFID_CAT == 0) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
-  RunReferenceUsage(dialog, database, QString::fromUtf16(category->NAME), kTableCategories, category->AFID_CAT, 0);
-  return 1;
+  return SelectedItemUsage(dialog, database, list, kTableCategories, &CategoryRecord::AFID_CAT);
 }
 
 int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description) {
@@ -270,31 +253,22 @@ int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* li
 }
 
 int ShowCategoriesList(QWidget* window, DbHandle database) {
-  ListDialogParams params;
-  params.db = database;
-  params.titleId = 10001;
-  CopyText(u"Categories", params.title, 256, 0);
-  params.columnListId = 1015;
-  params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare, int sortSlot,
-                   int32_t selectedId, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-    return CategoryListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), special, compare,
-                            sortSlot, selectedId, checkBoxes);
+  ReferenceManager manager{};
+  manager.titleId = 10001;
+  manager.title = u"Categories";
+  manager.columnListId = 1015;
+  manager.fill = [](QWidget* dialog, DbHandle db, RecordListView* list, int special, const ListCompare& compare,
+                    int sortSlot, int checkState) {
+    return CategoryListFill(dialog, db, list, special, compare, sortSlot, 0, checkState);
   };
-  params.cellText = CategoryListGetText;
-  params.compare = CategoryListCompare;
-  params.findMatch = CategoryListFind;
-  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+  manager.cellText = CategoryListGetText;
+  manager.compare = CategoryListCompare;
+  manager.findMatch = CategoryListFind;
+  manager.add = [](QWidget* dialog, DbHandle db, RecordListView* list) {
     return static_cast<int>(CategoryListAdd(dialog, db, list, 1));
   };
-  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return CategoryListEdit(dialog, db, list);
-  };
-  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return CategoryListDelete(dialog, db, list);
-  };
-  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
-    return CategoryListUsage(dialog, db, list);
-  };
-  return RunListDialog(window, params);
+  manager.edit = CategoryListEdit;
+  manager.remove = CategoryListDelete;
+  manager.usage = CategoryListUsage;
+  return RunReferenceManager(window, database, manager);
 }

@@ -36,20 +36,9 @@ std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandl
   std::vector<RecordId> ticked = presetIds;
   std::optional<std::vector<RecordId>> chosen;
 
-  ListDialogParams params;
-  params.db = database;
-  params.titleId = titleTextId;
-  CopyText(titleDefault ? titleDefault : u"", params.title, 256, 0);
-  params.kind = static_cast<uint16_t>(type);
-  params.columnListId = 1090;
-  params.columnSubId = 0;
-  params.sortSlot = 1;
+  ListDialogParams params = ContactListParams(database, type, titleTextId, titleDefault);
   params.checkBoxes = 1;
-  params.okTextId = 10100;
-  CopyText(u"OK", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
-  params.filterFill = &ContactListFilterSetup;
+  SetOkCancelTexts(params);
   params.filterChanged = [&ticked](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
     ticked = ContactListCheckedIds(list);
     return ContactListFill(dialog, p->db, list, p->compare, p->sortSlot, 0, SelectedContactRole(dialog), ticked, 1);
@@ -60,17 +49,6 @@ std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandl
     return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
                            selected, filter, ticked, checkBoxes);
   };
-  params.cellText = &ContactListGetText;
-  params.compare = &ContactListCompare;
-  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int selectNew, int32_t, int32_t, int32_t,
-                    uint16_t presetType) { return ContactListAdd(dialog, db, list, selectNew, presetType); };
-  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return ContactListEdit(dialog, db, list);
-  };
-  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return ContactListDelete(dialog, db, list);
-  };
-  params.findMatch = &ContactListFind;
   params.select2 = [&chosen](QDialog*, RecordListView* list) {
     chosen = ContactListCheckedIds(list);
     return 1;

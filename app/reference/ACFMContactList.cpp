@@ -260,26 +260,16 @@ int EditContact(QWidget* parent, DbHandle database, RecordId contactId) {
   return RunContactDialog(parent, database, *contact) == IDOK ? 1 : 0;
 }
 
-RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
-                          const char16_t* titleDefault, int selectMode) {
+ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleTextId, const char16_t* titleDefault) {
   ListDialogParams params;
   params.db = database;
   params.titleId = titleTextId;
   CopyText(titleDefault ? titleDefault : u"", params.title, 256, 0);
-  params.context1 = selectedId;
   params.kind = static_cast<uint16_t>(typeFilter);
   params.columnListId = 1090;
   params.columnSubId = 0;
   params.sortSlot = 1;
-  CopyText(u"::/html/AFContacts.htm", params.helpTopic, 256, 0);
   params.filterFill = &ContactListFilterSetup;
-  params.filterChanged = &ContactListFilterChanged;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
-                   int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
-                           selected, filter, {}, checkBoxes);
-  };
   params.cellText = &ContactListGetText;
   params.compare = &ContactListCompare;
   params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int selectNew, int32_t, int32_t, int32_t,
@@ -290,15 +280,34 @@ RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedI
   params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
     return ContactListDelete(dialog, db, list);
   };
+  params.findMatch = &ContactListFind;
+  return params;
+}
+
+void SetOkCancelTexts(ListDialogParams& params) {
+  params.okTextId = 10100;
+  CopyText(u"OK", params.okText, 50, 0);
+  params.cancelTextId = 10101;
+  CopyText(u"Cancel", params.cancelText, 50, 0);
+}
+
+RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
+                          const char16_t* titleDefault, int selectMode) {
+  ListDialogParams params = ContactListParams(database, typeFilter, titleTextId, titleDefault);
+  params.context1 = selectedId;
+  CopyText(u"::/html/AFContacts.htm", params.helpTopic, 256, 0);
+  params.filterChanged = &ContactListFilterChanged;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+                   int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
+    DialogLayout* layout = DialogLayout::Of(dialog);
+    return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
+                           selected, filter, {}, checkBoxes);
+  };
   params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
     return ContactListUsage(dialog, db, list);
   };
-  params.findMatch = &ContactListFind;
   if (selectMode) {
-    params.okTextId = 10100;
-    CopyText(u"OK", params.okText, 50, 0);
-    params.cancelTextId = 10101;
-    CopyText(u"Cancel", params.cancelText, 50, 0);
+    SetOkCancelTexts(params);
     params.select1 = [](QDialog* dialog, RecordListView* list) { return ContactListSelect(dialog, list); };
   }
   RunListDialog(window, params);

@@ -77,6 +77,13 @@ RecordId ContactListSelect(QWidget* dialog, RecordListView* list);
 // The editor on the contact `contactId`; 1 when it was saved.
 int EditContact(QWidget* parent, DbHandle database, RecordId contactId);
 
+// The list dialog's block over the contacts of the roles `typeFilter` (column set 1090,
+// the role filter, New, Edit, Delete and Find) titled (titleTextId, titleDefault); the
+// caller adds how it fills and what OK does.
+ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleTextId, const char16_t* titleDefault);
+// OK and Cancel as the texts of the list dialog's closing buttons.
+void SetOkCancelTexts(ListDialogParams& params);
+
 // The Contacts manager titled (titleTextId, titleDefault), filtered to `typeFilter`, with
 // `selectedId` selected. With `selectMode` it has OK and Cancel and returns the chosen
 // contact's key (0 after Cancel); otherwise it returns 0.

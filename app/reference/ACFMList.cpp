@@ -13,6 +13,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -108,16 +109,7 @@ int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const 
   if (!result) {
     ReportDbError(dialog, database, u"ACFMList", __LINE__);
   } else if (compare) {
-    SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
-    SetListSortArrow(list, 0, 1);
-    if (list->records()->count() > 0) {
-      const auto comparator = [compare, owner](const void* first, const void* second) {
-        return compare(first, second, owner);
-      };
-      list->setSorting(sortSlot, comparator);
-      list->records()->sortRows(comparator);
-      list->setEnabled(true);
-    }
+    SortFilledList(dialog, list, sortSlot, compare);
   } else {
     ResetListSort(DialogLayout::Of(dialog), sortSlot);
     if (list->records()->count() > 0) list->setEnabled(true);

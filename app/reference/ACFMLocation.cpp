@@ -9,6 +9,7 @@
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -54,18 +55,7 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
                                 });
   if (withSpecialRow && listed > 0) InsertListItem(list, 0, LocationRecord{}, true, false);
 
-  SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
-  SetListSortArrow(list, 0, 1);
-  if (list->records()->count() > 0) {
-    if (compare) {
-      const auto comparator = [compare, owner](const void* first, const void* second) {
-        return compare(first, second, owner);
-      };
-      list->setSorting(sortSlot, comparator);
-      list->records()->sortRows(comparator);
-    }
-    list->setEnabled(true);
-  }
+  SortFilledList(dialog, list, sortSlot, compare);
   if (!result) ReportDbError(dialog, database, u"ACFMLocation", __LINE__);
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;
@@ -144,41 +134,23 @@ int LocationListDelete(QWidget* dialog, DbHandle database, RecordListView* list)
 }
 
 int LocationListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const LocationRecord* location = SelectedRecord<LocationRecord>(list);
-  if (!location || location->AFID_LOC == 0) {
-    ShowSelectItem(dialog);
-    return 0;
-  }
-  RunReferenceUsage(dialog, database, QString::fromUtf16(location->NAME), kTableLocations, location->AFID_LOC, 0);
-  return 1;
+  return SelectedItemUsage(dialog, database, list, kTableLocations, &LocationRecord::AFID_LOC);
 }
 
 int ShowLocationsList(QWidget* window, DbHandle database) {
-  ListDialogParams params;
-  params.db = database;
-  params.titleId = 10002;
-  CopyText(u"Locations", params.title, 256, 0);
-  params.columnListId = 1000;
-  params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare, int sortSlot,
-                   int32_t, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-    return LocationListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), special, compare,
-                            sortSlot, checkBoxes);
-  };
-  params.cellText = LocationListGetText;
-  params.compare = LocationListCompare;
-  params.findMatch = LocationListFind;
-  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+  ReferenceManager manager{};
+  manager.titleId = 10002;
+  manager.title = u"Locations";
+  manager.columnListId = 1000;
+  manager.fill = LocationListFill;
+  manager.cellText = LocationListGetText;
+  manager.compare = LocationListCompare;
+  manager.findMatch = LocationListFind;
+  manager.add = [](QWidget* dialog, DbHandle db, RecordListView* list) {
     return static_cast<int>(LocationListAdd(dialog, db, list, 1));
   };
-  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return LocationListEdit(dialog, db, list);
-  };
-  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
-    return LocationListDelete(dialog, db, list);
-  };
-  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
-    return LocationListUsage(dialog, db, list);
-  };
-  return RunListDialog(window, params);
+  manager.edit = LocationListEdit;
+  manager.remove = LocationListDelete;
+  manager.usage = LocationListUsage;
+  return RunReferenceManager(window, database, manager);
 }

@@ -106,3 +106,31 @@ void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subjec
   params.compare = UsageListCompare;
   RunListDialog(window, params);
 }
+
+int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManager& manager) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = manager.titleId;
+  CopyText(manager.title, params.title, 256, 0);
+  params.columnListId = manager.columnListId;
+  params.sortSlot = 1;
+  params.fill = [fill = manager.fill](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare,
+                                      int sortSlot, int32_t, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
+    return fill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), special, compare, sortSlot,
+                checkBoxes);
+  };
+  params.cellText = manager.cellText;
+  params.compare = manager.compare;
+  params.findMatch = manager.findMatch;
+  params.onNew = [add = manager.add](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t,
+                                     uint16_t) { return add(dialog, db, list); };
+  params.onEdit = [edit = manager.edit](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return edit(dialog, db, list);
+  };
+  params.onDelete = [remove = manager.remove](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t,
+                                              int) { return remove(dialog, db, list); };
+  params.onUsage = [usage = manager.usage](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return usage(dialog, db, list);
+  };
+  return RunListDialog(window, params);
+}

@@ -1,9 +1,13 @@
 // What the lists of reference items (categories, locations, lookup entries) share: their
-// cell texts, their order, finding a row by text, deleting a row nothing refers to and
-// the usage list of a row.
+// cell texts, their order, finding a row by text, deleting a row nothing refers to, the
+// usage list of a row and the block of their managers.
 #pragma once
 
 #include "db/RowRecords.h"
+
+#include "ui/ListDialogParams.h"
+#include "ui/ListView.h"
+#include "ui/ReferenceEditing.h"
 
 #include "TWACODBC.h"
 
@@ -45,3 +49,35 @@ int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* li
 // titled "Usage: " followed by `subject`; `kind` is the TYPE of a lookup list entry.
 void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subject, int table, RecordId key,
                        uint16_t kind);
+
+// The usage list of the item behind the selected row, its name the subject; with no row
+// or the special row (key 0) selected the "select an item" box and 0.
+template <class Record>
+int SelectedItemUsage(QWidget* dialog, DbHandle database, RecordListView* list, int table, RecordId Record::*key) {
+  const Record* item = SelectedRecord<Record>(list);
+  if (!item || item->*key == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, QString::fromUtf16(item->NAME), table, item->*key, 0);
+  return 1;
+}
+
+// A manager of reference items whose commands need nothing but its list: New inserts the
+// new row selected; Edit, Delete and Usage act on the selected row.
+using ReferenceRowCommand = int (*)(QWidget* dialog, DbHandle database, RecordListView* list);
+struct ReferenceManager {
+  int titleId;
+  const char16_t* title;
+  uint32_t columnListId;
+  // Fills the list as the fill of ListDialogParams says.
+  int (*fill)(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow, const ListCompare& compare,
+              int sortSlot, int checkState);
+  int (*cellText)(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
+  int (*compare)(const void* first, const void* second, QDialog* dialog);
+  int (*findMatch)(const char16_t* text, const void* row);
+  ReferenceRowCommand add, edit, remove, usage;
+};
+
+// Runs the manager's list dialog (sort slot 1); 1 when it changed something.
+int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManager& manager);

@@ -11,6 +11,7 @@
 #include "db/ReminderSave.h"
 #include "db/ReminderTargets.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DatePickers.h"
 #include "ui/DialogLayout.h"
@@ -135,12 +136,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   QLineEdit* time = ReadOnlyField(this);
   time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 PM")) + 16);
   layout_->registerControl(kTime, time, kAnchorFixed);
-  QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
-  layout_->setTip(kCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-  QToolButton* calculator =
-      layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
-  layout_->setTip(kCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                  u"Calculator");
+  const auto [calendar, calculator] = AddDateButtons(layout_, kCalendar, kCalculator, kAnchorRight);
   for (QToolButton* button : {calendar, calculator}) {
     button->setEnabled(!ownedDate);
     button->setVisible(!ownedDate);

@@ -5,11 +5,11 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DateCueBanner.h"
 #include "ui/DatePickers.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
 
 #include <QLineEdit>
 #include <QTime>
@@ -40,15 +40,10 @@ EntryDateFields AddEntryDateFields(DialogLayout* layout, QWidget* owner, int dat
   time->setPlaceholderText(Text(10498, u"hh:mm"));
   time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00__")) + 12);
   layout->registerControl(kEntryTime, time, otherAnchor);
-  QToolButton* calendar = layout->addBitmapButton(kEntryCalendar, kBitmapCalendar, kBitmapCalendarPressed, otherAnchor);
-  layout->setTip(kEntryCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-  QToolButton* calculator =
-      layout->addBitmapButton(kEntryCalculator, kBitmapCalculator, kBitmapCalculatorPressed, otherAnchor);
-  layout->setTip(kEntryCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                 u"Calculator");
-  QObject::connect(calendar, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, false); });
-  QObject::connect(calculator, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, true); });
-  return {date, time, calendar, calculator};
+  const DateButtons buttons = AddDateButtons(layout, kEntryCalendar, kEntryCalculator, otherAnchor);
+  QObject::connect(buttons.calendar, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, false); });
+  QObject::connect(buttons.calculator, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, true); });
+  return {date, time, buttons.calendar, buttons.calculator};
 }
 
 void ShowEntryToday(DialogLayout* layout, bool withTime) {

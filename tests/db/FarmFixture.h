@@ -1,7 +1,10 @@
-// A new farm database file of the current schema in the test's home, open on a
-// handle of its own, and a way to look into the file with SQLite itself.
+// A new farm database file of the current schema in the test's home (or in an
+// application folder of its own), open on a handle of its own, and a way to look into
+// the file with SQLite itself.
 #pragma once
 
+#include "core/ApplicationFolder.h"
+#include "core/SettingsStore.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
@@ -12,14 +15,17 @@
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Fills a record's text field the way the program does (cut to the field's size).
@@ -30,8 +36,10 @@ void SetText(char16_t (&field)[N], const char16_t* text) {
 
 class FarmDbTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const QString path = TestHome() + "/Farm.db";
+  void SetUp() override { CreateFarm(TestHome() + "/Farm.db"); }
+
+  // A copy of the new farm file at `path`, open on db_.
+  void CreateFarm(const QString& path) {
     path_ = path.toStdU16String();
     ASSERT_TRUE(CopyNewFarmFile(path));
     ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
@@ -76,6 +84,11 @@ class FarmDbTest : public testing::Test {
     if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString() << " in " << sql;
     return {result.rows.begin(), result.rows.end()};
   }
+  // The same rows as a list of texts.
+  QStringList Stored(const char* sql) const {
+    const std::vector<QString> rows = Query(sql);
+    return {rows.begin(), rows.end()};
+  }
   // Runs `sql` on the file by SQLite itself (a second connection beside the library's).
   void Exec(const char* sql) const {
     const QString error = SqliteExec(QString::fromStdU16String(path_), sql);
@@ -97,4 +110,22 @@ class FarmDbTest : public testing::Test {
   DbHandle db_ = 0;
   std::u16string path_;
   bool open_ = false;
+};
+
+// The farm `farm` in the Databases folder of a fresh application folder that the settings
+// point at: where the program's commands look for a farm's files (its media, the
+// ready-made data in "Other").
+class AppFolderFarmDbTest : public FarmDbTest {
+ protected:
+  explicit AppFolderFarmDbTest(QString farm = QStringLiteral("Farm")) : farm_(std::move(farm)) {}
+
+  void SetUp() override {
+    app_ = TestHome() + QStringLiteral("/Acrefield Manager/");
+    QDir().mkpath(app_ + QStringLiteral("Databases"));
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
+    CreateFarm(app_ + QStringLiteral("Databases/") + farm_ + QStringLiteral(".db"));
+  }
+
+  QString app_;  // with a final slash
+  QString farm_;
 };

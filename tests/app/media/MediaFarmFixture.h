@@ -3,45 +3,30 @@
 #pragma once
 
 #include "PictureTestUtil.h"
-#include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/FarmFixture.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "media/ACFMMedia.h"
 #include "media/ACFMMediaItems.h"
 #include "media/ACFMPicture.h"
-#include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
-// A farm database in a fresh application folder, with the settings pointing at it.
-class MediaFarmTest : public testing::Test {
+class MediaFarmTest : public AppFolderFarmDbTest {
  protected:
+  MediaFarmTest() : AppFolderFarmDbTest(QStringLiteral("Home")) {}
+
   void SetUp() override {
     InitFreeImage();
-    appFolder_ = TestHome() + QStringLiteral("/Acrefield Manager/");
-    QDir().mkpath(appFolder_ + QStringLiteral("Databases"));
-    WriteRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations",
-                        reinterpret_cast<const char16_t*>(appFolder_.utf16()));
-    const QString path = appFolder_ + QStringLiteral("Databases/Home.db");
-    const std::u16string path16(reinterpret_cast<const char16_t*>(path.utf16()), size_t(path.size()));
-    ASSERT_TRUE(CopyNewFarmFile(path));
-    ASSERT_EQ(fnODBCGetHandle(&database_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(database_, kDatabaseSqlite, path16.c_str(), 0, u"test", __LINE__), 1);
-    LoadKeyCounters(database_);
-    owner_.database = database_;
-    owner_.farmName = QStringLiteral("Home");
+    AppFolderFarmDbTest::SetUp();
+    owner_.database = db_;
+    owner_.farmName = farm_;
     owner_.ownerKey = 7;
     owner_.ownerKind = kMediaOwnerAnimal;
-  }
-  void TearDown() override {
-    fnODBCCloseDatabase(database_, u"test", __LINE__);
-    fnODBCReleaseHandle(database_);
   }
 
   // A stored picture item of the owner with its copy in the media folder.
@@ -50,7 +35,7 @@ class MediaFarmTest : public testing::Test {
     EXPECT_TRUE(WriteTestPicture(original, 640, 480, 96, color));
     auto item = NewMediaItem();
     MediaObjectRecord& row = item->row;
-    row.AFID_OBJ = NewRecordId(database_, kTableObjects, 1);
+    row.AFID_OBJ = NewRecordId(db_, kTableObjects, 1);
     row.MODIFIED = kNewRow;
     row.AFID_XXX = owner_.ownerKey;
     row.TARGET = owner_.ownerKind;
@@ -67,7 +52,7 @@ class MediaFarmTest : public testing::Test {
     for (const MetadataEntry& tag : tags) rows.push_back(&tag);
     CopyToBuffer(MetadataEntriesToXml(rows, 65537), row.METADATA, 65537);
     GetNowTimestamp(row.TIMESTAMP);
-    EXPECT_EQ(WriteMediaObject(database_, row, false), 1);
+    EXPECT_EQ(WriteMediaObject(db_, row, false), 1);
     EXPECT_EQ(RenderPictureFile(original, MediaItemCopyPath(owner_.farmName, row), 0, 0, 0), 1);
     return row.AFID_OBJ;
   }
@@ -75,11 +60,9 @@ class MediaFarmTest : public testing::Test {
   int32_t StoredFlags(int32_t key) {
     auto record = std::make_unique<MediaObjectRecord>();
     MediaObjectRecord* slot = record.get();
-    EXPECT_EQ(ReadMediaObject(database_, key, &slot), 1);
+    EXPECT_EQ(ReadMediaObject(db_, key, &slot), 1);
     return record->FLAGS;
   }
 
-  QString appFolder_;
-  DbHandle database_ = 0;
   MediaOwner owner_;
 };

@@ -74,7 +74,7 @@ TEST_F(MultimediaDlgTest, MakingAnItemPrimaryClearsThePreviousOne) {
 TEST_F(MultimediaDlgTest, APrimaryMustBeChosenAgainAfterItsDelete) {
   const int32_t first = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   const int32_t second = AddPicture(QStringLiteral("bella"), Qt::red, false);
-  const QString firstCopy = appFolder_ + QStringLiteral("Media/Home/%1.BMP").arg(first, 8, 10, QLatin1Char('0'));
+  const QString firstCopy = app_ + QStringLiteral("Media/Home/%1.BMP").arg(first, 8, 10, QLatin1Char('0'));
   ASSERT_TRUE(QFile::exists(firstCopy));
   UiScript script;
   MultimediaListDlg dialog(nullptr, owner_);
@@ -148,7 +148,7 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
 
   auto stored = std::make_unique<MediaObjectRecord>();
   MediaObjectRecord* slot = stored.get();
-  ASSERT_EQ(ReadMediaObject(database_, item->row.AFID_OBJ, &slot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, item->row.AFID_OBJ, &slot), 1);
   const std::vector<MetadataEntry> rows = ParseMetadataXml(QString::fromUtf16(stored->METADATA));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(MetadataEntryText(rows[0], 1), QStringLiteral("Moo & </value>"));
@@ -161,13 +161,13 @@ TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnch
   UiScript script;
   auto item = NewMediaItem();
   MediaObjectRecord* slot = &item->row;
-  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
   const QString stamp = QString::fromUtf16(item->row.TIMESTAMP);
 
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
   QTest::qWait(10);
-  script.planChoice(appFolder_ + QStringLiteral("Media/Home/00000001.BMP"));
+  script.planChoice(app_ + QStringLiteral("Media/Home/00000001.BMP"));
   script.planAnswer(IDOK);
   EXPECT_FALSE(editor.browse());
   ASSERT_EQ(script.boxes().size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnch
   EXPECT_EQ(editor.result(), 1);
   auto stored = std::make_unique<MediaObjectRecord>();
   MediaObjectRecord* storedSlot = stored.get();
-  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &storedSlot), 1);
   EXPECT_EQ(QString::fromUtf16(stored->TIMESTAMP), stamp);
 }
 
@@ -187,7 +187,7 @@ TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStam
   const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   auto item = NewMediaItem();
   MediaObjectRecord* slot = &item->row;
-  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
   const QString original = QString::fromUtf16(item->row.ORIGINAL);
   ASSERT_TRUE(WriteTestPicture(original, 320, 240, 96, Qt::red));
   QFile file(original);
@@ -209,7 +209,7 @@ TEST_F(MultimediaDlgTest, ReloadingAChangedOriginalReplacesTheCopyAndItsTimeStam
 
   auto stored = std::make_unique<MediaObjectRecord>();
   MediaObjectRecord* storedSlot = stored.get();
-  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &storedSlot), 1);
   EXPECT_EQ(QString::fromUtf16(stored->ORIGTS), QStringLiteral("20310506070809"));
   EXPECT_EQ(QImageReader(MediaItemCopyPath(owner_.farmName, *stored)).size(), QSize(320, 240));
 }
@@ -218,7 +218,7 @@ TEST_F(MultimediaDlgTest, CalendarAndCalculatorEditTheDateFieldAndCancelLeavesIt
   const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);  // dated 1 March 2024
   auto item = NewMediaItem();
   MediaObjectRecord* slot = &item->row;
-  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
   UiScript script;
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();
@@ -287,7 +287,7 @@ TEST_F(MultimediaDlgTest, CalendarAndCalculatorEditTheDateFieldAndCancelLeavesIt
   EXPECT_EQ(editor.result(), 1);
   auto stored = std::make_unique<MediaObjectRecord>();
   MediaObjectRecord* storedSlot = stored.get();
-  ASSERT_EQ(ReadMediaObject(database_, key, &storedSlot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &storedSlot), 1);
   EXPECT_EQ(QString::fromUtf16(stored->DATE), QStringLiteral("a19970228"));
   EXPECT_EQ(stored->AFID_LOC, location->currentData().toInt());
   EXPECT_NE(stored->AFID_LOC, 0);
@@ -313,7 +313,7 @@ TEST_F(MultimediaDlgTest, ScreenshotOfTheEditor) {
   const int32_t key = AddPicture(QStringLiteral("Daisy in the meadow"), QColor(230, 200, 40), true);
   auto item = NewMediaItem();
   MediaObjectRecord* slot = &item->row;
-  ASSERT_EQ(ReadMediaObject(database_, key, &slot), 1);
+  ASSERT_EQ(ReadMediaObject(db_, key, &slot), 1);
   UiScript script;
   EditMultimediaDlg editor(nullptr, owner_, *item);
   editor.show();

@@ -61,11 +61,6 @@ class ReferenceTest : public FarmDbTest {
     });
   }
 
-  // The rows of `sql` as SQLite itself reads them from the file.
-  QStringList Stored(const char* sql) {
-    const std::vector<QString> rows = Query(sql);
-    return {rows.begin(), rows.end()};
-  }
   // The user answers the next `count` error boxes with OK.
   void PlanOk(int count = 1) {
     for (int i = 0; i < count; ++i) ui.planAnswer(IDOK);

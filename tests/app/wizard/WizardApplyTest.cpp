@@ -61,7 +61,7 @@ TEST_F(WizardApplyTest, CategoriesAddTheTickedAndDeleteTheUntickedThatNothingUse
   WizardApplyParams params = Params();
   ApplyCategorySelection(rows, params);
   EXPECT_EQ(params.continueFlag, 1);
-  EXPECT_EQ(Query("SELECT NAME FROM dbCategories ORDER BY NAME"), (QStringList{"Kept", "Pets", "Used"}));
+  EXPECT_EQ(Stored("SELECT NAME FROM dbCategories ORDER BY NAME"), (QStringList{"Kept", "Pets", "Used"}));
   EXPECT_EQ(rows[1].record.AFID_CAT, 0);
   EXPECT_NE(rows[3].record.AFID_CAT, 0);
 }
@@ -76,7 +76,7 @@ TEST_F(WizardApplyTest, ListEntriesAreWrittenFromACopyAndKeepTheirKeys) {
   rows[1].ticked = true;
   WizardApplyParams params = Params();
   ApplyListSelection(rows, params);
-  EXPECT_EQ(Query("SELECT NAME, TYPE FROM dbLists ORDER BY TYPE"), (QStringList{"Oral|1", "Neck|4"}));
+  EXPECT_EQ(Stored("SELECT NAME, TYPE FROM dbLists ORDER BY TYPE"), (QStringList{"Oral|1", "Neck|4"}));
   EXPECT_EQ(QString::fromUtf16(rows[0].record.NAME), QStringLiteral("Oral"));
   EXPECT_NE(rows[1].record.AFID_LST, 0);
 }
@@ -123,23 +123,23 @@ TEST_F(WizardApplyTest, SpeciesAreAddedLinkedDeletedWhenUnusedAndGetTheirBreedsA
 
   // The unticked dam species of a ticked hybrid was ticked and added; both links name it.
   EXPECT_TRUE(rows[4].ticked);
-  EXPECT_EQ(Query("SELECT NAME FROM dbSpecies ORDER BY NAME"), (QStringList{"Donkey", "Goat", "Llama", "Mule"}));
+  EXPECT_EQ(Stored("SELECT NAME FROM dbSpecies ORDER BY NAME"), (QStringList{"Donkey", "Goat", "Llama", "Mule"}));
   const QString donkey = QString::number(rows[4].record.row.AFID_SPE);
-  EXPECT_EQ(Query("SELECT AFID_DAM || '|' || AFID_SIRE FROM dbSpecies WHERE NAME = 'Mule'"),
+  EXPECT_EQ(Stored("SELECT AFID_DAM || '|' || AFID_SIRE FROM dbSpecies WHERE NAME = 'Mule'"),
             QStringList{donkey + u'|' + donkey});
   EXPECT_EQ(Count("dbBreeds WHERE AFID_BRE = 900"), 0);
 
   // Breeds: the existing one (other case) stays alone, a nameless one is skipped; the
   // species' own ranges decide what a breed takes from the file.
-  EXPECT_EQ(Query("SELECT NAME, AFID_SPE, GESTATION, HEAT, BRDREM1D, BRDREM2D FROM dbBreeds ORDER BY NAME"),
+  EXPECT_EQ(Stored("SELECT NAME, AFID_SPE, GESTATION, HEAT, BRDREM1D, BRDREM2D FROM dbBreeds ORDER BY NAME"),
             (QStringList{"Boer|" + QString::number(goat) + "|146149152|0|31|0",
                          "Molly|" + QString::number(rows[0].record.row.AFID_SPE) + "|0|0|0|0",
                          "Poitou|" + donkey + "|0|0|0|0", "nubian|" + QString::number(goat) + "|<null>|<null>|<null>|<null>"}));
 
-  EXPECT_EQ(Query("SELECT NAME, TYPE, FLAGS FROM dbEventType ORDER BY NAME"),
+  EXPECT_EQ(Stored("SELECT NAME, TYPE, FLAGS FROM dbEventType ORDER BY NAME"),
             (QStringList{"Born|3|1048576", "Milk Tested|7|0", "SOLD|4|0"}));
-  EXPECT_EQ(Query("SELECT NAME, FLAGS FROM dbIDType"), QStringList{"Ear Tag|1073741824"});
-  EXPECT_EQ(Query("SELECT NAME, FLAGS FROM dbNameType"), QStringList{"Barn Name|0"});
+  EXPECT_EQ(Stored("SELECT NAME, FLAGS FROM dbIDType"), QStringList{"Ear Tag|1073741824"});
+  EXPECT_EQ(Stored("SELECT NAME, FLAGS FROM dbNameType"), QStringList{"Barn Name|0"});
 }
 
 TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpeciesAlone) {
@@ -161,7 +161,7 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   pages.push_back({4, 10005, u"Species", [&](WizardApplyParams& p) { ApplySpeciesSelection(species, p); }});
   WizardApplyParams params;
   params.continueFlag = 1;
-  ApplyWizardThread(params, pages, path_);
+  ApplyWizardThread(params, pages, farmPath());
   EXPECT_EQ(Count("dbCategories"), 1);
   EXPECT_EQ(Count("dbLists"), 1);
   EXPECT_EQ(Count("dbSpecies"), 0);
@@ -192,7 +192,7 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   params = WizardApplyParams{};
   params.continueFlag = 1;
   params.wizardWindow = &receiver;
-  ApplyWizardThread(params, pages, path_);
+  ApplyWizardThread(params, pages, farmPath());
   Settle();
   EXPECT_EQ(params.continueFlag, 0);
   EXPECT_EQ(shownPage, 2);
@@ -208,7 +208,7 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
 TEST_F(WizardApplyTest, ANewFarmWithEverythingOfferedHoldsTheShippedData) {
   CopyShippedData();
   UiScript script;
-  PredefinedDataWizardDlg wizard(db_, path_);
+  PredefinedDataWizardDlg wizard(db_, farmPath());
   wizard.show();
   Settle();
   const char* shots[] = {"wizard-categories", "wizard-locations", "wizard-lists", "wizard-species"};
@@ -227,17 +227,17 @@ TEST_F(WizardApplyTest, ANewFarmWithEverythingOfferedHoldsTheShippedData) {
   int sections = 0;
   while (!speciesFile.value(sections + 1, u"NAME", 256).isEmpty()) ++sections;
   EXPECT_EQ(Count("dbSpecies"), sections);
-  EXPECT_EQ(Query("SELECT GESTATION, HEAT, BRDREM1D, BRDREM1L, OPTIONS FROM dbSpecies WHERE NAME = 'Cattle'"),
+  EXPECT_EQ(Stored("SELECT GESTATION, HEAT, BRDREM1D, BRDREM1L, OPTIONS FROM dbSpecies WHERE NAME = 'Cattle'"),
             QStringList{"279283290|18021024|21|Check for heat|1"});
-  EXPECT_EQ(Query("SELECT d.NAME || '|' || s.NAME FROM dbSpecies m JOIN dbSpecies d ON d.AFID_SPE = m.AFID_DAM "
+  EXPECT_EQ(Stored("SELECT d.NAME || '|' || s.NAME FROM dbSpecies m JOIN dbSpecies d ON d.AFID_SPE = m.AFID_DAM "
                   "JOIN dbSpecies s ON s.AFID_SPE = m.AFID_SIRE WHERE m.NAME = 'Mule'"),
             QStringList{"Horse|Donkey"});
   EXPECT_GE(Count("dbBreeds"), 100);
-  EXPECT_EQ(Query("SELECT b.GESTATION FROM dbBreeds b JOIN dbSpecies s ON s.AFID_SPE = b.AFID_SPE "
+  EXPECT_EQ(Stored("SELECT b.GESTATION FROM dbBreeds b JOIN dbSpecies s ON s.AFID_SPE = b.AFID_SPE "
                   "WHERE b.NAME = 'Muscovy' AND s.NAME = 'Duck'"),
             QStringList{"33035037"});
   EXPECT_GE(Count("dbEventType"), 30);
-  EXPECT_EQ(Query("SELECT TYPE, FLAGS FROM dbEventType WHERE NAME = 'Born'"), QStringList{"3|1048576"});
+  EXPECT_EQ(Stored("SELECT TYPE, FLAGS FROM dbEventType WHERE NAME = 'Born'"), QStringList{"3|1048576"});
   EXPECT_GE(Count("dbIDType"), 8);
   EXPECT_GE(Count("dbNameType"), 4);
   EXPECT_GE(Count("dbLists"), 60);
@@ -251,9 +251,9 @@ TEST_F(WizardApplyTest, OkWithNothingChangedWritesNothingAndCancelClosesWithoutW
   WriteData("SPECIE", "[00001]\nNAME=Goat\n");
   WriteData("BREED", "[00001]\nLINK=Goat\nNAME=Boer\n");
   AddCategory(QStringLiteral("Mine"));
-  const QStringList before = Query("SELECT * FROM dbOptions");
+  const QStringList before = Stored("SELECT * FROM dbOptions");
   {
-    PredefinedDataWizardDlg wizard(db_, path_);
+    PredefinedDataWizardDlg wizard(db_, farmPath());
     wizard.show();
     Settle();
     Press(wizard, PredefinedDataWizardDlg::kSelectAll);
@@ -261,15 +261,15 @@ TEST_F(WizardApplyTest, OkWithNothingChangedWritesNothingAndCancelClosesWithoutW
     EXPECT_EQ(wizard.result(), 2);
   }
   {
-    PredefinedDataWizardDlg wizard(db_, path_);
+    PredefinedDataWizardDlg wizard(db_, farmPath());
     wizard.show();
     Settle();
     Press(wizard, PredefinedDataWizardDlg::kOk);
     EXPECT_EQ(wizard.result(), 1);
   }
-  EXPECT_EQ(Query("SELECT NAME FROM dbCategories"), QStringList{"Mine"});
+  EXPECT_EQ(Stored("SELECT NAME FROM dbCategories"), QStringList{"Mine"});
   EXPECT_EQ(Count("dbSpecies") + Count("dbLocations") + Count("dbLists"), 0);
-  EXPECT_EQ(Query("SELECT * FROM dbOptions"), before);
+  EXPECT_EQ(Stored("SELECT * FROM dbOptions"), before);
 }
 
 TEST_F(WizardApplyTest, AFailedPageIsShownWithItsErrorAndTheWizardCloses) {
@@ -277,7 +277,7 @@ TEST_F(WizardApplyTest, AFailedPageIsShownWithItsErrorAndTheWizardCloses) {
   WriteData("LOCATION_ONSITE", "[00001]\nNAME=Barn\n");
   WriteData("LISTS", "[00001]\nNAME=Oral\nTYPE=ROA\n");
   UiScript script;
-  PredefinedDataWizardDlg wizard(db_, path_);
+  PredefinedDataWizardDlg wizard(db_, farmPath());
   wizard.show();
   Settle();
   for (int number = 1; number <= 3; ++number) SendAppMessage(wizard.page(number), kMsgWizardSelectAll);

@@ -2,43 +2,27 @@
 // ready-made data files in "Other" and helpers that store rows and read the file back.
 #pragma once
 
-#include "core/ApplicationFolder.h"
 #include "core/ProgressJob.h"
 #include "core/RegionalState.h"
-#include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
+#include "db/FarmFixture.h"
 #include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "db/SqliteFile.h"
-#include "support/NewFarmFile.h"
-#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-class WizardTest : public testing::Test {
+class WizardTest : public AppFolderFarmDbTest {
  protected:
   void SetUp() override {
     SetRegionalState(RegionalStateForLocale(1033));
     ProgressCancelled = 0;
-    app_ = TestHome() + QStringLiteral("/Acrefield Manager/");
-    for (const char* folder : {"Databases", "Other"}) QDir().mkpath(app_ + folder);
-    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app_.toStdU16String().c_str());
-    path_ = app_ + QStringLiteral("Databases/Farm.db");
-    ASSERT_TRUE(CopyNewFarmFile(path_));
-    ASSERT_EQ(fnODBCGetHandle(&db_, 0), 1);
-    ASSERT_EQ(fnODBCOpenDatabase(db_, kDatabaseSqlite, Utf16Chars(path_), 0, u"test", __LINE__), 1);
-    LoadKeyCounters(db_);
+    AppFolderFarmDbTest::SetUp();
+    QDir().mkpath(app_ + QStringLiteral("Other"));
   }
   void TearDown() override {
-    fnODBCCloseDatabase(db_, u"test", __LINE__);
-    fnODBCReleaseHandle(db_);
+    AppFolderFarmDbTest::TearDown();
     SetRegionalState(RegionalState{});
     ProgressCancelled = 0;
   }
@@ -55,78 +39,60 @@ class WizardTest : public testing::Test {
       ASSERT_TRUE(QFile::copy(source + name, app_ + QStringLiteral("Other/") + name));
   }
 
+  // Rows stored with their key counters written back, since the wizard applies its data
+  // on a handle of its own.
   int32_t AddCategory(const QString& name, const QString& description = {}) {
-    CategoryRecord row{};
-    row.AFID_CAT = NewRecordId(db_, kTableCategories, 1);
-    row.MODIFIED = kNewRow;
-    CopyToBuffer(name, row.NAME, 51);
-    CopyToBuffer(description, row.DESCRIPTION, 256);
-    GetNowTimestamp(row.TIMESTAMP);
-    EXPECT_EQ(WriteCategory(db_, row), 1);
-    return row.AFID_CAT;
+    return Add<CategoryRecord>(
+        kTableCategories,
+        [&](CategoryRecord& row) {
+          CopyToBuffer(name, row.NAME, 51);
+          CopyToBuffer(description, row.DESCRIPTION, 256);
+        },
+        1);
   }
   int32_t AddLocation(const QString& name, int32_t flags = 0) {
-    LocationRecord row{};
-    row.AFID_LOC = NewRecordId(db_, kTableLocations, 1);
-    row.MODIFIED = kNewRow;
-    CopyToBuffer(name, row.NAME, 51);
-    row.FLAGS = flags;
-    GetNowTimestamp(row.TIMESTAMP);
-    EXPECT_EQ(WriteLocation(db_, row), 1);
-    return row.AFID_LOC;
+    return Add<LocationRecord>(
+        kTableLocations,
+        [&](LocationRecord& row) {
+          CopyToBuffer(name, row.NAME, 51);
+          row.FLAGS = flags;
+        },
+        1);
   }
   int32_t AddListEntry(const QString& name, int16_t type) {
-    ListEntryRecord row{};
-    row.AFID_LST = NewRecordId(db_, kTableLists, 1);
-    const int32_t key = row.AFID_LST;
-    row.MODIFIED = kNewRow;
-    CopyToBuffer(name, row.NAME, 26);
-    row.TYPE = type;
-    GetNowTimestamp(row.TIMESTAMP);
-    EXPECT_EQ(WriteListEntry(db_, row), 1);
-    return key;
+    return Add<ListEntryRecord>(
+        kTableLists,
+        [&](ListEntryRecord& row) {
+          CopyToBuffer(name, row.NAME, 26);
+          row.TYPE = type;
+        },
+        1);
   }
   // A stored species; `prepare` may set more columns.
   template <class Prepare>
   int32_t AddSpecie(const QString& name, Prepare prepare) {
-    auto row = std::make_unique<SpecieRecord>();
-    row->AFID_SPE = NewRecordId(db_, kTableSpecies, 1);
-    row->MODIFIED = kNewRow;
-    CopyToBuffer(name, row->NAME, 51);
-    prepare(*row);
-    GetNowTimestamp(row->TIMESTAMP);
-    EXPECT_EQ(WriteSpecie(db_, *row, false), 1);
-    return row->AFID_SPE;
+    return Add<SpecieRecord>(
+        kTableSpecies,
+        [&](SpecieRecord& row) {
+          CopyToBuffer(name, row.NAME, 51);
+          prepare(row);
+        },
+        1);
   }
   int32_t AddSpecie(const QString& name) {
     return AddSpecie(name, [](SpecieRecord&) {});
   }
   int32_t AddAnimal(const QString& name, int32_t specie) {
-    auto row = std::make_unique<AnimalRecord>();
-    row->AFID_ANI = NewRecordId(db_, kTableAnimals, 1);
-    row->MODIFIED = kNewRow;
-    row->AFID_SPE = specie;
-    CopyToBuffer(name, row->NAME, 51);
-    GetNowTimestamp(row->TIMESTAMP);
-    EXPECT_EQ(WriteAnimal(db_, *row, false), 1);
-    return row->AFID_ANI;
+    return Add<AnimalRecord>(
+        kTableAnimals,
+        [&](AnimalRecord& row) {
+          row.AFID_SPE = specie;
+          CopyToBuffer(name, row.NAME, 51);
+        },
+        1);
   }
 
-  // The rows of `sql` on the farm file, columns joined by '|'.
-  QStringList Query(const char* sql) const {
-    const SqliteResult result = SqliteRows(path_, sql);
-    if (!result.error.isEmpty()) ADD_FAILURE() << result.error.toStdString() << " in " << sql;
-    return result.rows;
-  }
   int Count(const char* table) const {
-    return Query((QByteArray("SELECT COUNT(*) FROM ") + table).constData()).value(0).toInt();
+    return QueryOne((QByteArray("SELECT COUNT(*) FROM ") + table).constData()).toInt();
   }
-  void Exec(const char* sql) const {
-    const QString error = SqliteExec(path_, sql);
-    if (!error.isEmpty()) ADD_FAILURE() << error.toStdString() << " in " << sql;
-  }
-
-  QString app_;
-  QString path_;
-  DbHandle db_ = 0;
 };
