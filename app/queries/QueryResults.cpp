@@ -1,5 +1,6 @@
 #include "queries/QueryResults.h"
 
+#include "core/BlockStore.h"
 #include "core/MoneyText.h"
 #include "core/Quantity.h"
 #include "core/QuantityText.h"
@@ -16,7 +17,9 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -91,9 +94,6 @@ QString AssociationText(int16_t target) {
 // Sort key of a stored date: its earlier end.
 uint32_t DateKey(const QString& date) { return uint32_t(StoredDateSortKey(date, 0)); }
 
-// The date key of a row: the one its filler worked out for the sort, else from the date.
-uint32_t DateKey(const QueryResultRow& row) { return row.dateKey >= 0 ? uint32_t(row.dateKey) : DateKey(row.date); }
-
 uint32_t Time24(int32_t time) {
   if (time <= 0) return 0;
   return uint32_t(StoredTimeHour24(time)) * 100000 + uint32_t(time % 100000 - time % 10) + 1;
@@ -107,8 +107,22 @@ int CompareTexts(const QString& a, const QString& b) { return CompareListTexts(a
 
 // ---- Rows ----
 
+QString SharedDateTexts::operator()(const char16_t* text) {
+  const auto found = texts_.find(std::u16string_view(text));
+  if (found != texts_.end()) return found->second;
+  const QString made = Str(text);
+  texts_.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(made.utf16()), size_t(made.size())), made);
+  return made;
+}
+
+namespace {
+
+QString DateOf(SharedDateTexts* dates, const char16_t* text) { return dates ? (*dates)(text) : Str(text); }
+
+}  // namespace
+
 QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& joined,
-                              const QueryEventTypeTexts& type) {
+                              const QueryEventTypeTexts& type, SharedDateTexts* dates) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
@@ -116,8 +130,8 @@ QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoi
   row.key = joined.eventXref.AFID_EVX;
   row.animal = joined.eventXref.AFID_ANI;
   row.location = joined.event.AFID_LOC;
-  row.date = Str(joined.event.DATE);
-  row.endDate = Str(joined.event.DATE2);
+  row.date = DateOf(dates, joined.event.DATE);
+  row.endDate = DateOf(dates, joined.event.DATE2);
   row.comment = Str(joined.event.COMMENT);
   row.timestamp = Str(joined.event.TIMESTAMP);
   row.eventTypeName = type.name;
@@ -125,7 +139,8 @@ QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoi
   return row;
 }
 
-QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& joined) {
+QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& joined,
+                                SharedDateTexts* dates) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
@@ -136,7 +151,7 @@ QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJo
   row.species = joined.animal.AFID_SPE;
   row.breed = joined.animal.AFID_BRE;
   row.location = m.AFID_LOC;
-  row.date = Str(m.DATE);
+  row.date = DateOf(dates, m.DATE);
   row.time = m.TIME;
   row.how = m.HOW;
   row.quantity = uint32_t(m.QUANTITY);
@@ -144,7 +159,7 @@ QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJo
   return row;
 }
 
-QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& joined) {
+QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& joined, SharedDateTexts* dates) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
@@ -156,7 +171,7 @@ QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord
   row.species = joined.animal.AFID_ANI != 0 && joined.animal.AFID_SPE != 0 ? joined.animal.AFID_SPE : e.AFID_SPE;
   row.breed = joined.animal.AFID_BRE;
   row.location = e.AFID_LOC;
-  row.date = Str(e.DATE);
+  row.date = DateOf(dates, e.DATE);
   row.time = e.TIME;
   row.quantity = uint16_t(e.QUANTITY);
   row.size = e.SIZE;
@@ -166,7 +181,7 @@ QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord
   return row;
 }
 
-QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& f) {
+QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& f, SharedDateTexts* dates) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
@@ -176,7 +191,7 @@ QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactio
   row.account = f.AFID_FNA;
   row.category = f.AFID_FNC;
   row.number = Str(f.NUMBER);
-  row.date = Str(f.DATE);
+  row.date = DateOf(dates, f.DATE);
   row.financialType = f.TYPE;
   row.payee = Str(f.PAYEE);
   row.currency = f.AFID_CUR;
@@ -428,11 +443,6 @@ int CompareCellTexts(const QueryResultRow& a, const QueryResultRow& b, int colum
   return CompareTexts(QueryResultItemText(a, column, style), QueryResultItemText(b, column, style));
 }
 
-int CompareRanksOrTexts(const QueryResultRow& a, const QueryResultRow& b, int n, int column) {
-  if (a.rank[n] != 0 && b.rank[n] != 0) return Sign(int64_t(a.rank[n]) - b.rank[n]);
-  return CompareCellTexts(a, b, column);
-}
-
 int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
   const QString first = a.animal != 0 ? a.animalName : QString();
   const QString second = b.animal != 0 ? b.animalName : QString();
@@ -440,30 +450,28 @@ int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
 }
 
 int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column) {
-  const auto date = [&] { return Sign(int64_t(DateKey(a)) - DateKey(b)); };
+  const auto date = [&] { return Sign(int64_t(DateKey(a.date)) - DateKey(b.date)); };
   const auto time = [&] { return Sign(int64_t(Time24(a.time)) - Time24(b.time)); };
   const auto litres = [&] {
     return Sign(int64_t(ConvertQuantity(a.quantity, kUnitLiters) / 100) - ConvertQuantity(b.quantity, kUnitLiters) / 100);
   };
   const auto text = [&] { return CompareCellTexts(a, b, column); };
-  const auto rankOrText = [&](int n, int textColumn) {
-    return [&a, &b, n, textColumn] { return CompareRanksOrTexts(a, b, n, textColumn); };
-  };
+  const auto textOf = [&](int textColumn) { return [&a, &b, textColumn] { return CompareCellTexts(a, b, textColumn); }; };
   switch (a.rowType) {
     case kQueryEvents:
-      if (column < 0) return FirstOf(rankOrText(0, kEvAnimal), rankOrText(1, kEvSpecie), rankOrText(2, kEvEvent), date);
+      if (column < 0) return FirstOf(textOf(kEvAnimal), textOf(kEvSpecie), textOf(kEvEvent), date);
       if (column == kEvDate) return date();
       if (column == kEvEndDate) return Sign(int64_t(DateKey(a.endDate)) - DateKey(b.endDate));
       return text();
     case kQueryMilking:
       if (column < 0)
-        return FirstOf(rankOrText(0, kMkAnimal), rankOrText(1, kMkSpecie), rankOrText(2, kMkBreed), date, time, litres);
+        return FirstOf(textOf(kMkAnimal), textOf(kMkSpecie), textOf(kMkBreed), date, time, litres);
       if (column == kMkDate) return FirstOf(date, time);
       if (column == kMkQuantity) return litres();
       return text();
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
-      if (column < 0) return FirstOf(rankOrText(0, kEgAnimal), rankOrText(1, kEgSpecie), rankOrText(2, kEgBreed), date, time);
+      if (column < 0) return FirstOf(textOf(kEgAnimal), textOf(kEgSpecie), textOf(kEgBreed), date, time);
       if (column == kEgDate) return FirstOf(date, time);
       return text();
     case kQueryFinancial: {
@@ -498,42 +506,83 @@ void UseQueryResultRows(RecordListView* list) {
 
 namespace {
 
-// Places the rows' first three default-order texts by the list's collation once, so
-// that sorting many rows compares numbers.
-void RankTexts(std::vector<std::unique_ptr<QueryResultRow>>& rows, const QueryCellStyle& style) {
-  if (rows.empty()) return;
+// The places of the rows' first three default-order texts by the list's collation (equal
+// texts share one), worked out once per fill so that sorting many rows compares numbers.
+std::vector<std::array<int, 3>> RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& style) {
+  std::vector<std::array<int, 3>> ranks(rows.size());
+  if (rows.empty()) return ranks;
   const QCollator collator = ListCollator();
   for (int n = 0; n < 3; ++n) {
     // Each distinct text once; the rows point at its place, filled in below.
     std::unordered_map<QString, int> place;
     std::vector<int*> placeOfRow;
     placeOfRow.reserve(rows.size());
-    for (const auto& row : rows) placeOfRow.push_back(&place.try_emplace(QueryResultItemText(*row, n, style), 0).first->second);
-    std::vector<const QString*> distinct;
+    for (const QueryResultRow* row : rows)
+      placeOfRow.push_back(&place.try_emplace(QueryResultItemText(*row, n, style), 0).first->second);
+    std::vector<std::pair<const QString, int>*> distinct;
     distinct.reserve(place.size());
-    for (const auto& entry : place) distinct.push_back(&entry.first);
-    std::sort(distinct.begin(), distinct.end(), [&](const QString* a, const QString* b) {
-      const int order = collator.compare(*a, *b);
-      return order != 0 ? order < 0 : *a < *b;
+    for (auto& entry : place) distinct.push_back(&entry);
+    std::sort(distinct.begin(), distinct.end(), [&](const auto* a, const auto* b) {
+      const int order = collator.compare(a->first, b->first);
+      return order != 0 ? order < 0 : a->first < b->first;
     });
     int rank = 0;
     for (size_t i = 0; i < distinct.size(); ++i) {
-      if (i == 0 || collator.compare(*distinct[i - 1], *distinct[i]) != 0) ++rank;
-      place[*distinct[i]] = rank;
+      if (i == 0 || collator.compare(distinct[i - 1]->first, distinct[i]->first) != 0) ++rank;
+      distinct[i]->second = rank;
     }
-    for (size_t i = 0; i < rows.size(); ++i) rows[i]->rank[n] = *placeOfRow[i];
+    for (size_t i = 0; i < rows.size(); ++i) ranks[i][size_t(n)] = *placeOfRow[i];
   }
+  return ranks;
+}
+
+// A row's place in the default order of the events, milking and egg queries as numbers:
+// the ranks of its three texts, then date, time and litres (zero where the type has
+// none), then its place in the read, which keeps the sort stable.
+struct DefaultOrderKey {
+  std::array<int, 3> ranks;
+  uint32_t date;
+  uint32_t time;
+  uint32_t litres;
+  uint32_t readPlace;
+  bool operator<(const DefaultOrderKey& other) const {
+    return std::tie(ranks, date, time, litres, readPlace) <
+           std::tie(other.ranks, other.date, other.time, other.litres, other.readPlace);
+  }
+};
+
+// Puts the rows into the default order (QueryResultCompare with column -1).
+void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const QueryCellStyle& style) {
+  if (queryType == kQueryFinancial) {
+    // Its order starts with texts, not ranks: compared as they stand.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QueryResultRow* a, const QueryResultRow* b) { return QueryResultCompare(*a, *b, -1, 1) < 0; });
+    return;
+  }
+  const std::vector<std::array<int, 3>> ranks = RankTexts(rows, style);
+  const bool timed = queryType != kQueryEvents;
+  const bool milking = queryType == kQueryMilking;
+  std::vector<DefaultOrderKey> keys(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QueryResultRow& row = *rows[i];
+    keys[i] = DefaultOrderKey{ranks[i], DateKey(row.date), timed ? Time24(row.time) : 0,
+                              milking ? ConvertQuantity(row.quantity, kUnitLiters) / 100 : 0, uint32_t(i)};
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<QueryResultRow*> sorted;
+  sorted.reserve(rows.size());
+  for (const DefaultOrderKey& key : keys) sorted.push_back(rows[key.readPlace]);
+  rows = std::move(sorted);
 }
 
 }  // namespace
 
 int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCriteria& criteria, RecordListView* list) {
-  std::vector<std::unique_ptr<QueryResultRow>> rows;
+  // The rows live in blocks the list keeps, not in a heap block each.
+  auto store = std::make_shared<BlockStore<QueryResultRow>>();
   QueryNames names(dialog, params);
-  const auto keep = [&](QueryResultRow row) {
-    names.resolve(row);
-    rows.push_back(std::make_unique<QueryResultRow>(std::move(row)));
-  };
+  SharedDateTexts dates;
+  const auto keep = [&](QueryResultRow row) { names.resolve(store->add(std::move(row))); };
   int result = 0;
   switch (params.QueryType) {
     case kQueryEvents: {
@@ -543,40 +592,31 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
                                   [&](const EventXrefEventJoinRecord& r, const EventTypeRecord& type) {
                                     auto [entry, added] = types.try_emplace(type.AFID_ETY);
                                     if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
-                                    keep(EventResultRow(params, r, entry->second));
+                                    keep(EventResultRow(params, r, entry->second, &dates));
                                   });
       break;
     }
     case kQueryMilking:
       result = ReadMilkingQueryRows(dialog, params.Db, criteria,
-                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r)); });
+                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); });
       break;
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
       result = ReadEggQueryRows(dialog, params.Db, criteria, params.QueryType == kQueryEggsByBird,
-                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r)); });
+                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); });
       break;
     case kQueryFinancial:
       result = ReadFinancialQueryRows(dialog, params.Db, criteria,
-                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r)); });
+                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); });
       break;
     default: break;
   }
   UseQueryResultRows(list);  // the style the texts of this fill are shown in
-  const QueryCellStyle style = CurrentQueryCellStyle();
-  RankTexts(rows, style);
-  for (auto& row : rows) row->dateKey = DateKey(row->date);
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return QueryResultCompare(*a, *b, -1, 1) < 0;
-  });
-  // Header clicks compare texts, not the ranks of this fill; an edit may change the date.
-  for (auto& row : rows) {
-    row->rank[0] = row->rank[1] = row->rank[2] = 0;
-    row->dateKey = -1;
-  }
+  std::vector<QueryResultRow*> rows = store->records();
+  SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
   DialogLayout* layout = DialogLayout::Of(list);
   ResetListSort(layout, 1);
   SetListSortArrow(list, -1, 1);
-  list->records()->appendRecords(std::move(rows));
+  list->records()->appendStoredRecords(std::move(store), rows);
   return result;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QWidget;
@@ -61,10 +63,6 @@ struct QueryResultRow {
   QString accountName;
   QString categoryName;
   QString amountText;
-  // The default order's places of the first three texts and the date's sort key, set by
-  // the filler for its sort only.
-  int rank[3] = {0, 0, 0};
-  int64_t dateKey = -1;
 };
 
 // The names a fill looks up by key, each table read once on first need.
@@ -105,12 +103,26 @@ struct QueryEventTypeTexts {
   QString secondParty;  // PARTY2, trimmed
 };
 
-// The rows a filler made from a database row (display fields not yet resolved).
+// The date texts of one fill, each distinct text made once and shared by its rows: a
+// farm has far fewer distinct dates than records.
+class SharedDateTexts {
+ public:
+  QString operator()(const char16_t* text);
+
+ private:
+  // The keys view the characters of the texts they map to.
+  std::unordered_map<std::u16string_view, QString> texts_;
+};
+
+// The rows a filler made from a database row (display fields not yet resolved); `dates`
+// null: the row's dates are texts of its own.
 QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& row,
-                              const QueryEventTypeTexts& type);
-QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row);
-QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row);
-QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& record);
+                              const QueryEventTypeTexts& type, SharedDateTexts* dates = nullptr);
+QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row,
+                                SharedDateTexts* dates = nullptr);
+QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row, SharedDateTexts* dates = nullptr);
+QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& record,
+                                  SharedDateTexts* dates = nullptr);
 
 // Reads the farm for the query type, resolves the names of the rows that pass, sorts
 // them in the default order and puts them into `list` (which the dialog emptied). 1

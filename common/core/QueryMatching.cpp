@@ -167,29 +167,42 @@ int MatchModifiedCriterion(const DateCriterion& c, const char16_t* timestamp) {
 }
 
 int MatchTextCriterion(const char16_t* field, int32_t modifier, int32_t ignoreCase, const char16_t* const words[4]) {
-  const auto fold = [&](const char16_t* text) {
-    return ignoreCase ? FoldCase(View(text)) : std::u16string(View(text));
-  };
-  const std::u16string value = fold(field);
-  const std::u16string first = fold(words[0]);
-  switch (modifier) {
+  return TextCriterionMatcher(modifier, ignoreCase, words)(field) ? 1 : 0;
+}
+
+TextCriterionMatcher::TextCriterionMatcher(int32_t modifier, int32_t ignoreCase, const char16_t* const words[4])
+    : modifier_(modifier), ignoreCase_(ignoreCase != 0) {
+  for (int i = 0; i < 4; ++i) words_[i] = ignoreCase_ ? FoldCase(View(words[i])) : std::u16string(View(words[i]));
+}
+
+bool TextCriterionMatcher::operator()(const char16_t* field) const {
+  switch (modifier_) {
+    case kTextExact:
+    case kTextBeginsWith:
+    case kTextDoesNotContain:
+    case kTextContainsAny:
+    case kTextContainsAll: break;
+    default: return true;
+  }
+  std::u16string folded;
+  if (ignoreCase_) folded = FoldCase(View(field));
+  const std::u16string_view value = ignoreCase_ ? std::u16string_view(folded) : View(field);
+  const std::u16string& first = words_[0];
+  switch (modifier_) {
     case kTextExact: return value == first;
     case kTextBeginsWith: return value.starts_with(first);
     case kTextDoesNotContain: return first.empty() ? !value.empty() : !Contains(value, first);
-    case kTextContainsAny:
-    case kTextContainsAll: {
+    default: {
       bool any = false;
       bool all = true;
-      for (int i = 0; i < 4; ++i) {
-        const std::u16string word = fold(words[i]);
+      for (const std::u16string& word : words_) {
         if (word.empty()) continue;
         const bool found = Contains(value, word);
         any = any || found;
         all = all && found;
       }
-      return modifier == kTextContainsAny ? any : all;
+      return modifier_ == kTextContainsAny ? any : all;
     }
-    default: return 1;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum DateModifier : int32_t {
   kDateModEqual = 1629,
@@ -78,6 +79,18 @@ int MatchModifiedCriterion(const DateCriterion& criterion, const char16_t* times
 // 1 when `field` passes the text modifier with `words` (four terminated texts, already
 // trimmed); any other modifier passes everything.
 int MatchTextCriterion(const char16_t* field, int32_t modifier, int32_t ignoreCase, const char16_t* const words[4]);
+
+// The same test made ready for many fields: the words are folded once.
+class TextCriterionMatcher {
+ public:
+  TextCriterionMatcher(int32_t modifier, int32_t ignoreCase, const char16_t* const words[4]);
+  bool operator()(const char16_t* field) const;
+
+ private:
+  int32_t modifier_;
+  bool ignoreCase_;
+  std::u16string words_[4];
+};
 
 // Plain unsigned comparisons; a modifier that is not one of its kind passes.
 int MatchCountCriterion(uint32_t value, int32_t quantityModifier, uint32_t first, uint32_t second);

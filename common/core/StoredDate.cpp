@@ -80,9 +80,40 @@ struct YearMonthDay {
 
 int DigitsValue(QStringView digits) { return int(std::clamp(LeadingInteger(digits), 0LL, 9999LL)); }
 
-YearMonthDay DateAt(const QString& padded, qsizetype offset) {
-  return {DigitsValue(QStringView(padded).mid(offset, 4)), DigitsValue(QStringView(padded).mid(offset + 4, 2)),
-          DigitsValue(QStringView(padded).mid(offset + 6, 2))};
+YearMonthDay DateAt(QStringView padded, qsizetype offset) {
+  return {DigitsValue(padded.mid(offset, 4)), DigitsValue(padded.mid(offset + 4, 2)), DigitsValue(padded.mid(offset + 6, 2))};
+}
+
+// Padded's characters in a buffer of the caller's: a list keys many dates at once.
+struct PaddedChars {
+  char16_t chars[kStoredDateDigits];
+  explicit PaddedChars(QStringView storedDate) {
+    const qsizetype head = std::min<qsizetype>(storedDate.size(), kStoredDateDigits);
+    std::copy_n(storedDate.utf16(), head, chars);
+    std::copy(kZeroTemplate.utf16() + head, kZeroTemplate.utf16() + kStoredDateDigits, chars + head);
+  }
+  QStringView view() const { return QStringView(chars, kStoredDateDigits); }
+};
+
+int32_t SortKeyOf(QStringView storedDate, int latest) {
+  const PaddedChars paddedChars(storedDate);
+  const QStringView padded = paddedChars.view();
+  const QChar qualifier = padded[0];
+  if (qualifier == kDateUnknown) return kSortKeyUnknown;
+  if (qualifier == kDateDead) return kSortKeyDead;
+  if (!IsDatedQualifier(qualifier)) return kSortKeyFreeText;
+  const YearMonthDay first = DateAt(padded, 1);
+  if (IsSeason(qualifier)) {
+    static constexpr int kSeasonPosition[] = {269, 461, 1015, 77};  // spring, summer, fall, winter
+    return (first.year * 10000 + kSeasonPosition[qualifier.unicode() - kDateSpring]) * 10 + 1;
+  }
+  int value = first.year ? first.value() : (latest == 0 || IsRange(qualifier) ? 99999999 : 0);
+  if (IsRange(qualifier)) {
+    const YearMonthDay second = DateAt(padded, 9);
+    const int secondValue = second.year ? second.value() : 99999999;
+    value = latest == 0 ? std::min(value, secondValue) : std::max(value, secondValue);
+  }
+  return value * 10 + QualifierRank(qualifier.unicode());
 }
 
 YearMonthDay SplitDate(const QString& yyyymmdd) { return DateAt(yyyymmdd + kZeroTemplate.mid(1), 0); }
@@ -173,28 +204,10 @@ int FormatStoredDate(const char16_t* storedDate, char16_t* text, int capacity, u
   return CopyToBuffer(FormatStoredDate(QString::fromUtf16(storedDate ? storedDate : u""), flags), text, capacity);
 }
 
-int32_t StoredDateSortKey(const QString& storedDate, int latest) {
-  const QString padded = Padded(storedDate);
-  const QChar qualifier = padded[0];
-  if (qualifier == kDateUnknown) return kSortKeyUnknown;
-  if (qualifier == kDateDead) return kSortKeyDead;
-  if (!IsDatedQualifier(qualifier)) return kSortKeyFreeText;
-  const YearMonthDay first = DateAt(padded, 1);
-  if (IsSeason(qualifier)) {
-    static constexpr int kSeasonPosition[] = {269, 461, 1015, 77};  // spring, summer, fall, winter
-    return (first.year * 10000 + kSeasonPosition[qualifier.unicode() - kDateSpring]) * 10 + 1;
-  }
-  int value = first.year ? first.value() : (latest == 0 || IsRange(qualifier) ? 99999999 : 0);
-  if (IsRange(qualifier)) {
-    const YearMonthDay second = DateAt(padded, 9);
-    const int secondValue = second.year ? second.value() : 99999999;
-    value = latest == 0 ? std::min(value, secondValue) : std::max(value, secondValue);
-  }
-  return value * 10 + QualifierRank(qualifier.unicode());
-}
+int32_t StoredDateSortKey(const QString& storedDate, int latest) { return SortKeyOf(storedDate, latest); }
 
 int32_t StoredDateSortKey(const char16_t* storedDate, int latest) {
-  return StoredDateSortKey(QString::fromUtf16(storedDate ? storedDate : u""), latest);
+  return SortKeyOf(QStringView(storedDate ? storedDate : u""), latest);
 }
 
 int32_t DateTextSortKey(const char16_t* yyyymmdd) {

@@ -12,9 +12,9 @@ namespace {
 
 bool Contains(const std::vector<int32_t>& keys, int32_t key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
 
-bool TextPasses(const QueryCriteria& c, const char16_t* field) {
+TextCriterionMatcher TextMatcher(const QueryCriteria& c) {
   const char16_t* const words[4] = {c.TextWords[0], c.TextWords[1], c.TextWords[2], c.TextWords[3]};
-  return MatchTextCriterion(field, c.TextModifier, c.TextIgnoreCase, words) != 0;
+  return TextCriterionMatcher(c.TextModifier, c.TextIgnoreCase, words);
 }
 
 bool SizePasses(const QueryCriteria& c, int16_t size) {
@@ -53,16 +53,9 @@ int ReadRows(QWidget* window, DbHandle database, TableDescriptor* list, int id, 
   return result;
 }
 
-}  // namespace
-
-bool KeyListPasses(const QueryKeyList& keys, int32_t key) { return !keys || Contains(*keys, key); }
-
-bool LocationListPasses(const QueryKeyList& keys, int32_t location) {
-  if (!keys) return true;
-  return Contains(*keys, location) || (location == 0 && Contains(*keys, kNoLocationKey));
-}
-
-const EventTypeRecord* EventRowPasses(const QueryCriteria& c, const EventXrefEventJoinRecord& row) {
+// The row tests with the text criterion made ready once for a whole read.
+const EventTypeRecord* EventRowPassesWith(const QueryCriteria& c, const TextCriterionMatcher& text,
+                                          const EventXrefEventJoinRecord& row) {
   const EventTypeRecord* type = nullptr;
   if (c.EventTypeRecords) {
     for (const EventTypeRecord& candidate : *c.EventTypeRecords) {
@@ -78,9 +71,28 @@ const EventTypeRecord* EventRowPasses(const QueryCriteria& c, const EventXrefEve
   const EventRecord& e = row.event;
   if (!MatchDateCriterion(c.DateTest, e.DATE, 0) || !MatchDateCriterion(c.EndDateTest, e.DATE2, 0) ||
       !MatchModifiedCriterion(c.ModifiedTest, e.TIMESTAMP) || !LocationListPasses(c.LocationKeys, e.AFID_LOC) ||
-      !TextPasses(c, e.COMMENT))
+      !text(e.COMMENT))
     return nullptr;
   return type;
+}
+
+bool FinancialRowPassesWith(const QueryCriteria& c, const TextCriterionMatcher& text, const FinTransactionRecord& f) {
+  if (c.AnimalKeys && !(f.TARGET == 1 && Contains(*c.AnimalKeys, f.AFID_XXX))) return false;
+  return KeyListPasses(c.AccountKeys, f.AFID_FNA) && KeyListPasses(c.CategoryKeys, f.AFID_FNC) &&
+         MatchDateCriterion(c.DateTest, f.DATE, 0) && text(f.MEMO);
+}
+
+}  // namespace
+
+bool KeyListPasses(const QueryKeyList& keys, int32_t key) { return !keys || Contains(*keys, key); }
+
+bool LocationListPasses(const QueryKeyList& keys, int32_t location) {
+  if (!keys) return true;
+  return Contains(*keys, location) || (location == 0 && Contains(*keys, kNoLocationKey));
+}
+
+const EventTypeRecord* EventRowPasses(const QueryCriteria& c, const EventXrefEventJoinRecord& row) {
+  return EventRowPassesWith(c, TextMatcher(c), row);
 }
 
 bool MilkingRowPasses(const QueryCriteria& c, const MilkingAnimalJoinRecord& row) {
@@ -100,9 +112,7 @@ bool EggRowPasses(const QueryCriteria& c, const EggRecord& egg, bool byBird) {
 }
 
 bool FinancialRowPasses(const QueryCriteria& c, const FinTransactionRecord& f) {
-  if (c.AnimalKeys && !(f.TARGET == 1 && Contains(*c.AnimalKeys, f.AFID_XXX))) return false;
-  return KeyListPasses(c.AccountKeys, f.AFID_FNA) && KeyListPasses(c.CategoryKeys, f.AFID_FNC) &&
-         MatchDateCriterion(c.DateTest, f.DATE, 0) && TextPasses(c, f.MEMO);
+  return FinancialRowPassesWith(c, TextMatcher(c), f);
 }
 
 int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
@@ -116,10 +126,12 @@ int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& 
                   column(u"COMMENT", u"dbEvent"), column(u"TIMESTAMP", u"dbEvent")});
   const Conditions conditions = {JoinCondition(column(u"AFID_EVT", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"))};
   auto row = std::make_unique<EventXrefEventJoinRecord>();
+  const TextTrimmer trimEvent(TableList, kTableEvents, TextTrimmer::kNamed, {u"DATE", u"DATE2", u"COMMENT"});
+  const TextCriterionMatcher text = TextMatcher(criteria);
   return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEvent", __LINE__,
                   [&](EventXrefEventJoinRecord& joined) {
-                    TrimNamedTexts(TableList, kTableEvents, &joined.event, {u"DATE", u"DATE2", u"COMMENT"});
-                    if (const EventTypeRecord* type = EventRowPasses(criteria, joined)) take(joined, *type);
+                    trimEvent(&joined.event);
+                    if (const EventTypeRecord* type = EventRowPassesWith(criteria, text, joined)) take(joined, *type);
                   });
 }
 
@@ -135,10 +147,12 @@ int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria
                   column(u"AFID_BRE", u"dbAnimals"), column(u"NAME", u"dbAnimals")});
   const Conditions conditions = {JoinCondition(column(u"AFID_ANI", u"dbMilking"), column(u"AFID_ANI", u"dbAnimals"))};
   auto row = std::make_unique<MilkingAnimalJoinRecord>();
+  const TextTrimmer trimMilking(TableList, kTableMilking, TextTrimmer::kNamed, {u"DATE", u"COMMENT"});
+  const TextTrimmer trimAnimal(TableList, kTableAnimals, TextTrimmer::kNamed, {u"NAME"});
   return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMMilking", __LINE__,
                   [&](MilkingAnimalJoinRecord& joined) {
-                    TrimNamedTexts(TableList, kTableMilking, &joined.milking, {u"DATE", u"COMMENT"});
-                    TrimNamedTexts(TableList, kTableAnimals, &joined.animal, {u"NAME"});
+                    trimMilking(&joined.milking);
+                    trimAnimal(&joined.animal);
                     if (MilkingRowPasses(criteria, joined)) take(joined);
                   });
 }
@@ -146,9 +160,11 @@ int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria
 int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria, bool byBird,
                      const std::function<void(const EggAnimalJoinRecord&)>& take) {
   auto row = std::make_unique<EggAnimalJoinRecord>();
+  const TextTrimmer trimEgg(TableList, kTableEggs, TextTrimmer::kNamed, {u"DATE", u"COLOR", u"COMMENT"});
+  const TextTrimmer trimAnimal(TableList, kTableAnimals, TextTrimmer::kNamed, {u"NAME"});
   const auto keep = [&](EggAnimalJoinRecord& joined) {
-    TrimNamedTexts(TableList, kTableEggs, &joined.egg, {u"DATE", u"COLOR", u"COMMENT"});
-    TrimNamedTexts(TableList, kTableAnimals, &joined.animal, {u"NAME"});
+    trimEgg(&joined.egg);
+    trimAnimal(&joined.animal);
     if (EggRowPasses(criteria, joined.egg, byBird)) take(joined);
   };
   if (!byBird) {
@@ -174,9 +190,11 @@ int ReadFinancialQueryRows(QWidget* window, DbHandle database, const QueryCriter
                            const std::function<void(const FinTransactionRecord&)>& take) {
   ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
   auto row = std::make_unique<FinTransactionRecord>();
+  const TextTrimmer trimAll(TableList, kTableFinancial, TextTrimmer::kAllBut, {});
+  const TextCriterionMatcher text = TextMatcher(criteria);
   return ReadRows(window, database, TableList, kTableFinancial, Conditions{}, bindings, row.get(), u"ACFMFinancial",
                   __LINE__, [&](FinTransactionRecord& record) {
-                    TrimRecordTexts(TableList, kTableFinancial, &record, {});
-                    if (FinancialRowPasses(criteria, record)) take(record);
+                    trimAll(&record);
+                    if (FinancialRowPassesWith(criteria, text, record)) take(record);
                   });
 }

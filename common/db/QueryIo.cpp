@@ -62,18 +62,30 @@ int DeleteRows(DbHandle database, int tableId, const Conditions& conditions) {
 
 namespace {
 
-void TrimTexts(const TableDescriptor* list, int tableId, void* record, std::initializer_list<const char16_t*> names,
-               bool named) {
+// Calls `visit` with the record offset of each text column of a table that is named
+// (`named`) or not.
+template <class Visit>
+void ForEachTextColumn(const TableDescriptor* list, int tableId, std::initializer_list<const char16_t*> names,
+                       bool named, Visit visit) {
   const TableDescriptor* table = FindDescriptor(list, tableId);
   if (!table) return;
-  for (int i = 0; i < ColumnCount(*table); ++i) {
+  const int columns = ColumnCount(*table);
+  for (int i = 0; i < columns; ++i) {
     const ColumnDescriptor& column = table->columns[i];
     if (column.type != kColumnText && column.type != kColumnLongText) continue;
     bool listed = false;
     for (const char16_t* name : names) listed = listed || std::u16string_view(name) == column.name;
-    if (listed != named) continue;
-    TrimText(u'B', reinterpret_cast<char16_t*>(static_cast<char*>(record) + column.recordOffset));
+    if (listed == named) visit(column.recordOffset);
   }
+}
+
+void TrimAt(void* record, uint32_t offset) {
+  TrimText(u'B', reinterpret_cast<char16_t*>(static_cast<char*>(record) + offset));
+}
+
+void TrimTexts(const TableDescriptor* list, int tableId, void* record, std::initializer_list<const char16_t*> names,
+               bool named) {
+  ForEachTextColumn(list, tableId, names, named, [record](uint32_t offset) { TrimAt(record, offset); });
 }
 
 }  // namespace
@@ -86,4 +98,13 @@ void TrimRecordTexts(const TableDescriptor* list, int tableId, void* record,
 void TrimNamedTexts(const TableDescriptor* list, int tableId, void* record,
                     std::initializer_list<const char16_t*> names) {
   TrimTexts(list, tableId, record, names, true);
+}
+
+TextTrimmer::TextTrimmer(const TableDescriptor* list, int tableId, Which which,
+                         std::initializer_list<const char16_t*> names) {
+  ForEachTextColumn(list, tableId, names, which == kNamed, [this](uint32_t offset) { offsets_.push_back(offset); });
+}
+
+void TextTrimmer::operator()(void* record) const {
+  for (uint32_t offset : offsets_) TrimAt(record, offset);
 }

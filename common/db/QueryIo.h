@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 // column = value, with the value kind the statement is built with.
 WhereCondition IntCondition(int16_t ordinal, int16_t valueKind, int32_t value, uint16_t flags = kWhereEqual);
@@ -75,3 +76,15 @@ void TrimRecordTexts(const TableDescriptor* list, int tableId, void* record,
                      std::initializer_list<const char16_t*> untrimmed);
 // Trims only the named text columns.
 void TrimNamedTexts(const TableDescriptor* list, int tableId, void* record, std::initializer_list<const char16_t*> names);
+
+// Trims the same text columns of many records of one table (those named, or all but
+// those named): the columns are looked up once, not once per record.
+class TextTrimmer {
+ public:
+  enum Which { kNamed, kAllBut };
+  TextTrimmer(const TableDescriptor* list, int tableId, Which which, std::initializer_list<const char16_t*> names);
+  void operator()(void* record) const;
+
+ private:
+  std::vector<uint32_t> offsets_;
+};

@@ -188,6 +188,38 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   }
 }
 
+TEST_F(QueryTest, EventsResultsComeByAnimalTypeAndDateWithCaseBlindNamesAndQualifiedDates) {
+  const RecordId upper = AddAnimal(u"Ewe");
+  const RecordId lower = AddAnimal(u"ewe");
+  const RecordId ram = AddAnimal(u"Ram");
+  const RecordId shearing = AddEventType(u"Shearing", 7);
+  const RecordId dipping = AddEventType(u"Dipping", 7);
+  const auto add = [&](RecordId type, const char16_t* date, const char16_t* comment, RecordId animal) {
+    Link(AddEvent(type, [&](EventRecord& e) {
+      SetText(e.DATE, date);
+      SetText(e.COMMENT, comment);
+    }), animal);
+  };
+  add(shearing, u"a20240105", u"exact", upper);
+  add(shearing, u"c20240105", u"before the same day", lower);
+  add(dipping, u"A", u"unknown", upper);
+  add(shearing, u"0at the fair", u"free text", upper);
+  add(dipping, u"e2023010120250101", u"between", ram);
+  add(dipping, u"a20220101", u"earlier", ram);
+  params_->QueryType = kQueryEvents;
+  params_->JoinId = kJoinEventXrefEvent;
+  params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
+  params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
+  params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
+  QueryDlg& dialog = Open();
+  SwitchCriterion(true);  // every event type
+  ASSERT_EQ(dialog.getResults(), 1);
+  // "Ewe" and "ewe" are one name to the list's collation, so the event type and then the
+  // date's sort key (a range by its earlier end, free text last) order their rows.
+  EXPECT_EQ(Column(dialog.results(), 6), (QStringList{"unknown", "before the same day", "exact", "free text", "earlier",
+                                                      "between"}));
+}
+
 TEST_F(QueryTest, DatePanelRefusesIncompleteDatesAndSameEnds) {
   params_->QueryType = kQueryEvents;
   params_->SkipEventTypes = 1;
