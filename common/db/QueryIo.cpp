@@ -66,7 +66,9 @@ void TrimTexts(const TableDescriptor* list, int tableId, void* record, std::init
                bool named) {
   const TableDescriptor* table = FindDescriptor(list, tableId);
   if (!table) return;
-  for (int i = 0; i < ColumnCount(*table); ++i) {
+  // Counted once: this runs for every row of a long list.
+  const int columns = ColumnCount(*table);
+  for (int i = 0; i < columns; ++i) {
     const ColumnDescriptor& column = table->columns[i];
     if (column.type != kColumnText && column.type != kColumnLongText) continue;
     bool listed = false;
