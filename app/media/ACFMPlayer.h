@@ -1,44 +1,13 @@
 // Playback of video and sound files in a small modal window: the user-interface
-// thread keeps running its event loop while the file plays.
+// thread keeps running its event loop while the file plays. The window itself lives in
+// the player module (media/PlayerModule.h), loaded at the first playback.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
-class QAudioOutput;
-class QMediaPlayer;
-class QGraphicsVideoItem;
-class QGraphicsView;
-
-// The playback window: plays its file once when shown and ends with 1 at the end of
-// the file, 0 when the file cannot be played, 2 when the user closes it first.
-class MediaPlayerDlg : public QDialog {
-  Q_OBJECT
- public:
-  MediaPlayerDlg(QWidget* parent, const QString& path);
-  ~MediaPlayerDlg() override;
-
-  QMediaPlayer* player() const { return player_; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void reject() override { done(2); }
-
- private:
-  void onStatus();
-  void onError();
-  void fitVideo();
-
-  QString path_;
-  QMediaPlayer* player_;
-  QAudioOutput* audio_;
-  QGraphicsView* view_;
-  QGraphicsVideoItem* video_;
-  bool started_ = false;
-};
+class QWidget;
 
 // Plays a video or sound file to its end in the playback window (run modally).
-// Returns 1 when it played to the end, 0 when it could not be played, 2 when stopped.
+// Returns 1 when it played to the end, 0 when it could not be played (also when the
+// player module cannot be loaded; the reason goes to the log), 2 when stopped.
 int PlayMediaFile(QWidget* window, const QString& path);

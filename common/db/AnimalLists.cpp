@@ -15,10 +15,12 @@ namespace {
 constexpr int16_t kClassificationBorn = 3;
 constexpr int16_t kClassificationDied = 5;
 
-// Every stored column of dbAnimals, as the join names them.
+// Every stored column of dbAnimals but the note, as the join names them. The note is
+// left out: the library clears a bound text field to its full size for every row, and
+// the note's 16 KB made that most of a long list's fill.
 constexpr const char16_t* kAnimalColumns[] = {u"AFID_ANI", u"MODIFIED", u"AFID_SPE",    u"AFID_BRE",    u"NAME",
                                               u"USERREF",  u"GENDER",   u"AFID_MOTHER", u"AFID_FATHER", u"AFID_BRX",
-                                              u"ANINOTE",  u"FLAGS",    u"GESTATION",   u"HEAT",        u"TIMESTAMP"};
+                                              u"FLAGS",    u"GESTATION", u"HEAT",        u"TIMESTAMP"};
 
 // A condition list built at run time, with its end entry.
 class ConditionList {
@@ -84,7 +86,6 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   listed.GESTATION = animal.GESTATION;
   listed.HEAT = animal.HEAT;
   std::copy(std::begin(animal.TIMESTAMP), std::end(animal.TIMESTAMP), listed.TIMESTAMP);
-  listed.HasNote = animal.ANINOTE[0] != 0;
   std::copy(std::begin(animal.SpecieNameCache), std::end(animal.SpecieNameCache), listed.SpecieNameCache);
   std::copy(std::begin(animal.BreedNameCache), std::end(animal.BreedNameCache), listed.BreedNameCache);
   listed.BornKey = animal.BornKey;

@@ -51,7 +51,6 @@ struct ListedAnimal {
   int32_t GESTATION = 0;
   int32_t HEAT = 0;
   char16_t TIMESTAMP[15] = {};
-  bool HasNote = false;
   char16_t SpecieNameCache[51] = {};
   char16_t BreedNameCache[51] = {};
   int32_t BornKey = 0;  // birth date sort key; 0 = not worked out yet
@@ -75,7 +74,8 @@ struct AnimalListCounts {
   int shown = 0;
 };
 
-// Reads each animal of the filter once (an animal in several categories once), whole,
+// Reads each animal of the filter once (an animal in several categories once), whole but
+// for its note (left empty: no list shows it, and the note is most of a row's bytes),
 // texts trimmed, in the database's order, and hands the kept ones to `take`. The
 // library's result: 0 after a failed open or fetch (the animals handed on so far stay).
 int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,

@@ -5,15 +5,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <zip.h>
+#include "db/ZipLibrary.h"
 
 #include <memory>
 
 namespace {
 
+// The loaded zip library: every path to it opens an archive first, through
+// OpenForReading or WriteArchive, which load it or fail.
+const ZipLibrary& Zip() { return *LoadZipLibrary(nullptr); }
+
 struct ZipCloser {
   void operator()(zip_t* archive) const {
-    if (archive) zip_discard(archive);
+    if (archive) Zip().discard(archive);
   }
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
@@ -22,13 +26,13 @@ struct WriteState {
   JobProgress* progress;
 };
 
-QString ZipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+QString ZipErrorText(zip_error_t* error) { return QString::fromUtf8(Zip().error_strerror(error)); }
 
 QString OpenErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
+  Zip().error_init_with_code(&error, code);
   const QString text = ZipErrorText(&error);
-  zip_error_fini(&error);
+  Zip().error_fini(&error);
   return text;
 }
 
@@ -40,8 +44,9 @@ bool IsCompressedFormat(const QString& path) {
 }
 
 ZipArchive OpenForReading(const QString& archivePath, QString* error) {
+  if (!LoadZipLibrary(error)) return nullptr;
   int code = 0;
-  zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip_t* archive = Zip().open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!archive && error) *error = OpenErrorText(code);
   return ZipArchive(archive);
 }
@@ -82,55 +87,56 @@ bool IsRelativeEntryPath(const QString& name) {
 
 ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
                            JobProgress& progress, QString* error) {
+  if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
   int code = 0;
   // libzip writes into a temporary file beside the archive and renames it over the
   // archive's name only when zip_close succeeds.
-  ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  ZipArchive archive(Zip().open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
     if (error) *error = OpenErrorText(code);
     return ArchiveResult::Failed;
   }
   for (size_t i = 0; i < files.size(); ++i) {
     const QString& path = files[i].path;
-    zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
+    zip_source_t* source = Zip().source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);
     if (!source) {
-      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
       return ArchiveResult::Failed;
     }
     const QByteArray name = files[i].entryName.toUtf8();
     const zip_int64_t index =
-        zip_file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        Zip().file_add(archive.get(), name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
-      zip_source_free(source);
-      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      Zip().source_free(source);
+      if (error) *error = path + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
       return ArchiveResult::Failed;
     }
     // Files already compressed are stored; the rest deflate at zip's own default level,
     // which takes a third of the time of the highest for an archive a little larger.
-    if (IsCompressedFormat(path)) zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
-    else zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
+    if (IsCompressedFormat(path)) Zip().set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else Zip().set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     if (i == 0 && !firstComment.isEmpty()) {
       const QByteArray comment = firstComment.toUtf8();
-      if (zip_file_set_comment(archive.get(), zip_uint64_t(index), comment.constData(), zip_uint16_t(comment.size()),
+      if (Zip().file_set_comment(archive.get(), zip_uint64_t(index), comment.constData(), zip_uint16_t(comment.size()),
                                ZIP_FL_ENC_UTF_8) != 0) {
-        if (error) *error = ZipErrorText(zip_get_error(archive.get()));
+        if (error) *error = ZipErrorText(Zip().get_error(archive.get()));
         return ArchiveResult::Failed;
       }
     }
   }
   WriteState state{&progress};
-  zip_register_progress_callback_with_state(
+  Zip().register_progress_callback_with_state(
       archive.get(), 0.01,
       [](zip_t*, double done, void* context) {
         static_cast<WriteState*>(context)->progress->Percent(int(done * 100.0));
       },
       nullptr, &state);
-  zip_register_cancel_callback_with_state(
+  Zip().register_cancel_callback_with_state(
       archive.get(), [](zip_t*, void* context) { return static_cast<WriteState*>(context)->progress->Cancelled() ? 1 : 0; },
       nullptr, &state);
-  if (zip_close(archive.get()) != 0) {
-    const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
-    if (error) *error = ZipErrorText(zip_get_error(archive.get()));
+  if (Zip().close(archive.get()) != 0) {
+    const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
+    if (error) *error = ZipErrorText(Zip().get_error(archive.get()));
     return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   archive.release();  // closed and freed by zip_close
@@ -143,9 +149,9 @@ ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>*
   if (unpackedBytes) *unpackedBytes = 0;
   ZipArchive archive = OpenForReading(archivePath, error);
   if (!archive) return ArchiveResult::Failed;
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = Zip().get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const char* raw = Zip().get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     const QString name = raw ? QString::fromUtf8(raw) : QString();
     if (!raw || !IsRelativeEntryPath(name)) {
       if (error) *error = QStringLiteral("The archive holds an entry that is not a relative file path: ") + name;
@@ -154,7 +160,7 @@ ArchiveResult ReadArchiveNames(const QString& archivePath, std::vector<QString>*
     }
     names->push_back(name);
     zip_stat_t stat;
-    if (unpackedBytes && zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+    if (unpackedBytes && Zip().stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
       *unpackedBytes += stat.size;
   }
   return ArchiveResult::Ok;
@@ -164,12 +170,12 @@ ArchiveResult ReadDatabaseEntryComment(const QString& archivePath, QString* comm
   comment->clear();
   ZipArchive archive = OpenForReading(archivePath, error);
   if (!archive) return ArchiveResult::Failed;
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = Zip().get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const char* name = Zip().get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     if (!name || !EndsWithDb(QString::fromUtf8(name))) continue;
     zip_uint32_t length = 0;
-    const char* text = zip_file_get_comment(archive.get(), zip_uint64_t(i), &length, ZIP_FL_ENC_GUESS);
+    const char* text = Zip().file_get_comment(archive.get(), zip_uint64_t(i), &length, ZIP_FL_ENC_GUESS);
     if (text) *comment = QString::fromUtf8(text, qsizetype(length)).left(255);
     break;
   }
@@ -187,7 +193,7 @@ ArchiveResult ExtractArchive(const QString& archivePath,
   std::vector<zip_uint64_t> declared(names.size(), 0);
   for (size_t i = 0; i < names.size(); ++i) {
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) declared[i] = stat.size;
+    if (Zip().stat_index(archive.get(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) declared[i] = stat.size;
     total += declared[i];
   }
   zip_uint64_t done = 0;
@@ -199,12 +205,12 @@ ArchiveResult ExtractArchive(const QString& archivePath,
       if (error) *error = target + QStringLiteral(": its folder cannot be made");
       return ArchiveResult::Failed;
     }
-    zip_file_t* entry = zip_fopen_index(archive.get(), i, 0);
+    zip_file_t* entry = Zip().fopen_index(archive.get(), i, 0);
     if (!entry) {
-      if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive.get()));
+      if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
       return ArchiveResult::Failed;
     }
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, zip_fclose);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
     zip_uint64_t written = 0;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -217,9 +223,9 @@ ArchiveResult ExtractArchive(const QString& archivePath,
         return ArchiveResult::Cancelled;
       }
       // A damaged entry (a CRC that does not match, data cut short) fails the read.
-      const zip_int64_t n = zip_fread(entry, block.data(), block.size());
+      const zip_int64_t n = Zip().fread(entry, block.data(), block.size());
       if (n < 0) {
-        if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(zip_file_get_error(entry));
+        if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(Zip().file_get_error(entry));
         file.cancelWriting();
         return ArchiveResult::Failed;
       }

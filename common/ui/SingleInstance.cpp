@@ -1,22 +1,50 @@
 #include "ui/SingleInstance.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
 constexpr char kShowRequest[] = "show\n";
 constexpr int kAnswerTimeoutMs = 1000;
+// A connection that sends more than this without a line end is not a copy of ours.
+constexpr qsizetype kLongestRequest = 64;
+// Where a connection's unread request text is kept, on its notifier.
+constexpr char kPendingProperty[] = "pendingRequest";
+
+// The socket address of `path`; false when the path does not fit in one.
+bool SocketAddress(const QString& path, sockaddr_un* address) {
+  const QByteArray name = QFile::encodeName(path);
+  *address = sockaddr_un{};
+  if (name.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address->sun_path) return false;
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, name.constData(), name.size());
+  return true;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), path_(SocketPath(name)) {}
 
 SingleInstance::~SingleInstance() {
-  if (server_) server_->close();
+  // A connection that ended is closed already and only waits to be deleted (disabled).
+  for (QSocketNotifier* connection : findChildren<QSocketNotifier*>())
+    if (connection != accepting_ && connection->isEnabled()) ::close(static_cast<int>(connection->socket()));
+  if (listener_ >= 0) {
+    ::close(listener_);
+    ::unlink(QFile::encodeName(path_).constData());
+  }
 }
 
 QString SingleInstance::SocketPath(const QString& name) {
@@ -31,45 +59,79 @@ bool SingleInstance::handOverToRunningCopy() {
   // Another copy may have started listening between the two steps.
   if (tellRunningCopy()) return true;
   // Nobody answers: the socket was left by a copy that ended without removing it.
-  QLocalServer::removeServer(path_);
+  ::unlink(QFile::encodeName(path_).constData());
   listen();
   return false;
 }
 
-bool SingleInstance::listening() const { return server_ && server_->isListening(); }
+bool SingleInstance::listening() const { return listener_ >= 0; }
 
 bool SingleInstance::tellRunningCopy() {
-  QLocalSocket socket;
-  socket.connectToServer(path_);
-  if (!socket.waitForConnected(kAnswerTimeoutMs)) return false;
-  socket.write(kShowRequest);
-  const bool sent = socket.waitForBytesWritten(kAnswerTimeoutMs);
-  socket.disconnectFromServer();
+  sockaddr_un address;
+  if (!SocketAddress(path_, &address)) return false;
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return false;
+  // A copy that hangs must not hold this one up: connecting and sending give up in time.
+  const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
+  ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  constexpr ssize_t length = sizeof kShowRequest - 1;
+  const bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::send(socket, kShowRequest, length, MSG_NOSIGNAL) == length;
+  ::close(socket);
   return sent;
 }
 
 bool SingleInstance::listen() {
-  if (!server_) {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+  if (listener_ >= 0) return true;
+  sockaddr_un address;
+  if (!SocketAddress(path_, &address)) return false;
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) return false;
+  // Only the user may reach the socket (its folder is the user's own as well).
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(socket);
+    return false;
   }
-  return server_->listen(path_);
+  if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(socket, 8) != 0) {
+    ::close(socket);
+    ::unlink(address.sun_path);
+    return false;
+  }
+  listener_ = socket;
+  accepting_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+  connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+  return true;
 }
 
-void SingleInstance::onNewConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // Only the one request is understood; anything else is dropped.
-    auto readRequests = [this, socket] {
-      while (socket->canReadLine()) {
-        if (socket->readLine(64) == kShowRequest) Q_EMIT showRequested();
-      }
-      if (socket->bytesAvailable() > 64) socket->abort();
-    };
-    connect(socket, &QLocalSocket::readyRead, this, readRequests);
-    readRequests();
+void SingleInstance::acceptConnections() {
+  for (;;) {
+    const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (socket < 0) return;
+    auto* connection = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(connection, &QSocketNotifier::activated, this, [this, connection] { readRequests(connection); });
+    readRequests(connection);
   }
+}
+
+void SingleInstance::readRequests(QSocketNotifier* connection) {
+  const int socket = static_cast<int>(connection->socket());
+  char chunk[kLongestRequest];
+  const ssize_t got = ::read(socket, chunk, sizeof chunk);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (got > 0) {
+    // Only the one request is understood; anything else is dropped.
+    QByteArray pending = connection->property(kPendingProperty).toByteArray() + QByteArray(chunk, got);
+    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+      if (pending.left(end + 1) == kShowRequest) Q_EMIT showRequested();
+    if (pending.size() <= kLongestRequest) {
+      connection->setProperty(kPendingProperty, pending);
+      return;
+    }
+  }
+  // The other copy hung up, the connection failed, or it sent no request of ours.
+  connection->setEnabled(false);
+  ::close(socket);
+  connection->deleteLater();
 }
 
 void BringWindowToFront(QWidget* window) {

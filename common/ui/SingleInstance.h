@@ -1,12 +1,13 @@
 // One running copy of a program per user: the first copy listens on a local socket in
 // the user's runtime folder; a later copy finds it there, asks it to show itself and
-// ends.
+// ends. The socket is a plain Unix-domain stream socket watched by the event loop, so
+// that starting the program loads no network library for it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -33,10 +34,12 @@ class SingleInstance : public QObject {
  private:
   bool tellRunningCopy();
   bool listen();
-  void onNewConnection();
+  void acceptConnections();
+  void readRequests(QSocketNotifier* connection);
 
   QString path_;
-  QLocalServer* server_ = nullptr;
+  int listener_ = -1;
+  QSocketNotifier* accepting_ = nullptr;
 };
 
 // Brings a top-level window to the front: shown normally (restored when minimized or
