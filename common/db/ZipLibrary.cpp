@@ -11,8 +11,10 @@ struct LoadedZipLibrary {
 
 LoadedZipLibrary Load() {
   LoadedZipLibrary loaded;
-  // The interface version the program is built against (the Debian package's).
-  void* library = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+  // The interface version the program is built against; the unversioned name of the
+  // development files serves where that version is gone.
+  void* library = dlopen(ACRE_ZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (!library) library = dlopen("libzip.so", RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     loaded.failure = QStringLiteral("The zip library cannot be loaded: ") + QString::fromLocal8Bit(dlerror());
     return loaded;
