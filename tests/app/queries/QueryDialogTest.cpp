@@ -62,6 +62,15 @@ class QueryTest : public EventsTest {
     Settle();
     return *dialog_;
   }
+  // An events query with only the event types (and the criteria a test switches on) to
+  // filter by; dates without times, unknown and free-form dates allowed.
+  void PrepareEventsQuery() {
+    params_->QueryType = kQueryEvents;
+    params_->JoinId = kJoinEventXrefEvent;
+    params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
+    params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
+    params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
+  }
   // Clicks the dialog's "Do not filter" box for the page in front.
   void SwitchCriterion(bool off) {
     auto* box = Control<QCheckBox>(*dialog_, QueryDlg::kDoNotFilter);
@@ -126,11 +135,7 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   };
   for (RecordId event : {shorn, dipped}) linkContact(event, 2, bob);
   linkContact(shorn, 1, owner);  // an animal's link with the event's key: not the event's
-  params_->QueryType = kQueryEvents;
-  params_->JoinId = kJoinEventXrefEvent;
-  params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
-  params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
-  params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
+  PrepareEventsQuery();
   QueryDlg& dialog = Open();
   ExpectDialogWindowButtons(dialog);
   EXPECT_EQ(dialog.tabs()->count(), 6);
@@ -206,11 +211,7 @@ TEST_F(QueryTest, EventsResultsComeByAnimalTypeAndDateWithCaseBlindNamesAndQuali
   add(shearing, u"0at the fair", u"free text", upper);
   add(dipping, u"e2023010120250101", u"between", ram);
   add(dipping, u"a20220101", u"earlier", ram);
-  params_->QueryType = kQueryEvents;
-  params_->JoinId = kJoinEventXrefEvent;
-  params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
-  params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
-  params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
+  PrepareEventsQuery();
   QueryDlg& dialog = Open();
   SwitchCriterion(true);  // every event type
   ASSERT_EQ(dialog.getResults(), 1);
@@ -445,12 +446,8 @@ TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted)
     e.AFID_LOC = pen;
   });
   Link(dipped, ewe);
-  params_->QueryType = kQueryEvents;
-  params_->JoinId = kJoinEventXrefEvent;
+  PrepareEventsQuery();
   params_->SkipEventTypes = 1;
-  params_->SkipDate = params_->SkipEndDate = params_->SkipModified = params_->SkipLocations = params_->SkipText = 1;
-  params_->DateNoTime = params_->DateAllowNoDate = params_->DateAllowFreeForm = 1;
-  params_->EndDateNoTime = params_->EndDateAllowNoDate = params_->EndDateAllowFreeForm = 1;
   QueryDlg& dialog = Open();
   ASSERT_EQ(dialog.getResults(), 1);
   RecordListView* results = dialog.results();
