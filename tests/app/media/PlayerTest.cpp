@@ -1,4 +1,5 @@
 #include "media/ACFMPlayer.h"
+#include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 
@@ -65,6 +66,7 @@ TEST(PlayerTest, TheUserCanStopPlayback) {
   UiScript script;
   script.planDialog([&](QDialog& dialog) {
     QTest::qWait(200);
+    SaveScreenshot(dialog, "media-player");
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   EXPECT_EQ(PlayMediaFile(nullptr, path), 2);
