@@ -94,6 +94,17 @@ class BreedingDlgTest : public EventsTest {
     Press(dialog, BreedingDlg::kAddDam);
   }
 
+  // Daisy's result of `breeding`: delivered on 10 May 2020 at `location`.
+  RecordId AddDaisysDelivery(RecordId breeding, RecordId location) {
+    return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
+      r.AFID_BRD = breeding;
+      r.AFID_ANI = daisy_;
+      r.TYPE = kResultDelivered;
+      r.LOCATION = location;
+      SetText(r.DLVDATE, u"a20200510");
+    });
+  }
+
   static void SetLocationTracking(bool on) {
     const uint32_t value = on ? 1 : 0;
     WriteRegistryDword(nullptr, ProductKeyPath, &value, kDefaultsSubKey, u"LocationTracking");
@@ -216,13 +227,7 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
     b.LOCATION = barn;
     SetText(b.DATE, u"a20190801");
   });
-  const RecordId result = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
-    r.AFID_BRD = breeding;
-    r.AFID_ANI = daisy_;
-    r.TYPE = kResultDelivered;
-    r.LOCATION = barn;
-    SetText(r.DLVDATE, u"a20200510");
-  });
+  const RecordId result = AddDaisysDelivery(breeding, barn);
   // An animal born of another breeding, and one whose recorded mother is Bella.
   const RecordId other = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) { b.AFID_SIRE = bull_; });
   const RecordId otherResult = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
@@ -371,13 +376,7 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
     b.AFID_SIRE = bull_;
     SetText(b.DATE, u"a20190801");
   });
-  const RecordId result = Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
-    r.AFID_BRD = breeding;
-    r.AFID_ANI = daisy_;
-    r.TYPE = kResultDelivered;
-    r.LOCATION = barn;
-    SetText(r.DLVDATE, u"a20200510");
-  });
+  const RecordId result = AddDaisysDelivery(breeding, barn);
   Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
     r.AFID_BRD = breeding;
     r.AFID_ANI = bella_;

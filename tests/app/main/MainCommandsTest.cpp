@@ -16,26 +16,18 @@
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
+#include "support/UrlRecorder.h"
 #include "ui/CalendarDlg.h"
 #include "ui/EditReminderDlg.h"
 #include "ui/Help.h"
 #include "ui/ListManagerDlg.h"
 
 #include <QCalendarWidget>
-#include <QDesktopServices>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace {
-
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public Q_SLOTS:
-  void open(const QUrl& url) { urls.push_back(url); }
-};
 
 class MainCommandsTest : public MainProgramTest {
  protected:
@@ -301,8 +293,7 @@ TEST_F(MainCommandsTest, AddGeneralReminderWritesANewGeneralReminder) {
 }
 
 TEST_F(MainCommandsTest, OpenExportFolderOpensTheChosenFolderElseTheProgramsOwn) {
-  UrlRecorder desktop;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+  UrlRecorder desktop({"file"});
   const QString chosen = TestHome() + QStringLiteral("/Farm exports");
   ASSERT_TRUE(QDir().mkpath(chosen));
   UiScript script;
@@ -311,7 +302,6 @@ TEST_F(MainCommandsTest, OpenExportFolderOpensTheChosenFolderElseTheProgramsOwn)
     WriteRegistryString(0, ProductKeyPath, u"Exports", kLocationsSubKey, U16(chosen));
     RunMainCommand(&main, 32967, 0);
   });
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   ASSERT_EQ(desktop.urls.size(), 2);
   EXPECT_EQ(QDir(desktop.urls[0].toLocalFile()), QDir(appFolder_ + QStringLiteral("Exports")));
   EXPECT_EQ(QDir(desktop.urls[1].toLocalFile()), QDir(chosen));
@@ -341,5 +331,3 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
 }
 
 }  // namespace
-
-#include "MainCommandsTest.moc"

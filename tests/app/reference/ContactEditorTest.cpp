@@ -5,30 +5,13 @@
 #include "reference/ACFMContact.h"
 
 #include "support/Screenshot.h"
+#include "support/UrlRecorder.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QUrl>
 
 namespace {
-
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  UrlRecorder() {
-    for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-  }
-  ~UrlRecorder() override {
-    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-  }
-  QStringList opened;
- public Q_SLOTS:
-  void open(const QUrl& url) { opened << url.toString(); }
-
- private:
-  static constexpr const char* kSchemes[] = {"http", "https", "mailto", "file", "javascript", "ftp"};
-};
 
 using ContactEditor = ContactTest;
 
@@ -143,7 +126,7 @@ TEST_F(ContactEditor, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped) {
 }
 
 TEST_F(ContactEditor, WebAndMailButtonsOpenOnlyWebPagesAndNewMails) {
-  UrlRecorder desktop;
+  UrlRecorder desktop({"http", "https", "mailto", "file", "javascript", "ftp"});
   UiScript ui;
   auto contact = std::make_unique<ContactRecord>();
   ContactDlg dialog(db_, *contact);
@@ -158,7 +141,7 @@ TEST_F(ContactEditor, WebAndMailButtonsOpenOnlyWebPagesAndNewMails) {
   Type(dialog, ContactDlg::kPerson1Email, "mailto:jo@hillvets.example");
   Press(dialog, ContactDlg::kPerson1MailButton);
   Press(dialog, ContactDlg::kPerson2MailButton);  // empty: nothing
-  EXPECT_EQ(desktop.opened, (QStringList{"http://hillvets.example/hours", "https://hillvets.example",
+  EXPECT_EQ(desktop.opened(), (QStringList{"http://hillvets.example/hours", "https://hillvets.example",
                                          "mailto:desk@hillvets.example", "mailto:jo@hillvets.example"}));
   EXPECT_TRUE(ui.boxes().empty());
 
@@ -167,11 +150,9 @@ TEST_F(ContactEditor, WebAndMailButtonsOpenOnlyWebPagesAndNewMails) {
     Type(dialog, ContactDlg::kUrl, QString::fromUtf8(refused));
     Press(dialog, ContactDlg::kWebButton);
   }
-  EXPECT_EQ(desktop.opened.size(), 4);
+  EXPECT_EQ(desktop.opened().size(), 4);
   ASSERT_EQ(ui.boxes().size(), 3u);
   EXPECT_EQ(ui.boxes()[0].text, "Error: Invalid value");
 }
 
 }  // namespace
-
-#include "ContactEditorTest.moc"
