@@ -15,6 +15,7 @@
 #include "db/DbError.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/ListDialogParams.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 
@@ -453,6 +454,21 @@ int AnimalListCompare(const void* first, const void* second, QWidget* window) {
   const ListSortState sort = layout ? layout->sort : ListSortState{0, 0, 1};
   return AnimalListCompare(*static_cast<const AnimalListRow*>(first), *static_cast<const AnimalListRow*>(second),
                            std::max(sort.column, 0), sort.direction);
+}
+
+void UseAnimalListDialog(ListDialogParams& params) {
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+                   int32_t species, int32_t animal, uint16_t gender, int32_t, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    return list ? AnimalListFill(dialog, db, list, sortSlot, category, species, animal, gender) : 0;
+  };
+  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
+  };
+  params.compare = [](const void* first, const void* second, QDialog* dialog) {
+    return AnimalListCompare(first, second, dialog);
+  };
+  params.findMatch = AnimalListFind;
 }
 
 int AnimalListFind(const char16_t* text, const void* record) {

@@ -12,6 +12,8 @@
 #include "db/AnimalLists.h"
 #include "db/RowRecords.h"
 
+struct ListDialogParams;
+
 class QWidget;
 class RecordListView;
 struct ClipboardAnimal;
@@ -74,6 +76,11 @@ int ParentPickerFill(QWidget* window, DbHandle database, RecordListView* list, i
 // The entries of a clipboard's animal array (ended by key 0) whose species is `species`.
 int ClipboardAnimalListFill(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId species,
                             const ClipboardAnimal* animals);
+
+// Makes a list dialog show animal rows: their cell texts, order and find, and the fill of
+// AnimalListFill over the dialog's category (context1), species (context2), animal
+// (context3) and gender (kind). A dialog with another fill sets its own afterwards.
+void UseAnimalListDialog(ListDialogParams& params);
 
 // Shows animal list rows in `list` (column set AN0 to AN3) and sorts them by the
 // window's sort state of slot `sortSlot`.

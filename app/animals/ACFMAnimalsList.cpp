@@ -22,18 +22,7 @@ ListDialogParams AnimalsListParams(DbHandle database) {
   params.columnListId = 1040;
   params.sortSlot = 2;
   params.kind = static_cast<uint16_t>(kAnyGender);
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
-                   int32_t species, int32_t animal, uint16_t gender, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
-    return list ? AnimalListFill(dialog, db, list, sortSlot, category, species, animal, gender) : 0;
-  };
-  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
-  };
-  params.compare = [](const void* first, const void* second, QDialog* dialog) {
-    return AnimalListCompare(first, second, dialog);
-  };
-  params.findMatch = AnimalListFind;
+  UseAnimalListDialog(params);
   params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int select, int32_t category, int32_t species,
                     int32_t animal, uint16_t gender) {
     return AnimalListAdd(dialog, db, list, select, category, species, animal, gender) != 0 ? 1 : 0;

@@ -117,16 +117,12 @@ void EditAnimalDlg::pickParent(bool sire) {
   CopyText(u"Select", params.okText, 50, 0);
   params.cancelTextId = 10101;
   CopyText(u"Cancel", params.cancelText, 50, 0);
+  UseAnimalListDialog(params);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
                    int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
     auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? ParentPickerFill(dialog, db, list, sortSlot, category, ofSpecies, animal, ofGender) : 0;
   };
-  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
-  };
-  params.compare = [](const void* a, const void* b, QDialog* dialog) { return AnimalListCompare(a, b, dialog); };
-  params.findMatch = AnimalListFind;
   params.select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };
   RunListDialog(this, params);
   if (params.result1 == 0) return;

@@ -75,16 +75,11 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, c
   CopyText(u"Select", params.okText, 50, 0);
   params.cancelTextId = 10101;
   CopyText(u"Cancel", params.cancelText, 50, 0);
+  UseAnimalListDialog(params);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t selectKey,
                    int32_t speciesKey, int32_t category, uint16_t genderFilter, int32_t, int32_t) {
     auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? AnimalListFill(dialog, db, list, sortSlot, category, speciesKey, selectKey, genderFilter) : 0;
-  };
-  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
-  };
-  params.compare = [](const void* first, const void* second, QDialog* dialog) {
-    return AnimalListCompare(first, second, dialog);
   };
   if (newAnimal) {
     params.onNew = [&newAnimal](QDialog* dialog, int32_t db, RecordListView* list, int select, int32_t selectKey,
@@ -92,7 +87,6 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, c
       return static_cast<int>(newAnimal(dialog, db, list, select, category, speciesKey, selectKey, genderFilter));
     };
   }
-  params.findMatch = AnimalListFind;
   params.select1 = [](QDialog* dialog, RecordListView* list) { return static_cast<int>(AnimalListSelect(dialog, list)); };
   RunListDialog(window, params);
   return params.result1;

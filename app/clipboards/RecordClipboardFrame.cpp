@@ -233,18 +233,12 @@ RecordId RecordClipboardFrame::pickAnimal(int titleNumber, const char16_t* title
   CopyText(u"Select", params.okText, 50, 0);
   params.cancelTextId = 10101;
   CopyText(u"Cancel", params.cancelText, 50, 0);
+  UseAnimalListDialog(params);
   params.fill = [&offered](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t,
                            int32_t speciesKey, int32_t, uint16_t, int32_t, int32_t) {
     auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? ClipboardAnimalListFill(dialog, db, list, sortSlot, speciesKey, offered.data()) : 0;
   };
-  params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-    return FormatAnimalColumn(dialog, row, column, buffer, capacity);
-  };
-  params.compare = [](const void* first, const void* second, QDialog* dialog) {
-    return AnimalListCompare(first, second, dialog);
-  };
-  params.findMatch = AnimalListFind;
   params.select1 = [select](QDialog* dialog, RecordListView* list) { return int(select(dialog, list)); };
   RunListDialog(this, params);
   return params.result1;

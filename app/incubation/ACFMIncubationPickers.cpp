@@ -80,16 +80,7 @@ RecordId ListIncubationAnimal(QWidget* dialog, DbHandle database, const SpecieRe
   CopyText(u"Select", params.okText, 50, 0);
   params.cancelTextId = 10101;
   CopyText(u"Cancel", params.cancelText, 50, 0);
-  params.fill = [](QDialog* list, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
-                   int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
-    auto* view = DialogLayout::Of(list)->control<RecordListView>(listId);
-    return view ? AnimalListFill(list, db, view, sortSlot, category, ofSpecies, animal, ofGender) : 0;
-  };
-  params.cellText = [](QDialog* list, const void* row, int column, char16_t* buffer, int capacity) {
-    return FormatAnimalColumn(list, row, column, buffer, capacity);
-  };
-  params.compare = [](const void* a, const void* b, QDialog* list) { return AnimalListCompare(a, b, list); };
-  params.findMatch = AnimalListFind;
+  UseAnimalListDialog(params);
   params.onNew = [](QDialog* list, int32_t db, RecordListView* view, int one, int32_t category, int32_t ofSpecies,
                     int32_t current, uint16_t ofGender) {
     return ParentPickerListAdd(list, db, view, one, category, ofSpecies, current, ofGender);
