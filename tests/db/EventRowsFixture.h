@@ -13,17 +13,6 @@
 
 class EventRowsTest : public FarmDbTest {
  protected:
-  template <class Record, class Fill>
-  RecordId Add(int tableId, Fill fill) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, 0);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
-  }
   RecordId AddAnimal(const char16_t* name, RecordId breedingResult = 0) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
       CopyText(name, a.NAME, 256, 0);

@@ -34,6 +34,20 @@ void SetText(char16_t (&field)[N], const char16_t* text) {
   CopyText(text, field, static_cast<int>(N), 0);
 }
 
+// Stores a new row of `tableId` in `database`: key, MODIFIED and TIMESTAMP set, the rest
+// by `fill`. `storeCounter` 1 writes the table's key counter back at once.
+template <class Record, class Fill>
+RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter = 0) {
+  auto record = std::make_unique<Record>();
+  int32_t& key = *reinterpret_cast<int32_t*>(record.get());
+  key = NewRecordId(database, tableId, storeCounter);
+  record->MODIFIED = kNewRow;
+  GetNowTimestamp(record->TIMESTAMP);
+  fill(*record);
+  EXPECT_EQ(WriteRowRecord(database, TableList, tableId, record.get()), 1) << tableId;
+  return key;
+}
+
 class FarmDbTest : public testing::Test {
  protected:
   void SetUp() override { CreateFarm(TestHome() + "/Farm.db"); }
@@ -61,18 +75,10 @@ class FarmDbTest : public testing::Test {
     open_ = false;
   }
 
-  // Stores a new row of `tableId`: key, MODIFIED and TIMESTAMP set, the rest by `fill`.
-  // `storeCounter` 1 writes the table's key counter back at once.
+  // Stores a new row of `tableId` in the test's farm (see StoreNewRow).
   template <class Record, class Fill>
   RecordId Add(int tableId, Fill fill, int storeCounter = 0) {
-    auto record = std::make_unique<Record>();
-    int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-    key = NewRecordId(db_, tableId, storeCounter);
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    fill(*record);
-    EXPECT_EQ(WriteRowRecord(db_, TableList, tableId, record.get()), 1);
-    return key;
+    return StoreNewRow<Record>(db_, tableId, fill, storeCounter);
   }
 
   QString farmPath() const { return QString::fromStdU16String(path_); }

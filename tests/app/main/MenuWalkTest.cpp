@@ -6,6 +6,8 @@
 // open or busy, and the item must have done something a user can see.
 #include "MainProgramFixture.h"
 
+#include "db/FarmFixture.h"
+
 #include "details/ACFMDetailNodes.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainLists.h"
@@ -178,14 +180,7 @@ struct WalkFarm {
 
 template <class Record, class Fill>
 RecordId Store(int tableId, Fill fill) {
-  auto record = std::make_unique<Record>();
-  int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-  key = NewRecordId(CurrentDatabase, tableId, 1);
-  record->MODIFIED = kNewRow;
-  GetNowTimestamp(record->TIMESTAMP);
-  fill(*record);
-  EXPECT_EQ(WriteRowRecord(CurrentDatabase, TableList, tableId, record.get()), 1) << tableId;
-  return key;
+  return StoreNewRow<Record>(CurrentDatabase, tableId, fill, 1);
 }
 
 WalkFarm StoreWalkFarm() {
