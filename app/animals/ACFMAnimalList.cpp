@@ -1,6 +1,8 @@
 #include "animals/ACFMAnimalList.h"
 
 #include <QCollator>
+#include <QLocale>
+#include <functional>
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -129,15 +131,47 @@ QString SortableName(const AnimalListRow& row) {
 // The rows of one fill, kept by the list until its next fill.
 using RowStore = BlockStore<AnimalListRow>;
 
-// Puts the rows in the list in the order AnimalListCompare gives for the Animals column
-// ascending (rows of equal text keep their order), selecting the asked row.
-void InsertSortedRows(RecordListView* list, std::shared_ptr<RowStore> store, const AnimalListRequest& request,
-                      bool* selected) {
+// What decides which rows a fill reads (not which one it selects).
+struct AskedRows {
+  RecordId category = 0;
+  bool everySpecies = true;
+  std::vector<RecordId> species;
+  int gender = kAnyGender;
+  RecordId excludedAnimal = 0;
+  bool hideNotOwned = false;
+  bool hideNotActive = false;
+  bool idsValueFirst = false;
+  bool idsTypeFirst = false;
+  bool altNames = false;
+  bool operator==(const AskedRows&) const = default;
+};
+
+RecordId ExcludedAnimal(const AnimalListRequest& request) {
+  return request.gender != kAnyGender && !request.noSelfExclusion ? request.selectAnimal : 0;
+}
+
+AskedRows RowsOf(const AnimalListRequest& request) {
+  AskedRows asked;
+  asked.category = request.category;
+  asked.everySpecies = request.species == nullptr;
+  if (request.species) asked.species = *request.species;
+  asked.gender = request.gender;
+  asked.excludedAnimal = ExcludedAnimal(request);
+  asked.hideNotOwned = request.hideNotOwned;
+  asked.hideNotActive = request.hideNotActive;
+  asked.idsValueFirst = request.idsValueFirst;
+  asked.idsTypeFirst = request.idsTypeFirst;
+  asked.altNames = request.altNames;
+  return asked;
+}
+
+// The rows in the order AnimalListCompare gives for the Animals column ascending (rows of
+// equal text keep their order).
+std::vector<AnimalListRow*> SortedByName(const RowStore& store, const QCollator& collator) {
   // The texts are compared as CompareListTexts compares them (collation keys need not
   // agree with the collator's case rule). An animal row's text is its name, compared
   // where it lies; only sub-rows have a text made for the sort.
-  const QCollator collator = ListCollator();
-  const std::vector<AnimalListRow*>& rows = store->records();
+  const std::vector<AnimalListRow*>& rows = store.records();
   std::vector<QString> subRowTexts;
   std::vector<std::pair<QStringView, AnimalListRow*>> keys;
   keys.reserve(rows.size());
@@ -151,16 +185,35 @@ void InsertSortedRows(RecordListView* list, std::shared_ptr<RowStore> store, con
   }
   std::stable_sort(keys.begin(), keys.end(),
                    [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+  std::vector<AnimalListRow*> sorted;
+  sorted.reserve(keys.size());
+  for (const auto& key : keys) sorted.push_back(key.second);
+  return sorted;
+}
 
+}  // namespace
+
+struct AnimalRowsRead {
+  DbHandle database = 0;
+  AskedRows asked;
+  std::shared_ptr<RowStore> store = std::make_shared<RowStore>();
+  std::vector<AnimalListRow*> sorted;
+  AnimalListCounts counts;
+  int result = 1;
+};
+
+namespace {
+
+// Puts the rows of `read` in the list, selecting the asked row.
+void InsertSortedRows(RecordListView* list, const AnimalRowsRead& read, const AnimalListRequest& request,
+                      bool* selected) {
   // An asked sub-row wins over its animal's row, which may ask to be selected as well.
   int asked = -1;
-  std::vector<AnimalListRow*> sorted;
-  sorted.reserve(rows.size());
-  for (const auto& [key, row] : keys) {
-    if (IsAskedRow(*row, request) && (asked < 0 || row->kind != kAnimalRow)) asked = int(sorted.size());
-    sorted.push_back(row);
+  for (size_t i = 0; i < read.sorted.size(); ++i) {
+    const AnimalListRow& row = *read.sorted[i];
+    if (IsAskedRow(row, request) && (asked < 0 || row.kind != kAnimalRow)) asked = int(i);
   }
-  list->records()->appendStoredRecords(std::move(store), sorted);
+  list->records()->appendStoredRecords(read.store, read.sorted);
   if (asked >= 0) {
     SelectListRow(list, asked);
     *selected = true;
@@ -188,13 +241,13 @@ void StartFill(RecordListView* list, int sortSlot) {
 }
 
 // The identifier and alternate-name rows of one animal row.
-int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRow, const AnimalListRequest& request,
-               RowCompleter& completer, RowStore& rows) {
+int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalListRequest& request,
+               RowCompleter& completer, RowStore& rows, const std::function<void(int line)>& failed) {
   const RecordId animal = animalRow.animal.AFID_ANI;
   if (request.idsValueFirst || request.idsTypeFirst) {
     std::vector<IdentifierRecord> identifiers;
     if (!ReadAnimalIdentifiers(database, animal, &identifiers)) {
-      ReportDbError(window, database, kModule, __LINE__);
+      failed(__LINE__);
       return 0;
     }
     for (const IdentifierRecord& identifier : identifiers) {
@@ -213,7 +266,7 @@ int AddSubRows(QWidget* window, DbHandle database, const AnimalListRow& animalRo
   if (request.altNames) {
     std::vector<AltNameRecord> names;
     if (!ReadAnimalAltNames(database, animal, &names)) {
-      ReportDbError(window, database, kModule, __LINE__);
+      failed(__LINE__);
       return 0;
     }
     for (const AltNameRecord& name : names) {
@@ -263,11 +316,14 @@ void UseAnimalListRows(RecordListView* list, int sortSlot) {
                    [list](const void* first, const void* second) { return AnimalListCompare(first, second, list); });
 }
 
-int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
-                   const AnimalListRequest& request) {
-  AnimalsTotal = 0;
-  AnimalsShown = 0;
-  StartFill(list, sortSlot);
+namespace {
+
+// Reads the rows of the request into `read` and sorts them; `failed` hears of each
+// database failure while the read goes on with what it can.
+void ReadSortedRows(DbHandle database, const AnimalListRequest& request, const QCollator& collator,
+                    AnimalRowsRead& read, const std::function<void(int line)>& failed) {
+  read.database = database;
+  read.asked = RowsOf(request);
   OwnerLinks owners;
   // A failed read of the owners counts as none: the filter then does nothing.
   const bool ownerFilter = request.hideNotOwned && ReadOwnerLinks(database, &owners) == 1;
@@ -276,37 +332,59 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
   filter.category = request.category;
   filter.species = request.species;
   filter.gender = request.gender;
-  if (request.gender != kAnyGender && !request.noSelfExclusion) filter.excludedAnimal = request.selectAnimal;
+  filter.excludedAnimal = ExcludedAnimal(request);
   filter.hideNotActive = request.hideNotActive;
   filter.owners = ownerFilter ? &owners : nullptr;
 
   RowCompleter completer(database);
-  auto rows = std::make_shared<RowStore>();
-  AnimalListCounts counts;
-  const int result = ReadListedAnimals(
+  RowStore& rows = *read.store;
+  read.result = ReadListedAnimals(
       database, filter,
       [&](const AnimalRecord& animal) {
-        AnimalListRow& row = rows->add();
+        AnimalListRow& row = rows.add();
         row.animal = ListAnimal(animal);
         completer.complete(row.animal);
       },
-      &counts);
-  if (!result) ReportDbError(window, database, kModule, __LINE__);
-  AnimalsTotal = counts.total;
-  AnimalsShown = counts.shown;
+      &read.counts);
+  if (!read.result) failed(__LINE__);
 
   if (request.idsValueFirst || request.idsTypeFirst || request.altNames) {
-    const size_t animals = rows->records().size();
-    for (size_t i = 0; i < animals; ++i) {
-      // A failure is reported; the fill goes on with the next animal.
-      const AnimalListRow& animalRow = *rows->records()[i];
-      AddSubRows(window, database, animalRow, request, completer, *rows);
-    }
+    const size_t animals = rows.records().size();
+    // A failure is reported; the fill goes on with the next animal.
+    for (size_t i = 0; i < animals; ++i) AddSubRows(database, *rows.records()[i], request, completer, rows, failed);
   }
+  read.sorted = SortedByName(rows, collator);
+}
+
+}  // namespace
+
+std::shared_ptr<AnimalRowsRead> ReadAnimalRowsAhead(DbHandle database, const AnimalListRequest& request,
+                                                    const QLocale& locale) {
+  // Sub-rows are made with the program's texts, which belong to the user-interface thread.
+  if (request.idsValueFirst || request.idsTypeFirst || request.altNames) return nullptr;
+  auto read = std::make_shared<AnimalRowsRead>();
+  bool failed = false;
+  ReadSortedRows(database, request, ListCollator(locale), *read, [&failed](int) { failed = true; });
+  return failed ? nullptr : read;
+}
+
+int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
+                   const AnimalListRequest& request, std::shared_ptr<const AnimalRowsRead> readAhead) {
+  AnimalsTotal = 0;
+  AnimalsShown = 0;
+  StartFill(list, sortSlot);
+  if (!readAhead || readAhead->database != database || !(readAhead->asked == RowsOf(request))) {
+    auto read = std::make_shared<AnimalRowsRead>();
+    ReadSortedRows(database, request, ListCollator(), *read,
+                   [&](int line) { ReportDbError(window, database, kModule, line); });
+    readAhead = std::move(read);
+  }
+  AnimalsTotal = readAhead->counts.total;
+  AnimalsShown = readAhead->counts.shown;
   bool selected = false;
-  InsertSortedRows(list, std::move(rows), request, &selected);
+  InsertSortedRows(list, *readAhead, request, &selected);
   FinishFill(list, sortSlot, selected);
-  return result;
+  return readAhead->result;
 }
 
 int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
@@ -361,19 +439,20 @@ int ClipboardAnimalListFill(QWidget*, DbHandle database, RecordListView* list, i
                             const ClipboardAnimal* animals) {
   StartFill(list, sortSlot);
   RowCompleter completer(database);
-  auto rows = std::make_shared<RowStore>();
+  AnimalRowsRead read;
   auto animal = std::make_unique<AnimalRecord>();
   for (const ClipboardAnimal* entry = animals; entry && entry->AFID_ANI != 0; ++entry) {
     if (entry->AFID_SPE != species) continue;
     *animal = AnimalRecord{};
     AnimalRecord* slot = animal.get();
     ReadAnimal(database, entry->AFID_ANI, &slot);
-    AnimalListRow& row = rows->add();
+    AnimalListRow& row = read.store->add();
     row.animal = ListAnimal(*animal);
     completer.complete(row.animal);
   }
+  read.sorted = SortedByName(*read.store, ListCollator());
   bool selected = false;
-  InsertSortedRows(list, std::move(rows), AnimalListRequest{}, &selected);
+  InsertSortedRows(list, read, AnimalListRequest{}, &selected);
   // Nothing is selected here: the clipboard's pickers start with no choice.
   DialogLayout* layout = DialogLayout::Of(list);
   SetListSortFirstColumn(layout, sortSlot);

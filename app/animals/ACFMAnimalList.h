@@ -14,6 +14,7 @@
 
 struct ListDialogParams;
 
+class QLocale;
 class QWidget;
 class RecordListView;
 struct ClipboardAnimal;
@@ -53,11 +54,21 @@ struct AnimalListRequest {
   bool altNames = false;
 };
 
+// The rows of one fill read and put in order ahead of it, on any thread: the program's
+// start reads the first animal list while its window is still being built.
+struct AnimalRowsRead;
+// The rows of the request read from `database` and sorted by `locale`'s list collation;
+// null after a database failure (the fill then reads again and reports it) and for
+// requests with identifier or alternate-name rows.
+std::shared_ptr<AnimalRowsRead> ReadAnimalRowsAhead(DbHandle database, const AnimalListRequest& request,
+                                                    const QLocale& locale);
+
 // Empties the list and fills it with the animals of the request, sorted by name in sort
 // slot `sortSlot`, the asked row (else the first) selected. Sets AnimalsTotal and
 // AnimalsShown. 1, or 0 after a database failure (reported; the rows read so far stay).
+// Rows read ahead for the same animals of the same database are used instead of reading.
 int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int sortSlot,
-                   const AnimalListRequest& request);
+                   const AnimalListRequest& request, std::shared_ptr<const AnimalRowsRead> readAhead = nullptr);
 // The same with one species (0: all).
 int FillAnimalListBySpecies(QWidget* window, DbHandle database, RecordListView* list, int sortSlot, RecordId category,
                             RecordId species, RecordId animal, RecordId secondKey, int rowKind, int gender,

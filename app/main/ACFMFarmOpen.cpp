@@ -258,7 +258,7 @@ int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* ha
   return opened;
 }
 
-void StartupThread(QWidget* window, QString* openedName) {
+void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened) {
   char16_t programFolder[1024] = {};
   fnGetExePath(programFolder, 1024);
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
@@ -269,11 +269,13 @@ void StartupThread(QWidget* window, QString* openedName) {
   DbHandle handle = 0;
   const QString name = ReadLastOpen();
   if (!name.isEmpty() && QFile(FarmDatabasePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
-    int backup = 0;
-    RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
+    // Only a question waits for the window's event loop.
+    int backup = StandingBackupAtOpenAnswer();
+    if (backup < 0) RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
     // Exit while the farm is busy ends the open between its steps.
     if (!OpenAcrefieldUnlessCancelled(window, name, &handle, backup, &ExitingFlag)) handle = 0;
   }
+  if (handle && opened) opened(handle);
   if (openedName) *openedName = handle ? name : QString();
   PostAppMessage(window, kMsgRefill, 0, handle);
 }

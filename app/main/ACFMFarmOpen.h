@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 
 class QComboBox;
@@ -37,8 +38,8 @@ int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* ha
 // The start-up worker: copies new ready-made data files, reopens the farm LastOpen
 // names when its file exists, and posts kMsgRefill (wParam 0, lParam the open handle or
 // 0) to `window`. The name the handle was opened under is left in *openedName before
-// the message is posted.
-void StartupThread(QWidget* window, QString* openedName);
+// the message is posted, after `opened` has had the handle (on the worker) to read ahead.
+void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened = nullptr);
 
 // Copies every ready-made data file ("*.INI", not a language file) of `programFolder`
 // into `destinationFolder` when it is new or changed since it was copied last (both

@@ -117,12 +117,20 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   connect(instance_, &SingleInstance::showRequested, this, [this] { BringWindowToFront(this); });
 
   layout_ = CreateDialogLayout(this);
+  // The log is written from the start, by the start-up worker too. The threads start
+  // before the first control is made: making it loads the style and the fonts.
+  startLog();
+  fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
+  MenuFlags = 0;
+  ReadRegistryDword(0, ProductKeyPath, &MenuFlags, kDefaultsSubKey, kMenuFlagsValue);
+  // The farm opens and its first animal list is read while the window is built.
+  startThreads();
+
   buildControls();
   layout_->restorePlacement(QStringLiteral("MainAF"));
   for (RecordListView* view : lists_) SubclassListKeys(view);
   // Installed after the list keys, so it sees Enter and Escape of Details 2 first.
   InstallDetailEditing(this);
-  startLog();
   layout_->setTip(kUndo, 10479, u"Reset item in list back to original value", 10136, u"Undo");
   layout_->setTip(kSave, 10480, u"Save all changes", 10137, u"Save");
   layout_->setTip(kCancelEdits, 10481, u"Cancel all changes", 10101, u"Cancel");
@@ -130,15 +138,24 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   layout_->setHelpTopic(QStringLiteral("::/html/AFMain.htm"), kHelp);
   prepareLists(0);
   setMainTitleAndTips();
-  fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
-
-  MenuFlags = 0;
-  ReadRegistryDword(0, ProductKeyPath, &MenuFlags, kDefaultsSubKey, kMenuFlagsValue);
   TranslateMenu(menuBar_, kMainMenuId);
+  layout_->ready = true;
+  opened_ = true;
+}
 
+void MainDlg::startThreads() {
+  // The worker reads the list as the first fill asks for it: the "All" row of the
+  // categories selected, the view options of now.
+  const AnimalListRequest firstAnimals = MainAnimalListRequest(MenuFlags, 0, MainSelection{});
+  const QLocale locale = CurrentRegionalState().locale;
   startupDone_ = false;
-  startupWorker_ = std::thread([this] {
-    StartupThread(this, &handedOverName_);
+  startupWorker_ = std::thread([this, firstAnimals, locale] {
+    StartupThread(this, &handedOverName_,
+                  [&](DbHandle farm) {
+                    auto read = ReadAnimalRowsAhead(farm, firstAnimals, locale);
+                    const std::lock_guard<std::mutex> hold(startupAnimalsLock_);
+                    startupAnimals_ = std::move(read);
+                  });
     startupDone_ = true;
   });
   mailSenderDone_ = false;
@@ -146,8 +163,6 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
     MailSenderThread(this);
     mailSenderDone_ = true;
   });
-  layout_->ready = true;
-  opened_ = true;
 }
 
 MainDlg::~MainDlg() {
@@ -233,6 +248,7 @@ void MainDlg::buildControls() {
   QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
   QToolButton* logs = layout_->addBitmapButton(kLogs, 145, 146, kAnchorBottom);
   logLine_ = new QLineEdit(this);
+  LogLineTarget() = logLine_;
   logLine_->setReadOnly(true);
   logLine_->setFocusPolicy(Qt::NoFocus);
   layout_->registerControl(kLogLine, logLine_, kAnchorBottomGrowWidth);
@@ -273,8 +289,9 @@ RecordListView* MainDlg::list(int controlId) const {
 void MainDlg::startLog() {
   const QString folder = ApplicationFolderPath() + QStringLiteral("Logs/");
   fnSetLogName(kProgramLog, Utf16Chars(folder), u"ACRF");
-  LogLineTarget() = logLine_;
-  fnSetMessageHandle(logLine_, MirrorLogLine);
+  // Lines reach the log line through the event loop, so lines written before it is made
+  // show as well.
+  fnSetMessageHandle(this, MirrorLogLine);
   fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"%s", Utf16Chars(QString(72, u'*')));
   fnLogMsg(0, ProductKeyPath, kLogDetail, 11500, u"Acrefield Manager Version %s", kProgramVersion);
   fnLogMsg(0, ProductKeyPath, kLogNotice, 10515, u"Deleting log files older than %d days in folder '%s'", kLogKeepDays,
@@ -423,7 +440,13 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     startupFilled_ = true;
   }
 
-  if (RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0)) {
+  // The start-up worker's list is for the farm it handed over, and for the first fill only.
+  std::shared_ptr<const AnimalRowsRead> animalsReadAhead;
+  if (wParam == 0) {
+    const std::lock_guard<std::mutex> hold(startupAnimalsLock_);
+    animalsReadAhead = std::move(startupAnimals_);
+  }
+  if (RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0, std::move(animalsReadAhead))) {
     bool skipRest = false;
     runUpdateCheck(&skipRest);
     if (!skipRest) {

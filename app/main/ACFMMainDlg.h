@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <cstdint>
 #include <thread>
 
 class AppMessageEvent;
 class DetailRecordReader;
+struct AnimalRowsRead;
 struct ListNode;
 class DialogLayout;
 class PictureBox;
@@ -98,6 +100,8 @@ class MainDlg : public QDialog {
  private:
   void buildControls();
   void startLog();
+  // The start-up worker (opens the last farm) and the mail sender.
+  void startThreads();
   void prepareLists(int details2SubSet);
   void onAppMessage(const AppMessageEvent& message);
   void onFill(intptr_t wParam, intptr_t lParam);
@@ -130,6 +134,9 @@ class MainDlg : public QDialog {
   // The farm the handle of the next fill message was opened for; the start-up worker
   // writes it before it posts its hand-over.
   QString handedOverName_;
+  // The first animal list, read by the start-up worker before it posts its hand-over.
+  std::shared_ptr<const AnimalRowsRead> startupAnimals_;
+  std::mutex startupAnimalsLock_;
   bool startupFilled_ = false;
   std::thread mailSender_;
   std::atomic<bool> mailSenderDone_{true};

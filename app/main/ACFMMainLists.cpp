@@ -142,7 +142,22 @@ int WithoutDrawing(MainDlg* window, Edit edit) {
 
 }  // namespace
 
-int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet) {
+AnimalListRequest MainAnimalListRequest(uint32_t menuFlags, RecordId category, const MainSelection& selection) {
+  AnimalListRequest request;
+  request.category = category;
+  request.selectAnimal = selection.animalKey;
+  request.selectSubKey = selection.animalSecondKey;
+  request.selectKind = selection.animalRowKind;
+  request.hideNotOwned = (menuFlags & kMenuHideNotOwned) != 0;
+  request.hideNotActive = (menuFlags & kMenuHideNotActive) != 0;
+  request.idsValueFirst = (menuFlags & kMenuShowIdsIdFirst) != 0;
+  request.idsTypeFirst = (menuFlags & kMenuShowIdsTypeFirst) != 0;
+  request.altNames = (menuFlags & kMenuShowAltNames) != 0;
+  return request;
+}
+
+int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
+                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead) {
   if (level < kRefillAll || level > kRefillDetails2) return 0;
   RecordListView* categories = window->list(MainDlg::kCategories);
   RecordListView* animals = window->list(MainDlg::kAnimals);
@@ -165,10 +180,8 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
     if (row) category = row->AFID_CAT;
   }
   if (cascade && level <= kRefillAnimals) {
-    result = FillAnimalListBySpecies(window, db, animals, 2, category, 0, selection.animalKey, selection.animalSecondKey,
-                                     selection.animalRowKind, 0xFFFF, 1, (MenuFlags & kMenuHideNotOwned) != 0,
-                                     (MenuFlags & kMenuHideNotActive) != 0, (MenuFlags & kMenuShowIdsIdFirst) != 0,
-                                     (MenuFlags & kMenuShowIdsTypeFirst) != 0, (MenuFlags & kMenuShowAltNames) != 0);
+    result = FillAnimalList(window, db, animals, 2, MainAnimalListRequest(MenuFlags, category, selection),
+                            std::move(animalsReadAhead));
     if (!quiet) LogAnimalCounts();
     cascade = result != 0;
   }

@@ -13,6 +13,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <memory>
 
 class MainDlg;
 class QMenu;
@@ -40,7 +41,12 @@ enum RefillLevel : int { kRefillAll = 1, kRefillAnimals = 2, kRefillDetails1 = 3
 // the log line about the animals. Each list ends enabled only when the list to its left
 // has a selection. Answers 1, or 0 when a fill failed (the lists to its right stay
 // empty).
-int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet);
+// Animal rows read ahead for the animal list's fill are used when they are its rows.
+int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
+                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead = nullptr);
+// The animal list's request for `category` under the view options `menuFlags`,
+// selecting the animal row of `selection`.
+AnimalListRequest MainAnimalListRequest(uint32_t menuFlags, RecordId category, const MainSelection& selection);
 // Reads the current selections.
 MainSelection GetMainSelection(MainDlg* window);
 // Empties and disables the four lists and drops the picture. Answers 1.

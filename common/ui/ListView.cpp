@@ -232,8 +232,10 @@ void SetListSortArrow(RecordListView* view, int column, int direction) {
   view->header()->setSortIndicator(column, direction == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-QCollator ListCollator() {
-  QCollator collator(CurrentRegionalState().locale);
+QCollator ListCollator() { return ListCollator(CurrentRegionalState().locale); }
+
+QCollator ListCollator(const QLocale& locale) {
+  QCollator collator(locale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   return collator;
 }

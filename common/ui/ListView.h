@@ -104,3 +104,5 @@ bool HandleListColumnsChanged(QWidget* dialog, const AppMessageEvent& event);
 // case; -1, 0 or 1.
 int CompareListTexts(const QString& first, const QString& second);
 QCollator ListCollator();
+// The same collation in `locale` (for work off the user-interface thread).
+QCollator ListCollator(const QLocale& locale);

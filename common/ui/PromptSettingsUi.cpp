@@ -5,10 +5,14 @@
 
 namespace {
 
-int AskQuestion(QWidget* parent, int row, int messageNumber, const char16_t* message, const char16_t* helpTopic) {
+// 1 or 0 when the user chose not to be asked again, else -1.
+int StandingAnswer(int row) {
   const int setting = GetPromptSetting(row);
-  if (setting == kPromptYes) return 1;
-  if (setting == kPromptNo) return 0;
+  return setting == kPromptYes ? 1 : setting == kPromptNo ? 0 : -1;
+}
+
+int AskQuestion(QWidget* parent, int row, int messageNumber, const char16_t* message, const char16_t* helpTopic) {
+  if (const int standing = StandingAnswer(row); standing >= 0) return standing;
   PromptParams params{};
   params.yesNo = 1;
   params.parts[0].number = messageNumber;
@@ -43,6 +47,8 @@ int AskBackupAtOpen(QWidget* parent) {
                      u"Automatically make a backup of the Acrefield when the Acrefield is opened?",
                      u"::/html/AFBackupAcrefield.htm#AutoPrompt");
 }
+
+int StandingBackupAtOpenAnswer() { return StandingAnswer(kPromptBackupAtOpen); }
 
 int AskSaveEventTypeLocation(QWidget* parent) {
   return AskQuestion(parent, kPromptEventTypeLocation, 10519,

@@ -98,6 +98,7 @@ TEST(Prompt, ChoiceShowsOnlyTheButtonsItNames) {
 TEST(Prompt, ReadyMadeQuestionsRememberDontShowAgain) {
   LoadPromptSettings();
   UiScript ui;
+  EXPECT_EQ(StandingBackupAtOpenAnswer(), -1) << "asked until the user says otherwise";
   ui.planDialog([](QDialog& dialog) {
     EXPECT_TRUE(Control(dialog, 6)->isVisibleTo(&dialog)) << "the backup question has a help topic";
     Tick(dialog);
@@ -106,6 +107,10 @@ TEST(Prompt, ReadyMadeQuestionsRememberDontShowAgain) {
   EXPECT_EQ(AskBackupAtOpen(nullptr), 1);
   EXPECT_EQ(SavedValue(u"PromptBackupAtOpen"), kPromptYes);
   EXPECT_EQ(AskBackupAtOpen(nullptr), 1) << "answered without a prompt";
+  EXPECT_EQ(StandingBackupAtOpenAnswer(), 1);
+  SetPromptSetting(kPromptBackupAtOpen, kPromptNo, 0);
+  EXPECT_EQ(StandingBackupAtOpenAnswer(), 0);
+  SetPromptSetting(kPromptBackupAtOpen, kPromptYes, 0);
 
   ui.planDialog([](QDialog& dialog) { Press(dialog, kPromptSecond); });
   EXPECT_EQ(AskSaveEventTypeLocation(nullptr), 0);

@@ -166,6 +166,62 @@ TEST_F(AnimalListTest, IdentifierRowsComeOncePerAskedOrderAndCanBeReselected) {
   EXPECT_EQ(Selected()->animal.AFID_ANI, animal);
 }
 
+// Rows read ahead (the program's start reads its first list on a worker) stand in for the
+// read only when they are the rows the fill asks for, of the same farm handle; the
+// selection and the counts come as with a read.
+TEST_F(AnimalListTest, RowsReadAheadStandInOnlyForTheSameAnimalsOfTheSameHandle) {
+  const RecordId bess = AddListed({.name = u"Bess", .gender = kGenderFemale, .flags = kAnimalActive});
+  AddListed({.name = u"ada", .gender = kGenderFemale});
+  const auto readAhead = ReadAnimalRowsAhead(db_, AnimalListRequest{}, QLocale::c());
+  ASSERT_NE(readAhead, nullptr);
+  AddListed({.name = u"Cara", .gender = kGenderFemale, .flags = kAnimalActive});  // not among the rows read
+
+  AnimalListRequest selectingBess;
+  selectingBess.selectAnimal = bess;
+  EXPECT_EQ(FillAnimalList(nullptr, db_, &list_, 2, selectingBess, readAhead), 1);
+  EXPECT_EQ(Names(), (std::vector<QString>{u"\u2717ada"_s, u"Bess"_s}));
+  EXPECT_EQ(Selected()->animal.AFID_ANI, bess);
+  EXPECT_EQ(AnimalsTotal, 2);
+  EXPECT_EQ(AnimalsShown, 2);
+
+  // Each of these asks for other rows: read again, Cara is listed (or, for the empty
+  // species list, nobody).
+  const std::vector<RecordId> everySpecies;
+  const std::pair<const char*, std::function<void(AnimalListRequest&)>> otherRows[] = {
+      {"hide not active", [](AnimalListRequest& r) { r.hideNotActive = true; }},
+      {"hide not owned", [](AnimalListRequest& r) { r.hideNotOwned = true; }},
+      {"one category", [&](AnimalListRequest& r) { r.category = herd_; }},
+      {"a species list", [&](AnimalListRequest& r) { r.species = &everySpecies; }},
+      {"a gender", [](AnimalListRequest& r) { r.gender = kGenderFemale; }},
+      {"a left-out animal", [&](AnimalListRequest& r) {
+         r.gender = kGenderFemale;
+         r.noSelfExclusion = false;
+         r.selectAnimal = bess;
+       }},
+  };
+  for (const auto& [what, change] : otherRows) {
+    AnimalListRequest request;
+    change(request);
+    FillAnimalList(nullptr, db_, &list_, 2, request, readAhead);
+    const std::vector<QString> names = Names();
+    EXPECT_TRUE(names.empty() || std::find(names.begin(), names.end(), u"Cara"_s) != names.end()) << what;
+  }
+
+  DbHandle other = 0;
+  ASSERT_EQ(fnODBCGetHandle(&other, 0), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(other, kDatabaseSqlite, path_.c_str(), 0, u"AnimalListTest", __LINE__), 1);
+  FillAnimalList(nullptr, other, &list_, 2, AnimalListRequest{}, readAhead);
+  EXPECT_EQ(list_.records()->count(), 3) << "read ahead from another handle";
+  list_.records()->clear();
+  fnODBCCloseDatabase(other, u"AnimalListTest", __LINE__);
+  fnODBCReleaseHandle(other);
+
+  AnimalListRequest withIdentifiers;
+  withIdentifiers.idsValueFirst = true;
+  EXPECT_EQ(ReadAnimalRowsAhead(db_, withIdentifiers, QLocale::c()), nullptr)
+      << "sub-rows are made on the user-interface thread only";
+}
+
 TEST_F(AnimalListTest, CellTextsOfEveryColumn) {
   const RecordId sheep = AddSpecies(u"Sheep");
   const RecordId breed = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
