@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -76,8 +77,8 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   listed.MODIFIED = animal.MODIFIED;
   listed.AFID_SPE = animal.AFID_SPE;
   listed.AFID_BRE = animal.AFID_BRE;
-  std::copy(std::begin(animal.NAME), std::end(animal.NAME), listed.NAME);
-  std::copy(std::begin(animal.USERREF), std::end(animal.USERREF), listed.USERREF);
+  listed.NAME = FieldText(animal.NAME);
+  listed.USERREF = FieldText(animal.USERREF);
   listed.GENDER = animal.GENDER;
   listed.FLAGS = animal.FLAGS;
   listed.AFID_MOTHER = animal.AFID_MOTHER;
@@ -86,8 +87,8 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   listed.GESTATION = animal.GESTATION;
   listed.HEAT = animal.HEAT;
   std::copy(std::begin(animal.TIMESTAMP), std::end(animal.TIMESTAMP), listed.TIMESTAMP);
-  std::copy(std::begin(animal.SpecieNameCache), std::end(animal.SpecieNameCache), listed.SpecieNameCache);
-  std::copy(std::begin(animal.BreedNameCache), std::end(animal.BreedNameCache), listed.BreedNameCache);
+  listed.SpecieNameCache = FieldText(animal.SpecieNameCache);
+  listed.BreedNameCache = FieldText(animal.BreedNameCache);
   listed.BornKey = animal.BornKey;
   listed.DiedKey = animal.DiedKey;
   return listed;
