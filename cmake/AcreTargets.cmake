@@ -29,3 +29,20 @@ endfunction()
 set(ACRE_QT_PCH <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QDateTime> <QDir> <QFile>)
 set(ACRE_QTWIDGETS_PCH ${ACRE_QT_PCH} <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit>
     <QComboBox> <QTreeView> <QLayout> <QBoxLayout> <QGridLayout> <QApplication>)
+
+# The soname of a shared library found by the linker name `name` (libNAME.so): the
+# interface version the headers belong to, which differs between distribution releases.
+# Libraries loaded at run time with dlopen are opened by it; "libNAME.so" when it cannot
+# be read.
+function(acre_library_soname out_var name)
+  set(_soname "lib${name}.so")
+  find_library(ACRE_${name}_LIBRARY NAMES ${name} HINTS ${ARGN})
+  find_program(ACRE_OBJDUMP objdump)
+  if(ACRE_${name}_LIBRARY AND ACRE_OBJDUMP)
+    execute_process(COMMAND ${ACRE_OBJDUMP} -p ${ACRE_${name}_LIBRARY} OUTPUT_VARIABLE _headers ERROR_QUIET)
+    if(_headers MATCHES "SONAME +([^ \n]+)")
+      set(_soname "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out_var} "${_soname}" PARENT_SCOPE)
+endfunction()

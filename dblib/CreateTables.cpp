@@ -2,13 +2,10 @@
 // primary key on the key column and one index per indexed column.
 #include "Database.h"
 #include "Odbc.h"
+#include "OdbcApi.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
-
-#include <sql.h>
-#include <sqlext.h>
-#include <odbcinst.h>
 
 #include <string>
 
@@ -92,7 +89,7 @@ void FormatInstallerError(ConnectionRecord* rec, std::u16string_view firstAttrib
     DWORD code = 0;
     char16_t message[512] = {};
     WORD length = 0;
-    if (!SQL_SUCCEEDED(SQLInstallerErrorW(n, &code, reinterpret_cast<SQLWCHAR*>(message), 511, &length))) break;
+    if (!SQL_SUCCEEDED(Odbc().SQLInstallerErrorW(n, &code, reinterpret_cast<SQLWCHAR*>(message), 511, &length))) break;
     const std::u16string piece = u"; RC=" + IntText(static_cast<uint32_t>(code)) + u", MSG=" +
                                  std::u16string(message, BoundedLength(message, 512));
     if (text.size() + piece.size() < kDbMessageCapacity) text += piece;
@@ -116,8 +113,8 @@ int CreateOdbcDatabase(ConnectionRecord* rec, const TableDescriptor* tables, con
   std::u16string_view driver;
   for (const std::u16string_view* name = kAccessDrivers; !name->empty(); ++name) {
     const std::u16string n(*name);
-    if (SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, reinterpret_cast<const SQLWCHAR*>(n.c_str()),
-                             reinterpret_cast<const SQLWCHAR*>(attributes.c_str()))) {
+    if (Odbc().SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, reinterpret_cast<const SQLWCHAR*>(n.c_str()),
+                                    reinterpret_cast<const SQLWCHAR*>(attributes.c_str()))) {
       driver = *name;
       break;
     }

@@ -1,12 +1,10 @@
 // ODBC through the unixODBC driver manager.
 #include "Odbc.h"
 
+#include "OdbcApi.h"
 #include "SqlText.h"
 #include "TWACMisc.h"
 #include "Utf16.h"
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <cstdio>
 #include <string>
@@ -32,7 +30,7 @@ Diagnostic ReadDiagnostic(short handleType, void* handle) {
   Diagnostic d;
   char16_t message[450] = {};
   SQLSMALLINT length = 0;
-  d.rc = SQLGetDiagRecW(handleType, handle, 1, W(d.state), &d.native, W(message), 450, &length);
+  d.rc = Odbc().SQLGetDiagRecW(handleType, handle, 1, W(d.state), &d.native, W(message), 450, &length);
   d.text.assign(message, BoundedLength(message, 450));
   return d;
 }
@@ -72,8 +70,8 @@ int DetectEngine(ConnectionRecord* rec, int nameCapacity) {
   rec->databaseType = kDatabaseNone;
   char16_t name[100] = {};
   SQLSMALLINT length = 0;
-  const SQLRETURN rc = SQLGetInfoW(rec->connection, SQL_DBMS_NAME, name,
-                                   static_cast<SQLSMALLINT>(nameCapacity * sizeof(char16_t)), &length);
+  const SQLRETURN rc = Odbc().SQLGetInfoW(rec->connection, SQL_DBMS_NAME, name,
+                                          static_cast<SQLSMALLINT>(nameCapacity * sizeof(char16_t)), &length);
   if (!SQL_SUCCEEDED(rc)) {
     std::fputs("Unable to determine the type of database\r\n", stdout);
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
@@ -108,24 +106,26 @@ void SetOdbcError(ConnectionRecord* rec, short handleType, void* handle) {
 }
 
 int SetUpOdbcHandles(ConnectionRecord* rec) {
+  if (!LoadOdbcLibrary(rec)) return 0;
+  const OdbcApi& odbc = Odbc();
   SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+  if (!SQL_SUCCEEDED(odbc.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
     SetError(rec, kDbErrGeneric, u"[ODBC] Error Allocating Environment Handle");
     return 0;
   }
   rec->environment = env;
-  if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+  if (!SQL_SUCCEEDED(odbc.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
     SetOdbcError(rec, SQL_HANDLE_ENV, env);
     return 0;
   }
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+  if (!SQL_SUCCEEDED(odbc.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
     SetOdbcError(rec, SQL_HANDLE_ENV, env);
     return 0;
   }
   rec->connection = dbc;
-  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)) ||
-      !SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0))) {
+  if (!SQL_SUCCEEDED(odbc.SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)) ||
+      !SQL_SUCCEEDED(odbc.SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0))) {
     SetOdbcError(rec, SQL_HANDLE_DBC, dbc);
     return 0;
   }
@@ -134,8 +134,8 @@ int SetUpOdbcHandles(ConnectionRecord* rec) {
 
 void FreeOdbcHandles(ConnectionRecord* rec) {
   if (rec->mode == 0) return;
-  if (rec->connection) SQLFreeHandle(SQL_HANDLE_DBC, rec->connection);
-  if (rec->environment) SQLFreeHandle(SQL_HANDLE_ENV, rec->environment);
+  if (rec->connection) Odbc().SQLFreeHandle(SQL_HANDLE_DBC, rec->connection);
+  if (rec->environment) Odbc().SQLFreeHandle(SQL_HANDLE_ENV, rec->environment);
   rec->connection = nullptr;
   rec->environment = nullptr;
 }
@@ -151,8 +151,8 @@ int ConnectWithDrivers(ConnectionRecord* rec, const std::u16string_view* drivers
     if (text.size() >= 4096) continue;
     char16_t out[4096] = {};
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(rec->connection, nullptr, W(text.c_str()), SQL_NTS, W(out), 4096,
-                                           &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = Odbc().SQLDriverConnectW(rec->connection, nullptr, W(text.c_str()), SQL_NTS, W(out), 4096,
+                                                  &outLength, SQL_DRIVER_NOPROMPT);
     if (SQL_SUCCEEDED(rc)) {
       connected = true;
       break;
@@ -164,7 +164,7 @@ int ConnectWithDrivers(ConnectionRecord* rec, const std::u16string_view* drivers
   }
   rec->isOpen = true;
   if (!DetectEngine(rec, 50)) {
-    SQLDisconnect(rec->connection);
+    Odbc().SQLDisconnect(rec->connection);
     rec->isOpen = false;
     return 0;
   }
@@ -174,12 +174,12 @@ int ConnectWithDrivers(ConnectionRecord* rec, const std::u16string_view* drivers
 int RunOdbcStatement(ConnectionRecord* rec, std::u16string_view sql, bool acceptNoData) {
   if (!rec->isOpen || !rec->connection) return FailNotOpen(rec);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, rec->connection, &stmt))) {
+  if (!SQL_SUCCEEDED(Odbc().SQLAllocHandle(SQL_HANDLE_STMT, rec->connection, &stmt))) {
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
     return 0;
   }
   std::u16string text(sql);
-  const SQLRETURN rc = SQLExecDirectW(stmt, W(text.data()), static_cast<SQLINTEGER>(text.size()));
+  const SQLRETURN rc = Odbc().SQLExecDirectW(stmt, W(text.data()), static_cast<SQLINTEGER>(text.size()));
   int result = 1;
   if (rc == SQL_NO_DATA) {
     if (!acceptNoData) {
@@ -190,34 +190,34 @@ int RunOdbcStatement(ConnectionRecord* rec, std::u16string_view sql, bool accept
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
     result = 0;
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  Odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   return result;
 }
 
 int OdbcTransaction(ConnectionRecord* rec, int action) {
   if (!rec->isOpen || !rec->connection) return FailNotOpen(rec);
   if (action == kTransactionBegin) {
-    if (!SQL_SUCCEEDED(SQLSetConnectAttr(rec->connection, SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+    if (!SQL_SUCCEEDED(Odbc().SQLSetConnectAttr(rec->connection, SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
       SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
       return 0;
     }
     return 1;
   }
   const SQLRETURN rc =
-      SQLEndTran(SQL_HANDLE_DBC, rec->connection, action == kTransactionCommit ? SQL_COMMIT : SQL_ROLLBACK);
+      Odbc().SQLEndTran(SQL_HANDLE_DBC, rec->connection, action == kTransactionCommit ? SQL_COMMIT : SQL_ROLLBACK);
   int result = 1;
   if (!SQL_SUCCEEDED(rc)) {
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
     result = 0;
   }
-  SQLSetConnectAttr(rec->connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  Odbc().SQLSetConnectAttr(rec->connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return result;
 }
 
 int OdbcDisconnect(ConnectionRecord* rec) {
   if (!rec->connection) return 1;
-  if (!SQL_SUCCEEDED(SQLDisconnect(rec->connection))) {
+  if (!SQL_SUCCEEDED(Odbc().SQLDisconnect(rec->connection))) {
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
     return 0;
   }
@@ -227,8 +227,8 @@ int OdbcDisconnect(ConnectionRecord* rec) {
 
 void OdbcDropStatement(void* statement) {
   if (!statement) return;
-  SQLFreeStmt(statement, SQL_UNBIND);
-  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  Odbc().SQLFreeStmt(statement, SQL_UNBIND);
+  Odbc().SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
 }  // namespace dblib
@@ -244,15 +244,16 @@ int fnODBCOpenDatabaseByDSN(DbHandle handle, const char16_t* dataSource, const c
     return 0;
   }
   auto length = [](const char16_t* t) { return static_cast<SQLSMALLINT>(t ? BoundedLength(t, 32767) : 0); };
-  const SQLRETURN rc = SQLConnectW(rec->connection, W(dataSource ? dataSource : u""), length(dataSource),
-                                   W(user ? user : u""), length(user), W(password ? password : u""), length(password));
+  const SQLRETURN rc =
+      Odbc().SQLConnectW(rec->connection, W(dataSource ? dataSource : u""), length(dataSource), W(user ? user : u""),
+                         length(user), W(password ? password : u""), length(password));
   if (!SQL_SUCCEEDED(rc)) {
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
     return 0;
   }
   rec->isOpen = true;
   if (!DetectEngine(rec, 100)) {
-    SQLDisconnect(rec->connection);
+    Odbc().SQLDisconnect(rec->connection);
     rec->isOpen = false;
     return 0;
   }
@@ -260,33 +261,37 @@ int fnODBCOpenDatabaseByDSN(DbHandle handle, const char16_t* dataSource, const c
 }
 
 int fnODBCSetup(void) {
-  SQLHENV env = SQL_NULL_HENV;
-  auto fail = [](short type, void* h, const char* call) {
+  // The library has no windows: reports go to the log and the error stream.
+  auto report = [](const char* call, std::u16string_view message) {
     char16_t text[256] = {};
-    if (h) {
-      ConnectionRecord probe{};
-      SetOdbcError(&probe, type, h);
-      FormatMessage(text, 256, probe.message);
-    } else {
-      FormatMessage(text, 256, u"[ODBC] Error Allocating Environment Handle");
-    }
-    // The library has no windows: the report goes to the log and the error stream.
+    FormatMessage(text, 256, message);
     fnLogMsg(0, u"Software\\TWK\\ACRF", kLogNotice, 0, u"%S: %s", call, text);
     std::fprintf(stderr, "%s: %s\n", call, utf16::ToUtf8(text).c_str());
     return 0;
   };
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return fail(0, nullptr, "ODBC");
-  if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+  auto fail = [&report](short type, void* h, const char* call) {
+    ConnectionRecord probe{};
+    SetOdbcError(&probe, type, h);
+    return report(call, probe.message);
+  };
+  ConnectionRecord loadProbe{};
+  if (!LoadOdbcLibrary(&loadProbe)) return report("ODBC", loadProbe.message);
+  const OdbcApi& odbc = Odbc();
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(odbc.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    return report("ODBC", u"[ODBC] Error Allocating Environment Handle");
+  if (!SQL_SUCCEEDED(odbc.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
     return fail(SQL_HANDLE_ENV, env, "SQLSetEnvAttr");
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) return fail(SQL_HANDLE_ENV, env, "SQLAllocHandle");
+  if (!SQL_SUCCEEDED(odbc.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+    return fail(SQL_HANDLE_ENV, env, "SQLAllocHandle");
   int result = 1;
-  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)))
+  if (!SQL_SUCCEEDED(odbc.SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(kCursorUse), 0)))
     result = fail(SQL_HANDLE_DBC, dbc, "SQLSetConnectAttr");
-  else if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0)))
+  else if (!SQL_SUCCEEDED(odbc.SQLSetConnectAttr(dbc, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0)))
     result = fail(SQL_HANDLE_DBC, dbc, "SQLSetConnectOption");
   // A test of the set-up only: nothing stays allocated.
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  odbc.SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  odbc.SQLFreeHandle(SQL_HANDLE_ENV, env);
   return result;
 }

@@ -3,15 +3,13 @@
 // through the completed column list.
 #include "Database.h"
 #include "Odbc.h"
+#include "OdbcApi.h"
 #include "SqlParams.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
 #include "TWACMisc.h"
 #include "Utf16.h"
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <cstring>
 #include <string>
@@ -67,15 +65,15 @@ int StartQueryOn(ConnectionRecord* rec, QueryId* query, ColumnBinding* bindings,
     return 1;
   }
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, rec->connection, &stmt))) {
+  if (!SQL_SUCCEEDED(Odbc().SQLAllocHandle(SQL_HANDLE_STMT, rec->connection, &stmt))) {
     SetOdbcError(rec, SQL_HANDLE_DBC, rec->connection);
     return 0;
   }
   std::u16string text(sql);
-  if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                    static_cast<SQLINTEGER>(text.size())))) {
+  if (!SQL_SUCCEEDED(Odbc().SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                           static_cast<SQLINTEGER>(text.size())))) {
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    Odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return 0;
   }
   SQLUSMALLINT column = 0;
@@ -83,7 +81,8 @@ int StartQueryOn(ConnectionRecord* rec, QueryId* query, ColumnBinding* bindings,
     if (b->variableLength) continue;
     ++column;
     const SQLLEN bytes = b->cType == kCTypeWChar ? b->length * 2 : b->length;
-    if (!SQL_SUCCEEDED(SQLBindCol(stmt, column, b->cType, b->value, bytes, reinterpret_cast<SQLLEN*>(&b->fetchedLength)))) {
+    if (!SQL_SUCCEEDED(
+            Odbc().SQLBindCol(stmt, column, b->cType, b->value, bytes, reinterpret_cast<SQLLEN*>(&b->fetchedLength)))) {
       SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
       OdbcDropStatement(stmt);
       return 0;
@@ -231,7 +230,7 @@ int ReadOdbcVariable(ConnectionRecord* rec, SQLHSTMT stmt, SQLUSMALLINT column, 
   const size_t unit = wide ? sizeof(char16_t) : 1;
   char probe[2] = {};
   SQLLEN length = 0;
-  SQLRETURN rc = SQLGetData(stmt, column, b.cType, probe, 0, &length);
+  SQLRETURN rc = Odbc().SQLGetData(stmt, column, b.cType, probe, 0, &length);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) {
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
     return 0;
@@ -245,7 +244,8 @@ int ReadOdbcVariable(ConnectionRecord* rec, SQLHSTMT stmt, SQLUSMALLINT column, 
   if (units > 0 && units >= *b.capacity && !EnsureCapacity(b, units, unit))
     return FailFetch(rec, u"Out of memory reading a value.");
   void* buffer = *static_cast<void**>(b.value);
-  rc = SQLGetData(stmt, column, b.cType, buffer, static_cast<SQLLEN>(*b.capacity) * static_cast<SQLLEN>(unit), &length);
+  rc = Odbc().SQLGetData(stmt, column, b.cType, buffer, static_cast<SQLLEN>(*b.capacity) * static_cast<SQLLEN>(unit),
+                         &length);
   if (rc != SQL_SUCCESS) {
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
     return 0;
@@ -255,7 +255,7 @@ int ReadOdbcVariable(ConnectionRecord* rec, SQLHSTMT stmt, SQLUSMALLINT column, 
 }
 
 int FetchOdbc(ConnectionRecord* rec, SQLHSTMT stmt, ColumnBinding* bindings, int* gotRow) {
-  const SQLRETURN rc = SQLFetch(stmt);
+  const SQLRETURN rc = Odbc().SQLFetch(stmt);
   if (rc == SQL_NO_DATA) return 1;
   if (!SQL_SUCCEEDED(rc)) {
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
@@ -306,7 +306,8 @@ int EndQueryOn(ConnectionRecord* rec, QueryId query) {
     }
     return 1;
   }
-  if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_UNBIND)) || !SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, stmt))) {
+  if (!SQL_SUCCEEDED(Odbc().SQLFreeStmt(stmt, SQL_UNBIND)) ||
+      !SQL_SUCCEEDED(Odbc().SQLFreeHandle(SQL_HANDLE_STMT, stmt))) {
     SetOdbcError(rec, SQL_HANDLE_STMT, stmt);
     return 0;
   }

@@ -12,6 +12,10 @@ for file in "$bin"/Acrefield "$bin"/AFReminders "$bin"/AFInstall "$bin"/*.so; do
   if ldd "$file" | grep -q "not found"; then
     echo "$file: missing libraries:"; ldd "$file" | grep "not found"; status=1
   fi
+  # The ODBC driver manager is loaded when the first ODBC connection is made, not at start.
+  if ldd "$file" | grep -qE "libodbc|libltdl"; then
+    echo "$file: needs the ODBC driver manager to start:"; ldd "$file" | grep -E "libodbc|libltdl"; status=1
+  fi
 done
 for program in Acrefield AFReminders AFInstall; do
   if ! QT_QPA_PLATFORM=offscreen "$bin/$program" --version >/dev/null; then

@@ -232,6 +232,7 @@ inline std::u16string LastSql(DbHandle h) {
 inline std::u16string IntToU16(int v) { return QString::number(v).toStdU16String(); }
 
 inline std::u16string U(const QString& s) { return s.toStdU16String(); }
+inline QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 inline std::u16string TempDbPath(const char* name) { return U(QDir(TestHome()).filePath(QString::fromUtf8(name))); }
 

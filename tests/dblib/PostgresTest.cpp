@@ -12,8 +12,6 @@ using namespace dbtest;
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-
 // A table with a variable-length text, read through the driver in pieces.
 struct NoteRow {
   int32_t key;

@@ -16,8 +16,6 @@ using namespace dbtest;
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-
 int RunOn(DbHandle h, int op, int tableId, std::vector<ColumnBinding>& b, const std::vector<WhereCondition>& where,
           void* record, TableDescriptor* list = nullptr, QueryId* q = nullptr, int o1 = 0) {
   std::vector<WhereCondition> w = where;

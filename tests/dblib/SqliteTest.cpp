@@ -14,8 +14,6 @@ using namespace dbtest;
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-
 // Runs a statement given as text and returns the first text column of each row.
 std::vector<std::u16string> Rows(DbHandle h, const char16_t* sql) {
   std::vector<std::u16string> rows;
