@@ -5,6 +5,7 @@
 #include <functional>
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 #include "animals/ACFMClipboard.h"
@@ -38,8 +39,14 @@ class RowCompleter {
   // For whole records and for the rows of lists alike.
   template <typename Animal>
   void complete(Animal& animal) {
-    CopyToBuffer(specieName(animal.AFID_SPE), animal.SpecieNameCache, 51);
-    CopyToBuffer(breedName(animal.AFID_BRE), animal.BreedNameCache, 51);
+    if constexpr (std::is_same_v<Animal, ListedAnimal>) {
+      // Every row of the species shares its one name.
+      animal.SpecieNameCache = specieName(animal.AFID_SPE);
+      animal.BreedNameCache = breedName(animal.AFID_BRE);
+    } else {
+      CopyToBuffer(specieName(animal.AFID_SPE), animal.SpecieNameCache, 51);
+      CopyToBuffer(breedName(animal.AFID_BRE), animal.BreedNameCache, 51);
+    }
     if (animal.BornKey == 0 || animal.DiedKey == 0) {
       if (!datesRead_) {
         datesRead_ = ReadBirthAndDeathSortKeys(database_, &dates_) == 1;
@@ -179,7 +186,7 @@ std::vector<AnimalListRow*> SortedByName(const RowStore& store, const QCollator&
     if (row->kind != kAnimalRow) subRowTexts.push_back(SortableName(*row));
   size_t subRow = 0;
   for (AnimalListRow* row : rows) {
-    const QStringView key = row->kind == kAnimalRow ? QStringView(static_cast<const char16_t*>(row->animal.NAME))
+    const QStringView key = row->kind == kAnimalRow ? QStringView(row->animal.NAME)
                                                     : QStringView(subRowTexts[subRow++]);
     keys.emplace_back(key, row);
   }
@@ -259,7 +266,7 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
         row.kind = kAnimalIdRow;
         row.displayOrder = order;
         row.identifier = std::make_shared<const IdentifierRecord>(identifier);
-        CopyToBuffer(type, row.typeName, 51);
+        row.typeName = type;
       }
     }
   }
@@ -273,7 +280,7 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
       AnimalListRow& row = rows.add(animalRow);
       row.kind = kAnimalNameRow;
       row.altName = std::make_shared<const AltNameRecord>(name);
-      CopyToBuffer(completer.nameTypeName(name.AFID_NMT), row.typeName, 51);
+      row.typeName = completer.nameTypeName(name.AFID_NMT);
     }
   }
   return 1;
@@ -488,21 +495,21 @@ QString FormatAnimalColumn(const AnimalListRow& row, int column) {
         case kAnimalIdRow:
           if (!row.identifier) return {};
           if (row.displayOrder == kIdTypeFirst)
-            return QStringLiteral("[") + Utf16(row.typeName) + QStringLiteral("] ") + Utf16(row.identifier->IDVVALUE);
-          return Utf16(row.identifier->IDVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+            return QStringLiteral("[") + row.typeName + QStringLiteral("] ") + Utf16(row.identifier->IDVVALUE);
+          return Utf16(row.identifier->IDVVALUE) + QStringLiteral(" [") + row.typeName + QStringLiteral("]");
         case kAnimalNameRow:
           if (!row.altName) return {};
-          return Utf16(row.altName->NMVVALUE) + QStringLiteral(" [") + Utf16(row.typeName) + QStringLiteral("]");
+          return Utf16(row.altName->NMVVALUE) + QStringLiteral(" [") + row.typeName + QStringLiteral("]");
         default:
-          return (animal.FLAGS & kAnimalActive) ? Utf16(animal.NAME) : QString(kInactiveMark) + Utf16(animal.NAME);
+          return (animal.FLAGS & kAnimalActive) ? animal.NAME : QString(kInactiveMark) + animal.NAME;
       }
     case 1: return GenderText(animal);
-    case 2: return animal.AFID_SPE ? Utf16(animal.SpecieNameCache) : QString();
-    case 3: return animal.AFID_BRE ? Utf16(animal.BreedNameCache) : QString();
+    case 2: return animal.AFID_SPE ? animal.SpecieNameCache : QString();
+    case 3: return animal.AFID_BRE ? animal.BreedNameCache : QString();
     case 4: return (animal.FLAGS & kAnimalActive) ? Text(10111, u"Yes") : Text(10112, u"No");
     case kSortKeyColumn: return FormatDateSortKey(animal.BornKey, 1);
     case kDiedColumn: return FormatDateSortKey(animal.DiedKey, 1);
-    case 7: return Utf16(animal.USERREF);
+    case 7: return animal.USERREF;
     default: return {};
   }
 }
@@ -554,8 +561,8 @@ int AnimalListFind(const char16_t* text, const void* record) {
   if (!text || !record) return 0;
   const ListedAnimal& animal = static_cast<const AnimalListRow*>(record)->animal;
   const QString wanted = QString::fromUtf16(text).left(512).toUpper();
-  return Utf16(animal.NAME).left(512).toUpper().contains(wanted) ||
-                 Utf16(animal.USERREF).left(512).toUpper().contains(wanted)
+  return animal.NAME.left(512).toUpper().contains(wanted) ||
+                 animal.USERREF.left(512).toUpper().contains(wanted)
              ? 1
              : 0;
 }

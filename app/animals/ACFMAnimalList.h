@@ -33,7 +33,7 @@ struct AnimalListRow {
   // Only sub-rows hold these (shared by the copies of a row), so that an animal row stays small.
   std::shared_ptr<const IdentifierRecord> identifier;  // kind 18
   std::shared_ptr<const AltNameRecord> altName;        // kind 21
-  char16_t typeName[51] = {};
+  QString typeName;
   // The key of the identifier or name a sub-row shows; the animal's for an animal row.
   RecordId subKey() const;
 };

@@ -201,10 +201,10 @@ void OffspringDlg::build() {
 void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
   DialogLayout* layout = dialog->dialogLayout();
   const ListedAnimal& animal = entry.row.animal;
-  Edit(layout, OffspringDlg::kName)->setText(QString::fromUtf16(animal.NAME));
+  Edit(layout, OffspringDlg::kName)->setText(animal.NAME);
   Edit(layout, OffspringDlg::kSpecie)->setText(NameOf(database, animal.AFID_SPE, &ReadSpecie));
   Edit(layout, OffspringDlg::kBreed)->setText(NameOf(database, animal.AFID_BRE, &ReadBreed));
-  Edit(layout, OffspringDlg::kUserRef)->setText(QString::fromUtf16(animal.USERREF));
+  Edit(layout, OffspringDlg::kUserRef)->setText(animal.USERREF);
   layout->control<QCheckBox>(OffspringDlg::kActive)->setChecked((animal.FLAGS & kAnimalActive) || animal.AFID_ANI == 0);
   const int shown = animal.GENDER == kGenderMale     ? OffspringDlg::kMale
                     : animal.GENDER == kGenderFemale ? OffspringDlg::kFemale

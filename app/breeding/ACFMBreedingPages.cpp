@@ -70,7 +70,7 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const c
 }  // namespace
 
 QString BreedingAnimalText(const ListedAnimal& animal, int column, bool plainName) {
-  if (column == 0 && plainName) return Str(animal.NAME);
+  if (column == 0 && plainName) return animal.NAME;
   auto row = std::make_unique<AnimalListRow>();
   row->animal = animal;
   return FormatAnimalColumn(*row, column);

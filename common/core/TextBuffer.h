@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
+
 // Clears `capacity` characters of `buffer` and copies `text` into it, cut to
 // capacity - 1 characters. Returns 1 when the whole text fitted, else 0.
 int CopyToBuffer(const QString& text, char16_t* buffer, int capacity);
@@ -14,3 +17,9 @@ QString TrimmedText(char16_t mode, const QString& text);
 // The characters of `text` for a call that takes a UTF-16 text; valid while `text`
 // lives unchanged.
 inline const char16_t* Utf16Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// The text of a record's fixed-capacity field: up to its first 0, or the whole field.
+template <size_t N>
+QString FieldText(const char16_t (&field)[N]) {
+  return QString::fromUtf16(field, std::find(field, field + N, u'\0') - field);
+}

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -76,8 +77,8 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   listed.MODIFIED = animal.MODIFIED;
   listed.AFID_SPE = animal.AFID_SPE;
   listed.AFID_BRE = animal.AFID_BRE;
-  std::copy(std::begin(animal.NAME), std::end(animal.NAME), listed.NAME);
-  std::copy(std::begin(animal.USERREF), std::end(animal.USERREF), listed.USERREF);
+  listed.NAME = FieldText(animal.NAME);
+  listed.USERREF = FieldText(animal.USERREF);
   listed.GENDER = animal.GENDER;
   listed.FLAGS = animal.FLAGS;
   listed.AFID_MOTHER = animal.AFID_MOTHER;
@@ -86,8 +87,8 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   listed.GESTATION = animal.GESTATION;
   listed.HEAT = animal.HEAT;
   std::copy(std::begin(animal.TIMESTAMP), std::end(animal.TIMESTAMP), listed.TIMESTAMP);
-  std::copy(std::begin(animal.SpecieNameCache), std::end(animal.SpecieNameCache), listed.SpecieNameCache);
-  std::copy(std::begin(animal.BreedNameCache), std::end(animal.BreedNameCache), listed.BreedNameCache);
+  listed.SpecieNameCache = FieldText(animal.SpecieNameCache);
+  listed.BreedNameCache = FieldText(animal.BreedNameCache);
   listed.BornKey = animal.BornKey;
   listed.DiedKey = animal.DiedKey;
   return listed;
@@ -102,8 +103,8 @@ int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
   const int16_t animalKey = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbAnimals");
   const int16_t gender = ColumnOrdinal(JoinList, j, u"GENDER", u"dbAnimals");
 
-  // The category is not read, so that an animal of several categories comes once; the
-  // animal is read whole here rather than once more by its key.
+  // The category is not read; the animal is read whole here rather than once more by its
+  // key.
   ColumnBinding bindings[std::size(kAnimalColumns) + 2] = {};
   bindings[0].ordinal = linkAnimal;
   for (size_t i = 0; i < std::size(kAnimalColumns); ++i)
@@ -117,10 +118,14 @@ int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
 
   const bool ownerFilter = filter.owners && !filter.owners->farmOwners.empty();
   auto row = std::make_unique<CategoryAnimalJoinRecord>();
+  // An animal of several categories comes once per link: the first is kept. (A DISTINCT
+  // select would do it too, but has the database compare every row of a long list.)
+  std::unordered_set<RecordId> listed;
   return ForEachRow(
       database, JoinList, j, conditions.data(), bindings, row.get(),
       [&](CategoryAnimalJoinRecord& fetched) {
         AnimalRecord& animal = fetched.animal;
+        if (!listed.insert(animal.AFID_ANI).second) return;
         ++counts->total;
         if (filter.hideNotActive && !(animal.FLAGS & kAnimalActive)) return;
         if (ownerFilter && !filter.owners->keeps(animal.AFID_ANI)) return;
@@ -131,7 +136,7 @@ int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
         ++counts->shown;
         take(animal);
       },
-      kOpSelectDistinctCursor);
+      kOpSelectCursor);
 }
 
 int ReadAnimalIdentifiers(DbHandle database, RecordId animal, std::vector<IdentifierRecord>* identifiers) {

@@ -4,6 +4,8 @@
 // columns. UI-free; the list views and the clipboards build on it.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,15 +36,17 @@ int ReadOwnerLinks(DbHandle database, OwnerLinks* links);
 
 // What a list of animals keeps of each animal: what its cells, order, filters and
 // commands use, without the note (16 KB of the record) and the editor's working fields,
-// so that a list of thousands of animals stays small. Whatever needs the whole record
-// reads it by key.
+// so that a list of thousands of animals stays small: its texts take the room they need
+// (a name is rarely a tenth of the 255 characters the record holds), and the species and
+// breed names are shared by every row of a fill. Whatever needs the whole record reads it
+// by key.
 struct ListedAnimal {
   int32_t AFID_ANI = 0;
   int32_t MODIFIED = 0;
   int32_t AFID_SPE = 0;
   int32_t AFID_BRE = 0;
-  char16_t NAME[256] = {};
-  char16_t USERREF[256] = {};
+  QString NAME;
+  QString USERREF;
   int16_t GENDER = 0;
   int32_t FLAGS = 0;
   int32_t AFID_MOTHER = 0;
@@ -51,8 +55,8 @@ struct ListedAnimal {
   int32_t GESTATION = 0;
   int32_t HEAT = 0;
   char16_t TIMESTAMP[15] = {};
-  char16_t SpecieNameCache[51] = {};
-  char16_t BreedNameCache[51] = {};
+  QString SpecieNameCache;
+  QString BreedNameCache;
   int32_t BornKey = 0;  // birth date sort key; 0 = not worked out yet
   int32_t DiedKey = 0;  // death date sort key; 0 = not worked out yet
 };

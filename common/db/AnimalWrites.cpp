@@ -176,7 +176,7 @@ int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf
   bindings[1].ordinal = TableOrdinal(t, u"NAME");
   std::vector<RecordId> nameless;
   const int read = ForEachRow(database, TableList, t, {}, bindings, row.get(), [&](AnimalRecord& animal) {
-    if (QString::fromUtf16(animal.NAME).trimmed().isEmpty()) nameless.push_back(animal.AFID_ANI);
+    if (QStringView(animal.NAME).trimmed().isEmpty()) nameless.push_back(animal.AFID_ANI);
   });
   if (!read) {
     ReportDbError(nullptr, database, kModule, __LINE__);

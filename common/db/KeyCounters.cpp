@@ -3,7 +3,7 @@
 #include "db/Options.h"
 #include "db/Schema.h"
 
-#include <vector>
+#include <unordered_map>
 
 RecordId NewRecordId(DbHandle database, int tableId, int store) {
   TableDescriptor* table = FindDescriptor(TableList, tableId);
@@ -20,18 +20,13 @@ RecordId NewRecordId(DbHandle database, int tableId, int store) {
 }
 
 bool LoadKeyCounters(DbHandle database) {
-  std::vector<uint32_t> counters;
+  // Every counter in one read; a failed read changes none.
+  std::unordered_map<int32_t, int32_t> numbers;
+  if (ReadOptionNumbers(database, &numbers) != 1) return false;
   for (TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
     if (table->counterOptionKey == 0) continue;
-    OptionRecord option{};
-    option.OPTKEY = static_cast<int32_t>(table->counterOptionKey);
-    int found = 0;
-    if (ReadOption(database, option, &found) != 1) return false;
-    counters.push_back((found && option.LONGVALUE != 0) ? static_cast<uint32_t>(option.LONGVALUE) : 1);
-  }
-  auto next = counters.begin();
-  for (TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
-    if (table->counterOptionKey != 0) table->keyCounter = *next++;
+    const auto found = numbers.find(static_cast<int32_t>(table->counterOptionKey));
+    table->keyCounter = found != numbers.end() && found->second != 0 ? static_cast<uint32_t>(found->second) : 1;
   }
   return true;
 }

@@ -29,6 +29,16 @@ int ReadOption(DbHandle database, OptionRecord& record, int* found) {
   return result;
 }
 
+int ReadOptionNumbers(DbHandle database, std::unordered_map<int32_t, int32_t>* numbers) {
+  numbers->clear();
+  ColumnBinding bindings[3] = {};
+  bindings[0].ordinal = kOptKey;
+  bindings[1].ordinal = kLongValue;
+  OptionRecord row{};
+  return ForEachRow(database, TableList, kTableOptions, Conditions{}, bindings, &row,
+                    [&](const OptionRecord& option) { numbers->emplace(option.OPTKEY, option.LONGVALUE); });
+}
+
 int WriteOption(DbHandle database, OptionRecord& record) {
   OptionRecord stored{};
   if (!SelectOption(database, record.OPTKEY, stored)) return 0;

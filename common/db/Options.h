@@ -2,6 +2,8 @@
 // the tables and the per-farm settings of the egg, milking and finance modules.
 #pragma once
 
+#include <unordered_map>
+
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -27,6 +29,9 @@ inline constexpr char16_t kCurrentFormatVersion[] = u"0025";
 // record is left as it was and *found becomes 0. `found` may be null. Returns the
 // library's result; nothing is reported and nothing is trimmed.
 int ReadOption(DbHandle database, OptionRecord& record, int* found);
+// The number (LONGVALUE) of every option, by key (the first row of a key), in one read.
+// The library's result.
+int ReadOptionNumbers(DbHandle database, std::unordered_map<int32_t, int32_t>* numbers);
 
 // Stores the row of record.OPTKEY: an update of MODIFIED, TEXTVALUE and LONGVALUE when
 // it exists (MODIFIED 1), an insert otherwise (MODIFIED kNewRow). Returns the library's

@@ -35,4 +35,18 @@ TEST_F(KeyCounters, ACounterThatCannotBeReadFailsTheLoadAndKeepsEveryCounter) {
   EXPECT_EQ(animals->keyCounter, loaded);
 }
 
+TEST_F(KeyCounters, AMissingOrZeroCounterStartsAtOne) {
+  const TableDescriptor* animals = FindDescriptor(TableList, kTableAnimals);
+  const TableDescriptor* events = FindDescriptor(TableList, kTableEvents);
+  ASSERT_TRUE(animals && events);
+  Exec(QStringLiteral("DELETE FROM dbOptions WHERE OPTKEY = %1; UPDATE dbOptions SET LONGVALUE = 0 WHERE OPTKEY = %2")
+           .arg(animals->counterOptionKey)
+           .arg(events->counterOptionKey)
+           .toUtf8()
+           .constData());
+  ASSERT_TRUE(LoadKeyCounters(db_));
+  EXPECT_EQ(animals->keyCounter, 1u);
+  EXPECT_EQ(events->keyCounter, 1u);
+}
+
 }  // namespace

@@ -257,8 +257,8 @@ TEST_F(AnimalListTest, CellTextsOfEveryColumn) {
 
 TEST_F(AnimalListTest, FindLooksAtNameAndUserReferenceIgnoringCase) {
   AnimalListRow row;
-  SetText(row.animal.NAME, u"Daisy");
-  SetText(row.animal.USERREF, u"Barn 4");
+  row.animal.NAME = u"Daisy"_s;
+  row.animal.USERREF = u"Barn 4"_s;
   for (const auto& [text, found] :
        std::vector<std::pair<const char16_t*, int>>{{u"dai", 1}, {u"BARN", 1}, {u"sy B", 0}, {u"", 1}, {u"Clover", 0}})
     EXPECT_EQ(AnimalListFind(text, &row), found) << QString::fromUtf16(text).toStdString();

@@ -29,13 +29,13 @@ class SelectAnimalsTest : public AnimalEditingTest {
     QStringList names;
     for (int row = 0; row < list->records()->count(); ++row)
       if (!tickedOnly || list->records()->isChecked(row))
-        names << QString::fromUtf16(list->records()->recordAt<AnimalListRow>(row)->animal.NAME);
+        names << list->records()->recordAt<AnimalListRow>(row)->animal.NAME;
     return names;
   }
   static void Tick(SelectAnimalsDlg& dialog, const QString& name) {
     RecordListModel* rows = dialog.list()->records();
     for (int row = 0; row < rows->count(); ++row)
-      if (QString::fromUtf16(rows->recordAt<AnimalListRow>(row)->animal.NAME) == name)
+      if (rows->recordAt<AnimalListRow>(row)->animal.NAME == name)
         rows->setData(rows->index(row, 0), Qt::Checked, Qt::CheckStateRole);
   }
   static void ChooseCategory(SelectAnimalsDlg& dialog, const QString& name) {

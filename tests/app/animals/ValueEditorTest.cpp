@@ -55,7 +55,7 @@ class ValueEditorTest : public AnimalEditingTest {
   static QStringList Listed(EditValueDlg& dialog) {
     QStringList names;
     for (int row = 0; row < dialog.animals()->records()->count(); ++row)
-      names << QString::fromUtf16(dialog.animals()->records()->recordAt<AnimalListRow>(row)->animal.NAME);
+      names << dialog.animals()->records()->recordAt<AnimalListRow>(row)->animal.NAME;
     return names;
   }
   static void TypeValue(EditValueDlg& dialog, const QString& text) {

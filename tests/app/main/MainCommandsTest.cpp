@@ -89,7 +89,7 @@ class MainCommandsTest : public MainProgramTest {
   static void PutStrayAnimalRow(MainDlg& main) {
     AnimalListRow stray;
     stray.animal.AFID_ANI = 999;
-    CopyToBuffer(QStringLiteral("Stray"), stray.animal.NAME, 256);
+    stray.animal.NAME = QStringLiteral("Stray");
     InsertListItem(main.list(MainDlg::kAnimals), 0, stray);
   }
   static int RowNamed(RecordListView* list, const QString& name) {
