@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -291,9 +292,12 @@ void BuildMainMenu(QMenuBar* bar) {
         bar->addMenu(popup);
       continue;
     }
-    QAction* action = parent->addAction(text);
+    // Made whole before it joins its menu: each change of an added action is sent to the
+    // menu again.
+    auto* action = new QAction(text, parent);
     action->setData(entry->commandId);
     action->setCheckable(IsCheckable(entry->commandId));
+    parent->addAction(action);
   }
 }
 

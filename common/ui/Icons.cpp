@@ -1,6 +1,7 @@
 #include "ui/Icons.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QStyle>
 
 #include <array>
@@ -60,6 +61,69 @@ const BitmapIcon* FindBitmap(int bitmapId) {
   return nullptr;
 }
 
+// The icons read so far, one per row. Icons are made on the user-interface thread only.
+std::array<QIcon, std::size(kBitmapIcons)>& ReadIcons() {
+  static std::array<QIcon, std::size(kBitmapIcons)> read;
+  return read;
+}
+
+// Looking a name up in the theme reads the theme's folders and the icon then decodes
+// its pictures: once per row is enough.
+const QIcon& ReadIcon(size_t row) {
+  QIcon& icon = ReadIcons()[row];
+  if (icon.isNull()) {
+    const BitmapIcon& entry = kBitmapIcons[row];
+    const QString name = QString::fromLatin1(entry.themeName);
+    icon = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QApplication::style()->standardIcon(entry.fallback);
+  }
+  return icon;
+}
+
+// Stands in for a row's icon until a picture of it is wanted: many bitmap buttons start
+// hidden, and a window should not wait for pictures it does not show yet. Every question
+// goes to the real icon, read on first use. A row is never without a picture (the style
+// has every fallback), so the icon is not null without reading it.
+class DeferredBitmapIconEngine final : public QIconEngine {
+ public:
+  explicit DeferredBitmapIconEngine(size_t row) : row_(row) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    ReadIcon(row_).paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return ReadIcon(row_).actualSize(size, mode, state);
+  }
+  // The size asked for is in device pixels already.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return ReadIcon(row_).pixmap(size, 1.0, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    if (scale <= 1.0) return pixmap(size, mode, state);
+    return ReadIcon(row_).pixmap(size / scale, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return ReadIcon(row_).availableSizes(mode, state);
+  }
+  QString iconName() override { return ReadIcon(row_).name(); }
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("AcreBitmap"); }
+  QIconEngine* clone() const override { return new DeferredBitmapIconEngine(row_); }
+  void virtual_hook(int id, void* data) override {
+    switch (id) {
+      case IsNullHook: *static_cast<bool*>(data) = isNull(); break;
+      case ScaledPixmapHook: {
+        auto* argument = static_cast<ScaledPixmapArgument*>(data);
+        argument->pixmap = scaledPixmap(argument->size, argument->mode, argument->state, argument->scale);
+        break;
+      }
+      default: QIconEngine::virtual_hook(id, data); break;
+    }
+  }
+
+ private:
+  size_t row_;
+};
+
 }  // namespace
 
 QString ThemeNameForBitmap(int bitmapId) {
@@ -70,13 +134,15 @@ QString ThemeNameForBitmap(int bitmapId) {
 QIcon IconForBitmap(int bitmapId) {
   const BitmapIcon* entry = FindBitmap(bitmapId);
   if (!entry) return {};
-  // Looking a name up in the theme reads the theme's folders: once per picture is
-  // enough. Icons are made on the user-interface thread only.
-  static std::array<QIcon, std::size(kBitmapIcons)> made;
-  QIcon& icon = made[static_cast<size_t>(entry - kBitmapIcons)];
-  if (icon.isNull()) {
-    const QString name = QString::fromLatin1(entry->themeName);
-    icon = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QApplication::style()->standardIcon(entry->fallback);
-  }
-  return icon;
+  // One icon per row, so every button of a picture shares it (and the pixmaps its
+  // engine keeps).
+  static std::array<QIcon, std::size(kBitmapIcons)> deferred;
+  const auto row = static_cast<size_t>(entry - kBitmapIcons);
+  if (deferred[row].isNull()) deferred[row] = QIcon(new DeferredBitmapIconEngine(row));
+  return deferred[row];
+}
+
+bool BitmapIconRead(int bitmapId) {
+  const BitmapIcon* entry = FindBitmap(bitmapId);
+  return entry && !ReadIcons()[static_cast<size_t>(entry - kBitmapIcons)].isNull();
 }

@@ -23,7 +23,9 @@ enum BitmapId : int {
 };
 
 // The icon of a bitmap number (normal or pressed number of a pair); a null icon for an
-// unknown number.
+// unknown number. Its pictures are read when it is first painted or asked for a pixmap.
 QIcon IconForBitmap(int bitmapId);
+// Whether the pictures of the number's icon were read yet (for tests).
+bool BitmapIconRead(int bitmapId);
 // The freedesktop theme name the number maps to, empty when unknown (for tests).
 QString ThemeNameForBitmap(int bitmapId);

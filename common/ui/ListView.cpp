@@ -85,7 +85,10 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
 }
 
 void RecordListView::updateHorizontalScrollBar() {
-  setHorizontalScrollBarPolicy(model_->rowCount() > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Setting a policy lays the shown list's scroll bars out again even when it does not
+  // change, and every fill passes here.
+  const Qt::ScrollBarPolicy policy = model_->rowCount() > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
   if (model_->rowCount() == 0) horizontalScrollBar()->setValue(0);
 }
 
