@@ -3,7 +3,9 @@
 
 #include "TWACODBC.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QString>
 
 #include <cstddef>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
 
 namespace dbtest {
 
@@ -235,6 +239,23 @@ inline std::u16string U(const QString& s) { return s.toStdU16String(); }
 inline QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 inline std::u16string TempDbPath(const char* name) { return U(QDir(TestHome()).filePath(QString::fromUtf8(name))); }
+
+// Runs the test `testName` of this program again in a child that finds libraries in
+// `folder` first and whose variable `probe` is `kind`, and expects it to pass there.
+inline void ExpectPassesWithLibrariesFrom(const QString& folder, const char* probe, const char* kind,
+                                          const char* testName) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(probe, kind);
+  env.insert("LD_LIBRARY_PATH", folder);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QByteArray output = child.readAll();
+  EXPECT_EQ(child.exitCode(), 0) << kind << "\n" << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
 
 // A SQLite handle with a new database holding the test tables, opened.
 class SqliteDb {

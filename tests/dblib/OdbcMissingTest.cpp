@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdlib>
 #include <cstring>
@@ -65,17 +64,7 @@ TEST(OdbcMissing, ConnectFailsWithTheReason) {
       ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
       standIn.write(c.content);
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kProbe, c.kind);
-    env.insert("LD_LIBRARY_PATH", folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OdbcMissing.ConnectFailsWithTheReason"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << c.kind << "\n" << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ExpectPassesWithLibrariesFrom(folder, kProbe, c.kind, "OdbcMissing.ConnectFailsWithTheReason");
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +51,6 @@ TEST(SqliteMissing, GivesErrorEight) {
     const char* kind;
     QByteArray content;  // empty: a copy of a shared library without the engine
   };
-  const QString self = QCoreApplication::applicationFilePath();
   QFile other(QCoreApplication::applicationDirPath() + "/libTWACMisc.so");
   ASSERT_TRUE(other.open(QIODevice::ReadOnly));
   const Case cases[] = {{"unloadable", "this is not a shared library"}, {"missing-functions", other.readAll()}};
@@ -63,17 +61,7 @@ TEST(SqliteMissing, GivesErrorEight) {
     ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
     standIn.write(c.content);
     standIn.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kProbe, c.kind);
-    env.insert("LD_LIBRARY_PATH", folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(self, {"--gtest_filter=SqliteMissing.GivesErrorEight"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << c.kind << "\n" << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ExpectPassesWithLibrariesFrom(folder, kProbe, c.kind, "SqliteMissing.GivesErrorEight");
   }
 }
 
