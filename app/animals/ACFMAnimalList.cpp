@@ -5,7 +5,6 @@
 #include <functional>
 #include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <unordered_map>
 
 #include "animals/ACFMClipboard.h"
@@ -36,17 +35,10 @@ class RowCompleter {
  public:
   explicit RowCompleter(DbHandle database) : database_(database) {}
 
-  // For whole records and for the rows of lists alike.
-  template <typename Animal>
-  void complete(Animal& animal) {
-    if constexpr (std::is_same_v<Animal, ListedAnimal>) {
-      // Every row of the species shares its one name.
-      animal.SpecieNameCache = specieName(animal.AFID_SPE);
-      animal.BreedNameCache = breedName(animal.AFID_BRE);
-    } else {
-      CopyToBuffer(specieName(animal.AFID_SPE), animal.SpecieNameCache, 51);
-      CopyToBuffer(breedName(animal.AFID_BRE), animal.BreedNameCache, 51);
-    }
+  void complete(ListedAnimal& animal) {
+    // Every row of the species shares its one name.
+    animal.SpecieNameCache = specieName(animal.AFID_SPE);
+    animal.BreedNameCache = breedName(animal.AFID_BRE);
     if (animal.BornKey == 0 || animal.DiedKey == 0) {
       if (!datesRead_) {
         datesRead_ = ReadBirthAndDeathSortKeys(database_, &dates_) == 1;
@@ -380,7 +372,7 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
   AnimalsTotal = 0;
   AnimalsShown = 0;
   StartFill(list, sortSlot);
-  if (!readAhead || readAhead->database != database || !(readAhead->asked == RowsOf(request))) {
+  if (!readAhead || readAhead->database != database || readAhead->asked != RowsOf(request)) {
     auto read = std::make_shared<AnimalRowsRead>();
     ReadSortedRows(database, request, ListCollator(), *read,
                    [&](int line) { ReportDbError(window, database, kModule, line); });
