@@ -165,9 +165,10 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path) {
   return db;
 }
 
-const std::string& StatementUtf8(std::u16string_view sql) {
-  thread_local std::string utf8;
-  utf8.clear();
+std::string StatementUtf8(std::u16string_view sql) {
+  // Not a per-thread buffer: the first use of one in a thread takes the program loader's
+  // lock, which another thread loading plug-ins can hold for milliseconds.
+  std::string utf8;
   utf16::AppendUtf8(sql, utf8);
   return utf8;
 }

@@ -84,9 +84,8 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path);
 // DbErrorCode).
 void SetSqliteError(ConnectionRecord* rec, sqlite3* db);
 
-// The UTF-8 text of a statement, in a buffer that the calling thread reuses (valid until
-// its next call).
-const std::string& StatementUtf8(std::u16string_view sql);
+// The UTF-8 text of a statement.
+std::string StatementUtf8(std::u16string_view sql);
 
 // Runs exactly one statement (UTF-16 text) through prepare and step; anything after the
 // first statement is refused before it runs. Records the error and returns 0 on failure.

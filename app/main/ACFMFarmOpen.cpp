@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -181,8 +182,14 @@ void MarkOpened(DbHandle handle) {
 
 qint64 LastWriteTime(const QFileInfo& file) { return file.lastModified().toMSecsSinceEpoch(); }
 
+// "*.INI" in any case, as folder listings match it. Checked by hand rather than by a name
+// filter: the start-up worker runs this, and a thread's first pattern match takes the
+// program loader's lock, which the user-interface thread holds while it loads plug-ins.
+bool IsIniFileName(const QString& name) { return name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive); }
+
 bool HasIniFile(const QString& folder) {
-  return !QDir(folder).entryList({QStringLiteral("*.INI")}, QDir::Files | QDir::Hidden).isEmpty();
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  return std::any_of(names.begin(), names.end(), IsIniFileName);
 }
 
 // Language files live beside the program and are read there; they are never copied.
@@ -259,6 +266,14 @@ int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* ha
 }
 
 void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened) {
+  // The first handle loads the database engine, which takes the program loader's lock.
+  // The user-interface thread holds that lock for long stretches while it loads the
+  // picture plug-ins for the window it builds meanwhile: loaded first, the engine is
+  // usually in before them.
+  DbHandle engine = 0;
+  fnODBCGetHandle(&engine, 0);
+  fnODBCReleaseHandle(engine);
+
   char16_t programFolder[1024] = {};
   fnGetExePath(programFolder, 1024);
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
@@ -282,9 +297,9 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
 
 void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder) {
   if (!HasIniFile(destinationFolder)) ClearRegistrySubkey(0, kNewIniLastDate);
-  const QFileInfoList files = QDir(programFolder).entryInfoList({QStringLiteral("*.INI")}, QDir::Files | QDir::Hidden);
+  const QFileInfoList files = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& file : files) {
-    if (IsLanguageFile(file.fileName())) continue;
+    if (!IsIniFileName(file.fileName()) || IsLanguageFile(file.fileName())) continue;
     const std::u16string valueName = file.fileName().toStdU16String();
     qint64 stored = 0;
     ReadRegistryBinary8(0, ProductKeyPath, &stored, kNewIniLastDate, valueName.c_str());

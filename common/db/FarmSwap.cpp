@@ -9,11 +9,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -145,8 +145,39 @@ bool TryLockFile(const QString& path, int* fd) {
   return false;
 }
 
+// The names below are checked by hand, not by patterns: the start-up worker runs these
+// checks, and a thread's first pattern match takes the program loader's lock, which the
+// user-interface thread holds for milliseconds while it loads the picture plug-ins.
+
+// The six letters or digits that make a temporary name unique.
+bool IsUniquePart(QStringView text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](QChar c) {
+           return c.unicode() < 128 && c.isLetterOrNumber();
+         });
+}
+
+// ".backup-XXXXXX" and ".restore-XXXXXX": the scratch folders of backups and restores.
+bool IsScratchFolderName(QStringView name) {
+  for (QLatin1StringView prefix : {QLatin1StringView(".backup-"), QLatin1StringView(".restore-")})
+    if (name.startsWith(prefix)) return IsUniquePart(name.sliced(prefix.size()));
+  return false;
+}
+
+// "<archive>.bdb.XXXXXX": the archive writer's temporary copy.
+bool IsHalfWrittenArchiveName(QStringView name) {
+  constexpr QLatin1StringView kSuffix(".bdb.");
+  return name.size() > kSuffix.size() + 6 && IsUniquePart(name.last(6)) && name.chopped(6).endsWith(kSuffix);
+}
+
+// ".<farm>.restoring", the suffix in any case as folder listings match it.
 QStringList Markers() {
-  return QDir(DatabasesFolder()).entryList({QStringLiteral(".*.restoring")}, QDir::Files | QDir::Hidden);
+  constexpr QLatin1StringView kSuffix(".restoring");
+  QStringList markers = QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden);
+  markers.removeIf([&](const QString& name) {
+    return name.size() <= kSuffix.size() || !name.startsWith(QLatin1Char('.')) ||
+           !name.endsWith(kSuffix, Qt::CaseInsensitive);
+  });
+  return markers;
 }
 
 }  // namespace
@@ -185,11 +216,10 @@ void RemoveAbandonedScratch() {
     FarmSwapPlan plan;
     if (ReadPlan(DatabasesFolder() + name, &plan)) needed.insert(QFileInfo(plan.scratchFolder).fileName());
   }
-  static const QRegularExpression kScratchName(QStringLiteral("^\\.(backup|restore)-[A-Za-z0-9]{6}$"));
   bool backupRunning = false;
   const QDir temp(TempFolder());
   for (const QString& name : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-    if (!kScratchName.match(name).hasMatch()) continue;
+    if (!IsScratchFolderName(name)) continue;
     int lock = -1;
     if (!TryLockFile(temp.filePath(name) + QLatin1String(kOwnerFile), &lock)) {
       backupRunning = backupRunning || name.startsWith(QStringLiteral(".backup-"));
@@ -200,10 +230,9 @@ void RemoveAbandonedScratch() {
   }
   // The archive writer's temporary copy "<archive>.XXXXXX" of a backup that never ended.
   if (backupRunning) return;
-  static const QRegularExpression kHalfArchive(QStringLiteral("^.+\\.bdb\\.[A-Za-z0-9]{6}$"));
   const QDir backups(BackupsFolder());
   for (const QString& name : backups.entryList(QDir::Files | QDir::Hidden)) {
-    if (kHalfArchive.match(name).hasMatch()) QFile::remove(backups.filePath(name));
+    if (IsHalfWrittenArchiveName(name)) QFile::remove(backups.filePath(name));
   }
 }
 

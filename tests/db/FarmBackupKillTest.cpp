@@ -158,11 +158,18 @@ TEST_F(FarmBackupKillTest, TheCleanUpLeavesARunningJobsScratchAlone) {
   ASSERT_TRUE(half.open(QIODevice::WriteOnly));
   half.close();
   // Files that only look alike are not the program's scratch.
-  QDir().mkpath(app_ + QStringLiteral("Temp/backup-notes"));
+  const QStringList lookAlikes = {QStringLiteral("Temp/backup-notes"), QStringLiteral("Temp/.backup-Ab12C"),
+                                  QStringLiteral("Temp/.restore-Ab12Cd7"), QStringLiteral("Temp/.restore-Ab_2Cd"),
+                                  QStringLiteral("Temp/.Backup-Ab12Cd")};
+  for (const QString& folder : lookAlikes) QDir().mkpath(app_ + folder);
+  QFile lookAlikeArchive(app_ + QStringLiteral("Backups/.bdb.Ab12Cd"));
+  ASSERT_TRUE(lookAlikeArchive.open(QIODevice::WriteOnly));
+  lookAlikeArchive.close();
   RemoveAbandonedScratch();
   EXPECT_TRUE(QFileInfo(running.path()).isDir());
   EXPECT_TRUE(half.exists());
-  EXPECT_TRUE(QFileInfo(app_ + QStringLiteral("Temp/backup-notes")).isDir());
+  for (const QString& folder : lookAlikes) EXPECT_TRUE(QFileInfo(app_ + folder).isDir()) << folder.toStdString();
+  EXPECT_TRUE(lookAlikeArchive.exists());
 }
 
 }  // namespace
