@@ -113,9 +113,9 @@ bool IsAskedRow(const AnimalListRow& row, const AnimalListRequest& request) {
       if (bySubKey && request.selectKind == kAnimalRow) return row.animal.AFID_ANI == request.selectSubKey;
       return request.selectAnimal != 0 && row.animal.AFID_ANI == request.selectAnimal;
     case kAnimalIdRow:
-      return bySubKey && request.selectKind == kAnimalIdRow && row.identifier && row.identifier->AFID_IDV == request.selectSubKey;
+      return bySubKey && request.selectKind == kAnimalIdRow && row.sub && row.sub->key == request.selectSubKey;
     case kAnimalNameRow:
-      return bySubKey && request.selectKind == kAnimalNameRow && row.altName && row.altName->AFID_NMV == request.selectSubKey;
+      return bySubKey && request.selectKind == kAnimalNameRow && row.sub && row.sub->key == request.selectSubKey;
     default: return false;
   }
 }
@@ -250,15 +250,15 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
       return 0;
     }
     for (const IdentifierRecord& identifier : identifiers) {
-      const QString type = completer.idTypeName(identifier.AFID_IDT);
+      const auto shown = std::make_shared<const AnimalSubRow>(
+          AnimalSubRow{identifier.AFID_IDV, Utf16(identifier.IDVVALUE), completer.idTypeName(identifier.AFID_IDT)});
       for (uint16_t order : {kIdValueFirst, kIdTypeFirst}) {
         if ((order == kIdValueFirst && !request.idsValueFirst) || (order == kIdTypeFirst && !request.idsTypeFirst))
           continue;
         AnimalListRow& row = rows.add(animalRow);
         row.kind = kAnimalIdRow;
         row.displayOrder = order;
-        row.identifier = std::make_shared<const IdentifierRecord>(identifier);
-        row.typeName = type;
+        row.sub = shown;
       }
     }
   }
@@ -271,8 +271,8 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
     for (const AltNameRecord& name : names) {
       AnimalListRow& row = rows.add(animalRow);
       row.kind = kAnimalNameRow;
-      row.altName = std::make_shared<const AltNameRecord>(name);
-      row.typeName = completer.nameTypeName(name.AFID_NMT);
+      row.sub = std::make_shared<const AnimalSubRow>(
+          AnimalSubRow{name.AFID_NMV, Utf16(name.NMVVALUE), completer.nameTypeName(name.AFID_NMT)});
     }
   }
   return 1;
@@ -299,8 +299,8 @@ void ShowSelectItemMessage(QWidget* window) {
 
 RecordId AnimalListRow::subKey() const {
   switch (kind) {
-    case kAnimalIdRow: return identifier ? identifier->AFID_IDV : 0;
-    case kAnimalNameRow: return altName ? altName->AFID_NMV : 0;
+    case kAnimalIdRow:
+    case kAnimalNameRow: return sub ? sub->key : 0;
     default: return animal.AFID_ANI;
   }
 }
@@ -485,13 +485,13 @@ QString FormatAnimalColumn(const AnimalListRow& row, int column) {
     case 0:
       switch (row.kind) {
         case kAnimalIdRow:
-          if (!row.identifier) return {};
+          if (!row.sub) return {};
           if (row.displayOrder == kIdTypeFirst)
-            return QStringLiteral("[") + row.typeName + QStringLiteral("] ") + Utf16(row.identifier->IDVVALUE);
-          return Utf16(row.identifier->IDVVALUE) + QStringLiteral(" [") + row.typeName + QStringLiteral("]");
+            return QStringLiteral("[") + row.sub->typeName + QStringLiteral("] ") + row.sub->value;
+          return row.sub->value + QStringLiteral(" [") + row.sub->typeName + QStringLiteral("]");
         case kAnimalNameRow:
-          if (!row.altName) return {};
-          return Utf16(row.altName->NMVVALUE) + QStringLiteral(" [") + row.typeName + QStringLiteral("]");
+          if (!row.sub) return {};
+          return row.sub->value + QStringLiteral(" [") + row.sub->typeName + QStringLiteral("]");
         default:
           return (animal.FLAGS & kAnimalActive) ? animal.NAME : QString(kInactiveMark) + animal.NAME;
       }

@@ -24,16 +24,22 @@ enum : int16_t { kAnimalRow = 4, kAnimalIdRow = 18, kAnimalNameRow = 21 };
 // Identifier rows: the value first or the type first.
 enum : uint16_t { kIdValueFirst = 1, kIdTypeFirst = 2 };
 
+// What an identifier or alternate-name row shows besides its animal.
+struct AnimalSubRow {
+  RecordId key = 0;  // the identifier's or the name's
+  QString value;
+  QString typeName;
+};
+
 // The record of every animal list row: the animal as lists keep it, and for an
 // identifier or alternate-name row the value it shows with its type's name.
 struct AnimalListRow {
   int16_t kind = kAnimalRow;
-  ListedAnimal animal;
   uint16_t displayOrder = 0;
-  // Only sub-rows hold these (shared by the copies of a row), so that an animal row stays small.
-  std::shared_ptr<const IdentifierRecord> identifier;  // kind 18
-  std::shared_ptr<const AltNameRecord> altName;        // kind 21
-  QString typeName;
+  ListedAnimal animal;
+  // Only sub-rows have one (shared by the copies of a row): an animal row stays small, as
+  // a long list keeps thousands.
+  std::shared_ptr<const AnimalSubRow> sub;
   // The key of the identifier or name a sub-row shows; the animal's for an animal row.
   RecordId subKey() const;
 };

@@ -23,6 +23,28 @@ constexpr const char16_t* kAnimalColumns[] = {u"AFID_ANI", u"MODIFIED", u"AFID_S
                                               u"USERREF",  u"GENDER",   u"AFID_MOTHER", u"AFID_FATHER", u"AFID_BRX",
                                               u"FLAGS",    u"GESTATION", u"HEAT",        u"TIMESTAMP"};
 
+// The keys met so far in one read. Keys are handed out from a counter, so most lie in a
+// small range: those are kept in a bit per key (a list of 10,000 animals needs 1.3 KB
+// instead of a node and a bucket per animal); any other key in a set.
+class SeenKeys {
+ public:
+  // Whether `key` is new; it counts as met from now on.
+  bool insert(RecordId key) {
+    if (key < 0 || key >= kDenseKeys) return others_.insert(key).second;
+    const size_t word = static_cast<size_t>(key) / 64;
+    const uint64_t bit = uint64_t(1) << (key % 64);
+    if (word >= dense_.size()) dense_.resize(std::max(word + 1, dense_.size() * 2));
+    if (dense_[word] & bit) return false;
+    dense_[word] |= bit;
+    return true;
+  }
+
+ private:
+  static constexpr RecordId kDenseKeys = RecordId(1) << 22;  // at most 512 KB of bits
+  std::vector<uint64_t> dense_;
+  std::unordered_set<RecordId> others_;
+};
+
 // A condition list built at run time, with its end entry.
 class ConditionList {
  public:
@@ -120,12 +142,12 @@ int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
   auto row = std::make_unique<CategoryAnimalJoinRecord>();
   // An animal of several categories comes once per link: the first is kept. (A DISTINCT
   // select would do it too, but has the database compare every row of a long list.)
-  std::unordered_set<RecordId> listed;
+  SeenKeys listed;
   return ForEachRow(
       database, JoinList, j, conditions.data(), bindings, row.get(),
       [&](CategoryAnimalJoinRecord& fetched) {
         AnimalRecord& animal = fetched.animal;
-        if (!listed.insert(animal.AFID_ANI).second) return;
+        if (!listed.insert(animal.AFID_ANI)) return;
         ++counts->total;
         if (filter.hideNotActive && !(animal.FLAGS & kAnimalActive)) return;
         if (ownerFilter && !filter.owners->keeps(animal.AFID_ANI)) return;

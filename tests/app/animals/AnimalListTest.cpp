@@ -93,6 +93,25 @@ TEST_F(AnimalListTest, ListsAnimalsThroughTheirCategoryLinksOnceEachSortedByName
   EXPECT_EQ(Selected()->animal.AFID_ANI, clover);
 }
 
+TEST_F(AnimalListTest, AnAnimalOfAnyKeyIsListedOnceHoweverManyCategoriesHoldIt) {
+  const RecordId flock = AddCategory(u"Flock");
+  const RecordId pen = AddCategory(u"Pen");
+  // Small keys, keys around the end of the small range, a key far beyond it.
+  const std::vector<std::pair<RecordId, const char16_t*>> animals = {
+      {3, u"Ann"}, {64, u"Bea"}, {(1 << 22) - 1, u"Cid"}, {1 << 22, u"Dot"}, {2000000000, u"Eve"}};
+  for (const auto& [key, name] : animals) {
+    const RecordId animal = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
+      a.AFID_ANI = key;
+      SetText(a.NAME, name);
+      a.FLAGS = kAnimalActive;
+    });
+    for (RecordId category : {herd_, flock, pen}) LinkCategory(animal, category);
+  }
+  EXPECT_EQ(Fill({}), 1);
+  EXPECT_EQ(Names(), (std::vector<QString>{u"Ann"_s, u"Bea"_s, u"Cid"_s, u"Dot"_s, u"Eve"_s}));
+  EXPECT_EQ(AnimalsTotal, 5);
+}
+
 TEST_F(AnimalListTest, HideOptionsDropInactiveAndUnownedAnimalsWhileTheFarmHasOwners) {
   const RecordId owned = AddListed({.name = u"Owned", .flags = kAnimalActive});
   const RecordId foreign = AddListed({.name = u"Foreign", .flags = kAnimalActive});
