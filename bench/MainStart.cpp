@@ -4,12 +4,8 @@
 // after the other; the ratio is program / plain. The farm and the settings live in a
 // temporary home. Goal: at most 1.3 times the plain program.
 //
-// The program runs here as a child of this benchmark: the same start-up code as the
-// program's main, watched by an event filter that ends the process at the first paint of
-// the main window after its lists were filled.
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
-
+// The program is bench_MainStartProgram: the program's main, watched by an event filter
+// that ends the process at the first paint of the main window after its lists were filled.
 #include "core/AppInfo.h"
 #include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
@@ -22,7 +18,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -34,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -46,7 +41,6 @@ extern char** environ;
 namespace {
 
 constexpr int kAnimals = 10000;
-constexpr char kChildFlag[] = "--run-program";
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -114,44 +108,6 @@ bool PrepareHome() {
   return CreateBenchFarm(appFolder);
 }
 
-// Ends the process at the first paint of the main window once its lists are filled.
-class FirstFilledPaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      if (auto* main = qobject_cast<MainDlg*>(watched); main && !watching_) {
-        watching_ = true;
-        QObject::connect(main, &MainDlg::mainListsFilled, main, [this, main] {
-          filled_ = true;
-          main->update();
-        });
-      }
-    } else if (event->type() == QEvent::Paint && filled_ && watched->isWidgetType()) {
-      if (qobject_cast<MainDlg*>(static_cast<QWidget*>(watched)->window())) {
-        // After this paint pass has reached the screen.
-        QMetaObject::invokeMethod(
-            qApp, [] { std::_Exit(CurrentDatabase != 0 ? 0 : 3); }, Qt::QueuedConnection);
-        filled_ = false;
-      }
-    }
-    return false;
-  }
-
- private:
-  bool watching_ = false;
-  bool filled_ = false;
-};
-
-// The program's main with the watcher.
-int RunProgram(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(ProgramName());
-  FirstFilledPaint watcher;
-  app.installEventFilter(&watcher);
-  AcrefieldMain();
-  return 2;  // ended without a painted, filled window
-}
-
 // Seconds from starting `argv` to its end; negative when it failed.
 double RunProcess(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -170,13 +126,13 @@ double RunProcess(const std::vector<std::string>& args) {
   return seconds;
 }
 
-std::string g_self;
+std::string g_program;
 std::string g_plain;
 
 void ProgramAgainstPlainQt(benchmark::State& state) {
   std::vector<double> program, plain, ratios;
   for (auto _ : state) {
-    const double a = RunProcess({g_self, kChildFlag});
+    const double a = RunProcess({g_program});
     const double b = RunProcess({g_plain});
     if (a < 0 || b < 0) {
       state.SkipWithError("a program did not reach its painted window");
@@ -199,14 +155,13 @@ void ProgramAgainstPlainQt(benchmark::State& state) {
 BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) return RunProgram(argc, argv);
   QTemporaryDir home;
   for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
     ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   {
     QCoreApplication app(argc, argv);
-    g_self = QCoreApplication::applicationFilePath().toStdString();
+    g_program = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MainStartProgram")).toStdString();
     g_plain = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_PlainWidgetsWindow")).toStdString();
     if (!PrepareHome()) {
       std::fprintf(stderr, "the bench farm could not be made\n");
