@@ -1,7 +1,8 @@
 #include "ui/Icons.h"
 
+#include "ui/DeferredIcon.h"
+
 #include <QApplication>
-#include <QIconEngine>
 #include <QStyle>
 
 #include <array>
@@ -79,51 +80,6 @@ const QIcon& ReadIcon(size_t row) {
   return icon;
 }
 
-// Stands in for a row's icon until a picture of it is wanted: many bitmap buttons start
-// hidden, and a window should not wait for pictures it does not show yet. Every question
-// goes to the real icon, read on first use. A row is never without a picture (the style
-// has every fallback), so the icon is not null without reading it.
-class DeferredBitmapIconEngine final : public QIconEngine {
- public:
-  explicit DeferredBitmapIconEngine(size_t row) : row_(row) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    ReadIcon(row_).paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return ReadIcon(row_).actualSize(size, mode, state);
-  }
-  // The size asked for is in device pixels already.
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return ReadIcon(row_).pixmap(size, 1.0, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    if (scale <= 1.0) return pixmap(size, mode, state);
-    return ReadIcon(row_).pixmap(size / scale, scale, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return ReadIcon(row_).availableSizes(mode, state);
-  }
-  QString iconName() override { return ReadIcon(row_).name(); }
-  bool isNull() override { return false; }
-  QString key() const override { return QStringLiteral("AcreBitmap"); }
-  QIconEngine* clone() const override { return new DeferredBitmapIconEngine(row_); }
-  void virtual_hook(int id, void* data) override {
-    switch (id) {
-      case IsNullHook: *static_cast<bool*>(data) = isNull(); break;
-      case ScaledPixmapHook: {
-        auto* argument = static_cast<ScaledPixmapArgument*>(data);
-        argument->pixmap = scaledPixmap(argument->size, argument->mode, argument->state, argument->scale);
-        break;
-      }
-      default: QIconEngine::virtual_hook(id, data); break;
-    }
-  }
-
- private:
-  size_t row_;
-};
-
 }  // namespace
 
 QString ThemeNameForBitmap(int bitmapId) {
@@ -136,9 +92,11 @@ QIcon IconForBitmap(int bitmapId) {
   if (!entry) return {};
   // One icon per row, so every button of a picture shares it (and the pixmaps its
   // engine keeps).
+  // Many bitmap buttons start hidden: a row's pictures are read when first wanted. A row
+  // is never without a picture (the style has every fallback).
   static std::array<QIcon, std::size(kBitmapIcons)> deferred;
   const auto row = static_cast<size_t>(entry - kBitmapIcons);
-  if (deferred[row].isNull()) deferred[row] = QIcon(new DeferredBitmapIconEngine(row));
+  if (deferred[row].isNull()) deferred[row] = DeferredIcon([row] { return ReadIcon(row); });
   return deferred[row];
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ProgramIcon.h"
 
+#include "ui/DeferredIcon.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -21,4 +23,5 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-void SetProgramIcon() { QApplication::setWindowIcon(ProgramIcon()); }
+// Drawn when a window first wants it: drawing every size is milliseconds of a start.
+void SetProgramIcon() { QApplication::setWindowIcon(DeferredIcon(ProgramIcon)); }

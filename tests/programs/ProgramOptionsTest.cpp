@@ -89,7 +89,10 @@ TEST(ProgramIconTest, TheIconIsDrawnAtEverySizeAndGivenToTheWindows) {
     EXPECT_GT(qAlpha(image.pixel(size / 2, size * 3 / 4)), 200) << size;
   }
   SetProgramIcon();
-  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  const QIcon windowIcon = QApplication::windowIcon();
+  ASSERT_FALSE(windowIcon.isNull());
+  EXPECT_EQ(windowIcon.availableSizes(), icon.availableSizes());
+  EXPECT_EQ(windowIcon.pixmap(48, 48).toImage(), icon.pixmap(48, 48).toImage());
 }
 
 TEST(DesktopEntryTest, EachEntryStartsAProgramWithTheProjectIcon) {

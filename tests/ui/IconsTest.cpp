@@ -1,3 +1,4 @@
+#include "ui/DeferredIcon.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 
@@ -131,4 +132,20 @@ TEST(Icons, EveryKnownBitmapHasAPictureAndAnUnknownOneNone) {
     EXPECT_TRUE(BitmapIconRead(bitmap)) << bitmap;
   }
   EXPECT_GT(known, 30);
+}
+
+TEST(DeferredIconTest, MadeOnceOnTheFirstQuestionToAnyCopy) {
+  int made = 0;
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  const QIcon icon = DeferredIcon([&] {
+    ++made;
+    return QIcon(red);
+  });
+  const QIcon copy = icon;
+  EXPECT_FALSE(icon.isNull());
+  EXPECT_EQ(made, 0) << "made only when asked something";
+  EXPECT_EQ(copy.pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
+  EXPECT_EQ(made, 1);
 }
