@@ -6,6 +6,7 @@
 #include "main/ACFMMainDlg.h"
 
 #include "core/AppInfo.h"
+#include "core/StartupHeap.h"
 #include "db/Schema.h"
 #include "ui/ProgramIcon.h"
 
@@ -46,6 +47,7 @@ class FirstFilledPaint : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  PrefaultStartupHeap(8 << 20);
   QApplication::setApplicationName(ProgramName());
   QApplication::setDesktopFileName(QStringLiteral("acrefield"));
   SetProgramIcon();
