@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int kLargestHeapBlock = 16 << 20;
 // once, so that the ready pages stay.
 constexpr int kKeptFreeTop = 32 << 20;
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kSlice = 1 << 20;
 
 }  // namespace
 
@@ -23,14 +25,22 @@ void PrefaultStartupHeap(std::size_t bytes) {
   // window's first paint alone touches its whole backing store. Done by a helper thread
   // while the window is built, that cost leaves the thread that shows the window.
   if (mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0 || mallopt(M_TRIM_THRESHOLD, kKeptFreeTop) == 0) return;
-  auto* block = static_cast<unsigned char*>(std::malloc(bytes));
-  if (!block) return;
-  // The block is the helper's alone until it frees it: then its pages, all present, are
-  // free heap that the next allocations are cut from.
-  std::thread([block, bytes] {
-    // Written through volatile, since writes to a block about to be freed may be left out.
-    volatile unsigned char* pages = block;
-    for (std::size_t at = 0; at < bytes; at += kPage) pages[at] = 0;
-    std::free(block);
+  // Slices side by side at the top of the heap, each the helper's alone until it frees
+  // it: then its pages, all present, are free heap that the next allocations are cut
+  // from, the first slices while the helper still works on the later ones.
+  std::vector<unsigned char*> slices;
+  for (std::size_t made = 0; made < bytes; made += kSlice) {
+    auto* slice = static_cast<unsigned char*>(std::malloc(kSlice));
+    if (!slice) break;
+    slices.push_back(slice);
+  }
+  if (slices.empty()) return;
+  std::thread([slices = std::move(slices)] {
+    for (unsigned char* slice : slices) {
+      // Written through volatile, since writes to a block about to be freed may be left out.
+      volatile unsigned char* pages = slice;
+      for (std::size_t at = 0; at < kSlice; at += kPage) pages[at] = 0;
+      std::free(slice);
+    }
   }).detach();
 }
