@@ -1,8 +1,6 @@
 #include "main/ACFMMain.h"
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
-#include "core/StartupHeap.h"
-#include "ui/ProgramIcon.h"
 
 #include <QApplication>
 
@@ -14,10 +12,6 @@ int main(int argc, char* argv[]) {
   description.version = QString::fromUtf16(kProgramVersion).toStdString();
   if (const auto status = HandleCommandLine(argc, argv, description)) return *status;
   QApplication app(argc, argv);
-  // Enough for the main window's backing store and its first lists.
-  PrefaultStartupHeap(8 << 20);
-  QApplication::setApplicationName(ProgramName());
-  QApplication::setDesktopFileName(QStringLiteral("acrefield"));
-  SetProgramIcon();
+  SetUpProgramApplication();
   return AcrefieldMain();
 }

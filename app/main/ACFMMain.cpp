@@ -11,12 +11,15 @@
 #include "media/ACFMPicture.h"
 
 #include "core/PromptSettings.h"
+#include "core/StartupHeap.h"
 #include "core/RegionalState.h"
 #include "ui/ApplicationFolderUi.h"
 #include "ui/DbErrorBox.h"
+#include "ui/ProgramIcon.h"
 #include "ui/RunModal.h"
 #include "ui/UpgradeQuestionUi.h"
 
+#include <QApplication>
 #include <QDialog>
 
 #include <memory>
@@ -50,6 +53,14 @@ int AnimalFinancialRecords(FinanceCommand command, QWidget* window, DbHandle dat
 }
 
 }  // namespace
+
+void SetUpProgramApplication() {
+  // Enough for the main window's backing store and its first lists.
+  PrefaultStartupHeap(8 << 20);
+  QApplication::setApplicationName(ProgramName());
+  QApplication::setDesktopFileName(QStringLiteral("acrefield"));
+  SetProgramIcon();
+}
 
 int AcrefieldMain() {
   KeepStarting = 1;

@@ -93,6 +93,10 @@ extern std::atomic<int> AcrefieldMutex;
 // Set when the program ends; threads that wait for work end when they find it set.
 extern std::atomic<int> ExitingFlag;
 
+// What the program's main does with its new QApplication before AcrefieldMain: the
+// names the desktop knows it by, the window icon, and the heap the window is built on.
+void SetUpProgramApplication();
+
 // The main program: prepares the process (context, regional settings, picture library,
 // mail event, application folder, prompt settings), runs the main window modally and
 // takes everything down again. Needs a QApplication. Always answers 0.

@@ -5,10 +5,7 @@
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 
-#include "core/AppInfo.h"
-#include "core/StartupHeap.h"
 #include "db/Schema.h"
-#include "ui/ProgramIcon.h"
 
 #include <QApplication>
 
@@ -47,10 +44,7 @@ class FirstFilledPaint : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  PrefaultStartupHeap(8 << 20);
-  QApplication::setApplicationName(ProgramName());
-  QApplication::setDesktopFileName(QStringLiteral("acrefield"));
-  SetProgramIcon();
+  SetUpProgramApplication();
   FirstFilledPaint watcher;
   app.installEventFilter(&watcher);
   AcrefieldMain();
