@@ -19,6 +19,7 @@
 #include "main/ACFMBreedingCommands.h"
 #include "main/ACFMDetailEditing.h"
 #include "main/ACFMIncubationCommands.h"
+#include "main/InternetCommands.h"
 #include "main/ACFMQueryCommands.h"
 #include "main/ACFMRecordClipboardCommands.h"
 #include "main/PendingEntries.h"
@@ -231,7 +232,7 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
       RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId) ||
-      RunRecordClipboardCommand(window, commandId))
+      RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -346,7 +347,7 @@ bool IsMainCommandAvailable(int commandId) {
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
              IsQueryCommand(commandId) || IsClipboardCommand(commandId) ||
-             IsRecordClipboardCommand(commandId);
+             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "details/DetailCellEditors.h"
 #include "main/ACFMDetailEditing.h"
 #include "main/PendingEntries.h"
+#include "internet/ProgramUpdatesDlg.h"
 #include "media/PictureBox.h"
 #include "wizard/ACFMWizard.h"
 
@@ -91,15 +92,6 @@ int32_t ReadDefaultsDword(const char16_t* name, int32_t fallback) {
 
 void WriteDefaultsDword(const char16_t* name, int32_t value) {
   WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, name);
-}
-
-// The update check is due when it runs every time, never ran, or ran `everyDays` or
-// more days ago (calendar dates).
-bool UpdateCheckDue(int32_t everyDays, int32_t lastCheck) {
-  if (everyDays == 0 || lastCheck == 0) return true;
-  const QDate last(lastCheck / 10000, lastCheck / 100 % 100, lastCheck % 100);
-  if (!last.isValid()) return true;
-  return last.addDays(everyDays) <= ClockToday();
 }
 
 }  // namespace
@@ -467,8 +459,6 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
 
 bool MainDlg::runUpdateCheck(bool* skipRest) {
   *skipRest = false;
-  // Neither the question nor the check while there is no update check to run.
-  if (kProgramUpdatesPending) return false;
   const int32_t defaults = ReadDefaultsDword(kUpdateDefaults, -1);
   if (defaults == -1) {
     PromptParams params{};
@@ -498,7 +488,8 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
     return false;
   }
   if ((defaults & 0x1) == 0) return false;
-  if (!UpdateCheckDue(ReadDefaultsDword(kUpdateEveryDays, 7), ReadDefaultsDword(kUpdateLastCheck, 0))) return false;
+  if (!UpdateCheckDue(ReadDefaultsDword(kUpdateEveryDays, 7), ReadDefaultsDword(kUpdateLastCheck, 0), ClockToday()))
+    return false;
   if (!RunProgramUpdatesDialog(this)) return false;
   PostAppMessage(this, kMsgClose, 0);
   *skipRest = true;

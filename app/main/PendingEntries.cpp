@@ -12,6 +12,5 @@ int CountMailFiles(int) { return 0; }
 
 void SendQueuedMail(QWidget*) {}
 
-int RunProgramUpdatesDialog(QWidget*) { return 0; }
 
 

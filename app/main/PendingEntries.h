@@ -28,7 +28,4 @@ void ShowRemindersList(QWidget* window, int mode, int targetId, int reminderType
 int CountMailFiles(int kind);
 // One round of the mail sender: sends what is queued.
 void SendQueuedMail(QWidget* window);
-// The "Program Updates" dialog; nonzero when the program is to end.
-int RunProgramUpdatesDialog(QWidget* window);
-// While true nothing offers the update check (delete with the dialog's stand-in).
-inline constexpr bool kProgramUpdatesPending = true;
+

@@ -4,6 +4,7 @@
 #include "core/TextNumber.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace {
@@ -79,6 +80,10 @@ IniFile IniFile::Parse(const QString& text) {
       const qsizetype close = line.indexOf(u']');
       section = line.mid(1, close < 0 ? -1 : close - 1);
       inSection = true;
+      const QString folded = Folded(section);
+      const bool known = std::any_of(ini.sections_.cbegin(), ini.sections_.cend(),
+                                     [&](const QString& name) { return Folded(name) == folded; });
+      if (!known) ini.sections_.append(section.trimmed());
       continue;
     }
     if (!inSection) continue;

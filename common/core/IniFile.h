@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,7 +25,10 @@ class IniFile {
   // The value read as a leading decimal integer (optional sign, digits; the rest ignored),
   // `defaultValue` when the key is missing, 0 when the value does not start with digits.
   long long IntValue(const QString& section, const QString& key, long long defaultValue = 0) const;
+  // The names of the sections in the order they first appear (as written, trimmed).
+  const QStringList& Sections() const { return sections_; }
 
  private:
   QHash<QString, QString> values_;  // key: "SECTION\nKEY" in simple upper case
+  QStringList sections_;
 };

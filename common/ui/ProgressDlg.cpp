@@ -35,14 +35,21 @@ ProgressDlg::ProgressDlg(const QString& title, const QString& message, bool canc
   column->addWidget(bar_);
   column->addLayout(buttons);
   connect(cancel_, &QPushButton::clicked, this, &ProgressDlg::reject);
-  layout_->onMessage(kMsgWorkStatus, [this](intptr_t, intptr_t lParam) {
+  const auto showStatus = [this](intptr_t, intptr_t lParam) {
     auto* text = reinterpret_cast<char16_t*>(lParam);
     if (text) message_->setText(QString::fromUtf16(text));
     fnTWACMisc_Free(text);
-  });
-  layout_->onMessage(kMsgWorkPercent, [this](intptr_t wParam, intptr_t) { fnProgressMsg(bar_, int(wParam)); });
+  };
+  const auto showPercent = [this](intptr_t wParam, intptr_t) { fnProgressMsg(bar_, int(wParam)); };
+  layout_->onMessage(kMsgWorkStatus, showStatus);
+  layout_->onMessage(kMsgWorkPercent, showPercent);
   layout_->onMessage(kMsgWorkEnd, [this](intptr_t wParam, intptr_t) { finish(int(wParam)); });
   layout_->onMessage(kMsgZipProgress, [this](intptr_t wParam, intptr_t) { finish(int(wParam)); });
+  // Internet jobs end with their own result (1 when no step failed, else 0), cancelled
+  // or not: their callers look at the job's cancel flag as well.
+  layout_->onMessage(kMsgNetStatus, showStatus);
+  layout_->onMessage(kMsgNetPercent, showPercent);
+  layout_->onMessage(kMsgNetEnd, [this](intptr_t wParam, intptr_t) { end(int(wParam & 0xFFFF)); });
 }
 
 ProgressDlg::~ProgressDlg() {
@@ -66,13 +73,15 @@ void ProgressDlg::start() {
   worker_ = std::thread([this] { work_(this); });
 }
 
-void ProgressDlg::finish(int workerResult) {
+void ProgressDlg::finish(int workerResult) { end(workerResult == kJobSucceeded && ProgressCancelled == 0 ? 1 : 2); }
+
+void ProgressDlg::end(int dialogResult) {
   if (finished_) return;
   finished_ = true;
   cancel_->setEnabled(false);
   fnProgressMsg(bar_, 100);
   if (worker_.joinable()) worker_.join();
-  done(workerResult == kJobSucceeded && ProgressCancelled == 0 ? 1 : 2);
+  done(dialogResult);
 }
 
 void ProgressDlg::reject() {

@@ -4,7 +4,8 @@
 // (kMsgWorkPercent) and its end (kMsgWorkEnd, or kMsgZipProgress from zip jobs) with
 // kJobSucceeded or another result. Cancel sets ProgressCancelled and waits for the
 // worker; the dialog ends only after the worker has ended, with 1 when it succeeded and
-// was not cancelled, else 2.
+// was not cancelled, else 2. Internet jobs post kMsgNetStatus, kMsgNetPercent and
+// kMsgNetEnd instead, and the dialog ends with the result their end carries.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +46,7 @@ class ProgressDlg : public QDialog {
  private:
   void start();
   void finish(int workerResult);
+  void end(int dialogResult);
 
   DialogLayout* layout_;
   QProgressBar* bar_;

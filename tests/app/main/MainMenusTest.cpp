@@ -216,12 +216,6 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
 TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
   CreateFarm(QStringLiteral("Hill"));
   SetLastOpen(QStringLiteral("Hill"));
-  // The first start: no answer to the update question yet, yet nothing asks it while
-  // there is no update check (an unplanned prompt would fail the script).
-  HKEY defaults = nullptr;
-  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Defaults", &defaults), 0);
-  RegDeleteValue(defaults, u"UpdateDefaults");
-  RegCloseKey(defaults);
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     DialogLayout* layout = main.dialogLayout();

@@ -258,7 +258,6 @@ TEST_F(MainProgramTest, TheBackupAtOpenQuestionIsAskedOnTheUserInterfaceThreadAn
 }
 
 TEST_F(MainProgramTest, TheFirstFillAsksWhetherToCheckForUpdates) {
-  if (kProgramUpdatesPending) GTEST_SKIP() << "the update check is not built yet: nothing asks for it";
   HKEY defaults = nullptr;
   ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, u"Software\\TWK\\ACRF\\Options\\Defaults", &defaults), 0);
   RegDeleteValue(defaults, u"UpdateDefaults");

@@ -1,0 +1,135 @@
+#include "internet/AskQuestionDlg.h"
+
+#include "internet/InternetProgressDlg.h"
+#include "internet/QuestionForm.h"
+
+#include "core/PromptParams.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
+  auto* label = new QLabel(Text(number, text), parent);
+  layout->registerControl(id, label, kAnchorNone);
+  return label;
+}
+
+// An information prompt of two paragraphs, the second with `link` on a line of its own.
+void ShowOutcome(QWidget* parent, int firstNumber, const char16_t* first, int secondNumber, const char16_t* second,
+                 const QString& link = {}) {
+  PromptParams params{};
+  params.okOnly = 1;
+  params.hideDontShow = 1;
+  params.parts[0].number = firstNumber;
+  SetPromptText(params.parts[0].defaultText, first);
+  QString paragraph = Text(secondNumber, second);
+  if (!link.isEmpty()) paragraph += QStringLiteral("\n") + link;
+  SetPromptText(params.parts[1].defaultText, reinterpret_cast<const char16_t*>(paragraph.utf16()));
+  RunPrompt(parent, params);
+}
+
+}  // namespace
+
+AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("AskQuestionDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") +
+                 Text(10547, u"Ask a question or suggest a program enhancement"));
+  auto* contact = new QGroupBox(Text(11641, u"Contact Information"), this);
+  layout_->registerControl(kContactGroup, contact, kAnchorGrowWidth);
+  email_ = new QLineEdit(contact);
+  email_->setMaxLength(kEmailLimit);
+  layout_->registerControl(kEmail, email_, kAnchorGrowWidth);
+  name_ = new QLineEdit(contact);
+  name_->setMaxLength(kNameLimit);
+  layout_->registerControl(kName, name_, kAnchorGrowWidth);
+  auto* grid = new QGridLayout(contact);
+  grid->addWidget(Label(layout_, contact, kEmailLabel, 10378, u"Email"), 0, 0);
+  grid->addWidget(email_, 0, 1);
+  grid->addWidget(Label(layout_, contact, kNameLabel, 10306, u"Name"), 1, 0);
+  grid->addWidget(name_, 1, 1);
+
+  QLabel* questionLabel = Label(layout_, this, kQuestionLabel, 11634, u"Question or Comment");
+  question_ = new QPlainTextEdit(this);
+  question_->setTabChangesFocus(true);
+  question_->setMinimumSize(420, 180);
+  layout_->registerControl(kQuestion, question_, kAnchorGrow);
+  // A plain-text edit has no length limit of its own: what goes beyond it is cut off.
+  connect(question_, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = question_->toPlainText();
+    if (text.size() <= kQuestionLimit) return;
+    question_->setPlainText(text.left(kQuestionLimit));
+    question_->moveCursor(QTextCursor::End);
+  });
+
+  auto* submitButton = new QPushButton(Text(10125, u"Submit"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  layout_->registerControl(kSubmit, submitButton, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  submitButton->setDefault(true);
+  connect(submitButton, &QPushButton::clicked, this, &AskQuestionDlg::submit);
+  connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(submitButton);
+  buttons->addWidget(cancel);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(contact);
+  column->addWidget(questionLabel);
+  column->addWidget(question_, 1);
+  column->addLayout(buttons);
+  question_->setFocus();
+  layout_->ready = true;
+}
+
+void AskQuestionDlg::submit() {
+  QuestionForm form{email_->text().trimmed(), name_->text().trimmed(), question_->toPlainText().trimmed()};
+  const struct {
+    const QString& value;
+    QWidget* field;
+    int number;
+    const char16_t* label;
+  } required[] = {{form.email, email_, 10378, u"Email"},
+                  {form.name, name_, 10306, u"Name"},
+                  {form.question, question_, 11634, u"Question or Comment"}};
+  for (const auto& r : required) {
+    if (!r.value.isEmpty()) continue;
+    ShowFieldError(this, r.field, kFieldPlain, r.number, r.label, 10534, u"Error: Missing information");
+    return;
+  }
+  const WebServerSettings server = LoadWebServerSettings();
+  InternetJobParams params;
+  params.titleId = 10547;
+  params.title = QStringLiteral("Ask a question or suggest a program enhancement");
+  params.url = server.address + QStringLiteral("/cgi-bin/question.cgi");
+  params.caFile = server.caFile;
+  params.job = [&form](InternetJobParams& p, int& status) { return PostQuestionForm(p, status, form); };
+  if (RunInternetJob(this, params) != 1) {
+    ShowOutcome(this, 10546, u"Your submission was unsuccessful.", 10604,
+                u"You can manually send the request at the link listed below:",
+                server.address + QStringLiteral("/question.htm"));
+    return;
+  }
+  if (params.cancelled()) return;
+  ShowOutcome(this, 10545, u"Your submission was successful.", 10603,
+              u"You should receive a response within 1 business day.");
+  done(1);
+}
+
+int RunAskQuestion(QWidget* window) {
+  AskQuestionDlg dialog(window);
+  return RunModal(dialog);
+}
