@@ -146,6 +146,22 @@ TEST_F(ProgramUpdatesTest, FailuresAreShownOnceAndNoListOpens) {
   }
 }
 
+TEST_F(ProgramUpdatesTest, AnAddressFromTheServerThatIsNoWebPageIsNeverOpened) {
+  UrlRecorder browser({"https", "http", "file"});
+  for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "http://example.org/update.htm", "https://"}) {
+    SCOPED_TRACE(address);
+    server_.put(QStringLiteral("progupdt/ACRF0000_prod.ini"),
+                QByteArray("[CONTROL]\r\nProgram=P\r\nDownloadURL=") + address + "\r\n[1.15]\r\n0001=Line\r\n");
+    UiScript script;
+    RunCheck(script, [&](ProgramUpdatesDlg& dialog) {
+      auto* download = dialog.dialogLayout()->control<QPushButton>(ProgramUpdatesDlg::kDownload);
+      EXPECT_FALSE(download->isEnabled());
+      download->click();
+    });
+  }
+  EXPECT_TRUE(browser.opened().isEmpty());
+}
+
 TEST_F(ProgramUpdatesTest, CancelEndsTheJobWhenItsWorkerHasStoppedAndShowsNoError) {
   server_.put(QStringLiteral("big.bin"), QByteArray(1 << 20, 'x'));
   const QString target = TestHome() + QStringLiteral("/big.bin");

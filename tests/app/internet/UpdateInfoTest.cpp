@@ -105,6 +105,8 @@ TEST(UpdateInfoTest, TheFileIsCheckedBeforeItIsRead) {
       {"<html><head><TITLE>Service Unavailable</TITLE></head><body>down</body></html>", false, "Service Unavailable"},
       {"[CONTROL]\r\nDownloadURL=https://example.org/\r\n", false, "Invalid Update File"},
       {"[CONTROL]\r\nProgram=\r\n", false, "Invalid Update File"},
+      {"[CONTROL]\r\nProgram=\xC3\x28\xFF\r\n", false, "invalid UTF-8 text"},  // not text at all
+      {"[CONTROL]\r\nProgram=P <title>never closed\r\n", true, ""},
       {"[control]\r\nprogram=Acrefield Manager\r\n", true, ""},
   };
   for (const auto& c : cases) {
