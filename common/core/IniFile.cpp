@@ -79,9 +79,15 @@ IniFile IniFile::Parse(const QString& text) {
       const qsizetype close = line.indexOf(u']');
       section = line.mid(1, close < 0 ? -1 : close - 1);
       inSection = true;
+      const QString folded = Folded(section);
+      if (!ini.sectionLines_.contains(folded)) {
+        ini.sectionNames_.append(section);
+        ini.sectionLines_.insert(folded, {});
+      }
       continue;
     }
     if (!inSection) continue;
+    ini.sectionLines_[Folded(section)].append(line);
     const qsizetype equals = line.indexOf(u'=');
     if (equals <= 0) continue;
     QString value = TrimBlanks(QStringView(line).mid(equals + 1));
@@ -106,3 +112,7 @@ long long IniFile::IntValue(const QString& section, const QString& key, long lon
   const auto it = values_.constFind(EntryKey(section, key));
   return it == values_.cend() ? defaultValue : LeadingInteger(*it);
 }
+
+QStringList IniFile::SectionNames() const { return sectionNames_; }
+
+QStringList IniFile::SectionLines(const QString& section) const { return sectionLines_.value(Folded(section)); }
