@@ -16,6 +16,8 @@ struct OdbcFunctions {
   decltype(&::SQLFreeHandle) freeHandle = nullptr;
 };
 
+// The driver manager stays loaded once it was: it keeps what it read of its
+// configuration for the life of the process, and unloading it would lose that memory.
 void* OpenManager(const QString& library, QString& error) {
   const QByteArray name = library.isEmpty() ? QByteArray(INSTALL_ODBC_SONAME) : library.toLocal8Bit();
   void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -44,7 +46,6 @@ OdbcDriverReport CheckOdbcDrivers(const QString& library) {
   odbc.freeHandle = reinterpret_cast<decltype(odbc.freeHandle)>(dlsym(manager, "SQLFreeHandle"));
   if (!odbc.allocHandle || !odbc.setEnvAttr || !odbc.drivers || !odbc.freeHandle) {
     report.managerError = QStringLiteral("The ODBC driver manager lacks a function the test needs");
-    dlclose(manager);
     return report;
   }
 
@@ -71,7 +72,6 @@ OdbcDriverReport CheckOdbcDrivers(const QString& library) {
   } else {
     report.managerError = QStringLiteral("The ODBC driver manager gave no environment");
   }
-  dlclose(manager);
   return report;
 }
 

@@ -22,6 +22,6 @@ enum class DriverOutcome {
 };
 
 // Loads the driver manager by `library` (empty: the name the database library uses),
-// lists its drivers and unloads it again.
+// lists its drivers; it stays loaded for the rest of the process.
 [[nodiscard]] OdbcDriverReport CheckOdbcDrivers(const QString& library = {});
 DriverOutcome OutcomeOf(const OdbcDriverReport& report);
