@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
+#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +36,8 @@ WizardFrameDlg::WizardFrameDlg(WizardContext& context, QWidget* parent)
 
   auto* buttons = new QHBoxLayout;
   help_ = new QToolButton(this);
-  help_->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  help_->setIcon(QIcon::fromTheme(QStringLiteral("help-browser")));
+  if (help_->icon().isNull()) help_->setText(QStringLiteral("?"));
   help_->setToolTip(QStringLiteral("Help"));
   layout_->registerControl(kHelpId, help_);
   back_ = new QPushButton(QStringLiteral("< Back"), this);

@@ -147,6 +147,7 @@ TEST(WizardFrame, AgreementShowsTheLicenceFilesSideBySide) {
     } else {
       EXPECT_EQ(PageControl<QPlainTextEdit>(frame, 1035)->toPlainText(), "English terms.");
     }
+    Settle();
     SaveScreenshot(frame, c.screenshot);
   }
 }
