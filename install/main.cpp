@@ -1,9 +1,14 @@
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
+#include "install/WizardFrameDlg.h"
+#include "install/WizardStart.h"
+#include "ui/MessageBox.h"
 #include "ui/ProgramIcon.h"
 
 #include <QApplication>
-#include <QDialog>
+#include <QLocale>
+
+#include <string>
 
 int main(int argc, char* argv[]) {
   ProgramDescription description;
@@ -17,7 +22,17 @@ int main(int argc, char* argv[]) {
   if (const auto status = HandleCommandLine(argc, argv, description)) return *status;
   QApplication app(argc, argv);
   SetProgramIcon();
-  QDialog wizard;
-  wizard.setWindowTitle(QStringLiteral("Acrefield Manager Setup"));
-  return wizard.exec() >= 0 ? 0 : 1;
+
+  // The wizard's own words, as one command line: "/CTL=" takes everything after it.
+  QStringList words;
+  for (int i = 1; i < QCoreApplication::arguments().size(); ++i) words << QCoreApplication::arguments().at(i);
+  WizardContext context;
+  const WizardStartResult start =
+      PrepareWizard(context, QCoreApplication::applicationFilePath(), words.join(u' '), QLocale::system());
+  if (start.status != 0) {
+    if (!start.message.isEmpty()) MessageBox(nullptr, start.message, QString::fromUtf16(kWizardStartCaption), MB_ICONERROR);
+    return start.status;
+  }
+  RunWizardFrame(context);
+  return 0;
 }

@@ -113,7 +113,7 @@ UpdateInfo ReadUpdateInfo(const IniFile& file, const QString& currentVersion) {
   info.program = file.Value(control, QStringLiteral("Program"));
   info.downloadUrl = file.Value(control, QStringLiteral("DownloadURL"));
   info.downloadExe = file.Value(control, QStringLiteral("DownloadEXE"));
-  for (const QString& section : file.Sections()) {
+  for (const QString& section : file.SectionNames()) {
     if (section.compare(control, Qt::CaseInsensitive) == 0) continue;
     if (CompareVersions(section, currentVersion) <= 0) continue;
     info.newerVersions << section;

@@ -4,7 +4,6 @@
 #include "core/TextNumber.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QStringDecoder>
 
 namespace {
@@ -81,12 +80,14 @@ IniFile IniFile::Parse(const QString& text) {
       section = line.mid(1, close < 0 ? -1 : close - 1);
       inSection = true;
       const QString folded = Folded(section);
-      const bool known = std::any_of(ini.sections_.cbegin(), ini.sections_.cend(),
-                                     [&](const QString& name) { return Folded(name) == folded; });
-      if (!known) ini.sections_.append(section.trimmed());
+      if (!ini.sectionLines_.contains(folded)) {
+        ini.sectionNames_.append(section.trimmed());
+        ini.sectionLines_.insert(folded, {});
+      }
       continue;
     }
     if (!inSection) continue;
+    ini.sectionLines_[Folded(section)].append(line);
     const qsizetype equals = line.indexOf(u'=');
     if (equals <= 0) continue;
     QString value = TrimBlanks(QStringView(line).mid(equals + 1));
@@ -111,3 +112,7 @@ long long IniFile::IntValue(const QString& section, const QString& key, long lon
   const auto it = values_.constFind(EntryKey(section, key));
   return it == values_.cend() ? defaultValue : LeadingInteger(*it);
 }
+
+QStringList IniFile::SectionNames() const { return sectionNames_; }
+
+QStringList IniFile::SectionLines(const QString& section) const { return sectionLines_.value(Folded(section)); }

@@ -25,10 +25,17 @@ class IniFile {
   // The value read as a leading decimal integer (optional sign, digits; the rest ignored),
   // `defaultValue` when the key is missing, 0 when the value does not start with digits.
   long long IntValue(const QString& section, const QString& key, long long defaultValue = 0) const;
-  // The names of the sections in the order they first appear (as written, trimmed).
-  const QStringList& Sections() const { return sections_; }
+
+  // The section names in the order the file first gives them (a name written again in
+  // another case counts as the same section).
+  QStringList SectionNames() const;
+  // The lines of a section as written, each trimmed, comments and blank lines left out;
+  // a line holding '=' is one line too (lists of file names are read this way). A
+  // section written in several places gives its lines in file order.
+  QStringList SectionLines(const QString& section) const;
 
  private:
   QHash<QString, QString> values_;  // key: "SECTION\nKEY" in simple upper case
-  QStringList sections_;
+  QStringList sectionNames_;
+  QHash<QString, QStringList> sectionLines_;  // key: the section in simple upper case
 };

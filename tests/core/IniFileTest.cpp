@@ -79,7 +79,7 @@ TEST(IniFile, ReadsUtf8AndUtf16LeFilesAndRefusesBrokenText) {
 
 TEST(IniFile, ListsItsSectionsOnceInFileOrder) {
   const IniFile ini = IniFile::Parse(QStringLiteral("[CONTROL]\na=1\n[ 1.16 ]\n[1.15]\n[control]\nb=2\n[1.15]\n"));
-  EXPECT_EQ(ini.Sections(), (QStringList{QStringLiteral("CONTROL"), QStringLiteral("1.16"), QStringLiteral("1.15")}));
+  EXPECT_EQ(ini.SectionNames(), (QStringList{QStringLiteral("CONTROL"), QStringLiteral("1.16"), QStringLiteral("1.15")}));
   EXPECT_EQ(ini.Value(QStringLiteral("CONTROL"), QStringLiteral("b")), QStringLiteral("2"));
 }
 

@@ -1,0 +1,22 @@
+// The last page of every run: the wizard is done; the only way out is Finish.
+#pragma once
+
+#include "install/WizardPage.h"
+
+class FinishPage : public WizardPage {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = kPageFinish;
+  static constexpr int kTitleId = 1010;
+  static constexpr int kStartupId = 1011;
+  static constexpr int kLaunchId = 1027;
+  static constexpr int kPictureId = 1020;
+
+  FinishPage(WizardContext& context, QWidget* parent);
+
+  void initPage() override;
+  bool mayGoBack() override { return false; }
+  bool mayGoOn() override { return false; }
+  bool mayClose() override { return true; }
+};

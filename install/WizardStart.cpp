@@ -1,0 +1,64 @@
+#include "install/WizardStart.h"
+
+#include "install/PageTable.h"
+#include "install/WizardFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kPathCapacity = 261;
+
+bool OpensForReading(const QString& path) {
+  QFile file(path);
+  return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+WizardStartResult Refuse(const QString& format, const QString& path) {
+  return {-1, QString(format).replace(QStringLiteral("%s"), path)};
+}
+
+}  // namespace
+
+WizardStartResult PrepareWizard(WizardContext& context, const QString& programPath, const QString& commandLine,
+                                const QLocale& locale) {
+  context.currentPage = kPageWelcome;
+  context.pages = WizardPageTable();
+  const QFileInfo program(programPath);
+  if (programPath.isEmpty()) return {-1, {}};
+  const QString fullPath = program.absoluteFilePath();
+  context.ownFileName = QFileInfo(fullPath).fileName();
+  context.wizardFolder = QFileInfo(fullPath).absolutePath();
+  if (!context.wizardFolder.endsWith(u'/')) context.wizardFolder += u'/';
+
+  // The control file lies in the wizard's folder, whatever its name says.
+  const QString controlName = ControlFileName(context.ownFileName, commandLine);
+  const std::optional<QString> controlPath = FileInFolder(context.wizardFolder, controlName);
+  context.controlFile = controlPath.value_or(context.wizardFolder + controlName);
+  std::optional<IniFile> control;
+  if (controlPath && OpensForReading(*controlPath)) control = IniFile::Load(*controlPath);
+  if (!control) return Refuse(QStringLiteral("Control file (%s) not found"), context.controlFile);
+  context.control = *control;
+
+  const QString section = QStringLiteral("Desktop_Control");
+  context.product = ReadControlValue(context, section, QStringLiteral("Product"));
+  context.shortcut = ReadControlValue(context, section, QStringLiteral("Shortcut"));
+  context.publisher = ReadControlValue(context, section, QStringLiteral("Publisher"));
+  context.uninstallParm = ReadControlValue(context, QStringLiteral("Desktop_Uninstall"), QStringLiteral("UninstallParm"));
+  context.productSF = ReadControlValue(context, section, QStringLiteral("ProductSF"));
+  context.shortcutSF = ReadControlValue(context, section, QStringLiteral("ShortcutSF"));
+  context.ctl = ReadControlValue(context, QStringLiteral("Device_Control"), QStringLiteral("CTL"));
+
+  const QString translateName = ReadControlValue(context, section, QStringLiteral("Translate"));
+  const std::optional<QString> translationPath = FileInFolder(context.wizardFolder, translateName);
+  context.translationFile = translationPath.value_or(context.wizardFolder + translateName).left(kPathCapacity - 1);
+  std::optional<IniFile> translation;
+  if (translationPath && OpensForReading(*translationPath)) translation = IniFile::Load(*translationPath);
+  if (!translation) return Refuse(QStringLiteral("Translation file (%s) not found"), context.translationFile);
+  context.translation = *translation;
+
+  context.languages = ReadLanguageTable(context.translation);
+  context.language = PickLanguage(context.languages, locale);
+  return {};
+}
