@@ -1,5 +1,6 @@
 // The report tables against golden files: a header, one shaded and one plain row of
 // every table kind. ACRE_UPDATE_GOLDEN=1 rewrites the files (review the difference).
+#include "db/ContactLinks.h"
 #include "db/FarmRows.h"
 #include "db/ReportFieldBlocks.h"
 #include "db/ReportFixture.h"
@@ -125,7 +126,10 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
   milking.QUANTITY = static_cast<int32_t>(MakeQuantity(2500, kUnitLiters));
   Set(milking.COMMENT, u"Evening");
   ExpectGolden("milking", Table(WriteMilkingTableHeader, [&](ReportWriter& r, bool shaded) {
-                 if (!shaded) milking = MilkingRecord{5};
+                 if (!shaded) {
+                   milking = MilkingRecord{};
+                   milking.AFID_MLK = 5;
+                 }
                  WriteMilkingTableRow(r, milking, shaded);
                }));
 
@@ -144,7 +148,10 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
   egg.AFID_LOC = barn_;
   Set(egg.COMMENT, u"Flock");
   ExpectGolden("eggs", Table(WriteEggTableHeader, [&](ReportWriter& r, bool shaded) {
-                 if (!shaded) egg = EggRecord{9};
+                 if (!shaded) {
+                   egg = EggRecord{};
+                   egg.AFID_EGG = 9;
+                 }
                  WriteEggTableRow(r, settings, egg, shaded);
                }));
 
@@ -341,7 +348,7 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
       {"animal heading", [&](ReportWriter& r) { r.WriteAnimalHeading(*record, true); }, 2},
       {"animal block: owner and category", [&](ReportWriter& r) { WriteAnimalFieldBlock(r, *record); }, 2},
       {"contact block", [&](ReportWriter& r) { WriteContactFieldBlock(r, *contactRecord); }, 2},
-      {"categories list", [&](ReportWriter& r) { WriteSimpleListTableRow(r, category, hostile, hostile, u"CAT", true); }, 2},
+      {"categories list", [&](ReportWriter& r) { WriteSimpleListTableRow(r, category, QString::fromUtf16(hostile), QString::fromUtf16(hostile), u"CAT", true); }, 2},
       {"breeding row: dam and sire", [&](ReportWriter& r) { WriteBreedingTableRow(r, *breeding, *species, false); }, 2},
       {"incubation row: egg, hen and cock", [&](ReportWriter& r) { WriteIncubationTableRow(r, *incubation, false); }, 3},
       {"section heading", [&](ReportWriter& r) { r.WriteListSectionHeading(0, hostile); }, 2},

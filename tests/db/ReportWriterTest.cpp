@@ -161,7 +161,7 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
   const RecordId c = category(u"C");
   Written([&](ReportWriter& r) {
     EXPECT_EQ(r.BuildCategoryLinks(goat, 1001, false), QStringLiteral("A &amp; B<br/>%1<br/>C").arg(
-                                                               QString(u"Bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb")));
+                                                               QString(50, u'B').replace(1, 49, QString(49, u'b'))));
     // Room for the first and the last only: the long one is left out, "C" still fits.
     EXPECT_EQ(r.BuildCategoryLinks(goat, 30, false), QStringLiteral("A &amp; B<br/>C"));
     ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
@@ -169,7 +169,7 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
               QStringLiteral("<a href=\"#CAT.%1\">A &amp; B</a><br/><a href=\"#CAT.%2\">%3</a><br/><a href=\"#CAT.%4\">C</a>")
                   .arg(a)
                   .arg(longName)
-                  .arg(QString(u"Bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"))
+                  .arg(QString(50, u'B').replace(1, 49, QString(49, u'b')))
                   .arg(c));
     EXPECT_TRUE(r.caches()[ReportCacheKind::Categories].IsUsed(longName));
   });
