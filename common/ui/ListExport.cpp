@@ -3,6 +3,7 @@
 #include "core/ApplicationFolder.h"
 
 #include "core/Clock.h"
+#include "core/ReportMarkup.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kPathCapacity = 261;
 constexpr int kNameChars = 259;
-constexpr int kMonthChars = 24;
 constexpr int kSignatureCapacity = 766;
 constexpr int kEmailBodyChars = 255;
 
@@ -45,19 +45,7 @@ QString ExportsFolder() {
   return folder;
 }
 
-ExportCreationTexts CreationTexts() {
-  ExportCreationTexts texts;
-  texts.created = Text(10766, u"Created");
-  texts.at = Text(10728, u"at");
-  texts.am = Text(10729, u"am");
-  texts.pm = Text(10730, u"pm");
-  for (int month = 0; month < 12; ++month) {
-    const ExportCreationTexts defaults;
-    texts.months[static_cast<size_t>(month)] =
-        Text(10731 + month, Utf16Chars(defaults.months[static_cast<size_t>(month)])).left(kMonthChars);
-  }
-  return texts;
-}
+ExportCreationTexts CreationTexts() { return TranslatedCreationTexts(); }
 
 // Writes the file whole or not at all; false when it could not be written.
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title) {

@@ -1,0 +1,109 @@
+#include "core/ReportMarkup.h"
+
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+
+namespace {
+
+constexpr int kMonthChars = 24;  // a buffer of 25 with its terminator
+constexpr int kCreatedChars = 24;
+constexpr int kAtChars = 9;
+
+QString Paragraph(ReportPara para) {
+  const QString style = QStringLiteral("style='margin-bottom:0in;margin-bottom:.0001pt;line-height:normal'>");
+  switch (para) {
+    case ReportPara::Plain: return QStringLiteral("<p class=NC ") + style;
+    case ReportPara::Left: return QStringLiteral("<p class=NC align=left ") + style;
+    case ReportPara::Center: return QStringLiteral("<p class=NC align=center ") + style;
+    case ReportPara::Right: return QStringLiteral("<p class=NC align=right ") + style;
+    case ReportPara::Group:
+      return QStringLiteral(
+          "<p class=NC align=center "
+          "style='margin-bottom:0in;margin-bottom:.0001pt;text-align:center;line-height:normal'>");
+  }
+  return {};
+}
+
+}  // namespace
+
+QString ReportFileNamePart(const QString& text) {
+  QString part = text;
+  for (QChar& c : part) {
+    if (c == u'/' || c.isSpace() || c.category() == QChar::Other_Control) c = u'_';
+  }
+  return part;
+}
+
+QString ReportFilePath(const QString& reportsFolder, const QString& farmName, const QString& title,
+                       const QDateTime& started) {
+  const QString name = QStringLiteral("ACRF_%1_%2_%3.htm")
+                           .arg(ReportFileNamePart(farmName), ReportFileNamePart(title),
+                                started.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+  const QString path = reportsFolder + name;
+  return path.size() > kReportPathChars ? QString() : path;
+}
+
+ExportCreationTexts TranslatedCreationTexts() {
+  const ExportCreationTexts defaults;
+  ExportCreationTexts texts;
+  texts.created = Text(10766, u"Created").left(kCreatedChars);
+  texts.at = Text(10728, u"at").left(kAtChars);
+  texts.am = Text(10729, u"am");
+  texts.pm = Text(10730, u"pm");
+  for (int month = 0; month < 12; ++month) {
+    const auto index = static_cast<size_t>(month);
+    texts.months[index] = Text(10731 + month, Utf16Chars(defaults.months[index])).left(kMonthChars);
+  }
+  return texts;
+}
+
+QString ReportCreatedLine(const QDateTime& started) {
+  return FormatExportCreationLine(started, TranslatedCreationTexts());
+}
+
+QStringList ReportHeaderCellLines(const ReportHeaderCell& cell) {
+  return {QStringLiteral("<td width=%1 %2 style='width:%3;%4;padding:0in 5.4pt 0in 5.4pt%5'>")
+              .arg(cell.width)
+              .arg(cell.attributes, cell.css, QString::fromUtf16(cell.border),
+                   cell.height ? QStringLiteral(";height:10.65pt") : QString()),
+          Paragraph(cell.para),
+          QStringLiteral("<b><span style='font-family:\"Cambria\",\"serif\"'>"),
+          cell.text,
+          QStringLiteral("</span></b>"),
+          QStringLiteral("</p>"),
+          QStringLiteral("</td>")};
+}
+
+QStringList ReportBodyCellLines(const ReportBodyCell& cell, bool shaded) {
+  const QString border = QString::fromUtf16(cell.border);
+  const QString padding = QStringLiteral("padding:0in 5.4pt 0in 5.4pt");
+  const QString background = QStringLiteral("background:#D3DFEE");
+  QString style;
+  if (!shaded)
+    style = border + u';' + padding;
+  else if (cell.shade == ReportShade::Mid)
+    style = border + u';' + background + u';' + padding;
+  else
+    style = border + u';' + padding + u';' + background;
+  QStringList lines{
+      QStringLiteral("<td width=%1 %2 style='width:%3;%4'>").arg(cell.width).arg(cell.attributes, cell.css, style),
+      Paragraph(cell.para), QStringLiteral("<span style='font-family:\"Cambria\",\"serif\"'>")};
+  lines += cell.value;
+  lines += QStringLiteral("</span></p></td>");
+  return lines;
+}
+
+QString ReportCellText(const QString& text, bool emptyCell) {
+  if (text.isEmpty() && emptyCell) return QString::fromUtf16(kEmptyCell);
+  return ReportText(text);
+}
+
+QStringList ReportLinkLines(const char16_t* prefix, int key, const QString& valueMarkup) {
+  return {QStringLiteral("<a href=\"#%1.%2\">").arg(QString::fromUtf16(prefix)).arg(key), valueMarkup,
+          QStringLiteral("</a>")};
+}
+
+QStringList ReportAnchorKeyLines(const char16_t* prefix, int key) {
+  return {QStringLiteral("<a name=\"%1.%2\">").arg(QString::fromUtf16(prefix)).arg(key), QString::number(key),
+          QStringLiteral("</a>")};
+}

@@ -1,0 +1,194 @@
+// The summary table and the tables of an animal's milking, egg and financial records.
+#include "db/ReportFieldBlocks.h"
+#include "db/ReportTables.h"
+
+#include "db/AnimalLists.h"
+
+#include "core/EggSizes.h"
+#include "core/Hundredths.h"
+#include "core/MoneyText.h"
+#include "core/QuantityText.h"
+#include "core/StoredTime.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+
+namespace {
+
+using namespace report_border;
+
+constexpr int kValueCapacity = 256;
+
+ReportHeaderCell Head(int width, const char* css, const char16_t* border, int number, const char16_t* text,
+                      bool height = true) {
+  ReportHeaderCell cell;
+  cell.width = width;
+  cell.css = QString::fromLatin1(css);
+  cell.border = border;
+  cell.text = ReportHeaderText(number, text);
+  cell.height = height;
+  return cell;
+}
+
+ReportBodyCell Body(int width, const char* css, const char16_t* border, const QStringList& value,
+                    ReportShade shade = ReportShade::End) {
+  ReportBodyCell cell;
+  cell.width = width;
+  cell.css = QString::fromLatin1(css);
+  cell.border = border;
+  cell.value = value;
+  cell.shade = shade;
+  return cell;
+}
+
+QString LocationName(ReportWriter& report, RecordId key) {
+  if (!key) return {};
+  return TrimmedText(u'B', FieldText(report.Read(key, ReadLocation).NAME)).left(255);
+}
+
+QString Trimmed(const QString& text) { return TrimmedText(u'B', text); }
+
+}  // namespace
+
+QString ReportHeaderText(int number, const char16_t* defaultText) {
+  return ReportText(Text(number, defaultText).left(1000));
+}
+
+void WriteReportTableHeader(ReportWriter& report, bool spacer, const std::vector<std::vector<ReportHeaderCell>>& rows) {
+  if (spacer) report.WriteLine(QStringLiteral("&nbsp;"));
+  report.WriteLine(QStringLiteral("<table border=1 cellspacing=2>"));
+  for (const auto& row : rows) {
+    report.WriteLine(QStringLiteral("<tr>"));
+    for (const ReportHeaderCell& cell : row) report.WriteLines(ReportHeaderCellLines(cell));
+    report.WriteLine(QStringLiteral("</tr>"));
+  }
+}
+
+void WriteReportTableRow(ReportWriter& report, const std::vector<ReportBodyCell>& cells, bool shaded) {
+  report.WriteLine(QStringLiteral("<tr>"));
+  for (const ReportBodyCell& cell : cells) report.WriteLines(ReportBodyCellLines(cell, shaded));
+  report.WriteLine(QStringLiteral("</tr>"));
+}
+
+void WriteSummaryTableHeader(ReportWriter& report) {
+  ReportHeaderCell userRef = Head(331, "3.45in", kHS2, 10325, u"User Ref", false);
+  userRef.attributes = QStringLiteral("valign=bottom top");
+  WriteReportTableHeader(report, false,
+                         {{Head(67, ".7in", kHS1, 10393, u"ID", false), Head(186, "139.5pt", kHS2, 10306, u"Name", false),
+                           Head(108, "81.0pt", kHS2, 10321, u"Specie", false),
+                           Head(186, "139.5pt", kHS2, 10322, u"Breed", false),
+                           Head(108, "81.0pt", kHS2, 10320, u"Gender", false),
+                           Head(67, ".7in", kHS1, 10764, u"Active", false), userRef}});
+}
+
+void WriteSummaryTableRow(ReportWriter& report, const AnimalRecord& animal, bool link, bool shaded) {
+  const QString name = ReportText(FieldText(animal.NAME));
+  const QString specie = Trimmed(FieldText(report.Read(animal.AFID_SPE, ReadSpecie).NAME));
+  const QString breed = Trimmed(FieldText(report.Read(animal.AFID_BRE, ReadBreed).NAME));
+  const auto mid = ReportShade::Mid;
+  WriteReportTableRow(
+      report,
+      {Body(67, shaded ? ".7in" : "49.9pt", kBB1, {QString::number(animal.AFID_ANI)}, mid),
+       Body(186, "139.5pt", kBB2, link ? ReportLinkLines(u"ANI", animal.AFID_ANI, name) : QStringList{name}, mid),
+       Body(108, "81.0pt", kBB2, {ReportCellText(specie)}, mid), Body(186, "139.5pt", kBB2, {ReportCellText(breed)}, mid),
+       Body(108, "81.0pt", kBB2, {ReportText(ReportGenderText(animal.GENDER, animal.FLAGS))}, mid),
+       Body(67, ".7in", kBB2, {ReportText(animal.FLAGS & kAnimalActive ? Text(10111, u"Yes") : Text(10112, u"No"))}, mid),
+       Body(331, "3.45in", kBB2, {ReportCellText(FieldText(animal.USERREF))})},
+      shaded);
+}
+
+void WriteMilkingTableHeader(ReportWriter& report) {
+  ReportHeaderCell cream = Head(28, ".58in", kHB3, 10856, u"Cream");
+  cream.text += QStringLiteral(" %");
+  WriteReportTableHeader(report, true,
+                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
+                           Head(44, "33.4pt", kHB1, 10765, u"Time"), Head(84, "63.3pt", kHB2, 10307, u"Location"),
+                           Head(42, ".87in", kHB3, 10852, u"How"), cream, Head(57, "42.5pt", kHB1, 10781, u"Quantity"),
+                           Head(150, "112.5pt", kHB2, 10336, u"Comment")}});
+}
+
+void WriteMilkingTableRow(ReportWriter& report, const MilkingRecord& milking, bool shaded) {
+  const QString how = milking.HOW == 1   ? Text(10771, u"Hand")
+                      : milking.HOW == 2 ? Text(10854, u"Machine")
+                                         : Text(10855, u"Unspecified");
+  char16_t cream[kValueCapacity] = {};
+  FormatHundredths(static_cast<uint16_t>(milking.CREAM), cream, kValueCapacity, 0);
+  char16_t quantity[kValueCapacity] = {};
+  FormatQuantity(static_cast<uint32_t>(milking.QUANTITY), quantity, kValueCapacity, 0);
+  WriteReportTableRow(report,
+                      {Body(44, "33.4pt", kBB1, {QString::number(milking.AFID_MLK)}),
+                       Body(84, "63.3pt", kBB2, {ReportCellText(report.TableDate(milking.DATE).left(255), false)}),
+                       Body(44, "33.4pt", kBB1, {ReportCellText(FormatTime(milking.TIME).left(255), false)}),
+                       Body(84, "63.3pt", kBB2, {ReportCellText(LocationName(report, milking.AFID_LOC))}),
+                       Body(42, "32.0pt", kBB2, {ReportText(how)}),
+                       Body(28, "21.0pt", kBB2, {ReportCellText(QString::fromUtf16(cream))}),
+                       Body(57, "42.5pt", kBB1, {ReportCellText(QString::fromUtf16(quantity))}),
+                       Body(150, "112.5pt", kBB2, {ReportCellText(FieldText(milking.COMMENT))})},
+                      shaded);
+}
+
+void WriteEggTableHeader(ReportWriter& report) {
+  ReportHeaderCell count = Head(28, "21.0pt", kHB1, 0, u"#");
+  count.text = QStringLiteral("#");
+  count.para = ReportPara::Center;
+  WriteReportTableHeader(report, true,
+                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
+                           Head(44, "33.4pt", kHB1, 10765, u"Time"), count, Head(150, "112.5pt", kHB2, 10947, u"Size"),
+                           Head(67, ".7in", kHB1, 10785, u"Weight"), Head(42, ".87in", kHB3, 10826, u"Color"),
+                           Head(108, "81pt", kHB2, 10307, u"Location"), Head(300, "225.0pt", kHB2, 10336, u"Comment")}});
+}
+
+void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const EggRecord& egg, bool shaded) {
+  QString size;
+  if (egg.SIZE != 0) {
+    char16_t text[kValueCapacity] = {};
+    GetEggSizeClassText(settings.scheme, settings.grams == 1 ? 1 : 0, settings.includeWeight, egg.SIZE, 1, text,
+                        kValueCapacity);
+    size = QString::fromUtf16(text);
+  }
+  char16_t weight[kValueCapacity] = {};
+  FormatDecimalWeight(static_cast<uint32_t>(egg.WEIGHT), weight, kValueCapacity, 0);
+  ReportBodyCell count = Body(28, "21.0pt", kBB1, {QString::number(egg.QUANTITY)});
+  count.para = ReportPara::Right;
+  WriteReportTableRow(report,
+                      {Body(44, "33.4pt", kBB1, {QString::number(egg.AFID_EGG)}),
+                       Body(84, "63.3pt", kBB2, {ReportCellText(report.TableDate(egg.DATE).left(255), false)}),
+                       Body(44, "33.4pt", kBB1, {ReportCellText(FormatTime(egg.TIME).left(255), false)}), count,
+                       Body(150, "112.5pt", kBB2, {ReportCellText(size)}),
+                       Body(67, ".7in", kBB1, {ReportCellText(QString::fromUtf16(weight))}),
+                       Body(42, "32.0pt", kBB2, {ReportCellText(FieldText(egg.COLOR))}),
+                       Body(108, "81pt", kBB2, {ReportCellText(LocationName(report, egg.AFID_LOC))}),
+                       Body(300, "225.0pt", kBB2, {ReportCellText(FieldText(egg.COMMENT))})},
+                      shaded);
+}
+
+void WriteFinancialTableHeader(ReportWriter& report) {
+  ReportHeaderCell payee = Head(150, "112.5pt", kHB2, 11523, u"Payee");
+  payee.text = ReportText(Text(11523, u"Payee") + u'/' + Text(11524, u"Payer")).left(1000);
+  WriteReportTableHeader(report, true,
+                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(150, "112.5pt", kHB2, 10494, u"Account"),
+                           Head(150, "112.5pt", kHB2, 10334, u"Category"), Head(28, "21.0pt", kHB1, 10316, u"Type"),
+                           Head(28, "21.0pt", kHB1, 11522, u"Number"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
+                           Head(67, ".7in", kHB1, 10870, u"Amount"), payee, Head(300, "225.0pt", kHB2, 11525, u"Memo")}});
+}
+
+void WriteFinancialTableRow(ReportWriter& report, const FinTransactionRecord& record, const QString& accountName,
+                            const QString& categoryName, bool shaded) {
+  QString amount;
+  if (record.AMOUNT != 0) {
+    const CurrencyRecord& currency = report.Read(record.AFID_CUR, ReadCurrency);
+    // A refund or correction entered as a negative amount keeps its sign.
+    amount = FormatMoneyAmount(record.AMOUNT, Trimmed(FieldText(currency.SYMBOL)), currency.OPTIONS & 0x1);
+  }
+  const QString type = record.TYPE == 2 ? Text(10496, u"Income") : Text(10495, u"Expense");
+  WriteReportTableRow(
+      report,
+      {Body(44, "33.4pt", kBB1, {QString::number(record.AFID_FIN)}),
+       Body(150, "112.5pt", kBB2, ReportLinkLines(u"FNA", record.AFID_FNA, ReportCellText(accountName))),
+       Body(150, "112.5pt", kBB2, ReportLinkLines(u"FNC", record.AFID_FNC, ReportCellText(categoryName))),
+       Body(28, "21.0pt", kBB1, {ReportText(type)}), Body(28, "21.0pt", kBB1, {ReportCellText(FieldText(record.NUMBER))}),
+       Body(84, "63.3pt", kBB2, {ReportCellText(report.TableDate(record.DATE).left(255), false)}),
+       Body(67, ".7in", kBB1, {ReportCellText(amount.left(255))}),
+       Body(150, "112.5pt", kBB2, {ReportCellText(FieldText(record.PAYEE))}),
+       Body(300, "225.0pt", kBB2, {ReportCellText(FieldText(record.MEMO))})},
+      shaded);
+}
