@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "core/RegionalState.h"
 #include "core/ReminderVocabulary.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
 #include "db/ReminderList.h"
 #include "db/ReminderSave.h"
 
