@@ -37,9 +37,11 @@
 #include "core/AppInfo.h"
 #include "core/GeneralOptions.h"
 #include "core/PromptSettings.h"
+#include "core/ReminderVocabulary.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/ReminderList.h"
 #include "ui/DialogLayout.h"
 #include "ui/Help.h"
 #include "ui/ListView.h"
@@ -63,6 +65,8 @@ enum Command : int {
   kAddCategory = 32836,
   kAddAnimal = 32837,
   kAddGeneralReminder = 32961,
+  kGeneralRemindersList = 32962,
+  kRemindersList = 32963,
   kEditAnimal = 32840,
   kEditDetails = 33028,
   kAnimalsList = 32826,
@@ -277,6 +281,12 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
     case kEditAnimal: EditInFocusedList(main, main->list(MainDlg::kAnimals)); break;
     case kEditDetails: EditInFocusedList(main, main->list(MainDlg::kDetails1)); break;
     case kAddGeneralReminder: RemindersListAdd(window, CurrentDatabase); break;
+    case kGeneralRemindersList:
+      ShowRemindersList(window, CurrentDatabase, kRemindersGeneral, 0, kReminderTypeGeneral, kReminderFilterActive);
+      break;
+    case kRemindersList:
+      ShowRemindersList(window, CurrentDatabase, kRemindersAll, 0, kReminderTypeAllListGeneral, kReminderFilterActive);
+      break;
     case kAnimalsList: ShowAllAnimals(main); break;
     case MainDlg::kOwners: PickFarmOwners(main); break;
     case kOpenExportFolder: OpenExportFolder(); break;
@@ -332,6 +342,8 @@ bool IsMainCommandAvailable(int commandId) {
     case kAddCategory:
     case kAddAnimal:
     case kAddGeneralReminder:
+    case kGeneralRemindersList:
+    case kRemindersList:
     case kEditAnimal:
     case kEditDetails:
     case kAnimalsList:

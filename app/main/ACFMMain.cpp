@@ -9,10 +9,13 @@
 #include "main/ACFMMainDlg.h"
 #include "main/MailSender.h"
 #include "media/ACFMPicture.h"
+#include "reminders/ACFMReminders.h"
 
 #include "core/PromptSettings.h"
 #include "core/StartupHeap.h"
 #include "core/RegionalState.h"
+#include "core/ReminderVocabulary.h"
+#include "db/ReminderList.h"
 #include "ui/ApplicationFolderUi.h"
 #include "ui/DbErrorBox.h"
 #include "ui/ProgramIcon.h"
@@ -79,6 +82,9 @@ int AcrefieldMain() {
   };
   animalServices.finance = &AnimalFinancialRecords;
   animalServices.editLifeEvent = &EditAnimalLifeEvent;
+  animalServices.remindersList = [](QWidget* window, DbHandle database, RecordId animal) {
+    ShowRemindersList(window, database, kRemindersOfRecord, animal, kReminderTypeAnimal, kReminderFilterActive);
+  };
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();

@@ -13,6 +13,7 @@
 #include "main/PendingEntries.h"
 #include "internet/ProgramUpdatesDlg.h"
 #include "media/PictureBox.h"
+#include "reminders/ACFMReminders.h"
 #include "wizard/ACFMWizard.h"
 
 #include "core/AppMessage.h"
@@ -21,12 +22,14 @@
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
 #include "core/RegionalState.h"
+#include "core/ReminderVocabulary.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/FarmFiles.h"
 #include "db/ContactLinks.h"
 #include "db/FarmLock.h"
+#include "db/ReminderList.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
 #include "ui/ListView.h"
@@ -444,9 +447,9 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     if (!skipRest) {
       if (wParam == 0) {
         if (CurrentDatabase) {
-          int due = 0;
-          LoadReminderList(CurrentDatabase, nullptr, nullptr, 0, -1, 2, combo_->currentText(), &due);
-          if (due > 0) ShowRemindersList(this, 0, 0, -1, 2);
+          if (CountDueReminders(CurrentDatabase) > 0)
+            ShowRemindersList(this, CurrentDatabase, kRemindersAll, 0, kReminderTypeAllListGeneral,
+                              kReminderFilterDue);
         } else if (AcrefieldTable.empty() || !AcrefieldTable.front().name[0]) {
           NewAcrefield(this);
         }

@@ -20,10 +20,6 @@ class RecordListView;
 
 
 // ---- Reminders, e-mail and Internet ----
-// Counts (and, with a list, collects) the reminders that pass `statusFilter`.
-int LoadReminderList(DbHandle database, void* list, PrivateHeap* heap, RecordId key, int reminderType,
-                     int statusFilter, const QString& farmName, int* count);
-void ShowRemindersList(QWidget* window, int mode, int targetId, int reminderType, int statusFilter);
 // The number of queued message files of a kind (1: waiting to be sent).
 int CountMailFiles(int kind);
 // One round of the mail sender: sends what is queued.

@@ -4,6 +4,7 @@
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
+#include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
@@ -92,7 +93,52 @@ int Write(DbHandle database, ReminderRecord& row, bool isNew, QString* error) {
   return transaction.Commit() ? 1 : fail();
 }
 
+// Empties the event's next planned procedure, which a deleted reminder held.
+int ClearEventNextPlanned(DbHandle database, RecordId eventKey) {
+  auto event = std::make_unique<EventRecord>();
+  if (!ReadRecordInto(database, eventKey, *event, ReadEvent)) return 0;
+  if (event->AFID_EVT == 0) return 1;
+  event->NEXTPLANNED[0] = 0;
+  event->MODIFIED = kEventNextPlannedBit | kChangedTimestamp;
+  GetNowTimestamp(event->TIMESTAMP);
+  return WriteEvent(database, *event, false);
+}
+
 }  // namespace
+
+ReminderDeletion ReminderDeletionOf(const ReminderRecord& reminder) {
+  if (reminder.TARGET != kReminderTypeEvent) return ReminderDeletion::kReminderOnly;
+  if (!(reminder.FLAGS & kReminderNextPlanned)) return ReminderDeletion::kNotHere;
+  return WithoutBlanks(reminder.DATE).empty() ? ReminderDeletion::kReminderOnly : ReminderDeletion::kClearsEventDate;
+}
+
+int DeleteListedReminder(DbHandle database, const ReminderRecord& reminder, QString* error) {
+  const ReminderDeletion deletion = ReminderDeletionOf(reminder);
+  if (deletion == ReminderDeletion::kNotHere) return 0;
+  DbTransaction transaction(database);
+  const auto fail = [&] {
+    if (error) *error = LastError(database);
+    return 0;
+  };
+  if (!transaction.IsOpen()) return fail();
+  if (deletion == ReminderDeletion::kClearsEventDate && !ClearEventNextPlanned(database, reminder.AFID_XXX))
+    return fail();
+  if (!DeleteReminderRow(database, reminder.AFID_REM)) return fail();
+  return transaction.Commit() ? 1 : fail();
+}
+
+int CompleteReminder(DbHandle database, ReminderRecord& reminder, QString* error) {
+  auto row = std::make_unique<ReminderRecord>(reminder);
+  row->FLAGS |= kReminderCompleted;
+  row->MODIFIED = kFlagsBit | kChangedTimestamp;
+  GetNowTimestamp(row->TIMESTAMP);
+  if (!WriteReminder(database, *row, false)) {
+    if (error) *error = LastError(database);
+    return 0;
+  }
+  reminder = *row;
+  return 1;
+}
 
 int SaveEditedReminder(DbHandle database, ReminderRecord& reminder, bool isNew, QString* error) {
   auto row = std::make_unique<ReminderRecord>(reminder);

@@ -8,6 +8,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/ReminderReplication.h"
 #include "db/ReminderSave.h"
 #include "db/ReminderTargets.h"
 #include "ui/CalendarDlg.h"
@@ -305,6 +306,15 @@ void EditReminderDlg::accept() {
   }
   if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
     ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 10534, u"Error: Missing information");
+    return;
+  }
+  // The copies are counted from the reminder's date, which must be an exact one.
+  if (r.replication.kind != 0 && r.replication.repeatCount > 0 && !CanReplicateFromDate(r.DATE)) {
+    if (TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty())
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 10534, u"Error: Missing information");
+    else
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 11639,
+                     u"A reminder can be repeated only from an exact date.");
     return;
   }
   QString error;

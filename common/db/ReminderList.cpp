@@ -1,0 +1,157 @@
+#include "db/ReminderList.h"
+
+#include "core/CaseFold.h"
+#include "core/RegionalState.h"
+#include "core/ReminderVocabulary.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/QueryIo.h"
+#include "db/ReminderTargets.h"
+#include "db/Schema.h"
+
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Find texts and the texts they are looked for in are compared on their first 511
+// characters.
+constexpr size_t kFindLength = 511;
+
+bool IsCompleted(const ReminderRecord& reminder) { return (reminder.FLAGS & kReminderCompleted) != 0; }
+
+bool IsDue(const ReminderRecord& reminder, int overdueMode) {
+  return IsReminderDue(reminder.DATE, reminder.TIME, reminder.FLAGS, static_cast<uint16_t>(reminder.REMINDER),
+                       overdueMode) != 0;
+}
+
+QString PreNotifyText(const ReminderRecord& reminder) {
+  if (reminder.REMINDER == 0) return Text(11576, u"None");
+  const int unit = PreNotifyUnitIndex(reminder.FLAGS);
+  if (unit < 0) return Text(10326, u"Unknown");
+  const PreNotifyUnitRow& row = kPreNotifyUnitRows[unit];
+  return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.textNumber, row.text);
+}
+
+int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+
+int CompareDateAndTime(const ReminderRecord& first, const ReminderRecord& second) {
+  const int byDate = Sign(int64_t(StoredDateSortKey(first.DATE, 0)) - StoredDateSortKey(second.DATE, 0));
+  if (byDate != 0) return byDate;
+  return Sign(int64_t(StoredTime24(first.TIME)) - int64_t(StoredTime24(second.TIME)));
+}
+
+std::u16string FindForm(const char16_t* text) {
+  std::u16string_view view(text ? text : u"");
+  return FoldCase(view.substr(0, std::min(view.size(), kFindLength)));
+}
+
+}  // namespace
+
+int InitialReminderFilterRow(int code) {
+  switch (code) {
+    case kReminderFilterDue: return 2;
+    case kReminderFilterOverdue: return 3;
+    case kReminderFilterCompleted: return 4;
+    default: return 1;
+  }
+}
+
+bool ReminderPassesFilter(const ReminderRecord& reminder, int filter) {
+  switch (filter) {
+    case kReminderFilterActive: return !IsCompleted(reminder);
+    case kReminderFilterDue: return !IsCompleted(reminder) && IsDue(reminder, 0);
+    case kReminderFilterOverdue: return !IsCompleted(reminder) && IsDue(reminder, 1);
+    case kReminderFilterCompleted: return IsCompleted(reminder);
+    default: return true;
+  }
+}
+
+int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter, const char16_t* farmName,
+                     const std::function<void(const ReminderRecord&)>& take, int* count) {
+  int passed = 0;
+  const int t = kTableReminders;
+  const Conditions all = {};
+  const Conditions ofRecord = {IntCondition(TableOrdinal(t, u"TARGET"), kValueUInt16, static_cast<uint16_t>(target)),
+                               UInt32Condition(TableOrdinal(t, u"AFID_XXX"), key)};
+  auto row = std::make_unique<ReminderRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  // Many reminders name the same record: its text is read once per load.
+  std::map<std::pair<int16_t, RecordId>, std::u16string> targetTexts;
+  const int result =
+      ForEachRow(database, TableList, t, target == kReminderTypeAllListGeneral ? all : ofRecord, bindings, row.get(),
+                 [&](ReminderRecord& reminder) {
+                   TrimText(u'B', reminder.DATE);
+                   if (!ReminderPassesFilter(reminder, filter)) return;
+                   ++passed;
+                   if (!take) return;
+                   CopyText(farmName ? farmName : u"", reminder.farmName, int(std::size(reminder.farmName)), 0);
+                   const auto owner = std::make_pair(reminder.TARGET, RecordId(reminder.AFID_XXX));
+                   auto known = targetTexts.find(owner);
+                   if (known == targetTexts.end()) {
+                     ReminderTargetText(database, reminder, reminder.targetText, int(std::size(reminder.targetText)));
+                     known = targetTexts.emplace(owner, reminder.targetText).first;
+                   }
+                   CopyText(known->second.c_str(), reminder.targetText, int(std::size(reminder.targetText)), 0);
+                   take(reminder);
+                 });
+  if (count) *count = passed;
+  return result;
+}
+
+uint32_t ReminderListDateFlags() { return IsRegionalDateDisplay() == 1 ? uint32_t(kDateNumeric) : 0u; }
+
+QString ReminderCellText(const ReminderRecord& reminder, int column, uint32_t dateFlags) {
+  switch (column) {
+    case kReminderColumnFarm: return QString::fromUtf16(reminder.farmName);
+    case kReminderColumnType: return ReminderTypeWord(reminder.TARGET, reminder.FLAGS);
+    case kReminderColumnTarget: return QString::fromUtf16(reminder.targetText);
+    case kReminderColumnDate: {
+      QString text = FormatStoredDate(QString::fromUtf16(reminder.DATE), dateFlags);
+      if (reminder.TIME != 0) text += u' ' + Text(10728, u"at") + u' ' + FormatTime(reminder.TIME);
+      return text;
+    }
+    case kReminderColumnStatus:
+      if (IsCompleted(reminder)) return Text(10134, u"Completed");
+      if (IsDue(reminder, 1)) return Text(11610, u"Overdue");
+      if (IsDue(reminder, 0)) return Text(11609, u"Due");
+      return {};
+    case kReminderColumnTask: return QString::fromUtf16(reminder.TASK);
+    case kReminderColumnPreNotify: return PreNotifyText(reminder);
+    case kReminderColumnResult: return QString::fromUtf16(reminder.RESULT);
+    default: return {};
+  }
+}
+
+int CompareReminderRows(const ReminderRecord& first, const ReminderRecord& second, int column, int direction,
+                        const ReminderTextCompare& compareTexts) {
+  const auto texts = [&](int textColumn) {
+    if (compareTexts) return compareTexts(first, second, textColumn);
+    const uint32_t flags = ReminderListDateFlags();
+    return Sign(ReminderCellText(first, textColumn, flags)
+                    .compare(ReminderCellText(second, textColumn, flags), Qt::CaseInsensitive));
+  };
+  switch (column) {
+    case -1: {
+      const int byDate = CompareDateAndTime(first, second);
+      return byDate != 0 ? byDate : texts(kReminderColumnFarm);
+    }
+    case kReminderColumnDate: return CompareDateAndTime(first, second) * direction;
+    case kReminderColumnPreNotify:
+      return Sign(ReminderLeadDays(first.FLAGS, static_cast<uint16_t>(first.REMINDER)) -
+                  ReminderLeadDays(second.FLAGS, static_cast<uint16_t>(second.REMINDER))) *
+             direction;
+    default: return texts(column) * direction;
+  }
+}
+
+bool ReminderMatchesFind(const char16_t* text, const ReminderRecord& reminder) {
+  const std::u16string wanted = FindForm(text);
+  return FindForm(reminder.TASK).find(wanted) != std::u16string::npos ||
+         FindForm(reminder.RESULT).find(wanted) != std::u16string::npos;
+}

@@ -1,0 +1,189 @@
+#include "db/ReminderReplication.h"
+
+#include "core/Recurrence.h"
+#include "core/ReminderVocabulary.h"
+#include "core/StoredDate.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <QStringList>
+
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kDescriptionLimit = 255;
+constexpr int16_t kWeekdayBits = 0x7F;
+
+template <size_t N>
+QString ChoiceWord(const ReplicationChoice (&choices)[N], int value) {
+  for (const ReplicationChoice& choice : choices)
+    if (choice.value == value) return Text(choice.textNumber, choice.text);
+  return {};
+}
+
+// The word of a weekday selector: its lowest weekday bit, else day, weekday, weekend day.
+QString DayKindWord(int selector) {
+  for (const ReplicationChoice& weekday : kReplicationWeekdays)
+    if (selector & weekday.value) return Text(weekday.textNumber, weekday.text);
+  for (int kind : {int(kDayAnyDay), int(kDayWeekday), int(kDayWeekendDay)})
+    if (selector & kind) return ChoiceWord(kReplicationDayKinds, kind);
+  return {};
+}
+
+QString Every(int interval, int unitNumber, const char16_t* unit) {
+  return Text(11582, u"Every") + u' ' + QString::number(interval) + u' ' + Text(unitNumber, unit);
+}
+
+QString LastError(DbHandle database) {
+  char16_t message[501] = {};
+  fnODBCGetLastError(database, message, 501, nullptr);
+  return QString::fromUtf16(message);
+}
+
+QString NoneWritten(const QString& reason) {
+  return reason + QStringLiteral("\n\n") + Text(11638, u"None of the copies of the reminder were written.");
+}
+
+// The year of a stored exact date of a four-digit year ("a" + YYYYMMDD), 0 when it is
+// not one: a step past the year 9999 writes a fifth digit.
+int StoredYear(const char16_t* date) {
+  const QString text = QString::fromUtf16(date ? date : u"");
+  if (text.size() != 9 || text[0] != kDateExact || !IsExactStoredDate(date)) return 0;
+  bool digits = false;
+  const int year = text.mid(1, 4).toInt(&digits);
+  const QDate day(year, text.mid(5, 2).toInt(), text.mid(7, 2).toInt());
+  return digits && day.isValid() ? year : 0;
+}
+
+// Moves `step` to the date of its next copy by the rule; calls `write` for each copy.
+// Weekly: one copy per chosen weekday of the week reached, the next repeat counting its
+// weeks from the first of them.
+template <class Write>
+bool StepAndWrite(ReminderRecord& step, const ReminderReplication& rule, Write write) {
+  const int capacity = int(std::size(step.DATE));
+  switch (rule.kind) {
+    case kRepeatDaily: NextDailyDate(step.DATE, capacity, &step.TIME, rule.dayValue); return write();
+    case kRepeatWeekly: {
+      const int16_t mask = rule.dayValue & kWeekdayBits;
+      if (mask == 0) return true;
+      const int16_t first = NextWeeklyDate(step.DATE, capacity, &step.TIME, rule.weekInterval, mask);
+      const ReminderRecord firstOfWeek = step;
+      if (!write()) return false;
+      int16_t remaining = mask & ~first;
+      while (remaining != 0) {
+        const int16_t taken = NextWeeklyDate(step.DATE, capacity, &step.TIME, 0, remaining);
+        // Only a single chosen bit means the date moved to that day.
+        if ((taken & remaining) == 0 || (taken & (taken - 1)) != 0) break;
+        if (!write()) return false;
+        remaining &= ~taken;
+      }
+      CopyText(firstOfWeek.DATE, step.DATE, capacity, 0);
+      step.TIME = firstOfWeek.TIME;
+      return true;
+    }
+    case kRepeatMonthlyOnDay:
+      NextMonthlyDate(step.DATE, capacity, &step.TIME, rule.dayValue, rule.monthValue);
+      return write();
+    case kRepeatMonthlyOnDayKind:
+      NextMonthlyWeekdayDate(step.DATE, capacity, &step.TIME, rule.ordinal, rule.dayValue, rule.monthValue);
+      return write();
+    case kRepeatYearlyOnDate:
+      NextYearlyDate(step.DATE, capacity, &step.TIME, rule.dayValue, rule.monthValue, rule.yearInterval);
+      return write();
+    case kRepeatYearlyOnDayKind:
+      NextYearlyWeekdayDate(step.DATE, capacity, &step.TIME, rule.ordinal, rule.dayValue, rule.monthValue,
+                            rule.yearInterval);
+      return write();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+QString FormatReminderReplication(const ReminderReplication& s) {
+  QString text;
+  switch (s.kind) {
+    case kRepeatDaily: text = Every(s.dayValue, 11583, u"day(s)"); break;
+    case kRepeatWeekly: {
+      QStringList days;
+      for (const ReplicationChoice& weekday : kReplicationWeekdays)
+        if (s.dayValue & weekday.value) days << Text(weekday.textNumber, weekday.text);
+      text = Every(s.weekInterval, 11587, u"week(s) on") + u' ' + days.join(QStringLiteral(", "));
+      break;
+    }
+    case kRepeatMonthlyOnDay:
+      text = Every(s.monthValue, 11585, u"month(s)") + u' ' + Text(11608, u"On day") + u' ' +
+             QString::number(s.dayValue);
+      break;
+    case kRepeatMonthlyOnDayKind:
+      text = Every(s.monthValue, 11585, u"month(s)") + u' ' + Text(11592, u"On the") + u' ' +
+             ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue);
+      break;
+    case kRepeatYearlyOnDate:
+      text = Every(s.yearInterval, 11586, u"year(s)") + u' ' + Text(11591, u"On") + u' ' +
+             ChoiceWord(kReplicationMonths, s.monthValue) + u' ' + QString::number(s.dayValue);
+      break;
+    case kRepeatYearlyOnDayKind:
+      text = Every(s.yearInterval, 11586, u"year(s)") + u' ' + Text(11592, u"On the") + u' ' +
+             ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue) + u' ' +
+             Text(11593, u"of") + u' ' + ChoiceWord(kReplicationMonths, s.monthValue);
+      break;
+    default: return Text(11576, u"None");
+  }
+  text += QStringLiteral(", ") + Text(11570, u"Repeats") + u' ' + QString::number(s.repeatCount) + u' ' +
+          Text(11575, u"Times");
+  return text.left(kDescriptionLimit);
+}
+
+bool CanReplicateFromDate(const char16_t* date) { return StoredYear(date) != 0; }
+
+int WriteReplicatedReminder(DbHandle database, ReminderRecord& copy) {
+  copy.AFID_REM = NewRecordId(database, kTableReminders, 1);
+  copy.MODIFIED = kNewRow;
+  GetNowTimestamp(copy.TIMESTAMP);
+  return WriteReminder(database, copy, false);
+}
+
+int ReplicateReminder(DbHandle database, const ReminderRecord& reminder,
+                      const std::function<void(const ReminderRecord&)>& written, QString* error) {
+  const ReminderReplication& rule = reminder.replication;
+  if (rule.kind < kRepeatDaily || rule.kind > kRepeatYearlyOnDayKind || rule.repeatCount <= 0) return 1;
+  const auto fail = [&](const QString& reason) {
+    if (error) *error = NoneWritten(reason);
+    return 0;
+  };
+  if (!CanReplicateFromDate(reminder.DATE))
+    return fail(Text(11639, u"A reminder can be repeated only from an exact date."));
+
+  auto step = std::make_unique<ReminderRecord>(reminder);
+  step->FLAGS &= ~kReminderCompleted;
+  step->RESULT[0] = 0;
+  std::vector<ReminderRecord> copies;
+  QString reason;
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return fail(LastError(database));
+  const auto write = [&] {
+    if (StoredYear(step->DATE) == 0) {
+      reason = Text(11640, u"The copies would fall after the year 9999.");
+      return false;
+    }
+    ReminderRecord& copy = copies.emplace_back(*step);
+    if (WriteReplicatedReminder(database, copy)) return true;
+    reason = LastError(database);
+    return false;
+  };
+  for (int repeat = 0; repeat < rule.repeatCount; ++repeat)
+    if (!StepAndWrite(*step, rule, write)) return fail(reason);
+  if (!transaction.Commit()) return fail(LastError(database));
+  if (written)
+    for (const ReminderRecord& copy : copies) written(copy);
+  return 1;
+}

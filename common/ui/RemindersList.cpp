@@ -1,0 +1,307 @@
+#include "ui/RemindersList.h"
+
+#include "core/ReminderVocabulary.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/DbError.h"
+#include "db/ReminderReplication.h"
+#include "db/ReminderSave.h"
+#include "ui/DialogLayout.h"
+#include "ui/EditReminderDlg.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListSortTexts.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/ReminderReplicationDlg.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMCommon";
+
+const ReminderRecord* Row(const void* row) { return static_cast<const ReminderRecord*>(row); }
+
+void MarkChanged(QWidget* dialog) {
+  if (DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr) layout->changed = true;
+}
+
+QComboBox* FilterCombo(QWidget* dialog) {
+  DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
+  return layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+}
+
+void ShowNotShownWarning(QWidget* dialog) {
+  MessageBox(dialog,
+             Text(10693, u"One or more reminders not shown because of setting selected in dropdown list"),
+             ProductTitle(), MB_OK | MB_ICONWARNING);
+}
+
+void ShowErrorText(QWidget* dialog, const QString& text) { MessageBox(dialog, text, ProductTitle(), MB_OK | MB_ICONERROR); }
+
+// Two cells compared as the lists compare texts; the texts a sort keeps are used when
+// there are any.
+int CompareCellTexts(const ReminderRecord& first, const ReminderRecord& second, int column) {
+  const auto text = [column](const ReminderRecord& reminder) {
+    const QString* kept = KeptTextWhileSorting(&reminder, column);
+    return kept ? *kept : ReminderCellText(reminder, column, ReminderListDateFlags());
+  };
+  const QString a = text(first);
+  const QString b = text(second);
+  return a == b ? 0 : CompareListTexts(a, b);
+}
+
+// Writes the copies of `reminder`; with a list each copy is appended to it. A failure
+// (nothing written) is shown.
+void Replicate(QWidget* dialog, DbHandle database, RecordListView* list, const ReminderRecord& reminder) {
+  QString error;
+  const auto append = [list](const ReminderRecord& copy) {
+    InsertListItem(list, list->records()->count(), copy);
+  };
+  if (!ReplicateReminder(database, reminder, list ? std::function<void(const ReminderRecord&)>(append) : nullptr,
+                         &error))
+    ShowErrorText(dialog, error);
+  if (list && list->records()->count() > 0) list->setEnabled(true);
+}
+
+bool CopiesWillBeMade(const ReminderRecord& reminder) {
+  return reminder.replication.kind != 0 && reminder.replication.repeatCount > 0;
+}
+
+}  // namespace
+
+int FillReminderFilterCombo(QWidget* dialog, int initialFilter) {
+  QComboBox* combo = FilterCombo(dialog);
+  if (!combo) return 0;
+  combo->clear();
+  for (const ReminderFilterRow& row : kReminderFilterRows) combo->addItem(Text(row.textNumber, row.text), row.code);
+  combo->setCurrentIndex(InitialReminderFilterRow(initialFilter));
+  return 1;
+}
+
+int ChosenReminderFilter(QWidget* dialog) {
+  QComboBox* combo = FilterCombo(dialog);
+  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : int(kReminderFilterActive);
+}
+
+int RemindersListFill(QWidget* dialog, DbHandle database, RecordListView* list, RecordId key, int16_t target,
+                      int filter, const char16_t* farmName, const ListCompare& compare, int sortSlot) {
+  if (!list) return 0;
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  const uint32_t dateFlags = ReminderListDateFlags();
+  list->records()->setTextFunction(
+      [dateFlags](const void* row, int column) { return ReminderCellText(*Row(row), column, dateFlags); });
+  list->records()->setTextsOnDemand(true);
+  std::vector<std::unique_ptr<ReminderRecord>> rows;
+  int count = 0;
+  const int result = LoadReminderList(
+      database, key, target, filter, farmName,
+      [&rows](const ReminderRecord& reminder) { rows.push_back(std::make_unique<ReminderRecord>(reminder)); }, &count);
+  list->records()->appendRecords(std::move(rows));
+  if (!result) {
+    if (fnODBCGetLastError(database, nullptr, 0, nullptr) != kDbErrNoSuchTable)
+      ReportDbError(dialog, database, kModule, __LINE__);
+  } else if (compare) {
+    // A fill always shows the rows in date, time and farm order.
+    ResetListSort(DialogLayout::Of(dialog), sortSlot);
+    SetListSortArrow(list, -1, 1);
+    if (list->records()->count() > 0) {
+      auto* owner = qobject_cast<QDialog*>(dialog);
+      const auto comparator = [compare, owner](const void* first, const void* second) {
+        return compare(first, second, owner);
+      };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+      list->setEnabled(true);
+    }
+  }
+  list->setUpdatesEnabled(true);
+  return result;
+}
+
+int RemindersListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!row || !buffer || capacity <= 0) return 0;
+  CopyToBuffer(ReminderCellText(*Row(row), column, ReminderListDateFlags()), buffer, capacity);
+  return 1;
+}
+
+int RemindersListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first || !second) return 0;
+  const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
+  const int column = layout ? layout->sort.column : -1;
+  const int direction = layout ? layout->sort.direction : 1;
+  return CompareReminderRows(*Row(first), *Row(second), column, direction, CompareCellTexts);
+}
+
+int RemindersListSearch(const char16_t* text, const void* row) {
+  return row && ReminderMatchesFind(text, *Row(row)) ? 1 : 0;
+}
+
+RecordId RemindersListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, RecordId key,
+                          int16_t target, int filter) {
+  auto reminder = std::make_unique<ReminderRecord>();
+  reminder->database = database;
+  reminder->AFID_XXX = key;
+  reminder->TARGET = target;
+  if (EditReminder(dialog, *reminder, ReminderReplicationEditing()) != 1 || reminder->AFID_REM == 0) return 0;
+  MarkChanged(dialog);
+  if (!list) {
+    Replicate(dialog, database, nullptr, *reminder);
+    return reminder->AFID_REM;
+  }
+  if (!ReminderPassesFilter(*reminder, filter)) {
+    Replicate(dialog, database, nullptr, *reminder);
+    ShowNotShownWarning(dialog);
+    return reminder->AFID_REM;
+  }
+  const int row = InsertListItem(list, list->records()->count(), *reminder, selectNew != 0);
+  list->setEnabled(true);
+  list->scrollTo(list->records()->index(row, 0));
+  Replicate(dialog, database, list, *reminder);
+  return reminder->AFID_REM;
+}
+
+int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int filter) {
+  const int index = list ? GetSelectedListItem(list) : -1;
+  ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
+  if (!row) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  auto edited = std::make_unique<ReminderRecord>(*row);
+  edited->database = database;
+  const int16_t repeats = edited->replication.repeatCount;
+  edited->replication = ReminderReplication{};
+  edited->replication.repeatCount = repeats;
+  if (EditReminder(dialog, *edited, ReminderReplicationEditing()) != 1) return 0;
+  MarkChanged(dialog);
+
+  bool notShown = false;
+  const bool stays = ReminderPassesFilter(*edited, filter);
+  if (stays) {
+    *row = *edited;
+    list->records()->refreshRow(index);
+  } else {
+    list->records()->removeRecordAt(index);
+    notShown = true;
+  }
+  // Under All and Active the copies (never completed) are listed; the other filters
+  // leave them out.
+  const bool copiesListed = filter != kReminderFilterDue && filter != kReminderFilterOverdue &&
+                            filter != kReminderFilterCompleted;
+  if (!copiesListed && CopiesWillBeMade(*edited)) notShown = true;
+  Replicate(dialog, database, copiesListed ? list : nullptr, *edited);
+  if (notShown) ShowNotShownWarning(dialog);
+  return 1;
+}
+
+int RemindersListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int index = list ? GetSelectedListItem(list) : -1;
+  const ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
+  if (!row) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  if (row->AFID_REM == 0) return 0;
+  const ReminderDeletion deletion = ReminderDeletionOf(*row);
+  if (deletion == ReminderDeletion::kNotHere) return 0;
+  const QString question =
+      deletion == ReminderDeletion::kClearsEventDate
+          ? Text(10695, u"Deleting this reminder will clear the 'Next Planned Procedure' field for the event.  "
+                        u"Continue?")
+          : Text(10591, u"Are you sure you want to delete this item?");
+  if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  MarkChanged(dialog);
+  QString error;
+  if (!DeleteListedReminder(database, *row, &error)) {
+    ShowErrorText(dialog, error);
+    return 0;
+  }
+  list->records()->removeRecordAt(index);
+  return 1;
+}
+
+int RemindersListCanComplete(RecordListView* list) {
+  const ReminderRecord* row = list ? SelectedRecord<ReminderRecord>(list) : nullptr;
+  return row && !(row->FLAGS & kReminderCompleted) ? 1 : 0;
+}
+
+int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* list, int filter) {
+  const int index = list ? GetSelectedListItem(list) : -1;
+  ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
+  if (!row) return 0;
+  auto completed = std::make_unique<ReminderRecord>(*row);
+  QString error;
+  if (!CompleteReminder(database, *completed, &error)) {
+    ShowErrorText(dialog, error);
+    return 0;
+  }
+  MarkChanged(dialog);
+  if (filter == kReminderFilterActive || filter == kReminderFilterDue || filter == kReminderFilterOverdue) {
+    list->records()->removeRecordAt(index);
+    return 1;
+  }
+  *row = *completed;
+  list->records()->refreshRow(index);
+  return 0;
+}
+
+void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, RecordId key, int16_t target,
+                        int initialFilter) {
+  params.db = database;
+  params.titleId = 10025;
+  CopyText(u"Reminders", params.title, 256, 0);
+  params.columnListId = 1270;
+  params.columnSubId = view;
+  params.sortSlot = 1;
+  params.context1 = key;
+  params.kind = static_cast<uint16_t>(target);
+  // context2 holds the filter chosen now, so that a refresh keeps it.
+  params.context2 = initialFilter;
+  params.filterFill = [](QDialog* dialog, ListDialogParams* p) { return FillReminderFilterCombo(dialog, p->context2); };
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
+    p->context2 = ChosenReminderFilter(dialog);
+    if (p->fill && list)
+      p->fill(dialog, p->db, ListManagerDlg::kList, 0, p->compare, p->sortSlot, p->context1, p->context2,
+              p->context3, p->kind, p->presetId, p->checkBoxes);
+    return p->context2;
+  };
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+                   int32_t context1, int32_t context2, int32_t, uint16_t kind, int32_t, int32_t) {
+    return RemindersListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), context1,
+                             static_cast<int16_t>(kind), context2, u"", compare, sortSlot);
+  };
+  params.cellText = RemindersListText;
+  params.compare = RemindersListCompare;
+  params.findMatch = RemindersListSearch;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int selectNew, int32_t context1,
+                    int32_t context2, int32_t, uint16_t kind) {
+    return static_cast<int>(
+        RemindersListAdd(dialog, db, list, selectNew, context1, static_cast<int16_t>(kind), context2));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    auto* manager = qobject_cast<ListManagerDlg*>(dialog);
+    return RemindersListEdit(dialog, db, list, manager ? manager->params().context2 : int(kReminderFilterAll));
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return RemindersListDelete(dialog, db, list);
+  };
+  params.custom1.textId = 10134;
+  CopyText(u"Completed", params.custom1.text, 50, 0);
+  params.custom1.enable = [](QDialog*, int32_t, RecordListView* list, int, uint16_t) {
+    return RemindersListCanComplete(list);
+  };
+  params.custom1.action = [](QDialog* dialog, int32_t db, RecordListView* list, int, ListDialogParams* p) {
+    return RemindersListComplete(dialog, db, list, p->context2);
+  };
+  params.hideExport = 1;
+  params.hideEmail = 1;
+  CopyText(u"::/html/AFReminders.htm#RemindersList", params.helpTopic, 256, 0);
+}
