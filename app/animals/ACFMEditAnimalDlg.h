@@ -104,6 +104,8 @@ class EditAnimalDlg : public QDialog {
   void quickCreateParent(bool sire);
   // The parent picker over the animals of the parent's species.
   void pickParent(bool sire);
+  // Shows why the pedigree rules refuse `chosen` as the dam (or sire), then true.
+  bool refusedAsParent(bool sire, RecordId chosen);
 
  private:
   void build();

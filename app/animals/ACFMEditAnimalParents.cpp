@@ -6,6 +6,7 @@
 #include "animals/ACFMAnimalChoosers.h"
 #include "animals/ACFMAnimalEdit.h"
 #include "animals/ACFMAnimalList.h"
+#include "animals/ACFMPedigree.h"
 #include "reference/ACFMSpeciesFields.h"
 
 #include "core/TextBuffer.h"
@@ -13,6 +14,7 @@
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
 #include "db/AnimalWrites.h"
+#include "db/PedigreeRules.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/SpeciesRules.h"
@@ -86,13 +88,24 @@ void EditAnimalDlg::onRangeEdited(bool heat) {
   showGestationAndHeat(value == 0);
 }
 
+bool EditAnimalDlg::refusedAsParent(bool sire, RecordId chosen) {
+  const PedigreeChoice choice = CheckParentChoice(database_, animal_.AFID_ANI, animal_.AFID_MOTHER, animal_.AFID_FATHER,
+                                                  sire ? kPedigreeSire : kPedigreeDam, chosen);
+  return RefusedPedigreeChoice(this, choice);
+}
+
 void EditAnimalDlg::onParentChosen(bool sire) {
   auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
   const int index = combo->currentIndex();
   if (index == RememberedParentIndex(combo)) return;
-  RememberParentIndex(combo, index);
   // The entry's own animal, even when another animal bears the same name.
-  (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = SelectedParentKey(combo);
+  const RecordId chosen = SelectedParentKey(combo);
+  if (refusedAsParent(sire, chosen)) {
+    combo->setCurrentIndex(RememberedParentIndex(combo));
+    return;
+  }
+  RememberParentIndex(combo, index);
+  (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = chosen;
   applySpecieRule();
 }
 
@@ -125,7 +138,7 @@ void EditAnimalDlg::pickParent(bool sire) {
   };
   params.select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };
   RunListDialog(this, params);
-  if (params.result1 == 0) return;
+  if (params.result1 == 0 || refusedAsParent(sire, params.result1)) return;
   (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = params.result1;
   auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
   RememberParentIndex(combo, FillParentCombo(this, combo, database_, species, gender, animal_.AFID_ANI,

@@ -51,11 +51,17 @@ bool IsDamSlot(int slot) {
 // The slot whose dam or sire `slot` is; -1 for slot 0.
 int ChildSlotOf(int slot) { return PedigreeSlotOf(PedigreeChildOf(PedigreeRelationOf(slot))); }
 
-void ShowRefusal(QWidget* window, int textId, const char16_t* text) {
-  MessageBox(window, Text(textId, text), ProductTitle(), MB_OK | MB_ICONERROR);
-}
-
 }  // namespace
+
+bool RefusedPedigreeChoice(QWidget* window, PedigreeChoice choice) {
+  if (choice == PedigreeChoice::kAllowed) return false;
+  const bool descendant = choice == PedigreeChoice::kDescendant;
+  MessageBox(window,
+             descendant ? Text(10638, u"The animal not eligible for selection as it is a descendant")
+                        : Text(11993, u"The animal not eligible for selection as it causes ancestor conflicts"),
+             ProductTitle(), MB_OK | MB_ICONERROR);
+  return true;
+}
 
 // ---- The animal picker ----
 
@@ -117,17 +123,7 @@ int PickPedigreeAnimal(QWidget* window, DbHandle database, Pedigree& pedigree, i
   const RecordId chosen = SelectAnimalFromList(window, database, title.textId, title.text, pedigree.slots[0].AFID_SPE,
                                                current, title.gender, newAnimal);
   if (chosen == 0) return 0;
-  if (PedigreeHasDescendant(chosen, pedigree, relation)) {
-    ShowRefusal(window, 10638, u"The animal not eligible for selection as it is a descendant");
-    return 0;
-  }
-  auto trial = std::make_unique<Pedigree>(pedigree);
-  FillPedigreeSlots(database, relation, chosen, *trial);
-  if (IsPedigreeConflict(chosen, *trial, relation)) {
-    ShowRefusal(window, 11993, u"The animal not eligible for selection as it causes ancestor conflicts");
-    return 0;
-  }
-  pedigree = *trial;
+  if (RefusedPedigreeChoice(window, ChoosePedigreeAncestor(database, chosen, relation, pedigree))) return 0;
   return chosen == current ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 // through which a pedigree position (here and in the details pane) is chosen.
 #pragma once
 
+#include "db/PedigreeRules.h"
 #include "db/PedigreeSlots.h"
 
 #include "TWACODBC.h"
@@ -40,6 +41,10 @@ struct PedigreePositionTitle {
   int gender;
 };
 PedigreePositionTitle PedigreePickerTitle(int32_t relation);
+
+// Shows why the pedigree rules refuse a choice (10638 a descendant, 11993 an ancestor
+// conflict); true when they refuse it.
+bool RefusedPedigreeChoice(QWidget* window, PedigreeChoice choice);
 
 // Lets the user choose the animal of `relation` from the animals of slot 0's species and
 // the position's gender. A choice that stands below the position (10638) or repeats an

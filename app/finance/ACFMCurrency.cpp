@@ -214,7 +214,8 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
   Put(entered.DESCRIPTION, description_->text().trimmed().left(255));
   Put(entered.SYMBOL, symbol_->text().trimmed().left(4));
   entered.OPTIONS = trails_->isChecked() ? kCurrencySymbolTrails : 0;
-  entered.XRATE = static_cast<int32_t>(rate_.value(kRateScale));
+  const std::optional<int32_t> rate = rate_.value(kRateScale);
+  entered.XRATE = rate.value_or(0);
   const QString dateText = date_->text().trimmed();
   Put(entered.XDATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
   makeDefault = default_->isChecked();
@@ -244,6 +245,10 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
   }
   if (entered.SYMBOL[0] == 0) {
     ShowFieldError(this, symbol_, kFieldPlain, 11787, u"Symbol", 10534, u"Error: Missing information");
+    return false;
+  }
+  if (!rate) {
+    ShowFieldError(this, rate_.whole, kFieldPlain, 11788, u"Exchange Rate", 10569, u"Error: Invalid value");
     return false;
   }
   if (entered.XRATE == 0) {

@@ -181,10 +181,15 @@ void FinAccountDlg::accept() {
     if (types_[i]->isChecked()) entered->TYPE = kTypeOfRadio[i];
   const bool running = runningBalance_->isChecked();
   entered->OPTIONS = running ? kAccountRunningBalance : 0;
-  entered->BALANCE = running ? static_cast<int32_t>(balance_.value(kMoneyScale)) : 0;
+  const std::optional<int32_t> balance = running ? balance_.value(kMoneyScale) : 0;
+  entered->BALANCE = balance.value_or(0);
   entered->AFID_CUR = running ? SelectedCurrencyKey(database_, currency_) : 0;
 
   if (!AcceptUniqueName<FinAccountRecord>(this, name_, database_, name, record_.AFID_FNA, FindFinAccountByName)) return;
+  if (!balance) {
+    ShowFieldError(this, balance_.whole, kFieldPlain, 11533, u"Starting Balance", 10569, u"Error: Invalid value");
+    return;
+  }
   if (running && entered->BALANCE == 0 && balance_.empty()) {
     ShowFieldError(this, balance_.whole, kFieldPlain, 11533, u"Starting Balance", 10534,
                    u"Error: Missing information");

@@ -248,7 +248,8 @@ void FinancialDlg::accept() {
   Put(entered->NUMBER, number_->text().trimmed().left(10));
   const QString dateText = date_->text().trimmed();
   Put(entered->DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
-  entered->AMOUNT = static_cast<int32_t>(amount_.value(kMoneyScale));
+  const std::optional<int32_t> amount = amount_.value(kMoneyScale);
+  entered->AMOUNT = amount.value_or(0);
   entered->AFID_CUR = SelectedCurrencyKey(database_, currency_);
   Put(entered->PAYEE, payee_->text().trimmed().left(255));
   Put(entered->MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
@@ -263,6 +264,10 @@ void FinancialDlg::accept() {
   }
   if (entered->DATE[0] == 0) {
     ShowFieldError(this, date_, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+    return;
+  }
+  if (!amount) {
+    ShowFieldError(this, amount_.whole, kFieldPlain, 10870, u"Amount", 10569, u"Error: Invalid value");
     return;
   }
   if (entered->AMOUNT == 0 && amount_.empty()) {

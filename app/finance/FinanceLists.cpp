@@ -29,6 +29,8 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -94,17 +96,30 @@ QString ComboText(const QComboBox* combo) {
 
 bool TwoPartEdits::empty() const { return whole->text().trimmed().isEmpty() && fraction->text().trimmed().isEmpty(); }
 
-int64_t TwoPartEdits::value(int scale) const {
+std::optional<int32_t> TwoPartEdits::value(int scale) const {
+  if (shownValue && whole->text() == shownWhole && fraction->text() == shownFraction) return shownValue;
+  if (whole->text().trimmed().size() > wholeDigits || fraction->text().trimmed().size() > fractionDigits) return {};
   const int64_t number = TwoPartNumber(whole->text(), fraction->text(), scale);
-  return number < 0 ? 0 : number;
+  if (number < 0 || number > std::numeric_limits<int32_t>::max()) return {};
+  return static_cast<int32_t>(number);
 }
 
 void TwoPartEdits::show(int32_t value, int scale, int fractionDigits) {
-  whole->setText(QString::number(value / scale));
-  fraction->setText(QStringLiteral("%1").arg(value % scale, fractionDigits, 10, QChar(u'0')));
+  // The sign goes before the whole part; both parts show the digits of the magnitude.
+  const int64_t number = value;
+  const uint64_t magnitude = static_cast<uint64_t>(number < 0 ? -number : number);
+  const QString wholeText = (number < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / uint64_t(scale));
+  whole->setMaxLength(std::max<int>(wholeDigits, int(wholeText.size())));
+  whole->setText(wholeText);
+  fraction->setText(QStringLiteral("%1").arg(magnitude % uint64_t(scale), fractionDigits, 10, QChar(u'0')));
+  shownValue = value;
+  shownWhole = whole->text();
+  shownFraction = fraction->text();
 }
 
 void TwoPartEdits::clear() {
+  shownValue.reset();
+  whole->setMaxLength(wholeDigits);
   whole->clear();
   fraction->clear();
 }
@@ -123,6 +138,8 @@ TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, in
                               int fractionDigits) {
   QWidget* dialog = layout->dialog();
   TwoPartEdits edits;
+  edits.wholeDigits = wholeDigits;
+  edits.fractionDigits = fractionDigits;
   edits.whole = DigitsEdit(dialog, wholeDigits);
   edits.point = new QLabel(QStringLiteral("."), dialog);
   edits.fraction = DigitsEdit(dialog, fractionDigits);

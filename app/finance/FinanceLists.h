@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -57,11 +58,21 @@ struct TwoPartEdits {
   QLineEdit* whole = nullptr;
   QLabel* point = nullptr;
   QLineEdit* fraction = nullptr;
+  int wholeDigits = 0;
+  int fractionDigits = 0;
+  // The stored value last shown and the texts it showed as. A stored value may be one
+  // the edits could not take (another program wrote it, or it is negative): while both
+  // edits still hold these texts it is written back exactly as it was.
+  std::optional<int32_t> shownValue;
+  QString shownWhole;
+  QString shownFraction;
 
   // Both edits empty (blanks do not count).
   bool empty() const;
-  // whole * scale + fraction; an empty edit reads 0.
-  int64_t value(int scale) const;
+  // The shown value while the edits are untouched, else whole * scale + fraction (an
+  // empty edit reads 0); nothing when the edits hold what could not be typed into them
+  // (a sign, more digits than they take).
+  std::optional<int32_t> value(int scale) const;
   void show(int32_t value, int scale, int fractionDigits);
   void clear();
   void setShown(bool shown);

@@ -152,6 +152,12 @@ int AddDayRangeToDate(const char16_t* startDate, const char16_t* endDate, int32_
   QDate second = end.addDays(days.maximum ? days.maximum : days.average);
   first = first.addDays(-daysBack);
   second = second.addDays(-daysBack);
+  // A stored date has four digits of year: an estimate beyond them is no estimate.
+  const auto storable = [](const QDate& date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; };
+  if (!storable(first) || !storable(second)) {
+    CopyText(u"", storedDate, capacity, 0);
+    return 1;
+  }
 
   const auto digits = [](const QDate& date) {
     return date.toString(u"yyyyMMdd").toStdU16String();

@@ -49,8 +49,8 @@ int32_t CountDaysSince(char16_t* startDate, int32_t startTime, char16_t* secondS
 // The stored date that results from adding the day range `range` (a GestationTriple)
 // to a date, or to the range startDate..endDate, moved back by `daysBack` days:
 // "a" + one date when both ends fall on the same day, else "e" + first + second date.
-// The output is cut to `capacity` characters. A start that is not a valid date gives
-// an empty text. Returns 1.
+// The output is cut to `capacity` characters. A start that is not a valid date, or an
+// end beyond the four-digit years a stored date holds, gives an empty text. Returns 1.
 int AddDayRangeToDate(const char16_t* startDate, const char16_t* endDate, int32_t range, int16_t daysBack,
                       char16_t* storedDate, int capacity);
 

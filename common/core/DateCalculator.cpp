@@ -21,7 +21,8 @@ bool BeforeFirstCalculated(const Ymd& date) {
 // A step's result must be in range and a real date; a day past the month's end is
 // lowered as far as the 28th.
 bool Settle(Ymd& date) {
-  if (BeforeFirstCalculated(date)) return false;
+  // Stored dates hold four digits of year.
+  if (BeforeFirstCalculated(date) || date.year > 9999) return false;
   while (!QDate::isValid(date.year, date.month, date.day) && date.day >= 29) --date.day;
   return QDate::isValid(date.year, date.month, date.day);
 }

@@ -258,7 +258,10 @@ int IsExactStoredDate(const char16_t* storedDate) {
   if (text.size() < 9 || text[0] != kDateExact) return 0;
   const YearMonthDay first = DateAt(Padded(text), 1);
   const YearMonthDay second = DateAt(Padded(text), 9);
-  return first.year && first.month && first.day && second.zero() ? 1 : 0;
+  // A row another program wrote may hold a day the calendar has not ("a20230229").
+  return first.year && first.month && first.day && second.zero() && QDate::isValid(first.year, first.month, first.day)
+             ? 1
+             : 0;
 }
 
 int StoredDateToSystemTime(const char16_t* storedDate, SystemTime* dateTime) {

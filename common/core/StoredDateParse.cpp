@@ -6,6 +6,8 @@
 #include "core/TextNumber.h"
 #include "core/TextUtil.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <array>
 
@@ -55,6 +57,14 @@ struct DateFields {
   bool any() const { return year || month || day; }
   // Each field must fit its digits in "YYYYMMDD".
   bool fits() const { return year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99; }
+  // A day the calendar has: 30 February or 29 February 2023 is no date. Without a year,
+  // 29 February may be meant.
+  bool onCalendar() const {
+    if (month > 12) return false;
+    if (day == 0) return true;
+    if (month == 0) return day <= 31;
+    return QDate::isValid(year == 0 ? 2000 : year, month, day);
+  }
 };
 
 QString DateDigits(const DateFields& d) {
@@ -142,7 +152,7 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
       ++position;
     }
   }
-  return dates[0].fits() && dates[1].fits();
+  return dates[0].fits() && dates[1].fits() && dates[0].onCalendar() && dates[1].onCalendar();
 }
 
 }  // namespace

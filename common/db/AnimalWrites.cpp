@@ -70,6 +70,8 @@ int DeleteAnimalRows(DbHandle database, RecordId animal, const MediaCopyPathOf& 
          step(DeleteValueLinks(database, animal, kTableNameXref, u"AFID_NMV", &NameXrefRecord::AFID_NMV, &DeleteAltNameRow),
               __LINE__) &&
          step(DeleteCharacteristicsOfAnimal(database, animal), __LINE__) &&
+         step(DeleteProductionOfAnimal(database, animal), __LINE__) &&
+         step(ClearReferencesToAnimal(database, animal), __LINE__) &&
          step(DeleteAnimalMediaObjects(database, animal, copyPathOf, files), __LINE__) &&
          step(UpdateRemindersOfRecord(database, animal, kTargetAnimal, 0, nullptr, nullptr, u"", u"", 0, 1), __LINE__) &&
          step(DeleteRows(database, c,

@@ -6,9 +6,11 @@
 
 #include "TWACODBC.h"
 
-// The next key of table `tableId` of the table list; with `store` non-zero the counter
-// is written to dbOptions at once, before the row that uses the key (a failure to store
-// it is ignored). 0 when the table is not in the list.
+// The next key of table `tableId` of the table list; with `store` non-zero the key also
+// lies above the stored counter and every key in the table (another writer may have
+// used some), and the counter is written to dbOptions at once, only ever upward, inside
+// the caller's transaction when one is open (a failure to store it is ignored). 0 when
+// the table is not in the list.
 RecordId NewRecordId(DbHandle database, int tableId, int store);
 
 // Loads every table's key counter from dbOptions when a farm is opened: the stored

@@ -1,6 +1,7 @@
 #include "db/PedigreeRules.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -67,4 +68,23 @@ bool IsPedigreeConflict(RecordId animal, const Pedigree& trial, int32_t relation
     return false;
   }
   return false;
+}
+
+PedigreeChoice ChoosePedigreeAncestor(DbHandle database, RecordId chosen, int32_t relation, Pedigree& pedigree) {
+  if (PedigreeHasDescendant(chosen, pedigree, relation)) return PedigreeChoice::kDescendant;
+  auto trial = std::make_unique<Pedigree>(pedigree);
+  FillPedigreeSlots(database, relation, chosen, *trial);
+  if (IsPedigreeConflict(chosen, *trial, relation)) return PedigreeChoice::kConflict;
+  pedigree = *trial;
+  return PedigreeChoice::kAllowed;
+}
+
+PedigreeChoice CheckParentChoice(DbHandle database, RecordId animal, RecordId dam, RecordId sire, int32_t relation,
+                                 RecordId chosen) {
+  if (chosen == 0) return PedigreeChoice::kAllowed;
+  auto pedigree = std::make_unique<Pedigree>();
+  pedigree->slots[0].AFID_ANI = animal;
+  FillPedigreeSlots(database, kPedigreeDam, dam, *pedigree);
+  FillPedigreeSlots(database, kPedigreeSire, sire, *pedigree);
+  return ChoosePedigreeAncestor(database, chosen, relation, *pedigree);
 }

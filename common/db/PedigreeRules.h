@@ -1,7 +1,7 @@
 // The rules a choice of ancestor must pass before it goes into a pedigree: an animal may
 // not stand above itself on its own line, and a pedigree may not repeat an animal where
-// the chosen ancestor's own tree meets the rest. The pedigree dialog and the details
-// pane's pedigree rows share them.
+// the chosen ancestor's own tree meets the rest. The pedigree dialog, the details pane's
+// pedigree rows and the parents chosen in an animal's editor share them.
 #pragma once
 
 #include "db/PedigreeSlots.h"
@@ -24,3 +24,17 @@ bool PedigreeHasDescendant(RecordId animal, const Pedigree& pedigree, int32_t re
 // for a grandparent) shows up in the chosen one's tree. Checked for the parents and
 // grandparents; the great-grandparents have no tree of their own here.
 bool IsPedigreeConflict(RecordId animal, const Pedigree& trial, int32_t relation);
+
+// What the rules make of a choice of ancestor.
+enum class PedigreeChoice { kAllowed, kDescendant, kConflict };
+
+// Puts `chosen` into position `relation` of `pedigree`, with its ancestors read along
+// the parent links, unless it is a descendant there (PedigreeHasDescendant) or its tree
+// repeats an animal (IsPedigreeConflict); a refused choice leaves the pedigree as it was.
+PedigreeChoice ChoosePedigreeAncestor(DbHandle database, RecordId chosen, int32_t relation, Pedigree& pedigree);
+
+// The same rules for a parent chosen in an animal's editor, before anything is stored:
+// `animal` has `dam` and `sire` there and is to get `chosen` as its dam (`relation`
+// kPedigreeDam) or sire (kPedigreeSire). Choosing no parent is always allowed.
+PedigreeChoice CheckParentChoice(DbHandle database, RecordId animal, RecordId dam, RecordId sire, int32_t relation,
+                                 RecordId chosen);

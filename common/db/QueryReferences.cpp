@@ -6,6 +6,7 @@
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -32,16 +33,22 @@ int CountOrAssumeUsed(DbHandle database, int tableId, const Conditions& conditio
   return result;
 }
 
-// Two counts, either of which marks the key as in use; a failure reads as "in use".
-int CountTwoOrAssumeUsed(DbHandle database, int firstTable, const Conditions& first, int secondTable,
-                         const Conditions& second, int* inUse) {
+// One count of the rows of a table that refer to a key.
+struct ReferenceCount {
+  int table;
+  Conditions conditions;
+};
+
+// Counts in turn, any of which marks the key as in use; a failure reads as "in use".
+int CountAnyOrAssumeUsed(DbHandle database, std::initializer_list<ReferenceCount> counts, int* inUse) {
   *inUse = 1;
-  int32_t count = 0;
-  if (!CountRows(database, firstTable, first, &count)) return 0;
-  if (count != 0) return 1;
-  const int result = CountRows(database, secondTable, second, &count);
-  if (result && count == 0) *inUse = 0;
-  return result;
+  for (const ReferenceCount& each : counts) {
+    int32_t count = 0;
+    if (!CountRows(database, each.table, each.conditions, &count)) return 0;
+    if (count != 0) return 1;
+  }
+  *inUse = 0;
+  return 1;
 }
 
 // Whether a join yields a row whose second-table key is not 0.
@@ -112,7 +119,7 @@ int CountReferencesToLocation(DbHandle database, RecordId key, int* inUse) {
   static const Reference kReferences[] = {
       {kTableEvents, u"AFID_LOC"},       {kTableEventTypes, u"AFID_LOC"}, {kTableBreeding, u"LOCATION"},
       {kTableBreedingXref, u"LOCATION"}, {kTableMilking, u"AFID_LOC"},    {kTableEggs, u"AFID_LOC"},
-      {kTableObjects, u"AFID_LOC"},
+      {kTableObjects, u"AFID_LOC"},      {kTableIncubation, u"LOCATION"}, {kTableIncubationXref, u"LOCATION"},
   };
   *inUse = 0;
   int result = 0;
@@ -141,22 +148,31 @@ int CountBreedingsOfAnimal(DbHandle database, RecordId animal, int* inUse) {
 }
 
 int CountReferencesToContact(DbHandle database, RecordId contact, int* inUse) {
-  return CountTwoOrAssumeUsed(
-      database, kTableEvents,
-      {On(kTableEvents, u"AFID_SM", contact, kOrGroupFirst), On(kTableEvents, u"AFID_AB", contact, kOrGroupLast)},
-      kTableContactXref, {On(kTableContactXref, u"AFID_CON", contact)}, inUse);
+  const int e = kTableEvents;
+  const int m = kTableMedicalInventory;
+  return CountAnyOrAssumeUsed(
+      database,
+      {{e, {On(e, u"AFID_SM", contact, kOrGroupFirst), On(e, u"AFID_AB", contact, kOrGroupLast)}},
+       {kTableContactXref, {On(kTableContactXref, u"AFID_CON", contact)}},
+       {m, {On(m, u"AFID_SM", contact)}}},
+      inUse);
 }
 
 int CountReferencesToMedication(DbHandle database, RecordId medication, int* inUse) {
-  return CountTwoOrAssumeUsed(database, kTableEvents, {On(kTableEvents, u"AFID_MEDNAME", medication)},
-                              kTableMedicalInventory, {On(kTableMedicalInventory, u"AFID_MEDNAME", medication)},
+  return CountAnyOrAssumeUsed(database,
+                              {{kTableEvents, {On(kTableEvents, u"AFID_MEDNAME", medication)}},
+                               {kTableMedicalInventory, {On(kTableMedicalInventory, u"AFID_MEDNAME", medication)}}},
                               inUse);
 }
 
 int CountReferencesToSpecie(DbHandle database, RecordId species, int* inUse) {
-  return CountTwoOrAssumeUsed(
-      database, kTableAnimals, {On(kTableAnimals, u"AFID_SPE", species)}, kTableSpecies,
-      {On(kTableSpecies, u"AFID_DAM", species, kOrGroupFirst), On(kTableSpecies, u"AFID_SIRE", species, kOrGroupLast)},
+  const int s = kTableSpecies;
+  // A flock's egg records name the species without any animal.
+  return CountAnyOrAssumeUsed(
+      database,
+      {{kTableAnimals, {On(kTableAnimals, u"AFID_SPE", species)}},
+       {s, {On(s, u"AFID_DAM", species, kOrGroupFirst), On(s, u"AFID_SIRE", species, kOrGroupLast)}},
+       {kTableEggs, {On(kTableEggs, u"AFID_SPE", species)}}},
       inUse);
 }
 

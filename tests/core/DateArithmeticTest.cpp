@@ -124,6 +124,9 @@ TEST(DateArithmetic, AddDayRangeToDateTable) {
       {"an invalid end counts from the start", u"a20100301", u"a20100399", 147, 0, u"e2010030120100726"},
       {"across a year end", u"a20101220", u"", 21000, 0, u"a20110110"},
       {"not a date: empty", u"0soon", u"", 145000, 0, u""},
+      {"past the year 9999: no estimate", u"a99991201", u"", 280000, 0, u""},
+      {"a range ending past 9999: no estimate", u"a99991201", u"", 10000040, 0, u""},
+      {"the last day there is", u"a99991201", u"", 30000, 0, u"a99991231"},
   };
   for (const Case& c : cases) {
     char16_t out[18] = u"garbage";

@@ -61,6 +61,14 @@ TEST_F(StoredDates, ParsesTypedDatesInEachLocale) {
       {kUs, u"a very long word: abcdefghijklmnopqrstuvwxyz", u"0a very long word: abcdefghijklmnopqrstuvwxyz", 0},
       // A number too large for the year's four digits is kept as typed.
       {kUs, u"1 Mar 123456", u"01 Mar 123456", 0},
+      // Days the calendar does not have are no dates, so nothing takes them as exact.
+      {kUs, u"2/29/2023", u"02/29/2023", 0},
+      {kUs, u"2/30/2024", u"02/30/2024", 0},
+      {kUs, u"4/31/2024", u"04/31/2024", 0},
+      {kUs, u"30 Feb 2024", u"030 Feb 2024", 0},
+      {kUs, u"BET 1/2/2000 - 13/4/2001", u"0BET 1/2/2000 - 13/4/2001", 0},
+      {kUs, u"2/29/2024", u"a20240229", 1},
+      {kUs, u"29 Feb", u"a00000229", 1},
       {kUk, u"15/03/10", u"a20100315", 1},
       {kUk, u"03/15/2010", u"003/15/2010", 0},
       {kUk, u"15.03.2010", u"a20100315", 1},
@@ -215,6 +223,7 @@ TEST_F(StoredDates, ConvertsToAndFromDateTimeRecords) {
   EXPECT_EQ(IsExactStoredDate(u"a20100315"), 1);
   EXPECT_EQ(IsExactStoredDate(u"a2010031500000000"), 1);
   EXPECT_EQ(IsExactStoredDate(u"a20100300"), 0);
+  EXPECT_EQ(IsExactStoredDate(u"a20230229"), 0) << "a day another program stored that the calendar has not";
   EXPECT_EQ(IsExactStoredDate(u"a2010031520100320"), 0);
   EXPECT_EQ(IsExactStoredDate(u"b20100315"), 0);
 

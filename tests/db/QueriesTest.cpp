@@ -125,6 +125,37 @@ TEST_F(Queries, ReferenceChecksFindEachKindOfReference) {
   EXPECT_EQ(DeleteAnimalRow(db_, 9999), 1);
 }
 
+TEST_F(Queries, ReferenceChecksSeeUsesThatOnlyInventoriesIncubationsAndFlocksMake) {
+  const RecordId supplier = 41, hatchery = 42, nestBox = 43, hens = 44;
+  Insert<MedInventoryRecord>(db_, kTableMedicalInventory,
+                             [](DbHandle d, MedInventoryRecord& r) { return WriteMedInventory(d, r, false); },
+                             [&](MedInventoryRecord& r) { r.AFID_SM = supplier; });
+  Insert<IncubationRecord>(db_, kTableIncubation,
+                           [](DbHandle d, IncubationRecord& r) { return WriteIncubation(d, r, false); },
+                           [&](IncubationRecord& r) { r.LOCATION = hatchery; });
+  Insert<IncubationXrefRecord>(db_, kTableIncubationXref,
+                               [](DbHandle d, IncubationXrefRecord& r) { return WriteIncubationXref(d, r, false); },
+                               [&](IncubationXrefRecord& r) { r.LOCATION = nestBox; });
+  // A flock's egg record: a species and no animal.
+  Insert<EggRecord>(db_, kTableEggs, [](DbHandle d, EggRecord& r) { return WriteEgg(d, r, false); },
+                    [&](EggRecord& r) { r.AFID_SPE = hens; });
+  const struct {
+    const char* name;
+    int (*check)(DbHandle, RecordId, int*);
+    RecordId used;
+  } cases[] = {{"contact of an inventory item", CountReferencesToContact, supplier},
+               {"location of an incubation", CountReferencesToLocation, hatchery},
+               {"location of an incubation result", CountReferencesToLocation, nestBox},
+               {"species of flock eggs", CountReferencesToSpecie, hens}};
+  for (const auto& c : cases) {
+    int flag = -1;
+    EXPECT_EQ(c.check(db_, c.used, &flag), 1) << c.name;
+    EXPECT_EQ(flag, 1) << c.name;
+    EXPECT_EQ(c.check(db_, 99, &flag), 1) << c.name;
+    EXPECT_EQ(flag, 0) << c.name;
+  }
+}
+
 TEST_F(Queries, NamesAreFoundWithoutRegardToCase) {
   Insert<CategoryRecord>(db_, kTableCategories, WriteCategory, [](CategoryRecord& r) { Set(r.NAME, u"Pasture"); });
   const RecordId muller = AddAnimal(db_, 7, u"Müller");

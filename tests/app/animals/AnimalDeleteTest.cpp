@@ -65,7 +65,7 @@ TEST_F(AnimalDeleteTest, DeletingASireRemovesHisBreedingsAndEverythingOfHisOwnBu
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbBreeding"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbBreedingXref"), 0);
   EXPECT_EQ(Animal(calf)->AFID_BRX, 0) << "the offspring lose the link to the removed result";
-  EXPECT_EQ(Animal(calf)->AFID_FATHER, sire) << "but keep their father";
+  EXPECT_EQ(Animal(calf)->AFID_FATHER, 0) << "and their father, who is gone";
   EXPECT_EQ(Animal(calf)->AFID_MOTHER, dam);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbCatXref"), 1);
   EXPECT_EQ(Count("SELECT AFID_EVT FROM dbEvent"), int(shared)) << "the shared event stays for the other animal";
@@ -89,7 +89,54 @@ TEST_F(AnimalDeleteTest, DeletingADamRemovesHerResultsAndUnlinksTheirOffspring) 
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbBreeding"), 1) << "the sire's breeding stays";
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbBreedingXref"), 0);
   EXPECT_EQ(Animal(calf)->AFID_BRX, 0);
-  EXPECT_EQ(Animal(calf)->AFID_MOTHER, dam);
+  EXPECT_EQ(Animal(calf)->AFID_MOTHER, 0);
+}
+
+TEST_F(AnimalDeleteTest, NothingIsLeftNamingADeletedAnimalAndTheBooksKeepItsAmounts) {
+  const RecordId hen = AddAnimal({.name = u"Hen", .gender = kGenderFemale});
+  const RecordId cock = AddAnimal({.name = u"Cock", .gender = kGenderMale});
+  const RecordId chick = AddAnimal({.name = u"Chick", .mother = hen, .father = cock});
+  const RecordId other = AddAnimal({.name = u"Other", .gender = kGenderFemale});
+  const auto milking = [&](RecordId animal) {
+    return Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) { m.AFID_ANI = animal; });
+  };
+  milking(hen);
+  milking(other);
+  Add<EggRecord>(kTableEggs, [&](EggRecord& e) { e.AFID_ANI = hen; });
+  Add<EggRecord>(kTableEggs, [&](EggRecord& e) { e.AFID_SPE = 5; });  // a flock's eggs stay
+  const RecordId incubation = Add<IncubationRecord>(kTableIncubation, [&](IncubationRecord& i) {
+    i.AFID_HEN = hen;
+    i.AFID_COCK = cock;
+  });
+  Add<IncubationXrefRecord>(kTableIncubationXref, [&](IncubationXrefRecord& x) {
+    x.AFID_INC = incubation;
+    x.AFID_HEN = hen;
+  });
+  auto financial = [&](RecordId owner, int16_t target) {
+    return Add<FinTransactionRecord>(kTableFinancial, [&](FinTransactionRecord& f) {
+      f.AFID_XXX = owner;
+      f.TARGET = target;
+      f.AMOUNT = 1250;
+    });
+  };
+  financial(hen, 1);
+  financial(hen, 0);  // the farm's record that happens to carry the same number
+
+  ASSERT_EQ(DeleteAnimal(nullptr, db_, hen), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM dbMilking"), 1);
+  EXPECT_EQ(Count("SELECT AFID_ANI FROM dbMilking"), int(other));
+  EXPECT_EQ(One("SELECT AFID_ANI || '|' || AFID_SPE FROM dbEggs"), QStringLiteral("0|5"));
+  const QByteArray parentsOfChick =
+      "SELECT AFID_MOTHER || '|' || AFID_FATHER FROM dbAnimals WHERE AFID_ANI = " + QByteArray::number(chick);
+  EXPECT_EQ(One(parentsOfChick.constData()), QStringLiteral("0|%1").arg(cock));
+  EXPECT_EQ(One("SELECT AFID_HEN || '|' || AFID_COCK FROM dbIncubation"), QStringLiteral("0|%1").arg(cock));
+  EXPECT_EQ(Count("SELECT AFID_HEN FROM dbIncubationXref"), 0);
+  EXPECT_EQ(One("SELECT group_concat(AFID_XXX || '|' || TARGET || '|' || AMOUNT, ' ') FROM dbFinancial"),
+            QStringLiteral("0|0|1250 %1|0|1250").arg(hen));
+
+  ASSERT_EQ(DeleteAnimal(nullptr, db_, cock), 1);
+  EXPECT_EQ(One(parentsOfChick.constData()), QStringLiteral("0|0"));
+  EXPECT_EQ(Count("SELECT AFID_COCK FROM dbIncubation"), 0);
 }
 
 TEST_F(AnimalDeleteTest, ADeleteThatFailsHalfWayLeavesTheFarmAsItWas) {

@@ -33,7 +33,8 @@ class AnimalEditingTest : public DetailsTest {
   QString Snapshot() const {
     QString all;
     for (const char* table : {"dbAnimals", "dbCatXref", "dbContactXref", "dbBreeding", "dbBreedingXref", "dbEvent",
-                              "dbEventXref", "dbID", "dbIDXref", "dbName", "dbNameXref", "dbObjects"}) {
+                              "dbEventXref", "dbID", "dbIDXref", "dbName", "dbNameXref", "dbObjects", "dbMilking",
+                              "dbEggs", "dbIncubation", "dbIncubationXref", "dbFinancial"}) {
       const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table));
       all += QString::fromLatin1(table) + u'\n' + SqliteRows(FarmPath(), sql.toUtf8().constData()).rows.join(u'\n');
     }

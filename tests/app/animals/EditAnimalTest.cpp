@@ -336,6 +336,34 @@ TEST_F(EditAnimalTest, AQuickCreatedParentIsLinkedOnOkAndLeavesNothingOnCancel) 
   EXPECT_EQ(dialog.result(), 1) << "a parent was written meanwhile";
 }
 
+TEST_F(EditAnimalTest, AParentThatWouldMakeTheAnimalItsOwnAncestorIsRefused) {
+  const RecordId ada = AddAnimal({.name = u"Ada", .species = cattle_, .gender = kGenderFemale});
+  LinkCategory(ada, herd_);
+  const RecordId bea = AddAnimal({.name = u"Bea", .species = cattle_, .gender = kGenderFemale, .mother = ada});
+  const RecordId son = AddAnimal({.name = u"Son", .species = cattle_, .gender = kGenderMale, .mother = bea});
+  const RecordId stranger = AddAnimal({.name = u"Stranger", .species = cattle_, .gender = kGenderFemale});
+  auto animal = Animal(ada);
+  Dlg dialog(*animal, db_);
+  dialog.show();
+  UiScript ui;
+  // Her daughter as her dam, her grandson as her sire: each puts her above herself.
+  for (const auto& [comboId, name] : {std::pair{kDamComboId, QStringLiteral("Bea")},
+                                      std::pair{kSireComboId, QStringLiteral("Son")}}) {
+    ui.planAnswer(IDOK);
+    const size_t before = ui.boxes().size();
+    Choose(dialog, comboId, name);
+    ASSERT_EQ(ui.boxes().size(), before + 1) << name.toStdString();
+    EXPECT_TRUE(ui.boxes().back().text.contains(QStringLiteral("ancestor conflicts")));
+    EXPECT_EQ(Control<QComboBox>(dialog, comboId)->currentText(), QString()) << name.toStdString();
+  }
+  Choose(dialog, kDamComboId, QStringLiteral("Stranger"));
+  Press(dialog, Dlg::kOk);
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(Animal(ada)->AFID_MOTHER, stranger);
+  EXPECT_EQ(Animal(ada)->AFID_FATHER, 0);
+  EXPECT_NE(son, 0);
+}
+
 TEST_F(EditAnimalTest, AnExistingAnimalShowsItsStoredState) {
   const RecordId bull = AddAnimal({.name = u"Bull", .species = cattle_, .gender = kGenderMale});
   const RecordId bess =

@@ -1,0 +1,130 @@
+// Stored amounts in the two-part edits of the finance dialogs (a financial record's
+// amount, an account's starting balance, a currency's rate): shown whole with their sign,
+// written back unchanged when untouched, and refused rather than guessed when edited
+// into something the edits cannot take.
+#include "FinanceFixture.h"
+
+#include "finance/ACFMCurrency.h"
+#include "finance/ACFMFinAccount.h"
+#include "finance/ACFMFinancial.h"
+
+namespace {
+
+class TwoPartAmountsTest : public FinanceTest {
+ protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    dollar_ = AddCurrency(u"USD");
+    MakeDefault(u"USD");
+    bank_ = AddAccount(u"Bank");
+    feed_ = AddFinCategory(u"Feed");
+  }
+
+  // One editor over one stored value: opens its dialog, names the two edits, and reads
+  // back what is stored.
+  struct Editor {
+    const char* name;
+    int wholeId;
+    int fractionId;
+    std::function<RecordId(int32_t)> store;
+    std::function<std::unique_ptr<QDialog>(RecordId)> open;
+    std::function<QString(RecordId)> stored;
+  };
+  std::vector<Editor> Editors() {
+    return {
+        {"financial record", FinancialDlg::kAmountWhole, FinancialDlg::kAmountHundredths,
+         [this](int32_t value) { return AddFinancial(0, kFinancialTargetFarm, bank_, feed_, value, dollar_); },
+         [this](RecordId key) -> std::unique_ptr<QDialog> {
+           financial_ = std::make_unique<FinTransactionRecord>();
+           FinTransactionRecord* slot = financial_.get();
+           EXPECT_EQ(ReadFinTransaction(db_, key, &slot), 1);
+           return std::make_unique<FinancialDlg>(db_, *financial_);
+         },
+         [this](RecordId key) { return Value("SELECT AMOUNT, MODIFIED FROM dbFinancial WHERE AFID_FIN = ", key); }},
+        {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalanceHundredths,
+         [this](int32_t value) {
+           return AddAccount(QStringLiteral("Savings %1").arg(value).utf16(), kAccountRunningBalance, value, dollar_);
+         },
+         [this](RecordId key) -> std::unique_ptr<QDialog> {
+           account_ = std::make_unique<FinAccountRecord>();
+           FinAccountRecord* slot = account_.get();
+           EXPECT_EQ(ReadFinAccount(db_, key, &slot), 1);
+           return std::make_unique<FinAccountDlg>(db_, *account_);
+         },
+         [this](RecordId key) { return Value("SELECT BALANCE, MODIFIED FROM dbFinAcct WHERE AFID_FNA = ", key); }},
+        {"currency rate", CurrencyDlg::kRateWhole, CurrencyDlg::kRateDecimals,
+         [this](int32_t value) {
+           const QString code = QString(QChar(u'A' + codes_ / 26)) + QChar(u'A' + codes_ % 26) + u'X';
+           ++codes_;
+           return AddCurrency(code.utf16(), u"$", 0, value, u"a20240105");
+         },
+         [this](RecordId key) -> std::unique_ptr<QDialog> {
+           currency_ = std::make_unique<CurrencyRecord>();
+           CurrencyRecord* slot = currency_.get();
+           EXPECT_EQ(ReadCurrency(db_, key, &slot), 1);
+           return std::make_unique<CurrencyDlg>(db_, *currency_);
+         },
+         [this](RecordId key) { return Value("SELECT XRATE, MODIFIED FROM dbCurrency WHERE AFID_CUR = ", key); }},
+    };
+  }
+  QString Value(const char* sql, RecordId key) { return One((QByteArray(sql) + QByteArray::number(key)).constData()); }
+
+  RecordId dollar_ = 0, bank_ = 0, feed_ = 0;
+  int codes_ = 0;
+  std::unique_ptr<FinTransactionRecord> financial_;
+  std::unique_ptr<FinAccountRecord> account_;
+  std::unique_ptr<CurrencyRecord> currency_;
+};
+
+TEST_F(TwoPartAmountsTest, AStoredValueShowsWholeAndIsKeptWhenUntouched) {
+  const struct {
+    int32_t value;
+    const char* whole;
+    const char* fraction;
+  } cases[] = {{1234567890, "12345678", "90"}, {-1234, "-12", "34"}, {-5, "-0", "05"}, {1205, "12", "05"}};
+  for (const Editor& editor : Editors()) {
+    for (const auto& c : cases) {
+      const RecordId key = editor.store(c.value);
+      const QString before = editor.stored(key);
+      auto dialog = editor.open(key);
+      dialog->show();
+      SCOPED_TRACE(std::string(editor.name) + " " + std::to_string(c.value));
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.wholeId)->text(), QString::fromUtf8(c.whole));
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.fractionId)->text(), QString::fromUtf8(c.fraction));
+      Press(*dialog, 1);
+      EXPECT_EQ(dialog->result(), 1);
+      EXPECT_EQ(editor.stored(key), before);  // the value, and nothing written at all
+    }
+  }
+}
+
+TEST_F(TwoPartAmountsTest, AnEditedValueTheEditsCannotHoldIsRefused) {
+  const struct {
+    int32_t stored;
+    int fraction;  // typed over the shown fraction in all its places; the whole part stays
+  } cases[] = {{-1234, 35}, {1234567890, 91}};
+  for (const Editor& editor : Editors()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(editor.name) + " " + std::to_string(c.stored));
+      const RecordId key = editor.store(c.stored);
+      const QString before = editor.stored(key);
+      auto dialog = editor.open(key);
+      dialog->show();
+      const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
+      auto* fraction = Control<QLineEdit>(*dialog, editor.fractionId);
+      fraction->setText(QStringLiteral("%1").arg(c.fraction, rate ? 4 : 2, 10, QChar(u'0')));
+      EXPECT_EQ(OkWithBox(*dialog), QStringLiteral("Error: Invalid value"));
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(editor.stored(key), before);
+
+      // Typed again as digits the value is taken.
+      Control<QLineEdit>(*dialog, editor.wholeId)->setText(QStringLiteral("12"));
+      Press(*dialog, 1);
+      EXPECT_EQ(dialog->result(), 1);
+      const int32_t typed = 12 * (rate ? 10000 : 100) + c.fraction;
+      EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(std::to_string(typed) + "|"));
+    }
+  }
+}
+
+}  // namespace
