@@ -5,6 +5,7 @@
 // set is EventsClipboardDlg.
 #pragma once
 
+#include "db/ClipboardEntries.h"
 #include "db/RowRecords.h"
 
 #include "ui/ListDialogParams.h"
@@ -14,9 +15,6 @@
 class QDialog;
 class QWidget;
 class RecordListView;
-
-// The TYPE of an events clipboard entry.
-inline constexpr int16_t kClipboardEvents = 1;
 
 // ---- The list of entries ----
 // Empties the list and puts in every events clipboard entry, sorted on the first column.

@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalWrites.h"
+#include "db/ClipboardEntries.h"
 #include "db/DbError.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
@@ -48,14 +49,6 @@ constexpr char16_t kLastOpenValue[] = u"LastOpen";
 constexpr char16_t kNewIniLastDate[] = u"NewIniLastDate";
 constexpr int kFarmNameCapacity = 36;
 
-// A text by number whose "%s" is replaced by `argument`.
-QString TextWith(int number, const char16_t* defaultText, const QString& argument) {
-  QString text = Text(number, defaultText);
-  const qsizetype at = text.indexOf(QStringLiteral("%s"));
-  if (at >= 0) text.replace(at, 2, argument);
-  return text;
-}
-
 QString ReadLastOpen() {
   char16_t name[kFarmNameCapacity] = {};
   ReadRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, name, kFarmNameCapacity);
@@ -67,7 +60,7 @@ int AskFarmInUse(QWidget* window, const QString& name) {
   PromptParams params{};
   params.hideDontShow = 1;
   SetPromptText(params.parts[0].defaultText,
-                Utf16Chars(TextWith(10697, u"Cannot open '%s' while you are updating or deleting a reminder", name)));
+                Utf16Chars(FarmInUseText(name, ReadFarmLockHolder(DatabasesFolder(), name))));
   params.buttons[0].number = 10100;
   SetPromptText(params.buttons[0].defaultText, u"OK");
   params.buttons[1].number = 10132;
@@ -247,6 +240,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.
   SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
+  // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
+  SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
   return 1;
 }

@@ -110,7 +110,7 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   if (lock >= 0 && holdingIt) return lock;
   ReleaseFarmLock(&lock);
   if (TryLockFarm(DatabasesFolder(), farm, &lock) == FarmLockResult::Taken) return lock;
-  ShowStop(window, FormatTexts(Text(10697, u"Cannot open '%s' while you are updating or deleting a reminder"), {farm}));
+  ShowStop(window, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
   return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TextBuffer.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -52,11 +53,21 @@ QString ContactMailAddress(const QString& text) {
   const QString trimmed = TrimmedText(u'B', text);
   if (trimmed.isEmpty() || HasBlankOrControl(trimmed)) return {};
   const bool prefixed = trimmed.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
-  const QString address = prefixed ? trimmed : QStringLiteral("mailto:") + trimmed;
-  if (address.size() > kAddressCapacity || !address.mid(7).contains(u'@')) return {};
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto")) return {};
-  return address;
+  const QString prefix = prefixed ? trimmed.left(7) : QStringLiteral("mailto:");
+  // Only the address reaches the e-mail program: a stored "?attach=..." or "&bcc=..."
+  // would have it attach files or add hidden recipients.
+  QString address = prefixed ? trimmed.mid(7) : trimmed;
+  const qsizetype extras = address.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  if (extras >= 0) address.truncate(extras);
+  if (!address.contains(u'@') || address.contains(u',') || address.contains(u';')) return {};
+  // A percent sign stands for itself, so an encoded '?' cannot start headers either.
+  address.replace(u'%', QStringLiteral("%25"));
+  const QString link = prefix + address;
+  if (link.size() > kAddressCapacity) return {};
+  const QUrl url(link, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto") || url.hasQuery() || url.hasFragment())
+    return {};
+  return link;
 }
 
 QString WithoutControlCharacters(const QString& address) {

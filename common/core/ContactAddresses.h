@@ -13,8 +13,10 @@
 QString ContactWebAddress(const QString& text);
 
 // The new e-mail to open for `text`: trimmed; "mailto:" in front unless it begins with
-// it (any case). Empty for an empty text, a text with blanks or control characters, an
-// address without "@", or a result longer than 255 characters.
+// it (any case); only the address itself, anything from a '?' or '#' on left out and a
+// '%' kept as itself. Empty for an empty text, a text with blanks or control
+// characters, an address without "@" or with more than one address, or a result
+// longer than 255 characters.
 QString ContactMailAddress(const QString& text);
 
 // `address` without carriage returns, line feeds and other control characters, so that

@@ -83,19 +83,18 @@ void StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& r
 
 int ApplyBreedingResultType(int16_t oldType, BreedingXrefRecord& result, const BreedingXrefRecord& stored,
                             int32_t* changeMask) {
-  if (oldType < kResultConfirmed || oldType > kResultAborted) return 1;
-  const int16_t newType = result.TYPE;
-  if (!ResultKeepsConception(newType)) {
+  // The Results page clears by the same rule, so both ways of changing a type agree.
+  const ResultTypeChange clears = ResultTypeChangeClears(oldType, result.TYPE);
+  if (clears.conception) {
     ClearDate(result.CONCPTNDATE, stored.CONCPTNDATE, kConceptionDateBit, changeMask);
     ClearValue(result.CONCPTNTIME, stored.CONCPTNTIME, kConceptionTimeBit, changeMask);
   }
-  if (oldType != kResultConfirmed && !ResultKeepsDelivery(newType)) {
+  if (clears.delivery) {
     ClearDate(result.DLVDATE, stored.DLVDATE, kDeliveryDateBit, changeMask);
     ClearValue(result.DLVTIME, stored.DLVTIME, kDeliveryTimeBit, changeMask);
     ClearValue(result.LOCATION, stored.LOCATION, kLocationBit, changeMask);
   }
-  if (oldType == kResultDelivered && !ResultKeepsOffspring(newType))
-    ClearValue(result.STILLBORN, stored.STILLBORN, kStillbornBit, changeMask);
+  if (clears.offspring) ClearValue(result.STILLBORN, stored.STILLBORN, kStillbornBit, changeMask);
   return 1;
 }
 

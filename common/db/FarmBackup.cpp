@@ -324,9 +324,8 @@ void RestoreThread(ZipJobParams* job) {
   if (result == ArchiveResult::Cancelled) SetErrorText(job, 10840, u"Restore Aborted");
   if (result == ArchiveResult::Failed) SetErrorText(job, 10841, u"Restore Failed");
   if (result == ArchiveResult::InUse) {
-    QString text = Text(10697, u"Cannot open '%s' while you are updating or deleting a reminder");
-    text.replace(QStringLiteral("%s"), QString::fromUtf16(job->farmName));
-    CopyToBuffer(text, job->errorText, 256);
+    const QString farm = QString::fromUtf16(job->farmName);
+    CopyToBuffer(FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)), job->errorText, 256);
   }
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);

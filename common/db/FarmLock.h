@@ -2,7 +2,8 @@
 // ("Databases/.<farm in lower case>.lock"). The main program holds it while the farm is
 // open, the reminders program while it changes one reminder; whoever cannot take it
 // treats the farm as in use. The kernel releases it when its holder ends, so a crashed
-// program never leaves a farm locked. The lock file itself stays.
+// program never leaves a farm locked. The lock file itself stays. Its holder writes into
+// it who it is, so that whoever finds the farm in use can be told.
 #pragma once
 
 #include <QString>
@@ -18,3 +19,18 @@ QString FarmLockPath(const QString& databasesFolder, const QString& farmName);
 FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock);
 // Releases a held lock and sets *lock to -1; nothing happens for -1.
 void ReleaseFarmLock(int* lock);
+
+// Who holds a farm's lock, as the holder wrote it into the lock file: the program, the
+// user and the computer. Empty when nothing (readable) was written.
+struct FarmLockHolder {
+  QString program;
+  QString user;
+  QString host;
+  bool known() const { return !program.isEmpty() || !user.isEmpty(); }
+};
+// The holder of the lock of `farmName`. Every user of the folder can write the file, so
+// what it says is only ever shown: each field cut to 64 characters, without control or
+// direction characters.
+FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString& farmName);
+// What to tell a program that found the farm in use: who holds it, when that is known.
+QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder);

@@ -100,15 +100,16 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
 
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
                             const BreedingRecord& breeding, int deleteOthers) {
+  // Every write stops the update at its failure, so the handle's error is that failure's.
+  const auto clear = [&](int32_t kind) {
+    return UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kind, kDefaultsKey,
+                                   u"ReminderBrxRem", u"", u"", 0, 1);
+  };
   if (result.TYPE != 1) {
     if (!deleteOthers) return 1;
-    int ok = 1;
-    for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, int32_t(kReminderDueDate)}) {
-      if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kind, kDefaultsKey,
-                                   u"ReminderBrxRem", u"", u"", 0, 1))
-        ok = 0;
-    }
-    return ok;
+    for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, int32_t(kReminderDueDate)})
+      if (!clear(kind)) return 0;
+    return 1;
   }
   const int32_t gestation = DamGestationTriple(dam);
   // The expected delivery: the full day range from the conception, else from the
@@ -118,8 +119,9 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   };
   char16_t date[kStoredDateCapacity] = {};
   dueDate(0, date, kStoredDateCapacity);
-  int result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kReminderDueDate, kDefaultsKey,
-                                        u"ReminderBrxRem", U16(Text(10898, u"Due Date")).c_str(), date, 0, 0);
+  if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kReminderDueDate, kDefaultsKey,
+                               u"ReminderBrxRem", U16(Text(10898, u"Due Date")).c_str(), date, 0, 0))
+    return 0;
   const int16_t speciesDays[5] = {dam.species.BRDREM1D, dam.species.BRDREM2D, dam.species.BRDREM3D,
                                   dam.species.BRDREM4D, dam.species.BRDREM5D};
   const int16_t breedDays[5] = {dam.breed.BRDREM1D, dam.breed.BRDREM2D, dam.breed.BRDREM3D, dam.breed.BRDREM4D,
@@ -129,13 +131,13 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   for (int n = 0; n < 5; ++n) {
     const int16_t lead = breedDays[n] != 0 ? breedDays[n] : speciesDays[n];
     if (speciesDays[n] == 0 || lead == -1) {
-      UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
-                              u"ReminderBrxRem", u"", u"", 0, 1);
+      if (!clear(kBreedingKinds[n])) return 0;
       continue;
     }
     dueDate(lead, date, kStoredDateCapacity);
-    result1 = UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
-                                      u"ReminderBrxRem", labels[n], date, 0, 0);
+    if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
+                                 u"ReminderBrxRem", labels[n], date, 0, 0))
+      return 0;
   }
-  return result1;
+  return 1;
 }

@@ -25,6 +25,6 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
 // For a confirmed result (TYPE 1): the due-date reminder (kind 0x40, "Due Date") and
 // breeding reminders 1 to 5 (kinds 0x1 to 0x10) of reminder type 4; with
 // `deleteOthers` the six reminders of a result of another type are deleted. 1, or 0
-// when a reminder write failed.
+// at the first reminder write that failed (the later ones are not tried).
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
                             const BreedingRecord& breeding, int deleteOthers);

@@ -42,6 +42,14 @@ TEST(ContactAddresses, MailAddressesGetMailtoInFrontAndMustBeOneAddress) {
       {"ann @example.org", ""},
       {"ann@example.org\r\nBcc: all@example.org", ""},
       {"mailto:", ""},
+      // Only the address: no headers, no attachments, no second recipient.
+      {"ann@example.org?attach=/home/ann/.ssh/id_rsa", "mailto:ann@example.org"},
+      {"mailto:ann@example.org?bcc=all@example.org&subject=Hi", "mailto:ann@example.org"},
+      {"ann@example.org#x?attach=/etc/passwd", "mailto:ann@example.org"},
+      {"mailto:?to=ann@example.org&attach=/etc/passwd", ""},
+      {"ann%3Fattach=/etc/passwd@example.org", "mailto:ann%253Fattach=/etc/passwd@example.org"},
+      {"ann@example.org,eve@example.org", ""},
+      {"ann@example.org;eve@example.org", ""},
   };
   for (const AddressCase& c : cases)
     EXPECT_EQ(ContactMailAddress(QString::fromUtf8(c.typed)), QString::fromUtf8(c.opened)) << c.typed;

@@ -117,6 +117,23 @@ TEST_F(Breeding, AConfirmedResultGetsItsDueDateAndTheRemindersItsBreedKeeps) {
   EXPECT_TRUE(Reminders(result).empty());
 }
 
+TEST_F(Breeding, AFailedReminderWriteIsTheResultEvenWhenLaterWritesSucceed) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damA_, kResultConfirmed, u"a20200101");
+  // The due date goes first; the breeding reminders after it would be written.
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbReminder WHEN NEW.FLAGS & 64 "
+       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  EXPECT_EQ(UpdateReminders(result), 0);
+  EXPECT_TRUE(Reminders(result).empty()) << "nothing is written after the failure";
+  Exec("DROP TRIGGER refuse");
+  EXPECT_EQ(UpdateReminders(result), 1);
+
+  // A result that is no longer confirmed: a delete that fails is a failure too.
+  Exec(("UPDATE dbBreedingXref SET TYPE = 2 WHERE AFID_BRX = " + std::to_string(result)).c_str());
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbReminder WHEN OLD.FLAGS & 1 "
+       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  EXPECT_EQ(UpdateReminders(result), 0);
+}
+
 TEST_F(Breeding, AReminderTheUserEditedLosesOnlyItsDateWhenTheGestationGoes) {
   const RecordId result = AddResult(AddBreeding(u"a20191220"), damB_, kResultConfirmed, u"a20200101");
   UpdateReminders(result);
@@ -278,6 +295,19 @@ TEST(BreedingResults, AChangeOfTypeClearsWhatTheNewTypeDoesNotKeep) {
   EXPECT_EQ(std::u16string(result->DLVDATE), u"a20201010") << "from Unconfirmed nothing is cleared";
   EXPECT_EQ(mask, 0);
 
+
+  // Miscarried or Aborted to another type: the stillborn count goes as on the Results page.
+  for (int16_t from : {kResultMiscarried, kResultAborted}) {
+    for (int16_t to : {kResultUnconfirmed, kResultConfirmed, kResultNotPregnant}) {
+      *result = *stored;
+      result->STILLBORN = 2;
+      result->TYPE = to;
+      mask = 0;
+      ApplyBreedingResultType(from, *result, *stored, &mask);
+      EXPECT_EQ(result->STILLBORN, 0) << from << " to " << to;
+      EXPECT_EQ(ResultTypeChangeClears(from, to).offspring, true) << from << " to " << to;
+    }
+  }
   EXPECT_TRUE(ResultTypeChangeClears(kResultDelivered, kResultAborted).offspring);
   EXPECT_FALSE(ResultTypeChangeClears(kResultDelivered, kResultAborted).delivery);
   EXPECT_FALSE(ResultTypeChangeClears(kResultConfirmed, kResultDelivered).conception);
