@@ -1,0 +1,107 @@
+#include "db/PedigreeReport.h"
+
+#include "db/PedigreeSlots.h"
+#include "db/ReportWriter.h"
+
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char16_t kCellStyle[] = u"style='width:159.6pt;border:solid black 1.0pt;padding:0in 5.4pt 0in 5.4pt'>";
+
+enum class Generation { Parent, Grandparent, GreatGrandparent };
+
+struct Cell {
+  Generation generation;
+  int labelNumber;
+  const char16_t* label;
+  int32_t relation;
+};
+
+// The eight rows of the bracket: a parent spans four rows, a grandparent two.
+const std::vector<std::vector<Cell>> kRows = {
+    {{Generation::Parent, 11508, u"Sire", kPedigreeSire},
+     {Generation::Grandparent, 11516, u"Grand Sire", kPedigreeSireSire},
+     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeSireSireSire}},
+    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeSireSireDam}},
+    {{Generation::Grandparent, 11515, u"Grand Dam", kPedigreeSireDam},
+     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeSireDamSire}},
+    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeSireDamDam}},
+    {{Generation::Parent, 11507, u"Dam", kPedigreeDam},
+     {Generation::Grandparent, 11516, u"Grand Sire", kPedigreeDamSire},
+     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeDamSireSire}},
+    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeDamSireDam}},
+    {{Generation::Grandparent, 11515, u"Grand Dam", kPedigreeDamDam},
+     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeDamDamSire}},
+    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeDamDamDam}},
+};
+
+QStringList CellLines(const Cell& cell, const QString& name) {
+  const QString style = QString::fromUtf16(kCellStyle);
+  const QString spacer = QStringLiteral("<p align=center>&nbsp;</p>");
+  const QStringList label = {QStringLiteral("<p align=center><i><span style='font-size:10.0pt'>"),
+                             ReportText(Text(cell.labelNumber, cell.label).left(255)),
+                             QStringLiteral("</span></i></p>")};
+  const QStringList shown = {QStringLiteral("<p align=center><b>"), ReportText(name), QStringLiteral("</b></p>")};
+  QStringList lines;
+  switch (cell.generation) {
+    case Generation::Parent:
+      lines << QStringLiteral("<td width=213 rowspan=4 valign=top ") + style << spacer << spacer << spacer << label
+            << shown;
+      break;
+    case Generation::Grandparent:
+      lines << QStringLiteral("<td width=213 rowspan=2 valign=top ") + style << spacer << label << shown << spacer;
+      break;
+    case Generation::GreatGrandparent:
+      lines << QStringLiteral("<td width=213 valign=top ") + style << label << shown;
+      break;
+  }
+  lines << QStringLiteral("</td>");
+  return lines;
+}
+
+}  // namespace
+
+ReportResult WritePedigreeReport(QWidget* owner, DbHandle database, const PedigreeReportRequest& request) {
+  ReportResult result;
+  result.path = ReportFilePath(request.reportsFolder, request.farmName, request.title, request.started);
+  if (result.path.isEmpty()) {
+    result.message = QStringLiteral("The report was not written: its file name in %1 would pass %2 characters.")
+                         .arg(request.reportsFolder)
+                         .arg(kReportPathChars);
+    return result;
+  }
+  ReportOptions options;
+  options.Kind = kReportPedigree;
+  ReportWriter report(owner, database, request.farmName, options);
+  if (const ReportFileStatus opened = report.Open(result.path); !opened.ok) {
+    result.message = opened.message;
+    return result;
+  }
+  auto pedigree = std::make_unique<Pedigree>();
+  FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);
+  const QString unknown = QStringLiteral("<%1>").arg(Text(10326, u"Unknown")).left(255);
+
+  report.WriteHead();
+  report.WriteTitle(request.title, request.started, false);
+  report.WriteLine(QStringLiteral("<table border=1>"));
+  for (const std::vector<Cell>& row : kRows) {
+    report.WriteLine(QStringLiteral("<tr style='height:27.0pt'>"));
+    for (const Cell& cell : row) {
+      const AnimalRecord& ancestor = pedigree->slots[PedigreeSlotOf(cell.relation)];
+      const QString name = ancestor.AFID_ANI ? FieldText(ancestor.NAME).trimmed().left(255) : unknown;
+      report.WriteLines(CellLines(cell, name));
+    }
+    report.WriteLine(QStringLiteral("</tr>"));
+  }
+  report.WriteLine(QStringLiteral("</table>"));
+  report.WriteBodyEnd();
+  report.WriteTail();
+  const ReportFileStatus closed = report.Close();
+  result.written = closed.ok;
+  result.message = closed.message;
+  return result;
+}

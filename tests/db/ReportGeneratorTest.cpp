@@ -1,0 +1,182 @@
+#include "db/ContactLinks.h"
+#include "db/DbError.h"
+#include "db/FarmRows.h"
+#include "db/ReportFixture.h"
+#include "db/ReportGenerator.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+class ReportGeneratorTest : public ReportDbTest {
+ protected:
+  ReportResult Run(const QString& title, std::vector<RecordId> keys, QWidget* owner = nullptr) {
+    QDir().mkpath(TestHome() + QStringLiteral("/Reports"));
+    ReportRequest request;
+    request.farmName = QStringLiteral("Hill Farm");
+    request.reportsFolder = TestHome() + QStringLiteral("/Reports/");
+    request.title = title;
+    request.animalKeys = std::move(keys);
+    request.options = options_;
+    request.started = QDateTime(QDate(2011, 3, 3), QTime(14, 5, 9));
+    request.offeredAnimals = offered_;
+    return WriteHtmlReport(owner, db_, request);
+  }
+
+  // The section headings of a report, in order.
+  static QStringList Headings(const QStringList& lines) {
+    QStringList headings;
+    for (const QString& line : lines)
+      if (line.startsWith(QStringLiteral("<h1 align=center>"))) headings += line.mid(17).section(u'<', 0, 0);
+    return headings;
+  }
+
+  ReportOfferedAnimals offered_;
+};
+
+TEST_F(ReportGeneratorTest, AllDataOnAnEmptyFarmHasHeadTitleAndTailOnly) {
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  EXPECT_TRUE(result.path.endsWith(QStringLiteral("/Reports/ACRF_Hill_Farm_All_Data_20110303_140509.htm")));
+  const QStringList lines = ReportFileLines(result.path);
+  EXPECT_TRUE(Headings(lines).isEmpty());
+  EXPECT_FALSE(lines.contains(QStringLiteral("<table border=1 cellspacing=2>")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Hill Farm: All Data")));
+  EXPECT_EQ(lines.mid(lines.size() - 4),
+            (QStringList{"</div>", "<!-- End of Report -->", "</body>", "</html>"}));
+}
+
+class PopulatedReportTest : public ReportGeneratorTest {
+ protected:
+  void SetUp() override {
+    ReportGeneratorTest::SetUp();
+    goat_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+    Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Unused species"); });
+    barn_ = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Barn"); });
+    const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { Set(c.NAME, u"Vet"); });
+    const RecordId seller = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { Set(c.NAME, u"Seller"); });
+    const RecordId cat = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { Set(c.NAME, u"Milkers"); });
+    bess_ = AddAnimal(db_, goat_, u"Bess");
+    kid_ = AddAnimal(db_, goat_, u"Kid", bess_);
+    Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
+      x.AFID_CAT = cat;
+      x.AFID_ANI = bess_;
+    });
+    EXPECT_EQ(WriteContactLinks(nullptr, db_, {vet}, bess_, kLinkAnimal, kContactOwner), 1);
+    const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { Set(m.NAME, u"Wormer"); });
+    const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
+      i.AFID_MEDNAME = medication;
+      i.AFID_SM = seller;  // named only by the inventory item
+    });
+    const RecordId type = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
+      Set(t.NAME, u"Worming");
+      t.TYPE = 7;
+      t.FLAGS = 0x20;
+    });
+    const RecordId event = AddEvent(db_, [&](EventRecord& e) {
+      e.AFID_ETY = type;
+      e.AFID_LOC = barn_;
+      e.AFID_MIN = item;
+      Set(e.DATE, u"a20110301");
+    });
+    LinkEvent(db_, event, bess_);
+  }
+
+  RecordId goat_ = 0, barn_ = 0, bess_ = 0, kid_ = 0;
+};
+
+TEST_F(PopulatedReportTest, EveryLinkOfAnAllDataReportHasItsAnchor) {
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  const QString text = ReportFileLines(result.path).join(u'\n');
+  QSet<QString> anchors;
+  for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([A-Z]{3}\\.\\d+)\">")).globalMatch(text))
+    anchors.insert(m.captured(1));
+  int links = 0;
+  for (const auto& m : QRegularExpression(QStringLiteral("href=\"#([A-Z]{3}\\.\\d+)\"")).globalMatch(text)) {
+    ++links;
+    EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
+  }
+  EXPECT_GT(links, 8);
+  EXPECT_TRUE(text.contains(QStringLiteral("Seller"))) << "the contact named only by the inventory item is listed";
+  EXPECT_TRUE(text.contains(QStringLiteral("Unused species"))) << "All Data lists every row";
+}
+
+TEST_F(PopulatedReportTest, ByAnimalListsOnlyWhatItsDetailsReferTo) {
+  options_.Kind = kReportByAnimal;
+  options_.Breeding = options_.Incubation = 0;
+  const ReportResult result = Run(QStringLiteral("By Animal Bess"), {bess_, 0});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  const QStringList lines = ReportFileLines(result.path);
+  const QString text = lines.join(u'\n');
+  EXPECT_FALSE(text.contains(QStringLiteral("Unused species")));
+  EXPECT_FALSE(text.contains(QStringLiteral("ANI.%1\">").arg(kid_)));
+  EXPECT_EQ(Headings(lines),
+            (QStringList{"Contacts", "Medical Inventory", "Medications", "Categories", "Species (General Information)",
+                         "Species (Gestation Information)", "Locations", "Event Types"}));
+
+  // Details off: the summary row alone, and nothing is marked for the lists.
+  options_.Details = 0;
+  const ReportResult summary = Run(QStringLiteral("By Animal Bess"), {bess_, 0});
+  ASSERT_TRUE(summary.written);
+  const QStringList summaryLines = ReportFileLines(summary.path);
+  EXPECT_TRUE(Headings(summaryLines).isEmpty());
+  EXPECT_EQ(summaryLines.count(QStringLiteral("<tr>")), 2);
+  EXPECT_TRUE(summaryLines.contains(QStringLiteral("Bess")));
+}
+
+TEST_F(PopulatedReportTest, FlockEggsOfTwoSpeciesKeepTheirShadingAcrossHeadings) {
+  const RecordId duck = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Duck"); });
+  for (RecordId species : {goat_, duck, duck})
+    Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+      e.AFID_SPE = species;
+      e.QUANTITY = 2;
+    });
+  options_ = ReportOptions{};
+  options_.Summary = 1;
+  options_.Eggs = 1;
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
+  ASSERT_TRUE(result.written);
+  const QStringList lines = ReportFileLines(result.path);
+  EXPECT_EQ(Headings(lines), (QStringList{"Eggs (Goat)", "Eggs (Duck)"}));
+  // Rows 1 and 3 of the section are shaded: the Duck table starts with a plain row.
+  // The ID and Time cells of each row are alike: every other one is a row's first.
+  const QStringList cells = lines.filter(QStringLiteral("<td width=44 valign=top"));
+  ASSERT_EQ(cells.size(), 6);
+  EXPECT_TRUE(cells[0].contains(QStringLiteral("background")));
+  EXPECT_FALSE(cells[2].contains(QStringLiteral("background")));
+  EXPECT_TRUE(cells[4].contains(QStringLiteral("background")));
+}
+
+TEST_F(PopulatedReportTest, FailingListSectionLeavesAnUnfinishedFileThatIsNotShown) {
+  static int boxes = 0;
+  boxes = 0;
+  SetDbErrorBoxHook([](QWidget*, const char16_t*) { ++boxes; });
+  Exec("ALTER TABLE dbLocations RENAME COLUMN DESCRIPTION TO GONE");
+  QWidget owner;
+  const ReportResult result = Run(QStringLiteral("All Data"), {}, &owner);
+  SetDbErrorBoxHook(nullptr);
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(boxes, 1);
+  const QStringList lines = ReportFileLines(result.path);
+  EXPECT_FALSE(lines.contains(QStringLiteral("<!-- End of Report -->")));
+  EXPECT_FALSE(Headings(lines).contains(QStringLiteral("Event Types"))) << "no section after the failing one";
+}
+
+TEST_F(ReportGeneratorTest, PathTooLongOrFolderMissingIsReportedNotWritten) {
+  const ReportResult longTitle = Run(QString(300, u't'), {});
+  EXPECT_FALSE(longTitle.written);
+  EXPECT_FALSE(longTitle.message.isEmpty());
+  QDir(TestHome() + QStringLiteral("/Reports")).removeRecursively();
+  ReportRequest request;
+  request.reportsFolder = TestHome() + QStringLiteral("/Reports/missing/");
+  request.title = QStringLiteral("All Data");
+  request.started = QDateTime(QDate(2011, 3, 3), QTime(14, 5, 9));
+  const ReportResult missing = WriteHtmlReport(nullptr, db_, request);
+  EXPECT_FALSE(missing.written);
+  EXPECT_TRUE(missing.message.contains(QStringLiteral("could not be created")));
+}
+
+}  // namespace
