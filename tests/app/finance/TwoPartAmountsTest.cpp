@@ -43,7 +43,8 @@ class TwoPartAmountsTest : public FinanceTest {
          [this](RecordId key) { return Value("SELECT AMOUNT, MODIFIED FROM dbFinancial WHERE AFID_FIN = ", key); }},
         {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalanceHundredths,
          [this](int32_t value) {
-           return AddAccount(QStringLiteral("Savings %1").arg(value).utf16(), kAccountRunningBalance, value, dollar_);
+           const std::u16string name = QStringLiteral("Savings %1").arg(value).toStdU16String();
+           return AddAccount(name.c_str(), kAccountRunningBalance, value, dollar_);
          },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
            account_ = std::make_unique<FinAccountRecord>();
@@ -56,7 +57,7 @@ class TwoPartAmountsTest : public FinanceTest {
          [this](int32_t value) {
            const QString code = QString(QChar(u'A' + codes_ / 26)) + QChar(u'A' + codes_ % 26) + u'X';
            ++codes_;
-           return AddCurrency(code.utf16(), u"$", 0, value, u"a20240105");
+           return AddCurrency(code.toStdU16String().c_str(), u"$", 0, value, u"a20240105");
          },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
            currency_ = std::make_unique<CurrencyRecord>();
