@@ -1,6 +1,7 @@
 #include "db/AnimalWrites.h"
 
 #include "core/TextUtil.h"
+#include "db/AnimalReferences.h"
 #include "db/BreedingDeletes.h"
 #include "db/ChangeTracking.h"
 #include "db/ContactLinks.h"

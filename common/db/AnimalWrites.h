@@ -62,10 +62,9 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
 // Deletes the animal and every row that refers to it, in one transaction: the breedings
 // it sired (their results' offspring unlinked), its results as a dam (their offspring
 // unlinked), its category links, its events (those it shares stay for the others), its
-// identifier and alternate-name links with the values nobody else links to, its
-// characteristics, milking and egg rows, media items, reminders and contact links, then
-// the animal. Its offspring lose it as mother or father, incubations as hen or cock, and
-// its financial records become the farm's. The program's copies of its media files go
+// identifier and alternate-name links with the values nobody else links to, its characteristics, milking and
+// egg rows, media items, reminders and contact links, then the animal (AnimalReferences.h says what else names
+// it and what becomes of that). The program's copies of its media files go
 // once everything else is gone. The first failure is reported (in a box owned by
 // `window` when given, naming the module "ACFMAnimal") and leaves the farm as it was; 0.
 int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);

@@ -6,11 +6,9 @@
 
 #include "TWACODBC.h"
 
-// The next key of table `tableId` of the table list; with `store` non-zero the key also
-// lies above the stored counter and every key in the table (another writer may have
-// used some), and the counter is written to dbOptions at once, only ever upward, inside
-// the caller's transaction when one is open (a failure to store it is ignored). 0 when
-// the table is not in the list.
+// The next key of table `tableId` (0: not in the list). With `store` non-zero it lies above the stored counter
+// and every key in the table too (another writer may have used some), and the counter is stored at once, only
+// upward, in the caller's transaction when one is open (a failure to store it is ignored).
 RecordId NewRecordId(DbHandle database, int tableId, int store);
 
 // Loads every table's key counter from dbOptions when a farm is opened: the stored

@@ -155,12 +155,6 @@ int DeleteAnimalMediaObjects(DbHandle database, RecordId animal, const MediaCopy
 // Deletes an animal's event links; an event whose last link goes is deleted with its
 // reminders of kind 0x20.
 int DeleteEventsOfAnimal(DbHandle database, RecordId animal);
-// Deletes an animal's own milking and egg rows (a flock's egg rows name no animal).
-int DeleteProductionOfAnimal(DbHandle database, RecordId animal);
-// What else names an animal that is about to go: its offspring lose it as their mother
-// or father, incubations and their results lose it as hen or cock, and the financial
-// records aimed at it become the farm's, so the books keep every amount.
-int ClearReferencesToAnimal(DbHandle database, RecordId animal);
 // Clears AFID_BRX of every animal born of the breeding result.
 int UnlinkAnimalsFromBreedingXref(DbHandle database, RecordId breedingResult);
 

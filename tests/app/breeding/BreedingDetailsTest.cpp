@@ -135,6 +135,8 @@ TEST_F(BreedingDetailsTest, RefusedFieldsLeaveTheResultAsStored) {
   } cases[] = {
       {"an emptied heat", [](BreedingXrefRecord& r) { r.HEAT1[0] = 0; }, 0x1000, u"Date"_s,
        u"Error: Date must be a complete date with month, day and year only"_s},
+      {"a heat on a day the calendar has not", [](BreedingXrefRecord& r) { SetText(r.HEAT2, u"a20230230"); }, 0x2000,
+       u"Date"_s, u"Error: Date must be a complete date with month, day and year only"_s},
       {"a 4th heat before the 3rd", [](BreedingXrefRecord& r) { SetText(r.HEAT4, u"a20230801"); }, 0x8000,
        u"4th Heat"_s, u"Error: '4th Heat' must be chronologically more recent than '3rd Heat'"_s},
       {"a delivery before the conception", [](BreedingXrefRecord& r) { SetText(r.DLVDATE, u"a20230815"); }, 0x8,

@@ -43,7 +43,8 @@ class TwoPartAmountsTest : public FinanceTest {
          [this](RecordId key) { return Value("SELECT AMOUNT, MODIFIED FROM dbFinancial WHERE AFID_FIN = ", key); }},
         {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalanceHundredths,
          [this](int32_t value) {
-           return AddAccount(QStringLiteral("Savings %1").arg(value).utf16(), kAccountRunningBalance, value, dollar_);
+           const std::u16string name = QStringLiteral("Savings %1").arg(value).toStdU16String();
+           return AddAccount(name.c_str(), kAccountRunningBalance, value, dollar_);
          },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
            account_ = std::make_unique<FinAccountRecord>();
@@ -56,7 +57,7 @@ class TwoPartAmountsTest : public FinanceTest {
          [this](int32_t value) {
            const QString code = QString(QChar(u'A' + codes_ / 26)) + QChar(u'A' + codes_ % 26) + u'X';
            ++codes_;
-           return AddCurrency(code.utf16(), u"$", 0, value, u"a20240105");
+           return AddCurrency(code.toStdU16String().c_str(), u"$", 0, value, u"a20240105");
          },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
            currency_ = std::make_unique<CurrencyRecord>();
@@ -77,20 +78,26 @@ class TwoPartAmountsTest : public FinanceTest {
 };
 
 TEST_F(TwoPartAmountsTest, AStoredValueShowsWholeAndIsKeptWhenUntouched) {
+  // The texts in hundredths (amounts, balances) and in ten-thousandths (rates).
   const struct {
     int32_t value;
-    const char* whole;
-    const char* fraction;
-  } cases[] = {{1234567890, "12345678", "90"}, {-1234, "-12", "34"}, {-5, "-0", "05"}, {1205, "12", "05"}};
+    const char* hundredths[2];
+    const char* tenThousandths[2];
+  } cases[] = {{1234567890, {"12345678", "90"}, {"123456", "7890"}},
+               {-1234, {"-12", "34"}, {"-0", "1234"}},
+               {-5, {"-0", "05"}, {"-0", "0005"}},
+               {1205, {"12", "05"}, {"0", "1205"}}};
   for (const Editor& editor : Editors()) {
+    const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
     for (const auto& c : cases) {
       const RecordId key = editor.store(c.value);
       const QString before = editor.stored(key);
       auto dialog = editor.open(key);
       dialog->show();
       SCOPED_TRACE(std::string(editor.name) + " " + std::to_string(c.value));
-      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.wholeId)->text(), QString::fromUtf8(c.whole));
-      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.fractionId)->text(), QString::fromUtf8(c.fraction));
+      const char* const* texts = rate ? c.tenThousandths : c.hundredths;
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.wholeId)->text(), QString::fromUtf8(texts[0]));
+      EXPECT_EQ(Control<QLineEdit>(*dialog, editor.fractionId)->text(), QString::fromUtf8(texts[1]));
       Press(*dialog, 1);
       EXPECT_EQ(dialog->result(), 1);
       EXPECT_EQ(editor.stored(key), before);  // the value, and nothing written at all

@@ -166,6 +166,8 @@ TEST_F(ProductionTest, MilkingFieldErrorsKeepTheEditorOpenAndWriteNothing) {
       {u"2024", u"", u"Date", u"Error: Date must be a complete date with month, day and year only"},
       {u"about 5 March 2024", u"", u"Date", u"Error: Date must be a complete date with month, day and year only"},
       {u"no date here", u"", u"Date", u"Error: Invalid value"},
+      {u"2/29/2023", u"", u"Date", u"Error: Invalid value"},
+      {u"2/30/2024", u"", u"Date", u"Error: Invalid value"},
       {u"5 March 2024", u"25:99", u"Time", u"Error: Invalid value"},
   };
   for (const auto& c : cases) {
