@@ -38,11 +38,14 @@ template <class Record>
 void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& params,
                     const SelectionTable<Record>& table) {
   params.continueFlag = 1;
+  ApplyBatch batch(params, table.errorTitleId, table.errorTitle);
   for (WizardRow<Record>& row : rows) {
     if (!params.continueFlag || ApplyCancelled()) break;
     Record& record = row.record;
     const QString name = QString::fromUtf16(record.NAME);
     RecordId& key = *reinterpret_cast<RecordId*>(&record);
+    const bool changes = (!row.ticked && key != 0) || (row.ticked && key == 0);
+    if (changes && !batch.Begin()) break;
     if (!row.ticked && key != 0) {
       int inUse = 0;
       params.continueFlag = table.inUse(params.database, record, &inUse);
@@ -70,7 +73,9 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
         FillApplyError(params, table.errorTitleId, table.errorTitle);
       }
     }
+    if (changes && params.continueFlag) batch.RowDone();
   }
+  batch.Finish();
 }
 
 int CategoryInUse(DbHandle database, const CategoryRecord& row, int* inUse) {
@@ -86,6 +91,37 @@ int ListEntryInUse(DbHandle database, const ListEntryRecord& row, int* inUse) {
 }  // namespace
 
 bool ApplyCancelled() { return ProgressCancelled.load() != 0; }
+
+ApplyBatch::ApplyBatch(WizardApplyParams& params, int errorTitleId, const char16_t* errorTitle)
+    : params_(params), errorTitleId_(errorTitleId), errorTitle_(errorTitle) {}
+
+ApplyBatch::~ApplyBatch() { Finish(); }
+
+bool ApplyBatch::Begin() {
+  if (transaction_) return true;
+  transaction_ = std::make_unique<DbTransaction>(params_.database);
+  if (transaction_->IsOpen()) return true;
+  transaction_.reset();
+  params_.continueFlag = 0;
+  FillApplyError(params_, errorTitleId_, errorTitle_);
+  return false;
+}
+
+bool ApplyBatch::RowDone() { return ++rows_ < kRows || Commit(); }
+
+bool ApplyBatch::Finish() { return !transaction_ || Commit(); }
+
+bool ApplyBatch::Commit() {
+  rows_ = 0;
+  const int committed = transaction_->Commit();
+  // The first failure is the one to show; the error is read before the rollback.
+  if (!committed && params_.continueFlag) {
+    params_.continueFlag = 0;
+    FillApplyError(params_, errorTitleId_, errorTitle_);
+  }
+  transaction_.reset();
+  return committed != 0;
+}
 
 void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,
                          const char16_t* formatDefault, const QString& item) {

@@ -8,8 +8,11 @@
 
 #include "wizard/ACFMWizardRows.h"
 
+#include "db/DbTransaction.h"
+
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // Posts one status line "Processing <title> ... <detail>" to the progress dialog; the
@@ -20,6 +23,40 @@ void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_
 // Fills the error fields of `params` with the title and the last error of its handle.
 void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* titleDefault);
 bool ApplyCancelled();
+
+// The writes of an apply routine go to the farm in batches, one transaction each, so that
+// a long run neither waits for the disk once per row nor holds the farm for long. Every
+// row's writes fall inside the batch that is open; the batch is committed when it has
+// taken kApplyBatchRows rows and when the routine ends: after a cancel or a failure too,
+// so that the rows written before stay written (a failed write leaves its own batch
+// whole unless the engine gave the transaction up; then the batch is lost with it).
+class ApplyBatch {
+ public:
+  static constexpr int kRows = 250;
+
+  // `errorTitleId` and `errorTitle` name the step in the error fields when a commit fails.
+  ApplyBatch(WizardApplyParams& params, int errorTitleId, const char16_t* errorTitle);
+  ~ApplyBatch();
+  ApplyBatch(const ApplyBatch&) = delete;
+  ApplyBatch& operator=(const ApplyBatch&) = delete;
+
+  // Before a row's writes: opens a transaction when none is open. False, with the continue
+  // flag cleared and the error fields filled, when it could not begin.
+  bool Begin();
+  // After a row's writes: commits when the batch is full. False after a failed commit.
+  bool RowDone();
+  // Commits what is open. False after a failed commit; a failure before keeps its error.
+  bool Finish();
+
+ private:
+  bool Commit();
+
+  WizardApplyParams& params_;
+  int errorTitleId_;
+  const char16_t* errorTitle_;
+  std::unique_ptr<DbTransaction> transaction_;
+  int rows_ = 0;
+};
 
 void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params);
 void ApplyLocationSelection(LocationRows& rows, WizardApplyParams& params);

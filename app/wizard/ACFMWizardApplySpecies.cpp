@@ -11,10 +11,15 @@
 #include "db/ReadyMadeData.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/SpeciesWrites.h"
 #include "wizard/ACFMWizardMerge.h"
 
 #include <iterator>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -27,29 +32,45 @@ void Progress(const WizardApplyParams& params, int formatId, const char16_t* for
   ReportApplyProgress(params.progressWindow, kSpeciesTitle, kSpeciesTitleDefault, formatId, format, item);
 }
 
-// The first ticked row named `name`, or null.
-WizardRow<WizardSpecie>* TickedSpecie(SpecieRows& rows, const QString& name) {
-  for (WizardRow<WizardSpecie>& row : rows)
-    if (row.ticked && EqualsIgnoringCase(row.record.row.NAME, name.toStdU16String())) return &row;
-  return nullptr;
-}
+// The ticked rows by their folded names (the first of a name), for the sections of the
+// data files to find their species in without going through the list each time.
+class SpecieIndex {
+ public:
+  explicit SpecieIndex(SpecieRows& rows) {
+    for (WizardRow<WizardSpecie>& row : rows)
+      if (row.ticked) byName_.try_emplace(FoldCase(std::u16string_view(row.record.row.NAME)), &row);
+  }
+  // The first ticked row named `name`, or null.
+  const WizardRow<WizardSpecie>* find(const QString& name) const {
+    const auto it = byName_.find(FoldCase(name.toStdU16String()));
+    return it == byName_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::u16string, const WizardRow<WizardSpecie>*> byName_;
+};
 
 bool CanGoOn(const WizardApplyParams& params) { return params.continueFlag && !ApplyCancelled(); }
 
-// Ticks, pass after pass, every species a ticked species depends on.
+// Ticks every species a ticked species depends on, and what those depend on in turn.
 void TickDependencies(SpecieRows& rows) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const WizardRow<WizardSpecie>& dependent : rows) {
-      if (!dependent.ticked) continue;
-      for (WizardRow<WizardSpecie>& row : rows) {
-        if (row.ticked) continue;
-        const char16_t* name = row.record.row.NAME;
-        if ((dependent.record.damSpecieName[0] && SameName(name, dependent.record.damSpecieName)) ||
-            (dependent.record.sireSpecieName[0] && SameName(name, dependent.record.sireSpecieName))) {
-          row.ticked = true;
-          changed = true;
-        }
+  std::unordered_map<std::u16string, std::vector<WizardRow<WizardSpecie>*>> byName;
+  std::vector<const WizardRow<WizardSpecie>*> pending;
+  for (WizardRow<WizardSpecie>& row : rows) {
+    byName[FoldCase(std::u16string_view(row.record.row.NAME))].push_back(&row);
+    if (row.ticked) pending.push_back(&row);
+  }
+  while (!pending.empty()) {
+    const WizardSpecie& dependent = pending.back()->record;
+    pending.pop_back();
+    for (const char16_t* parent : {dependent.damSpecieName, dependent.sireSpecieName}) {
+      if (!parent[0]) continue;
+      const auto named = byName.find(FoldCase(std::u16string_view(parent)));
+      if (named == byName.end()) continue;
+      for (WizardRow<WizardSpecie>* row : named->second) {
+        if (row->ticked) continue;
+        row->ticked = true;
+        pending.push_back(row);
       }
     }
   }
@@ -65,59 +86,67 @@ void WriteSpecieRow(WizardApplyParams& params, SpecieRecord& row) {
 }
 
 void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
+  ApplyBatch batch(params, 10321, u"Specie");
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     SpecieRecord& row = entry.record.row;
     const QString name = QString::fromUtf16(row.NAME);
-    if (entry.ticked && row.AFID_SPE != 0 && row.MODIFIED != 0) {
+    const bool update = entry.ticked && row.AFID_SPE != 0 && row.MODIFIED != 0;
+    const bool add = entry.ticked && row.AFID_SPE == 0;
+    const bool remove = !entry.ticked && row.AFID_SPE != 0;
+    if (!update && !add && !remove) continue;
+    if (!batch.Begin()) return;
+    if (update) {
       Progress(params, 10675, u"Updating specie '%s'", name);
       row.MODIFIED |= kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
-    } else if (entry.ticked && row.AFID_SPE == 0) {
+    } else if (add) {
       Progress(params, 10528, u"Adding specie '%s'", name);
       row.AFID_SPE = NewRecordId(params.database, kTableSpecies, 1);
       row.MODIFIED = kNewRow;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
-    } else if (!entry.ticked && row.AFID_SPE != 0) {
+    } else {
       int inUse = 0;
       params.continueFlag = CountReferencesToSpecie(params.database, row.AFID_SPE, &inUse);
       if (params.continueFlag && !inUse) {
         Progress(params, 10529, u"Deleting specie '%s'", name);
-        params.continueFlag = DeleteSpecieRow(params.database, row.AFID_SPE);
-        if (params.continueFlag) {
-          DeleteBreedsOfSpecie(params.database, row.AFID_SPE);
-          row.AFID_SPE = 0;
-        }
+        // The species goes with its breeds or not at all.
+        params.continueFlag = DeleteSpecieWithBreeds(params.database, row.AFID_SPE);
+        if (params.continueFlag) row.AFID_SPE = 0;
       }
       if (!params.continueFlag) FillApplyError(params, 10321, u"Specie");
     }
+    if (params.continueFlag) batch.RowDone();
   }
 }
 
-// The key of the stored species named `name` into *key; false after a failed lookup.
-bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId* key) {
+// The key of the stored species named `name` into *key, 0 when that is `self`: no
+// species is its own dam or sire species. False after a failed lookup.
+bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId self, RecordId* key) {
   auto found = std::make_unique<SpecieRecord>();
   params.continueFlag = FindSpecieByName(params.database, name, found.get());
   if (!params.continueFlag) {
     FillApplyError(params, 10321, u"Specie");
     return false;
   }
-  *key = found->AFID_SPE;
+  *key = found->AFID_SPE == self ? 0 : found->AFID_SPE;
   return true;
 }
 
 void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
+  ApplyBatch batch(params, 10321, u"Specie");
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     if (!entry.ticked) continue;
+    if (!batch.Begin()) return;
     WizardSpecie& specie = entry.record;
     SpecieRecord& row = specie.row;
     int32_t change = 0;
     if (specie.damSpecieName[0]) {
       RecordId dam = 0;
-      if (LookUpSpecie(params, specie.damSpecieName, &dam) && dam != row.AFID_DAM) {
+      if (LookUpSpecie(params, specie.damSpecieName, row.AFID_SPE, &dam) && dam != row.AFID_DAM) {
         row.AFID_DAM = dam;
         change |= kSpecieDamBit;
         if (dam == 0) specie.damSpecieName[0] = 0;
@@ -134,7 +163,7 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       }
     } else if (specie.sireSpecieName[0]) {
       RecordId sire = 0;
-      if (LookUpSpecie(params, specie.sireSpecieName, &sire) && sire != row.AFID_SIRE) {
+      if (LookUpSpecie(params, specie.sireSpecieName, row.AFID_SPE, &sire) && sire != row.AFID_SIRE) {
         row.AFID_SIRE = sire;
         change |= kSpecieSireBit;
         if (sire == 0) specie.sireSpecieName[0] = 0;
@@ -149,23 +178,31 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
     }
+    if (params.continueFlag) batch.RowDone();
   }
 }
 
 void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
   const PredefinedDataFile file{QString::fromUtf16(kBreedData)};
+  const SpecieIndex ticked(rows);
+  ApplyBatch batch(params, 10322, u"Breed");
   for (int number = 1; CanGoOn(params); ++number) {
     const QString link = file.value(number, u"LINK", 256);
     if (link.isEmpty()) return;
-    const WizardRow<WizardSpecie>* owner = TickedSpecie(rows, link);
+    const WizardRow<WizardSpecie>* owner = ticked.find(link);
     if (!owner || owner->record.row.AFID_SPE == 0) continue;
     const SpecieRecord& specie = owner->record.row;
-    const QString name = file.value(number, u"NAME", 51);
-    // A breed without a name is no breed.
-    if (name.isEmpty()) continue;
+    // A breed without a name is no breed; one the breed editor would refuse is none either.
+    const QString name = file.value(number, u"NAME", 256);
+    if (!IsAcceptedDataName(name, int(std::extent_v<decltype(BreedRecord::NAME)>))) continue;
+    if (!batch.Begin()) return;
     auto breed = std::make_unique<BreedRecord>();
-    if (!FindBreedByName(params.database, specie.AFID_SPE, Utf16Chars(name), breed.get()) || breed->AFID_BRE != 0)
-      continue;
+    if (!FindBreedByName(params.database, specie.AFID_SPE, Utf16Chars(name), breed.get())) {
+      params.continueFlag = 0;
+      FillApplyError(params, 10322, u"Breed");
+      return;
+    }
+    if (breed->AFID_BRE != 0) continue;
     *breed = BreedRecord{};
     CopyToBuffer(name, breed->NAME, int(std::size(breed->NAME)));
     CopyToBuffer(file.value(number, u"DESCRIPTION", 256), breed->DESCRIPTION, int(std::size(breed->DESCRIPTION)));
@@ -189,19 +226,24 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
     breed->MODIFIED = kNewRow;
     GetNowTimestamp(breed->TIMESTAMP);
     params.continueFlag = WriteBreed(params.database, *breed, false);
-    if (!params.continueFlag) FillApplyError(params, 10322, u"Breed");
+    if (!params.continueFlag) {
+      FillApplyError(params, 10322, u"Breed");
+      return;
+    }
+    batch.RowDone();
   }
 }
 
 // Whether a section of the EVENT, ID or NAME files is for the ticked species.
-bool SectionApplies(SpecieRows& rows, const QString& species) {
+bool SectionApplies(const SpecieIndex& ticked, const QString& species) {
   if (species == QStringLiteral("*")) return true;
-  const WizardRow<WizardSpecie>* row = TickedSpecie(rows, SpeciesOfSection(species));
+  const WizardRow<WizardSpecie>* row = ticked.find(SpeciesOfSection(species));
   return row && row->record.row.AFID_SPE != 0;
 }
 
-// The sections of one of the EVENT, ID and NAME files: `add` makes and writes the row
-// of a section that applies and whose name is not stored yet (0 after a failed write).
+// The sections of one of the EVENT, ID and NAME files: `make` fills the row of a section
+// that applies and whose name is not stored yet (false rejects the section). The first
+// failed lookup or write ends the step with its error.
 template <class Record>
 void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind, int itemTextId,
               const char16_t* itemText, int (*findByName)(DbHandle, const char16_t*, Record*),
@@ -210,23 +252,30 @@ void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind,
   if (!CanGoOn(params)) return;
   Progress(params, 0, u"", Text(itemTextId, itemText));
   const PredefinedDataFile file{QString::fromUtf16(kind)};
-  for (int number = 1; !ApplyCancelled(); ++number) {
+  const SpecieIndex ticked(rows);
+  ApplyBatch batch(params, errorTitleId, errorTitle);
+  const auto fail = [&] {
+    params.continueFlag = 0;
+    FillApplyError(params, errorTitleId, errorTitle);
+  };
+  for (int number = 1; CanGoOn(params); ++number) {
     const QString species = file.value(number, u"SPECIES", 1000);
     if (species.isEmpty()) return;
-    if (!SectionApplies(rows, species)) continue;
-    const QString name = file.value(number, u"NAME", 51);
-    if (name.isEmpty()) continue;
+    if (!SectionApplies(ticked, species)) continue;
+    const QString name = file.value(number, u"NAME", 256);
+    if (!IsAcceptedDataName(name, int(std::extent_v<decltype(Record::NAME)>))) continue;
+    if (!batch.Begin()) return;
     auto record = std::make_unique<Record>();
-    if (!findByName(params.database, Utf16Chars(name), record.get()) || *reinterpret_cast<RecordId*>(record.get()))
-      continue;
+    if (!findByName(params.database, Utf16Chars(name), record.get())) return fail();
+    if (*reinterpret_cast<RecordId*>(record.get()) != 0) continue;
     *record = Record{};
     CopyToBuffer(name, record->NAME, int(std::size(record->NAME)));
     if (!make(file, number, *record)) continue;
     *reinterpret_cast<RecordId*>(record.get()) = NewRecordId(params.database, tableId, 1);
     record->MODIFIED = kNewRow;
     GetNowTimestamp(record->TIMESTAMP);
-    params.continueFlag = write(params.database, *record);
-    if (!params.continueFlag) FillApplyError(params, errorTitleId, errorTitle);
+    if (!write(params.database, *record)) return fail();
+    batch.RowDone();
   }
 }
 

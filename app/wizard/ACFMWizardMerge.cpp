@@ -5,7 +5,13 @@
 #include "db/ReadyMadeData.h"
 #include "ui/RecordListModel.h"
 
+#include <deque>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -100,67 +106,133 @@ int FindWizardRowByName(const RecordListModel* list, const QString& name) {
   return -1;
 }
 
-void MergePredefinedCategories(RecordListModel* list, const PredefinedDataFile& file) {
-  for (int number = 1;; ++number) {
-    const QString name = file.value(number, u"NAME", 256);
-    if (name.isEmpty()) return;
-    if (FindWizardRowByName(list, name) >= 0) continue;
-    CategoryRecord row{};
+namespace {
+
+// The rows a merge looks names up in, by their names folded: the listed rows and the
+// entries the merge offers. Lookups cost the same however long the file or the list, so a
+// merge grows with its rows and not with their square.
+template <class Record>
+class MergeIndex {
+ public:
+  // The listed rows of `list`; `keyOf` gives the index key of a record (its folded name,
+  // and for list entries its type).
+  MergeIndex(RecordListModel* list, std::u16string (*keyOf)(const Record&)) : keyOf_(keyOf), list_(list) {
+    for (int row = 0; row < list->count(); ++row)
+      if (Record* record = list->recordAt<Record>(row)) byName_.try_emplace(keyOf(*record), record);
+  }
+  // The first row or offered entry under `key`, or null.
+  Record* find(const std::u16string& key) const {
+    const auto it = byName_.find(key);
+    return it == byName_.end() ? nullptr : it->second;
+  }
+  // Offers `record`: it goes in with the others, unticked, at the top of the list, the
+  // last offered first, at finish().
+  Record& offer(Record record) {
+    offered_.push_back(std::move(record));
+    Record& kept = offered_.back();
+    byName_.try_emplace(keyOf_(kept), &kept);
+    return kept;
+  }
+  // Puts the offered entries into the list, as one insertion.
+  void finish() {
+    if (offered_.empty()) return;
+    std::vector<Record> rows(std::make_move_iterator(offered_.rbegin()), std::make_move_iterator(offered_.rend()));
+    offered_.clear();
+    byName_.clear();
+    list_->insertRecords(0, std::move(rows));
+  }
+
+ private:
+  std::u16string (*keyOf_)(const Record&);
+  RecordListModel* list_;
+  std::deque<Record> offered_;  // addresses stay while more are offered
+  std::unordered_map<std::u16string, Record*> byName_;
+};
+
+// The capacity of a record's NAME column, terminator included.
+template <class Record>
+constexpr int kColumn = int(std::extent_v<decltype(Record::NAME)>);
+
+std::u16string FoldedName(const QString& name) { return FoldCase(name.toStdU16String()); }
+template <class Record>
+std::u16string NameKey(const Record& record) {
+  return FoldCase(std::u16string_view(record.NAME));
+}
+std::u16string SpecieKey(const WizardSpecie& specie) { return FoldCase(std::u16string_view(specie.row.NAME)); }
+std::u16string ListEntryKey(int16_t type, std::u16string_view name) {
+  return std::u16string(1, char16_t(type)) + FoldCase(name);
+}
+std::u16string ListEntryKeyOf(const ListEntryRecord& entry) { return ListEntryKey(entry.TYPE, entry.NAME); }
+
+// The NAME of section `number` when the file offers one that a row may have; the section
+// is passed over otherwise. False at the end of the file.
+bool ReadOfferedName(const PredefinedDataFile& file, int number, int capacity, QString* name, bool* accepted) {
+  *name = file.value(number, u"NAME", 256);
+  *accepted = IsAcceptedDataName(*name, capacity);
+  return !name->isEmpty();
+}
+
+template <class Record>
+void MergeNamedEntries(RecordListModel* list, const PredefinedDataFile& file,
+                       const std::function<void(Record&, int)>& fill) {
+  MergeIndex<Record> index(list, NameKey<Record>);
+  QString name;
+  bool accepted = false;
+  for (int number = 1; ReadOfferedName(file, number, kColumn<Record>, &name, &accepted); ++number) {
+    if (!accepted || index.find(FoldedName(name))) continue;
+    Record row{};
     Fill(row.NAME, name);
     Fill(row.DESCRIPTION, file.value(number, u"DESCRIPTION", 256));
-    list->insertRecord(0, row, false);
+    fill(row, number);
+    index.offer(row);
   }
+  index.finish();
+}
+
+}  // namespace
+
+void MergePredefinedCategories(RecordListModel* list, const PredefinedDataFile& file) {
+  MergeNamedEntries<CategoryRecord>(list, file, [](CategoryRecord&, int) {});
 }
 
 void MergePredefinedLocations(RecordListModel* list, const PredefinedDataFile& file, bool offSite) {
-  for (int number = 1;; ++number) {
-    const QString name = file.value(number, u"NAME", 256);
-    if (name.isEmpty()) return;
-    if (FindWizardRowByName(list, name) >= 0) continue;
-    LocationRecord row{};
-    Fill(row.NAME, name);
-    Fill(row.DESCRIPTION, file.value(number, u"DESCRIPTION", 256));
-    row.FLAGS = offSite ? 1 : 0;
-    list->insertRecord(0, row, false);
-  }
+  MergeNamedEntries<LocationRecord>(list, file, [offSite](LocationRecord& row, int) { row.FLAGS = offSite ? 1 : 0; });
 }
 
 void MergePredefinedListEntries(RecordListModel* list, const PredefinedDataFile& file) {
-  for (int number = 1;; ++number) {
-    const QString name = file.value(number, u"NAME", 256);
-    if (name.isEmpty()) return;
+  MergeIndex<ListEntryRecord> index(list, ListEntryKeyOf);
+  QString name;
+  bool accepted = false;
+  for (int number = 1; ReadOfferedName(file, number, kColumn<ListEntryRecord>, &name, &accepted);
+       ++number) {
     const int16_t type = ListTypeOfWord(file.value(number, u"TYPE", 256));
-    if (type == 0) continue;
-    bool listed = false;
-    for (int row = 0; row < list->count() && !listed; ++row) {
-      const ListEntryRecord* entry = list->recordAt<ListEntryRecord>(row);
-      listed = entry && entry->TYPE == type && SameName(entry->NAME, name);
-    }
-    if (listed) continue;
+    if (!accepted || type == 0 || index.find(ListEntryKey(type, name.toStdU16String()))) continue;
     ListEntryRecord row{};
     Fill(row.NAME, name);
     row.TYPE = type;
-    list->insertRecord(0, row, false);
+    index.offer(row);
   }
+  index.finish();
 }
 
 void MergePredefinedSpecies(RecordListModel* list, const PredefinedDataFile& file) {
-  for (int number = 1;; ++number) {
-    const QString name = file.value(number, u"NAME", 256);
-    if (name.isEmpty()) break;
-    const int listed = FindWizardRowByName(list, name);
-    if (listed >= 0) {
-      // A later section of the same name only fills what is still empty; the marks of
-      // an earlier one stay. Only a stored species counts as found.
-      WizardSpecie& target = *list->recordAt<WizardSpecie>(listed);
-      MergeSpecieSection(target, target.row.AFID_SPE != 0, file, number);
+  MergeIndex<WizardSpecie> index(list, SpecieKey);
+  QString name;
+  bool accepted = false;
+  for (int number = 1; ReadOfferedName(file, number, kColumn<SpecieRecord>, &name, &accepted); ++number) {
+    if (!accepted) continue;
+    if (WizardSpecie* listed = index.find(FoldedName(name))) {
+      // A later section of the same name only fills what is still empty; the marks of an
+      // earlier one stay. Only a stored species counts as found.
+      MergeSpecieSection(*listed, listed->row.AFID_SPE != 0, file, number);
       continue;
     }
     WizardSpecie specie;
     Fill(specie.row.NAME, name);
     MergeSpecieSection(specie, false, file, number);
-    list->insertRecord(0, specie, false);
+    index.offer(specie);
   }
+  index.finish();
   list->refreshAll();
 }
 

@@ -20,8 +20,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -160,40 +164,70 @@ QString WizardPage::helpTopic() const {
   return QStringLiteral("::/html/AFWizard.htm#") + QString::fromUtf16(Traits(kind_).helpAnchor);
 }
 
+namespace {
+
+// Puts the stored rows at the top of the list, ticked, the last read first, as one
+// insertion.
+template <class Record>
+void InsertStoredRows(RecordListModel* model, std::vector<Record> rows) {
+  const int count = int(rows.size());
+  std::reverse(rows.begin(), rows.end());
+  model->insertRecords(0, std::move(rows));
+  for (int row = 0; row < count; ++row) model->setChecked(row, true);
+}
+
+template <class Record>
+std::function<void(const Record&)> Collect(std::vector<Record>& rows) {
+  return [&rows](const Record& row) { rows.push_back(row); };
+}
+
+}  // namespace
+
 void WizardPage::fill(DbHandle database) {
   RecordListModel* model = list_->records();
   switch (kind_) {
-    case WizardPageKind::Categories:
-      ForEachStoredCategory(database, [&](const CategoryRecord& row) { model->insertRecord(0, row, true); });
+    case WizardPageKind::Categories: {
+      std::vector<CategoryRecord> stored;
+      ForEachStoredCategory(database, Collect(stored));
+      InsertStoredRows(model, std::move(stored));
       MergePredefinedCategories(model, PredefinedDataFile{QString::fromUtf16(kCategoryData)});
       break;
-    case WizardPageKind::Locations:
-      ForEachStoredLocation(database, [&](const LocationRecord& row) { model->insertRecord(0, row, true); });
+    }
+    case WizardPageKind::Locations: {
+      std::vector<LocationRecord> stored;
+      ForEachStoredLocation(database, Collect(stored));
+      InsertStoredRows(model, std::move(stored));
       MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOnSiteLocationData)}, false);
       MergePredefinedLocations(model, PredefinedDataFile{QString::fromUtf16(kOffSiteLocationData)}, true);
       break;
-    case WizardPageKind::Lists:
-      ForEachStoredListEntry(database, [&](const ListEntryRecord& row) { model->insertRecord(0, row, true); });
+    }
+    case WizardPageKind::Lists: {
+      std::vector<ListEntryRecord> stored;
+      ForEachStoredListEntry(database, Collect(stored));
+      InsertStoredRows(model, std::move(stored));
       MergePredefinedListEntries(model, PredefinedDataFile{QString::fromUtf16(kListsData)});
       break;
+    }
     case WizardPageKind::Species: {
+      std::vector<WizardSpecie> stored;
       ForEachStoredSpecie(database, [&](const SpecieRecord& row) {
-        WizardSpecie specie;
+        WizardSpecie& specie = stored.emplace_back();
         specie.row = row;
         specie.row.MODIFIED = 0;
-        model->insertRecord(0, specie, true);
       });
       // The names of the dam and sire species of the stored species.
-      const auto nameOf = [&](RecordId key) -> const char16_t* {
-        for (int row = 0; row < model->count(); ++row)
-          if (model->recordAt<WizardSpecie>(row)->row.AFID_SPE == key) return model->recordAt<WizardSpecie>(row)->row.NAME;
-        return u"";
+      std::unordered_map<RecordId, const char16_t*> names;
+      for (const WizardSpecie& specie : stored) names.try_emplace(specie.row.AFID_SPE, specie.row.NAME);
+      const auto nameOf = [&](RecordId key) {
+        const auto it = names.find(key);
+        return it == names.end() ? u"" : it->second;
       };
-      for (int row = 0; row < model->count(); ++row) {
-        WizardSpecie& specie = *model->recordAt<WizardSpecie>(row);
+      for (WizardSpecie& specie : stored) {
         if (specie.row.AFID_DAM != 0) CopyText(nameOf(specie.row.AFID_DAM), specie.damSpecieName, 51, 0);
         if (specie.row.AFID_SIRE != 0) CopyText(nameOf(specie.row.AFID_SIRE), specie.sireSpecieName, 51, 0);
       }
+      names.clear();
+      InsertStoredRows(model, std::move(stored));
       MergePredefinedSpecies(model, PredefinedDataFile{QString::fromUtf16(kSpecieData)});
       break;
     }

@@ -24,7 +24,8 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
   bindings[0].ordinal = 1;
   bindings[1].ordinal = TableOrdinal(t, u"NAME");
   std::vector<RecordId> nameless;
-  const int read = ForEachRow(database, TableList, t, {IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)},
+  const int read = ForEachRow(database, TableList, t,
+                              Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)},
                               bindings, row.get(), [&](ClipboardEntryRecord& entry) {
                                 if (QStringView(entry.NAME).trimmed().isEmpty()) nameless.push_back(entry.AFID_CLP);
                                 *row = ClipboardEntryRecord{};

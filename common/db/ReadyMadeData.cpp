@@ -225,9 +225,10 @@ bool ReadSpecieReminder(const PredefinedDataFile& file, int number, int pair, in
 }
 
 QString ReadDependentSpecieName(const PredefinedDataFile& file, int number, bool dam, const QString& ownName) {
-  const QString name = file.value(number, dam ? u"DAMSPECIE" : u"SIRESPECIE", 51);
+  const QString name = file.value(number, dam ? u"DAMSPECIE" : u"SIRESPECIE", 256);
   // A dependent species must be a name that can be looked up among the species.
-  if (name.isEmpty() || SameName(name, ownName) || !FirstForbiddenNameCharacter(name).isNull()) return {};
+  if (!IsAcceptedDataName(name, 51) || SameName(name, ownName) || !FirstForbiddenNameCharacter(name).isNull())
+    return {};
   return name;
 }
 
@@ -269,6 +270,13 @@ int LookupPredefinedSpecie(const char16_t* name, SpecieRecord* record, QString* 
     if (IsYesValue(file.value(number, u"EGGS", 20, QStringLiteral("N")))) record->OPTIONS |= 0x2;
     return 1;
   }
+}
+
+bool IsAcceptedDataName(const QString& name, int capacity) {
+  if (name.isEmpty() || name.size() > capacity - 1 || !FirstForbiddenNameCharacter(name).isNull()) return false;
+  for (const QChar c : name)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
+  return true;
 }
 
 bool IsForbiddenNameCharacter(QChar c) {

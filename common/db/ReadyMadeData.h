@@ -83,8 +83,9 @@ bool ReadPredefinedEventType(const PredefinedDataFile& file, int number, EventTy
 // and it has a label; false ends the chain.
 bool ReadSpecieReminder(const PredefinedDataFile& file, int number, int pair, int16_t* days, QString* label);
 
-// The dam (or sire) species a SPECIE section names, or "" when it names its own species
-// or the section's label of that parent holds a character no name may hold.
+// The dam (or sire) species a SPECIE section names, or "" when it names its own species,
+// is not a name a species may have (IsAcceptedDataName) or the section's label of that
+// parent holds a character no name may hold.
 QString ReadDependentSpecieName(const PredefinedDataFile& file, int number, bool dam, const QString& ownName);
 
 // ---- Species ----
@@ -95,6 +96,13 @@ QString ReadDependentSpecieName(const PredefinedDataFile& file, int number, bool
 // outs. 1 when found; 0 with the record cleared otherwise (also without a file).
 int LookupPredefinedSpecie(const char16_t* name, SpecieRecord* record, QString* damSpecieName = nullptr,
                            QString* sireSpecieName = nullptr);
+
+// Whether a name read from a data file may become the NAME of a row whose column holds
+// `capacity` characters (terminator included): not empty, without a character that no
+// name may hold, without control or direction characters, and short enough for the
+// column, so that two names never become one by being cut. Read names with room for
+// more than the column to tell.
+bool IsAcceptedDataName(const QString& name, int capacity);
 
 // The characters that no name of a category, location or species may hold.
 bool IsForbiddenNameCharacter(QChar c);

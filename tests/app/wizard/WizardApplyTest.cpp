@@ -3,7 +3,10 @@
 #include "WizardFixture.h"
 
 #include "core/AppMessage.h"
+#include "db/KeyCounters.h"
+#include "db/QueryIo.h"
 #include "db/ReadyMadeData.h"
+#include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -13,6 +16,10 @@
 #include "wizard/ACFMWizardPage.h"
 
 #include <QTabWidget>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +147,73 @@ TEST_F(WizardApplyTest, SpeciesAreAddedLinkedDeletedWhenUnusedAndGetTheirBreedsA
             (QStringList{"Born|3|1048576", "Milk Tested|7|0", "SOLD|4|0"}));
   EXPECT_EQ(Stored("SELECT NAME, FLAGS FROM dbIDType"), QStringList{"Ear Tag|1073741824"});
   EXPECT_EQ(Stored("SELECT NAME, FLAGS FROM dbNameType"), QStringList{"Barn Name|0"});
+}
+
+TEST_F(WizardApplyTest, AFailedLookupOrWriteOfABreedOrTypeEndsTheRunWithItsError) {
+  const int32_t goat = AddSpecie(QStringLiteral("Goat"));
+  WriteData("BREED", "[00001]\nLINK=Goat\nNAME=Boer\n[00002]\nLINK=Goat\nNAME=Nubian\n");
+  WriteData("EVENT", "[00001]\nSPECIES=*\nNAME=Sold\nCLASSIFICATION=LC,TE\n"
+                     "[00002]\nSPECIES=*\nNAME=Wormed\nCLASSIFICATION=AC,RM\n");
+  WriteData("ID", "[00001]\nSPECIES=*\nNAME=Ear Tag\n");
+  const struct {
+    const char* sql;   // what breaks the farm
+    const char* undo;  // and mends it again
+    int titleTextId;
+    int breeds, eventTypes, idTypes;  // rows stored after the run (-1: no table to count)
+  } cases[] = {
+      // The breeds cannot be looked up: nothing after them runs.
+      {"ALTER TABLE dbBreeds RENAME TO gone", "ALTER TABLE gone RENAME TO dbBreeds", 10322, -1, 0, 0},
+      {"ALTER TABLE dbEventType RENAME TO gone", "ALTER TABLE gone RENAME TO dbEventType", 10337, 2, -1, 0},
+      // The second event type cannot be written: the first stays, identifier types do not run.
+      {"CREATE TRIGGER refuse BEFORE INSERT ON dbEventType WHEN NEW.NAME = 'Wormed' "
+       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END",
+       "DROP TRIGGER refuse", 10337, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Exec("DELETE FROM dbBreeds; DELETE FROM dbEventType; DELETE FROM dbIDType");
+    Exec(c.sql);
+    SpecieRows rows{Specie(QStringLiteral("Goat"), goat, true)};
+    WizardApplyParams params = Params();
+    ApplySpeciesSelection(rows, params);
+    EXPECT_EQ(params.continueFlag, 0);
+    EXPECT_EQ(params.errorTitleTextId, c.titleTextId);
+    EXPECT_NE(params.errorMessage[0], 0);
+    if (c.breeds >= 0) {
+      EXPECT_EQ(Count("dbBreeds"), c.breeds);
+    }
+    if (c.eventTypes >= 0) {
+      EXPECT_EQ(Count("dbEventType"), c.eventTypes);
+    }
+    EXPECT_EQ(Count("dbIDType"), c.idTypes);
+    Exec(c.undo);
+  }
+}
+
+TEST_F(WizardApplyTest, AnUntickedSpeciesGoesWithItsBreedsOrNotAtAllAndIsNeverItsOwnDam) {
+  const int32_t emu = AddSpecie(QStringLiteral("Emu"));
+  Exec(QStringLiteral("INSERT INTO dbBreeds (AFID_BRE, MODIFIED, AFID_SPE, NAME) VALUES (900, 0, %1, 'Emu breed')")
+           .arg(emu).toUtf8().constData());
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbBreeds BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  SpecieRows rows{Specie(QStringLiteral("Emu"), emu, false)};
+  WizardApplyParams params = Params();
+  ApplySpeciesSelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 0);
+  EXPECT_EQ(params.errorTitleTextId, 10321);
+  EXPECT_EQ(Count("dbSpecies"), 1);
+  EXPECT_EQ(Count("dbBreeds"), 1);
+  Exec("DROP TRIGGER refuse");
+  params = Params();
+  ApplySpeciesSelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 1);
+  EXPECT_EQ(Count("dbSpecies") + Count("dbBreeds"), 0);
+
+  // A species whose dam species is its own name (another case) gets no dam species.
+  rows = {Specie(QStringLiteral("Goat"), 0, true, "GOAT", "Goat")};
+  params = Params();
+  ApplySpeciesSelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 1);
+  EXPECT_EQ(Stored("SELECT NAME, AFID_DAM, AFID_SIRE FROM dbSpecies"), QStringList{"Goat|0|0"});
 }
 
 TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpeciesAlone) {
@@ -293,3 +367,59 @@ TEST_F(WizardApplyTest, AFailedPageIsShownWithItsErrorAndTheWizardCloses) {
 }
 
 }  // namespace
+
+// A run killed part way (SIGKILL, as a crash or a power cut ends it) leaves the farm
+// whole, holding the batches committed before; a second run adds the rest, once each.
+TEST_F(WizardApplyTest, AKilledRunLeavesWholeBatchesAndASecondRunCompletesIt) {
+  const int32_t goat = AddSpecie(QStringLiteral("Goat"));
+  constexpr int kBreeds = 2000;
+  QByteArray file;
+  for (int n = 1; n <= kBreeds; ++n)
+    file += QStringLiteral("[%1]\nLINK=Goat\nNAME=Breed %2\n").arg(n, 5, 10, QChar(u'0')).arg(n).toUtf8();
+  WriteData("BREED", file);
+  const auto run = [&] {
+    SpecieRows rows{Specie(QStringLiteral("Goat"), goat, true)};
+    std::vector<WizardApplyPage> pages;
+    pages.push_back({4, 10005, u"Species", [&](WizardApplyParams& p) { ApplySpeciesSelection(rows, p); }});
+    WizardApplyParams params;
+    params.continueFlag = 1;
+    ApplyWizardThread(params, pages, farmPath());
+    return params.continueFlag;
+  };
+  const auto stored = [&] {
+    const SqliteResult count = SqliteRows(farmPath(), "SELECT COUNT(*) FROM dbBreeds");
+    return count.error.isEmpty() && !count.rows.isEmpty() ? count.rows.front().toInt() : -1;
+  };
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    run();
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  // Killed as soon as a first batch is in: the child is then inside the next one.
+  int seen = 0;
+  for (int wait = 0; wait < 120000 && seen < ApplyBatch::kRows; ++wait) {
+    seen = stored();
+    if (seen < ApplyBatch::kRows) ::usleep(500);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it could be killed";
+
+  // Opened as the program opens it: the engine rolls back the batch the kill cut short.
+  int32_t kept = 0;
+  ASSERT_EQ(CountRows(db_, kTableBreeds, Conditions{}, &kept), 1);
+  EXPECT_EQ(Stored("PRAGMA integrity_check"), QStringList{"ok"});
+  EXPECT_GE(kept, ApplyBatch::kRows);
+  EXPECT_LT(kept, kBreeds);
+  EXPECT_EQ(kept % ApplyBatch::kRows, 0) << "only whole batches are kept";
+
+  // The program starts again: its key counters come from the farm.
+  ASSERT_TRUE(LoadKeyCounters(db_));
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(stored(), kBreeds);
+  EXPECT_EQ(QueryOne("SELECT COUNT(DISTINCT NAME) || '|' || COUNT(DISTINCT AFID_BRE) FROM dbBreeds"),
+            QStringLiteral("%1|%1").arg(kBreeds));
+}

@@ -167,6 +167,34 @@ TEST_F(WizardPagesTest, SpeciesFromTheFileFillOnlyWhatAStoredSpecieLacksAndMarkI
   EXPECT_EQ(Rows(species)->cellText(RowNamed(species, QStringLiteral("Horse")), 13), QStringLiteral("n/a"));
 }
 
+TEST_F(WizardPagesTest, DataFileNamesThatNoEditorWouldTakeAreNotOffered) {
+  // Two names alike in their first 50 characters would both be cut to one species.
+  const QByteArray stem(50, 'H');
+  WriteData("SPECIE", "[00001]\nNAME=Why?\n[00002]\nNAME=Bell\x07\n[00003]\nNAME=\xE2\x80\xAEtaog\n"
+                      "[00004]\nNAME=" + stem + "1\n[00005]\nNAME=" + stem + "2\n"
+                      "[00006]\nNAME=Mule\nDAMSPECIE=" + stem + "1\nSIRESPECIE=MULE\n"
+                      "[00007]\nNAME=" + stem + "\nDAMSPECIE=" + stem + "2\n"
+                      "[00008]\nNAME=Hinny\nDAMSPECIE=Don\xE2\x80\x8Bkey\nSIRESPECIE=Horse\n");
+  WizardPage species(WizardPageKind::Species, db_);
+  EXPECT_EQ(Listed(species), (QStringList{QString::fromLatin1(stem), "Hinny", "Mule"}));
+  // A dam species that no species can be named, or the species itself, is no dam species.
+  EXPECT_EQ(Specie(species, QStringLiteral("Mule")).damSpecieName[0], 0);
+  EXPECT_EQ(Specie(species, QStringLiteral("Mule")).sireSpecieName[0], 0);
+  EXPECT_EQ(Specie(species, QString::fromLatin1(stem)).damSpecieName[0], 0);
+  EXPECT_EQ(Specie(species, QStringLiteral("Hinny")).damSpecieName[0], 0);
+  EXPECT_EQ(QString::fromUtf16(Specie(species, QStringLiteral("Hinny")).sireSpecieName), QStringLiteral("Horse"));
+
+  WriteData("CATEGORY", "[00001]\nNAME=" + stem + "A\n[00002]\nNAME=Pets|Show\n[00003]\nNAME=Tab\tbed\n"
+                        "[00004]\nNAME=Pets\n");
+  WizardPage categories(WizardPageKind::Categories, db_);
+  EXPECT_EQ(Listed(categories), QStringList{"Pets"});
+  // A list entry holds 25 characters.
+  WriteData("LISTS", "[00001]\nNAME=" + QByteArray(26, 'm') + "\nTYPE=UNITS\n[00002]\nNAME=" + QByteArray(25, 'm') +
+                         "\nTYPE=UNITS\n");
+  WizardPage lists(WizardPageKind::Lists, db_);
+  EXPECT_EQ(Listed(lists), QStringList{QString(25, u'm')});
+}
+
 TEST_F(WizardPagesTest, TickingAHybridAsksOnceForItsParentsAndUntickingAParentForItsHybrids) {
   WriteData("SPECIE",
             "[00001]\nNAME=Horse\n[00002]\nNAME=Donkey\n[00003]\nNAME=Mule\nDAMSPECIE=Horse\nSIRESPECIE=Donkey\n"
