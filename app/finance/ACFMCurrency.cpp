@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kDefaultCodeProperty[] = "defaultCurrencyCode";
@@ -147,6 +149,9 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   connect(default_, &QCheckBox::clicked, this, &CurrencyDlg::defaultToggled);
   connect(rate_.whole, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
   connect(rate_.fraction, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
+  // The decimals are decimal places: once typed they show as the four places they mean.
+  connect(rate_.fraction, &QLineEdit::editingFinished, this,
+          [this] { rate_.fraction->setText(FourRateDecimals(rate_.fraction->text())); });
 
   defaultCode_ = ReadDefaultCurrencyCode(database_);
   if (!isNew_) {
@@ -214,7 +219,7 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
   Put(entered.DESCRIPTION, description_->text().trimmed().left(255));
   Put(entered.SYMBOL, symbol_->text().trimmed().left(4));
   entered.OPTIONS = trails_->isChecked() ? kCurrencySymbolTrails : 0;
-  entered.XRATE = static_cast<int32_t>(rate_.value(kRateScale));
+  entered.XRATE = static_cast<int32_t>(std::max<int64_t>(0, ExchangeRateFromParts(rate_.whole->text(), rate_.fraction->text())));
   const QString dateText = date_->text().trimmed();
   Put(entered.XDATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
   makeDefault = default_->isChecked();
