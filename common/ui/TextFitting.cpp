@@ -7,8 +7,11 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -78,16 +81,28 @@ QSize TextAreaSizeFor(const QPlainTextEdit* area, const QString& text, int minWi
                       int maxLines) {
   const QFontMetrics metrics = area->fontMetrics();
   const int documentMargin = int(area->document()->documentMargin());
-  const int frame = 2 * area->frameWidth();
-  const int around = 2 * documentMargin + frame;
+  const int around = 2 * documentMargin + 2 * area->frameWidth();
   int longest = 0;
-  for (const QString& paragraph : text.split(u'\n')) longest = std::max(longest, metrics.horizontalAdvance(paragraph));
-  const int scrollBar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+  const QStringList paragraphs = text.split(u'\n');
+  for (const QString& paragraph : paragraphs) longest = std::max(longest, metrics.horizontalAdvance(paragraph));
   const int width = std::clamp(longest + around + 4, minWidth, std::max(minWidth, maxWidth));
-  // The wrapped height at that width, with room kept for a scroll bar so that the lines
-  // do not wrap differently once one appears.
-  const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, width - around - 4 - scrollBar), 1 << 20),
-                                             Qt::TextWordWrap, text);
-  const int lines = std::clamp(wrapped.height() / std::max(1, metrics.lineSpacing()), minLines, maxLines);
-  return {width, lines * metrics.lineSpacing() + around + 2};
+  // The lines as the area breaks them at that width, laid out the way it lays them out.
+  QTextOption option;
+  option.setWrapMode(area->wordWrapMode());
+  qreal height = 0;
+  int lines = 0;
+  for (const QString& paragraph : paragraphs) {
+    QTextLayout layout(paragraph, area->font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(width - around);
+      if (lines < maxLines) height += line.height();
+      ++lines;
+    }
+    layout.endLayout();
+  }
+  for (; lines < minLines; ++lines) height += metrics.lineSpacing();
+  return {width, int(std::ceil(height)) + around + 2};
 }

@@ -150,7 +150,7 @@ TEST(ListView, ACutCellShowsItsWholeTextAsToolTip) {
     QApplication::sendEvent(view.viewport(), &help);
     const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
-    Settle();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
     return shown;
   };
   EXPECT_EQ(tipOf(1), QString()) << "300 pixels hold it";

@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,7 +48,9 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
       QTest::qWait(10);
       auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
       height = message->height();
-      EXPECT_EQ(message->verticalScrollBar()->maximum(), 0) << "the whole message is in view";
+      QTextCursor end(message->document());
+      end.movePosition(QTextCursor::End);
+      EXPECT_LE(message->cursorRect(end).bottom(), message->viewport()->height()) << "the whole message is in view";
       EXPECT_LE(dialog.height(), message->height() + 120) << "the dialog is its message and its buttons";
       SaveScreenshot(dialog, screenshot);
       Press(dialog, kPromptSecond);
