@@ -15,12 +15,16 @@
 #include "ui/RunModal.h"
 
 #include <QFrame>
+#include <QPainter>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -50,6 +54,33 @@ bool IsDamSlot(int slot) {
 
 // The slot whose dam or sire `slot` is; -1 for slot 0.
 int ChildSlotOf(int slot) { return PedigreeSlotOf(PedigreeChildOf(PedigreeRelationOf(slot))); }
+
+// The frame of the tree: it draws the line that joins each shown box to the boxes of its
+// dam and sire, from the box's right edge across to theirs.
+class PedigreeTreeFrame : public QFrame {
+ public:
+  using QFrame::QFrame;
+  std::array<QPointer<QWidget>, kPedigreeSlotCount> boxes;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::black, 2));
+    for (int slot = 1; slot < kPedigreeSlotCount; ++slot) {
+      const QWidget* parent = boxes[size_t(slot)];
+      const int child = ChildSlotOf(slot);
+      const QWidget* offspring = child >= 0 ? boxes[size_t(child)].data() : nullptr;
+      if (!parent || !offspring || !parent->isVisibleTo(this) || !offspring->isVisibleTo(this)) continue;
+      const QRect from(offspring->mapTo(this, QPoint()), offspring->size());
+      const QRect to(parent->mapTo(this, QPoint()), parent->size());
+      const int elbow = (from.right() + to.left()) / 2;
+      const QPoint points[4] = {{from.right() + 1, from.center().y()}, {elbow, from.center().y()},
+                                {elbow, to.center().y()}, {to.left(), to.center().y()}};
+      painter.drawPolyline(points, 4);
+    }
+  }
+};
 
 }  // namespace
 
@@ -156,11 +187,12 @@ void PedigreeDlg::build() {
   setPalette(white);
   setAutoFillBackground(true);
 
-  auto* tree = new QFrame(this);
+  auto* tree = new PedigreeTreeFrame(this);
+  tree_ = tree;
   tree->setFrameShape(QFrame::StyledPanel);
   layout_->registerControl(kTreeFrame, tree, kAnchorGrow);
   auto* grid = new QGridLayout(tree);
-  grid->setHorizontalSpacing(4);
+  grid->setHorizontalSpacing(12);
   struct CaptionText {
     int id;
     const char16_t* text;
@@ -182,11 +214,21 @@ void PedigreeDlg::build() {
     keepPlace.setRetainSizeWhenHidden(true);
     position->setSizePolicy(keepPlace);
     position->setObjectName(QStringLiteral("position%1").arg(slot));
-    auto* row = new QHBoxLayout(position);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The caption over the box; the box on the line that comes in from its child.
+    auto* box = new QVBoxLayout(position);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    constexpr int kLineLength = 14;
     if (slot != 0) {
+      const CaptionText caption = captionOf(slot);
+      auto* label = new QLabel(Text(caption.id, caption.text), position);
+      label->setContentsMargins(kLineLength, 0, 0, 0);
+      layout_->registerControl(kCaptionIds[slot], label, kAnchorNone);
+      box->addWidget(label);
       auto* line = new QFrame(position);
-      line->setFixedSize(14, 2);
+      line->setFixedSize(kLineLength, 2);
       line->setAutoFillBackground(true);
       QPalette black = line->palette();
       black.setColor(QPalette::Window, Qt::black);
@@ -194,21 +236,14 @@ void PedigreeDlg::build() {
       if (kLineIds[slot]) layout_->registerControl(kLineIds[slot], line, kAnchorNone);
       row->addWidget(line, 0, Qt::AlignVCenter);
     }
-    auto* box = new QVBoxLayout;
-    box->setSpacing(1);
-    if (slot != 0) {
-      const CaptionText caption = captionOf(slot);
-      auto* label = new QLabel(Text(caption.id, caption.text), position);
-      layout_->registerControl(kCaptionIds[slot], label, kAnchorNone);
-      box->addWidget(label);
-    }
     auto* button = new QPushButton(position);
     button->setCheckable(true);
     button->setAutoExclusive(true);
     button->setMinimumWidth(150);
     layout_->registerControl(SlotButtonId(slot), button, kAnchorNone);
-    box->addWidget(button);
-    row->addLayout(box, 1);
+    tree->boxes[size_t(slot)] = button;
+    row->addWidget(button, 1);
+    box->addLayout(row);
     const SlotPlace& place = kPlaces[slot];
     grid->addWidget(position, place.row, place.column, place.rowSpan, 1, Qt::AlignVCenter);
     connect(button, &QPushButton::clicked, this, [this, slot] { selectSlot(slot); });
@@ -279,6 +314,7 @@ void PedigreeDlg::showTree() {
     layout_->control(SlotButtonId(slot))->parentWidget()->setVisible(shown);
   }
   if (!layout_->control(SlotButtonId(selectedSlot_))->parentWidget()->isVisibleTo(this)) selectSlot(0);
+  tree_->update();  // the joining lines follow the boxes shown
 }
 
 void PedigreeDlg::selectSlot(int slot) {

@@ -107,6 +107,7 @@ class PedigreeDlg : public QDialog {
   DbHandle database_;
   Services services_;
   DialogLayout* layout_;
+  QWidget* tree_ = nullptr;  // the frame the boxes and their joining lines are drawn in
   std::unique_ptr<Pedigree> pedigree_;
   int selectedSlot_ = 0;
   bool written_ = false;  // Apply or New stored something: the caller refreshes even after Cancel

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kDefaultCodeProperty[] = "defaultCurrencyCode";
@@ -103,6 +105,7 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   layout_->registerControl(kTrails, trails_, kAnchorFixed);
   rateLabel_ = label(kRateLabel, 11788, u"Exchange Rate");
   rate_ = MakeTwoPartEdits(layout_, kRateWhole, kRatePoint, kRateDecimals, 5, 4);
+  rate_.holdsExchangeRate = true;
   against_ = label(kRateAgainst, 0, u"");
   against_->clear();
   dateLabel_ = label(kDateLabel, 11789, u"Exchange Date");
@@ -147,6 +150,9 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   connect(default_, &QCheckBox::clicked, this, &CurrencyDlg::defaultToggled);
   connect(rate_.whole, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
   connect(rate_.fraction, &QLineEdit::textChanged, this, &CurrencyDlg::rateEdited);
+  // The decimals are decimal places: once typed they show as the four places they mean.
+  connect(rate_.fraction, &QLineEdit::editingFinished, this,
+          [this] { rate_.fraction->setText(FourRateDecimals(rate_.fraction->text())); });
 
   defaultCode_ = ReadDefaultCurrencyCode(database_);
   if (!isNew_) {

@@ -99,7 +99,8 @@ bool TwoPartEdits::empty() const { return whole->text().trimmed().isEmpty() && f
 std::optional<int32_t> TwoPartEdits::value(int scale) const {
   if (shownValue && whole->text() == shownWhole && fraction->text() == shownFraction) return shownValue;
   if (whole->text().trimmed().size() > wholeDigits || fraction->text().trimmed().size() > fractionDigits) return {};
-  const int64_t number = TwoPartNumber(whole->text(), fraction->text(), scale);
+  const int64_t number = holdsExchangeRate ? ExchangeRateFromParts(whole->text(), fraction->text())
+                                           : TwoPartNumber(whole->text(), fraction->text(), scale);
   if (number < 0 || number > std::numeric_limits<int32_t>::max()) return {};
   return static_cast<int32_t>(number);
 }

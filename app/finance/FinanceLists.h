@@ -60,6 +60,9 @@ struct TwoPartEdits {
   QLineEdit* fraction = nullptr;
   int wholeDigits = 0;
   int fractionDigits = 0;
+  // The edits hold an exchange rate in ten-thousandths, whose decimals are read as
+  // decimal places ("08" is .08); other edits read the fraction as a number.
+  bool holdsExchangeRate = false;
   // The stored value last shown and the texts it showed as. A stored value may be one
   // the edits could not take (another program wrote it, or it is negative): while both
   // edits still hold these texts it is written back exactly as it was.

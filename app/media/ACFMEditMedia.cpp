@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +55,15 @@ QString FileFilter() {
          Text(11573, u"Video") + QStringLiteral(" (") + patterns(kVideoPatterns) + QStringLiteral(");;") +
          Text(11563, u"Document") + QStringLiteral(" (") + patterns(kDocumentPatterns) + QStringLiteral(");;") +
          Text(10302, u"All Files") + QStringLiteral(" (*)");
+}
+
+// Where the chooser opens: the folder last used, else the user's pictures (or home), as
+// the program's own working folder means nothing to a user.
+QString MediaStartFolder(const QString& lastFolder) {
+  if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
 }
 
 }  // namespace
@@ -225,7 +235,8 @@ void EditMultimediaDlg::showEvent(QShowEvent* event) {
 bool EditMultimediaDlg::browse() {
   char16_t lastFolder[261] = {};
   ReadRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations", lastFolder, 261);
-  const QString path = ChooseOpenFile(this, Text(11520, u"Multimedia"), QString::fromUtf16(lastFolder), FileFilter());
+  const QString path = ChooseOpenFile(this, Text(11520, u"Multimedia"), MediaStartFolder(QString::fromUtf16(lastFolder)),
+                                      FileFilter());
   if (path.isEmpty()) return false;
   const QString appFolder = ApplicationFolder();
   if (!appFolder.isEmpty() && path.startsWith(appFolder, Qt::CaseInsensitive)) {

@@ -71,7 +71,7 @@ QString QuantityText(uint32_t quantity) {
 
 QString WeightText(uint32_t weight) {
   char16_t text[64] = {};
-  FormatDecimalWeight(weight, text, 64, 0);
+  FormatDecimalWeight(weight, text, 64, 1);
   return Str(text);
 }
 

@@ -20,3 +20,12 @@ QString FormatExchangeRate(int32_t tenThousandths);
 // as an unsigned number (an empty text reads 0), so a fraction edit holding "5" with
 // scale 10000 adds 0.0005. -1 when either text holds anything but digits.
 int64_t TwoPartNumber(const QString& whole, const QString& fraction, int scale);
+
+// An exchange rate typed as a whole part and a decimals part, in ten-thousandths. The
+// decimals are read as decimal places, filled with zeros on the right to four: "08" is
+// .08, "0005" is .0005 and "5" is .5. -1 when either text holds anything but digits or
+// the decimals are more than four.
+int64_t ExchangeRateFromParts(const QString& whole, const QString& decimals);
+// The decimals of a rate with all four places shown ("08" shows as "0800"); an empty
+// text stays empty, anything but digits stays as it is.
+QString FourRateDecimals(const QString& decimals);

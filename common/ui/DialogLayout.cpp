@@ -6,6 +6,7 @@
 #include "ui/Help.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
+#include "ui/TextFitting.h"
 
 #include "TWACMisc.h"
 
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QTimer>
@@ -102,6 +104,8 @@ DialogLayout* DialogLayout::Of(const QWidget* widget) {
 
 int DialogLayout::registerControl(int id, QWidget* control, int anchor) {
   if (!control) return static_cast<int>(controls_.size());
+  // A read-only box shows a text the program wrote there: all of it, whatever its length.
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) KeepReadOnlyTextWhole(edit);
   if (anchor != kAnchorNone) {
     QSizePolicy policy = control->sizePolicy();
     policy.setHorizontalPolicy(AnchorGrowsWidth(anchor) ? QSizePolicy::Expanding : QSizePolicy::Fixed);

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <algorithm>
 
@@ -145,6 +147,29 @@ bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
       PostAppMessage(window(), kMsgListColumnsChanged, watchedListId_, reinterpret_cast<intptr_t>(this));
   }
   return QTreeView::eventFilter(watched, event);
+}
+
+bool RecordListView::cellTextCut(const QModelIndex& index) const {
+  if (!index.isValid() || model_->data(index, Qt::DisplayRole).toString().isEmpty()) return false;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QRect cell = visualRect(index);
+  option.rect = cell;
+  const QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+  return delegate && delegate->sizeHint(option, index).width() > cell.width();
+}
+
+bool RecordListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (cellTextCut(index)) {
+      QToolTip::showText(help->globalPos(), model_->data(index, Qt::DisplayRole).toString(), viewport(),
+                         visualRect(index));
+      return true;
+    }
+  }
+  return QTreeView::viewportEvent(event);
 }
 
 // ---- Columns ----

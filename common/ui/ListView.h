@@ -39,8 +39,13 @@ class RecordListView : public QTreeView {
   // Wide enough for the set's columns (within reason), about ten rows high.
   QSize sizeHint() const override;
 
+  // Whether the cell shows less than its whole text; such a cell shows the whole text
+  // as its tool tip.
+  bool cellTextCut(const QModelIndex& index) const;
+
  protected:
   void showEvent(QShowEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
+#include "ui/TextFitting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,10 +37,12 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
 
   message_ = new QPlainTextEdit(this);
   message_->setReadOnly(true);
-  message_->setMinimumSize(360, 110);
   QString text = QString::fromStdU16String(ComposePromptMessage(params_));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   message_->setPlainText(text);
+  // As large as the message: a one-line question gets a one-line area, a long note
+  // wraps and only a very long one scrolls.
+  message_->setMinimumSize(TextAreaSizeFor(message_, text, 360, 560, 1, 16));
   layout_->registerControl(kMessageId, message_, kAnchorGrow);
 
   auto* column = new QVBoxLayout(this);
@@ -103,6 +106,8 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
       layout_->setHelpTopic(topic, kHelpId);
     }
   }
+  // The dialog starts at the size its contents need, not at the text area's default.
+  resize(minimumSizeHint());
   layout_->initialSize();
   layout_->ready = true;
 }

@@ -81,3 +81,20 @@ TEST(MoneyText, TwoPartNumbers) {
     EXPECT_EQ(TwoPartNumber(QString::fromUtf8(c.whole), QString::fromUtf8(c.fraction), c.scale), c.value)
         << c.whole << "/" << c.fraction;
 }
+
+// A rate's decimals are decimal places, whatever the other two-part boxes do.
+TEST(MoneyText, ExchangeRateDecimalsArePlacesFilledOnTheRight) {
+  const struct {
+    const char* whole;
+    const char* decimals;
+    int64_t rate;
+    const char* shown;
+  } cases[] = {{"1", "08", 10800, "0800"},       {"1", "0005", 10005, "0005"}, {"1", "5", 15000, "5000"},
+               {"1", "", 10000, ""},             {"", "25", 2500, "2500"},     {"99999", "9999", 999999999, "9999"},
+               {"1", "12345", -1, "12345"},      {"1", "5x", -1, "5x"},        {"x", "5", -1, "5000"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExchangeRateFromParts(QString::fromUtf8(c.whole), QString::fromUtf8(c.decimals)), c.rate)
+        << c.whole << "/" << c.decimals;
+    EXPECT_EQ(FourRateDecimals(QString::fromUtf8(c.decimals)), QString::fromUtf8(c.shown)) << c.decimals;
+  }
+}

@@ -12,12 +12,14 @@
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/Help.h"
+#include "ui/TextFitting.h"
 
 #include "TWACMisc.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -69,6 +71,40 @@ TEST(DialogLayout, ControlsAreFoundByIdAndAnchorsBecomeSizePolicies) {
     EXPECT_EQ(edit.sizePolicy().verticalPolicy(), c.vertical) << c.anchor;
   }
   EXPECT_EQ(layout->control(901), nullptr) << "a destroyed control is not handed out";
+}
+
+// A read-only box shows the whole text the program puts in it, from its start; a box the
+// user types in, or one of a fixed width, keeps its size.
+TEST(DialogLayout, ReadOnlyBoxesWidenToTheirWholeText) {
+  QDialog dialog;
+  DialogLayout* layout = CreateDialogLayout(&dialog);
+  auto* grid = new QGridLayout(&dialog);
+  const auto box = [&](int id, bool readOnly) {
+    auto* edit = new QLineEdit(&dialog);
+    edit->setReadOnly(readOnly);
+    layout->registerControl(id, edit, kAnchorFixed);
+    grid->addWidget(edit, id - 900, 0);
+    return edit;
+  };
+  QLineEdit* shown = box(900, true);
+  QLineEdit* typed = box(901, false);
+  QLineEdit* fixed = box(902, true);
+  fixed->setFixedWidth(48);
+  grid->setColumnStretch(1, 1);
+  dialog.show();
+  Settle();
+  const int before = shown->width();
+  const QString range = QStringLiteral("Between 24 February 2026 and 4 March 2026");
+  for (QLineEdit* edit : {shown, typed, fixed}) edit->setText(range);
+  Settle();
+  EXPECT_GE(shown->width(), LineEditWidthFor(shown, range));
+  EXPECT_GE(dialog.width(), shown->width()) << "the dialog makes room";
+  EXPECT_EQ(shown->cursorPosition(), 0) << "read from its start";
+  EXPECT_EQ(typed->width(), before);
+  EXPECT_EQ(fixed->width(), 48);
+  shown->setText(QStringLiteral("1 Mar"));
+  Settle();
+  EXPECT_EQ(shown->width(), before) << "a short text gives the room back";
 }
 
 TEST(DialogLayout, GrowsWithItsAnchorsAndNeverBelowItsFirstSize) {

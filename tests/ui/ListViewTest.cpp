@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -126,6 +128,38 @@ TEST(ListView, ScrollingSidewaysEndsAtTheLastColumnWhichFillsTheRest) {
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
   EXPECT_EQ(header->sectionSize(0), 250);
+}
+
+// A cell too narrow for its text gives the whole text as its tool tip; a cell that shows
+// all of it gives none.
+TEST(ListView, ACutCellShowsItsWholeTextAsToolTip) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1030, u"", u"", false);  // "LCL": 300, rest
+  view.records()->setTextFunction([](const void* record, int column) {
+    return column == 0 ? *static_cast<const QString*>(record) : QStringLiteral("x");
+  });
+  const QString whole = QStringLiteral("13 December 2026 and a little more");
+  view.records()->insertRecord(0, QStringLiteral("Short"));
+  view.records()->insertRecord(1, whole);
+  view.resize(600, 200);
+  view.show();
+  Settle();
+  const auto tipOf = [&](int row) {
+    const QRect cell = view.visualRect(view.records()->index(row, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view.viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    return shown;
+  };
+  EXPECT_EQ(tipOf(1), QString()) << "300 pixels hold it";
+  view.header()->resizeSection(0, view.fontMetrics().horizontalAdvance(whole) / 2);
+  Settle();
+  EXPECT_TRUE(view.cellTextCut(view.records()->index(1, 0)));
+  EXPECT_FALSE(view.cellTextCut(view.records()->index(0, 0)));
+  EXPECT_EQ(tipOf(1), whole);
+  EXPECT_EQ(tipOf(0), QString());
 }
 
 TEST(ListView, HeaderClicksSortAscendingThenDescendingWithTheArrow) {

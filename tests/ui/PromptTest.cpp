@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,6 +37,40 @@ int32_t SavedValue(const char16_t* name) {
 }
 
 }  // namespace
+
+// The message area is as large as its message: a one-line question leaves no empty area
+// under it, a long notice wraps and is read whole without scrolling.
+TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
+  UiScript ui;
+  const auto heightOf = [&](const char16_t* question, const char* screenshot) {
+    int height = 0;
+    ui.planDialog([&](QDialog& dialog) {
+      QTest::qWait(10);
+      auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
+      height = message->height();
+      QTextCursor end(message->document());
+      end.movePosition(QTextCursor::End);
+      EXPECT_LE(message->cursorRect(end).bottom(), message->viewport()->height()) << "the whole message is in view";
+      EXPECT_LE(dialog.height(), message->height() + 120) << "the dialog is its message and its buttons";
+      SaveScreenshot(dialog, screenshot);
+      Press(dialog, kPromptSecond);
+    });
+    PromptParams params{};
+    params.yesNo = 1;
+    SetPromptText(params.parts[0].defaultText, question);
+    EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);
+    return height;
+  };
+  const int lineSpacing = QFontMetrics(QApplication::font()).lineSpacing();
+  const int oneLine = heightOf(u"Set this location as the default for this Event Type?", "prompt-location");
+  EXPECT_LT(oneLine, 3 * lineSpacing);
+  const int notice = heightOf(u"This will launch the default program for the selected file which may allow you to "
+                              u"edit.  Do not change the name or location of the file as unexpected results will "
+                              u"occur in Acrefield Manager.  Notice: All multimedia files are duplicated and kept "
+                              u"in a Acrefield manager folder separate from the Original file.",
+                              "prompt-long");
+  EXPECT_GT(notice, oneLine + lineSpacing);
+}
 
 TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
   UiScript ui;

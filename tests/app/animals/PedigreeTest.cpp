@@ -139,6 +139,19 @@ class PedigreeDialogTest : public PedigreeFixture {
   static QString SlotText(PedigreeDlg& dialog, int slot) {
     return Control<QPushButton>(dialog, PedigreeDlg::SlotButtonId(slot))->text();
   }
+  // Whether a drawn line joins the box of `child` to the box of `parent`: the tree is
+  // dark half-way between the two boxes, where the line turns from one to the other.
+  static bool Joined(PedigreeDlg& dialog, int child, int parent) {
+    QWidget* tree = Control(dialog, PedigreeDlg::kTreeFrame);
+    const QImage picture = tree->grab().toImage();
+    const auto rect = [&](int slot) {
+      QWidget* box = Control(dialog, PedigreeDlg::SlotButtonId(slot));
+      return QRect(box->mapTo(tree, QPoint()), box->size());
+    };
+    const QRect from = rect(child), to = rect(parent);
+    const QPoint turn((from.right() + to.left()) / 2, (from.center().y() + to.center().y()) / 2);
+    return qGray(picture.pixel(turn * picture.devicePixelRatio())) < 100;
+  }
   // Chooses the animal of a slot through List.
   void Pick(PedigreeDlg& dialog, UiScript& script, int slot, RecordId animal) {
     dialog.selectSlot(slot);
@@ -166,6 +179,10 @@ TEST_F(PedigreeDialogTest, ThreeFullGenerationsShowEveryPosition) {
   EXPECT_TRUE(Shown(dialog, PedigreeDlg::kRemove));
   EXPECT_FALSE(Shown(dialog, PedigreeDlg::kNew));  // no way to make an animal was given
   Settle();
+  for (int slot = 1; slot < kPedigreeSlotCount; ++slot) {
+    const int child = PedigreeSlotOf(PedigreeChildOf(PedigreeRelationOf(slot)));
+    EXPECT_TRUE(Joined(dialog, child, slot)) << slot;
+  }
   SaveScreenshot(dialog, "pedigree-three-generations");
 }
 
@@ -179,6 +196,9 @@ TEST_F(PedigreeDialogTest, RemovingTheDamEmptiesHerSideAndOkStoresNoMother) {
   for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(dialog.pedigree().slots[slot].AFID_ANI, 0) << slot;
   for (int slot = 2; slot <= 7; ++slot) EXPECT_FALSE(Shown(dialog, PedigreeDlg::SlotButtonId(slot))) << slot;
   for (int id : {1493, 1268, 1510, 1494, 1269, 1511}) EXPECT_FALSE(Shown(dialog, id)) << id;
+  Settle();
+  EXPECT_FALSE(Joined(dialog, 1, 2)) << "no line leads to a box that is not shown";
+  EXPECT_TRUE(Joined(dialog, 8, 9));
   EXPECT_TRUE(Shown(dialog, PedigreeDlg::SlotButtonId(9)));
   EXPECT_TRUE(Apply(dialog));
   EXPECT_FALSE(Shown(dialog, PedigreeDlg::kReports));

@@ -9,12 +9,14 @@
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "db/RowAccess.h"
+#include "ui/CalendarDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/NameDescDlg.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -120,6 +122,24 @@ class BreedingDlgTest : public EventsTest {
   }
   RecordId LocationNamed(const QString& name) {
     return StoredOne(u"SELECT AFID_LOC FROM dbLocations WHERE NAME = '"_s + name + u"'"_s).toInt();
+  }
+
+  // Plans Edit Animal to store a new animal of that name in the herd, and the Offspring
+  // Information dialog that follows to take it (or to be cancelled).
+  void planEditAnimal(const QString& name) {
+    ui.planDialog([this, name](QDialog& editor) {
+      Control<QLineEdit>(editor, EditAnimalDlg::kName)->setText(name);
+      Control<RecordListView>(editor, EditAnimalDlg::kCategories)->records()->setChecked(0, true);
+      ui.planAnswer(IDYES);  // its gender stays unknown
+      Press(editor, EditAnimalDlg::kOk);
+    });
+  }
+  void planOffspringInformation(bool ok) {
+    ui.planDialog([ok](QDialog& information) {
+      if (!ok) return information.reject();
+      Control<QComboBox>(information, OffspringDlg::kType)->setCurrentIndex(0);
+      Press(information, OffspringDlg::kOk);
+    });
   }
 
   template <class W = QWidget>
@@ -247,22 +267,6 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   Settle();
   auto* offspring = PageControl<RecordListView>(dialog, 1, BreedingResultsPage::kOffspring);
   const auto pressOnPage = [&](int id) { PageControl<QAbstractButton>(dialog, 1, id)->click(); };
-  const auto planEditAnimal = [&](const QString& name) {
-    ui.planDialog([this, name](QDialog& editor) {
-      Control<QLineEdit>(editor, EditAnimalDlg::kName)->setText(name);
-      Control<RecordListView>(editor, EditAnimalDlg::kCategories)->records()->setChecked(0, true);
-      ui.planAnswer(IDYES);  // its gender stays unknown
-      Press(editor, EditAnimalDlg::kOk);
-    });
-  };
-  const auto planOffspringInformation = [&](bool ok) {
-    ui.planDialog([ok](QDialog& information) {
-      if (!ok) return information.reject();
-      Control<QComboBox>(information, OffspringDlg::kType)->setCurrentIndex(0);
-      Press(information, OffspringDlg::kOk);
-    });
-  };
-
   planEditAnimal(u"Calf"_s);
   planOffspringInformation(true);
   pressOnPage(BreedingResultsPage::kNewOffspring);
@@ -319,6 +323,57 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
                        .arg(result)),
             (QStringList{u"Calf|0"_s, u"Heifer|0"_s}));
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent WHERE TRIM(DATE) = 'a20200510'"_s), u"2"_s);
+}
+
+// A new breeding as a user makes it: the cow's result delivered on a day picked in the
+// calendar, then a new calf. The page goes on showing the cow's result with the calf.
+TEST_F(BreedingDlgTest, AfterANewCalfTheResultsPageStillShowsTheDamsResult) {
+  AddEventType(u"Born", 3);
+  const RecordId barn = AddLocation(u"Barn");
+  auto record = std::make_unique<BreedingRecord>();
+  record->AFID_SIRE = bull_;
+  record->LOCATION = barn;
+  SetText(record->DATE, u"a20190801");
+  BreedingDlg dialog(db_, *record, daisy_);
+  dialog.show();
+  dialog.tabs()->setCurrentIndex(1);
+  Settle();
+  auto* type = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kType);
+  type->setCurrentIndex(type->findData(int(kResultDelivered)));
+  Q_EMIT type->activated(type->currentIndex());
+  ui.planDialog([](QDialog& calendar) {
+    Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(QDate(2020, 5, 10));
+    Press(calendar, CalendarDlg::kOk);
+  });
+  PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kDeliveryCalendar)->click();
+  auto* delivery = PageControl<QLineEdit>(dialog, 1, BreedingResultsPage::kDelivery);
+  const QString delivered = delivery->text();
+  ASSERT_FALSE(delivered.isEmpty());
+
+  planEditAnimal(u"Calf"_s);
+  planOffspringInformation(true);
+  PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kNewOffspring)->click();
+  Settle();
+  SaveScreenshot(dialog, "Breeding_Results_new_calf");
+
+  auto* dams = Control<RecordListView>(dialog, BreedingDlg::kDams);
+  EXPECT_EQ(GetSelectedListItem(dams), 0) << "the dam stays selected";
+  ASSERT_FALSE(dialog.dams().empty());
+  EXPECT_EQ(dialog.dams()[0].offspring.size(), 1u);
+  EXPECT_TRUE(type->isEnabled());
+  EXPECT_EQ(type->currentData().toInt(), int(kResultDelivered));
+  EXPECT_EQ(delivery->text(), delivered);
+  EXPECT_TRUE(delivery->isVisibleTo(&dialog));
+  auto* offspring = PageControl<RecordListView>(dialog, 1, BreedingResultsPage::kOffspring);
+  ASSERT_EQ(offspring->records()->count(), 1);
+  EXPECT_TRUE(offspring->isVisibleTo(&dialog));
+  EXPECT_TRUE(offspring->records()->cellText(0, 0).endsWith(u"Calf"_s));
+  EXPECT_EQ(GetSelectedListItem(offspring), 0) << "the new calf's row is selected";
+  EXPECT_TRUE(PageControl(dialog, 1, BreedingResultsPage::kEditOffspring)->isVisibleTo(&dialog));
+
+  Press(dialog, BreedingDlg::kOk);
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbAnimals WHERE TRIM(NAME) = 'Calf' AND AFID_BRX <> 0"_s), u"1"_s);
 }
 
 TEST_F(BreedingDlgTest, TheGestationPageOffersTheDamsHistoryOverallAndWithThisSire) {

@@ -68,7 +68,10 @@ TEST_F(CurrencyTest, RatesAreKeptInTenThousandthsWithTheirDate) {
     const char* decimals;
     int32_t stored;
     const char* shown;
-  } cases[] = {{"EUR", "1", "5", 10005, "1.0005"}, {"GBP", "1", "5000", 15000, "1.5000"}, {"CAD", "", "", 0, ""}};
+  } cases[] = {{"EUR", "1", "08", 10800, "1.0800"},
+               {"GBP", "1", "0005", 10005, "1.0005"},
+               {"CHF", "1", "5", 15000, "1.5000"},
+               {"CAD", "", "", 0, ""}};
   for (const auto& c : cases) {
     CurrencyRecord record{};
     auto dialog = NewDialog(record, QString::fromUtf8(c.code));
@@ -80,11 +83,26 @@ TEST_F(CurrencyTest, RatesAreKeptInTenThousandthsWithTheirDate) {
     EXPECT_EQ(record.XRATE, c.stored);
   }
   EXPECT_EQ(Stored("SELECT CODE, XRATE, XDATE = '' FROM dbCurrency ORDER BY AFID_CUR"),
-            (QStringList{"EUR|10005|0", "GBP|15000|0", "CAD|0|1"}));
+            (QStringList{"EUR|10800|0", "GBP|10005|0", "CHF|15000|0", "CAD|0|1"}));
   Fill();
-  EXPECT_EQ(host_.list()->records()->cellText(RowOf("EUR"), 5), QStringLiteral("1.0005"));
-  EXPECT_EQ(host_.list()->records()->cellText(RowOf("GBP"), 5), QStringLiteral("1.5000"));
-  EXPECT_EQ(host_.list()->records()->cellText(RowOf("CAD"), 5), QString());
+  for (const auto& c : cases) EXPECT_EQ(host_.list()->records()->cellText(RowOf(c.code), 5), QString::fromUtf8(c.shown));
+
+  // Leaving the decimals box shows the four places it means; a stored rate opens so.
+  {
+    CurrencyRecord record{};
+    auto dialog = NewDialog(record, QStringLiteral("NOK"));
+    auto* decimals = Control<QLineEdit>(*dialog, CurrencyDlg::kRateDecimals);
+    TypeRate(*dialog, "1", "08");
+    Q_EMIT decimals->editingFinished();
+    EXPECT_EQ(decimals->text(), QStringLiteral("0800"));
+    dialog->reject();
+    CurrencyRecord stored{};
+    stored.AFID_CUR = QueryOne("SELECT AFID_CUR FROM dbCurrency WHERE CODE = 'EUR'").toInt();
+    stored.XRATE = QueryOne("SELECT XRATE FROM dbCurrency WHERE CODE = 'EUR'").toInt();
+    auto opened = NewDialog(stored, QString());
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateWhole)->text(), QStringLiteral("1"));
+    EXPECT_EQ(Control<QLineEdit>(*opened, CurrencyDlg::kRateDecimals)->text(), QStringLiteral("0800"));
+  }
 
   // A rate without its date is refused on the date; typing a rate brings today's date.
   CurrencyRecord record{};

@@ -156,6 +156,34 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
   EXPECT_EQ(QString::fromUtf16(stored->ORIGTS).size(), 14);
 }
 
+TEST_F(MultimediaDlgTest, TheChooserStartsInTheUsersPicturesUntilAFolderWasUsed) {
+  UiScript script;
+  // Opens the editor on a new item, answers its chooser with `choice`; where it started.
+  const auto startOfChooser = [&](const QString& choice) {
+    script.planChoice(choice);
+    auto item = NewMediaItem();
+    item->ownerKey = owner_.ownerKey;
+    item->ownerKind = owner_.ownerKind;
+    EditMultimediaDlg editor(nullptr, owner_, *item);
+    editor.show();
+    QTest::qWait(10);
+    editor.reject();
+    return script.chooserRequests().empty() ? QString() : script.chooserRequests().back().startPath;
+  };
+  EXPECT_EQ(startOfChooser(QString()), QDir::homePath()) << "no Pictures folder: home";
+  const QString pictures = QDir::homePath() + QStringLiteral("/Pictures");
+  QDir().mkpath(pictures);
+  EXPECT_EQ(startOfChooser(QString()), pictures);
+
+  const QString used = QDir::homePath() + QStringLiteral("/barn photos");
+  QDir().mkpath(used);
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(used + QStringLiteral("/calf.png")));
+  startOfChooser(used + QStringLiteral("/calf.png"));
+  EXPECT_EQ(startOfChooser(QString()), used) << "the folder last used";
+}
+
 TEST_F(MultimediaDlgTest, RefusesFilesOfTheApplicationFolderAndWritesNothingUnchanged) {
   const int32_t key = AddPicture(QStringLiteral("daisy"), Qt::yellow, true);
   UiScript script;

@@ -512,6 +512,7 @@ TEST_F(QueryTest, EggResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {
   ASSERT_EQ(results->records()->count(), 1);
   EXPECT_EQ(Column(results, 0), QStringList{"Henny"});
   EXPECT_EQ(Column(results, 1), QStringList{"Hens"});
+  EXPECT_EQ(Column(results, 6), QStringList{"2.00 Ounces"}) << "the weight reads as in the details pane";
   const auto edit = [&](const QString& count, const QString& color, bool save) {
     SelectListRow(results, 0);
     ui.planDialog([=](QDialog& d) {
