@@ -207,15 +207,17 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   dailyRow->addStretch(1);
 
   auto* weeklyBox = group(kWeeklyGroup, 11579, u"Weekly");
-  auto* weeklyGrid = new QGridLayout(weeklyBox);
+  auto* weeklyColumn = new QVBoxLayout(weeklyBox);
   auto* weeklyRow = new QHBoxLayout;
   weeklyRow->addWidget(weeklyEvery);
   weeklyRow->addWidget(weeks);
   weeklyRow->addWidget(label(kWeeksLabel, 11587, u"week(s) on"));
   weeklyRow->addStretch(1);
-  weeklyGrid->addLayout(weeklyRow, 0, 0, 1, 4);
+  auto* weekdayGrid = new QGridLayout;
   for (size_t i = 0; i < weekdays.size(); ++i)
-    weeklyGrid->addWidget(weekdays[i], 1 + int(i) / 4, int(i) % 4);
+    weekdayGrid->addWidget(weekdays[i], int(i) / 4, int(i) % 4);
+  weeklyColumn->addLayout(weeklyRow);
+  weeklyColumn->addLayout(weekdayGrid);
 
   auto* monthlyBox = group(kMonthlyGroup, 11580, u"Monthly");
   auto* monthlyColumn = new QVBoxLayout(monthlyBox);

@@ -23,6 +23,7 @@
 #include "ui/ListManagerDlg.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -292,6 +293,46 @@ TEST_F(MainCommandsTest, AddGeneralReminderWritesANewGeneralReminder) {
             QStringList{QStringLiteral("0|0|Order feed|a20300402")});
 }
 
+TEST_F(MainCommandsTest, TheRemindersCommandsOpenTheirListsOnActive) {
+  UiScript script;
+  QStringList seen;
+  RunOnFarm(script, [&](MainDlg& main) {
+    for (int command : {32962, 32963}) {
+      EXPECT_TRUE(IsMainCommandAvailable(command)) << command;
+      script.planDialog([&](QDialog& dialog) {
+        auto& list = static_cast<ListManagerDlg&>(dialog);
+        seen << dialog.windowTitle() + " " + Control<QComboBox>(dialog, ListManagerDlg::kFilterCombo)->currentText() +
+                    " " + QString::number(list.params().columnSubId) + " " + QString::number(int16_t(list.params().kind));
+        dialog.reject();
+      });
+      RunMainCommand(&main, command, 0);
+    }
+  });
+  EXPECT_EQ(seen, QStringList({"Acrefield Manager - Reminders Active 1 0", "Acrefield Manager - Reminders Active 0 -1"}));
+}
+
+TEST_F(MainCommandsTest, AFarmWithADueReminderOpensOnTheDueList) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  EXPECT_EQ(SqliteExec(FarmDatabasePath(QStringLiteral("Hill")),
+                       "INSERT INTO dbReminder (AFID_REM, MODIFIED, AFID_XXX, TARGET, FLAGS, TASK, DATE, TIME, "
+                       "REMINDER, RESULT, TIMESTAMP) VALUES (1, 0, 0, 0, 4096, 'Shear', 'a20000101', 0, 0, '', "
+                       "'20000101000000')"),
+            "");
+  UiScript script;
+  PlanMainWindow(script, [](MainDlg& main) { ExitProgram(main); });
+  QString seen;
+  script.planDialog([&](QDialog& dialog) {
+    Settle();
+    auto& list = static_cast<ListManagerDlg&>(dialog);
+    seen = Control<QComboBox>(dialog, ListManagerDlg::kFilterCombo)->currentText() + " " +
+           list.list()->records()->cellText(0, 5);
+    dialog.reject();
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_EQ(seen, "Due Shear");
+}
+
 TEST_F(MainCommandsTest, OpenExportFolderOpensTheChosenFolderElseTheProgramsOwn) {
   UrlRecorder desktop({"file"});
   const QString chosen = TestHome() + QStringLiteral("/Farm exports");
@@ -323,8 +364,8 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
   ASSERT_EQ(script.boxes().size(), 3u);
   for (const MessageBoxCall& box : script.boxes()) EXPECT_EQ(box.text, QStringLiteral("Help is not installed."));
 
-  // Reports, report options, the reminders list, e-mail and Check/Repair.
-  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32962, 32963, 32992, 32909,
+  // Reports, report options, e-mail and Check/Repair.
+  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32992, 32909,
                       int(MainDlg::kEmail)})
     EXPECT_FALSE(IsMainCommandAvailable(command)) << command;
 }
