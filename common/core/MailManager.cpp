@@ -50,6 +50,8 @@ MailResult ResultOf(CURLcode code, long responseCode) {
       return MailResult::TlsFailed;
     case CURLE_URL_MALFORMAT:
       return MailResult::InvalidSettings;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return MailResult::Cancelled;
     default:
       return responseCode >= 400 ? MailResult::MessageRefused : MailResult::Failed;
   }
@@ -65,6 +67,7 @@ const char* Sentence(MailResult result) {
     case MailResult::LoginNeedsEncryption: return "The login is not sent over an unencrypted connection";
     case MailResult::MessageRefused: return "The SMTP server refused the message";
     case MailResult::InvalidSettings: return "The SMTP settings are not usable";
+    case MailResult::Cancelled: return "Cancelled";
     case MailResult::Failed: break;
   }
   return "The e-mail could not be sent";
@@ -92,6 +95,10 @@ struct MailManager::Transfer {
 
   // Keeps the server's last answer line. Only what the server says is looked at: what
   // we send (the login among it) is never kept.
+  static int Progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+  }
+
   static int Heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     if (type != CURLINFO_HEADER_IN) return 0;
     std::string_view text(data, size);
@@ -152,6 +159,12 @@ bool MailManager::Run(Transfer& t, bool login) {
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Transfer::Heard);
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+  if (abort_) {
+    if (abort_->load()) return Fail(MailResult::Cancelled, Sentence(MailResult::Cancelled));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, abort_);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
   if (credentials) {
     curl_easy_setopt(h, CURLOPT_USERNAME, user_.c_str());
     if (!password_.empty()) curl_easy_setopt(h, CURLOPT_PASSWORD, password_.c_str());
@@ -164,6 +177,7 @@ bool MailManager::Run(Transfer& t, bool login) {
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
   curl_easy_setopt(h, CURLOPT_CURLU, nullptr);
   const MailResult result = ResultOf(code, responseCode);
   if (result == MailResult::Ok) {

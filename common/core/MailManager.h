@@ -9,6 +9,7 @@
 
 #include "core/EmailMessage.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ enum class MailResult {
   LoginNeedsEncryption,  // a login was set on an unencrypted connection the user did not allow
   MessageRefused,        // the server refused the sender, a recipient or the message
   InvalidSettings,       // no server, a malformed server name or port, no sender or recipient
+  Cancelled,             // the abort flag was raised
   Failed,                // anything else (connection lost, out of memory ...)
 };
 
@@ -49,6 +51,8 @@ class MailManager {
   void put_CaFile(std::string_view path) { caFile_ = path; }
   // The user chose to send the login over an unencrypted connection.
   void put_AllowPlainLogin(bool allow) { allowPlainLogin_ = allow; }
+  // A flag another thread may raise to end the operation in progress (null: none).
+  void put_AbortFlag(const std::atomic<bool>* flag) { abort_ = flag; }
 
   // Sends the message to its recipients; the connection stays open for the next one.
   bool SendEmail(const EmailMessage& message);
@@ -78,6 +82,7 @@ class MailManager {
   int port_ = 25;
   std::string caFile_;
   bool allowPlainLogin_ = false;
+  const std::atomic<bool>* abort_ = nullptr;
 
   void* connection_ = nullptr;  // the libcurl handle that keeps the open connection
   MailResult lastResult_ = MailResult::Ok;

@@ -1,4 +1,5 @@
 #include "core/MailManager.h"
+#include "core/SmtpTest.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,4 +209,56 @@ TEST_F(MailTransport, AMessageWithoutSenderOrRecipientIsNotSent) {
   EXPECT_FALSE(manager.SendEmail(noSender));
   EXPECT_EQ(manager.LastResult(), MailResult::InvalidSettings);
   EXPECT_EQ(CountEvents("connect starttls"), 0);
+}
+
+TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
+  struct Case {
+    const char* what;
+    std::function<void(SmtpTestSettings&)> change;
+    bool sent;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"sound settings", [](SmtpTestSettings&) {}, true, {10934, 10987, 10935}},
+      {"wrong password", [](SmtpTestSettings& s) { s.password = "not-it"; }, false, {10934, 10987, 11985}},
+      {"unknown host", [](SmtpTestSettings& s) { s.server = "no-such-host.invalid"; }, false, {10934, 10987, 11984}},
+      {"closed port", [](SmtpTestSettings& s) { s.port = ClosedLoopbackPort(); }, false, {10934, 10987, 11983}},
+      // The connection check fails as the send did: the settings, not the login, are wrong.
+      {"untrusted certificate", [](SmtpTestSettings& s) { s.caFile.clear(); }, false,
+       {10934, 10987, 11982, 11980}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpTestSettings settings;
+    settings.name = "Hilltop Farm";
+    settings.address = "farm@example.org";
+    settings.server = "127.0.0.1";
+    settings.user = SmtpTestServer::kUser;
+    settings.password = SmtpTestServer::kPassword;
+    settings.port = server_.StartTlsPort();
+    settings.encryption = 1;
+    settings.caFile = server_.CaFile();
+    c.change(settings);
+    std::vector<int> statuses;
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(RunSmtpTest(settings, cancel, [&](int number, const char16_t*, const QString&) { statuses.push_back(number); }),
+              c.sent);
+    EXPECT_EQ(statuses, c.statuses);
+  }
+  const auto received = server_.Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].mailFrom, "farm@example.org");
+  EXPECT_EQ(received[0].rcptTo, QStringList{"farm@example.org"});
+
+  // Cancelled before the send, nothing goes out and no success is claimed.
+  SmtpTestSettings settings;
+  settings.name = "Hilltop Farm";
+  settings.address = "farm@example.org";
+  settings.server = "127.0.0.1";
+  settings.port = server_.PlainPort();
+  std::atomic<bool> cancel{true};
+  std::vector<int> statuses;
+  EXPECT_FALSE(RunSmtpTest(settings, cancel, [&](int number, const char16_t*, const QString&) { statuses.push_back(number); }));
+  EXPECT_EQ(statuses, (std::vector<int>{10934, 10987}));
+  EXPECT_EQ(server_.Received().size(), 1u);
 }
