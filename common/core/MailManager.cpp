@@ -136,6 +136,8 @@ bool MailManager::Run(Transfer& t, bool login) {
   if (credentials && encryption_ == MailEncryption::None && !allowPlainLogin_)
     return Fail(MailResult::LoginNeedsEncryption, Sentence(MailResult::LoginNeedsEncryption));
 
+  if (abort_ && abort_->load()) return Fail(MailResult::Cancelled, Sentence(MailResult::Cancelled));
+
   // The URL is built part by part, so a server name can never add a path, a login or
   // another port to it.
   t.url = curl_url();
@@ -160,7 +162,6 @@ bool MailManager::Run(Transfer& t, bool login) {
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
   if (abort_) {
-    if (abort_->load()) return Fail(MailResult::Cancelled, Sentence(MailResult::Cancelled));
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, abort_);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
