@@ -8,9 +8,11 @@ void* fnTWACMisc_Alloc(size_t bytes) { return std::calloc(bytes ? bytes : 1, 1);
 
 void fnTWACMisc_Free(void* block) { std::free(block); }
 
-char16_t* fnStoreText(const char16_t* text) {
-  const size_t n = utf16::Length(text);
-  auto* copy = static_cast<char16_t*>(fnTWACMisc_Alloc((n + 1) * sizeof(char16_t)));
-  if (copy && n) std::memcpy(copy, text, n * sizeof(char16_t));
-  return copy;
+int fnStoreText(const char16_t* source, char16_t* destination, int capacity, int) {
+  if (!destination || capacity <= 0) return 0;
+  const size_t length = utf16::Length(source);
+  const size_t n = length < size_t(capacity) ? length : size_t(capacity - 1);
+  if (n) std::memcpy(destination, source, n * sizeof(char16_t));
+  destination[n] = 0;
+  return n == length ? 1 : 0;
 }

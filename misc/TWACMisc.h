@@ -70,12 +70,14 @@ TWACMISC_API void fnCreateTip(void* dialog, void* instance, void** tipSlot, int 
                               int titleTextNumber, const char16_t* titleDefault);
 TWACMISC_API void fnProgressMsg(void* progressBar, int percent);
 
-// Stores a copy of `text` in a block from fnTWACMisc_Alloc (caller frees).
-TWACMISC_API char16_t* fnStoreText(const char16_t* text);
+// Copies `source` into `destination` (capacity in characters), cut to fit and always
+// terminated; a null source stores an empty text. Answers 1 when the whole text fitted.
+TWACMISC_API int fnStoreText(const char16_t* source, char16_t* destination, int capacity, int reserved);
 
 // ---- XML element reader ----
-// Finds the next element <name ...>content</name> in `text`. Returns the position just
-// past it, or null when there is none. The content is copied into *content, a block
+// Finds the next element <name ...>content</name> in `text`, the way HTML is written
+// too: the name in any letter case, attributes, blanks before the closing '>'. Returns
+// the position just past it, or null when there is none (an unclosed element is none). The content is copied into *content, a block
 // allocated or grown with fnTWACMisc_Alloc (capacity in characters in *capacity; the
 // caller frees it). The attribute text (between the name and '>') goes into
 // `attributes` when given, cut to its capacity.

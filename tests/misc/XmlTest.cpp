@@ -1,7 +1,10 @@
 #include "TWACMisc.h"
+#include "Utf16.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 TEST(XmlExtract, WalksElementsOfOneNameAndGrowsTheContentBlock) {
@@ -33,12 +36,58 @@ TEST(XmlExtract, UnclosedElementIsNotFound) {
   EXPECT_EQ(content, nullptr);
 }
 
-TEST(Heap, BlocksAreZeroFilledAndStoredTextsCopied) {
+TEST(XmlExtract, FindsTheTitleOfAnHtmlErrorPageWrittenAnyWay) {
+  struct Case {
+    const char16_t* page;
+    const char16_t* title;  // null: not found
+  };
+  const Case cases[] = {
+      {u"<html><head><title>404 Not Found</title></head>", u"404 Not Found"},
+      {u"<HTML><HEAD><TITLE>Service Unavailable</TITLE></HEAD>", u"Service Unavailable"},
+      {u"<head>\r\n<title lang=\"en\">\r\n  Forbidden\r\n</title >", u"\r\n  Forbidden\r\n"},
+      {u"<titlebar>no</titlebar><Title>yes</tItLe>", u"yes"},
+      {u"<html><head><title>cut short by the 1024 bytes rea", nullptr},
+      {u"[CONTROL]\r\nProgram=2.1\r\n", nullptr},
+      {u"<title", nullptr},
+  };
+  for (const Case& c : cases) {
+    char16_t* content = nullptr;
+    int capacity = 0;
+    const char16_t* p = fnXMLExtractByKeyword(c.page, u"title", &content, &capacity, nullptr, 0);
+    if (c.title) {
+      ASSERT_NE(p, nullptr) << utf16::ToUtf8(c.page);
+      EXPECT_EQ(std::u16string(content), c.title);
+    } else {
+      EXPECT_EQ(p, nullptr) << utf16::ToUtf8(c.page);
+    }
+    fnTWACMisc_Free(content);
+  }
+}
+
+TEST(Heap, BlocksAreZeroFilled) {
   auto* block = static_cast<unsigned char*>(fnTWACMisc_Alloc(4096));
   ASSERT_NE(block, nullptr);
   for (int i = 0; i < 4096; ++i) ASSERT_EQ(block[i], 0);
   fnTWACMisc_Free(block);
-  char16_t* copy = fnStoreText(u"Müller");
-  EXPECT_EQ(std::u16string(copy), u"Müller");
-  fnTWACMisc_Free(copy);
+}
+
+TEST(StoreText, CopiesCutToTheCapacityAndAlwaysEnded) {
+  struct Case {
+    const char16_t* source;
+    int capacity;
+    const char16_t* stored;
+    int whole;
+  };
+  const Case cases[] = {
+      {u"Müller", 7, u"Müller", 1},  {u"Müller", 4, u"Mül", 0}, {u"Müller", 1, u"", 0},
+      {u"", 1, u"", 1},              {nullptr, 4, u"", 1},
+  };
+  for (const Case& c : cases) {
+    char16_t buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(fnStoreText(c.source, buffer, c.capacity, 0), c.whole);
+    EXPECT_EQ(std::u16string(buffer), c.stored);
+    for (int i = c.capacity; i < 8; ++i) EXPECT_EQ(buffer[i], u'#') << "wrote past the capacity";
+  }
+  EXPECT_EQ(fnStoreText(u"x", nullptr, 4, 0), 0);
 }

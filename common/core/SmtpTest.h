@@ -1,0 +1,37 @@
+// The test of the e-mail settings being edited: one message from the user's address to
+// itself, with a plain reason when it fails. It runs on a worker thread; each status
+// text goes to `post` as a text number with its English default, and the dialog shows
+// the last one.
+#pragma once
+
+#include "core/MailManager.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+struct SmtpTestSettings {
+  QString name;
+  QString address;
+  QString server;
+  QString user;
+  QString password;
+  int port = 25;
+  int timeout = 30;
+  int encryption = 0;  // 0 none, 1 STARTTLS, 2 TLS from the start
+  bool allowPlainLogin = false;
+  QString caFile;  // certificates to trust in place of the system's (empty: the system's)
+};
+
+// A status for the dialog: the text number, its English default and, for a text with
+// "%s", the value to put in.
+using SmtpTestStatus = std::function<void(int textNumber, const char16_t* textDefault, const QString& value)>;
+
+// Sends the test message; true when it was sent. `cancel` ends the send in progress.
+bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& cancel, const SmtpTestStatus& post);
+
+// Posts the reason for the manager's last failure, asking the server again when the
+// result alone does not tell.
+void DiagnoseSmtpError(MailManager& manager, const SmtpTestStatus& post);

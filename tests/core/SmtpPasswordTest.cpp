@@ -1,0 +1,113 @@
+#include "core/EmailSettings.h"
+#include "core/SmtpPassword.h"
+#include "support/TestEnv.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr char kPassword[] = "Hay-Bale-7319";
+
+// A session bus of its own with gnome-keyring's Secret Service on it, unlocked, with its
+// keyring in the test's home.
+class Keyring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"})
+      if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << program << " is not installed";
+    bus_ = std::make_unique<QProcess>();
+    bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QByteArray address;
+    while (!address.contains('\n') && bus_->waitForReadyRead(10000)) address += bus_->readAllStandardOutput();
+    if (address.trimmed().isEmpty()) GTEST_SKIP() << "no session bus could be started";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().constData(), 1);
+
+    keyring_ = std::make_unique<QProcess>();
+    keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+    if (!keyring_->waitForStarted(10000)) GTEST_SKIP() << "gnome-keyring-daemon did not start";
+    keyring_->write("unlock-for-test");
+    keyring_->closeWriteChannel();
+    // The daemon takes the Secret Service's name a moment after it starts.
+    QElapsedTimer waited;
+    waited.start();
+    QString password;
+    while (ReadSmtpPassword(&password) != SecretResult::NotFound && waited.elapsed() < 10000) QThread::msleep(100);
+    if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
+  }
+
+  void TearDown() override {
+    for (auto* process : {keyring_.get(), bus_.get()}) {
+      if (!process) continue;
+      process->terminate();
+      if (!process->waitForFinished(5000)) process->kill();
+      process->waitForFinished(2000);
+    }
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  std::unique_ptr<QProcess> bus_;
+  std::unique_ptr<QProcess> keyring_;
+};
+
+// True when some file below the test's home holds `text` as it was typed.
+bool AnyFileHolds(const QByteArray& text) {
+  QDirIterator files(TestHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// First: a process keeps its first working bus connection, so this test must not
+// come after one that had a keyring.
+TEST(KeyringMissing, NothingIsStoredWhenNoKeyringAnswers) {
+  // A bus address where nothing listens.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + TestHome() + "/no-bus").toUtf8().constData(), 1);
+  QString error;
+  EXPECT_NE(WriteSmtpPassword(kPassword, &error), SecretResult::Ok);
+  EXPECT_FALSE(error.contains(kPassword));
+  QString password;
+  EXPECT_NE(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "");
+  EXPECT_FALSE(AnyFileHolds(kPassword));
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST_F(Keyring, PasswordIsWrittenReadChangedAndRemovedAndNeverLandsInAFile) {
+  ASSERT_EQ(WriteSmtpPassword(kPassword), SecretResult::Ok);
+  EmailSettings settings;
+  settings.name = "Hilltop Farm";
+  settings.address = "farm@example.org";
+  settings.password = kPassword;
+  ASSERT_TRUE(WriteEmailSettings(settings));
+
+  QString password;
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, kPassword);
+  ASSERT_EQ(WriteSmtpPassword("Other-Bale-8"), SecretResult::Ok);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "Other-Bale-8");
+
+  // Neither the settings file nor anything else in the home holds it in the clear.
+  EXPECT_FALSE(AnyFileHolds(kPassword));
+  EXPECT_FALSE(AnyFileHolds("Other-Bale-8"));
+  EXPECT_FALSE(AnyFileHolds(QString("Other-Bale-8").toUtf8().toHex()));
+
+  ASSERT_EQ(WriteSmtpPassword(""), SecretResult::Ok);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::NotFound);
+  EXPECT_EQ(password, "");
+  EXPECT_EQ(DeleteSmtpPassword(), SecretResult::Ok) << "removing a password that is not there";
+}
