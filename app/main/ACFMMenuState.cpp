@@ -31,7 +31,7 @@ enum : int32_t {
   kEditDetails = 33028, kEditPedigree = 32939,
   kReportAll = 32888, kReportCategory = 32940, kReportAnimal = 32930, kReportPedigree = 32933, kReportOpen = 32889,
   kToolsGeneral = 32983, kToolsPrompts = 32991, kToolsEmail = 32992, kToolsMilking = 33006, kToolsEggs = 33004,
-  kToolsUpdate = 32891, kToolsExports = 32967, kAbout = 32807,
+  kToolsUpdate = 32891, kToolsExports = 32967, kAskQuestion = 32935, kAbout = 32807,
 };
 
 // The View options in menu order with their MenuFlags bits.
@@ -108,7 +108,7 @@ std::vector<MenuItemState> MainMenuItemStates(int popupIndex, const MainMenuCond
                {kToolsExports, c.free, false}};
       break;
     case 8:
-      items = {{kAbout, c.free, false}};
+      items = {{kAskQuestion, c.free, false}, {kAbout, c.free, false}};
       break;
     default:
       break;

@@ -55,7 +55,7 @@ TEST(MainMenuStateTest, WithoutAFarmOnlyTheFarmlessCommandsAreOffered) {
   none.reportsExist = true;
   EXPECT_EQ(Enabled(5, none), std::vector<int32_t>{32889});  // Open... needs no farm
   EXPECT_EQ(Enabled(7, none), (std::vector<int32_t>{32983, 32991, 32992, 32891, 32967}));
-  EXPECT_EQ(Enabled(8, none), std::vector<int32_t>{32807});
+  EXPECT_EQ(Enabled(8, none), (std::vector<int32_t>{32935, 32807}));  // Ask a question, About
 }
 
 TEST(MainMenuStateTest, WithAFarmTheSpeciesDecidesBreedingMilkingAndEggs) {
@@ -169,7 +169,8 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
   PlanMainWindow(script, [&](MainDlg& main) {
     EXPECT_EQ(EnabledTexts(main, 0), (QStringList{"New Acrefield...", "Delete Acrefield", "Rename Acrefield...",
                                                   "Backup...", "Restore...", "Run Wizard...", "Language...", "Exit"}));
-    EXPECT_EQ(EnabledTexts(main, 8), (QStringList{"Contents", "Index", "Search", "About"}));
+    EXPECT_EQ(EnabledTexts(main, 8), (QStringList{"Contents", "Index", "Search",
+                                                  "Ask a question or suggest a program enhancement", "About"}));
     // Screenshots: the File and the View menu open over the window.
     for (int popup : {0, 3}) {
       QAction* title = main.menuBar()->actions()[popup];
