@@ -1,9 +1,12 @@
 #include "install/FinishPage.h"
 
+#include "core/StartProgram.h"
 #include "install/WizardFiles.h"
+#include "ui/DialogLayout.h"
 #include "ui/ProgramIcon.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,4 +42,21 @@ void FinishPage::initPage() {
   if (!context_.productSF.isEmpty() && !context_.shortcutSF.isEmpty()) setText(kStartupId, QStringLiteral("FinishStartup"));
   EnableFrameButtons(context_, false, false, true);
   SetFrameBackNextVisible(context_, false);
+  // Starting the program is offered only after an installation that went through.
+  auto* launch = layoutOf()->control<QCheckBox>(kLaunchId);
+  const bool offer = !context_.failed && context_.workerStarted && !context_.uninstalled && !context_.shortcut.isEmpty() &&
+                     ControlSwitchOn(context_, QStringLiteral("Launch"));
+  launch->setChecked(offer);
+  launch->setEnabled(offer);
+  launch->setVisible(offer);
+}
+
+bool FinishPage::mayClose() {
+  auto* launch = layoutOf()->control<QCheckBox>(kLaunchId);
+  if (launch->isVisible() && launch->isChecked()) {
+    const QString folder = QDir::cleanPath(context_.installFolder);
+    if (const std::optional<QString> program = FileInFolder(folder + u'/', context_.shortcut))
+      (void)StartProgram(*program, QString(), folder, false, false);
+  }
+  return true;
 }

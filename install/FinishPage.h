@@ -1,4 +1,5 @@
-// The last page of every run: the wizard is done; the only way out is Finish.
+// The last page of every run: the wizard is done; the only way out is Finish. After an
+// installation that went through it can start the installed program as it closes.
 #pragma once
 
 #include "install/WizardPage.h"
@@ -18,5 +19,5 @@ class FinishPage : public WizardPage {
   void initPage() override;
   bool mayGoBack() override { return false; }
   bool mayGoOn() override { return false; }
-  bool mayClose() override { return true; }
+  bool mayClose() override;
 };

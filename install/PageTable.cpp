@@ -4,6 +4,7 @@
 #include "install/DevicePage.h"
 #include "install/DriverPage.h"
 #include "install/FinishPage.h"
+#include "install/InstallPage.h"
 #include "install/LocationPage.h"
 #include "install/WelcomePage.h"
 #include "install/WizardFiles.h"
@@ -21,8 +22,8 @@ const WizardPageEntry kPageTable[] = {
     {kPageLocation, &Make<LocationPage>, u"Location", true, true, false, u"::/html/AFPath.htm"},
     {kPageDevice, &Make<DevicePage>, u"ActiveSync", true, true, false, u""},
     {kPageDriver, &Make<DriverPage>, u"MDAC", true, true, false, u""},
-    {kPageInstall, nullptr, u"Install", true, true, false, u"::/html/AFInstall.htm"},
-    {kPageUninstall, nullptr, u"Uninstall", true, true, false, u"::/html/AFUninstall.htm"},
+    {kPageInstall, &Make<InstallPage>, u"Install", true, true, false, u"::/html/AFInstall.htm"},
+    {kPageUninstall, &Make<UninstallPage>, u"Uninstall", true, true, false, u"::/html/AFUninstall.htm"},
     {kPageFinish, &Make<FinishPage>, u"", false, false, true, u"::/html/AFFinish.htm"},
     {},
 };

@@ -22,8 +22,7 @@ struct WizardPageEntry {
 
 const WizardPageEntry* WizardPageTable();
 const WizardPageEntry* FindWizardPage(const WizardPageEntry* table, int dialogId);
-// A page is on when it has no switch key or the control file says "Y" for it, and it
-// has a page to show.
+// A page is on when it has no switch key or the control file says "Y" for it.
 bool WizardPageSwitchedOn(const WizardContext& context, const WizardPageEntry& entry);
 // The page Next or Back leads to from `current`, 0 when there is none.
 int NextWizardPage(const WizardContext& context, int current);

@@ -1,6 +1,7 @@
 #include "install/WizardFrameDlg.h"
 
 #include "install/PageTable.h"
+#include "install/UninstallSteps.h"
 #include "install/WizardFiles.h"
 #include "install/WizardPage.h"
 #include "install/WizardStart.h"
@@ -141,6 +142,7 @@ void WizardFrameDlg::closeWizard() {
   }
   context_.pageWindow = nullptr;
   if (context_.cleanSourceOnExit) DeleteSourceFiles(context_);
+  else if (context_.uninstalled) RemoveWizardAfterUninstall(context_);
   done(kResultClosed);
 }
 

@@ -42,6 +42,8 @@ inline const char kTestTranslation[] =
     "MDACNoDrivers=No drivers.\nMDACNoManager=No manager: %s\nMDACNotApplicable=Access and FoxPro: not applicable.\n"
     "Web=Web\nWebMDAC=https://example.invalid/sqlite\nWebFoxpro=*\n"
     "FinishMsg=Done\nLaunch=Launch\nFinishStartup=Starts at logon.\n"
+    "Install=Install\nInstallFolder=Folder: %s\nInstallSuccess=Installed.\nInstallFailure=Not installed.\n"
+    "InstallListError=List %s not written.\nInstallRunning=%s is running.\nRemove=Remove\n"
     "[0700]\n"
     "Language=Deutsch\n"
     "Title=%s %s Installation\n"

@@ -1,0 +1,47 @@
+// The installation itself, without a window: the install folder, the two uninstall
+// lists, the files, the desktop entries, the install manifest and the reminders
+// program's autostart entry, each step written to the log as it goes. A failing step
+// sets the context's failed flag and the later steps that need it are not run.
+#pragma once
+
+#include "install/WizardContext.h"
+
+#include <QString>
+
+#include <functional>
+
+class QFile;
+
+// How the install reports while it runs (on the worker's thread).
+struct InstallSink {
+  std::function<void(const QString& line)> log;
+  std::function<void(int percent)> progress;
+  // A file is busy: true to try again, false to give up.
+  std::function<bool(const QString& file)> retryBusy;
+};
+
+// Runs every step in order and answers whether all went (the context's failed flag
+// says the same).
+bool RunInstall(WizardContext& context, const InstallSink& sink);
+
+// The list files of the uninstall: UTF-16LE with the byte-order mark, one entry a line
+// ended by CR LF. Opens `path` for appending: a new file, or one without the mark, starts
+// with the mark.
+bool OpenUninstallList(const QString& path, QFile& file);
+bool AppendListLine(QFile& file, const QString& line);
+// The lines of a list file (UTF-16LE with or without the mark).
+QStringList ReadUninstallList(const QString& path);
+
+// A desktop entry that starts `program` in `workingFolder`.
+QString DesktopEntryText(const QString& name, const QString& program, const QString& workingFolder);
+// `path` as one argument of a desktop entry's Exec key.
+QString ExecArgument(const QString& path);
+// Where the desktop's autostart entries go, and the reminders program's entry.
+QString AutostartFolder();
+
+// The percent to show after `done` of `total` steps, from the last one shown.
+int ReportProgress(const InstallSink& sink, int done, int total, int lastPercent);
+
+// Whether a process of the user's system runs a program of that file name (any case;
+// the kernel keeps the first 15 characters of a name).
+bool IsProgramRunning(const QString& fileName);

@@ -1,0 +1,269 @@
+#include "install/DesktopEntries.h"
+#include "install/InstallLocation.h"
+#include "install/InstallPage.h"
+#include "install/InstallSteps.h"
+#include "install/UninstallSteps.h"
+#include "install/WizardFiles.h"
+#include "install/WizardFrameDlg.h"
+#include "support/DialogDriving.h"
+#include "support/Screenshot.h"
+#include "tests/install/WizardFixture.h"
+#include "ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The wizard folder of the build: the programs, their libraries and the wizard's files.
+QString BuildFolder() { return QStringLiteral(ACRE_PROGRAM_DIR "/"); }
+
+// Runs the install of `context` and answers its log.
+QStringList Install(WizardContext& context) {
+  QStringList log;
+  InstallSink sink;
+  sink.log = [&](const QString& line) { log << line; };
+  EXPECT_TRUE(RunInstall(context, sink)) << log.join('\n').toStdString();
+  return log;
+}
+
+QStringList Uninstall(WizardContext& context) {
+  QStringList log;
+  InstallSink sink;
+  sink.log = [&](const QString& line) { log << line; };
+  RunUninstall(context, sink);
+  return log;
+}
+
+TEST(InstallSteps, ListsAreUtf16WithMarkAndAppended) {
+  const QString path = TestHome() + "/Uninstall.lst";
+  for (int round = 0; round < 2; ++round) {
+    QFile list;
+    ASSERT_TRUE(OpenUninstallList(path, list));
+    ASSERT_TRUE(AppendListLine(list, "Höf" + QString::number(round)));
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+  EXPECT_EQ(bytes.count("\xFF\xFE"), 1);
+  EXPECT_TRUE(bytes.endsWith(QByteArray("\r\0\n\0", 4)));
+  EXPECT_EQ(ReadUninstallList(path), QStringList({"Höf0", "Höf1"}));
+  // A list without the mark is started again.
+  WriteBytes(path, "plain text\n");
+  QFile list;
+  ASSERT_TRUE(OpenUninstallList(path, list));
+  ASSERT_TRUE(AppendListLine(list, "x"));
+  list.close();
+  EXPECT_EQ(ReadUninstallList(path), QStringList({"x"}));
+}
+
+TEST(InstallSteps, ExecArgumentsAreQuotedForDesktopEntries) {
+  EXPECT_EQ(ExecArgument("/opt/A B/Acrefield"), "\"/opt/A B/Acrefield\"");
+  EXPECT_EQ(ExecArgument("/a$b`c\\d%e"), "\"/a\\\\$b\\\\`c\\\\\\\\d%%e\"");
+}
+
+// The whole installation from the build folder into a temporary home, then the uninstall.
+TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
+  WizardContext context;
+  const WizardStartResult start =
+      PrepareWizard(context, BuildFolder() + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates));
+  ASSERT_EQ(start.status, 0) << start.message.toStdString();
+  context.installFolder = TestHome() + "/programs/Acrefield Manager";
+  context.desktopShortcut = 1;
+  context.startMenuShortcut = 1;
+  const QStringList log = Install(context);
+  EXPECT_EQ(log.at(log.size() - 2), "The installation was completed successfully.");
+  const QString folder = context.installFolder;
+
+  // The programs start from there.
+  for (const char* program : {"Acrefield", "AFReminders", "AFInstall"}) {
+    QProcess process;
+    process.start(folder + "/" + program, {"--version"});
+    ASSERT_TRUE(process.waitForFinished(60000)) << program;
+    EXPECT_EQ(process.exitCode(), 0) << program << process.readAllStandardError().toStdString();
+  }
+  // Every desktop entry passes the desktop's own check.
+  const QString entryName = DesktopEntryFileName("Acrefield Manager");
+  QStringList entries = {UserDesktopFolder() + "/" + entryName, UserMenuFolder() + "/" + entryName,
+                         UserMenuFolder() + "/Tarnwick Software/" + entryName,
+                         AutostartFolder() + "/" + DesktopEntryFileName("Acrefield Manager Reminders")};
+  const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+  for (const QString& entry : entries) {
+    ASSERT_TRUE(QFile::exists(entry)) << entry.toStdString();
+    if (validator.isEmpty()) continue;
+    QProcess check;
+    check.start(validator, {entry});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << entry.toStdString() << check.readAllStandardOutput().toStdString();
+  }
+  EXPECT_TRUE(ReadText(entries[3]).contains("Exec=\"" + folder + "/AFReminders\""));
+  // The manifest.
+  const IniFile manifest = *IniFile::Load(InstallManifestPath("Acrefield Manager"));
+  EXPECT_EQ(manifest.Value("Uninstall", "InstallLocation"), folder);
+  EXPECT_EQ(manifest.Value("Uninstall", "DBVersion"), "0025");
+  EXPECT_EQ(manifest.Value("Uninstall", "DisplayVersion"), "1.14");
+  EXPECT_EQ(manifest.Value("Uninstall", "VersionMinor"), "14");
+  EXPECT_EQ(manifest.Value("Uninstall", "UninstallString"), folder + "/AFInstall /CTL=AFUninst.INS");
+
+  // A second install appends to both lists.
+  const int listed = int(ReadUninstallList(folder + "/Uninstall.lst").size());
+  const int entryLines = int(ReadUninstallList(folder + "/Uninstall.scu").size());
+  Install(context);
+  EXPECT_EQ(ReadUninstallList(folder + "/Uninstall.lst").size(), 2 * listed);
+  EXPECT_EQ(ReadUninstallList(folder + "/Uninstall.scu").size(), 2 * entryLines);
+
+  // The user's farm stays; a list line pointing outside is left alone.
+  WriteBytes(folder + "/Databases/My Farm.db", "farm");
+  const QString outside = TestHome() + "/keep.desktop";
+  WriteBytes(outside, "x");
+  {
+    QFile list;
+    ASSERT_TRUE(OpenUninstallList(folder + "/Uninstall.scu", list));
+    ASSERT_TRUE(AppendListLine(list, outside));
+    ASSERT_TRUE(AppendListLine(list, UserMenuFolder() + "/../../../keep.desktop"));
+  }
+  WizardContext remover;
+  ASSERT_EQ(PrepareWizard(remover, folder + "/AFInstall", "/CTL=AFUninst.INS", QLocale::c()).status, 0);
+  remover.installFolder = folder;
+  const QStringList removal = Uninstall(remover);
+  EXPECT_EQ(removal.at(removal.size() - 2), "The program was removed successfully.") << removal.join('\n').toStdString();
+  EXPECT_TRUE(removal.join('\n').contains(outside + " is outside the folders"));
+  EXPECT_TRUE(QFile::exists(outside));
+  for (const QString& entry : entries) EXPECT_FALSE(QFile::exists(entry)) << entry.toStdString();
+  EXPECT_FALSE(QFile::exists(UserMenuFolder() + "/Tarnwick Software"));
+  EXPECT_FALSE(QFile::exists(InstallManifestPath("Acrefield Manager")));
+  EXPECT_FALSE(QFile::exists(folder + "/Acrefield"));
+  EXPECT_TRUE(QFile::exists(folder + "/AFInstall"));  // until the wizard closes
+  RemoveWizardAfterUninstall(remover);
+  EXPECT_FALSE(QFile::exists(folder + "/AFInstall"));
+  EXPECT_FALSE(QFile::exists(folder + "/AFUninst.INS"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({"Databases"}));
+  EXPECT_TRUE(QFile::exists(folder + "/Databases/My Farm.db"));
+}
+
+TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
+  WizardFolder wizard;
+  wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\nmissing.txt\n../escape.txt\n[Desktop_Uninstall]\nUninstallParm=U.INS\n");
+  wizard.write("there.txt", "x");
+  WizardContext context;
+  wizard.prepare(context);
+  context.installFolder = TestHome() + "/dest";
+  Install(context);
+  EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), QStringList({"there.txt"}));
+  EXPECT_TRUE(QFile::exists(context.installFolder + "/there.txt"));
+  EXPECT_FALSE(QFile::exists(context.installFolder + "/missing.txt"));
+}
+
+TEST(InstallSteps, UnwritableListFailsTheInstall) {
+  WizardFolder wizard;
+  wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\n");
+  wizard.write("there.txt", "x");
+  WizardContext context;
+  wizard.prepare(context);
+  context.installFolder = TestHome() + "/dest";
+  QDir().mkpath(context.installFolder + "/Uninstall.lst");  // a folder where the list belongs
+  QStringList log;
+  InstallSink sink;
+  sink.log = [&](const QString& line) { log << line; };
+  EXPECT_FALSE(RunInstall(context, sink));
+  EXPECT_EQ(context.failed.load(), 1);
+  EXPECT_EQ(log.at(log.size() - 2), "Not installed.");
+  EXPECT_TRUE(log.contains("List " + context.installFolder + "/Uninstall.lst not written."));
+  EXPECT_FALSE(QFile::exists(context.installFolder + "/there.txt"));
+}
+
+class InstallPageTest : public testing::Test {
+ protected:
+  void open(const QByteArray& control) {
+    wizard_.writeFiles("Install=Y\nLaunch=Y\n" + control, "[Desktop_Files]\nthere.txt\n");
+    wizard_.write("there.txt", "x");
+    wizard_.prepare(context_);
+    context_.installFolder = TestHome() + "/dest";
+    context_.currentPage = kPageInstall;
+    frame_ = std::make_unique<WizardFrameDlg>(context_);
+    frame_->show();
+    Settle();
+  }
+  QPushButton* button(int id) { return Control<QPushButton>(*frame_, id); }
+  void waitForNext() {
+    for (int i = 0; i < 500 && !button(WizardFrameDlg::kNextId)->isEnabled(); ++i) QTest::qWait(10);
+    Settle();
+  }
+
+  WizardFolder wizard_;
+  WizardContext context_;
+  std::unique_ptr<WizardFrameDlg> frame_;
+};
+
+TEST_F(InstallPageTest, InstallsThenOffersTheProgramOnTheFinishPage) {
+  open({});
+  EXPECT_EQ(button(WizardFrameDlg::kNextId)->text(), "Install");
+  Press(*frame_, WizardFrameDlg::kNextId);
+  waitForNext();
+  auto* log = DialogLayout::Of(frame_->currentPage())->control<QPlainTextEdit>(InstallPage::kLogId);
+  EXPECT_TRUE(log->toPlainText().startsWith("Folder: " + context_.installFolder + "\n"));
+  EXPECT_TRUE(log->toPlainText().contains("\nthere.txt\n"));
+  EXPECT_TRUE(log->toPlainText().contains("\nInstalled.\n"));
+  EXPECT_FALSE(button(WizardFrameDlg::kBackId)->isEnabled());
+  EXPECT_FALSE(button(WizardFrameDlg::kCancelId)->isEnabled());
+  SaveScreenshot(*frame_, "install-install-page");
+  Press(*frame_, WizardFrameDlg::kNextId);
+  ASSERT_EQ(context_.currentPage, kPageFinish);
+  auto* launch = DialogLayout::Of(frame_->currentPage())->control<QCheckBox>(1027);
+  EXPECT_TRUE(launch->isVisible());
+  EXPECT_TRUE(launch->isChecked());
+  launch->setChecked(false);  // unticked: closing starts nothing
+  SaveScreenshot(*frame_, "install-finish-page-launch");
+  Press(*frame_, WizardFrameDlg::kCancelId);
+  EXPECT_EQ(frame_->result(), WizardFrameDlg::kResultClosed);
+}
+
+TEST_F(InstallPageTest, RunningProgramStopsTheInstall) {
+  const QString copy = TestHome() + "/Acrefield";
+  ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
+  QProcess running;
+  running.start(copy, {"30"});
+  ASSERT_TRUE(running.waitForStarted());
+  open({});
+  std::vector<MessageBoxCall> boxes;
+  SetMessageBoxHook([&](const MessageBoxCall& call) {
+    boxes.push_back(call);
+    return IDOK;
+  });
+  Press(*frame_, WizardFrameDlg::kNextId);
+  SetMessageBoxHook(nullptr);
+  running.kill();
+  running.waitForFinished();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].flags, MB_ICONWARNING);
+  EXPECT_EQ(context_.workerStarted.load(), 0);
+  EXPECT_FALSE(QFile::exists(context_.installFolder + "/there.txt"));
+}
+
+TEST_F(InstallPageTest, UninstallPageWithoutAnInstallationLeavesOnlyCancel) {
+  wizard_.writeFiles("Uninstall=Y\n");
+  wizard_.prepare(context_);
+  context_.currentPage = kPageUninstall;
+  frame_ = std::make_unique<WizardFrameDlg>(context_);
+  frame_->show();
+  Settle();
+  auto* log = DialogLayout::Of(frame_->currentPage())->control<QPlainTextEdit>(InstallPage::kLogId);
+  EXPECT_EQ(log->toPlainText(), "Acrefield Manager is not installed.");
+  EXPECT_FALSE(button(WizardFrameDlg::kNextId)->isEnabled());
+  EXPECT_TRUE(button(WizardFrameDlg::kCancelId)->isEnabled());
+  SaveScreenshot(*frame_, "install-uninstall-page");
+}
+
+}  // namespace
