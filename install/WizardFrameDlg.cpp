@@ -141,7 +141,10 @@ void WizardFrameDlg::closeWizard() {
     page_ = nullptr;
   }
   context_.pageWindow = nullptr;
-  if (context_.cleanSourceOnExit) DeleteSourceFiles(context_);
+  // The sources go only once they were installed: a wizard cancelled before that
+  // must leave them for the next try.
+  const bool installed = context_.workerStarted && !context_.failed && !context_.uninstalled;
+  if (context_.cleanSourceOnExit && installed) DeleteSourceFiles(context_);
   else if (context_.uninstalled) RemoveWizardAfterUninstall(context_);
   done(kResultClosed);
 }

@@ -195,6 +195,15 @@ TEST_F(LocationPageTest, InstallingIntoTheWizardFolderKeepsTheSources) {
   EXPECT_TRUE(QFile::exists(wizard_.path("AFInstall.INS")));
 }
 
+TEST_F(LocationPageTest, CancelBeforeInstallingKeepsTheSources) {
+  open("[Desktop_Files]\nAFInstall.INS\n");
+  control<QLineEdit>(LocationPage::kFolderId)->setText(TestHome() + "/elsewhere");
+  Press(*frame_, WizardFrameDlg::kNextId);
+  ASSERT_EQ(context_.cleanSourceOnExit.load(), 1);
+  Press(*frame_, WizardFrameDlg::kCancelId);
+  EXPECT_TRUE(QFile::exists(wizard_.path("AFInstall.INS")));
+}
+
 TEST_F(LocationPageTest, ExistingInstallationIsUpdatedInPlaceWithTheDatabaseNotice) {
   WriteBytes(InstallManifestPath("Acrefield Manager"), "[Uninstall]\nInstallLocation=/opt/old\nDBVersion=0024\n");
   open({});

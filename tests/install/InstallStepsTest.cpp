@@ -209,6 +209,7 @@ class InstallPageTest : public testing::Test {
 
 TEST_F(InstallPageTest, InstallsThenOffersTheProgramOnTheFinishPage) {
   open({});
+  context_.cleanSourceOnExit = 1;  // installed from elsewhere: the sources go at the end
   EXPECT_EQ(button(WizardFrameDlg::kNextId)->text(), "Install");
   Press(*frame_, WizardFrameDlg::kNextId);
   waitForNext();
@@ -228,6 +229,8 @@ TEST_F(InstallPageTest, InstallsThenOffersTheProgramOnTheFinishPage) {
   SaveScreenshot(*frame_, "install-finish-page-launch");
   Press(*frame_, WizardFrameDlg::kCancelId);
   EXPECT_EQ(frame_->result(), WizardFrameDlg::kResultClosed);
+  EXPECT_FALSE(QFile::exists(wizard_.path("there.txt")));
+  EXPECT_TRUE(QFile::exists(context_.installFolder + "/there.txt"));
 }
 
 TEST_F(InstallPageTest, RunningProgramStopsTheInstall) {
