@@ -7,9 +7,11 @@
 #include "wizard/ACFMWizardMerge.h"
 
 #include "core/ApplicationFolder.h"
+#include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
+#include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/ReadyMadeData.h"
 #include "db/RowAccess.h"

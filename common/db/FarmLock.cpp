@@ -85,6 +85,11 @@ FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmNa
 
 void ReleaseFarmLock(int* lock) {
   if (*lock < 0) return;
+  // Names nobody once released, so a later holder that writes nothing is not mistaken
+  // for this one.
+  if (::ftruncate(*lock, 0) != 0) {
+    // The name stays; it is only ever shown.
+  }
   ::flock(*lock, LOCK_UN);
   ::close(*lock);
   *lock = -1;
