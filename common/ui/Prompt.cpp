@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMessageId = 1246;
@@ -42,7 +44,12 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
   message_->setPlainText(text);
   // As large as the message: a one-line question gets a one-line area, a long note
   // wraps and only a very long one scrolls.
-  message_->setMinimumSize(TextAreaSizeFor(message_, text, 360, 560, 1, 16));
+  QSize messageSize = TextAreaSizeFor(message_, text, 360, 560, 1, 16);
+  // A note that wraps keeps the height prompts always had, so its last line is never the
+  // one a misjudged break pushes out of sight.
+  const QSize oneLine = TextAreaSizeFor(message_, QString(), 360, 560, 1, 1);
+  if (messageSize.height() > oneLine.height()) messageSize.setHeight(std::max(messageSize.height(), 110));
+  message_->setMinimumSize(messageSize);
   layout_->registerControl(kMessageId, message_, kAnchorGrow);
 
   auto* column = new QVBoxLayout(this);

@@ -97,7 +97,9 @@ QSize TextAreaSizeFor(const QPlainTextEdit* area, const QString& text, int minWi
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLeadingIncluded(true);
-      line.setLineWidth(width - around);
+      // The area keeps room for its cursor beside the text, and a pixel of it too many
+      // here would count a line too few; two spare pixels break no sooner than it does.
+      line.setLineWidth(width - around - area->cursorWidth() - 2);
       if (lines < maxLines) height += line.height();
       ++lines;
     }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
@@ -51,6 +52,7 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
       QTextCursor end(message->document());
       end.movePosition(QTextCursor::End);
       EXPECT_LE(message->cursorRect(end).bottom(), message->viewport()->height()) << "the whole message is in view";
+      EXPECT_EQ(message->verticalScrollBar()->maximum(), 0) << "no line is scrolled out of sight";
       EXPECT_LE(dialog.height(), message->height() + 120) << "the dialog is its message and its buttons";
       SaveScreenshot(dialog, screenshot);
       Press(dialog, kPromptSecond);
