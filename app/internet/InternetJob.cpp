@@ -1,11 +1,10 @@
 #include "internet/InternetJob.h"
 
 #include "core/AppMessage.h"
+#include "core/ProgressJob.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
-
-#include "TWACMisc.h"
 
 #include <QSaveFile>
 #include <QUrl>
@@ -198,9 +197,7 @@ WebServerSettings LoadWebServerSettings() {
 
 void PostJobStatus(const InternetJobParams& params, const QString& text) {
   if (!params.dialog) return;
-  const QString line = text.left(255);
-  char16_t* copy = fnStoreText(reinterpret_cast<const char16_t*>(line.utf16()));
-  if (copy) PostAppMessage(params.dialog, kMsgNetStatus, 0, reinterpret_cast<intptr_t>(copy));
+  if (char16_t* copy = PostedStatusText(text)) PostAppMessage(params.dialog, kMsgNetStatus, 0, reinterpret_cast<intptr_t>(copy));
 }
 
 void PostJobPercent(const InternetJobParams& params, int percent) {

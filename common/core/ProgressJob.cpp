@@ -4,13 +4,16 @@
 
 std::atomic<int32_t> ProgressCancelled{0};
 
-void JobProgress::Status(const QString& text) const {
-  if (!window_) return;
+char16_t* PostedStatusText(const QString& text) {
   const QString line = text.left(255);
   auto* copy = static_cast<char16_t*>(fnTWACMisc_Alloc(size_t(line.size() + 1) * sizeof(char16_t)));
-  if (!copy) return;
-  fnStoreText(reinterpret_cast<const char16_t*>(line.utf16()), copy, int(line.size() + 1), 0);
-  PostAppMessage(window_, kMsgWorkStatus, 0, reinterpret_cast<intptr_t>(copy));
+  if (copy) fnStoreText(reinterpret_cast<const char16_t*>(line.utf16()), copy, int(line.size() + 1), 0);
+  return copy;
+}
+
+void JobProgress::Status(const QString& text) const {
+  if (!window_) return;
+  if (char16_t* copy = PostedStatusText(text)) PostAppMessage(window_, kMsgWorkStatus, 0, reinterpret_cast<intptr_t>(copy));
 }
 
 void JobProgress::Percent(int percent) {

@@ -16,6 +16,10 @@ extern std::atomic<int32_t> ProgressCancelled;
 // Results a worker ends with (wParam of its end message).
 enum : int { kJobSucceeded = 1, kJobFailed = 2, kJobZipFailed = 3 };
 
+// A status line as it travels in a posted message: at most 255 characters, copied into a
+// block from the utility heap that the receiver frees; null when no memory was left.
+char16_t* PostedStatusText(const QString& text);
+
 // The worker's side of the dialog; every call is safe from the worker's thread and does
 // nothing without a window.
 class JobProgress {
