@@ -11,6 +11,7 @@
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -190,6 +191,9 @@ class InstallPageTest : public testing::Test {
     wizard_.writeFiles("Install=Y\nLaunch=Y\n" + control, "[Desktop_Files]\nthere.txt\n");
     wizard_.write("there.txt", "x");
     wizard_.prepare(context_);
+    // The install refuses while a program of the shortcut's name runs anywhere; other tests
+    // of this run start the real programs, so these tests watch a name of their own.
+    context_.shortcut = program_;
     context_.installFolder = TestHome() + "/dest";
     context_.currentPage = kPageInstall;
     frame_ = std::make_unique<WizardFrameDlg>(context_);
@@ -202,6 +206,8 @@ class InstallPageTest : public testing::Test {
     Settle();
   }
 
+  // At most 15 characters: the kernel keeps no more of a process's name.
+  const QString program_ = QStringLiteral("AcreT%1").arg(QCoreApplication::applicationPid());
   WizardFolder wizard_;
   WizardContext context_;
   std::unique_ptr<WizardFrameDlg> frame_;
@@ -234,7 +240,7 @@ TEST_F(InstallPageTest, InstallsThenOffersTheProgramOnTheFinishPage) {
 }
 
 TEST_F(InstallPageTest, RunningProgramStopsTheInstall) {
-  const QString copy = TestHome() + "/Acrefield";
+  const QString copy = TestHome() + "/" + program_;
   ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
   QProcess running;
   running.start(copy, {"30"});
