@@ -17,6 +17,21 @@ if(ACRE_SANITIZE)
   target_link_options(acre_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(acre_options INTERFACE QT_NO_KEYWORDS)
+# A unity build includes the sources into one file, where GCC takes them for headers and
+# warns of every test fixture in an anonymous namespace; in a source file that is sound.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(acre_options INTERFACE -Wno-subobject-linkage)
+endif()
+# A faster linker where there is one: the test programs link the whole program with
+# sanitizers, and the default linker spends most of a rebuild on them.
+include(CheckLinkerFlag)
+foreach(_linker mold lld)
+  check_linker_flag(CXX -fuse-ld=${_linker} ACRE_LINKER_${_linker})
+  if(ACRE_LINKER_${_linker})
+    target_link_options(acre_options INTERFACE -fuse-ld=${_linker})
+    break()
+  endif()
+endforeach()
 
 # The source files of a folder: every .cpp/.h in it, so that adding a module
 # needs no edit of a shared list.

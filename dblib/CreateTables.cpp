@@ -12,7 +12,7 @@
 namespace dblib {
 namespace {
 
-std::u16string_view FirstSqlName(const TableDescriptor& t) {
+std::u16string_view FirstSqlNameOf(const TableDescriptor& t) {
   return std::u16string_view(t.sqlName, BoundedLength(t.sqlName, std::size(t.sqlName)));
 }
 
@@ -28,7 +28,7 @@ std::u16string Quoted(std::u16string_view name, int dialect) {
 }
 
 std::u16string TableName(const TableDescriptor& t, int dialect) {
-  std::u16string name = Quoted(FirstSqlName(t), dialect);
+  std::u16string name = Quoted(FirstSqlNameOf(t), dialect);
   const std::u16string_view owner(t.owner, BoundedLength(t.owner, std::size(t.owner)));
   if (dialect == kDatabasePostgres && !owner.empty()) name = Quoted(owner, dialect) + u"." + name;
   return name;
@@ -68,7 +68,7 @@ int CreateTableAndIndexes(ConnectionRecord* rec, const TableDescriptor& t) {
     if (c.roleFlags != kRoleIndexed) continue;
     ClearSql(rec);
     std::u16string index = u"Ix_";
-    if (sqlite || pg) index += std::u16string(FirstSqlName(t)) + u"_";
+    if (sqlite || pg) index += std::u16string(FirstSqlNameOf(t)) + u"_";
     index += NameOf(c);
     AppendSql(rec, u"CREATE INDEX ");
     AppendSql(rec, Quoted(index, dialect));

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMMilking";
+constexpr char16_t kMilkingModule[] = u"ACFMMilking";
 
 const ProductionEditDlg::Frame kMilkingFrame = {10024, u"Milking", u"EditMlkSize", u"EditMlkPos",
                                                 u"::/html/AFMilking.htm#Screen"};
@@ -173,5 +173,5 @@ int ShowEditMilkingDialog(QWidget* window, DbHandle database, RecordListView* li
 }
 
 int MilkingListDelete(QWidget* window, DbHandle database, RecordListView* list) {
-  return ConfirmDeleteSelectedRecord(window, database, list, &MilkingKeyOf, &DeleteMilkingWithMilkers, kModule);
+  return ConfirmDeleteSelectedRecord(window, database, list, &MilkingKeyOf, &DeleteMilkingWithMilkers, kMilkingModule);
 }

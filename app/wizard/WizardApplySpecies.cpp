@@ -26,7 +26,7 @@ namespace {
 constexpr int kSpeciesTitle = 10005;
 constexpr char16_t kSpeciesTitleDefault[] = u"Species";
 
-bool SameName(const char16_t* a, const char16_t* b) { return EqualsIgnoringCase(a, b); }
+bool SameSpecieName(const char16_t* a, const char16_t* b) { return EqualsIgnoringCase(a, b); }
 
 void Progress(const WizardApplyParams& params, int formatId, const char16_t* format, const QString& item) {
   ReportApplyProgress(params.progressWindow, kSpeciesTitle, kSpeciesTitleDefault, formatId, format, item);
@@ -155,7 +155,7 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       row.AFID_DAM = 0;
       change |= kSpecieDamBit;
     }
-    if (specie.sireSpecieName[0] && specie.damSpecieName[0] && SameName(specie.sireSpecieName, specie.damSpecieName)) {
+    if (specie.sireSpecieName[0] && specie.damSpecieName[0] && SameSpecieName(specie.sireSpecieName, specie.damSpecieName)) {
       if (row.AFID_SIRE != row.AFID_DAM) {
         row.AFID_SIRE = row.AFID_DAM;
         change |= kSpecieSireBit;

@@ -16,13 +16,13 @@ namespace {
 constexpr qsizetype kMaxTypedLength = 255;
 constexpr qsizetype kMaxTokenLength = 20;
 
-struct QualifierWord {
+struct QualifierKeyword {
   const char16_t* word;  // ends in one blank
   char16_t qualifier;
 };
 
 // Searched in this order; the first that begins the text wins.
-constexpr std::array<QualifierWord, 25> kQualifierWords = {{
+constexpr std::array<QualifierKeyword, 25> kQualifierWords = {{
     {u"ABOUT ", kDateAbout},       {u"ABT ", kDateAbout},        {u"ABT. ", kDateAbout},
     {u"BEFORE ", kDateBefore},     {u"BEF ", kDateBefore},       {u"BEF. ", kDateBefore},
     {u"AFTER ", kDateAfter},       {u"AFT ", kDateAfter},        {u"AFT. ", kDateAfter},
@@ -216,7 +216,7 @@ QString ParseDateText(const QString& typed, bool* plainDate) {
   }
   char16_t qualifier = kDateExact;
   QString rest = text;
-  for (const QualifierWord& entry : kQualifierWords) {
+  for (const QualifierKeyword& entry : kQualifierWords) {
     const QStringView word(entry.word);
     if (word.size() < text.size() && SameWord(QStringView(text).left(word.size()), word)) {
       qualifier = entry.qualifier;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMBreeding";
+constexpr char16_t kBreedingDeletesModule[] = u"ACFMBreeding";
 
 // The keys of the rows of `tableId` whose `column` holds `value`. The library's result.
 int KeysWhere(DbHandle database, int tableId, const char16_t* column, RecordId value, std::vector<RecordId>* keys) {
@@ -44,7 +44,7 @@ int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
                     const std::vector<BreedingOffspring>* keep) {
   std::vector<RecordId> born;
   if (!KeysWhere(database, kTableAnimals, u"AFID_BRX", breedingResult, &born)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
     return 0;
   }
   const auto kept = [&](RecordId animal) {
@@ -61,7 +61,7 @@ int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
     animal->MODIFIED = 0x80 | kChangedTimestamp;
     GetNowTimestamp(animal->TIMESTAMP);
     if (!WriteAnimal(database, *animal, true)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
       return 0;
     }
   }
@@ -88,7 +88,7 @@ int DeleteBreedingAndResults(DbHandle database, RecordId breeding) {
 
 int DeleteBreeding(QWidget* owner, DbHandle database, RecordId breeding) {
   if (DeleteBreedingAndResults(database, breeding)) return 1;
-  ReportDbError(owner, database, kModule, __LINE__);
+  ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
   return 0;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMBreeding";
+constexpr char16_t kBreedingReminderRefreshModule[] = u"ACFMBreeding";
 
 // The (result, breeding) keys of the confirmed results, of one dam when `dam` is not 0.
 int ConfirmedResults(DbHandle database, RecordId dam, std::vector<std::pair<RecordId, RecordId>>* keys) {
@@ -42,7 +42,7 @@ int RefreshBreedingReminders(QWidget* owner, DbHandle database, RecordId animal,
 
   std::vector<std::pair<RecordId, RecordId>> results;
   if (!ConfirmedResults(database, animal, &results)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
     return 0;
   }
   auto dam = std::make_unique<BreedingResultDam>();
@@ -52,27 +52,27 @@ int RefreshBreedingReminders(QWidget* owner, DbHandle database, RecordId animal,
   for (const auto& [resultKey, breedingKey] : results) {
     if (!ReadRecordInto(database, resultKey, *result, ReadBreedingXref) ||
         !ReadRecordInto(database, breedingKey, *breeding, ReadBreeding)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
       return 0;
     }
     if (animal != 0) {
       dam->dam = given->dam;
     } else if (!ReadRecordInto(database, result->AFID_ANI, dam->dam, ReadAnimal)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
       return 0;
     }
     if (species != 0) {
       if (dam->dam.AFID_SPE != species) continue;
       dam->species = given->species;
     } else if (!ReadRecordInto(database, dam->dam.AFID_SPE, dam->species, ReadSpecie)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
       return 0;
     }
     if (breed != 0) {
       if (dam->dam.AFID_BRE != breed) continue;
       dam->breed = given->breed;
     } else if (!ReadRecordInto(database, dam->dam.AFID_BRE, dam->breed, ReadBreed)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
       return 0;
     }
     if (!UpdateBreedingReminders(database, *result, *dam, *breeding, 1)) ok = 0;

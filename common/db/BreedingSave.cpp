@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMBreeding";
+constexpr char16_t kBreedingSaveModule[] = u"ACFMBreeding";
 // Contact link kinds: a breeding's sire and a result's dam, each in the owner role.
 constexpr int kTargetBreeding = 3;
 constexpr int kTargetBreedingResult = 4;
-constexpr int kTargetAnimal = 1;
+constexpr int kLinkTargetAnimal = 1;
 constexpr int kOwnerRole = 1;
 
 template <size_t N>
@@ -165,7 +165,7 @@ int LoadOffspringWithBirthEvents(QWidget* owner, DbHandle database, BreedingResu
     const int t = kTableAnimals;
     if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRX"), row.result.AFID_BRX)},
                     bindings, &key, [&](RecordId each) { born.push_back(each); })) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
       row.bornEventsDiffer = 1;
       return 0;
     }
@@ -195,7 +195,7 @@ int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
       !ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
       !ReadRecordInto(database, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed))
     return 0;
-  row->owners = GetLinkedContactIds(database, dam, kTargetAnimal, kOwnerRole);
+  row->owners = GetLinkedContactIds(database, dam, kLinkTargetAnimal, kOwnerRole);
   return 1;
 }
 
@@ -209,7 +209,7 @@ int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vecto
     const int t = kTableBreedingXref;
     if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding)}, bindings, &key,
                     [&](RecordId each) { results.push_back(each); })) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
       return 0;
     }
   }
@@ -220,7 +220,7 @@ int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vecto
         !ReadRecordInto(database, row.result.AFID_ANI, row.dam.dam, ReadAnimal) ||
         !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
         !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
       return 0;
     }
     row.owners = GetLinkedContactIds(database, key, kTargetBreedingResult, kOwnerRole);
@@ -235,7 +235,7 @@ int SaveBreeding(QWidget* owner, DbHandle database, BreedingRecord& breeding, co
   auto written = std::make_unique<BreedingRecord>(breeding);
   std::vector<BreedingResultEntry> rows = dams;
   const auto fail = [&](int line) {
-    ReportDbError(owner, database, kModule, line);
+    ReportDbError(owner, database, kBreedingSaveModule, line);
     return 0;
   };
   DbTransaction transaction(database);

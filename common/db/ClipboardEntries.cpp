@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMClipboardEvents";
+constexpr char16_t kClipboardEntriesModule[] = u"ACFMClipboardEvents";
 
 }  // namespace
 
@@ -31,7 +31,7 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
                                 *row = ClipboardEntryRecord{};
                               });
   if (!read) {
-    ReportDbError(nullptr, database, kModule, __LINE__);
+    ReportDbError(nullptr, database, kClipboardEntriesModule, __LINE__);
     return -1;
   }
   int swept = 0;
@@ -39,7 +39,7 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
   for (RecordId entry : nameless) {
     int32_t links = 0;
     if (!CountRows(database, x, {Int32Condition(TableOrdinal(x, u"AFID_CLP"), entry)}, &links)) {
-      ReportDbError(nullptr, database, kModule, __LINE__);
+      ReportDbError(nullptr, database, kClipboardEntriesModule, __LINE__);
       return -1;
     }
     if (links != 0) continue;

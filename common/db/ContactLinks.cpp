@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMContact";
+constexpr char16_t kContactLinksModule[] = u"ACFMContact";
 
 // The rows of the record's links in the role.
 Conditions LinksOf(RecordId recordId, int target, int type) {
@@ -53,12 +53,12 @@ int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<Reco
                       int target, int type) {
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kContactLinksModule, __LINE__);
     return 0;
   }
   std::vector<StoredLink> stored;
   if (!ReadStoredLinks(database, recordId, target, type, stored)) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kContactLinksModule, __LINE__);
     return 0;
   }
   // Each stored link uses up one wanted entry of its contact; what is left over is new.
@@ -70,7 +70,7 @@ int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<Reco
       continue;
     }
     if (!DeleteContactXrefRow(database, link.link)) {
-      ReportDbError(window, database, kModule, __LINE__);
+      ReportDbError(window, database, kContactLinksModule, __LINE__);
       return 0;
     }
   }
@@ -84,12 +84,12 @@ int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<Reco
     row->AFID_CON = contact;
     GetNowTimestamp(row->TIMESTAMP);
     if (!WriteContactXref(database, *row, false) || !AddContactType(database, contact, type)) {
-      ReportDbError(window, database, kModule, __LINE__);
+      ReportDbError(window, database, kContactLinksModule, __LINE__);
       return 0;
     }
   }
   if (!transaction.Commit()) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kContactLinksModule, __LINE__);
     return 0;
   }
   return 1;

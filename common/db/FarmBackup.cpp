@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMFile";
+constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
 
 std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
@@ -41,14 +41,14 @@ class FileHandle {
  public:
   FileHandle() { fnODBCGetHandle(&handle_, 0); }
   ~FileHandle() {
-    if (open_) fnODBCCloseDatabase(handle_, kModule, __LINE__);
+    if (open_) fnODBCCloseDatabase(handle_, kFarmBackupModule, __LINE__);
     if (handle_) fnODBCReleaseHandle(handle_);
   }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
   bool Open(const QString& path) {
-    open_ = handle_ && fnODBCOpenDatabase(handle_, kDatabaseSqlite, Utf16(path).c_str(), 0, kModule, __LINE__) == 1;
+    open_ = handle_ && fnODBCOpenDatabase(handle_, kDatabaseSqlite, Utf16(path).c_str(), 0, kFarmBackupModule, __LINE__) == 1;
     return open_;
   }
   DbHandle get() const { return handle_; }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr char kOwnerFile[] = "/.owner";
-const char* const kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
+const char* const kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
 QString TempFolder() { return ApplicationFolderPath() + QStringLiteral("Temp"); }
 
@@ -104,7 +104,7 @@ bool CarryOut(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& a
   const QString media = FarmMediaFolder(plan.farm);
   if (Exists(plan.stagedDatabase)) {
     // The old database's journal files must never meet the restored file.
-    for (const char* suffix : kDatabaseSideSuffixes) {
+    for (const char* suffix : kSideFileSuffixes) {
       if (!SetAside(database + QLatin1String(suffix))) {
         *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
         return false;
@@ -124,7 +124,7 @@ bool CarryOut(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& a
   }
   step(RestoreStep::MediaSwapped);
   RemovePath(AsidePath(database));
-  for (const char* suffix : kDatabaseSideSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
+  for (const char* suffix : kSideFileSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
   RemovePath(AsidePath(media));
   step(RestoreStep::SetAsideRemoved);
   QFile::remove(RestoreMarkerPath(plan.farm));

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMIncubation";
+constexpr char16_t kIncubationsModule[] = u"ACFMIncubation";
 constexpr int32_t kLaysEggs = 0x2;
 
 QString Str(const char16_t* text) { return QString::fromUtf16(text); }
@@ -161,7 +161,7 @@ int IncubationSpeciesChoices(QWidget* owner, DbHandle database, int rule, Record
       },
       kOpSelectCursor, 1);
   if (!ok) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kIncubationsModule, __LINE__);
     choices->clear();
     return 0;
   }
@@ -172,13 +172,13 @@ int LoadIncubationMethods(QWidget* owner, DbHandle database, RecordId incubation
   methods->clear();
   std::vector<RecordId> keys;
   if (!StoredMethodKeys(database, incubation, &keys)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kIncubationsModule, __LINE__);
     return 0;
   }
   for (RecordId key : keys) {
     auto method = std::make_unique<IncubationXrefRecord>();
     if (!ReadRecordInto(database, key, *method, ReadIncubationXref)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      ReportDbError(owner, database, kIncubationsModule, __LINE__);
       return 0;
     }
     if (method->AFID_INX != 0) methods->push_back(std::move(method));
@@ -194,7 +194,7 @@ int SaveIncubation(QWidget* owner, DbHandle database, IncubationRecord& incubati
   IncubationMethods rows;
   for (const auto& method : methods) rows.push_back(std::make_unique<IncubationXrefRecord>(*method));
   const auto fail = [&](int line) {
-    ReportDbError(owner, database, kModule, line);
+    ReportDbError(owner, database, kIncubationsModule, line);
     return 0;
   };
   DbTransaction transaction(database);

@@ -42,7 +42,7 @@ QString Every(int interval, int unitNumber, const char16_t* unit) {
   return Text(11582, u"Every") + u' ' + QString::number(interval) + u' ' + Text(unitNumber, unit);
 }
 
-QString LastError(DbHandle database) {
+QString LastDatabaseError(DbHandle database) {
   char16_t message[501] = {};
   fnODBCGetLastError(database, message, 501, nullptr);
   return QString::fromUtf16(message);
@@ -169,7 +169,7 @@ int ReplicateReminder(DbHandle database, const ReminderRecord& reminder,
   std::vector<ReminderRecord> copies;
   QString reason;
   DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return fail(LastError(database));
+  if (!transaction.IsOpen()) return fail(LastDatabaseError(database));
   const auto write = [&] {
     if (StoredYear(step->DATE) == 0) {
       reason = Text(11640, u"The copies would fall after the year 9999.");
@@ -177,12 +177,12 @@ int ReplicateReminder(DbHandle database, const ReminderRecord& reminder,
     }
     ReminderRecord& copy = copies.emplace_back(*step);
     if (WriteReplicatedReminder(database, copy)) return true;
-    reason = LastError(database);
+    reason = LastDatabaseError(database);
     return false;
   };
   for (int repeat = 0; repeat < rule.repeatCount; ++repeat)
     if (!StepAndWrite(*step, rule, write)) return fail(reason);
-  if (!transaction.Commit()) return fail(LastError(database));
+  if (!transaction.Commit()) return fail(LastDatabaseError(database));
   if (written)
     for (const ReminderRecord& copy : copies) written(copy);
   return 1;

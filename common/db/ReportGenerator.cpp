@@ -59,13 +59,13 @@ int EachRow(ReportWriter& report, TableDescriptor* list, int tableId, const Wher
 
 int16_t Ordinal(int tableId, const char16_t* column) { return TableOrdinal(tableId, column); }
 
-QString Trimmed(const QString& text) { return TrimmedText(u'B', text); }
+QString TrimmedName(const QString& text) { return TrimmedText(u'B', text); }
 
 // The account's and category's names of a financial record; its account, category and
 // currency are marked used.
 void WriteFinancialRow(ReportWriter& report, const FinTransactionRecord& record, bool shaded) {
-  const QString account = Trimmed(FieldText(report.Read(record.AFID_FNA, ReadFinAccount).NAME)).left(255);
-  const QString category = Trimmed(FieldText(report.Read(record.AFID_FNC, ReadFinCategory).NAME)).left(255);
+  const QString account = TrimmedName(FieldText(report.Read(record.AFID_FNA, ReadFinAccount).NAME)).left(255);
+  const QString category = TrimmedName(FieldText(report.Read(record.AFID_FNC, ReadFinCategory).NAME)).left(255);
   report.Mark(Kind::FinAccounts, record.AFID_FNA);
   report.Mark(Kind::FinCategories, record.AFID_FNC);
   report.Mark(Kind::Currencies, record.AFID_CUR);
@@ -194,7 +194,7 @@ int WriteFlockEggs(ReportWriter& report) {
                              open = false;
                              species = egg.AFID_SPE;
                              report.WriteListSectionHeading(SpeciesHeading(
-                                 10027, u"Eggs", Trimmed(FieldText(report.Read(species, ReadSpecie).NAME))));
+                                 10027, u"Eggs", TrimmedName(FieldText(report.Read(species, ReadSpecie).NAME))));
                              needHeader = true;
                            }
                            if (needHeader) {
@@ -242,7 +242,7 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
                     ReadRecordInto(report.database(), result.breeding.AFID_SIRE, row->sire, ReadAnimal);
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(10964, u"Breeding", Trimmed(FieldText(s->NAME))));
+                          SpeciesHeading(10964, u"Breeding", TrimmedName(FieldText(s->NAME))));
                       WriteBreedingTableHeader(report, dam, sire, *s);
                     }
                     WriteBreedingTableRow(report, *row, *s, count++ % 2 == 0);
@@ -271,7 +271,7 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
                     if (!offeredHere(incubation.AFID_HEN, incubation.AFID_COCK)) return;
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(10965, u"Incubation", Trimmed(FieldText(s->NAME))));
+                          SpeciesHeading(10965, u"Incubation", TrimmedName(FieldText(s->NAME))));
                       WriteIncubationTableHeader(report, hen, cock);
                     }
                     WriteIncubationTableRow(report, incubation, count++ % 2 == 0);
@@ -360,8 +360,8 @@ int WriteListSections(ReportWriter& report) {
         Ordinal(kTableSpecies, u"NAME"), 0, [](const SpecieRecord& s) { return s.AFID_SPE; },
         [&] { WriteSpeciesTableHeader(report); },
         [&](const SpecieRecord& s, bool shaded) {
-          const QString dam = s.AFID_DAM ? Trimmed(FieldText(report.Read(s.AFID_DAM, ReadSpecie).NAME)) : QString();
-          const QString sire = s.AFID_SIRE ? Trimmed(FieldText(report.Read(s.AFID_SIRE, ReadSpecie).NAME)) : QString();
+          const QString dam = s.AFID_DAM ? TrimmedName(FieldText(report.Read(s.AFID_DAM, ReadSpecie).NAME)) : QString();
+          const QString sire = s.AFID_SIRE ? TrimmedName(FieldText(report.Read(s.AFID_SIRE, ReadSpecie).NAME)) : QString();
           WriteSpeciesTableRow(report, s, dam, sire, shaded);
         });
     if (result)
@@ -383,14 +383,14 @@ int WriteListSections(ReportWriter& report) {
         report, Kind::Breeds, 10922, u"Breeds (General Information)", JoinList, j, join.data(), byspecies, byName,
         keyOf, [&] { WriteBreedTableHeader(report); },
         [&](const BreedSpecieJoinRecord& b, bool shaded) {
-          WriteBreedTableRow(report, Trimmed(FieldText(b.specie.NAME)), b.breed, shaded);
+          WriteBreedTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
         });
     if (result)
       result = ListSection<BreedSpecieJoinRecord>(
           report, Kind::Breeds, 10923, u"Breeds (Gestation Information)", JoinList, j, join.data(), byspecies,
           byName, keyOf, [&] { WriteBreedGestationTableHeader(report); },
           [&](const BreedSpecieJoinRecord& b, bool shaded) {
-            WriteBreedGestationTableRow(report, Trimmed(FieldText(b.specie.NAME)), b.breed, shaded);
+            WriteBreedGestationTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
           });
     return result;
   });

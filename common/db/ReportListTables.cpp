@@ -65,7 +65,7 @@ QString ReminderDays(int16_t days, int notApplicableChars) {
 
 QString Stored(const QString& text) { return ReportCellText(text, false); }
 QString OrEmpty(const QString& text) { return ReportCellText(text); }
-QString YesNo(bool yes) { return ReportText(yes ? Text(10111, u"Yes") : Text(10112, u"No")); }
+QString ReportYesNo(bool yes) { return ReportText(yes ? Text(10111, u"Yes") : Text(10112, u"No")); }
 
 // The key cell of the general tables: the row's anchor, ".7in" wide in a shaded row.
 ReportBodyCell WideKeyCell(const char16_t* prefix, RecordId key, bool shaded) {
@@ -255,7 +255,7 @@ void WriteLocationTableRow(ReportWriter& report, const LocationRecord& location,
   WriteReportTableRow(report,
                       {Body(67, "50.0pt", kBB1, end, ReportAnchorKeyLines(u"LOC", location.AFID_LOC)),
                        Body(229, "171.4pt", kBB2, end, {Stored(FieldText(location.NAME))}),
-                       Body(72, ".75in", kBB2, end, {YesNo(location.FLAGS & 0x1)}),
+                       Body(72, ".75in", kBB2, end, {ReportYesNo(location.FLAGS & 0x1)}),
                        Body(271, "203.4pt", kBB2, end, {OrEmpty(FieldText(location.DESCRIPTION))})},
                       shaded);
 }
@@ -311,7 +311,7 @@ void WriteFinCategoryTableRow(ReportWriter& report, const FinCategoryRecord& cat
       {WideKeyCell(u"FNC", category.AFID_FNC, shaded), Body(90, "90.0pt", kBB2, mid, {Stored(FieldText(category.NAME))}),
        Body(108, "81.0pt", kBB2, mid,
             {ReportText(category.TYPE == 2 ? Text(10496, u"Income") : Text(10495, u"Expense"))}),
-       Body(30, "30.0pt", kBB1, mid, {YesNo(category.OPTIONS & 0x1)}),
+       Body(30, "30.0pt", kBB1, mid, {ReportYesNo(category.OPTIONS & 0x1)}),
        Body(554, "415pt", kBB2, mid, {OrEmpty(FieldText(category.DESCRIPTION))})},
       shaded);
 }
@@ -347,7 +347,7 @@ void WriteCurrencyTableRow(ReportWriter& report, const QString& defaultCode, con
   WriteReportTableRow(report,
                       {WideKeyCell(u"CUR", currency.AFID_CUR, shaded), Body(30, "30.0pt", kBB2, mid, {Stored(code)}),
                        Body(30, "30.0pt", kBB1, mid, {OrEmpty(FieldText(currency.SYMBOL))}),
-                       Body(30, "30.0pt", kBB1, mid, {YesNo(currency.OPTIONS & 0x1)}), rate, date,
+                       Body(30, "30.0pt", kBB1, mid, {ReportYesNo(currency.OPTIONS & 0x1)}), rate, date,
                        Body(554, "415pt", kBB2, mid, {OrEmpty(FieldText(currency.DESCRIPTION))})},
                       shaded);
 }

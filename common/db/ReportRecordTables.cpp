@@ -16,7 +16,7 @@ namespace {
 
 using namespace report_border;
 
-constexpr int kValueCapacity = 256;
+constexpr int kRecordValueCapacity = 256;
 
 ReportHeaderCell Head(int width, const char* css, const char16_t* border, int number, const char16_t* text,
                       bool height = true) {
@@ -45,7 +45,7 @@ QString LocationName(ReportWriter& report, RecordId key) {
   return TrimmedText(u'B', FieldText(report.Read(key, ReadLocation).NAME)).left(255);
 }
 
-QString Trimmed(const QString& text) { return TrimmedText(u'B', text); }
+QString TrimmedValue(const QString& text) { return TrimmedText(u'B', text); }
 
 }  // namespace
 
@@ -82,8 +82,8 @@ void WriteSummaryTableHeader(ReportWriter& report) {
 
 void WriteSummaryTableRow(ReportWriter& report, const AnimalRecord& animal, bool link, bool shaded) {
   const QString name = ReportText(FieldText(animal.NAME));
-  const QString specie = Trimmed(FieldText(report.Read(animal.AFID_SPE, ReadSpecie).NAME));
-  const QString breed = Trimmed(FieldText(report.Read(animal.AFID_BRE, ReadBreed).NAME));
+  const QString specie = TrimmedValue(FieldText(report.Read(animal.AFID_SPE, ReadSpecie).NAME));
+  const QString breed = TrimmedValue(FieldText(report.Read(animal.AFID_BRE, ReadBreed).NAME));
   const auto mid = ReportShade::Mid;
   WriteReportTableRow(
       report,
@@ -110,10 +110,10 @@ void WriteMilkingTableRow(ReportWriter& report, const MilkingRecord& milking, bo
   const QString how = milking.HOW == 1   ? Text(10771, u"Hand")
                       : milking.HOW == 2 ? Text(10854, u"Machine")
                                          : Text(10855, u"Unspecified");
-  char16_t cream[kValueCapacity] = {};
-  FormatHundredths(static_cast<uint16_t>(milking.CREAM), cream, kValueCapacity, 0);
-  char16_t quantity[kValueCapacity] = {};
-  FormatQuantity(static_cast<uint32_t>(milking.QUANTITY), quantity, kValueCapacity, 0);
+  char16_t cream[kRecordValueCapacity] = {};
+  FormatHundredths(static_cast<uint16_t>(milking.CREAM), cream, kRecordValueCapacity, 0);
+  char16_t quantity[kRecordValueCapacity] = {};
+  FormatQuantity(static_cast<uint32_t>(milking.QUANTITY), quantity, kRecordValueCapacity, 0);
   WriteReportTableRow(report,
                       {Body(44, "33.4pt", kBB1, {QString::number(milking.AFID_MLK)}),
                        Body(84, "63.3pt", kBB2, {ReportCellText(report.TableDate(milking.DATE).left(255), false)}),
@@ -140,13 +140,13 @@ void WriteEggTableHeader(ReportWriter& report) {
 void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const EggRecord& egg, bool shaded) {
   QString size;
   if (egg.SIZE != 0) {
-    char16_t text[kValueCapacity] = {};
+    char16_t text[kRecordValueCapacity] = {};
     GetEggSizeClassText(settings.scheme, settings.grams == 1 ? 1 : 0, settings.includeWeight, egg.SIZE, 1, text,
-                        kValueCapacity);
+                        kRecordValueCapacity);
     size = QString::fromUtf16(text);
   }
-  char16_t weight[kValueCapacity] = {};
-  FormatDecimalWeight(static_cast<uint32_t>(egg.WEIGHT), weight, kValueCapacity, 0);
+  char16_t weight[kRecordValueCapacity] = {};
+  FormatDecimalWeight(static_cast<uint32_t>(egg.WEIGHT), weight, kRecordValueCapacity, 0);
   ReportBodyCell count = Body(28, "21.0pt", kBB1, {QString::number(egg.QUANTITY)});
   count.para = ReportPara::Right;
   WriteReportTableRow(report,
@@ -177,7 +177,7 @@ void WriteFinancialTableRow(ReportWriter& report, const FinTransactionRecord& re
   if (record.AMOUNT != 0) {
     const CurrencyRecord& currency = report.Read(record.AFID_CUR, ReadCurrency);
     // A refund or correction entered as a negative amount keeps its sign.
-    amount = FormatMoneyAmount(record.AMOUNT, Trimmed(FieldText(currency.SYMBOL)), currency.OPTIONS & 0x1);
+    amount = FormatMoneyAmount(record.AMOUNT, TrimmedValue(FieldText(currency.SYMBOL)), currency.OPTIONS & 0x1);
   }
   const QString type = record.TYPE == 2 ? Text(10496, u"Income") : Text(10495, u"Expense");
   WriteReportTableRow(

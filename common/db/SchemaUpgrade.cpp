@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMDB_Upgrade";
+constexpr char16_t kSchemaUpgradeModule[] = u"ACFMDB_Upgrade";
 
 std::mutex g_questionLock;
 UpgradeQuestion g_question;
@@ -156,7 +156,7 @@ bool RunStep(UpgradeRun& run, const Step& step) {
     run.ok = WriteOption(run.database, format) == 1 && transaction.Commit() == 1;
   }
   // Reported before the transaction is rolled back, while the handle keeps the error.
-  if (!run.ok) ReportDbError(run.window, run.database, kModule, __LINE__);
+  if (!run.ok) ReportDbError(run.window, run.database, kSchemaUpgradeModule, __LINE__);
   return run.ok;
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kCountDigits = 3;
 
-QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, const QString& text) {
+QPushButton* AddCalculatorButton(DialogLayout* layout, QWidget* parent, int id, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setAutoDefault(false);
   layout->registerControl(id, button, kAnchorNone);
@@ -67,11 +67,11 @@ DateCalculatorDlg::DateCalculatorDlg(SystemTime& date, QWidget* parent)
   days_ = AddCount(layout_, this, kDays);
   months_ = AddCount(layout_, this, kMonths);
   years_ = AddCount(layout_, this, kYears);
-  auto* add = AddButton(layout_, this, kAdd, QStringLiteral("+"));
-  auto* subtract = AddButton(layout_, this, kSubtract, QStringLiteral("-"));
-  auto* reset = AddButton(layout_, this, kReset, Text(10114, u"Reset"));
-  auto* ok = AddButton(layout_, this, kOk, Text(10100, u"OK"));
-  auto* cancel = AddButton(layout_, this, kCancel, Text(10101, u"Cancel"));
+  auto* add = AddCalculatorButton(layout_, this, kAdd, QStringLiteral("+"));
+  auto* subtract = AddCalculatorButton(layout_, this, kSubtract, QStringLiteral("-"));
+  auto* reset = AddCalculatorButton(layout_, this, kReset, Text(10114, u"Reset"));
+  auto* ok = AddCalculatorButton(layout_, this, kOk, Text(10100, u"OK"));
+  auto* cancel = AddCalculatorButton(layout_, this, kCancel, Text(10101, u"Cancel"));
   ok->setDefault(true);
 
   auto* counts = new QGridLayout;

@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int kTextLimit = 255;  // TASK and RESULT hold 256 characters with the terminator
-constexpr int kCountDigits = 4;
+constexpr int kReminderCountDigits = 4;
 
 // A multi-line field of a few lines that grows with the dialog.
 class NoteEdit : public QPlainTextEdit {
@@ -151,8 +151,8 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   // ---- Pre-notify ----
   auto* count = new QLineEdit(this);
   count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
-  count->setMaxLength(kCountDigits);
-  count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kCountDigits + 1, u'0')) + 16);
+  count->setMaxLength(kReminderCountDigits);
+  count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kReminderCountDigits + 1, u'0')) + 16);
   layout_->registerControl(kPreNotifyCount, count, kAnchorFixed);
   auto* unit = new QComboBox(this);
   for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.textNumber, row.text), row.unitBit);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t Triple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
+constexpr int32_t DayTriple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
 
 std::u16string Hatch(const char16_t* base, int32_t triple, int fullRange) {
   char16_t out[32];
@@ -24,15 +24,15 @@ TEST(IncubationEstimate, HatchDatesFromABaseDateAndAPeriod) {
     const char16_t* expected;
   };
   const Case cases[] = {
-      {u"a20260501", Triple(19, 21, 23), 1, u"e2026052020260524"},  // the full range: between
-      {u"a20260501", Triple(19, 21, 23), 0, u"a20260522"},          // the average only
-      {u"a20260501", Triple(0, 21, 0), 1, u"a20260522"},            // no min or max: exact
-      {u"a20260501", Triple(0, 21, 0), 0, u"a20260522"},
-      {u"a20260501", Triple(19, 0, 23), 1, u"e2026052020260524"},
-      {u"a20260501", Triple(19, 0, 23), 0, u""},  // no average: no estimate on the lay date itself
+      {u"a20260501", DayTriple(19, 21, 23), 1, u"e2026052020260524"},  // the full range: between
+      {u"a20260501", DayTriple(19, 21, 23), 0, u"a20260522"},          // the average only
+      {u"a20260501", DayTriple(0, 21, 0), 1, u"a20260522"},            // no min or max: exact
+      {u"a20260501", DayTriple(0, 21, 0), 0, u"a20260522"},
+      {u"a20260501", DayTriple(19, 0, 23), 1, u"e2026052020260524"},
+      {u"a20260501", DayTriple(19, 0, 23), 0, u""},  // no average: no estimate on the lay date itself
       {u"a20260501", 0, 1, u""},
-      {u"", Triple(19, 21, 23), 1, u""},
-      {u"a20261220", Triple(0, 21, 0), 1, u"a20270110"},  // into the next year
+      {u"", DayTriple(19, 21, 23), 1, u""},
+      {u"a20261220", DayTriple(0, 21, 0), 1, u"a20270110"},  // into the next year
   };
   for (const Case& c : cases)
     EXPECT_EQ(Hatch(c.base, c.triple, c.fullRange), std::u16string(c.expected))
@@ -40,7 +40,7 @@ TEST(IncubationEstimate, HatchDatesFromABaseDateAndAPeriod) {
 }
 
 TEST(IncubationEstimate, TheDialogCountsFromTheFirstMethodAndSaysWhyThereIsNone) {
-  const int32_t period = Triple(19, 21, 23);
+  const int32_t period = DayTriple(19, 21, 23);
   EXPECT_EQ(DialogHatchEstimate(kIncubationFertile, "a20260501", "", period).date, "e2026052020260524");
   EXPECT_EQ(DialogHatchEstimate(kIncubationUnconfirmed, "a20260501", "a20260503", period).date, "e2026052220260526");
   // Hatched still estimates; Stasis and Discarded do not.

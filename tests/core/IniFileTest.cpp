@@ -7,7 +7,7 @@
 
 namespace {
 
-QString WriteFile(const QString& name, const QByteArray& bytes) {
+QString WriteIniFile(const QString& name, const QByteArray& bytes) {
   const QString path = TestHome() + "/" + name;
   QFile file(path);
   file.open(QIODevice::WriteOnly);
@@ -65,14 +65,14 @@ TEST(IniFile, ReadsUtf8AndUtf16LeFilesAndRefusesBrokenText) {
                {"bom8.ini", "\xEF\xBB\xBF" + text.toUtf8()},
                {"bom16.ini", Utf16WithBom(text)}};
   for (const auto& f : files) {
-    const std::optional<IniFile> ini = IniFile::Load(WriteFile(f.name, f.bytes));
+    const std::optional<IniFile> ini = IniFile::Load(WriteIniFile(f.name, f.bytes));
     ASSERT_TRUE(ini) << f.name;
     EXPECT_EQ(ini->Value("translations", "10100"), QStringLiteral("Français")) << f.name;
   }
   QString error;
-  EXPECT_FALSE(IniFile::Load(WriteFile("latin1.ini", "[A]\nB=Fran\xe7" "ais\n"), &error));
+  EXPECT_FALSE(IniFile::Load(WriteIniFile("latin1.ini", "[A]\nB=Fran\xe7" "ais\n"), &error));
   EXPECT_EQ(error, "invalid UTF-8 text");
-  EXPECT_FALSE(IniFile::Load(WriteFile("odd16.ini", Utf16WithBom("[A]\n") + "x"), &error));
+  EXPECT_FALSE(IniFile::Load(WriteIniFile("odd16.ini", Utf16WithBom("[A]\n") + "x"), &error));
   EXPECT_FALSE(IniFile::Load(TestHome() + "/missing.ini", &error));
   EXPECT_FALSE(error.isEmpty());
 }

@@ -24,7 +24,7 @@ namespace {
 
 QString HiveFilePath() { return TestHome() + "/.config/TWK/registry.reg"; }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadStoredFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -156,7 +156,7 @@ TEST(Registry, NamesAreCaseInsensitiveAndKeepTheirSpelling) {
   uint32_t capacity = 64;
   ASSERT_EQ(RegEnumValue(key, 0, name, &capacity), ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(name), u"MainPos");
-  const QByteArray file = ReadFile(HiveFilePath());
+  const QByteArray file = ReadStoredFile(HiveFilePath());
   EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Software\\TWK\\ACRF\\Options\\Windows]\n\"MainPos\"=\"y\""))
       << file.toStdString();
 }
@@ -212,13 +212,13 @@ TEST(Registry, EnumeratesDeletesTreesAndRefusesHandlesOfDeletedKeys) {
   EXPECT_EQ(RegSetValue(deep, u"v", REG_DWORD, "\1\0\0\0", 4), ERROR_KEY_DELETED);
   ASSERT_EQ(RegQueryInfoKey(top, &subKeys, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 2u);
-  EXPECT_FALSE(ReadFile(HiveFilePath()).contains("Deep"));
+  EXPECT_FALSE(ReadStoredFile(HiveFilePath()).contains("Deep"));
 }
 
 TEST(Registry, SeesChangesThatAnotherProcessMadeToTheFile) {
   uint32_t number = 0;
   ASSERT_EQ(WriteRegistryDword(0, ProductKeyPath, &(number = 1), u"Options\\Defaults", u"Seen"), ERROR_SUCCESS);
-  QByteArray text = ReadFile(HiveFilePath());
+  QByteArray text = ReadStoredFile(HiveFilePath());
   ASSERT_TRUE(text.contains("\"Seen\"=dword:00000001"));
   text.replace("\"Seen\"=dword:00000001", "\"Seen\"=dword:00000002");
   ReplaceHiveFile(text);
@@ -263,8 +263,8 @@ TEST(Registry, DamagedFileKeepsReadableValuesLogsAndIsSavedAside) {
 
   // The next write keeps the readable values and saves the damaged file beside.
   ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, u"New", u"Options\\Defaults", u"v"), ERROR_SUCCESS);
-  EXPECT_EQ(ReadFile(HiveFilePath() + ".bad"), damaged);
-  const QByteArray rewritten = ReadFile(HiveFilePath());
+  EXPECT_EQ(ReadStoredFile(HiveFilePath() + ".bad"), damaged);
+  const QByteArray rewritten = ReadStoredFile(HiveFilePath());
   EXPECT_TRUE(rewritten.contains("\"Good\"=\"kept\"")) << rewritten.toStdString();
   EXPECT_TRUE(rewritten.contains("\"Count\"=dword:00000007"));
   std::vector<RegistryProblem> problems;
@@ -356,7 +356,7 @@ TEST(Registry, ConcurrentWritersInTwoProcessesLoseNoValue) {
 
 TEST(Registry, AWriteBatchWritesTheFileOnceAtItsEnd) {
   ASSERT_EQ(WriteRegistryString(0, ProductKeyPath, u"Before", u"Lang\\ENU", u"x"), ERROR_SUCCESS);
-  const QByteArray before = ReadFile(HiveFilePath());
+  const QByteArray before = ReadStoredFile(HiveFilePath());
   {
     RegistryWriteBatch batch;
     RegistryWriteBatch nested;
@@ -367,9 +367,9 @@ TEST(Registry, AWriteBatchWritesTheFileOnceAtItsEnd) {
     EXPECT_EQ(nested.End(), ERROR_SUCCESS);
     char16_t text[8];
     EXPECT_EQ(ReadRegistryString(0, ProductKeyPath, u"10299", u"Lang\\ENU", text, 8), ERROR_SUCCESS);
-    EXPECT_EQ(ReadFile(HiveFilePath()), before);  // other processes still see the old file
+    EXPECT_EQ(ReadStoredFile(HiveFilePath()), before);  // other processes still see the old file
   }
-  const QByteArray after = ReadFile(HiveFilePath());
+  const QByteArray after = ReadStoredFile(HiveFilePath());
   EXPECT_TRUE(after.contains("\"10000\"=\"text\"") && after.contains("\"10299\"=\"text\""));
   EXPECT_TRUE(after.contains("\"Before\"=\"x\""));
 }

@@ -14,10 +14,10 @@ using namespace dbtest;
 
 namespace {
 
-constexpr char kProbe[] = "ACRE_SQLITE_STAND_IN";
+constexpr char kSqliteProbe[] = "ACRE_SQLITE_STAND_IN";
 
 // What the library reports in the process that got the stand-in.
-void CheckInStandInProcess(const char* kind) {
+void CheckSqliteInStandInProcess(const char* kind) {
   DbHandle h = 0;
   const int got = fnODBCGetHandle(&h, 0);
   int code = 0;
@@ -43,8 +43,8 @@ void CheckInStandInProcess(const char* kind) {
 }
 
 TEST(SqliteMissing, GivesErrorEight) {
-  if (const char* kind = std::getenv(kProbe)) {
-    CheckInStandInProcess(kind);
+  if (const char* kind = std::getenv(kSqliteProbe)) {
+    CheckSqliteInStandInProcess(kind);
     return;
   }
   struct Case {
@@ -61,7 +61,7 @@ TEST(SqliteMissing, GivesErrorEight) {
     ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
     standIn.write(c.content);
     standIn.close();
-    ExpectPassesWithLibrariesFrom(folder, kProbe, c.kind, "SqliteMissing.GivesErrorEight");
+    ExpectPassesWithLibrariesFrom(folder, kSqliteProbe, c.kind, "SqliteMissing.GivesErrorEight");
   }
 }
 
