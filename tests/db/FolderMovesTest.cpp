@@ -11,7 +11,7 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content) {
+void WriteTestFile(const QString& path, const QByteArray& content) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(content);
@@ -41,27 +41,27 @@ TEST_F(FolderMoves, SuitableFolders) {
   EXPECT_EQ(CountExportFiles(folder), 1);  // missing
   QDir().mkpath(folder);
   EXPECT_EQ(CountExportFiles(folder), 1);  // empty
-  WriteFile(folder + "/a.xml", "a");
-  WriteFile(folder + "/B.CSV", "b");
-  WriteFile(folder + "/c.html", "c");
+  WriteTestFile(folder + "/a.xml", "a");
+  WriteTestFile(folder + "/B.CSV", "b");
+  WriteTestFile(folder + "/c.html", "c");
   EXPECT_EQ(CountExportFiles(folder), 1);
   EXPECT_EQ(CountBackupFiles(folder), 0);
   for (const QString& odd : {QString("/notes.txt"), QString("/.hidden.xml"), QString("/sub")}) {
     if (odd == "/sub") QDir().mkpath(folder + odd);
-    else WriteFile(folder + odd, "x");
+    else WriteTestFile(folder + odd, "x");
     EXPECT_EQ(CountExportFiles(folder), 0) << odd.toStdString();
     QFileInfo(folder + odd).isDir() ? void(QDir(folder + odd).removeRecursively()) : void(QFile::remove(folder + odd));
   }
-  WriteFile(folder + "/.xml", "too short a name");
+  WriteTestFile(folder + "/.xml", "too short a name");
   EXPECT_EQ(CountExportFiles(folder), 0);
 }
 
 TEST_F(FolderMoves, MovesTheKindsFilesAndOverwritesSameNames) {
-  WriteFile(root_ + "from/a.xml", "new a");
-  WriteFile(root_ + "from/B.CSV", "b");
-  WriteFile(root_ + "from/c.html", "c");
-  WriteFile(root_ + "from/keep.txt", "not an export");
-  WriteFile(root_ + "to/a.xml", "old a");
+  WriteTestFile(root_ + "from/a.xml", "new a");
+  WriteTestFile(root_ + "from/B.CSV", "b");
+  WriteTestFile(root_ + "from/c.html", "c");
+  WriteTestFile(root_ + "from/keep.txt", "not an export");
+  WriteTestFile(root_ + "to/a.xml", "old a");
   MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
   JobProgress progress;
   EXPECT_EQ(MoveFiles(params, progress), kJobSucceeded);
@@ -82,7 +82,7 @@ TEST_F(FolderMoves, EmptyFoldersMeanTheApplicationFolder) {
   QDir().mkpath(app + "Backups");
   WriteRegistryString(nullptr, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
                       reinterpret_cast<const char16_t*>(app.utf16()));
-  WriteFile(app + "Backups/Hill_20210305_140709.bdb", "zip");
+  WriteTestFile(app + "Backups/Hill_20210305_140709.bdb", "zip");
   MoveFilesParams params{kMoveBackups, {}, root_ + "to", {}};
   JobProgress progress;
   EXPECT_EQ(MoveFiles(params, progress), kJobSucceeded);
@@ -93,10 +93,10 @@ TEST_F(FolderMoves, EmptyFoldersMeanTheApplicationFolder) {
 }
 
 TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
-  WriteFile(root_ + "from/a.xml", "new a");
-  WriteFile(root_ + "from/b.xml", "b");
-  WriteFile(root_ + "from/c.xml", "c");
-  WriteFile(root_ + "to/a.xml", "the destination's own a");
+  WriteTestFile(root_ + "from/a.xml", "new a");
+  WriteTestFile(root_ + "from/b.xml", "b");
+  WriteTestFile(root_ + "from/c.xml", "c");
+  WriteTestFile(root_ + "to/a.xml", "the destination's own a");
   // A folder named like the second file: every copy is made, but the second cannot take
   // its name after the first one already has.
   ASSERT_TRUE(QDir().mkpath(root_ + "to/b.xml/inside"));

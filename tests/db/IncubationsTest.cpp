@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t Triple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
+constexpr int32_t DayTriple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
 
 // Chickens (with hen and cock labels and a period), a hybrid whose sire species they
 // are, ducks that lay eggs too, and a breed of chickens with a period of its own.
@@ -15,15 +15,15 @@ class Incubations : public FarmDbTest {
  protected:
   void SetUp() override {
     FarmDbTest::SetUp();
-    chicken_ = AddSpecie(u"Chicken", u"Hen", u"Rooster", Triple(19, 21, 23), 0x2, 0, 0);
-    duck_ = AddSpecie(u"Duck", u"", u"", Triple(0, 28, 0), 0x2, 0, 0);
+    chicken_ = AddSpecie(u"Chicken", u"Hen", u"Rooster", DayTriple(19, 21, 23), 0x2, 0, 0);
+    duck_ = AddSpecie(u"Duck", u"", u"", DayTriple(0, 28, 0), 0x2, 0, 0);
     hybrid_ = AddSpecie(u"Mule Duck", u"", u"", 0, 0, 0, chicken_);
-    cattle_ = AddSpecie(u"Cattle", u"", u"", Triple(280, 283, 290), 0, 0, 0);
+    cattle_ = AddSpecie(u"Cattle", u"", u"", DayTriple(280, 283, 290), 0, 0, 0);
     breed_ = Insert<BreedRecord>(db_, kTableBreeds, [](DbHandle d, BreedRecord& r) { return WriteBreed(d, r, false); },
                                  [&](BreedRecord& r) {
                                    r.AFID_SPE = chicken_;
                                    Set(r.NAME, u"Silkie");
-                                   r.GESTATION = Triple(20, 22, 24);
+                                   r.GESTATION = DayTriple(20, 22, 24);
                                  });
   }
 
@@ -71,7 +71,7 @@ class Incubations : public FarmDbTest {
 };
 
 TEST_F(Incubations, LabelsAndPeriodsFollowTheHenElseTheCockElseTheOpeningAnimal) {
-  const RecordId hen = AddBird(chicken_, u"Henny", 2, breed_, Triple(18, 20, 22));
+  const RecordId hen = AddBird(chicken_, u"Henny", 2, breed_, DayTriple(18, 20, 22));
   const RecordId drake = AddBird(duck_, u"Donald", 1);
   const struct {
     RecordId hen, cock, other;
@@ -92,11 +92,11 @@ TEST_F(Incubations, LabelsAndPeriodsFollowTheHenElseTheCockElseTheOpeningAnimal)
 
   IncubationPeriods periods = ReadIncubationPeriods(db_, hen, drake);
   EXPECT_TRUE(periods.specieShown);
-  EXPECT_EQ(periods.specie, Triple(19, 21, 23));
+  EXPECT_EQ(periods.specie, DayTriple(19, 21, 23));
   EXPECT_TRUE(periods.henBreedShown);
-  EXPECT_EQ(periods.henBreed, Triple(20, 22, 24));
+  EXPECT_EQ(periods.henBreed, DayTriple(20, 22, 24));
   EXPECT_TRUE(periods.henShown);
-  EXPECT_EQ(periods.hen, Triple(18, 20, 22));
+  EXPECT_EQ(periods.hen, DayTriple(18, 20, 22));
   EXPECT_FALSE(periods.cockBreedShown);
   // A hen whose species gives no period still shows the species row, as 0.
   periods = ReadIncubationPeriods(db_, AddBird(hybrid_, u"Mule", 2), 0);
@@ -104,7 +104,7 @@ TEST_F(Incubations, LabelsAndPeriodsFollowTheHenElseTheCockElseTheOpeningAnimal)
   EXPECT_EQ(periods.specie, 0);
   EXPECT_FALSE(periods.henShown || periods.henBreedShown);
   // The cock's species without a hen; nothing without either.
-  EXPECT_EQ(ReadIncubationPeriods(db_, 0, drake).specie, Triple(0, 28, 0));
+  EXPECT_EQ(ReadIncubationPeriods(db_, 0, drake).specie, DayTriple(0, 28, 0));
   periods = ReadIncubationPeriods(db_, 0, 0);
   EXPECT_FALSE(periods.specieShown || periods.henShown || periods.henBreedShown || periods.cockBreedShown);
 }
@@ -112,7 +112,7 @@ TEST_F(Incubations, LabelsAndPeriodsFollowTheHenElseTheCockElseTheOpeningAnimal)
 TEST_F(Incubations, TheListEstimatesFromTheLastMethodOverTheHensOwnPeriodFirst) {
   const RecordId plain = AddBird(chicken_, u"Plain", 2);
   const RecordId silkie = AddBird(chicken_, u"Silkie hen", 2, breed_);
-  const RecordId own = AddBird(chicken_, u"Own", 2, breed_, Triple(0, 25, 0));
+  const RecordId own = AddBird(chicken_, u"Own", 2, breed_, DayTriple(0, 25, 0));
   auto egg = Egg(u"E1", plain, 0, u"a20260420");
   IncubationMethods methods;
   methods.push_back(Method(0, u"a20260501"));
@@ -120,7 +120,7 @@ TEST_F(Incubations, TheListEstimatesFromTheLastMethodOverTheHensOwnPeriodFirst) 
   ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, true, methods), 1);
 
   // The dialog counts from the first method, the list from the last.
-  EXPECT_EQ(DialogHatchEstimate(egg->STATUS, "a20260420", "a20260501", Triple(19, 21, 23)).date, "e2026052020260524");
+  EXPECT_EQ(DialogHatchEstimate(egg->STATUS, "a20260420", "a20260501", DayTriple(19, 21, 23)).date, "e2026052020260524");
   IncubationListDate listed = ListIncubationDate(db_, *egg, 1);
   EXPECT_TRUE(listed.estimated);
   EXPECT_EQ(listed.date, "e2026052920260602");

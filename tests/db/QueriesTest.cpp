@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Text(const char16_t* s) { return QString::fromUtf16(s); }
+QString StoredText(const char16_t* s) { return QString::fromUtf16(s); }
 
 }  // namespace
 
@@ -162,7 +162,7 @@ TEST_F(Queries, NamesAreFoundWithoutRegardToCase) {
   AddAnimal(db_, 8, u"Other");
   auto category = std::make_unique<CategoryRecord>();
   EXPECT_EQ(FindCategoryByName(db_, u"pasture", category.get()), 1);
-  EXPECT_EQ(Text(category->NAME), "Pasture");
+  EXPECT_EQ(StoredText(category->NAME), "Pasture");
   EXPECT_EQ(FindCategoryByName(db_, u"meadow", category.get()), 1);
   EXPECT_EQ(category->AFID_CAT, 0);
 
@@ -199,7 +199,7 @@ TEST_F(Queries, SpeciesListsEndWithAnEmptyRecord) {
   SpecieRecord* layers = LoadSpeciesWithOptions(db_, 2);
   ASSERT_NE(layers, nullptr);
   EXPECT_EQ(layers[0].OPTIONS, 3);
-  EXPECT_EQ(Text(layers[0].NAME), "Species 3");
+  EXPECT_EQ(StoredText(layers[0].NAME), "Species 3");
   EXPECT_EQ(layers[1].AFID_SPE, 0);
   fnTWACMisc_Free(layers);
 
@@ -352,7 +352,7 @@ TEST_F(Queries, DefaultMediaObjectAndLastIncubationResult) {
   auto media = std::make_unique<MediaObjectRecord>();
   EXPECT_EQ(FindDefaultMediaObject(nullptr, db_, 9, 1, media.get()), 1);
   EXPECT_EQ(media->AFID_OBJ, 4);  // the first row marked 0x1
-  EXPECT_EQ(Text(media->ORIGINAL), "/pictures/ewe.jpg");
+  EXPECT_EQ(StoredText(media->ORIGINAL), "/pictures/ewe.jpg");
   EXPECT_EQ(FindDefaultMediaObject(nullptr, db_, 9, 2, media.get()), 1);
   EXPECT_EQ(media->AFID_OBJ, 0);
 
@@ -368,7 +368,7 @@ TEST_F(Queries, DefaultMediaObjectAndLastIncubationResult) {
   IncubationXrefRecord* last = nullptr;
   EXPECT_EQ(ReadLastIncubationXref(db_, 3, &last, &heap), 1);
   EXPECT_EQ(last->AFID_INX, 4);
-  EXPECT_EQ(Text(last->DATE), "a20240201");
+  EXPECT_EQ(StoredText(last->DATE), "a20240201");
   EXPECT_EQ(ReadLastIncubationXref(db_, 4, &last, &heap), 1);
   EXPECT_EQ(last->AFID_INX, 0);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Text(const char16_t* s) { return QString::fromUtf16(s); }
+QString NameText(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString TypeText(const ColumnDescriptor& c) {
   switch (c.type) {
@@ -42,16 +42,16 @@ QString TableListText() {
   QString out;
   for (const TableDescriptor* t = TableList; t->id != kDescriptorListEnd; ++t) {
     out += QString("table %1 id=%2 text=%3 \"%4\" counter=%5\n")
-               .arg(Text(t->sqlName))
+               .arg(NameText(t->sqlName))
                .arg(t->id)
                .arg(t->displayTextNumber)
-               .arg(Text(t->displayName))
+               .arg(NameText(t->displayName))
                .arg(t->counterOptionKey);
     for (int i = 0; i < ColumnCount(*t); ++i) {
       const ColumnDescriptor& c = t->columns[i];
       out += QString("  %1 %2 %3 %4 %5\n")
                  .arg(c.ordinal)
-                 .arg(Text(c.name), TypeText(c), RoleText(c.roleFlags))
+                 .arg(NameText(c.name), TypeText(c), RoleText(c.roleFlags))
                  .arg(c.changeBit ? QString("0x%1").arg(c.changeBit, 0, 16) : QString("0"));
     }
   }
@@ -66,7 +66,7 @@ std::vector<int> Ordinals(const ColumnBinding* bindings) {
 
 const ColumnDescriptor* ColumnNamed(const TableDescriptor& d, const char16_t* source, const char16_t* name) {
   for (int i = 0; i < ColumnCount(d); ++i)
-    if (Text(d.columns[i].name) == Text(name) && Text(d.columns[i].sourceTable) == Text(source))
+    if (NameText(d.columns[i].name) == NameText(name) && NameText(d.columns[i].sourceTable) == NameText(source))
       return &d.columns[i];
   return nullptr;
 }
@@ -87,7 +87,7 @@ TEST(Schema, DescriptorsCarryTheFixedHeaderFields) {
   int tables = 0;
   for (const TableDescriptor* t = TableList; t->id != kDescriptorListEnd; ++t, ++tables) {
     EXPECT_EQ(t->kind, kDescriptorTable);
-    EXPECT_EQ(Text(t->owner), "dbo");
+    EXPECT_EQ(NameText(t->owner), "dbo");
     EXPECT_EQ(t->columns[kDescriptorColumnSlots - 1].name[0], 0);
     for (int i = 0; i < ColumnCount(*t); ++i) {
       EXPECT_EQ(t->columns[i].variableLength, 0);
@@ -105,7 +105,7 @@ TEST(Schema, LookupWalksTheListInItsOwnOrder) {
   EXPECT_EQ(TableList[4].id, kTableAnimals);
   const TableDescriptor* species = FindDescriptor(TableList, kTableSpecies);
   ASSERT_NE(species, nullptr);
-  EXPECT_EQ(Text(species->sqlName), "dbSpecies");
+  EXPECT_EQ(NameText(species->sqlName), "dbSpecies");
   EXPECT_EQ(FindDescriptor(TableList, kOldLayoutAnimalOwners), nullptr);
   EXPECT_EQ(FindDescriptor(TableList, kJoinCategoryAnimal), nullptr);
   EXPECT_NE(FindDescriptor(OldLayoutList, kOldLayoutAnimalOwners), nullptr);
@@ -148,10 +148,10 @@ TEST(Schema, JoinsListTheirColumnsAsDescribed) {
     ASSERT_EQ(join.id, c.id);
     EXPECT_EQ(join.kind, kDescriptorJoin);
     EXPECT_EQ(join.displayTextNumber, 0);
-    EXPECT_EQ(Text(join.displayName), QString("Join%1").arg(c.id - 999, 4, 10, QChar('0')));
+    EXPECT_EQ(NameText(join.displayName), QString("Join%1").arg(c.id - 999, 4, 10, QChar('0')));
     EXPECT_EQ(join.counterOptionKey, 0u);
-    EXPECT_EQ(Text(join.sqlName), Text(c.firstTable));
-    EXPECT_EQ(Text(join.owner), "dbo");
+    EXPECT_EQ(NameText(join.sqlName), NameText(c.firstTable));
+    EXPECT_EQ(NameText(join.owner), "dbo");
     EXPECT_EQ(ColumnCount(join), c.columns);
     EXPECT_EQ(join.recordSize, c.recordSize);
     // Every column is its table's column (same type and size), unranked, with a unique
@@ -166,20 +166,20 @@ TEST(Schema, JoinsListTheirColumnsAsDescribed) {
       EXPECT_EQ(column.changeBit, 0u);
       const TableDescriptor* table = nullptr;
       for (const TableDescriptor* t = TableList; t->id != kDescriptorListEnd; ++t)
-        if (Text(t->sqlName) == Text(column.sourceTable)) table = t;
-      ASSERT_NE(table, nullptr) << Text(column.sourceTable).toStdString();
+        if (NameText(t->sqlName) == NameText(column.sourceTable)) table = t;
+      ASSERT_NE(table, nullptr) << NameText(column.sourceTable).toStdString();
       const ColumnDescriptor* own = ColumnNamed(*table, u"", column.name);
       ASSERT_NE(own, nullptr);
       EXPECT_EQ(column.type, own->type);
       EXPECT_EQ(column.size, own->size);
       const int64_t distance = int64_t(column.recordOffset) - int64_t(own->recordOffset);
-      if (parts.empty() || parts.back().first != Text(table->sqlName)) {
+      if (parts.empty() || parts.back().first != NameText(table->sqlName)) {
         if (!parts.empty()) {
           EXPECT_GT(distance, parts.back().second);
         }
-        parts.emplace_back(Text(table->sqlName), distance);
+        parts.emplace_back(NameText(table->sqlName), distance);
       }
-      EXPECT_EQ(distance, parts.back().second) << Text(column.name).toStdString();
+      EXPECT_EQ(distance, parts.back().second) << NameText(column.name).toStdString();
       EXPECT_LE(column.recordOffset + (column.type >= kColumnText ? column.size * 2 : column.size), join.recordSize);
     }
     EXPECT_EQ(parts.front().second, 0);
@@ -189,34 +189,34 @@ TEST(Schema, JoinsListTheirColumnsAsDescribed) {
 
 TEST(Schema, JoinAndOldLayoutQuirks) {
   const TableDescriptor& join1000 = *FindDescriptor(JoinList, kJoinCategoryAnimal);
-  EXPECT_EQ(Text(FindColumn(join1000, 15)->name), "FLAGS");
-  EXPECT_EQ(Text(join1000.columns[16].name), "FLAGS");  // after ANINOTE (17)
+  EXPECT_EQ(NameText(FindColumn(join1000, 15)->name), "FLAGS");
+  EXPECT_EQ(NameText(join1000.columns[16].name), "FLAGS");  // after ANINOTE (17)
   EXPECT_EQ(FindColumn(join1000, 17), &join1000.columns[15]);
 
   const TableDescriptor& join1001 = *FindDescriptor(JoinList, kJoinEventXrefEvent);
-  EXPECT_EQ(Text(FindColumn(join1001, 15)->name), "AFID_MIN");
-  EXPECT_EQ(Text(FindColumn(join1001, 33)->name), "TIMESTAMP");
-  EXPECT_EQ(Text(FindColumn(join1001, 5)->name), "TIMESTAMP");
-  EXPECT_EQ(Text(FindColumn(join1001, 5)->sourceTable), "dbEventXref");
+  EXPECT_EQ(NameText(FindColumn(join1001, 15)->name), "AFID_MIN");
+  EXPECT_EQ(NameText(FindColumn(join1001, 33)->name), "TIMESTAMP");
+  EXPECT_EQ(NameText(FindColumn(join1001, 5)->name), "TIMESTAMP");
+  EXPECT_EQ(NameText(FindColumn(join1001, 5)->sourceTable), "dbEventXref");
 
   const TableDescriptor& join1999 = SecondJoinList[0];
-  EXPECT_EQ(Text(join1999.displayName), "Join0002");
+  EXPECT_EQ(NameText(join1999.displayName), "Join0002");
   EXPECT_EQ(ColumnCount(join1999), 32);
   EXPECT_EQ(FindColumn(join1999, 15), nullptr);
-  EXPECT_EQ(Text(FindColumn(join1999, 16)->name), "AFID_SM");
+  EXPECT_EQ(NameText(FindColumn(join1999, 16)->name), "AFID_SM");
 
   const TableDescriptor& join1003 = *FindDescriptor(JoinList, kJoinEventXrefAnimal);
   EXPECT_EQ(ColumnNamed(join1003, u"dbAnimals", u"ANINOTE"), nullptr);
   EXPECT_EQ(FindColumn(join1003, 15)->recordOffset, offsetof(EventXrefAnimalJoinRecord, animal) + offsetof(AnimalRecord, FLAGS));
 
   const TableDescriptor& join1012 = *FindDescriptor(JoinList, kJoinAnimalBreedingXref);
-  EXPECT_EQ(Text(FindColumn(join1012, 18)->name), "AFID_BRD");
+  EXPECT_EQ(NameText(FindColumn(join1012, 18)->name), "AFID_BRD");
   EXPECT_EQ(FindColumn(join1012, 18)->recordOffset,
             offsetof(AnimalBreedingXrefJoinRecord, breedingXref) + offsetof(BreedingXrefRecord, AFID_BRD));
 
   const TableDescriptor& owners = OldLayoutList[0];
   EXPECT_EQ(owners.id, kOldLayoutAnimalOwners);
-  EXPECT_EQ(Text(owners.sqlName), "dbAnimals");
+  EXPECT_EQ(NameText(owners.sqlName), "dbAnimals");
   EXPECT_EQ(owners.counterOptionKey, 1003u);
   EXPECT_EQ(ColumnCount(owners), 3);
   EXPECT_EQ(FindColumn(owners, 3)->changeBit, 0x100u);
@@ -225,7 +225,7 @@ TEST(Schema, JoinAndOldLayoutQuirks) {
   const TableDescriptor& oldEvent = OldLayoutList[1];
   const TableDescriptor& events = *FindDescriptor(TableList, kTableEvents);
   EXPECT_EQ(oldEvent.id, kOldLayoutEvent);
-  EXPECT_EQ(Text(oldEvent.displayName), "Events");
+  EXPECT_EQ(NameText(oldEvent.displayName), "Events");
   EXPECT_EQ(oldEvent.displayTextNumber, 10009);
   EXPECT_EQ(oldEvent.counterOptionKey, 1008u);
   EXPECT_EQ(ColumnCount(oldEvent), 27);
@@ -233,7 +233,7 @@ TEST(Schema, JoinAndOldLayoutQuirks) {
   for (int i = 0; i < ColumnCount(oldEvent); ++i) {
     const ColumnDescriptor& c = oldEvent.columns[i];
     const ColumnDescriptor* current = FindColumn(events, c.ordinal);
-    EXPECT_EQ(Text(c.name), Text(current->name));
+    EXPECT_EQ(NameText(c.name), NameText(current->name));
     EXPECT_EQ(c.recordOffset, current->recordOffset);
     EXPECT_EQ(c.changeBit, current->changeBit);
     EXPECT_EQ(c.roleFlags, current->roleFlags);
@@ -277,7 +277,7 @@ TEST(ChangeTracking, TimestampsAreStampedAndShown) {
   char16_t stamp[kTimestampCapacity];
   GetNowTimestamp(stamp);
   SetClockForTests(std::nullopt);
-  EXPECT_EQ(Text(stamp), "20240305070809");
+  EXPECT_EQ(NameText(stamp), "20240305070809");
 
   struct Case {
     const char16_t* stored;
@@ -296,6 +296,6 @@ TEST(ChangeTracking, TimestampsAreStampedAndShown) {
     char16_t buffer[32];
     for (auto& ch : buffer) ch = u'x';
     EXPECT_EQ(FormatStoredTimestamp(c.stored, buffer, c.capacity), c.result) << c.shown;
-    EXPECT_EQ(Text(buffer), QString(c.shown));
+    EXPECT_EQ(NameText(buffer), QString(c.shown));
   }
 }
