@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int32_t Triple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
+constexpr int32_t DayTriple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
 
 // A cattle farm: a species with a gestation, a heat cycle and two breeding reminders, a
 // bull and two cows.
@@ -39,8 +39,8 @@ class BreedingDlgTest : public EventsTest {
     SetClockForTests(QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
     species_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
       SetText(s.NAME, u"Cattle");
-      s.GESTATION = Triple(280, 283, 290);
-      s.HEAT = Triple(18, 21, 24);
+      s.GESTATION = DayTriple(280, 283, 290);
+      s.HEAT = DayTriple(18, 21, 24);
       s.BRDREM1D = 14;
       SetText(s.BRDREM1L, u"Move to calving pen");
     });

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Dlg = EventsClipboardDlg;
+using EventsDlg = EventsClipboardDlg;
 
 class EventsClipboardTest : public EventsTest {
  protected:
@@ -59,12 +59,12 @@ class EventsClipboardTest : public EventsTest {
     });
   }
   // The dialog on a stored entry, as the list's Edit opens it.
-  Dlg& Open(RecordId entry, bool viewOnly = false) {
+  EventsDlg& Open(RecordId entry, bool viewOnly = false) {
     params_ = std::make_unique<EventsClipboardParams>();
     EXPECT_EQ(ReadRecordInto(db_, entry, params_->stored, ReadClipboardEntry), 1);
     params_->working = params_->stored;
     params_->viewOnly = viewOnly ? 1 : 0;
-    dialog_ = std::make_unique<Dlg>(*params_, db_);
+    dialog_ = std::make_unique<EventsDlg>(*params_, db_);
     dialog_->show();
     Settle();
     return *dialog_;
@@ -84,19 +84,19 @@ class EventsClipboardTest : public EventsTest {
   }
 
   std::unique_ptr<EventsClipboardParams> params_;
-  std::unique_ptr<Dlg> dialog_;
+  std::unique_ptr<EventsDlg> dialog_;
   RecordId paddock_ = 0, wormed_ = 0;
 };
 
 TEST_F(EventsClipboardTest, ANewEntryLeftWithoutASaveIsDeletedOnEveryWayOut) {
   const std::function<void(QDialog&)> ways[] = {
-      [](QDialog& d) { Press(d, Dlg::kExit); },
+      [](QDialog& d) { Press(d, EventsDlg::kExit); },
       [](QDialog& d) { d.reject(); },  // Escape
       [](QDialog& d) {  // typed, then taken back with the entry's Cancel, then Exit
-        Control<QLineEdit>(d, Dlg::kName)->setText(u"Shearing"_s);
-        EXPECT_FALSE(Control(d, Dlg::kExit)->isEnabled());
-        Press(d, Dlg::kCancelChanges);
-        Press(d, Dlg::kExit);
+        Control<QLineEdit>(d, EventsDlg::kName)->setText(u"Shearing"_s);
+        EXPECT_FALSE(Control(d, EventsDlg::kExit)->isEnabled());
+        Press(d, EventsDlg::kCancelChanges);
+        Press(d, EventsDlg::kExit);
       },
   };
   for (const auto& way : ways) {
@@ -104,8 +104,8 @@ TEST_F(EventsClipboardTest, ANewEntryLeftWithoutASaveIsDeletedOnEveryWayOut) {
     RecordListView list(&host);
     ui.planDialog([&](QDialog& d) {
       Settle();
-      EXPECT_FALSE(Shown(d, Dlg::kAddEvent)) << "no events before the first save";
-      EXPECT_FALSE(Shown(d, Dlg::kSave));
+      EXPECT_FALSE(Shown(d, EventsDlg::kAddEvent)) << "no events before the first save";
+      EXPECT_FALSE(Shown(d, EventsDlg::kSave));
       way(d);
     });
     EXPECT_NE(EventsClipboardListAdd(&host, db_, &list), 0);
@@ -120,15 +120,15 @@ TEST_F(EventsClipboardTest, AddSaveAndExitListsTheEntry) {
   PrepareListView(&list, 1440, 0);
   ui.planDialog([this](QDialog& d) {
     Settle();
-    Control<QLineEdit>(d, Dlg::kName)->setText(u"  Spring worming "_s);
-    EXPECT_TRUE(Shown(d, Dlg::kSave));
-    Control<QLineEdit>(d, Dlg::kStart)->setText(FormatStoredDate(u"a20240301"_s, 0));
-    Choose(d, Dlg::kLocation, u"Paddock"_s);
-    Press(d, Dlg::kSave);
+    Control<QLineEdit>(d, EventsDlg::kName)->setText(u"  Spring worming "_s);
+    EXPECT_TRUE(Shown(d, EventsDlg::kSave));
+    Control<QLineEdit>(d, EventsDlg::kStart)->setText(FormatStoredDate(u"a20240301"_s, 0));
+    Choose(d, EventsDlg::kLocation, u"Paddock"_s);
+    Press(d, EventsDlg::kSave);
     EXPECT_TRUE(ui.boxes().empty());
-    EXPECT_TRUE(Shown(d, Dlg::kAddEvent)) << "saved: events may be added";
-    EXPECT_TRUE(Control(d, Dlg::kExit)->isEnabled());
-    Press(d, Dlg::kExit);
+    EXPECT_TRUE(Shown(d, EventsDlg::kAddEvent)) << "saved: events may be added";
+    EXPECT_TRUE(Control(d, EventsDlg::kExit)->isEnabled());
+    Press(d, EventsDlg::kExit);
   });
   const RecordId key = EventsClipboardListAdd(&host, db_, &list);
   EXPECT_EQ(StoredOne(u"SELECT AFID_CLP, TYPE, NAME, DATE, DATE2, AFID_LOC FROM dbClipboard"_s),
@@ -139,7 +139,7 @@ TEST_F(EventsClipboardTest, AddSaveAndExitListsTheEntry) {
 
 TEST_F(EventsClipboardTest, SaveRefusesAMissingNameDateOrLocation) {
   const RecordId entry = AddEntry(u"", u"", 0);
-  Dlg& dialog = Open(entry);
+  EventsDlg& dialog = Open(entry);
   struct Step {
     QString name, date;
     const char* title;  // of the error, null: saved
@@ -151,8 +151,8 @@ TEST_F(EventsClipboardTest, SaveRefusesAMissingNameDateOrLocation) {
       {u"Shearing"_s, FormatStoredDate(u"a20240301"_s, 0), "Location"},
   };
   for (const Step& step : steps) {
-    Control<QLineEdit>(dialog, Dlg::kName)->setText(step.name);
-    Control<QLineEdit>(dialog, Dlg::kStart)->setText(step.date);
+    Control<QLineEdit>(dialog, EventsDlg::kName)->setText(step.name);
+    Control<QLineEdit>(dialog, EventsDlg::kStart)->setText(step.date);
     ui.planAnswer(IDOK);
     EXPECT_EQ(dialog.save(), 0);
     ASSERT_FALSE(ui.boxes().empty());
@@ -167,21 +167,21 @@ TEST_F(EventsClipboardTest, SaveRefusesAMissingNameDateOrLocation) {
 TEST_F(EventsClipboardTest, OnlyARealChangeLocksTheEventsUntilSaveOrCancel) {
   const RecordId entry = AddEntry(u"Shearing", u"a20240301", paddock_);
   LinkInEntry(AddEvent(wormed_, u"a20240301"), AddAnimal(u"Ewe"), entry);
-  Dlg& dialog = Open(entry);
-  EXPECT_TRUE(Shown(dialog, Dlg::kExport));
-  Control<QLineEdit>(dialog, Dlg::kName)->setText(u"SHEARING"_s);
-  Control<QLineEdit>(dialog, Dlg::kStart)->setText(FormatStoredDate(u"a20240301"_s, kDateLongWords).toUpper());
-  EXPECT_FALSE(Shown(dialog, Dlg::kSave)) << "a change of letter case is no change";
+  EventsDlg& dialog = Open(entry);
+  EXPECT_TRUE(Shown(dialog, EventsDlg::kExport));
+  Control<QLineEdit>(dialog, EventsDlg::kName)->setText(u"SHEARING"_s);
+  Control<QLineEdit>(dialog, EventsDlg::kStart)->setText(FormatStoredDate(u"a20240301"_s, kDateLongWords).toUpper());
+  EXPECT_FALSE(Shown(dialog, EventsDlg::kSave)) << "a change of letter case is no change";
   EXPECT_TRUE(dialog.events()->isEnabled());
 
-  Control<QLineEdit>(dialog, Dlg::kName)->setText(u"Shearing day"_s);
-  EXPECT_TRUE(Shown(dialog, Dlg::kSave));
+  Control<QLineEdit>(dialog, EventsDlg::kName)->setText(u"Shearing day"_s);
+  EXPECT_TRUE(Shown(dialog, EventsDlg::kSave));
   EXPECT_FALSE(dialog.events()->isEnabled());
-  for (int id : {Dlg::kAddEvent, Dlg::kExport, Dlg::kExit}) EXPECT_FALSE(Shown(dialog, id)) << id;
+  for (int id : {EventsDlg::kAddEvent, EventsDlg::kExport, EventsDlg::kExit}) EXPECT_FALSE(Shown(dialog, id)) << id;
   dialog.reject();  // Escape takes the change back instead of leaving
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(Control<QLineEdit>(dialog, Dlg::kName)->text(), u"Shearing"_s);
-  EXPECT_TRUE(Control(dialog, Dlg::kExit)->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(dialog, EventsDlg::kName)->text(), u"Shearing"_s);
+  EXPECT_TRUE(Control(dialog, EventsDlg::kExit)->isEnabled());
   EXPECT_EQ(StoredOne(u"SELECT NAME FROM dbClipboard"_s), u"Shearing"_s);
 }
 
@@ -189,25 +189,25 @@ TEST_F(EventsClipboardTest, AnEventOfThreeAnimalsShowsThreeRowsAndDeleteTakesOne
   const RecordId entry = AddEntry(u"Worming", u"a20240301", paddock_);
   const RecordId event = AddEvent(wormed_, u"a20240301");
   for (const char16_t* name : {u"Ram", u"Ewe", u"Lamb"}) LinkInEntry(event, AddAnimal(name), entry);
-  Dlg& dialog = Open(entry);
+  EventsDlg& dialog = Open(entry);
   EXPECT_EQ(Rows(dialog.events(), 0), (QStringList{u"Ewe"_s, u"Lamb"_s, u"Ram"_s}));
   EXPECT_EQ(Rows(dialog.events(), 2), QStringList(3, u"Wormed"_s));
   EXPECT_EQ(Rows(dialog.events(), 3), QStringList(3, u"Routine Maintenance"_s));
-  EXPECT_FALSE(Shown(dialog, Dlg::kDeleteEvent)) << "nothing selected";
+  EXPECT_FALSE(Shown(dialog, EventsDlg::kDeleteEvent)) << "nothing selected";
   SelectListRow(dialog.events(), 0);
   SaveScreenshot(dialog, "EventsClipboard");
   ui.planAnswer(IDYES);
-  Press(dialog, Dlg::kDeleteEvent);
+  Press(dialog, EventsDlg::kDeleteEvent);
   EXPECT_EQ(Rows(dialog.events(), 0), (QStringList{u"Lamb"_s, u"Ram"_s}));
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent"_s), u"1"_s);
   for (int i = 0; i < 2; ++i) {
     SelectListRow(dialog.events(), 0);
     ui.planAnswer(IDYES);
-    Press(dialog, Dlg::kDeleteEvent);
+    Press(dialog, EventsDlg::kDeleteEvent);
   }
   EXPECT_EQ(dialog.events()->records()->count(), 0);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent"_s), u"0"_s) << "the event goes with its last link";
-  EXPECT_FALSE(Shown(dialog, Dlg::kExport));
+  EXPECT_FALSE(Shown(dialog, EventsDlg::kExport));
 }
 
 TEST_F(EventsClipboardTest, DeletingAnEntryKeepsItsEventsAndLinks) {
@@ -243,13 +243,13 @@ TEST_F(EventsClipboardTest, FromTheDetailsPaneTheEntryIsShownButNotChangeable) {
   LinkInEntry(AddEvent(wormed_, u"a20240301"), AddAnimal(u"Ram"), entry);
   ui.planDialog([this](QDialog& d) {
     Settle();
-    auto& dialog = static_cast<Dlg&>(d);
-    EXPECT_EQ(Control<QLineEdit>(d, Dlg::kName)->text(), u"Worming"_s);
+    auto& dialog = static_cast<EventsDlg&>(d);
+    EXPECT_EQ(Control<QLineEdit>(d, EventsDlg::kName)->text(), u"Worming"_s);
     EXPECT_EQ(dialog.events()->records()->count(), 1);
-    for (int id : {Dlg::kName, Dlg::kStart, Dlg::kEnd, Dlg::kLocation, Dlg::kNewLocation, Dlg::kStartCalendar})
+    for (int id : {EventsDlg::kName, EventsDlg::kStart, EventsDlg::kEnd, EventsDlg::kLocation, EventsDlg::kNewLocation, EventsDlg::kStartCalendar})
       EXPECT_FALSE(Control(d, id)->isEnabled()) << id;
-    for (int id : {Dlg::kSave, Dlg::kAddEvent, Dlg::kEditEvent, Dlg::kDeleteEvent}) EXPECT_FALSE(Shown(d, id)) << id;
-    Press(d, Dlg::kExit);
+    for (int id : {EventsDlg::kSave, EventsDlg::kAddEvent, EventsDlg::kEditEvent, EventsDlg::kDeleteEvent}) EXPECT_FALSE(Shown(d, id)) << id;
+    Press(d, EventsDlg::kExit);
   });
   EXPECT_EQ(ShowEventsClipboardEntry(nullptr, db_, entry), 1);
   EXPECT_EQ(ui.unusedAnswers(), 0u);
