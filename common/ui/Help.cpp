@@ -9,14 +9,14 @@
 
 namespace {
 
-HelpOpenHook& Hook() {
+HelpOpenHook& InstalledHelpOpenHook() {
   static HelpOpenHook hook;
   return hook;
 }
 
 }  // namespace
 
-void SetHelpOpenHook(HelpOpenHook hook) { Hook() = std::move(hook); }
+void SetHelpOpenHook(HelpOpenHook hook) { InstalledHelpOpenHook() = std::move(hook); }
 
 QString HelpFolderPath() {
   char16_t folder[1024] = {};
@@ -48,8 +48,8 @@ bool ShowHelpTopic(const QString& topic, QWidget* parent) {
     MessageBox(parent, QStringLiteral("Help is not installed."), ProductTitle(), MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  if (Hook())
-    Hook()(url);
+  if (InstalledHelpOpenHook())
+    InstalledHelpOpenHook()(url);
   else
     QDesktopServices::openUrl(url);
   return true;

@@ -3,17 +3,17 @@
 #include <QDialog>
 
 namespace {
-RunModalHook& Hook() {
+RunModalHook& InstalledRunModalHook() {
   static RunModalHook hook;
   return hook;
 }
 }  // namespace
 
-void SetRunModalHook(RunModalHook hook) { Hook() = std::move(hook); }
+void SetRunModalHook(RunModalHook hook) { InstalledRunModalHook() = std::move(hook); }
 
 int RunModal(QDialog& dialog) {
-  if (!Hook()) return dialog.exec();
-  RunModalHook hook = Hook();
+  if (!InstalledRunModalHook()) return dialog.exec();
+  RunModalHook hook = InstalledRunModalHook();
   dialog.setResult(0);
   dialog.show();
   hook(dialog);
