@@ -10,7 +10,7 @@ class ReportWriterTest : public ReportDbTest {};
 
 TEST_F(ReportWriterTest, FileIsUtf16WithByteOrderMarkAndCrLfLines) {
   const QString path = TestHome() + QStringLiteral("/r.htm");
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   ASSERT_TRUE(report.Open(path).ok);
   report.WriteHead();
   report.WriteTail();
@@ -48,7 +48,7 @@ TEST_F(ReportWriterTest, TitleBlockShowsTheFarmAndTheTwelveHourTime) {
 
 TEST_F(ReportWriterTest, FullDiskIsFoundWhenTheFileIsClosed) {
   if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "/dev/full is not available";
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   ASSERT_TRUE(report.Open(QStringLiteral("/dev/full")).ok);
   report.WriteHead();
   report.WriteTitle(QStringLiteral("All Data"), QDateTime(QDate(2011, 3, 3), QTime(14, 5)), true);
@@ -59,7 +59,7 @@ TEST_F(ReportWriterTest, FullDiskIsFoundWhenTheFileIsClosed) {
 }
 
 TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsReported) {
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   const ReportFileStatus status = report.Open(TestHome() + QStringLiteral("/missing/folder/r.htm"));
   EXPECT_FALSE(status.ok);
   EXPECT_TRUE(status.message.contains(QStringLiteral("could not be created"))) << status.message.toStdString();
