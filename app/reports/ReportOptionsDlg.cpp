@@ -122,6 +122,8 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   layout_->registerControl(kCategory, category, kAnchorNone);
   if (options_.Kind == kReportByCategory) {
     FillCategoryCombo(this, kCategory, category, database, options_.CategoryId, 1, 0);
+    // By key: of two names that differ only in case the caller's own is chosen.
+    if (const int at = category->findData(options_.CategoryId); at >= 0) category->setCurrentIndex(at);
   } else {
     category->setEnabled(false);
     category->setVisible(false);
@@ -146,6 +148,7 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   top->addWidget(summary, 0, 0);
   top->addWidget(details, 1, 0);
   top->addWidget(category, 0, 1, Qt::AlignRight);
+  top->setColumnStretch(0, 1);
   auto* groups = new QHBoxLayout;
   groups->addWidget(include, 1);
   groups->addWidget(clipboards, 1);
