@@ -131,7 +131,7 @@ TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
   ASSERT_EQ(WriteContactLinks(nullptr, db_, {ann, 999, bob}, goat, kLinkAnimal, kContactOwner), 1);
   options_.Rin = 0;
   const QStringList lines = Written([&](ReportWriter& r) {
-    ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
+    ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
     r.WriteContactLinkRows(goat, kLinkAnimal, kContactOwner, 10716, QStringLiteral("Owner"), true, true);
     EXPECT_TRUE(r.caches()[ReportCacheKind::Contacts].IsUsed(ann));
     EXPECT_TRUE(r.caches()[ReportCacheKind::Contacts].IsUsed(bob));
@@ -164,7 +164,7 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
                                                                QString(50, u'B').replace(1, 49, QString(49, u'b'))));
     // Room for the first and the last only: the long one is left out, "C" still fits.
     EXPECT_EQ(r.BuildCategoryLinks(goat, 30, false), QStringLiteral("A &amp; B<br/>C"));
-    ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
+    ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
     EXPECT_EQ(r.BuildCategoryLinks(goat, 1001, true),
               QStringLiteral("<a href=\"#CAT.%1\">A &amp; B</a><br/><a href=\"#CAT.%2\">%3</a><br/><a href=\"#CAT.%4\">C</a>")
                   .arg(a)

@@ -71,8 +71,9 @@ TEST_F(ReportOptionsTest, EachKindOpensWithItsDefaultsAndLocks) {
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(options.UnpopulatedFields, 1);
     EXPECT_EQ(options.Breeding, c.clipboardsChecked ? 1 : 0);
-    if (c.kind == kReportAllData)
+    if (c.kind == kReportAllData) {
       for (int32_t on : Switches(options)) EXPECT_EQ(on, 1) << "All Data has every section";
+    }
   }
 }
 
