@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +111,7 @@ DbHandle Farm(int animals) {
   CopyToBuffer(QStringLiteral("USD"), currency->CODE, 4);
   ok = ok && Store(db, kTableCurrency, *currency, &WriteCurrency);
   auto account = std::make_unique<FinAccountRecord>();
-  CopyToBuffer(QStringLiteral("Feed"), account->NAME, 51);
+  CopyToBuffer(QStringLiteral("Feed"), account->NAME, 256);
   ok = ok && Store(db, kTableFinAccounts, *account, &WriteFinAccount);
   auto animal = std::make_unique<AnimalRecord>();
   auto link = std::make_unique<CategoryXrefRecord>();
@@ -123,7 +122,6 @@ DbHandle Farm(int animals) {
   for (int i = 0; i < animals && ok; ++i) {
     *animal = AnimalRecord{};
     animal->AFID_SPE = species.AFID_SPE;
-    animal->AFID_LOC = locations[i % kLocations];
     animal->GENDER = int16_t(1 + i % 2);
     animal->FLAGS = 0x2;
     CopyToBuffer(QStringLiteral("Animal %1").arg(i, 4, 10, QLatin1Char('0')), animal->NAME, 256);
@@ -176,10 +174,15 @@ DbHandle Farm(int animals) {
 // every reference table once.
 int64_t ReadLikeTheReport(DbHandle db) {
   int64_t rows = 0;
-  ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+  // Each query binds its own columns, as the report's do.
+  std::unique_ptr<ColumnBinding[]> fresh;
+  const auto bound = [&] {
+    fresh = std::make_unique<ColumnBinding[]>(kDescriptorColumnSlots + 1);
+    return fresh.get();
+  };
   auto animal = std::make_unique<AnimalRecord>();
   std::vector<RecordId> animals;
-  ForEachRow(db, TableList, kTableAnimals, Conditions{}, bindings, animal.get(),
+  ForEachRow(db, TableList, kTableAnimals, Conditions{}, bound(), animal.get(),
              [&](const AnimalRecord& a) { animals.push_back(a.AFID_ANI); }, kOpSelectCursor,
              TableOrdinal(kTableAnimals, u"NAME"));
   const int j = kJoinEventXrefEvent;
@@ -194,25 +197,25 @@ int64_t ReadLikeTheReport(DbHandle db) {
                Conditions{JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref"),
                                         ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent")),
                           Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref"), key)},
-               bindings, joined.get(), count, kOpSelectCursor, ColumnOrdinal(JoinList, j, u"DATE", u"dbEvent"));
+               bound(), joined.get(), count, kOpSelectCursor, ColumnOrdinal(JoinList, j, u"DATE", u"dbEvent"));
     ForEachRow(db, TableList, kTableCharacteristics,
-               Conditions{Int32Condition(TableOrdinal(kTableCharacteristics, u"AFID_ANI"), key)}, bindings,
+               Conditions{Int32Condition(TableOrdinal(kTableCharacteristics, u"AFID_ANI"), key)}, bound(),
                characteristic.get(), count);
     ForEachRow(db, TableList, kTableMilking, Conditions{Int32Condition(TableOrdinal(kTableMilking, u"AFID_ANI"), key)},
-               bindings, milking.get(), count, kOpSelectCursor, TableOrdinal(kTableMilking, u"DATE"));
+               bound(), milking.get(), count, kOpSelectCursor, TableOrdinal(kTableMilking, u"DATE"));
     ForEachRow(db, TableList, kTableEggs, Conditions{Int32Condition(TableOrdinal(kTableEggs, u"AFID_ANI"), key)},
-               bindings, egg.get(), count, kOpSelectCursor, TableOrdinal(kTableEggs, u"DATE"));
+               bound(), egg.get(), count, kOpSelectCursor, TableOrdinal(kTableEggs, u"DATE"));
     ForEachRow(db, TableList, kTableFinancial,
                Conditions{Int32Condition(TableOrdinal(kTableFinancial, u"AFID_XXX"), key),
                           IntCondition(TableOrdinal(kTableFinancial, u"TARGET"), kValueInt16, 1)},
-               bindings, money.get(), count, kOpSelectCursor, TableOrdinal(kTableFinancial, u"DATE"));
+               bound(), money.get(), count, kOpSelectCursor, TableOrdinal(kTableFinancial, u"DATE"));
   }
   auto location = std::make_unique<LocationRecord>();
-  ForEachRow(db, TableList, kTableLocations, Conditions{}, bindings, location.get(), count);
+  ForEachRow(db, TableList, kTableLocations, Conditions{}, bound(), location.get(), count);
   auto type = std::make_unique<EventTypeRecord>();
-  ForEachRow(db, TableList, kTableEventTypes, Conditions{}, bindings, type.get(), count);
+  ForEachRow(db, TableList, kTableEventTypes, Conditions{}, bound(), type.get(), count);
   auto category = std::make_unique<CategoryRecord>();
-  ForEachRow(db, TableList, kTableCategories, Conditions{}, bindings, category.get(), count);
+  ForEachRow(db, TableList, kTableCategories, Conditions{}, bound(), category.get(), count);
   return rows + int64_t(animals.size());
 }
 
