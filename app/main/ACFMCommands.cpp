@@ -22,6 +22,7 @@
 #include "main/InternetCommands.h"
 #include "main/ACFMQueryCommands.h"
 #include "main/ACFMRecordClipboardCommands.h"
+#include "main/ReportCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -183,6 +184,7 @@ void EditPedigree(MainDlg* main) {
   if (selection.animalKey == 0) return;
   PedigreeDlg::Services services;
   services.newAnimal = &ParentPickerListAdd;
+  services.pedigreeReport = &WriteOpenFarmPedigreeReport;
   ShowPedigreeDialog(main, CurrentDatabase, selection.animalKey, services);
   RefillMainLists(main, CurrentDatabase, kRefillAnimals, selection, 0);
 }
@@ -236,7 +238,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
       RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId) ||
-      RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId))
+      RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId) ||
+      RunReportCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -359,7 +362,7 @@ bool IsMainCommandAvailable(int commandId) {
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
              IsQueryCommand(commandId) || IsClipboardCommand(commandId) ||
-             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId);
+             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId) || IsReportCommand(commandId);
   }
 }
 

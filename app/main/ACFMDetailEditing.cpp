@@ -1,4 +1,5 @@
 #include "main/ACFMDetailEditing.h"
+#include "main/ReportCommands.h"
 
 #include "animals/ACFMAnimalChoosers.h"
 #include "animals/ACFMAnimalEdit.h"
@@ -218,6 +219,7 @@ int EditDetails1Item(QWidget* window, DbHandle database) {
     case kRowAnimal: return AnimalListEdit(window, database, main->list(MainDlg::kAnimals));
     case kRowPedigree: {
       PedigreeDlg::Services services;
+      services.pedigreeReport = &WriteOpenFarmPedigreeReport;
       ShowPedigreeDialog(main, database, selection.animalKey, services);
       return 1;
     }

@@ -202,7 +202,7 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   QString chosen;
   if (withBlank) combo->addItem(QString());
   if (withAll) {
-    combo->addItem(Text(10319, u"<< All >>"));
+    combo->addItem(Text(10319, u"<< All >>"), RecordId{0});
     if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
   }
   auto row = std::make_unique<CategoryRecord>();
@@ -211,7 +211,7 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
       database, TableList, kTableCategories, Conditions{}, bindings, row.get(),
       [&](CategoryRecord& category) {
         TrimText(u'B', category.NAME);
-        combo->addItem(QString::fromUtf16(category.NAME));
+        combo->addItem(QString::fromUtf16(category.NAME), category.AFID_CAT);
         if (selectedId != 0 && category.AFID_CAT == selectedId) chosen = QString::fromUtf16(category.NAME);
       },
       kOpSelectCursor, TableOrdinal(kTableCategories, u"NAME"));

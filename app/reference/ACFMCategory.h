@@ -47,8 +47,9 @@ int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
 
 // Fills `combo` (or the control `comboId` of `dialog`) with the category names in name
 // order, after an empty item (`withBlank`) and "<< All >>" (`withAll`, chosen for
-// `selectedId` 0); the items carry no data. 1, or 0 after a database failure (reported
-// only when `dialog` is given).
+// `selectedId` 0); each item's data is its category's key (0 for "<< All >>", none for
+// the empty item). 1, or 0 after a database failure (reported only when `dialog` is
+// given).
 int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
                       int withAll, int withBlank);
 

@@ -65,43 +65,26 @@ QStringList CellLines(const Cell& cell, const QString& name) {
 
 }  // namespace
 
-ReportResult WritePedigreeReport(QWidget* owner, DbHandle database, const PedigreeReportRequest& request) {
-  ReportResult result;
-  result.path = ReportFilePath(request.reportsFolder, request.farmName, request.title, request.started);
-  if (result.path.isEmpty()) {
-    result.message = QStringLiteral("The report was not written: its file name in %1 would pass %2 characters.")
-                         .arg(request.reportsFolder)
-                         .arg(kReportPathChars);
-    return result;
-  }
+ReportResult WritePedigreeReport(DbHandle database, const PedigreeReportRequest& request) {
   ReportOptions options;
   options.Kind = kReportPedigree;
-  ReportWriter report(owner, database, request.farmName, options);
-  if (const ReportFileStatus opened = report.Open(result.path); !opened.ok) {
-    result.message = opened.message;
-    return result;
-  }
-  auto pedigree = std::make_unique<Pedigree>();
-  FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);
-  const QString unknown = QStringLiteral("<%1>").arg(Text(10326, u"Unknown")).left(255);
-
-  report.WriteHead();
-  report.WriteTitle(request.title, request.started, false);
-  report.WriteLine(QStringLiteral("<table border=1>"));
-  for (const std::vector<Cell>& row : kRows) {
-    report.WriteLine(QStringLiteral("<tr style='height:27.0pt'>"));
-    for (const Cell& cell : row) {
-      const AnimalRecord& ancestor = pedigree->slots[PedigreeSlotOf(cell.relation)];
-      const QString name = ancestor.AFID_ANI ? FieldText(ancestor.NAME).trimmed().left(255) : unknown;
-      report.WriteLines(CellLines(cell, name));
+  const auto body = [&](ReportWriter& report) {
+    auto pedigree = std::make_unique<Pedigree>();
+    FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);
+    const QString unknown = QStringLiteral("<%1>").arg(Text(10326, u"Unknown")).left(255);
+    report.WriteLine(QStringLiteral("<table border=1>"));
+    for (const std::vector<Cell>& row : kRows) {
+      report.WriteLine(QStringLiteral("<tr style='height:27.0pt'>"));
+      for (const Cell& cell : row) {
+        const AnimalRecord& ancestor = pedigree->slots[PedigreeSlotOf(cell.relation)];
+        const QString name = ancestor.AFID_ANI ? FieldText(ancestor.NAME).trimmed().left(255) : unknown;
+        report.WriteLines(CellLines(cell, name));
+      }
+      report.WriteLine(QStringLiteral("</tr>"));
     }
-    report.WriteLine(QStringLiteral("</tr>"));
-  }
-  report.WriteLine(QStringLiteral("</table>"));
-  report.WriteBodyEnd();
-  report.WriteTail();
-  const ReportFileStatus closed = report.Close();
-  result.written = closed.ok;
-  result.message = closed.message;
-  return result;
+    report.WriteLine(QStringLiteral("</table>"));
+    return true;
+  };
+  ReportPage page{request.farmName, request.reportsFolder, request.title, request.started, false};
+  return WriteReportPage(database, page, options, {}, body);
 }

@@ -13,4 +13,4 @@ struct PedigreeReportRequest {
 };
 
 // Writes the file; the caller shows or mails it when the result says it was written.
-ReportResult WritePedigreeReport(QWidget* owner, DbHandle database, const PedigreeReportRequest& request);
+ReportResult WritePedigreeReport(DbHandle database, const PedigreeReportRequest& request);

@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 
 #include "core/TextUtil.h"
+#include "core/Texts.h"
 
 #include <algorithm>
 
@@ -32,10 +33,23 @@ void TrimWalkedAnimal(AnimalRecord& animal) {
 
 }  // namespace
 
+void ReportFailures::Add(DbHandle database, int line) {
+  char16_t message[kDbMessageCapacity] = {};
+  fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
+  ReportDbError(nullptr, database, kModule, line);
+  QString text = ::Text(10098, u"Database error: %s (See Log for more information)");
+  text.replace(QStringLiteral("%s"), QString::fromUtf16(message));
+  Add(text);
+}
+
+void ReportFailures::Add(const QString& message) {
+  if (!messages_.contains(message)) messages_ << message;
+}
+
 int ReportCacheTable(ReportCacheKind kind) { return kCacheTables[static_cast<size_t>(kind)].tableId; }
 const char16_t* ReportCacheKeyColumn(ReportCacheKind kind) { return kCacheTables[static_cast<size_t>(kind)].keyColumn; }
 
-int ReportCache::Load(QWidget* owner, DbHandle database, int tableId, const char16_t* keyColumn, bool allUsed) {
+int ReportCache::Load(ReportFailures& failures, DbHandle database, int tableId, const char16_t* keyColumn, bool allUsed) {
   entries_.clear();
   const int16_t key = TableOrdinal(tableId, keyColumn);
   int32_t count = 0;
@@ -44,7 +58,7 @@ int ReportCache::Load(QWidget* owner, DbHandle database, int tableId, const char
     bindings[0].ordinal = key;
     const WhereCondition none[1] = {};
     if (!fnODBCProcessRecord(database, u"", tableId, kOpCount, TableList, bindings, none, 0, 0, 0, &count, nullptr)) {
-      ReportDbError(owner, database, kModule, __LINE__);
+      failures.Add(database, __LINE__);
       return 0;
     }
   }
@@ -59,7 +73,7 @@ int ReportCache::Load(QWidget* owner, DbHandle database, int tableId, const char
   QueryId query = 0;
   if (!fnODBCProcessRecord(database, u"", tableId, kOpSelectCursor, TableList, bindings, none, key, 0, 0, row,
                            &query)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    failures.Add(database, __LINE__);
     return 0;
   }
   int result = 1;
@@ -68,7 +82,7 @@ int ReportCache::Load(QWidget* owner, DbHandle database, int tableId, const char
     int gotRow = 0;
     result = fnODBCGetQuery(database, query, bindings, &gotRow);
     if (!result) {
-      if (first) ReportDbError(owner, database, kModule, __LINE__);
+      if (first) failures.Add(database, __LINE__);
       break;
     }
     first = false;
@@ -109,10 +123,10 @@ bool ReportCache::AnyUsed() const {
   return std::any_of(entries_.begin(), entries_.end(), [](const ReportCacheEntry& e) { return e.used != 0; });
 }
 
-int ReportCaches::Load(QWidget* owner, DbHandle database, bool allUsed) {
+int ReportCaches::Load(ReportFailures& failures, DbHandle database, bool allUsed) {
   Clear();
   for (size_t i = 0; i < caches_.size(); ++i) {
-    if (!caches_[i].Load(owner, database, kCacheTables[i].tableId, kCacheTables[i].keyColumn, allUsed)) return 0;
+    if (!caches_[i].Load(failures, database, kCacheTables[i].tableId, kCacheTables[i].keyColumn, allUsed)) return 0;
   }
   return 1;
 }
@@ -121,8 +135,8 @@ void ReportCaches::Clear() {
   for (ReportCache& cache : caches_) cache.Clear();
 }
 
-ReportAnimalWalk::ReportAnimalWalk(QWidget* owner, DbHandle database, std::vector<RecordId> keys)
-    : owner_(owner), database_(database), animal_(std::make_unique<AnimalRecord>()) {
+ReportAnimalWalk::ReportAnimalWalk(ReportFailures& failures, DbHandle database, std::vector<RecordId> keys)
+    : failures_(failures), database_(database), animal_(std::make_unique<AnimalRecord>()) {
   const auto end = std::find(keys.begin(), keys.end(), 0);
   keys_.assign(keys.begin(), end);
 }
@@ -132,12 +146,15 @@ ReportAnimalWalk::~ReportAnimalWalk() { End(); }
 int ReportAnimalWalk::ReadListed(RecordId key) {
   hasRow_ = false;
   if (!ReadRecordInto(database_, key, *animal_, ReadAnimal)) {
-    ReportDbError(owner_, database_, kModule, __LINE__);
+    failures_.Add(database_, __LINE__);
     return 0;
   }
   // A listed animal that was deleted ends the walk as a failure: the report would
   // otherwise leave it out without a word.
-  if (animal_->AFID_ANI == 0) return 0;
+  if (animal_->AFID_ANI == 0) {
+    failures_.Add(QStringLiteral("The animal with the key %1 no longer exists.").arg(key));
+    return 0;
+  }
   TrimWalkedAnimal(*animal_);
   hasRow_ = true;
   return 1;
@@ -148,7 +165,7 @@ int ReportAnimalWalk::Fetch() {
   ClearRecord(*animal_);
   if (!fnODBCGetQuery(database_, query_, bindings_.get(), &gotRow)) {
     hasRow_ = false;
-    ReportDbError(owner_, database_, kModule, __LINE__);
+    failures_.Add(database_, __LINE__);
     return 0;
   }
   hasRow_ = gotRow != 0;
@@ -172,7 +189,7 @@ int ReportAnimalWalk::First() {
                            TableOrdinal(kTableAnimals, u"NAME"), TableOrdinal(kTableAnimals, u"AFID_ANI"), 0,
                            animal_.get(), &query_)) {
     query_ = 0;
-    ReportDbError(owner_, database_, kModule, __LINE__);
+    failures_.Add(database_, __LINE__);
     return 0;
   }
   return Fetch();

@@ -11,12 +11,29 @@
 
 #include "TWACODBC.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class QWidget;
+// The database failures of one report: each is logged where it happens and its message
+// kept once, for the caller to show when the report is done.
+class ReportFailures {
+ public:
+  // Logs the last failure of `database` with the report's module and `line`.
+  void Add(DbHandle database, int line);
+  // A failure the database did not see.
+  void Add(const QString& message);
+  bool Any() const { return !messages_.isEmpty(); }
+  // The messages, one a line, each once however often it happened.
+  QString Text() const { return messages_.join(u'\n'); }
+
+ private:
+  QStringList messages_;
+};
 
 struct ReportCacheEntry {
   RecordId key;
@@ -26,8 +43,9 @@ struct ReportCacheEntry {
 class ReportCache {
  public:
   // Loads the keys of `tableId`'s rows (column `keyColumn`), each used when `allUsed`.
-  // Returns 1, or 0 after a database failure, which is reported.
-  [[nodiscard]] int Load(QWidget* owner, DbHandle database, int tableId, const char16_t* keyColumn, bool allUsed);
+  // Returns 1, or 0 after a database failure, which is kept in `failures`.
+  [[nodiscard]] int Load(ReportFailures& failures, DbHandle database, int tableId, const char16_t* keyColumn,
+                         bool allUsed);
   void Clear() { entries_.clear(); }
 
   // Whether the table had rows when the cache was loaded.
@@ -67,9 +85,9 @@ inline constexpr int kReportCacheCount = 12;
 
 class ReportCaches {
  public:
-  // Loads every cache in order, stopping at the first failure (reported); 1 when all
-  // loaded.
-  [[nodiscard]] int Load(QWidget* owner, DbHandle database, bool allUsed);
+  // Loads every cache in order, stopping at the first failure (kept in `failures`); 1
+  // when all loaded.
+  [[nodiscard]] int Load(ReportFailures& failures, DbHandle database, bool allUsed);
   void Clear();
   ReportCache& operator[](ReportCacheKind kind) { return caches_[static_cast<size_t>(kind)]; }
   const ReportCache& operator[](ReportCacheKind kind) const { return caches_[static_cast<size_t>(kind)]; }
@@ -86,12 +104,12 @@ const char16_t* ReportCacheKeyColumn(ReportCacheKind kind);
 // or, when the list is empty or starts with 0, every animal by name, then key.
 class ReportAnimalWalk {
  public:
-  ReportAnimalWalk(QWidget* owner, DbHandle database, std::vector<RecordId> keys);
+  ReportAnimalWalk(ReportFailures& failures, DbHandle database, std::vector<RecordId> keys);
   ~ReportAnimalWalk();
   ReportAnimalWalk(const ReportAnimalWalk&) = delete;
   ReportAnimalWalk& operator=(const ReportAnimalWalk&) = delete;
 
-  // Each returns 1, or 0 after a failure (reported; a listed animal that no longer
+  // Each returns 1, or 0 after a failure (kept; a listed animal that no longer
   // exists is a failure too). The animal is valid while HasRow().
   [[nodiscard]] int First();
   [[nodiscard]] int Next();
@@ -104,7 +122,7 @@ class ReportAnimalWalk {
   int ReadListed(RecordId key);
   int Fetch();
 
-  QWidget* owner_;
+  ReportFailures& failures_;
   DbHandle database_;
   std::vector<RecordId> keys_;  // empty: every animal
   size_t position_ = 0;

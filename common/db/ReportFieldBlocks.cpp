@@ -2,7 +2,6 @@
 
 #include "db/AnimalLists.h"
 #include "db/ContactLinks.h"
-#include "db/DbError.h"
 #include "db/EventTypes.h"
 
 #include "core/DimensionValue.h"
@@ -203,12 +202,12 @@ void WriteAnimalFieldBlock(ReportWriter& report, const AnimalRecord& animal) {
 
   std::vector<AltNameRecord> names;
   if (!ReadAnimalAltNames(report.database(), animal.AFID_ANI, &names))
-    ReportDbError(report.owner(), report.database(), kReportModule, __LINE__);
+    report.DbFailed(__LINE__);
   for (const AltNameRecord& name : names)
     report.WriteFieldRow(0, Field(report.Read(name.AFID_NMT, ReadNameType).NAME), Field(name.NMVVALUE));
   std::vector<IdentifierRecord> identifiers;
   if (!ReadAnimalIdentifiers(report.database(), animal.AFID_ANI, &identifiers))
-    ReportDbError(report.owner(), report.database(), kReportModule, __LINE__);
+    report.DbFailed(__LINE__);
   for (const IdentifierRecord& id : identifiers) {
     QString value = Field(id.IDVVALUE);
     const QString comment = Field(id.COMMENT);

@@ -1,6 +1,5 @@
 #include "db/ReportGenerator.h"
 
-#include "db/DbError.h"
 #include "db/FarmOptions.h"
 #include "db/JoinRecords.h"
 #include "db/Options.h"
@@ -34,7 +33,7 @@ int EachRow(ReportWriter& report, TableDescriptor* list, int tableId, const Wher
   const WhereCondition none[1] = {};
   if (!fnODBCProcessRecord(report.database(), u"", tableId, kOpSelectCursor, list, bindings.get(),
                            conditions ? conditions : none, order1, order2, order3, row, &query)) {
-    ReportDbError(report.owner(), report.database(), kReportModule, __LINE__);
+    report.DbFailed(__LINE__);
     return 0;
   }
   int result = 1;
@@ -42,10 +41,11 @@ int EachRow(ReportWriter& report, TableDescriptor* list, int tableId, const Wher
     int gotRow = 0;
     ClearRecord(*row);
     if (!fnODBCGetQuery(report.database(), query, bindings.get(), &gotRow)) {
+      // The first fetch and a later one are told apart by their lines.
       if (first)
-        ReportDbError(report.owner(), report.database(), kReportModule, __LINE__);
+        report.DbFailed(__LINE__);
       else
-        ReportDbError(report.owner(), report.database(), kReportModule, __LINE__);
+        report.DbFailed(__LINE__);
       result = 0;
       break;
     }
@@ -445,31 +445,18 @@ int WriteListSections(ReportWriter& report) {
 
 }  // namespace
 
-ReportResult WriteHtmlReport(QWidget* owner, DbHandle database, const ReportRequest& request) {
-  ReportResult result;
-  result.path = ReportFilePath(request.reportsFolder, request.farmName, request.title, request.started);
-  if (result.path.isEmpty()) {
-    result.message = QStringLiteral("The report was not written: its file name in %1 would pass %2 characters.")
-                         .arg(request.reportsFolder)
-                         .arg(kReportPathChars);
-    return result;
-  }
-  ReportWriter report(owner, database, request.farmName, request.options);
-  if (const ReportFileStatus opened = report.Open(result.path); !opened.ok) {
-    result.message = opened.message;
-    return result;
-  }
+ReportResult WriteHtmlReport(DbHandle database, const ReportRequest& request) {
   const ReportOptions& options = request.options;
   const bool everyAnimal = request.animalKeys.empty() || request.animalKeys.front() == 0;
-  bool success = report.caches().Load(owner, database, everyAnimal) != 0;
-  if (success) {
-    report.WriteHead();
-    report.WriteTitle(request.title, request.started, true);
-    bool walked = true;
+  const auto loadCaches = [&](ReportWriter& report) {
+    return report.caches().Load(report.failures(), database, everyAnimal) != 0;
+  };
+  const auto body = [&](ReportWriter& report) {
+    bool success = true;
     if (options.Summary) {
-      ReportAnimalWalk walk(owner, database, request.animalKeys);
+      ReportAnimalWalk walk(report.failures(), database, request.animalKeys);
       int ok = walk.First();
-      walked = ok != 0;
+      if (!ok) success = false;
       int count = 0;
       for (; ok && walk.HasRow(); ok = walk.Next()) {
         if (count == 0) WriteSummaryTableHeader(report);
@@ -478,11 +465,9 @@ ReportResult WriteHtmlReport(QWidget* owner, DbHandle database, const ReportRequ
       walk.End();
       if (count) report.WriteTableClose();
     }
-    if (!walked) {
-      success = false;
-    } else {
+    if (success) {
       if (options.Details) {
-        ReportAnimalWalk walk(owner, database, request.animalKeys);
+        ReportAnimalWalk walk(report.failures(), database, request.animalKeys);
         int ok = walk.First();
         success = ok != 0;
         // A failure to fetch the next animal ends the details; the lists still follow.
@@ -499,14 +484,9 @@ ReportResult WriteHtmlReport(QWidget* owner, DbHandle database, const ReportRequ
       if (options.Incubation) WriteIncubationSections(report, request.offeredAnimals);
       if (success) success = WriteListSections(report) != 0;
     }
-  }
-  report.caches().Clear();
-  if (success) {
-    report.WriteBodyEnd();
-    report.WriteTail();
-  }
-  const ReportFileStatus closed = report.Close();
-  if (!closed.ok) result.message = closed.message;
-  result.written = success && closed.ok;
-  return result;
+    report.caches().Clear();
+    return success;
+  };
+  ReportPage page{request.farmName, request.reportsFolder, request.title, request.started, true};
+  return WriteReportPage(database, page, options, loadCaches, body);
 }

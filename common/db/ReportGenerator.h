@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/ReportOptions.h"
+#include "db/ReportPage.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -14,8 +15,6 @@
 #include <functional>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 // The animals a clipboard offers for the species of `species` (an array ended by a
 // record with key 0): females for breeding, both sexes for incubation, after the main
@@ -33,11 +32,6 @@ struct ReportRequest {
   ReportOfferedAnimals offeredAnimals;  // none: the clipboard sections list nothing
 };
 
-struct [[nodiscard]] ReportResult {
-  bool written = false;  // the whole report is in the file: it may be shown or mailed
-  QString path;          // the file, also when it was left unfinished
-  QString message;       // what went wrong with the file; database failures were
-                         // reported already (owned by the caller's window)
-};
-
-ReportResult WriteHtmlReport(QWidget* owner, DbHandle database, const ReportRequest& request);
+// Writes the report; its database failures are logged and come back in the result's
+// message, for the caller to show once.
+ReportResult WriteHtmlReport(DbHandle database, const ReportRequest& request);

@@ -35,3 +35,9 @@ struct ReportOptions {
   int32_t UnpopulatedFields = 0;  // rows of empty fields are written too
   int32_t Output = kReportDisplay;
 };
+
+// The options a report command starts its dialog with: every section of All Data on;
+// By Animal without the summary; By Category with it, for `category` (0: every
+// category); both without the clipboard sections. The pedigree only asks where the
+// report goes. Unpopulated fields are left out and the report is shown.
+ReportOptions DefaultReportOptions(ReportKind kind, RecordId category = 0);

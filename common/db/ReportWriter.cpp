@@ -1,7 +1,6 @@
 #include "db/ReportWriter.h"
 
 #include "db/ContactLinks.h"
-#include "db/DbError.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -36,8 +35,8 @@ const QString kThickDiv =
 
 }  // namespace
 
-ReportWriter::ReportWriter(QWidget* owner, DbHandle database, QString farmName, const ReportOptions& options)
-    : owner_(owner), database_(database), farmName_(std::move(farmName)), options_(options) {
+ReportWriter::ReportWriter(DbHandle database, QString farmName, const ReportOptions& options)
+    : database_(database), farmName_(std::move(farmName)), options_(options) {
   const uint32_t order = IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u;
   fieldDateFlags_ = kDateLongWords | order;
   tableDateFlags_ = order;
@@ -228,7 +227,7 @@ void ReportWriter::WriteContactLinkRows(RecordId recordKey, int target, int role
     ColumnBinding bindings[kDescriptorColumnSlots] = {};
     if (!ForEachRow(database_, TableList, t, conditions, bindings, &row,
                     [&](const ContactXrefRecord& link) { contacts.push_back(link.AFID_CON); }))
-      ReportDbError(owner_, database_, kReportModule, __LINE__);
+      DbFailed(__LINE__);
   }
   bool first = true;
   for (RecordId key : contacts) {
@@ -264,7 +263,7 @@ QString ReportWriter::BuildCategoryLinks(RecordId animalKey, int capacity, bool 
       },
       kOpSelectCursor, ColumnOrdinal(JoinList, j, u"NAME", u"dbCategories"));
   if (!ok) {
-    ReportDbError(owner_, database_, kReportModule, __LINE__);
+    DbFailed(__LINE__);
     return text;
   }
   for (RecordId key : found) Mark(ReportCacheKind::Categories, key);
@@ -285,13 +284,13 @@ QString ReportWriter::BuildSharedEventLinks(RecordId eventKey, RecordId animalKe
   QueryId query = 0;
   if (!fnODBCProcessRecord(database_, u"", j, kOpSelectCursor, JoinList, bindings, conditions.data(), animalName,
                            animalKeyColumn, 0, row.get(), &query)) {
-    ReportDbError(owner_, database_, kReportModule, __LINE__);
+    DbFailed(__LINE__);
     return text;
   }
   for (;;) {
     int gotRow = 0;
     if (!fnODBCGetQuery(database_, query, bindings, &gotRow)) {
-      ReportDbError(owner_, database_, kReportModule, __LINE__);
+      DbFailed(__LINE__);
       break;
     }
     if (!gotRow) break;

@@ -30,8 +30,6 @@
 #include <memory>
 #include <tuple>
 
-class QWidget;
-
 // How writing the file went; the message says what failed, for the caller to show.
 struct [[nodiscard]] ReportFileStatus {
   bool ok = true;
@@ -43,8 +41,8 @@ enum class AnimalSubHeading { Events, Characteristics, Milking, Eggs, Financial 
 
 class ReportWriter {
  public:
-  // `owner` only owns the boxes of database failures; `farmName` is the open farm's.
-  ReportWriter(QWidget* owner, DbHandle database, QString farmName, const ReportOptions& options);
+  // `farmName` is the open farm's.
+  ReportWriter(DbHandle database, QString farmName, const ReportOptions& options);
   ~ReportWriter();
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
@@ -62,8 +60,11 @@ class ReportWriter {
   void WriteLines(const QStringList& lines);
 
   // ---- The run ----
-  QWidget* owner() const { return owner_; }
   DbHandle database() const { return database_; }
+  // The database failures of the run so far; a failing call is logged and kept here
+  // with its line, and the report goes on as far as it can.
+  ReportFailures& failures() { return failures_; }
+  void DbFailed(int line) { failures_.Add(database_, line); }
   const ReportOptions& options() const { return options_; }
   const QString& farmName() const { return farmName_; }
   ReportCaches& caches() { return caches_; }
@@ -132,8 +133,8 @@ class ReportWriter {
  private:
   void WriteFieldRowLines(int labelNumber, const QString& label, const QStringList& valueLines, bool large);
 
-  QWidget* owner_;
   DbHandle database_;
+  ReportFailures failures_;
   QString farmName_;
   ReportOptions options_;
   ReportCaches caches_;
@@ -150,6 +151,3 @@ class ReportWriter {
              std::unique_ptr<FinCategoryRecord>, std::unique_ptr<IncubationXrefRecord>>
       slots_;
 };
-
-// The report's module name in database failure reports.
-inline constexpr char16_t kReportModule[] = u"ACFMReports";

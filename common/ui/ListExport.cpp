@@ -55,14 +55,6 @@ bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable
   return file.commit();
 }
 
-void MailExport(QWidget* owner, const QString& path, const QString& title) {
-  QString body = Text(11974, u"See Attachment");
-  const QString signature = TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
-  if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
-  Composer()(owner, QString(), title, body.left(kEmailBodyChars), path);
-  QFile::remove(path);  // the queued message holds its own copy
-}
-
 void OfferToOpen(QWidget* owner, const QString& path) {
   PromptParams prompt{};
   prompt.hideDontShow = 1;
@@ -164,9 +156,20 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 
   if (!WriteExportFile(path, type, ExportTableFromList(*list), title)) return;
   if (email)
-    MailExport(owner, path, title);
+    MailFileAndRemove(owner, path, title);
   else
     OfferToOpen(owner, path);
+}
+
+void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject) {
+  if (Composer()) {
+    QString body = Text(11974, u"See Attachment");
+    const QString signature =
+        TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
+    if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
+    Composer()(owner, QString(), subject.left(kEmailBodyChars), body.left(kEmailBodyChars), path);
+  }
+  QFile::remove(path);  // the queued message holds its own copy
 }
 
 void SetEmailComposer(EmailComposer composer) { Composer() = std::move(composer); }

@@ -31,4 +31,8 @@ QString ExportFileName(const QString& title, const QString& filterText);
 using EmailComposer = std::function<int(QWidget* owner, const QString& to, const QString& subject, const QString& body,
                                         const QString& attachmentPath)>;
 void SetEmailComposer(EmailComposer composer);
+// Hands the file to the e-mail editor as the attachment of a message with an empty To,
+// the subject, and "See Attachment" with the user's signature as its body; then deletes
+// the file, queued or not (a queued message holds its own copy).
+void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject);
 bool EmailComposerAvailable();

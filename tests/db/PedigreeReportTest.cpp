@@ -14,7 +14,7 @@ class PedigreeReportTest : public ReportDbTest {
     request.title = QStringLiteral("Pedigree for Kid");
     request.animal = animal;
     request.started = QDateTime(QDate(2011, 3, 3), QTime(9, 0));
-    const ReportResult result = WritePedigreeReport(nullptr, db_, request);
+    const ReportResult result = WritePedigreeReport(db_, request);
     EXPECT_TRUE(result.written) << result.message.toStdString();
     return ReportFileLines(result.path);
   }

@@ -10,7 +10,8 @@ TEST_F(ReportCachesTest, CachesHoldEveryKeyAndStartUsedOnlyForEveryAnimal) {
   const RecordId first = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Barn"); });
   const RecordId second = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Field"); });
   ReportCaches caches;
-  ASSERT_EQ(caches.Load(nullptr, db_, true), 1);
+  ReportFailures failures;
+  ASSERT_EQ(caches.Load(failures, db_, true), 1);
   const ReportCache& locations = caches[ReportCacheKind::Locations];
   ASSERT_EQ(locations.entries().size(), 2u);
   EXPECT_TRUE(locations.IsUsed(first) && locations.IsUsed(second));
@@ -19,7 +20,8 @@ TEST_F(ReportCachesTest, CachesHoldEveryKeyAndStartUsedOnlyForEveryAnimal) {
   EXPECT_TRUE(caches[ReportCacheKind::Medications].Shows(42));
   EXPECT_FALSE(caches[ReportCacheKind::Medications].SectionEmpty());
 
-  ASSERT_EQ(caches.Load(nullptr, db_, false), 1);
+  ASSERT_EQ(caches.Load(failures, db_, false), 1);
+  EXPECT_FALSE(failures.Any());
   ReportCache& some = caches[ReportCacheKind::Locations];
   EXPECT_TRUE(some.SectionEmpty());
   some.Mark(second);
@@ -31,10 +33,15 @@ TEST_F(ReportCachesTest, CachesHoldEveryKeyAndStartUsedOnlyForEveryAnimal) {
   EXPECT_EQ(some.entries().size(), 2u);
 }
 
-TEST_F(ReportCachesTest, FailedLoadIsReportedAndStopsTheRest) {
+TEST_F(ReportCachesTest, FailedLoadIsKeptOnceAndStopsTheRest) {
   Exec("DROP TABLE dbLists");
   ReportCaches caches;
-  EXPECT_EQ(caches.Load(nullptr, db_, true), 0);
+  ReportFailures failures;
+  EXPECT_EQ(caches.Load(failures, db_, true), 0);
+  EXPECT_EQ(caches.Load(failures, db_, true), 0);
+  EXPECT_TRUE(failures.Text().startsWith(QStringLiteral("Database error: "))) << failures.Text().toStdString();
+  EXPECT_TRUE(failures.Text().contains(QStringLiteral("dbLists")));
+  EXPECT_FALSE(failures.Text().contains(u'\n')) << "the same failure twice is kept once";
 }
 
 TEST_F(ReportCachesTest, WalkOverEveryAnimalGoesByNameThenKey) {
@@ -43,7 +50,8 @@ TEST_F(ReportCachesTest, WalkOverEveryAnimalGoesByNameThenKey) {
   const RecordId amy1 = AddAnimal(db_, species, u"  Amy ");
   const RecordId amy2 = AddAnimal(db_, species, u"  Amy ");
   for (const std::vector<RecordId>& everyAnimal : {std::vector<RecordId>{}, std::vector<RecordId>{0, zed}}) {
-    ReportAnimalWalk walk(nullptr, db_, everyAnimal);
+    ReportFailures failures;
+    ReportAnimalWalk walk(failures, db_, everyAnimal);
     std::vector<RecordId> seen;
     QStringList names;
     for (int ok = walk.First(); ok && walk.HasRow(); ok = walk.Next()) {
@@ -60,8 +68,9 @@ TEST_F(ReportCachesTest, WalkOverListedAnimalsStopsAtZeroAndAtADeletedAnimal) {
   const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
   const RecordId a = AddAnimal(db_, species, u"A");
   const RecordId b = AddAnimal(db_, species, u"B");
+  ReportFailures failures;
   {
-    ReportAnimalWalk walk(nullptr, db_, {b, a, 0, b});
+    ReportAnimalWalk walk(failures, db_, {b, a, 0, b});
     std::vector<RecordId> seen;
     int ok = walk.First();
     for (; ok && walk.HasRow(); ok = walk.Next()) seen.push_back(walk.Animal().AFID_ANI);
@@ -69,11 +78,12 @@ TEST_F(ReportCachesTest, WalkOverListedAnimalsStopsAtZeroAndAtADeletedAnimal) {
     EXPECT_EQ(seen, (std::vector<RecordId>{b, a}));
   }
   {
-    ReportAnimalWalk walk(nullptr, db_, {a, 999, b});
+    ReportAnimalWalk walk(failures, db_, {a, 999, b});
     ASSERT_EQ(walk.First(), 1);
     EXPECT_EQ(walk.Animal().AFID_ANI, a);
     EXPECT_EQ(walk.Next(), 0);
     EXPECT_FALSE(walk.HasRow());
+    EXPECT_TRUE(failures.Text().contains(QStringLiteral("999"))) << "a deleted animal is told, not skipped";
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(ReportFieldBlocksTest, EventFromInventoryLinksTheItemAndHidesWhatTheItemH
   Set(event->DATE, u"a20110303");
   options_.UnpopulatedFields = 1;
   const auto rows = FieldRows(Written([&](ReportWriter& r) {
-    ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
+    ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
     WriteEventFieldBlock(r, *event, 1);
     EXPECT_TRUE(r.caches()[ReportCacheKind::MedInventory].IsUsed(item));
     EXPECT_TRUE(r.caches()[ReportCacheKind::Medications].IsUsed(medication));

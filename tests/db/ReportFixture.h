@@ -36,7 +36,7 @@ class ReportDbTest : public FarmDbTest {
   // The lines `write` puts into a report of the farm "Hill Farm".
   QStringList Written(const std::function<void(ReportWriter&)>& write) {
     const QString path = TestHome() + QStringLiteral("/report.htm");
-    ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+    ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
     if (!report.Open(path).ok) {
       ADD_FAILURE() << "report not opened";
       return {};

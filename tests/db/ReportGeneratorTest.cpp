@@ -12,7 +12,7 @@ namespace {
 
 class ReportGeneratorTest : public ReportDbTest {
  protected:
-  ReportResult Run(const QString& title, std::vector<RecordId> keys, QWidget* owner = nullptr) {
+  ReportResult Run(const QString& title, std::vector<RecordId> keys) {
     QDir().mkpath(TestHome() + QStringLiteral("/Reports"));
     ReportRequest request;
     request.farmName = QStringLiteral("Hill Farm");
@@ -22,7 +22,7 @@ class ReportGeneratorTest : public ReportDbTest {
     request.options = options_;
     request.started = QDateTime(QDate(2011, 3, 3), QTime(14, 5, 9));
     request.offeredAnimals = offered_;
-    return WriteHtmlReport(owner, db_, request);
+    return WriteHtmlReport(db_, request);
   }
 
   // The section headings of a report, in order.
@@ -155,11 +155,11 @@ TEST_F(PopulatedReportTest, FailingListSectionLeavesAnUnfinishedFileThatIsNotSho
   boxes = 0;
   SetDbErrorBoxHook([](QWidget*, const char16_t*) { ++boxes; });
   Exec("ALTER TABLE dbLocations RENAME COLUMN DESCRIPTION TO GONE");
-  QWidget owner;
-  const ReportResult result = Run(QStringLiteral("All Data"), {}, &owner);
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
   SetDbErrorBoxHook(nullptr);
   EXPECT_FALSE(result.written);
-  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(boxes, 0) << "the report shows nothing itself";
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("Database error: "))) << result.message.toStdString();
   const QStringList lines = ReportFileLines(result.path);
   EXPECT_FALSE(lines.contains(QStringLiteral("<!-- End of Report -->")));
   EXPECT_FALSE(Headings(lines).contains(QStringLiteral("Event Types"))) << "no section after the failing one";
@@ -174,7 +174,7 @@ TEST_F(ReportGeneratorTest, PathTooLongOrFolderMissingIsReportedNotWritten) {
   request.reportsFolder = TestHome() + QStringLiteral("/Reports/missing/");
   request.title = QStringLiteral("All Data");
   request.started = QDateTime(QDate(2011, 3, 3), QTime(14, 5, 9));
-  const ReportResult missing = WriteHtmlReport(nullptr, db_, request);
+  const ReportResult missing = WriteHtmlReport(db_, request);
   EXPECT_FALSE(missing.written);
   EXPECT_TRUE(missing.message.contains(QStringLiteral("could not be created")));
 }

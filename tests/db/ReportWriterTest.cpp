@@ -10,7 +10,7 @@ class ReportWriterTest : public ReportDbTest {};
 
 TEST_F(ReportWriterTest, FileIsUtf16WithByteOrderMarkAndCrLfLines) {
   const QString path = TestHome() + QStringLiteral("/r.htm");
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   ASSERT_TRUE(report.Open(path).ok);
   report.WriteHead();
   report.WriteTail();
@@ -48,7 +48,7 @@ TEST_F(ReportWriterTest, TitleBlockShowsTheFarmAndTheTwelveHourTime) {
 
 TEST_F(ReportWriterTest, FullDiskIsFoundWhenTheFileIsClosed) {
   if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "/dev/full is not available";
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   ASSERT_TRUE(report.Open(QStringLiteral("/dev/full")).ok);
   report.WriteHead();
   report.WriteTitle(QStringLiteral("All Data"), QDateTime(QDate(2011, 3, 3), QTime(14, 5)), true);
@@ -59,7 +59,7 @@ TEST_F(ReportWriterTest, FullDiskIsFoundWhenTheFileIsClosed) {
 }
 
 TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsReported) {
-  ReportWriter report(nullptr, db_, QStringLiteral("Hill Farm"), options_);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
   const ReportFileStatus status = report.Open(TestHome() + QStringLiteral("/missing/folder/r.htm"));
   EXPECT_FALSE(status.ok);
   EXPECT_TRUE(status.message.contains(QStringLiteral("could not be created"))) << status.message.toStdString();
@@ -131,7 +131,7 @@ TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
   ASSERT_EQ(WriteContactLinks(nullptr, db_, {ann, 999, bob}, goat, kLinkAnimal, kContactOwner), 1);
   options_.Rin = 0;
   const QStringList lines = Written([&](ReportWriter& r) {
-    ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
+    ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
     r.WriteContactLinkRows(goat, kLinkAnimal, kContactOwner, 10716, QStringLiteral("Owner"), true, true);
     EXPECT_TRUE(r.caches()[ReportCacheKind::Contacts].IsUsed(ann));
     EXPECT_TRUE(r.caches()[ReportCacheKind::Contacts].IsUsed(bob));
@@ -164,7 +164,7 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
                                                                QString(50, u'B').replace(1, 49, QString(49, u'b'))));
     // Room for the first and the last only: the long one is left out, "C" still fits.
     EXPECT_EQ(r.BuildCategoryLinks(goat, 30, false), QStringLiteral("A &amp; B<br/>C"));
-    ASSERT_EQ(r.caches().Load(nullptr, db_, false), 1);
+    ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
     EXPECT_EQ(r.BuildCategoryLinks(goat, 1001, true),
               QStringLiteral("<a href=\"#CAT.%1\">A &amp; B</a><br/><a href=\"#CAT.%2\">%3</a><br/><a href=\"#CAT.%4\">C</a>")
                   .arg(a)

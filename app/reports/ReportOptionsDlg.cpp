@@ -1,0 +1,229 @@
+#include "reports/ReportOptionsDlg.h"
+
+#include "reference/ACFMCategory.h"
+
+#include "core/EmailSettings.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListExport.h"
+#include "ui/MessageBox.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Switch = int32_t ReportOptions::*;
+
+struct Box {
+  int id;
+  int textNumber;
+  const char16_t* text;
+  Switch field;
+};
+
+constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, 10822, u"Summary", &ReportOptions::Summary};
+constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, 10821, u"Details", &ReportOptions::Details};
+constexpr Box kIncludeBoxes[] = {
+    {ReportOptionsDlg::kEvents, 10009, u"Events", &ReportOptions::Events},
+    {ReportOptionsDlg::kCharacteristics, 10022, u"Characteristics", &ReportOptions::Characteristics},
+    {ReportOptionsDlg::kMilking, 10024, u"Milking", &ReportOptions::Milking},
+    {ReportOptionsDlg::kEggs, 10027, u"Eggs", &ReportOptions::Eggs},
+    {ReportOptionsDlg::kFinancial, 10033, u"Financial", &ReportOptions::Financial},
+};
+constexpr Box kClipboardBoxes[] = {
+    {ReportOptionsDlg::kBreeding, 10964, u"Breeding", &ReportOptions::Breeding},
+    {ReportOptionsDlg::kIncubation, 10965, u"Incubation", &ReportOptions::Incubation},
+};
+// The Show Details group: a left and a right column of four.
+constexpr Box kShowDetailsBoxes[] = {
+    {ReportOptionsDlg::kContacts, 10012, u"Contacts", &ReportOptions::Contacts},
+    {ReportOptionsDlg::kCategories, 10001, u"Categories", &ReportOptions::Categories},
+    {ReportOptionsDlg::kSpecies, 10005, u"Species", &ReportOptions::Species},
+    {ReportOptionsDlg::kBreeds, 10006, u"Breeds", &ReportOptions::Breeds},
+    {ReportOptionsDlg::kLocations, 10002, u"Locations", &ReportOptions::Locations},
+    {ReportOptionsDlg::kEventTypes, 10007, u"Event Types", &ReportOptions::EventTypes},
+    {ReportOptionsDlg::kMedications, 10011, u"Medications", &ReportOptions::Medications},
+    {ReportOptionsDlg::kLists, 10010, u"Lists", &ReportOptions::Lists},
+};
+constexpr Box kRinBox = {ReportOptionsDlg::kRin, 11632, u"Record Identification Numbers [RIN]", &ReportOptions::Rin};
+constexpr Box kUnpopulatedBox = {ReportOptionsDlg::kUnpopulated, 11633, u"Unpopulated Fields",
+                                 &ReportOptions::UnpopulatedFields};
+
+// Every box whose state follows Details: from Events to RIN, Breeding and Incubation
+// left out.
+std::vector<Box> DetailBoxes() {
+  std::vector<Box> boxes(std::begin(kIncludeBoxes), std::end(kIncludeBoxes));
+  boxes.insert(boxes.end(), std::begin(kShowDetailsBoxes), std::end(kShowDetailsBoxes));
+  boxes.push_back(kRinBox);
+  return boxes;
+}
+
+}  // namespace
+
+bool ReportEmailOffered() { return IsEmailConfigured() && EmailComposerAvailable(); }
+
+ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bool emailOffered, QWidget* parent)
+    : QDialog(parent), options_(options), emailOffered_(emailOffered), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("ReportOptionsDlg"));
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(11561, u"Report Options")).left(256));
+  const bool pedigree = options_.Kind == kReportPedigree;
+
+  auto* display = new QRadioButton(Text(10942, u"Display"), this);
+  auto* email = new QRadioButton(Text(10378, u"Email"), this);
+  // Email is never preset where it cannot be chosen.
+  (options_.Output && emailOffered_ ? email : display)->setChecked(true);
+  layout_->registerControl(kDisplay, display, kAnchorFixed);
+  layout_->registerControl(kEmail, email, kAnchorFixed);
+  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  ok->setDefault(true);
+  layout_->registerControl(kOk, ok, kAnchorFixed);
+  layout_->registerControl(kCancel, cancel, kAnchorFixed);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  auto* main = new QVBoxLayout(this);
+  if (pedigree) {
+    buttons->addWidget(display);
+    buttons->addWidget(email);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    main->addLayout(buttons);
+    email->setEnabled(emailOffered_);
+    layout_->setResizable(false, false);
+    layout_->ready = true;
+    return;
+  }
+
+  const auto addBox = [&](const Box& box, QWidget* parentWidget) {
+    auto* check = new QCheckBox(Text(box.textNumber, box.text), parentWidget);
+    check->setChecked(options_.*box.field != 0);
+    layout_->registerControl(box.id, check, kAnchorNone);
+    return check;
+  };
+
+  auto* summary = addBox(kSummaryBox, this);
+  auto* details = addBox(kDetailsBox, this);
+  auto* category = new QComboBox(this);
+  category->setMinimumContentsLength(20);
+  category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  layout_->registerControl(kCategory, category, kAnchorNone);
+  if (options_.Kind == kReportByCategory) {
+    FillCategoryCombo(this, kCategory, category, database, options_.CategoryId, 1, 0);
+    // By key: of two names that differ only in case the caller's own is chosen.
+    if (const int at = category->findData(options_.CategoryId); at >= 0) category->setCurrentIndex(at);
+  } else {
+    category->setEnabled(false);
+    category->setVisible(false);
+  }
+
+  auto* include = new QGroupBox(Text(10354, u"Include"), this);
+  layout_->registerControl(kIncludeGroup, include, kAnchorNone);
+  auto* includeColumn = new QVBoxLayout(include);
+  for (const Box& box : kIncludeBoxes) includeColumn->addWidget(addBox(box, include));
+  auto* clipboards = new QGroupBox(Text(10756, u"Clipboards"), this);
+  layout_->registerControl(kClipboardsGroup, clipboards, kAnchorNone);
+  auto* clipboardColumn = new QVBoxLayout(clipboards);
+  for (const Box& box : kClipboardBoxes) clipboardColumn->addWidget(addBox(box, clipboards));
+  clipboardColumn->addStretch(1);
+
+  auto* showDetails = new QGroupBox(Text(10355, u"Show Details"), this);
+  layout_->registerControl(kShowDetailsGroup, showDetails, kAnchorNone);
+  auto* showGrid = new QGridLayout(showDetails);
+  for (int i = 0; i < 8; ++i) showGrid->addWidget(addBox(kShowDetailsBoxes[i], showDetails), i % 4, i / 4);
+
+  auto* top = new QGridLayout;
+  top->addWidget(summary, 0, 0);
+  top->addWidget(details, 1, 0);
+  top->addWidget(category, 0, 1, Qt::AlignRight);
+  top->setColumnStretch(0, 1);
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(include, 1);
+  groups->addWidget(clipboards, 1);
+  main->addLayout(top);
+  main->addLayout(groups);
+  main->addWidget(showDetails);
+  main->addWidget(addBox(kRinBox, this));
+  main->addWidget(addBox(kUnpopulatedBox, this));
+
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFReports.htm"), kHelp);
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(display);
+  buttons->addWidget(email);
+  buttons->addSpacing(12);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  main->addLayout(buttons);
+
+  connect(summary, &QCheckBox::clicked, this, [this] { updateOk(); });
+  connect(details, &QCheckBox::clicked, this, [this] {
+    enableBoxes(false);
+    updateOk();
+  });
+  enableBoxes(options_.Kind == kReportAllData);
+  updateOk();
+  layout_->setResizable(false, false);
+  layout_->ready = true;
+}
+
+void ReportOptionsDlg::enableBoxes(bool forAllData) {
+  auto* details = layout_->control<QCheckBox>(kDetails);
+  const bool detailsOn = details->isChecked();
+  const bool enable = detailsOn && !forAllData;
+  // An All Data report always has its details: the box stays as it is, greyed.
+  if (detailsOn && forAllData) details->setEnabled(false);
+  for (const Box& box : DetailBoxes()) layout_->control(box.id)->setEnabled(enable);
+  // The clipboard sections only show what the caller chose.
+  for (const Box& box : kClipboardBoxes) layout_->control(box.id)->setEnabled(false);
+  layout_->control(kUnpopulated)->setEnabled(forAllData || enable);
+  layout_->control(kEmail)->setEnabled(emailOffered_);
+}
+
+void ReportOptionsDlg::updateOk() {
+  const bool any = layout_->control<QCheckBox>(kSummary)->isChecked() || layout_->control<QCheckBox>(kDetails)->isChecked();
+  layout_->control(kOk)->setEnabled(any);
+}
+
+void ReportOptionsDlg::accept() {
+  if (!layout_->control(kOk)->isEnabled()) return;
+  if (options_.Kind != kReportPedigree) {
+    const auto checked = [&](const Box& box) { return layout_->control<QCheckBox>(box.id)->isChecked() ? 1 : 0; };
+    options_.Summary = checked(kSummaryBox);
+    // Without details every section switch goes off, whatever its box still shows; the
+    // clipboard sections keep the caller's choice.
+    options_.Details = checked(kDetailsBox);
+    std::vector<Box> boxes = DetailBoxes();
+    boxes.push_back(kUnpopulatedBox);
+    for (const Box& box : boxes) options_.*box.field = options_.Details ? checked(box) : 0;
+    if (options_.Kind == kReportByCategory) {
+      // The entry's own key: a name typed twice in other case cannot pick another one.
+      const QVariant key = layout_->control<QComboBox>(kCategory)->currentData();
+      options_.CategoryId = key.isValid() ? key.toInt() : 0;
+    }
+  }
+  // A greyed Email cannot be chosen, whatever the caller's options said.
+  auto* email = layout_->control<QRadioButton>(kEmail);
+  options_.Output = email->isChecked() && email->isEnabled() ? kReportEmail : kReportDisplay;
+  done(1);
+}
+
+void ReportOptionsDlg::reject() { done(2); }
+
+int RunReportOptions(QWidget* owner, ReportOptions& options, DbHandle database) {
+  ReportOptionsDlg dialog(options, database, ReportEmailOffered(), owner);
+  return RunModal(dialog);
+}

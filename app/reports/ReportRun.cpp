@@ -1,0 +1,55 @@
+#include "reports/ReportRun.h"
+
+#include "animals/ACFMClipboard.h"
+#include "reports/ReportOptionsDlg.h"
+
+#include "core/ApplicationFolder.h"
+#include "core/Clock.h"
+#include "db/PedigreeReport.h"
+#include "ui/ListExport.h"
+#include "ui/MessageBox.h"
+#include "ui/ShellOpen.h"
+
+#include <QDir>
+
+QString DefaultReportsFolder() { return ApplicationFolderPath() + QStringLiteral("Reports/"); }
+
+void DeliverReport(QWidget* owner, const ReportResult& result, const QString& subject, int32_t output) {
+  if (!result.message.isEmpty()) MessageBox(owner, result.message, ProductTitle(), MB_OK | MB_ICONERROR);
+  if (!result.written) return;
+  if (output == kReportEmail && EmailComposerAvailable())
+    MailFileAndRemove(owner, result.path, subject);
+  else
+    OpenWithShell(reinterpret_cast<const char16_t*>(result.path.utf16()));
+}
+
+void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions options, const ReportSubject& subject) {
+  if (RunReportOptions(owner, options, place.database) != 1) return;
+  ReportRequest request;
+  if (!subject(options, &request.title, &request.animalKeys)) return;
+  request.farmName = place.farmName;
+  request.reportsFolder = place.reportsFolder;
+  request.options = options;
+  request.started = ClockNow();
+  request.offeredAnimals = [owner, database = place.database](const SpecieRecord* species, bool incubation) {
+    std::vector<std::pair<RecordId, RecordId>> offered;
+    for (const ClipboardAnimal& animal : QueryClipboardRows(owner, database, 0, species, incubation ? 1 : 0))
+      if (animal.AFID_ANI != 0) offered.emplace_back(animal.AFID_ANI, animal.AFID_SPE);
+    return offered;
+  };
+  QDir().mkpath(place.reportsFolder);
+  DeliverReport(owner, WriteHtmlReport(place.database, request), request.title, options.Output);
+}
+
+void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& title, RecordId animal) {
+  ReportOptions options = DefaultReportOptions(kReportPedigree);
+  if (RunReportOptions(owner, options, place.database) != 1) return;
+  PedigreeReportRequest request;
+  request.farmName = place.farmName;
+  request.reportsFolder = place.reportsFolder;
+  request.title = title.left(255);
+  request.animal = animal;
+  request.started = ClockNow();
+  QDir().mkpath(place.reportsFolder);
+  DeliverReport(owner, WritePedigreeReport(place.database, request), request.title, options.Output);
+}

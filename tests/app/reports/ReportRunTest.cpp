@@ -1,0 +1,167 @@
+// A report from the options dialog to the user: shown with the desktop and kept, or
+// handed to the e-mail editor and deleted, and a failure shown once with nothing opened.
+#include "reports/ReportOptionsDlg.h"
+#include "reports/ReportRun.h"
+
+#include "core/SettingsStore.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
+#include "support/DialogDriving.h"
+#include "support/UiScript.h"
+#include "support/UrlRecorder.h"
+#include "ui/ListExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace {
+
+using Id = ReportOptionsDlg::ControlId;
+
+struct Composed {
+  QString to, subject, body, path;
+  bool fileThere = false;
+};
+
+class ReportRunTest : public FarmDbTest {
+ protected:
+  void SetUp() override {
+    FarmDbTest::SetUp();
+    place_ = {db_, QStringLiteral("Hill Farm"), TestHome() + QStringLiteral("/Reports/")};
+  }
+  void TearDown() override {
+    SetEmailComposer(nullptr);
+    FarmDbTest::TearDown();
+  }
+
+  static void SetSmtpStatus(uint32_t status) {
+    WriteRegistryDword(0, ProductKeyPath, &status, u"Options\\Defaults", u"SMTPStatus");
+  }
+
+  // A composer that keeps what it was handed and answers `answer`.
+  void InstallComposer(int answer) {
+    SetEmailComposer([this, answer](QWidget*, const QString& to, const QString& subject, const QString& body,
+                                    const QString& path) {
+      composed_.push_back({to, subject, body, path, QFile::exists(path)});
+      return answer;
+    });
+  }
+
+  void RunAllData(QWidget* owner) {
+    RunFarmReport(owner, place_, DefaultReportOptions(kReportAllData),
+                  [](const ReportOptions&, QString* title, std::vector<RecordId>* keys) {
+                    *title = QStringLiteral("All Data");
+                    keys->clear();
+                    return true;
+                  });
+  }
+
+  QStringList ReportFiles() const { return QDir(place_.reportsFolder).entryList(QDir::Files); }
+
+  ReportPlace place_;
+  std::vector<Composed> composed_;
+};
+
+TEST_F(ReportRunTest, EmailIsOfferedOnlyWithTestedSettingsAndAnEditor) {
+  struct Case {
+    uint32_t status;
+    bool editor, offered;
+  } const cases[] = {{2, true, true}, {1, true, false}, {2, false, false}, {0, false, false}};
+  for (const Case& c : cases) {
+    SetSmtpStatus(c.status);
+    if (c.editor)
+      InstallComposer(1);
+    else
+      SetEmailComposer(nullptr);
+    EXPECT_EQ(ReportEmailOffered(), c.offered) << c.status << " " << c.editor;
+  }
+}
+
+TEST_F(ReportRunTest, DisplayOpensTheFileAndKeepsIt) {
+  QWidget owner;
+  UiScript script;
+  UrlRecorder desktop({"file"});
+  script.planDialog([](QDialog& dialog) { Press(dialog, Id::kOk); });
+  RunAllData(&owner);
+  ASSERT_EQ(ReportFiles().size(), 1);
+  EXPECT_TRUE(ReportFiles()[0].startsWith(QStringLiteral("ACRF_Hill_Farm_All_Data_")));
+  ASSERT_EQ(desktop.urls.size(), 1);
+  EXPECT_EQ(desktop.urls[0].toLocalFile(), place_.reportsFolder + ReportFiles()[0]);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(ReportRunTest, EmailHandsTheFileToTheEditorAndDeletesItQueuedOrNot) {
+  SetSmtpStatus(2);
+  const QString signature = QStringLiteral("Jo Hill\r\n") + QString(300, u's');
+  WriteRegistryString(0, ProductKeyPath, u"SMTPSignature", u"Options\\Defaults",
+                      reinterpret_cast<const char16_t*>(signature.utf16()));
+  const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { SetText(s.NAME, u"Goat"); });
+  const RecordId nanny = AddAnimal(db_, species, u"Nanny");
+  QWidget owner;
+  for (int answer : {1, 0}) {  // queued, then the editor cancelled
+    composed_.clear();
+    InstallComposer(answer);
+    UiScript script;
+    UrlRecorder desktop({"file"});
+    script.planDialog([](QDialog& dialog) {
+      Control<QRadioButton>(dialog, Id::kEmail)->click();
+      Press(dialog, Id::kOk);
+    });
+    script.planDialog([](QDialog& dialog) {
+      Control<QRadioButton>(dialog, Id::kEmail)->click();
+      Press(dialog, Id::kOk);
+    });
+    RunAllData(&owner);
+    RunPedigreeReport(&owner, place_, QStringLiteral("Pedigree for Nanny"), nanny);
+    ASSERT_EQ(composed_.size(), 2u);
+    const QStringList subjects = {QStringLiteral("All Data"), QStringLiteral("Pedigree for Nanny")};
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(composed_[i].subject, subjects[int(i)]);
+      EXPECT_TRUE(composed_[i].to.isEmpty());
+      EXPECT_TRUE(composed_[i].fileThere) << "the editor gets the whole file";
+      EXPECT_TRUE(composed_[i].body.startsWith(QStringLiteral("See Attachment\r\n\r\nJo Hill\r\n")));
+      EXPECT_EQ(composed_[i].body.size(), 255) << "the signature is cut to fit";
+      EXPECT_FALSE(QFile::exists(composed_[i].path));
+    }
+    EXPECT_TRUE(ReportFiles().isEmpty());
+    EXPECT_TRUE(desktop.urls.isEmpty());
+  }
+}
+
+TEST_F(ReportRunTest, FailureIsShownOnceAndNothingIsOpenedOrMailed) {
+  SetSmtpStatus(2);
+  InstallComposer(1);
+  Exec("ALTER TABLE dbLocations RENAME COLUMN DESCRIPTION TO GONE");
+  QWidget owner;
+  for (int32_t output : {kReportDisplay, kReportEmail}) {
+    UiScript script;
+    UrlRecorder desktop({"file"});
+    script.planDialog([output](QDialog& dialog) {
+      if (output == kReportEmail) Control<QRadioButton>(dialog, Id::kEmail)->click();
+      Press(dialog, Id::kOk);
+    });
+    script.planAnswer(IDOK);
+    RunAllData(&owner);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_TRUE(script.boxes()[0].text.startsWith(QStringLiteral("Database error: ")))
+        << script.boxes()[0].text.toStdString();
+    EXPECT_TRUE(desktop.urls.isEmpty());
+    EXPECT_TRUE(composed_.empty());
+  }
+  EXPECT_FALSE(ReportFiles().isEmpty()) << "the unfinished file stays for a look";
+}
+
+TEST_F(ReportRunTest, CancelledOptionsWriteNothing) {
+  QWidget owner;
+  UiScript script;
+  script.planDialog([](QDialog& dialog) { Press(dialog, Id::kCancel); });
+  bool asked = false;
+  RunFarmReport(&owner, place_, DefaultReportOptions(kReportAllData),
+                [&](const ReportOptions&, QString*, std::vector<RecordId>*) { return asked = true; });
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(ReportFiles().isEmpty());
+}
+
+}  // namespace
