@@ -3,13 +3,18 @@
 #include "support/TestEnv.h"
 
 #include <QDirIterator>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -86,6 +91,42 @@ TEST(KeyringMissing, NothingIsStoredWhenNoKeyringAnswers) {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+TEST(KeyringMissing, ThePasswordIsKeptForThisRunOrInAFileOnlyTheUserCanRead) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + TestHome() + "/no-bus").toUtf8().constData(), 1);
+  const QByteArray file = QFile::encodeName(SmtpPasswordFilePath());
+  QString password;
+
+  KeepSmtpPasswordForThisRun(kPassword);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, kPassword);
+  EXPECT_FALSE(AnyFileHolds(kPassword)) << "kept in memory only";
+
+  // A file the user chose; a link planted where it goes is replaced, not followed.
+  const QString elsewhere = TestHome() + "/elsewhere";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path()));
+  ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), file.constData()), 0);
+  ::umask(0);
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  ::umask(022);
+  EXPECT_FALSE(QFile::exists(elsewhere));
+  struct stat info {};
+  ASSERT_EQ(::lstat(file.constData(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "Other-Bale-8") << "the file replaces the copy of this run";
+
+  // Keeping it for this run removes the file, so the older password cannot come back.
+  KeepSmtpPasswordForThisRun(kPassword);
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  EXPECT_NE(DeleteSmtpPassword(), SecretResult::Ok) << "no keyring to remove it from";
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
+  EXPECT_NE(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "");
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 TEST_F(Keyring, PasswordIsWrittenReadChangedAndRemovedAndNeverLandsInAFile) {
   ASSERT_EQ(WriteSmtpPassword(kPassword), SecretResult::Ok);
   EmailSettings settings;
@@ -105,6 +146,11 @@ TEST_F(Keyring, PasswordIsWrittenReadChangedAndRemovedAndNeverLandsInAFile) {
   EXPECT_FALSE(AnyFileHolds(kPassword));
   EXPECT_FALSE(AnyFileHolds("Other-Bale-8"));
   EXPECT_FALSE(AnyFileHolds(QString("Other-Bale-8").toUtf8().toHex()));
+
+  // Once the keyring holds it, a copy in the user's file goes.
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  ASSERT_EQ(WriteSmtpPassword("Other-Bale-8"), SecretResult::Ok);
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
 
   ASSERT_EQ(WriteSmtpPassword(""), SecretResult::Ok);
   EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::NotFound);
