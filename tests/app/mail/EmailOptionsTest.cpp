@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -154,9 +155,12 @@ TEST_F(EmailOptions, WhatChangedDecidesWhatOkAsksAndStores) {
     EXPECT_EQ(dialog.isVisible(), c.result == 0);
     const EmailSettings stored = ReadEmailSettings();
     EXPECT_EQ(stored.status, c.status);
-    if (c.result == 1 && std::string(c.what).starts_with("signature"))
+    if (c.result == 1 && std::string(c.what).starts_with("signature")) {
       EXPECT_EQ(stored.signature, "Dale Road Farm") << "stored trimmed";
-    if (c.result == 0) EXPECT_EQ(stored.signature, "Hilltop Farm, Dale Road") << "nothing written";
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(stored.signature, "Hilltop Farm, Dale Road") << "nothing written";
+    }
   }
   // A refused time-out hands the focus back to its field.
   Store(kEmailValidated);
@@ -235,7 +239,9 @@ TEST_F(EmailOptions, WithoutAKeyringTheUserChoosesWhereThePasswordGoes) {
     struct stat info {};
     const bool exists = ::stat(QFile::encodeName(SmtpPasswordFilePath()).constData(), &info) == 0;
     EXPECT_EQ(exists, c.file);
-    if (exists) EXPECT_EQ(info.st_mode & 0777, 0600u);
+    if (exists) {
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
     EXPECT_FALSE(AnyOtherFileHolds(typed)) << "the settings file and the log never hold it";
     EXPECT_FALSE(AnyOtherFileHolds(kStoredPassword));
     (void)DeleteSmtpPassword();

@@ -364,9 +364,8 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
   ASSERT_EQ(script.boxes().size(), 3u);
   for (const MessageBoxCall& box : script.boxes()) EXPECT_EQ(box.text, QStringLiteral("Help is not installed."));
 
-  // Reports, report options, e-mail and Check/Repair.
-  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32992, 32909,
-                      int(MainDlg::kEmail)})
+  // Reports, report options, the e-mail manager and Check/Repair.
+  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32909, int(MainDlg::kEmail)})
     EXPECT_FALSE(IsMainCommandAvailable(command)) << command;
 }
 
