@@ -170,7 +170,9 @@ EmailSettings EmailOptionsDlg::entered() const {
 bool EmailOptionsDlg::storePassword(const QString& password) {
   QString reason;
   const SecretResult result = WriteSmtpPassword(password, &reason);
-  if (result == SecretResult::Ok || (password.isEmpty() && result == SecretResult::NoKeyring)) return true;
+  // A cleared password is gone from this run and the user's file whatever the keyring
+  // answered; a keyring that could not be asked keeps what it has and shows it next time.
+  if (result == SecretResult::Ok || password.isEmpty()) return true;
   const QString question =
       QStringLiteral("The password cannot be kept in the desktop keyring (%1).\n\n"
                      "Yes: keep it in a file that only you can read. The password is not encrypted there.\n"

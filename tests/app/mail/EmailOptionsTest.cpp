@@ -52,6 +52,7 @@ class EmailOptions : public ::testing::Test {
     s.user = "farmer";
     s.server = "smtp.example.org";
     s.port = 587;
+    s.timeout = 45;
     s.encryption = kEncryptionStartTls;
     s.status = status;
     ASSERT_TRUE(WriteEmailSettings(s));
