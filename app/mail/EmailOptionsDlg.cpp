@@ -76,7 +76,9 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
     label->setBuddy(control);
     layout_->registerControl(labelId, label);
     layout_->registerControl(id, control, kAnchorGrowWidth);
-    grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    // A one-line field's caption sits level with it; the signature's at its first line.
+    const bool oneLine = qobject_cast<QLineEdit*>(control) != nullptr;
+    grid->addWidget(label, row, 0, Qt::AlignLeft | (oneLine ? Qt::AlignVCenter : Qt::AlignTop));
     grid->addWidget(control, row++, 1);
   };
 

@@ -1,15 +1,12 @@
 #include "core/EmailSettings.h"
 #include "core/SmtpPassword.h"
+#include "support/KeyringSession.h"
 #include "support/TestEnv.h"
 
-#include <QDirIterator>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
+#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -17,52 +14,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 constexpr char kPassword[] = "Hay-Bale-7319";
 
-// A session bus of its own with gnome-keyring's Secret Service on it, unlocked, with its
-// keyring in the test's home.
-class Keyring : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"})
-      if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << program << " is not installed";
-    bus_ = std::make_unique<QProcess>();
-    bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    QByteArray address;
-    while (!address.contains('\n') && bus_->waitForReadyRead(10000)) address += bus_->readAllStandardOutput();
-    if (address.trimmed().isEmpty()) GTEST_SKIP() << "no session bus could be started";
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().constData(), 1);
-
-    keyring_ = std::make_unique<QProcess>();
-    keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-    if (!keyring_->waitForStarted(10000)) GTEST_SKIP() << "gnome-keyring-daemon did not start";
-    keyring_->write("unlock-for-test");
-    keyring_->closeWriteChannel();
-    // The daemon takes the Secret Service's name a moment after it starts.
-    QElapsedTimer waited;
-    waited.start();
-    QString password;
-    while (ReadSmtpPassword(&password) != SecretResult::NotFound && waited.elapsed() < 10000) QThread::msleep(100);
-    if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
-  }
-
-  void TearDown() override {
-    for (auto* process : {keyring_.get(), bus_.get()}) {
-      if (!process) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(2000);
-    }
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
-  std::unique_ptr<QProcess> bus_;
-  std::unique_ptr<QProcess> keyring_;
-};
+using Keyring = KeyringSession;
 
 // True when some file below the test's home holds `text` as it was typed.
 bool AnyFileHolds(const QByteArray& text) {
