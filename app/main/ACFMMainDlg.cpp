@@ -4,6 +4,7 @@
 #include "main/ACFMFarmOpen.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMain.h"
+#include "main/EmailStatus.h"
 #include "main/ACFMMainLists.h"
 #include "main/ACFMMenuState.h"
 #include "main/ACFMMenus.h"
@@ -134,6 +135,7 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   prepareLists(0);
   setMainTitleAndTips();
   TranslateMenu(menuBar_, kMainMenuId);
+  ShowEmailStatus(this);
   layout_->ready = true;
   opened_ = true;
 }
@@ -198,9 +200,8 @@ void MainDlg::buildControls() {
   emailStatus_ = new QLabel(this);
   layout_->registerControl(kEmailStatus, emailStatus_, kAnchorRight);
   QToolButton* email = layout_->addBitmapButton(kEmail, 336, 337, kAnchorRight);
-  // E-mail is not offered until it is built.
+  // The e-mail manager the button opens is not offered until it is built.
   email->setVisible(IsMainCommandAvailable(kEmail));
-  emailStatus_->setVisible(IsMainCommandAvailable(kEmail));
 
   const int listIds[4] = {kCategories, kAnimals, kDetails1, kDetails2};
   const int anchors[4] = {kAnchorGrowHeight, kAnchorFixed, kAnchorGrowHeight, kAnchorGrow};

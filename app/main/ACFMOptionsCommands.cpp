@@ -3,6 +3,9 @@
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
+#include "main/EmailStatus.h"
+#include "main/MailSender.h"
+#include "mail/EmailOptionsDlg.h"
 #include "options/ACFMFarmOptions.h"
 #include "options/ACFMGeneralOptions.h"
 #include "production/ACFMMilking.h"
@@ -25,6 +28,7 @@ bool IsOptionsCommand(int commandId) {
     case kCmdLanguage:
     case kCmdGeneralOptions:
     case kCmdPromptOptions:
+    case kCmdEmailOptions:
     case kCmdEggOptions:
     case kCmdMilkingOptions: return true;
     default: return false;
@@ -40,6 +44,7 @@ bool RunOptionsCommand(QWidget* window, int commandId) {
       RunModal(dialog);
       return true;
     }
+    case kCmdEmailOptions: RunEmailOptionsCommand(window); return true;
     case kCmdEggOptions: RunEggOptionsCommand(window); return true;
     case kCmdMilkingOptions: RunMilkingOptionsCommand(window); return true;
     default: return false;
@@ -64,6 +69,13 @@ int RunRegionalSettingsDialog(QWidget* window) {
   // The main window applies the locale again and rebuilds its lists.
   if (window) PostAppMessage(window, kMsgRefill, 1, 0);
   return 1;
+}
+
+int RunEmailOptionsCommand(QWidget* window) {
+  const int result = RunEmailOptions(window);
+  if (result == 1) SignalMailEvent();
+  ShowEmailStatus(window);
+  return result;
 }
 
 int RunEggOptionsCommand(QWidget* window) {

@@ -8,6 +8,7 @@
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
+#include "db/QueryIo.h"
 #include "db/ReadyMadeData.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -182,10 +184,39 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
   }
 }
 
+// The stored breeds' names per species, folded as the database's upper() folds them, read
+// once per step: a look-up per line of the file would scan the species' breeds again for
+// every breed it adds.
+class StoredBreedNames {
+ public:
+  // False when the breeds could not be read.
+  bool load(DbHandle database) {
+    ColumnBinding bindings[kDescriptorColumnSlots] = {};
+    auto row = std::make_unique<BreedRecord>();
+    return ForEachRow(database, TableList, kTableBreeds, Conditions{}, bindings, row.get(), [&](BreedRecord& breed) {
+      add(breed.AFID_SPE, breed.NAME);
+      *row = BreedRecord{};
+    }) != 0;
+  }
+  bool contains(RecordId species, std::u16string_view name) const { return names_.count(Key(species, name)) != 0; }
+  void add(RecordId species, std::u16string_view name) { names_.insert(Key(species, name)); }
+
+ private:
+  static std::u16string Key(RecordId species, std::u16string_view name) {
+    std::u16string key = FoldCase(name.substr(0, 255));
+    key.push_back(u'\0');
+    key.append(reinterpret_cast<const char16_t*>(&species), sizeof species / sizeof(char16_t));
+    return key;
+  }
+  std::unordered_set<std::u16string> names_;
+};
+
 void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
   const PredefinedDataFile file{QString::fromUtf16(kBreedData)};
   const SpecieIndex ticked(rows);
   ApplyBatch batch(params, 10322, u"Breed");
+  StoredBreedNames stored;
+  bool storedRead = false;
   for (int number = 1; CanGoOn(params); ++number) {
     const QString link = file.value(number, u"LINK", 256);
     if (link.isEmpty()) return;
@@ -196,14 +227,14 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
     const QString name = file.value(number, u"NAME", 256);
     if (!IsAcceptedDataName(name, int(std::extent_v<decltype(BreedRecord::NAME)>))) continue;
     if (!batch.Begin()) return;
-    auto breed = std::make_unique<BreedRecord>();
-    if (!FindBreedByName(params.database, specie.AFID_SPE, Utf16Chars(name), breed.get())) {
+    if (!storedRead && !(storedRead = stored.load(params.database))) {
       params.continueFlag = 0;
       FillApplyError(params, 10322, u"Breed");
       return;
     }
-    if (breed->AFID_BRE != 0) continue;
-    *breed = BreedRecord{};
+    const std::u16string_view nameChars(Utf16Chars(name), size_t(name.size()));
+    if (stored.contains(specie.AFID_SPE, nameChars)) continue;
+    auto breed = std::make_unique<BreedRecord>();
     CopyToBuffer(name, breed->NAME, int(std::size(breed->NAME)));
     CopyToBuffer(file.value(number, u"DESCRIPTION", 256), breed->DESCRIPTION, int(std::size(breed->DESCRIPTION)));
     if (specie.GESTATION != 0) breed->GESTATION = ParseDayTriple(file.value(number, u"GESTATION", 20));
@@ -230,6 +261,7 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
       FillApplyError(params, 10322, u"Breed");
       return;
     }
+    stored.add(breed->AFID_SPE, breed->NAME);
     batch.RowDone();
   }
 }

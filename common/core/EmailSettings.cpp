@@ -1,6 +1,7 @@
 #include "core/EmailSettings.h"
 
 #include "core/SettingsStore.h"
+#include "core/Texts.h"
 
 namespace {
 
@@ -97,4 +98,12 @@ std::optional<EmailPortAdvice> PortAdvice(uint32_t encryption, uint32_t port) {
 
 bool ShouldAskValidation(const EmailSettingsChange& change, const EmailSettings& entered) {
   return change.needsValidation && (!entered.server.isEmpty() || !entered.user.isEmpty() || !entered.password.isEmpty());
+}
+
+QString EmailStatusText(uint32_t status, int waiting, int failed) {
+  if (status == kEmailNotValidated) return Text(11656, u"Not Validated");
+  if (status != kEmailValidated) return Text(11655, u"Not Configured");
+  if (waiting > 0) return FillPlaceholders(Text(11667, u"%d outgoing Email(s)"), {QString::number(waiting)});
+  if (failed > 0) return FillPlaceholders(Text(11668, u"%d Email(s) with Error"), {QString::number(failed)});
+  return {};
 }

@@ -70,3 +70,7 @@ std::optional<EmailPortAdvice> PortAdvice(uint32_t encryption, uint32_t port);
 // Whether OK asks "Validate SMTP connectivity?": a test is needed and there is
 // something to test with (a server, a user or a password).
 bool ShouldAskValidation(const EmailSettingsChange& change, const EmailSettings& entered);
+
+// The main window's e-mail state: "Not Configured", "Not Validated", or for validated
+// settings the number of messages waiting, else of those that failed, else nothing.
+QString EmailStatusText(uint32_t status, int waiting, int failed);

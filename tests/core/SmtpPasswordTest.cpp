@@ -1,63 +1,25 @@
 #include "core/EmailSettings.h"
 #include "core/SmtpPassword.h"
+#include "support/KeyringSession.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 constexpr char kPassword[] = "Hay-Bale-7319";
 
-// A session bus of its own with gnome-keyring's Secret Service on it, unlocked, with its
-// keyring in the test's home.
-class Keyring : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"})
-      if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << program << " is not installed";
-    bus_ = std::make_unique<QProcess>();
-    bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    QByteArray address;
-    while (!address.contains('\n') && bus_->waitForReadyRead(10000)) address += bus_->readAllStandardOutput();
-    if (address.trimmed().isEmpty()) GTEST_SKIP() << "no session bus could be started";
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().constData(), 1);
-
-    keyring_ = std::make_unique<QProcess>();
-    keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-    if (!keyring_->waitForStarted(10000)) GTEST_SKIP() << "gnome-keyring-daemon did not start";
-    keyring_->write("unlock-for-test");
-    keyring_->closeWriteChannel();
-    // The daemon takes the Secret Service's name a moment after it starts.
-    QElapsedTimer waited;
-    waited.start();
-    QString password;
-    while (ReadSmtpPassword(&password) != SecretResult::NotFound && waited.elapsed() < 10000) QThread::msleep(100);
-    if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
-  }
-
-  void TearDown() override {
-    for (auto* process : {keyring_.get(), bus_.get()}) {
-      if (!process) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(2000);
-    }
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
-  std::unique_ptr<QProcess> bus_;
-  std::unique_ptr<QProcess> keyring_;
-};
+using Keyring = KeyringSession;
 
 // True when some file below the test's home holds `text` as it was typed.
 bool AnyFileHolds(const QByteArray& text) {
@@ -86,6 +48,42 @@ TEST(KeyringMissing, NothingIsStoredWhenNoKeyringAnswers) {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+TEST(KeyringMissing, ThePasswordIsKeptForThisRunOrInAFileOnlyTheUserCanRead) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + TestHome() + "/no-bus").toUtf8().constData(), 1);
+  const QByteArray file = QFile::encodeName(SmtpPasswordFilePath());
+  QString password;
+
+  KeepSmtpPasswordForThisRun(kPassword);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, kPassword);
+  EXPECT_FALSE(AnyFileHolds(kPassword)) << "kept in memory only";
+
+  // A file the user chose; a link planted where it goes is replaced, not followed.
+  const QString elsewhere = TestHome() + "/elsewhere";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path()));
+  ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), file.constData()), 0);
+  ::umask(0);
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  ::umask(022);
+  EXPECT_FALSE(QFile::exists(elsewhere));
+  struct stat info {};
+  ASSERT_EQ(::lstat(file.constData(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "Other-Bale-8") << "the file replaces the copy of this run";
+
+  // Keeping it for this run removes the file, so the older password cannot come back.
+  KeepSmtpPasswordForThisRun(kPassword);
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  EXPECT_NE(DeleteSmtpPassword(), SecretResult::Ok) << "no keyring to remove it from";
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
+  EXPECT_NE(ReadSmtpPassword(&password), SecretResult::Ok);
+  EXPECT_EQ(password, "");
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 TEST_F(Keyring, PasswordIsWrittenReadChangedAndRemovedAndNeverLandsInAFile) {
   ASSERT_EQ(WriteSmtpPassword(kPassword), SecretResult::Ok);
   EmailSettings settings;
@@ -105,6 +103,11 @@ TEST_F(Keyring, PasswordIsWrittenReadChangedAndRemovedAndNeverLandsInAFile) {
   EXPECT_FALSE(AnyFileHolds(kPassword));
   EXPECT_FALSE(AnyFileHolds("Other-Bale-8"));
   EXPECT_FALSE(AnyFileHolds(QString("Other-Bale-8").toUtf8().toHex()));
+
+  // Once the keyring holds it, a copy in the user's file goes.
+  ASSERT_TRUE(WriteSmtpPasswordFile("Other-Bale-8"));
+  ASSERT_EQ(WriteSmtpPassword("Other-Bale-8"), SecretResult::Ok);
+  EXPECT_FALSE(QFile::exists(SmtpPasswordFilePath()));
 
   ASSERT_EQ(WriteSmtpPassword(""), SecretResult::Ok);
   EXPECT_EQ(ReadSmtpPassword(&password), SecretResult::NotFound);

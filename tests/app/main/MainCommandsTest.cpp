@@ -364,8 +364,8 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
   ASSERT_EQ(script.boxes().size(), 3u);
   for (const MessageBoxCall& box : script.boxes()) EXPECT_EQ(box.text, QStringLiteral("Help is not installed."));
 
-  // E-mail and Check/Repair.
-  for (int command : {32992, 32909, int(MainDlg::kEmail)})
+  // The e-mail manager and Check/Repair.
+  for (int command : {32909, int(MainDlg::kEmail)})
     EXPECT_FALSE(IsMainCommandAvailable(command)) << command;
 }
 
