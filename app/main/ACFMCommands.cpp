@@ -22,6 +22,7 @@
 #include "main/InternetCommands.h"
 #include "main/ACFMQueryCommands.h"
 #include "main/ACFMRecordClipboardCommands.h"
+#include "main/MailCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -236,7 +237,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunFinanceCommand(window, commandId) || RunAnimalValueCommand(window, commandId) ||
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
       RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId) ||
-      RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId))
+      RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId) ||
+      RunMailCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -359,7 +361,7 @@ bool IsMainCommandAvailable(int commandId) {
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
              IsQueryCommand(commandId) || IsClipboardCommand(commandId) ||
-             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId);
+             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId) || IsMailCommand(commandId);
   }
 }
 

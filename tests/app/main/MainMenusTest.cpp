@@ -220,8 +220,8 @@ TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     DialogLayout* layout = main.dialogLayout();
-    EXPECT_FALSE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
-    EXPECT_FALSE(layout->control(MainDlg::kEmailStatus)->isVisibleTo(&main));
+    EXPECT_TRUE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
+    EXPECT_TRUE(layout->control(MainDlg::kEmailStatus)->isVisibleTo(&main));
     EXPECT_TRUE(layout->control(MainDlg::kOwners)->isEnabled());
     main.enableMainControls(true);
     main.updateEditButtons();
