@@ -52,5 +52,5 @@ void HtmlView::onAnchorClicked(const QUrl& link) {
   const std::optional<int> number = AppLinkNumber(link.toString(QUrl::FullyDecoded));
   if (!number) return;
   clear();
-  emit appLinkClicked(*number);
+  Q_EMIT appLinkClicked(*number);
 }

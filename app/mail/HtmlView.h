@@ -24,7 +24,7 @@ class HtmlView : public QTextBrowser {
   // beyond a 32-bit integer.
   static std::optional<int> AppLinkNumber(const QString& address);
 
- signals:
+ Q_SIGNALS:
   // An "app:N" link was followed. The view is left blank, as a followed link leaves it.
   void appLinkClicked(int number);
 

@@ -8,6 +8,7 @@
 #include "core/EmailMessage.h"
 #include "support/Screenshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 

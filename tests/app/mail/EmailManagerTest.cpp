@@ -9,7 +9,6 @@
 #include "support/Screenshot.h"
 
 #include <QLineEdit>
-#include <QTimeZone>
 
 namespace {
 
@@ -29,8 +28,14 @@ QByteArray Message(const QString& subject, const QString& to, const QDateTime& w
          attachmentName + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + attachment.toBase64() + "\r\n--b--\r\n";
 }
 
+EmailListEntry EntryOf(const QString& path) {
+  EmailListEntry entry;
+  entry.path = path;
+  return entry;
+}
+
 QDateTime Utc(int hour, int minute, int second) {
-  return QDateTime(QDate(2026, 3, 29), QTime(hour, minute, second), QTimeZone::UTC);
+  return QDateTime(QDate(2026, 3, 29), QTime(hour, minute, second), Qt::UTC);
 }
 
 struct OpenManager {
@@ -47,7 +52,7 @@ struct OpenManager {
   void choose(int kindIndex) {
     auto* combo = Control<QComboBox>(*dialog, ListManagerDlg::kFilterCombo);
     combo->setCurrentIndex(kindIndex);
-    emit combo->activated(kindIndex);
+    Q_EMIT combo->activated(kindIndex);
     Settle();
   }
 };
@@ -60,7 +65,7 @@ TEST_F(EmailManager, EachKindListsItsFilesAndARowIsReadOnlyWhenItsTextsAreNeeded
   WriteBytes(QueueFolder() + "20260329150000.que", Message("Waiting", "vet@example.org", Utc(15, 0, 0)));
   WriteBytes(QueueFolder() + "20260329160000.error", QByteArray("not a message"));
 
-  EmailListEntry entry{QueueFolder() + "20260329140559.sent"};
+  EmailListEntry entry = EntryOf(QueueFolder() + "20260329140559.sent");
   EXPECT_FALSE(EmailListEntryMatches(QStringLiteral("weights"), entry)) << "a row not read yet is not searched";
   const QString created = Utc(14, 5, 59).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
   const QStringList texts = {"a@example.org; b@example.org", "Weights", created, "Weights attached.",
@@ -70,7 +75,7 @@ TEST_F(EmailManager, EachKindListsItsFilesAndARowIsReadOnlyWhenItsTextsAreNeeded
   EXPECT_TRUE(EmailListEntryMatches(QStringLiteral("B@EXAMPLE"), entry));
   EXPECT_FALSE(EmailListEntryMatches(QStringLiteral("births"), entry));
   // Same minute: the seconds decide.
-  EmailListEntry earlier{QueueFolder() + "20260329140501.sent"};
+  EmailListEntry earlier = EntryOf(QueueFolder() + "20260329140501.sent");
   EXPECT_EQ(CompareEmailListEntries(earlier, entry, 2, 1), -1);
   EXPECT_EQ(CompareEmailListEntries(earlier, entry, 2, -1), 1);
 

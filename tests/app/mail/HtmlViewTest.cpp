@@ -31,12 +31,12 @@ TEST(HtmlView, OnlyAppLinksAreAnnouncedAndNothingIsFollowedOrFetched) {
   EXPECT_TRUE(view.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture)).isNull());
   EXPECT_EQ(view.contextMenuPolicy(), Qt::NoContextMenu);
 
-  emit view.anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+  Q_EMIT view.anchorClicked(QUrl(QStringLiteral("https://example.org/")));
   EXPECT_TRUE(view.source().isEmpty());
   EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Herd")));
   EXPECT_EQ(announced.count(), 0);
 
-  emit view.anchorClicked(QUrl(QStringLiteral("APP: 7x")));
+  Q_EMIT view.anchorClicked(QUrl(QStringLiteral("APP: 7x")));
   ASSERT_EQ(announced.count(), 1);
   EXPECT_EQ(announced[0][0].toInt(), 7);
   EXPECT_TRUE(view.toPlainText().isEmpty()) << "a followed app link leaves the view blank";
