@@ -2,10 +2,26 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 #include <limits>
 
+namespace {
+
+// A document that fetches nothing the page names: no pictures, style sheets or frames,
+// local or remote (the base document would read a local file by itself).
+class NoFetchDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+}  // namespace
+
 HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
+  setDocument(new NoFetchDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   // The view offers no menu of its own.
@@ -40,11 +56,6 @@ std::optional<int> HtmlView::AppLinkNumber(const QString& address) {
   }
   if (digits == 0) return std::nullopt;
   return int(number);
-}
-
-QVariant HtmlView::loadResource(int, const QUrl&) {
-  // Nothing the page names is fetched: no pictures, style sheets or frames, local or remote.
-  return {};
 }
 
 void HtmlView::onAnchorClicked(const QUrl& link) {

@@ -28,9 +28,6 @@ class HtmlView : public QTextBrowser {
   // An "app:N" link was followed. The view is left blank, as a followed link leaves it.
   void appLinkClicked(int number);
 
- protected:
-  QVariant loadResource(int type, const QUrl& name) override;
-
  private:
   void onAnchorClicked(const QUrl& link);
 };

@@ -33,7 +33,7 @@ TEST_F(EditEmail, SendRefusesABlankToThenABlankSubjectOnTheirFields) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("To"));
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Error: Missing information"));
-  EXPECT_EQ(QApplication::focusWidget(), Edit(dialog, EditEmailDlg::kTo));
+  EXPECT_EQ(dialog.focusWidget(), Edit(dialog, EditEmailDlg::kTo));
 
   Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral(" vet@example.org "));
   Edit(dialog, EditEmailDlg::kSubject)->setText(QStringLiteral(" "));
