@@ -23,6 +23,7 @@
 #include "main/ACFMQueryCommands.h"
 #include "main/ACFMRecordClipboardCommands.h"
 #include "main/ReportCommands.h"
+#include "main/MailCommands.h"
 #include "main/PendingEntries.h"
 #include "animals/ACFMPedigree.h"
 #include "media/ACFMGraphics.h"
@@ -239,7 +240,8 @@ void RunMainCommand(QWidget* window, int commandId, int listId) {
       RunMedicalCommand(window, commandId) || RunProductionCommand(window, commandId) ||
       RunQueryCommand(window, commandId) || RunClipboardCommand(window, commandId) ||
       RunRecordClipboardCommand(window, commandId) || RunInternetCommand(window, commandId) ||
-      RunReportCommand(window, commandId))
+      RunReportCommand(window, commandId) ||
+      RunMailCommand(window, commandId))
     return;
   auto* main = qobject_cast<MainDlg*>(window);
   if (!main) return;
@@ -362,7 +364,8 @@ bool IsMainCommandAvailable(int commandId) {
              IsFinanceCommand(commandId) ||
              IsAnimalValueCommand(commandId) || IsMedicalCommand(commandId) || IsProductionCommand(commandId) ||
              IsQueryCommand(commandId) || IsClipboardCommand(commandId) ||
-             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId) || IsReportCommand(commandId);
+             IsRecordClipboardCommand(commandId) || IsInternetCommand(commandId) || IsReportCommand(commandId) ||
+             IsMailCommand(commandId);
   }
 }
 

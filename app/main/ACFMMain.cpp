@@ -7,6 +7,7 @@
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"
+#include "main/MailCommands.h"
 #include "main/MailSender.h"
 #include "media/ACFMPicture.h"
 #include "reminders/ACFMReminders.h"
@@ -88,6 +89,7 @@ int AcrefieldMain() {
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();
+  InstallEmailComposer();
 
   if (SetupApplicationFolder()) {
     LoadPromptSettings();
@@ -95,6 +97,7 @@ int AcrefieldMain() {
     RunModal(mainWindow);
   }
 
+  RemoveEmailComposer();
   CloseMailEvent();
   DoneFreeImage();
   AppContext = nullptr;

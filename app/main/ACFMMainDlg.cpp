@@ -20,6 +20,7 @@
 #include "core/AppMessage.h"
 #include "core/ApplicationFolder.h"
 #include "core/Clock.h"
+#include "core/MailQueue.h"
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
 #include "core/RegionalState.h"
@@ -200,8 +201,6 @@ void MainDlg::buildControls() {
   emailStatus_ = new QLabel(this);
   layout_->registerControl(kEmailStatus, emailStatus_, kAnchorRight);
   QToolButton* email = layout_->addBitmapButton(kEmail, 336, 337, kAnchorRight);
-  // The e-mail manager the button opens is not offered until it is built.
-  email->setVisible(IsMainCommandAvailable(kEmail));
 
   const int listIds[4] = {kCategories, kAnimals, kDetails1, kDetails2};
   const int anchors[4] = {kAnchorGrowHeight, kAnchorFixed, kAnchorGrowHeight, kAnchorGrow};
@@ -571,6 +570,8 @@ void MainDlg::stopThreads() {
   // A copy that handed over started nothing.
   if (!opened_) return;
   ExitingFlag = 1;
+  // A transfer in progress is cut off: its message stays waiting for the next start.
+  MailTransferAbort() = true;
   SignalMailEvent();
   // Either thread may be waiting for an answer shown on this thread: keep serving them.
   while (!startupDone_ || !mailSenderDone_) {
@@ -587,7 +588,7 @@ void MainDlg::stopThreads() {
 void MainDlg::runExitSequence(int result) {
   if (exiting_) return;
   // A copy that only handed over has nothing to lose; the question is for the real one.
-  if (opened_ && CountMailFiles(1) > 0 &&
+  if (opened_ && CountMailFiles(kMailWaiting) > 0 &&
       MessageBox(this, Text(11976, u"There is unsent email, do you wish to exit anyway?"), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

@@ -1,67 +1,57 @@
 #include "main/MailSender.h"
 
 #include "main/ACFMMain.h"
-#include "main/PendingEntries.h"
+#include "main/ACFMMainDlg.h"
 
-#include <condition_variable>
-#include <mutex>
+#include "core/MailQueue.h"
+#include "core/MailSending.h"
+#include "core/SmtpPassword.h"
+#include "ui/DialogLayout.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
 
 namespace {
 
-struct MailEvent {
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool exists = false;
-  bool signalled = false;
-};
-
-MailEvent& Event() {
-  static MailEvent event;
-  return event;
+// The keyring is asked on the window's thread, which runs the event loop its answer
+// needs; the sender waits for it.
+QString ReadPasswordOnWindowThread(QWidget* window) {
+  QString password;
+  QMetaObject::invokeMethod(
+      window,
+      [&password] {
+        if (ReadSmtpPassword(&password) != SecretResult::Ok) password.clear();
+      },
+      Qt::BlockingQueuedConnection);
+  return password;
 }
 
 }  // namespace
 
-void CreateMailEvent() {
-  MailEvent& event = Event();
-  std::lock_guard lock(event.mutex);
-  event.exists = true;
-  event.signalled = true;
-}
-
-void CloseMailEvent() {
-  MailEvent& event = Event();
-  {
-    std::lock_guard lock(event.mutex);
-    event.exists = false;
-    event.signalled = false;
-  }
-  event.wake.notify_all();
-}
-
-bool SignalMailEvent() {
-  MailEvent& event = Event();
-  {
-    std::lock_guard lock(event.mutex);
-    if (!event.exists) return false;
-    event.signalled = true;
-  }
-  event.wake.notify_one();
-  return true;
-}
-
-bool WaitMailEvent() {
-  MailEvent& event = Event();
-  std::unique_lock lock(event.mutex);
-  event.wake.wait(lock, [&] { return event.signalled || !event.exists; });
-  if (!event.exists) return false;
-  event.signalled = false;
-  return true;
+void PostMailStatus(QWidget* window, const QString& text) {
+  if (!window) return;
+  // Queued: the label is touched on its own thread only; a window that has gone takes
+  // its pending calls with it.
+  QMetaObject::invokeMethod(
+      window,
+      [window, text] {
+        DialogLayout* layout = DialogLayout::Of(window);
+        if (auto* label = layout ? layout->control<QLabel>(MainDlg::kEmailStatus) : nullptr) label->setText(text);
+      },
+      Qt::QueuedConnection);
 }
 
 void MailSenderThread(QWidget* window) {
+  MailSenderSetup setup;
+  setup.folder = MailQueueFolder();
+  setup.readSettings = [] { return ReadEmailSettings(); };
+  setup.readPassword = [window] { return ReadPasswordOnWindowThread(window); };
+  setup.exiting = &ExitingFlag;
+  setup.abort = &MailTransferAbort();
+  setup.status = [window](const QString& text) { PostMailStatus(window, text); };
   while (WaitMailEvent()) {
     if (ExitingFlag) return;
-    SendQueuedMail(window);
+    RunMailSenderWake(setup);
   }
 }

@@ -1,20 +1,17 @@
-// The mail event and the thread that sends queued e-mail. The event is auto-reset: one
-// signal wakes the sender once. It exists from the program's start to its end; code
-// that signals it while it does not exist does nothing.
+// The thread that sends queued e-mail (the mail event itself is core/MailEvent.h).
 #pragma once
+
+#include "core/MailEvent.h"
+
+#include <QString>
 
 class QWidget;
 
-// Creates the event, initially signalled (so the sender looks at the queue once at start).
-void CreateMailEvent();
-// Removes the event; a sender still waiting wakes and ends.
-void CloseMailEvent();
-// Wakes the sender. False when the event does not exist.
-bool SignalMailEvent();
-// Waits until the event is signalled and resets it. False when the event does not
-// exist or was closed meanwhile.
-bool WaitMailEvent();
-
-// The sender: waits on the event and, each time it wakes, ends when the exit flag is set
-// and otherwise sends the queued messages (SendQueuedMail). `window` receives its status.
+// The sender: waits on the mail event and, each time it wakes, ends when the exit flag
+// is set and otherwise sends the queued messages. `window` (the main window) receives
+// its status text.
 void MailSenderThread(QWidget* window);
+
+// Shows `text` as the main window's e-mail status (control 1756). Safe from any thread:
+// the text travels to the window's thread, and is dropped when the window is gone.
+void PostMailStatus(QWidget* window, const QString& text);

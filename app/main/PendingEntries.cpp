@@ -1,9 +1,7 @@
 #include "main/PendingEntries.h"
 
 
-int CountMailFiles(int) { return 0; }
 
-void SendQueuedMail(QWidget*) {}
 
 
 

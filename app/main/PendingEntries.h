@@ -19,9 +19,4 @@ class RecordListView;
 
 
 
-// ---- Reminders, e-mail and Internet ----
-// The number of queued message files of a kind (1: waiting to be sent).
-int CountMailFiles(int kind);
-// One round of the mail sender: sends what is queued.
-void SendQueuedMail(QWidget* window);
 

@@ -220,10 +220,8 @@ TEST_F(MainMenusTest, ControlsWhoseCommandsAreNotBuiltAreHiddenOrGreyed) {
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
     DialogLayout* layout = main.dialogLayout();
-    EXPECT_FALSE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
-    // The e-mail state shows from the start.
+    EXPECT_TRUE(layout->control(MainDlg::kEmail)->isVisibleTo(&main));
     EXPECT_TRUE(layout->control(MainDlg::kEmailStatus)->isVisibleTo(&main));
-    EXPECT_EQ(layout->control<QLabel>(MainDlg::kEmailStatus)->text(), "Not Configured");
     EXPECT_TRUE(layout->control(MainDlg::kOwners)->isEnabled());
     main.enableMainControls(true);
     main.updateEditButtons();

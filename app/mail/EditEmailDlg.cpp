@@ -1,0 +1,169 @@
+#include "mail/EditEmailDlg.h"
+
+#include "mail/HtmlView.h"
+#include "reference/ACFMContactPickers.h"
+
+#include "core/EmailSettings.h"
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  layout->registerControl(id, label, kAnchorNone);
+  return label;
+}
+
+}  // namespace
+
+EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* parent)
+    : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditEmailDlg"));
+  setWindowTitle(ProductTitle());
+
+  QLabel* fromLabel = Label(layout_, this, kFromLabel, Text(10943, u"From"));
+  QLabel* from = Label(layout_, this, kFrom, record_.from);
+  from->setTextFormat(Qt::PlainText);
+  from->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* toButton = new QPushButton(Text(10944, u"To") + QStringLiteral(" ..."), this);
+  layout_->registerControl(kToButton, toButton, kAnchorFixed);
+  to_ = new QLineEdit(record_.to, this);
+  to_->setMaxLength(EmailCompose::kToCapacity - 1);
+  layout_->registerControl(kTo, to_, kAnchorGrowWidth);
+  QLabel* subjectLabel = Label(layout_, this, kSubjectLabel, Text(10941, u"Subject"));
+  subject_ = new QLineEdit(record_.subject, this);
+  subject_->setMaxLength(EmailCompose::kSubjectCapacity - 1);
+  layout_->registerControl(kSubject, subject_, kAnchorGrowWidth);
+  QLabel* messageLabel = Label(layout_, this, kMessageLabel, Text(10945, u"Message"));
+  message_ = new QPlainTextEdit(this);
+  message_->setPlainText(record_.message);
+  message_->setTabChangesFocus(true);
+  message_->setMinimumHeight(90);
+  layout_->registerControl(kMessage, message_, kAnchorGrowWidth);
+  // A plain-text edit has no length limit of its own: what goes beyond it is cut off.
+  connect(message_, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = message_->toPlainText();
+    if (text.size() < EmailCompose::kMessageCapacity) return;
+    message_->setPlainText(text.left(EmailCompose::kMessageCapacity - 1));
+    message_->moveCursor(QTextCursor::End);
+  });
+  previewLabel_ = Label(layout_, this, kPreviewLabel,
+                        Text(10946, u"Attachment") + QStringLiteral(" (") + Text(11671, u"Preview") + u')');
+  preview_ = new HtmlView(this);
+  preview_->setMinimumSize(560, 260);
+  layout_->registerControl(kPreview, preview_, kAnchorGrow);
+
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  auto* sendButton = new QPushButton(Text(10138, u"Send"), this);
+  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  layout_->registerControl(kSend, sendButton, kAnchorBottomRight);
+  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  sendButton->setDefault(true);
+  connect(toButton, &QPushButton::clicked, this, &EditEmailDlg::pickContacts);
+  connect(sendButton, &QPushButton::clicked, this, &EditEmailDlg::send);
+  connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(fromLabel, 0, 0);
+  fields->addWidget(from, 0, 1);
+  fields->addWidget(toButton, 1, 0);
+  fields->addWidget(to_, 1, 1);
+  fields->addWidget(subjectLabel, 2, 0);
+  fields->addWidget(subject_, 2, 1);
+  fields->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addStretch(1);
+  buttons->addWidget(sendButton);
+  buttons->addWidget(cancel);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(fields);
+  column->addWidget(messageLabel);
+  column->addWidget(message_);
+  column->addWidget(previewLabel_);
+  column->addWidget(preview_, 1);
+  column->addLayout(buttons);
+
+  if (!record_.preview.isEmpty()) {
+    preview_->showHtmlText(record_.preview);
+  } else if (!record_.attachment.isEmpty()) {
+    preview_->showHtmlFile(record_.attachment);
+  } else {
+    previewLabel_->hide();
+    preview_->hide();
+  }
+  layout_->setHelpTopic(QStringLiteral("::/html/AFEmail.htm"), kHelp);
+  layout_->restorePlacement(QStringLiteral("EditEmail"));
+  to_->setFocus();
+  layout_->ready = true;
+}
+
+void EditEmailDlg::send() {
+  const QString to = to_->text().trimmed();
+  const QString subject = subject_->text().trimmed();
+  const QString message = message_->toPlainText().trimmed();
+  if (to.isEmpty()) {
+    ShowFieldError(this, to_, kFieldPlain, 10944, u"To", 10534, u"Error: Missing information");
+    return;
+  }
+  if (subject.isEmpty()) {
+    ShowFieldError(this, subject_, kFieldPlain, 10941, u"Subject", 10534, u"Error: Missing information");
+    return;
+  }
+  record_.to = to;
+  record_.subject = subject;
+  record_.message = message;
+  done(1);
+}
+
+void EditEmailDlg::pickContacts() {
+  const std::optional<QString> picked = PickEmailContacts(this, database_);
+  if (!picked) return;
+  QString to = to_->text().trimmed();
+  if (!to.isEmpty()) to += QStringLiteral("; ");
+  to_->setText((to + *picked).left(EmailCompose::kToCapacity - 1));
+}
+
+int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
+  EditEmailDlg dialog(record, database, owner);
+  if (RunModal(dialog) != 1) return 0;
+  const QueueResult queued = QueueEmail(record);
+  if (!queued.queued) {
+    MessageBox(owner, Text(0, u"The e-mail could not be queued for sending.") + QStringLiteral("\n\n") + queued.error,
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  return 1;
+}
+
+QString StoredSender() {
+  const EmailSettings settings = ReadEmailSettings();
+  return (settings.name.trimmed() + QStringLiteral(" <") + settings.address.trimmed() + u'>')
+      .left(EmailCompose::kFromCapacity - 1);
+}
+
+int ComposeEmail(QWidget* owner, DbHandle database, const QString& to, const QString& subject, const QString& body,
+                 const QString& attachmentPath) {
+  EmailCompose record;
+  record.to = to.left(EmailCompose::kToCapacity - 1);
+  record.subject = subject.left(EmailCompose::kSubjectCapacity - 1);
+  record.message = body.left(EmailCompose::kMessageCapacity - 1);
+  record.attachment = attachmentPath;
+  record.from = StoredSender();
+  return EditAndQueueEmail(owner, record, database);
+}

@@ -1,0 +1,39 @@
+#include "main/MailCommands.h"
+
+#include "main/ACFMCommands.h"
+#include "main/ACFMMain.h"
+#include "main/ACFMMainDlg.h"
+#include "mail/EditEmailDlg.h"
+#include "mail/EmailManager.h"
+
+#include "core/EmailSettings.h"
+#include "core/MailEvent.h"
+#include "ui/ListExport.h"
+
+namespace {
+
+// Tools > Options > Email.
+constexpr int kEmailOptionsCommand = 32992;
+
+}  // namespace
+
+bool IsMailCommand(int commandId) { return commandId == MainDlg::kEmail; }
+
+bool RunMailCommand(QWidget* window, int commandId) {
+  if (commandId != MainDlg::kEmail) return false;
+  if (ReadEmailSettings().status != kEmailValidated && IsMainCommandAvailable(kEmailOptionsCommand))
+    RunMainCommand(window, kEmailOptionsCommand, 0);
+  if (ReadEmailSettings().status == kEmailValidated) ShowEmailManager(window, CurrentDatabase);
+  // The sender looks at the queue again and brings the status text up to date.
+  SignalMailEvent();
+  return true;
+}
+
+void InstallEmailComposer() {
+  SetEmailComposer([](QWidget* owner, const QString& to, const QString& subject, const QString& body,
+                      const QString& attachmentPath) {
+    return ComposeEmail(owner, CurrentDatabase, to, subject, body, attachmentPath);
+  });
+}
+
+void RemoveEmailComposer() { SetEmailComposer(nullptr); }

@@ -1,0 +1,155 @@
+#include "core/MailQueue.h"
+
+#include "core/ApplicationFolder.h"
+#include "core/Clock.h"
+#include "core/EmailMessage.h"
+#include "core/FileNames.h"
+#include "core/MailEvent.h"
+#include "core/Texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxNumberedNames = 999;
+constexpr int kRecipientChars = 255;
+
+QString Pattern(int kind) {
+  switch (kind) {
+    case kMailWaiting: return QStringLiteral("*.que");
+    case kMailFailed: return QStringLiteral("*.error");
+    default: return QStringLiteral("*.sent");
+  }
+}
+
+// Tries `stem` + ext, then the numbered names, with `take` (which must refuse a name
+// that exists). Answers the name taken, or empty.
+template <typename Take>
+QString TakeFreeName(const QString& stem, const QString& extension, Take take) {
+  for (int number = 0; number <= kMaxNumberedNames; ++number) {
+    const QString name = number == 0 ? stem + u'.' + extension
+                                     : stem + u'_' + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) +
+                                           u'.' + extension;
+    if (take(name)) return name;
+  }
+  return {};
+}
+
+QDateTime CreationTime(const QFileInfo& info) {
+  const QDateTime born = info.birthTime();
+  return born.isValid() ? born : info.lastModified();
+}
+
+}  // namespace
+
+QString MailQueueFolder() { return ApplicationFolderPath() + QStringLiteral("Email/"); }
+
+QStringList SplitRecipients(const QString& to) {
+  QStringList recipients;
+  for (const QString& piece : to.split(u';')) {
+    const QString address = piece.left(kRecipientChars).trimmed();
+    if (!address.isEmpty()) recipients << address;
+  }
+  return recipients;
+}
+
+QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
+  QueueResult result;
+  EmailMessage message;
+  message.put_Subject(record.subject.toStdString());
+  if (!record.message.isEmpty()) message.put_Body(record.message.toStdString());
+  if (!message.put_From(record.from.toStdString())) {
+    result.error = Text(0, u"The sender \"%1\" cannot stand in a message.").arg(record.from);
+    return result;
+  }
+  for (const QString& address : SplitRecipients(record.to)) {
+    if (!message.AddTo("", address.toStdString())) {
+      result.error = Text(0, u"The address \"%1\" cannot stand in a message.").arg(address);
+      return result;
+    }
+  }
+  if (!record.attachment.isEmpty() && !message.AddFileAttachment(record.attachment.toStdString())) {
+    result.error = Text(0, u"The attachment %1 cannot be read.").arg(record.attachment);
+    return result;
+  }
+  QDir().mkpath(folder);
+  // Written whole under a hidden name first, then given a waiting name that no other
+  // file has: two messages queued in the same second both stay.
+  QTemporaryFile scratch(QDir(folder).filePath(QStringLiteral(".queue-XXXXXX")));
+  const std::string text = message.ToMime();
+  if (!scratch.open() || scratch.write(text.data(), qint64(text.size())) != qint64(text.size()) || !scratch.flush()) {
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, scratch.errorString());
+    return result;
+  }
+  const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
+  QString renameError;
+  result.path = TakeFreeName(stem, QStringLiteral("que"), [&](const QString& name) {
+    return RenameNoReplace(scratch.fileName(), name, &renameError);
+  });
+  if (result.path.isEmpty()) {
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, renameError);
+    return result;
+  }
+  scratch.setAutoRemove(false);
+  result.queued = true;
+  SignalMailEvent();
+  return result;
+}
+
+int CountMailFiles(int kind, const QString& folder) { return CountMatchingFiles(folder, Pattern(kind)); }
+
+QStringList ListMailFiles(int kind, const QString& folder) {
+  struct Entry {
+    QString path;
+    QDateTime created;
+  };
+  std::vector<Entry> entries;
+  for (const QString& name : MatchingFiles(folder, Pattern(kind))) {
+    const QFileInfo info(QDir(folder).filePath(name));
+    entries.push_back({info.filePath(), CreationTime(info)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.created != b.created ? a.created < b.created : a.path < b.path;
+  });
+  QStringList paths;
+  for (const Entry& entry : entries) paths << entry.path;
+  return paths;
+}
+
+QString RenameMailFile(const QString& path, const QString& extension) {
+  const QFileInfo info(path);
+  const QString stem = info.dir().filePath(info.completeBaseName());
+  return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
+}
+
+QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder) {
+  if (message.NumAttachments() == 0) return {};
+  const std::string data = message.GetAttachmentData(0);
+  if (data.empty()) return {};
+  // The message names the file; only its last part is used, inside a folder of our own.
+  QString name = QFileInfo(QString::fromStdString(message.GetAttachmentFilename(0))).fileName();
+  if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("attachment");
+  QDir().mkpath(tempFolder);
+  QTemporaryDir fresh(QDir(tempFolder).filePath(QStringLiteral("Email-XXXXXX")));
+  if (!fresh.isValid()) return {};
+  const QString path = QDir(fresh.path()).filePath(name);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+      !file.commit())
+    return {};
+  fresh.setAutoRemove(false);
+  return path;
+}
+
+void RemoveRestoredAttachment(const QString& path) {
+  if (path.isEmpty()) return;
+  const QFileInfo info(path);
+  QFile::remove(path);
+  QDir().rmdir(info.path());
+}

@@ -1,0 +1,66 @@
+// The e-mail queue: one message file per e-mail in the application folder's "Email"
+// folder, named by the local time it was queued ("20261213140509.que"), renamed to
+// ".sent" or ".error" once by its outcome. The user-interface thread adds, lists and
+// deletes files while the sender renames them; each side treats a file that has gone
+// as a normal case.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the composer, the editor and the manager queue. Texts are cut to their
+// capacities (in characters, terminator included) when the record is filled.
+struct EmailCompose {
+  static constexpr int kFromCapacity = 256;
+  static constexpr int kToCapacity = 513;
+  static constexpr int kSubjectCapacity = 256;
+  static constexpr int kMessageCapacity = 4096;
+
+  QString from;        // "Name <address>"
+  QString to;          // one or more addresses separated by ";"
+  QString subject;
+  QString message;     // plain-text body
+  QString attachment;  // full path of the file to attach, or empty
+  QString preview;     // HTML to show in the editor's preview, or empty
+};
+
+// Kinds of queue files.
+enum MailFileKind : int { kMailSent = 0, kMailWaiting = 1, kMailFailed = 2 };
+
+// The queue folder, ending in '/'.
+QString MailQueueFolder();
+
+// The recipients of a To text: split at ';', each piece cut to 255 characters and
+// trimmed; empty pieces are left out.
+QStringList SplitRecipients(const QString& to);
+
+struct QueueResult {
+  bool queued = false;
+  QString path;   // the queue file written
+  QString error;  // why nothing was queued
+};
+// Writes the message file into `folder` under a waiting name no other file has, then
+// wakes the sender. The file appears whole or not at all. The attachment's content is
+// inside the file when this returns.
+[[nodiscard]] QueueResult QueueEmail(const EmailCompose& record, const QString& folder = MailQueueFolder());
+
+// The number of queue files of a kind; 0 when the folder cannot be read.
+int CountMailFiles(int kind, const QString& folder = MailQueueFolder());
+// The queue files of a kind, oldest first (by creation time, then name).
+QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder());
+
+// Renames a queue file to the same stem with `extension` ("sent", "error"), or, when
+// that name is taken, to stem + "_001" ... "_999". Answers the new path, or empty when
+// no name could be taken.
+QString RenameMailFile(const QString& path, const QString& extension);
+
+class EmailMessage;
+// Writes the first attachment of `message` with its bytes unchanged into a fresh folder
+// inside `tempFolder`, under the attachment's bare file name (never a path from the
+// message). Answers the file's path; empty when the message has no attachment with
+// content or it cannot be written.
+QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder);
+// Removes a restored attachment and the fresh folder it was written into.
+void RemoveRestoredAttachment(const QString& path);

@@ -1,0 +1,109 @@
+#include "core/MailSending.h"
+
+#include "core/EmailMessage.h"
+#include "core/MailManager.h"
+#include "core/MailQueue.h"
+#include "core/SettingsStore.h"
+#include "core/Texts.h"
+
+#include <QFile>
+
+#include "TWACMisc.h"
+
+namespace {
+
+constexpr int kLogError = 2;
+
+bool Exiting(const MailSenderSetup& setup) {
+  return (setup.exiting && *setup.exiting) || (setup.abort && *setup.abort);
+}
+
+void Status(const MailSenderSetup& setup, const QString& text) {
+  if (setup.status) setup.status(text);
+}
+
+// Logs the failure and then the transport's reason on a line of its own.
+void LogMailError(const MailManager* manager, int textNumber, const char16_t* text, const QString& detail = {}) {
+  fnLogMsg(0, ProductKeyPath, kLogError, textNumber, text);
+  const QString reason = manager ? QString::fromStdString(manager->LastErrorText()) : detail;
+  fnLogMsg(0, ProductKeyPath, kLogError, 0, u"%s", reinterpret_cast<const char16_t*>(reason.utf16()));
+}
+
+void Configure(MailManager& manager, const MailSenderSetup& setup, const EmailSettings& settings) {
+  const QString server = settings.server.trimmed();
+  const QString user = settings.user.trimmed();
+  if (manager.get_ConnectTimeout() != int(settings.timeout)) manager.put_ConnectTimeout(int(settings.timeout));
+  manager.put_SmtpHost(server.toStdString());
+  if (!user.isEmpty()) {
+    manager.put_SmtpUsername(user.toStdString());
+    const QString password = setup.readPassword ? setup.readPassword().trimmed() : QString();
+    if (!password.isEmpty()) manager.put_SmtpPassword(password.toStdString());
+  }
+  if (settings.encryption == kEncryptionStartTls) manager.put_StartTLS(true);
+  if (settings.encryption == kEncryptionSsl) manager.put_SmtpSsl(true);
+  manager.put_SmtpPort(int(settings.port));
+  if (!setup.caFile.isEmpty()) manager.put_CaFile(setup.caFile.toStdString());
+  manager.put_AbortFlag(setup.abort);
+}
+
+}  // namespace
+
+QString OutgoingMailText(int count) {
+  return Text(11667, u"%d outgoing Email(s)").replace(QStringLiteral("%d"), QString::number(count));
+}
+
+QString FailedMailText(int count) {
+  return Text(11668, u"%d Email(s) with Error").replace(QStringLiteral("%d"), QString::number(count));
+}
+
+QString MailSettingsStateText(uint32_t status) {
+  return status == kEmailNotValidated ? Text(11656, u"Not Validated") : Text(11655, u"Not Configured");
+}
+
+bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count) {
+  MailManager manager;
+  Configure(manager, setup, settings);
+  bool lastRename = true;
+  for (const QString& path : ListMailFiles(kMailWaiting, setup.folder)) {
+    if (Exiting(setup)) break;
+    EmailMessage message;
+    QString renamed;
+    if (!message.LoadEml(path.toStdString())) {
+      // Gone meanwhile (deleted or sent by another hand): nothing to do with it.
+      if (!QFile::exists(path)) continue;
+      // A file that never loads would be tried at every pass: it is set aside.
+      LogMailError(nullptr, 11969, u"Unable to Load Email to Send, Details Follow:", path);
+      renamed = RenameMailFile(path, QStringLiteral("error"));
+    } else if (manager.SendEmail(message)) {
+      renamed = RenameMailFile(path, QStringLiteral("sent"));
+    } else if (manager.LastResult() == MailResult::Cancelled) {
+      // Cut off at exit: the message was not sent and waits for the next start.
+      break;
+    } else {
+      LogMailError(&manager, 11968, u"Unable to Send Email, Details Follow:");
+      renamed = RenameMailFile(path, QStringLiteral("error"));
+    }
+    lastRename = !renamed.isEmpty();
+    Status(setup, OutgoingMailText(--count));
+  }
+  manager.CloseSmtpConnection();
+  return lastRename;
+}
+
+void RunMailSenderWake(const MailSenderSetup& setup) {
+  const EmailSettings settings = setup.readSettings ? setup.readSettings() : ReadEmailSettings();
+  if (settings.status != kEmailValidated) {
+    Status(setup, MailSettingsStateText(settings.status));
+    return;
+  }
+  Status(setup, QString());
+  bool passed = true;
+  for (int waiting = CountMailFiles(kMailWaiting, setup.folder); waiting != 0 && passed && !Exiting(setup);
+       waiting = CountMailFiles(kMailWaiting, setup.folder)) {
+    Status(setup, OutgoingMailText(waiting));
+    passed = SendQueuedEmails(setup, settings, waiting);
+  }
+  if (!passed || Exiting(setup)) return;
+  const int failed = CountMailFiles(kMailFailed, setup.folder);
+  Status(setup, failed != 0 ? FailedMailText(failed) : QString());
+}

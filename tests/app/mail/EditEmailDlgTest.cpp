@@ -1,0 +1,131 @@
+// The e-mail editor and ComposeEmail: the sender from the settings, the checks of Send,
+// the contact picker and the attachment's preview.
+#include "MailFixture.h"
+
+#include "mail/EditEmailDlg.h"
+#include "mail/HtmlView.h"
+
+#include "core/EmailMessage.h"
+#include "support/Screenshot.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using EditEmail = MailTest;
+
+QLineEdit* Edit(QDialog& dialog, int id) { return Control<QLineEdit>(dialog, id); }
+
+}  // namespace
+
+TEST_F(EditEmail, SendRefusesABlankToThenABlankSubjectOnTheirFields) {
+  EmailCompose record;
+  record.subject = QStringLiteral("Weights");
+  EditEmailDlg dialog(record, db_);
+  dialog.show();
+  ExpectDialogWindowButtons(dialog);
+  UiScript ui;
+  Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("   "));
+  ui.planAnswer(IDOK);
+  Press(dialog, EditEmailDlg::kSend);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("To"));
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Error: Missing information"));
+  EXPECT_EQ(dialog.focusWidget(), Edit(dialog, EditEmailDlg::kTo));
+
+  Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral(" vet@example.org "));
+  Edit(dialog, EditEmailDlg::kSubject)->setText(QStringLiteral(" "));
+  ui.planAnswer(IDOK);
+  Press(dialog, EditEmailDlg::kSend);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[1].title, QStringLiteral("Subject"));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
+
+  Edit(dialog, EditEmailDlg::kSubject)->setText(QStringLiteral(" Weights "));
+  Press(dialog, EditEmailDlg::kSend);
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(record.to, QStringLiteral("vet@example.org"));
+  EXPECT_EQ(record.subject, QStringLiteral("Weights"));
+}
+
+TEST_F(EditEmail, PickedContactsAreAppendedToWhatToHolds) {
+  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0); });
+  EmailCompose record;
+  record.to = QStringLiteral("  me@example.org ");
+  EditEmailDlg dialog(record, db_);
+  dialog.show();
+  UiScript ui;
+  ui.planDialog([&](QDialog& picker) {
+    Settle();
+    RecordListView* list = List(picker);
+    list->records()->setData(list->records()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    Settle();
+    Press(picker, ListManagerDlg::kOkButton);
+  });
+  Press(dialog, EditEmailDlg::kToButton);
+  EXPECT_EQ(Edit(dialog, EditEmailDlg::kTo)->text(), QStringLiteral("me@example.org; desk@hillvets.example"));
+  ui.planDialog([](QDialog& picker) { picker.reject(); });
+  Press(dialog, EditEmailDlg::kToButton);
+  EXPECT_EQ(Edit(dialog, EditEmailDlg::kTo)->text(), QStringLiteral("me@example.org; desk@hillvets.example"));
+}
+
+// The sender comes from the settings and is not edited; Send queues the message with the
+// report inside it, Cancel queues nothing.
+TEST_F(EditEmail, ComposeEmailShowsTheReportAndQueuesItFromTheStoredSender) {
+  const QString report = TestHome() + QStringLiteral("/Acrefield/Reports/All Data.htm");
+  QDir().mkpath(QFileInfo(report).path());
+  const QByteArray bytes = Utf16Report(QStringLiteral(
+      "<html><head><title>All Data</title></head><body><h1>All Data \u2013 Hilltop</h1>"
+      "<table border=1><tr><th>Animal</th><th>Born</th><th>Weight</th></tr>"
+      "<tr><td>Daisy</td><td>2024-03-02</td><td>512 kg</td></tr>"
+      "<tr><td>M\u00fchle</td><td>2025-01-17</td><td>388 kg</td></tr></table>"
+      "<p><a href=\"app:12\">Daisy</a> <img src=\"http://example.org/track.png\"></p></body></html>"));
+  WriteBytes(report, bytes);
+
+  UiScript ui;
+  ui.planDialog([&](QDialog& dialog) {
+    auto* editor = qobject_cast<EditEmailDlg*>(&dialog);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(Control<QLabel>(dialog, EditEmailDlg::kFrom)->text(), QStringLiteral("Hilltop Farm <farm@example.org>"));
+    EXPECT_TRUE(editor->preview()->isVisibleTo(&dialog));
+    EXPECT_TRUE(editor->preview()->toPlainText().contains(QStringLiteral("All Data \u2013 Hilltop")));
+    EXPECT_TRUE(editor->preview()->toPlainText().contains(QStringLiteral("M\u00fchle")));
+    dialog.resize(760, 620);
+    SaveScreenshot(dialog, "edit-email-report");
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org;office@example.org"));
+    Press(dialog, EditEmailDlg::kSend);
+  });
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("All Data"), QStringLiteral("See Attachment"), report), 1);
+  QFile::remove(report);  // the queue file holds its own copy
+  const QStringList files = QueueFiles();
+  ASSERT_EQ(files.size(), 1);
+  EmailMessage queued;
+  ASSERT_TRUE(queued.LoadEml((QueueFolder() + files[0]).toStdString()));
+  EXPECT_EQ(queued.get_From(), "Hilltop Farm <farm@example.org>");
+  EXPECT_EQ(queued.NumTo(), 2);
+  EXPECT_EQ(queued.get_Subject(), "All Data");
+  EXPECT_EQ(queued.GetAttachmentFilename(0), "All Data.htm");
+  EXPECT_EQ(QByteArray::fromStdString(queued.GetAttachmentData(0)), bytes);
+
+  ui.planDialog([](QDialog& dialog) { Press(dialog, EditEmailDlg::kCancel); });
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QStringLiteral("vet@example.org"), QStringLiteral("x"), QString(), QString()), 0);
+  EXPECT_EQ(QueueFiles().size(), 1);
+}
+
+TEST_F(EditEmail, AQueueFileThatCannotBeWrittenIsReportedAndAnswersNothingQueued) {
+  // The queue folder is a file: nothing can be written into it.
+  QDir(QueueFolder()).removeRecursively();
+  WriteBytes(QueueFolder().chopped(1), "in the way");
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) {
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org"));
+    Press(dialog, EditEmailDlg::kSend);
+  });
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("Weights"), QString(), QString()), 0);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes()[0].text.startsWith(QStringLiteral("The e-mail could not be queued")));
+}

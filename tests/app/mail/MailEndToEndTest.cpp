@@ -1,0 +1,77 @@
+// A list mailed from its list dialog goes through the program's composer, the editor,
+// the queue and the sender to a real SMTP server, and its UTF-16LE attachment arrives
+// byte for byte.
+#include "MailFixture.h"
+
+#include "mail/EditEmailDlg.h"
+#include "main/MailCommands.h"
+#include "reference/ACFMContactList.h"
+
+#include "core/EmailMessage.h"
+#include "core/MailSending.h"
+#include "support/MailSenderSetup.h"
+#include "support/SmtpTestServer.h"
+#include "ui/ListExport.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class MailEndToEnd : public MailTest {
+ protected:
+  void SetUp() override {
+    MailTest::SetUp();
+    QString reason;
+    if (!server_.Start(TestHome() + QStringLiteral("/smtp"), &reason)) GTEST_SKIP() << reason.toStdString();
+    InstallEmailComposer();
+  }
+  void TearDown() override {
+    RemoveEmailComposer();
+    MailTest::TearDown();
+  }
+
+  SmtpTestServer server_;
+};
+
+}  // namespace
+
+TEST_F(MailEndToEnd, AListMailedFromItsDialogArrivesWithItsAttachmentByteForByte) {
+  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0); });
+  AddContact(QString::fromUtf16(u"M\u00fchle Feed"));
+  ListDialogParams params = ContactListParams(db_, 0, 10012, u"Contacts");
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return ContactListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
+                           0, 0, {}, 0);
+  };
+  ListManagerDlg dialog(params);
+  dialog.show();
+  Settle();
+  ASSERT_TRUE(Control(dialog, ListManagerDlg::kEmailButton)->isVisible());
+
+  UiScript ui;
+  QByteArray attached;
+  ui.planDialog([&](QDialog& editor) {
+    ASSERT_TRUE(qobject_cast<EditEmailDlg*>(&editor));
+    attached = ReadBytes(QueueFolder().chopped(6) + QStringLiteral("Exports/Contacts_Email.html"));
+    Control<QLineEdit>(editor, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org"));
+    Press(editor, EditEmailDlg::kSend);
+  });
+  Press(dialog, ListManagerDlg::kEmailButton);
+  ASSERT_TRUE(attached.startsWith("\xFF\xFE")) << "the export is UTF-16LE with its byte order mark";
+  EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(attached.constData() + 2), (attached.size() - 2) / 2)
+                  .contains(QString::fromUtf16(u"M\u00fchle Feed")));
+  ASSERT_EQ(CountMailFiles(kMailWaiting), 1);
+
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(CountMailFiles(kMailSent), 1);
+  ASSERT_EQ(server_.Received().size(), 1u);
+  const SmtpTestServer::Message received = server_.Received()[0];
+  EXPECT_EQ(received.rcptTo, QStringList({"vet@example.org"}));
+  EmailMessage message;
+  ASSERT_TRUE(message.FromMime(std::string_view(received.data.constData(), size_t(received.data.size()))));
+  EXPECT_EQ(message.get_Subject(), "Contacts");
+  EXPECT_EQ(message.GetAttachmentFilename(0), "Contacts_Email.html");
+  EXPECT_EQ(QByteArray::fromStdString(message.GetAttachmentData(0)), attached);
+}
