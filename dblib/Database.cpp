@@ -61,7 +61,7 @@ int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, 
       }
       // Opening again replaces the previous database of the handle.
       CloseDatabaseOf(rec);
-      sqlite3* db = OpenSqliteFile(rec, path);
+      sqlite3* db = OpenSqliteFile(rec, path, (openFlags & kOpenReadOnly) != 0);
       if (!db) return 0;
       rec->connection = db;
       rec->isOpen = true;
