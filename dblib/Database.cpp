@@ -4,6 +4,7 @@
 #include "Odbc.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
+#include "TWACODBCReadOnly.h"
 
 #include <cstdio>
 #include <string>

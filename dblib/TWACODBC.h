@@ -71,10 +71,7 @@ enum RecordOp : int32_t {
 };
 
 // fnODBCOpenDatabase flags (SQLite only).
-// kOpenReadOnly opens an existing file for reading only (never creating one) and waits
-// only briefly for another connection's write, so a reader passing over many files is
-// not held up by one that is busy.
-enum : int32_t { kOpenJournalOff = 0x1, kOpenSynchronousOff = 0x2, kOpenReadOnly = 0x4 };
+enum : int32_t { kOpenJournalOff = 0x1, kOpenSynchronousOff = 0x2 };
 
 // fnODBCTransaction actions.
 enum : int32_t { kTransactionBegin = 0, kTransactionCommit = 1, kTransactionRollback = 2 };

@@ -1,5 +1,6 @@
 // Handles, errors, SQLite databases, records and cursors, on real SQLite files.
 #include "DbTestSupport.h"
+#include "TWACODBCReadOnly.h"
 #include "UnicodeUpper.h"
 
 #include <gtest/gtest.h>
