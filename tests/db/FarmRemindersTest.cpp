@@ -59,7 +59,7 @@ TEST_F(FarmRemindersTest, ListsCurrentFarmsInDateTimeAndFarmOrderAndSkipsTheOthe
   ASSERT_EQ(MakeReminderFarm(folder_, "Old", u"0024", {{u"old", u"a20240301"}}).size(), 1u);
   ASSERT_EQ(MakeReminderFarm(folder_, "Unversioned", nullptr, {{u"unversioned", u"a20240301"}}).size(), 1u);
   ASSERT_EQ(MakeReminderFarm(folder_, "NoTable", u"0025", {{u"gone", u"a20240301"}}).size(), 1u);
-  ASSERT_TRUE(SqliteExec(folder_ + "NoTable.db", "DROP TABLE dbReminders").isEmpty());
+  ASSERT_TRUE(SqliteExec(folder_ + "NoTable.db", "DROP TABLE dbReminder").isEmpty());
   // Longer than the list's farm column holds: skipped with a log line.
   const QString longName(36, u'L');
   ASSERT_EQ(MakeReminderFarm(folder_, longName, u"0025", {{u"long", u"a20240301"}}).size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(FarmRemindersTest, FarmHeldByAWriterIsSkippedWithoutWaiting) {
   ASSERT_EQ(MakeReminderFarm(folder_, "Free", u"0025", {{u"free", u"a20240301"}}).size(), 1u);
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open((folder_ + "Busy.db").toUtf8().constData(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; UPDATE dbReminders SET TASK='changing'", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; UPDATE dbReminder SET TASK='changing'", nullptr, nullptr, nullptr),
             SQLITE_OK);
   const auto started = std::chrono::steady_clock::now();
   const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
@@ -126,12 +126,12 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
 
   // Changed after the scan, or deleted: refused, and the farm is free again.
   ASSERT_TRUE(SqliteExec(folder_ + "Hill.db",
-                         ("UPDATE dbReminders SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
+                         ("UPDATE dbReminder SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
                           QByteArray::number(first.AFID_REM))
                              .constData())
                   .isEmpty());
   ASSERT_TRUE(
-      SqliteExec(folder_ + "Hill.db", ("DELETE FROM dbReminders WHERE AFID_REM=" + QByteArray::number(second.AFID_REM))
+      SqliteExec(folder_ + "Hill.db", ("DELETE FROM dbReminder WHERE AFID_REM=" + QByteArray::number(second.AFID_REM))
                                           .constData())
           .isEmpty());
   for (const ReminderRecord* listed : {&first, &second}) {

@@ -16,6 +16,7 @@
 #include "ui/EditReminderDlg.h"
 #include "ui/ListView.h"
 #include "ui/Prompt.h"
+#include "ui/RemindersList.h"
 #include "ui/SingleInstance.h"
 
 #include "support/DialogDriving.h"
@@ -211,7 +212,8 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
 
   // Another program holds the farm, as the main program does while the farm is open.
   QProcess holder;
-  holder.start(flock, {FarmLockPath(databases_, "Hill"), QStringLiteral("sleep"), QStringLiteral("60")});
+  // -o: the lock stays with flock itself, so ending it frees the farm.
+  holder.start(flock, {QStringLiteral("-o"), FarmLockPath(databases_, "Hill"), QStringLiteral("sleep"), QStringLiteral("60")});
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         int lock = -1;
@@ -240,7 +242,7 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
 
   // Changed in the farm since the list was filled: a warning, and nothing changes.
   const QString farm = databases_ + "Hill.db";
-  ASSERT_TRUE(SqliteExec(farm, ("UPDATE dbReminders SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
+  ASSERT_TRUE(SqliteExec(farm, ("UPDATE dbReminder SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
                                 QByteArray::number(keys[1]))
                                    .constData())
                   .isEmpty());
@@ -251,7 +253,7 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   ASSERT_EQ(script_.boxes().size(), 1u);
   EXPECT_EQ(script_.boxes()[0].text, "Reminder has changed, refresh list then try again");
   EXPECT_EQ(list()->records()->count(), 3);
-  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminders WHERE FLAGS & 1073741824").rows, QStringList{"0"});
+  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & 1073741824").rows, QStringList{"0"});
 
   // After a refresh every row completes; completing the last one hides the commands.
   Press(window, ListManagerDlg::kRefreshButton);
@@ -262,7 +264,7 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
     Settle();
     EXPECT_EQ(list()->records()->count(), left - 1);
   }
-  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminders WHERE FLAGS & 1073741824").rows, QStringList{"3"});
+  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & 1073741824").rows, QStringList{"3"});
   for (int id : {ListManagerDlg::kEditButton, ListManagerDlg::kDeleteButton, ListManagerDlg::kCustomButton1})
     EXPECT_FALSE(shown(id)) << id;
   // The farm is free again.
