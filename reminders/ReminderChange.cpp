@@ -1,14 +1,13 @@
 #include "reminders/ReminderChange.h"
 
 #include "core/PromptParams.h"
-#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/FarmFiles.h"
 #include "db/FarmReminders.h"
+#include "ui/FarmInUsePrompt.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
-#include "ui/Prompt.h"
 #include "ui/RemindersList.h"
 
 #include <QCoreApplication>
@@ -23,20 +22,8 @@ namespace {
 
 // "Cannot make changes": OK (give up), Retry or "Switch To".
 int AskFarmBusy(QWidget* window, const QString& farm) {
-  PromptParams params{};
-  params.hideDontShow = 1;
-  SetPromptText(params.parts[0].defaultText,
-                Utf16Chars(FillPlaceholders(
-                    Text(10698, u"Cannot make changes to '%s' while open in Acrefield Manager"), {farm})));
-  params.buttons[0].number = 10100;
-  SetPromptText(params.buttons[0].defaultText, u"OK");
-  params.buttons[1].number = 10132;
-  SetPromptText(params.buttons[1].defaultText, u"Retry");
-  params.buttons[2].number = 10133;
-  SetPromptText(params.buttons[2].defaultText, u"Switch To");
-  params.buttons[2].noteNumber = 10637;
-  SetPromptText(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
-  return RunPrompt(window, params);
+  return RunFarmInUsePrompt(
+      window, FillPlaceholders(Text(10698, u"Cannot make changes to '%s' while open in Acrefield Manager"), {farm}));
 }
 
 int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {

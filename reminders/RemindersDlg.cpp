@@ -26,6 +26,8 @@
 namespace {
 
 constexpr char16_t kModule[] = u"AFReminders";
+constexpr int kDefaultWidth = 960;
+constexpr int kDefaultHeight = 460;
 
 int FilterOf(QDialog* dialog) {
   auto* window = qobject_cast<ListManagerDlg*>(dialog);
@@ -84,8 +86,8 @@ RemindersDlg::RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, Remin
   // The program's only window: it can be minimised, and then signals once more later.
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   // The list dialog put itself where the generic lists were last; this window has a
-  // placement of its own.
-  resize(dialogLayout()->initialSize());
+  // placement of its own, and its eight columns want more width.
+  resize(kDefaultWidth, kDefaultHeight);
   dialogLayout()->restorePlacement(QStringLiteral("REM_MainAF"));
   if (QWidget* help = dialogLayout()->control(kHelpButton)) help->hide();
   if (auto* snooze = dialogLayout()->control<QPushButton>(kCancelButton)) snooze->setText(Text(10131, u"Snooze"));

@@ -2,30 +2,14 @@
 // today or on the next calendar day, in a zone with daylight saving.
 #include "core/WakeupTime.h"
 
+#include "support/InBerlin.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 namespace {
 
-class WakeupInBerlin : public testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* zone = std::getenv("TZ")) saved_ = zone;
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
-};
+using WakeupInBerlin = InBerlin;
 
 QDateTime At(int year, int month, int day, int hour, int minute, int second = 0, int ms = 0) {
   return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
