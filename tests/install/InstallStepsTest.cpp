@@ -216,7 +216,7 @@ TEST(InstallSteps, BusyFileAsksRetryOrCancel) {
   ASSERT_EQ(script.boxes().size(), 2u);
   for (const MessageBoxCall& box : script.boxes()) {
     EXPECT_EQ(box.flags, unsigned(MB_ICONERROR | MB_RETRYCANCEL));
-    EXPECT_FALSE(box.text.isEmpty());
+    EXPECT_EQ(box.text, "A file of Acrefield Manager is in use.");
   }
 }
 
