@@ -4,6 +4,7 @@
 #include "Odbc.h"
 #include "SqlText.h"
 #include "SqliteApi.h"
+#include "TWACODBCReadOnly.h"
 
 #include <cstdio>
 #include <string>
@@ -61,7 +62,7 @@ int fnODBCOpenDatabase(DbHandle handle, int databaseType, const char16_t* path, 
       }
       // Opening again replaces the previous database of the handle.
       CloseDatabaseOf(rec);
-      sqlite3* db = OpenSqliteFile(rec, path);
+      sqlite3* db = OpenSqliteFile(rec, path, (openFlags & kOpenReadOnly) != 0);
       if (!db) return 0;
       rec->connection = db;
       rec->isOpen = true;

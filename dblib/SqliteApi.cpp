@@ -106,6 +106,7 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.bind_text16, "sqlite3_bind_text16");
   Bind(module, a.reset, "sqlite3_reset");
   Bind(module, a.clear_bindings, "sqlite3_clear_bindings");
+  Bind(module, a.open_v2, "sqlite3_open_v2");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
@@ -138,7 +139,7 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
   SetError(rec, error, message);
 }
 
-sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path) {
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly) {
   if (!LoadSqliteLibrary(rec)) return nullptr;
   const SqliteApi& api = g_api;
   if (!HasConnectionFunctions(api)) {
@@ -148,14 +149,20 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path) {
   if (api.libversion) (void)api.libversion();
   sqlite3* db = nullptr;
   const std::string utf8 = utf16::ToUtf8(path);
-  if (api.open(utf8.c_str(), &db) != kSqliteOk) {
+  if (readOnly && !api.open_v2) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return nullptr;
+  }
+  const int opened =
+      readOnly ? api.open_v2(utf8.c_str(), &db, kSqliteOpenReadOnly, nullptr) : api.open(utf8.c_str(), &db);
+  if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
     api.close(db);
     return nullptr;
   }
   // The main and the reminders program share farm files: wait for the other's write
   // instead of failing the user's.
-  api.busy_timeout(db, kBusyTimeoutMs);
+  api.busy_timeout(db, readOnly ? kReadOnlyBusyTimeoutMs : kBusyTimeoutMs);
   if (api.create_function_v2(db, "upper", 1, kSqliteUtf8 | kSqliteDeterministic, nullptr, SqlUpper, nullptr,
                              nullptr, nullptr) != kSqliteOk) {
     SetSqliteError(rec, db);

@@ -24,6 +24,9 @@ inline constexpr int kSqliteUtf8 = 1;
 inline constexpr int kSqliteDeterministic = 0x800;
 // How long a connection waits for another connection's lock before a write fails.
 inline constexpr int kBusyTimeoutMs = 5000;
+// The same for a read-only connection (kOpenReadOnly).
+inline constexpr int kReadOnlyBusyTimeoutMs = 500;
+inline constexpr int kSqliteOpenReadOnly = 0x1;
 
 struct SqliteApi {
   // The functions of the engine that the statements, cursors and error texts need.
@@ -67,6 +70,8 @@ struct SqliteApi {
   int (*bind_text16)(sqlite3_stmt*, int, const void*, int, void (*)(void*));
   int (*reset)(sqlite3_stmt*);
   int (*clear_bindings)(sqlite3_stmt*);
+  // Read-only opens.
+  int (*open_v2)(const char*, sqlite3**, int, const char*);
 };
 
 // The bound entry points, or null before the library is loaded.
@@ -77,8 +82,9 @@ const SqliteApi* Sqlite();
 bool LoadSqliteLibrary(ConnectionRecord* rec);
 
 // Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper();
-// on failure records the engine's error (or error 8) and returns null.
-sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path);
+// with `readOnly` an existing file only, for reading, with the short busy timeout. On
+// failure records the engine's error (or error 8) and returns null.
+sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a
 // DbErrorCode).

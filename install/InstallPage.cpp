@@ -103,11 +103,7 @@ bool InstallPage::mayGoOn() {
     sink.progress = [this](int percent) {
       QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
     };
-    sink.retryBusy = [this](const QString&) {
-      const QString text = uninstall_ ? WizardText(context_, QStringLiteral("UninstallRF32"))
-                                      : WizardText(context_, QStringLiteral("InstallCF32"), {context_.product});
-      return MessageBox(nullptr, text, WizardTitle(context_), MB_ICONERROR | MB_RETRYCANCEL) == IDRETRY;
-    };
+    sink.retryBusy = [this](const QString&) { return AskRetryBusyFile(context_, uninstall_); };
     const bool done = uninstall_ ? RunUninstall(context_, sink) : RunInstall(context_, sink);
     PostAppMessage(this, uninstall_ ? kWizUninstallDone : kWizInstallDone, done ? 0 : 1);
   });
@@ -119,4 +115,10 @@ void InstallPage::wizardMessage(int number, intptr_t, intptr_t) {
   if (worker_.joinable()) worker_.join();
   SetFrameNextText(context_, GetWizardText(context_, QStringLiteral("Next")));
   EnableFrameButtons(context_, false, true, false);
+}
+
+bool AskRetryBusyFile(const WizardContext& context, bool uninstall) {
+  const QString text = uninstall ? WizardText(context, QStringLiteral("UninstallRF32"))
+                                 : WizardText(context, QStringLiteral("InstallCF32"), {context.product});
+  return MessageBox(nullptr, text, WizardTitle(context), MB_ICONERROR | MB_RETRYCANCEL) == IDRETRY;
 }

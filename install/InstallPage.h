@@ -52,3 +52,7 @@ class UninstallPage : public InstallPage {
 
   UninstallPage(WizardContext& context, QWidget* parent) : InstallPage(context, parent, true) {}
 };
+
+// A file of the install (or uninstall) is busy: asks Retry or Cancel, from any thread
+// (the box is shown on the user-interface thread). True for Retry.
+bool AskRetryBusyFile(const WizardContext& context, bool uninstall);

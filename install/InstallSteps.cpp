@@ -3,6 +3,7 @@
 #include "install/DesktopEntries.h"
 #include "install/InstallLocation.h"
 #include "install/WizardFiles.h"
+#include "ui/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int kCopyListEntries = 500;
+// How long the install waits for a running reminders program to end; one that does not
+// keeps its old files, which are renamed away rather than overwritten.
+constexpr int kRemindersQuitWaitMs = 5000;
 const QString kStars = QString(63, u'*');
 
 QByteArray Utf16Le(const QString& text) {
@@ -41,9 +45,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QFileDevi
   return permissions == QFileDevice::Permissions() || QFile::setPermissions(path, permissions);
 }
 
-// Copies beside the target first and renames it into place, so a program that is
-// running from the old file keeps it and the new one replaces it whole. Answers errno
-// (0 on success).
+}  // namespace
+
 int CopyIntoPlace(const QString& source, const QString& target) {
   QDir().mkpath(QFileInfo(target).absolutePath());
   const QString temporary = target + QStringLiteral(".afnew");
@@ -62,6 +65,13 @@ int CopyIntoPlace(const QString& source, const QString& target) {
   }
   return 0;
 }
+
+void StopRemindersProgram(const WizardContext& context) {
+  if (context.shortcutSF.isEmpty()) return;
+  SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), kRemindersQuitWaitMs);
+}
+
+namespace {
 
 struct Installer {
   Installer(WizardContext& c, const InstallSink& s) : context(c), sink(s), folder(QDir::cleanPath(c.installFolder)) {}
@@ -115,7 +125,9 @@ struct Installer {
       }
       log(name);
       for (;;) {
-        const int error = CopyIntoPlace(context.wizardFolder + name, folder + u'/' + name);
+        const QString source = context.wizardFolder + name;
+        const QString target = folder + u'/' + name;
+        const int error = sink.copyFile ? sink.copyFile(source, target) : CopyIntoPlace(source, target);
         if (error == 0 || error == ENOENT) break;
         if ((error == ETXTBSY || error == EBUSY) && sink.retryBusy && sink.retryBusy(name)) continue;
         fail("InstallError2");
@@ -316,6 +328,7 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   ReportProgress(sink, 0, 0, -1);
   installer.makeFolder();
   if (!context.failed) installer.openLists();
+  if (!context.failed) StopRemindersProgram(context);
   if (!context.failed) installer.copyFiles();
   if (!context.failed && !context.shortcut.isEmpty()) installer.makeDesktopEntries();
   if (!context.failed && !context.uninstallParm.isEmpty()) installer.writeManifest();

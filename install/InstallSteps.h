@@ -18,7 +18,18 @@ struct InstallSink {
   std::function<void(int percent)> progress;
   // A file is busy: true to try again, false to give up.
   std::function<bool(const QString& file)> retryBusy;
+  // Puts one file in place, answering errno (0 on success); CopyIntoPlace when empty.
+  std::function<int(const QString& source, const QString& target)> copyFile;
 };
+
+// Copies beside the target first and renames it into place, so a program that is
+// running from the old file keeps it and the new one replaces it whole. Answers errno
+// (0 on success).
+int CopyIntoPlace(const QString& source, const QString& target);
+
+// When the control file names a reminders program: asks its running copy over its socket
+// to end before its files are replaced or removed, and waits a few seconds for it.
+void StopRemindersProgram(const WizardContext& context);
 
 // Runs every step in order and answers whether all went (the context's failed flag
 // says the same).

@@ -2,6 +2,7 @@
 
 #include "install/DesktopEntries.h"
 #include "install/InstallLocation.h"
+#include "install/InstallSteps.h"
 #include "install/WizardFiles.h"
 
 #include <QDir>
@@ -78,6 +79,7 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
 
   // The files, but not the wizard's own ones, which it needs until it closes.
   log(text("UninstallLog2"));
+  StopRemindersProgram(context);
   error = false;
   for (const QString& line : files) {
     const std::optional<QString> path = FileInFolder(folder + u'/', line);

@@ -1,9 +1,10 @@
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
+#include "reminders/ReminderAttention.h"
+#include "reminders/RemindersProgram.h"
 #include "ui/ProgramIcon.h"
 
 #include <QApplication>
-#include <QDialog>
 
 int main(int argc, char* argv[]) {
   ProgramDescription description;
@@ -13,9 +14,9 @@ int main(int argc, char* argv[]) {
   description.version = QString::fromUtf16(kProgramVersion).toStdString();
   if (const auto status = HandleCommandLine(argc, argv, description)) return *status;
   QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("AFReminders"));
   QApplication::setDesktopFileName(QStringLiteral("afreminders"));
   SetProgramIcon();
-  QDialog window;
-  window.setWindowTitle(QStringLiteral("Acrefield Manager Reminders"));
-  return window.exec() >= 0 ? 0 : 1;
+  DesktopAttention attention;
+  return RemindersProgramMain(attention);
 }

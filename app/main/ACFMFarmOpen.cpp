@@ -25,6 +25,7 @@
 #include "db/Options.h"
 #include "db/Schema.h"
 #include "db/SchemaUpgrade.h"
+#include "ui/FarmInUsePrompt.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressDlg.h"
@@ -57,20 +58,9 @@ QString ReadLastOpen() {
 
 // The farm is in use by another program: OK (give up), Retry or "Switch To".
 int AskFarmInUse(QWidget* window, const QString& name) {
-  PromptParams params{};
-  params.hideDontShow = 1;
-  SetPromptText(params.parts[0].defaultText,
-                Utf16Chars(FarmInUseText(name, ReadFarmLockHolder(DatabasesFolder(), name))));
-  params.buttons[0].number = 10100;
-  SetPromptText(params.buttons[0].defaultText, u"OK");
-  params.buttons[1].number = 10132;
-  SetPromptText(params.buttons[1].defaultText, u"Retry");
-  params.buttons[2].number = 10133;
-  SetPromptText(params.buttons[2].defaultText, u"Switch To");
-  params.buttons[2].noteNumber = 10637;
-  SetPromptText(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
+  const QString message = FarmInUseText(name, ReadFarmLockHolder(DatabasesFolder(), name));
   int answer = 0;
-  RunOnUiThread([&] { answer = RunPrompt(window, params); });
+  RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message); });
   return answer;
 }
 

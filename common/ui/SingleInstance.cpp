@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char kShowRequest[] = "show\n";
+constexpr char kQuitRequest[] = "quit\n";
+constexpr int kQuitPollMs = 100;
 constexpr int kAnswerTimeoutMs = 1000;
 // A connection that sends more than this without a line end is not a copy of ours.
 constexpr qsizetype kLongestRequest = 64;
@@ -54,10 +56,10 @@ QString SingleInstance::SocketPath(const QString& name) {
 }
 
 bool SingleInstance::handOverToRunningCopy() {
-  if (tellRunningCopy()) return true;
+  if (tellRunningCopy(path_, kShowRequest)) return true;
   if (listen()) return false;
   // Another copy may have started listening between the two steps.
-  if (tellRunningCopy()) return true;
+  if (tellRunningCopy(path_, kShowRequest)) return true;
   // Nobody answers: the socket was left by a copy that ended without removing it.
   ::unlink(QFile::encodeName(path_).constData());
   listen();
@@ -66,17 +68,28 @@ bool SingleInstance::handOverToRunningCopy() {
 
 bool SingleInstance::listening() const { return listener_ >= 0; }
 
-bool SingleInstance::tellRunningCopy() {
+bool SingleInstance::AskRunningCopyToQuit(const QString& name, int waitMs) {
+  const QString path = SocketPath(name);
+  if (!tellRunningCopy(path, kQuitRequest)) return true;
+  // It ends when it gets to it; an empty request only asks whether it still answers.
+  for (int waited = 0; waited < waitMs; waited += kQuitPollMs) {
+    ::usleep(kQuitPollMs * 1000);
+    if (!tellRunningCopy(path, "")) return true;
+  }
+  return false;
+}
+
+bool SingleInstance::tellRunningCopy(const QString& path, const char* request) {
   sockaddr_un address;
-  if (!SocketAddress(path_, &address)) return false;
+  if (!SocketAddress(path, &address)) return false;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket < 0) return false;
   // A copy that hangs must not hold this one up: connecting and sending give up in time.
   const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
   ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  constexpr ssize_t length = sizeof kShowRequest - 1;
+  const auto length = static_cast<ssize_t>(std::strlen(request));
   const bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                    ::send(socket, kShowRequest, length, MSG_NOSIGNAL) == length;
+                    (length == 0 || ::send(socket, request, size_t(length), MSG_NOSIGNAL) == length);
   ::close(socket);
   return sent;
 }
@@ -119,10 +132,13 @@ void SingleInstance::readRequests(QSocketNotifier* connection) {
   const ssize_t got = ::read(socket, chunk, sizeof chunk);
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (got > 0) {
-    // Only the one request is understood; anything else is dropped.
+    // Only the two requests are understood; anything else is dropped.
     QByteArray pending = connection->property(kPendingProperty).toByteArray() + QByteArray(chunk, got);
-    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-      if (pending.left(end + 1) == kShowRequest) Q_EMIT showRequested();
+    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+      const QByteArray line = pending.left(end + 1);
+      if (line == kShowRequest) Q_EMIT showRequested();
+      if (line == kQuitRequest) Q_EMIT quitRequested();
+    }
     if (pending.size() <= kLongestRequest) {
       connection->setProperty(kPendingProperty, pending);
       return;

@@ -1,6 +1,6 @@
 // One running copy of a program per user: the first copy listens on a local socket in
 // the user's runtime folder; a later copy finds it there, asks it to show itself and
-// ends. The socket is a plain Unix-domain stream socket watched by the event loop, so
+// ends. An installer asks the running copy to end the same way. The socket is a plain Unix-domain stream socket watched by the event loop, so
 // that starting the program loads no network library for it.
 #pragma once
 
@@ -8,6 +8,10 @@
 #include <QString>
 
 class QSocketNotifier;
+
+// The reminders program's socket name: the program answers on it, and the installer asks
+// it to end there before it replaces or removes the program's files.
+inline constexpr char kRemindersInstanceName[] = "AFReminders";
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -27,12 +31,18 @@ class SingleInstance : public QObject {
 
   bool listening() const;
 
+  // Asks the running copy of `name` to end, and waits up to `waitMs` until its socket no
+  // longer answers. True when no copy runs (any more); false when it still answers.
+  static bool AskRunningCopyToQuit(const QString& name, int waitMs);
+
  Q_SIGNALS:
   // A later copy asked this one to come to the front.
   void showRequested();
+  // An installer asked this copy to end.
+  void quitRequested();
 
  private:
-  bool tellRunningCopy();
+  static bool tellRunningCopy(const QString& path, const char* request);
   bool listen();
   void acceptConnections();
   void readRequests(QSocketNotifier* connection);

@@ -1,6 +1,8 @@
 #include "core/BreedingDates.h"
 #include "core/BreedingVocabulary.h"
 
+#include "support/InBerlin.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,22 +29,6 @@ std::u16string NextHeat(int16_t type, std::initializer_list<const char16_t*> rec
   NextHeatDate(type, heats, cycle, fullRange, out, 64);
   return out;
 }
-
-// Runs the test body in a zone with daylight saving.
-class InBerlin : public testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* zone = std::getenv("TZ")) saved_ = zone;
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Handles, errors, SQLite databases, records and cursors, on real SQLite files.
 #include "DbTestSupport.h"
+#include "TWACODBCReadOnly.h"
 #include "UnicodeUpper.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,28 @@ TEST(SqliteOpen, EveryConnectionWaitsForAnotherWriter) {
   EXPECT_EQ(CountCategories(db.handle), 2);
   fnODBCCloseDatabase(other, u"t", 1);
   fnODBCReleaseHandle(other);
+}
+
+// A reader passing over many farms never creates a file and never writes (its short
+// wait for a busy file is shown by the farm scan's tests).
+TEST(SqliteOpen, ReadOnlyOpenReadsButNeitherCreatesNorWrites) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow first = Category(1, u"first");
+  ASSERT_EQ(Insert(db.handle, first), 1);
+  DbHandle reader = 0;
+  ASSERT_EQ(fnODBCGetHandle(&reader, 0), 1);
+  const std::u16string missing = TempDbPath("missing.db");
+  EXPECT_EQ(fnODBCOpenDatabase(reader, kDatabaseSqlite, missing.c_str(), kOpenReadOnly, u"t", 1), 0);
+  EXPECT_FALSE(QFile::exists(Q(missing)));
+
+  ASSERT_EQ(fnODBCOpenDatabase(reader, kDatabaseSqlite, db.path.c_str(), kOpenReadOnly, u"t", 1), 1);
+  EXPECT_EQ(CountCategories(reader), 1);
+  CategoryRow second = Category(2, u"second");
+  EXPECT_EQ(Insert(reader, second), 0);
+
+  fnODBCCloseDatabase(reader, u"t", 1);
+  fnODBCReleaseHandle(reader);
 }
 
 TEST(SqliteOpen, TransactionsCommitAndRollBack) {

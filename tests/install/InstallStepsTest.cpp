@@ -8,7 +8,9 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "tests/install/WizardFixture.h"
+#include "support/UiScript.h"
 #include "ui/MessageBox.h"
+#include "ui/SingleInstance.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,6 +21,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -183,6 +189,72 @@ TEST(InstallSteps, UnwritableListFailsTheInstall) {
   EXPECT_EQ(log.at(log.size() - 2), "Not installed.");
   EXPECT_TRUE(log.contains("List " + context.installFolder + "/Uninstall.lst not written."));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/there.txt"));
+}
+
+// A file that is busy asks Retry or Cancel: Retry puts it in place, Cancel fails the
+// install.
+TEST(InstallSteps, BusyFileAsksRetryOrCancel) {
+  UiScript script;
+  for (const int answer : {IDRETRY, IDCANCEL}) {
+    WizardFolder wizard;
+    wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\n");
+    wizard.write("there.txt", "x");
+    WizardContext context;
+    wizard.prepare(context);
+    context.installFolder = TestHome() + (answer == IDRETRY ? "/retry" : "/cancel");
+    int attempts = 0;
+    InstallSink sink;
+    sink.copyFile = [&attempts](const QString& source, const QString& target) {
+      return ++attempts == 1 ? ETXTBSY : CopyIntoPlace(source, target);
+    };
+    sink.retryBusy = [&context](const QString&) { return AskRetryBusyFile(context, false); };
+    script.planAnswer(answer);
+    EXPECT_EQ(RunInstall(context, sink), answer == IDRETRY);
+    EXPECT_EQ(attempts, answer == IDRETRY ? 2 : 1);
+    EXPECT_EQ(QFile::exists(context.installFolder + "/there.txt"), answer == IDRETRY);
+  }
+  ASSERT_EQ(script.boxes().size(), 2u);
+  for (const MessageBoxCall& box : script.boxes()) {
+    EXPECT_EQ(box.flags, unsigned(MB_ICONERROR | MB_RETRYCANCEL));
+    EXPECT_EQ(box.text, "A file of Acrefield Manager is in use.");
+  }
+}
+
+// The install asks a running reminders program to end over its socket, and waits for it,
+// before it puts files in place.
+TEST(InstallSteps, RunningRemindersProgramIsAskedToEndFirst) {
+  WizardFolder wizard;
+  wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\n");
+  wizard.write("there.txt", "x");
+  WizardContext context;
+  wizard.prepare(context);
+  context.installFolder = TestHome() + "/dest";
+  context.shortcutSF = "AFReminders";
+  auto* running = new SingleInstance(QString::fromLatin1(kRemindersInstanceName));
+  ASSERT_FALSE(running->handOverToRunningCopy());
+  std::atomic<bool> copiedWhileRunning{false};
+  bool asked = false;
+  QObject::connect(running, &SingleInstance::quitRequested, running, [&asked, running] {
+    asked = true;
+    running->deleteLater();
+  });
+  InstallSink sink;
+  sink.copyFile = [&copiedWhileRunning](const QString& source, const QString& target) {
+    if (QFile::exists(SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName))))
+      copiedWhileRunning = true;
+    return CopyIntoPlace(source, target);
+  };
+  std::atomic<bool> done{false};
+  bool installed = false;
+  std::thread worker([&] {
+    installed = RunInstall(context, sink);
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 30000));
+  worker.join();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(installed);
+  EXPECT_FALSE(copiedWhileRunning.load());
 }
 
 class InstallPageTest : public testing::Test {

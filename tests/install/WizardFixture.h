@@ -34,6 +34,7 @@ inline const char kTestTranslation[] =
     "InvInstPathErr5=Err5\nInvInstPathErr6=Err6\nInvInstPathErr7=Err7\nInvInstPathErr8=Err8\nInvInstPathErr9=Err9\n"
     "NotInstalled1=%s is not installed.\nNotInstalled2=Install %s first.\nNotAdmin=Cannot read the record of %s.\n"
     "OldVersion=Found an installed version.\n"
+    "InstallCF32=A file of %s is in use.\n"
     "InstallOlder=Older: %s\nUpgradeDatabase=Upgrade: %s\nUpgradeDBNoSync=UpgradeNoSync: %s\n"
     "GenericDBChange=Generic: %s/%s\nSyncOldDBFirst=Sync first.\n"
     "ActiveSync1=Checking devices\nASNotAvailable=No devices for %s.\n"

@@ -1,0 +1,85 @@
+#include "reminders/ReminderChange.h"
+
+#include "core/PromptParams.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/FarmFiles.h"
+#include "db/FarmReminders.h"
+#include "ui/FarmInUsePrompt.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/RemindersList.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// "Cannot make changes": OK (give up), Retry or "Switch To".
+int AskFarmBusy(QWidget* window, const QString& farm) {
+  return RunFarmInUsePrompt(
+      window, FillPlaceholders(Text(10698, u"Cannot make changes to '%s' while open in Acrefield Manager"), {farm}));
+}
+
+int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {
+  switch (command) {
+    case ReminderCommand::Edit: return RemindersListEdit(window, database, list, filter);
+    case ReminderCommand::Complete: return RemindersListComplete(window, database, list, filter);
+    case ReminderCommand::Delete: return RemindersListDelete(window, database, list);
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString MainProgramPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Acrefield"); }
+
+void StartProgramAndWait(QWidget* window, const QString& program) {
+  if (QFileInfo(program).fileName().isEmpty()) return;
+  QProcess process;
+  process.setProgram(program);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  QEventLoop waiting;
+  QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &waiting, [&waiting](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) waiting.quit();
+  });
+  process.start();
+  if (process.state() == QProcess::NotRunning) return;
+  if (window) window->setEnabled(false);
+  waiting.exec();
+  if (window) window->setEnabled(true);
+}
+
+int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, ReminderCommand command) {
+  const ReminderRecord* row = list ? SelectedRecord<ReminderRecord>(list) : nullptr;
+  if (!row) return -1;
+  // The row may go away with the command; what the loop needs of it is kept here.
+  const auto listed = std::make_unique<ReminderRecord>(*row);
+  const QString farm = QString::fromUtf16(listed->farmName);
+  for (;;) {
+    FarmChangeSession session;
+    switch (session.open(DatabasesFolder(), *listed)) {
+      case ListedReminderCheck::Ready:
+        return RunCommand(window, session.database(), list, filter, command);
+      case ListedReminderCheck::Changed:
+        MessageBox(window, Text(10699, u"Reminder has changed, refresh list then try again"), ProductTitle(),
+                   MB_OK | MB_ICONWARNING);
+        return -1;
+      case ListedReminderCheck::NotOpened:
+        return -1;
+      case ListedReminderCheck::InUse:
+        break;
+    }
+    const int answer = AskFarmBusy(window, farm);
+    if (answer == kPromptThird)
+      StartProgramAndWait(window, MainProgramPath());
+    else if (answer != kPromptSecond)
+      return -1;
+  }
+}

@@ -1,0 +1,30 @@
+#include "reminders/RemindersProgram.h"
+
+#include "core/AppMessage.h"
+#include "core/PromptSettings.h"
+#include "core/RegionalState.h"
+#include "reminders/RemindersDlg.h"
+#include "ui/ApplicationFolderUi.h"
+#include "ui/DbErrorBox.h"
+#include "ui/SingleInstance.h"
+
+#include <QApplication>
+
+int RemindersProgramMain(ReminderAttention& attention) {
+  InstallDbErrorBox();
+  InitRegionalSettings();
+  if (!SetupApplicationFolder()) return 0;
+  SingleInstance instance(QString::fromLatin1(kRemindersInstanceName));
+  if (instance.handOverToRunningCopy()) return 0;
+  LoadPromptSettings();
+
+  // The window is hidden while it sleeps: the program ends when the window does.
+  QApplication::setQuitOnLastWindowClosed(false);
+  RemindersDlg window(attention);
+  QObject::connect(&instance, &SingleInstance::showRequested, &window, &RemindersDlg::secondCopyStarted);
+  // The installer is about to replace or remove the program's files: end without asking.
+  QObject::connect(&instance, &SingleInstance::quitRequested, &window,
+                   [&window] { PostAppMessage(&window, kMsgClose, 0); });
+  QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
+  return QApplication::exec() == 0 ? 0 : 1;
+}

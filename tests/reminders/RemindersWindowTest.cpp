@@ -1,0 +1,276 @@
+// The reminders program's window: its scans at start, at the wake-up hour and when a
+// second copy starts, sleeping and the snooze dialog, the close question, and changes of
+// a reminder while another program may hold its farm.
+#include "core/ApplicationFolder.h"
+#include "core/Clock.h"
+#include "core/RegionalState.h"
+#include "core/SettingsStore.h"
+#include "core/WakeupTime.h"
+#include "db/FarmLock.h"
+#include "db/ReminderList.h"
+#include "db/SqliteFile.h"
+#include "reminders/ReminderAttention.h"
+#include "reminders/RemindersDlg.h"
+#include "reminders/SnoozeDlg.h"
+#include "reminders/WakeupTimer.h"
+#include "ui/EditReminderDlg.h"
+#include "ui/ListView.h"
+#include "ui/Prompt.h"
+#include "ui/RemindersList.h"
+#include "ui/SingleInstance.h"
+
+#include "support/DialogDriving.h"
+#include "support/ReminderFarms.h"
+#include "support/Screenshot.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingAttention : public ReminderAttention {
+ public:
+  void askAttention(QWidget*) override { calls << QStringLiteral("attention"); }
+  void notify(const QString&, const QString& text) override { calls << QStringLiteral("notify: ") + text; }
+  void playSound() override { calls << QStringLiteral("sound"); }
+  QStringList calls;
+};
+
+class RemindersWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetRegionalState(RegionalStateForLocale(1033));
+    SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(13, 0)));
+    const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
+    databases_ = app + QStringLiteral("Databases/");
+    QDir().mkpath(databases_);
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  }
+  void TearDown() override {
+    window_.reset();
+    SetClockForTests(std::nullopt);
+    SetRegionalState(RegionalState{});
+  }
+
+  RemindersDlg& open() {
+    window_ = std::make_unique<RemindersDlg>(attention_);
+    Settle();
+    return *window_;
+  }
+  RecordListView* list() const { return window_->list(); }
+  QStringList tasks() const {
+    QStringList rows;
+    for (int row = 0; row < list()->records()->count(); ++row)
+      rows << QString::fromUtf16(list()->records()->recordAt<ReminderRecord>(row)->TASK);
+    return rows;
+  }
+  bool shown(int id) const { return Control(*window_, id)->isVisibleTo(window_.get()); }
+
+  QString databases_;
+  UiScript script_;
+  RecordingAttention attention_;
+  std::unique_ptr<RemindersDlg> window_;
+};
+
+TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilTheChosenHour) {
+  MakeReminderFarm(databases_, "South", u"0025", {{u"Worm the ewes", u"a20240310", 900001}, {u"Shear", u"a20240601"}});
+  MakeReminderFarm(databases_, "North", u"0025", {{u"Order hay", u"a20240310", 900001}, {u"Fix the gate", u"a20240302"}});
+  RemindersDlg& window = open();
+
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowTitle(), "Acrefield Manager Reminders");
+  EXPECT_EQ(tasks(), (QStringList{"Fix the gate", "Order hay", "Worm the ewes"}));
+  EXPECT_EQ(list()->records()->cellText(1, kReminderColumnFarm), "North");
+  EXPECT_EQ(list()->records()->cellText(2, kReminderColumnFarm), "South");
+  // The first scan is a wake-up without sound.
+  EXPECT_EQ(attention_.calls, QStringList{"attention"});
+  EXPECT_FALSE(window.snoozing());
+  EXPECT_FALSE(shown(ListManagerDlg::kEditButton));
+  EXPECT_TRUE(shown(ListManagerDlg::kRefreshButton));
+  SelectListRow(list(), 0);
+  EXPECT_TRUE(shown(ListManagerDlg::kEditButton));
+  EXPECT_TRUE(shown(ListManagerDlg::kCustomButton1));
+  SaveScreenshot(window, "reminders-window");
+
+  // Minimised, it signals once more an hour later; restored, it does not.
+  window.showMinimized();
+  Settle();
+  EXPECT_TRUE(window.minimizedSignal().isActive());
+  window.showNormal();
+  Settle();
+  EXPECT_FALSE(window.minimizedSignal().isActive());
+
+  // Escape asks for the hour: Cancel keeps the window as it was.
+  script_.planDialog([](QDialog& dialog) {
+    ASSERT_TRUE(qobject_cast<SnoozeDlg*>(&dialog));
+    EXPECT_TRUE(Control<QRadioButton>(dialog, SnoozeDlg::kRadio12)->isChecked());
+    Press(dialog, SnoozeDlg::kCancel);
+  });
+  QTest::keyClick(&window, Qt::Key_Escape);
+  Settle();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.wakeup().armed());
+
+  script_.planDialog([](QDialog& dialog) {
+    SaveScreenshot(dialog, "reminders-snooze");
+    Control<QRadioButton>(dialog, SnoozeDlg::kRadio20)->setChecked(true);
+    Press(dialog, SnoozeDlg::kSnooze);
+  });
+  Press(window, ListManagerDlg::kCancelButton);
+  Settle();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.snoozing());
+  EXPECT_EQ(ReadWakeupHour(), 20);
+  EXPECT_EQ(window.wakeup().moment(), QDateTime(QDate(2024, 3, 10), QTime(20, 0)));
+
+  // The clock passes the hour (as after a suspend): the next check wakes it, with sound.
+  attention_.calls.clear();
+  SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(20, 0, 30)));
+  window.wakeup().checkClock();
+  Settle();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.snoozing());
+  EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
+  EXPECT_EQ(ChosenReminderFilter(&window), int(kReminderFilterDue));
+}
+
+TEST_F(RemindersWindowTest, NothingDueSleepsAtOnceAndTheNextDueOneWakesIt) {
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Vaccinate", u"a20240311"}});
+  RemindersDlg& window = open();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.snoozing());
+  EXPECT_TRUE(attention_.calls.isEmpty());
+  // Noon has passed today: the wake-up is tomorrow's noon.
+  EXPECT_EQ(window.wakeup().moment(), QDateTime(QDate(2024, 3, 11), QTime(12, 0)));
+
+  SetClockForTests(QDateTime(QDate(2024, 3, 11), QTime(11, 59)));
+  window.wakeup().checkClock();
+  Settle();
+  EXPECT_FALSE(window.isVisible());
+
+  SetClockForTests(QDateTime(QDate(2024, 3, 11), QTime(12, 5)));
+  window.wakeup().checkClock();
+  Settle();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(tasks(), QStringList{"Vaccinate"});
+  EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
+}
+
+TEST_F(RemindersWindowTest, SecondCopyWakesTheSleepingWindowAndRefillsWithoutSignals) {
+  SingleInstance running(QStringLiteral("AFRemindersTest"));
+  ASSERT_FALSE(running.handOverToRunningCopy());
+  RemindersDlg& window = open();
+  QObject::connect(&running, &SingleInstance::showRequested, &window, &RemindersDlg::secondCopyStarted);
+  ASSERT_TRUE(window.snoozing());
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Trim hooves", u"a20240309"}});
+
+  SingleInstance second(QStringLiteral("AFRemindersTest"));
+  EXPECT_TRUE(second.handOverToRunningCopy());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible() && list()->records()->count() == 1; }, 5000));
+  Settle();
+  EXPECT_FALSE(window.snoozing());
+  EXPECT_FALSE(window.wakeup().armed());
+  EXPECT_TRUE(attention_.calls.isEmpty());
+}
+
+TEST_F(RemindersWindowTest, ClosingAsksFirst) {
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Trim hooves", u"a20240309"}});
+  RemindersDlg& window = open();
+  QSignalSpy finished(&window, &QDialog::finished);
+  script_.planAnswer(IDNO);
+  window.close();
+  Settle();
+  ASSERT_EQ(script_.boxes().size(), 1u);
+  EXPECT_TRUE(script_.boxes()[0].text.startsWith("You will not get reminder notifications"));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(finished.count(), 0);
+  script_.planAnswer(IDYES);
+  window.close();
+  Settle();
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished[0][0].toInt(), 1);
+}
+
+TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) {
+  const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+  if (flock.isEmpty()) GTEST_SKIP() << "the flock program (util-linux) is not installed";
+  const std::vector<RecordId> keys = MakeReminderFarm(
+      databases_, "Hill", u"0025",
+      {{u"Order hay", u"a20240301"}, {u"Fix the gate", u"a20240302"}, {u"Worm the ewes", u"a20240303"}});
+  ASSERT_EQ(keys.size(), 3u);
+  RemindersDlg& window = open();
+  ASSERT_EQ(list()->records()->count(), 3);
+
+  // Another program holds the farm, as the main program does while the farm is open.
+  QProcess holder;
+  // -o: the lock stays with flock itself, so ending it frees the farm.
+  holder.start(flock, {QStringLiteral("-o"), FarmLockPath(databases_, "Hill"), QStringLiteral("sleep"), QStringLiteral("60")});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        int lock = -1;
+        const FarmLockResult result = TryLockFarm(databases_, "Hill", &lock);
+        ReleaseFarmLock(&lock);
+        return result == FarmLockResult::InUse;
+      },
+      10000));
+  script_.planDialog([&holder](QDialog& dialog) {
+    ASSERT_TRUE(qobject_cast<PromptDlg*>(&dialog));
+    EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>()->toPlainText().contains(
+        "Cannot make changes to 'Hill' while open in Acrefield Manager"));
+    holder.kill();
+    holder.waitForFinished();
+    Press(dialog, kPromptSecond);  // Retry
+  });
+  bool editorOpened = false;
+  script_.planDialog([&editorOpened](QDialog& dialog) {
+    editorOpened = qobject_cast<EditReminderDlg*>(&dialog) != nullptr;
+    dialog.reject();
+  });
+  SelectListRow(list(), 0);
+  Press(window, ListManagerDlg::kEditButton);
+  Settle();
+  EXPECT_TRUE(editorOpened);
+
+  // Changed in the farm since the list was filled: a warning, and nothing changes.
+  const QString farm = databases_ + "Hill.db";
+  ASSERT_TRUE(SqliteExec(farm, ("UPDATE dbReminder SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
+                                QByteArray::number(keys[1]))
+                                   .constData())
+                  .isEmpty());
+  script_.planAnswer(IDOK);
+  SelectListRow(list(), 1);
+  Press(window, ListManagerDlg::kCustomButton1);
+  Settle();
+  ASSERT_EQ(script_.boxes().size(), 1u);
+  EXPECT_EQ(script_.boxes()[0].text, "Reminder has changed, refresh list then try again");
+  EXPECT_EQ(list()->records()->count(), 3);
+  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & 1073741824").rows, QStringList{"0"});
+
+  // After a refresh every row completes; completing the last one hides the commands.
+  Press(window, ListManagerDlg::kRefreshButton);
+  Settle();
+  for (int left = 3; left > 0; --left) {
+    SelectListRow(list(), 0);
+    Press(window, ListManagerDlg::kCustomButton1);
+    Settle();
+    EXPECT_EQ(list()->records()->count(), left - 1);
+  }
+  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & 1073741824").rows, QStringList{"3"});
+  for (int id : {ListManagerDlg::kEditButton, ListManagerDlg::kDeleteButton, ListManagerDlg::kCustomButton1})
+    EXPECT_FALSE(shown(id)) << id;
+  // The farm is free again.
+  int lock = -1;
+  EXPECT_EQ(TryLockFarm(databases_, "Hill", &lock), FarmLockResult::Taken);
+  ReleaseFarmLock(&lock);
+}
+
+}  // namespace
