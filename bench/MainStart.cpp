@@ -1,14 +1,21 @@
 // From the start of the main program, as a process of its own, to its first painted main
-// window filled with a farm of 10,000 animals (each in a category), against a plain Qt
-// Widgets program started the same way in the same run. Each iteration starts both, one
-// after the other; the ratio is program / plain. The farm and the settings live in a
-// temporary home. Goal: at most 1.3 times the plain program.
+// window filled with a farm of 10,000 animals (each in a category), on a real X server,
+// against two yardsticks started the same way in the same run: a plain Qt Widgets
+// program that opens the same farm file with SQLite and shows the same names sorted in a
+// list (the floor), and a program of one label (Qt and the display alone). Each round
+// starts all three, the one that goes first turning round by round; ratios are taken
+// round by round and reported as median, min and max. The farm and the settings live in
+// a temporary home. Goal: at most 1.2 times the floor.
+//
+// The X server: the one DISPLAY names, else an Xvfb of its own (with openbox when it is
+// installed, so windows are framed and mapped as on a desktop).
 //
 // The program is bench_MainStartProgram: the program's main, watched by an event filter
 // that ends the process at the first paint of the main window after its lists were filled.
 #include "core/AppInfo.h"
 #include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
+#include "core/Registry.h"
 #include "core/SettingsStore.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
@@ -30,10 +37,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -126,43 +135,178 @@ double RunProcess(const std::vector<std::string>& args) {
   return seconds;
 }
 
+// An X server of the benchmark's own, and a window manager on it; both end with it.
+class OwnDisplay {
+ public:
+  ~OwnDisplay() {
+    for (pid_t pid : {windowManager_, server_}) {
+      if (pid <= 0) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Starts Xvfb on a free display number and sets DISPLAY; false when it cannot start.
+  bool Start() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    const std::string fd = std::to_string(pipe[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1400x900x24", "-nolisten", "tcp"};
+    const bool spawned = Spawn(args, &actions, &server_);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string number;
+    char c = 0;
+    while (spawned && ::read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe[0]);
+    if (!spawned || number.empty()) return false;
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (Spawn({"openbox"}, nullptr, &windowManager_)) ::usleep(500000);  // until it manages the screen
+    return true;
+  }
+
+ private:
+  static bool Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions, pid_t* pid) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return posix_spawnp(pid, argv[0], actions, nullptr, argv.data(), environ) == 0;
+  }
+
+  pid_t server_ = 0;
+  pid_t windowManager_ = 0;
+};
+
 std::string g_program;
-std::string g_plain;
+std::string g_floor;
+std::string g_label;
+std::string g_farmFile;
 
 void ProgramAgainstPlainQt(benchmark::State& state) {
-  std::vector<double> program, plain, ratios;
-  for (auto _ : state) {
-    const double a = RunProcess({g_program});
-    const double b = RunProcess({g_plain});
-    if (a < 0 || b < 0) {
+  // Warm the file cache and the font cache once for every side alike.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{g_program}, {g_floor, g_farmFile}, {g_label}}) {
+    if (RunProcess(args) < 0) {
       state.SkipWithError("a program did not reach its painted window");
       return;
     }
-    program.push_back(a);
-    plain.push_back(b);
-    ratios.push_back(a / b);
-    state.SetIterationTime(a);
+  }
+  std::vector<double> program, floor, label, toFloor, toLabel;
+  int round = 0;
+  for (auto _ : state) {
+    double seconds[3] = {};
+    // The side that goes first turns round by round.
+    for (int i = 0; i < 3; ++i) {
+      const int side = (round + i) % 3;
+      seconds[side] = side == 0 ? RunProcess({g_program}) : side == 1 ? RunProcess({g_floor, g_farmFile})
+                                                                       : RunProcess({g_label});
+    }
+    ++round;
+    if (seconds[0] < 0 || seconds[1] < 0 || seconds[2] < 0) {
+      state.SkipWithError("a program did not reach its painted window");
+      return;
+    }
+    program.push_back(seconds[0]);
+    floor.push_back(seconds[1]);
+    label.push_back(seconds[2]);
+    toFloor.push_back(seconds[0] / seconds[1]);
+    toLabel.push_back(seconds[0] / seconds[2]);
+    state.SetIterationTime(seconds[0]);
   }
   state.counters["program_ms"] = Median(program) * 1e3;
-  state.counters["plain_qt_ms"] = Median(plain) * 1e3;
-  state.counters["ratio"] = Median(ratios);
-  std::printf("start to painted window: program %.0f ms, plain Qt %.0f ms, ratio %.2f (median of pairs)\n",
-              Median(program) * 1e3, Median(plain) * 1e3, Median(ratios));
+  state.counters["floor_ms"] = Median(floor) * 1e3;
+  state.counters["label_ms"] = Median(label) * 1e3;
+  state.counters["ratio"] = Median(toFloor);
+  std::printf("Start to painted window on display %s:\n", std::getenv("DISPLAY"));
+  PrintSpread("  program ms", program, "", 1e3);
+  PrintSpread("  plain Qt + SQLite, 10,000 sorted names (floor) ms", floor, "", 1e3);
+  PrintSpread("  one-label program ms", label, "", 1e3);
+  PrintSpread("  ratio program / floor", toFloor);
+  PrintSpread("  ratio program / one label", toLabel);
+}
+
+// Seconds from the close request to the end of the program's main, as the program
+// measured them; negative when it failed.
+double CloseTime() {
+  const std::string file = (QDir::tempPath() + QStringLiteral("/acre-close-%1.txt").arg(::getpid())).toStdString();
+  if (RunProcess({g_program, "--close", file}) < 0) return -1;
+  double seconds = -1;
+  if (FILE* in = std::fopen(file.c_str(), "r")) {
+    if (std::fscanf(in, "%lf", &seconds) != 1) seconds = -1;
+    std::fclose(in);
+  }
+  std::remove(file.c_str());
+  return seconds;
+}
+
+// The settings as long use leaves them: a translation cache of a whole language, the
+// column settings of every list and the placements of every dialog.
+void GrowSettingsAsLongUse() {
+  RegistryWriteBatch batch;
+  for (int i = 0; i < 6000; ++i) {
+    const std::u16string name = QString::number(10000 + i).toStdU16String();
+    WriteRegistryString(0, ProductKeyPath, name.c_str(), u"Lang\\DEU",
+                        u"Ein übersetzter Text von mittlerer Länge, wie ihn ein Menü zeigt");
+  }
+  for (int i = 0; i < 150; ++i) {
+    const std::u16string name = QStringLiteral("L%1_W").arg(i).toStdU16String();
+    WriteRegistryString(0, ProductKeyPath, name.c_str(), u"Config\\LV", u"120,80,80,200,90,90,150");
+  }
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t value = uint32_t(0x01900320 + i);
+    const std::u16string name = QStringLiteral("Dialog%1Size").arg(i).toStdU16String();
+    WriteRegistryDword(0, ProductKeyPath, &value, u"Options\\Windows", name.c_str());
+  }
+}
+
+// Closing the main window right after the start, then with the settings of long use.
+void CloseMainWindow(benchmark::State& state) {
+  std::vector<double> fresh, longUse;
+  for (auto _ : state) {
+    for (int round = 0; round < 15; ++round) fresh.push_back(CloseTime());
+    GrowSettingsAsLongUse();
+    for (int round = 0; round < 15; ++round) longUse.push_back(CloseTime());
+    state.SetIterationTime(Median(longUse));
+  }
+  if (std::find_if(fresh.begin(), fresh.end(), [](double s) { return s < 0; }) != fresh.end() ||
+      std::find_if(longUse.begin(), longUse.end(), [](double s) { return s < 0; }) != longUse.end()) {
+    state.SkipWithError("a close failed");
+    return;
+  }
+  state.counters["fresh_ms"] = Median(fresh) * 1e3;
+  state.counters["long_use_ms"] = Median(longUse) * 1e3;
+  std::printf("Close request to the end of the program (goal: under 200 ms):\n");
+  PrintSpread("  right after the start, ms", fresh, "", 1e3);
+  PrintSpread("  with the settings of long use, ms", longUse, "", 1e3);
 }
 
 }  // namespace
 
 BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(CloseMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
   for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
     ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The programs run on a real X server, never the offscreen platform.
+  ::unsetenv("QT_QPA_PLATFORM");
+  OwnDisplay display;
+  const char* named = std::getenv("DISPLAY");
+  if ((!named || !named[0]) && !display.Start()) {
+    std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
+    return 1;
+  }
   {
     QCoreApplication app(argc, argv);
-    g_program = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MainStartProgram")).toStdString();
-    g_plain = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_PlainWidgetsWindow")).toStdString();
+    const QString folder = QCoreApplication::applicationDirPath();
+    g_program = (folder + QStringLiteral("/bench_MainStartProgram")).toStdString();
+    g_floor = (folder + QStringLiteral("/bench_PlainWidgetsWindow")).toStdString();
+    g_label = (folder + QStringLiteral("/bench_OneLabelWindow")).toStdString();
+    g_farmFile = (QDir::homePath() + QStringLiteral("/Acrefield Manager/Databases/Bench.db")).toStdString();
     if (!PrepareHome()) {
       std::fprintf(stderr, "the bench farm could not be made\n");
       return 1;
@@ -171,6 +315,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("Goal: the program at most 1.3 times the plain Qt Widgets program.\n");
+  std::printf("Goal: the program at most 1.2 times the floor.\n");
   return 0;
 }

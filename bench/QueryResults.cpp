@@ -4,6 +4,12 @@
 // list, once with every event (the Event Types criterion off) and once with a date
 // range and a comment word that keep about a tenth. Goal: results shown under 300 ms, so
 // the time runs until the list has laid out and painted its first page.
+//
+// Floor: raw SQLite doing the same work in one statement: the same join with the
+// animal, species, location and second-party names, every row's texts decoded once into
+// QStrings, sorted in the same default order with the same collation (animal, species,
+// event type, then date), shown in a plain QTreeView of the same size and painted. Each
+// round runs both, the first alternating; the ratio is reported as median, min and max.
 #include "queries/ACFMQuery.h"
 
 #include "core/TextBuffer.h"
@@ -16,6 +22,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 
+#include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
@@ -23,11 +30,19 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QAbstractTableModel>
+#include <QCollator>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -35,6 +50,7 @@ constexpr int kAnimals = 10000;
 constexpr int kEvents = 100000;
 constexpr int kEventTypes = 20;
 constexpr int kLocations = 10;
+constexpr int kRounds = 15;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -144,6 +160,96 @@ W* OnPage(QueryDlg& dialog, int page, int id) {
   return DialogLayout::Of(dialog.page(page))->control<W>(id);
 }
 
+// ---- The floor ----
+
+struct FloorRow {
+  QString texts[9];  // animal, species, event type, date, end date, location, comment, modified, contacts
+};
+
+class FloorModel : public QAbstractTableModel {
+ public:
+  void reset(std::vector<FloorRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& = {}) const override { return 9; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return rows_[size_t(index.row())].texts[index.column()];
+  }
+
+ private:
+  std::vector<FloorRow> rows_;
+};
+
+QString ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+  return text ? QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
+}
+
+// The ranks of the distinct texts of one column by the collation, as the list orders them.
+std::vector<int> Ranks(const std::vector<FloorRow>& rows, int column, const QCollator& collator) {
+  std::unordered_map<QString, int> place;
+  for (const FloorRow& row : rows) place.try_emplace(row.texts[column], 0);
+  std::vector<std::pair<const QString, int>*> distinct;
+  for (auto& entry : place) distinct.push_back(&entry);
+  std::sort(distinct.begin(), distinct.end(),
+            [&](const auto* a, const auto* b) { return collator.compare(a->first, b->first) < 0; });
+  for (size_t i = 0; i < distinct.size(); ++i) distinct[i]->second = int(i);
+  std::vector<int> ranks;
+  ranks.reserve(rows.size());
+  for (const FloorRow& row : rows) ranks.push_back(place[row.texts[column]]);
+  return ranks;
+}
+
+double FloorQuery(const std::string& path, bool selective, FloorModel& model, QTreeView& view, int* rowCount) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  std::string sql =
+      "SELECT a.NAME, s.NAME, t.NAME, e.DATE, e.DATE2, l.NAME, e.COMMENT, e.TIMESTAMP, t.PARTY2,"
+      " CASE WHEN t.PARTY2 <> '' THEN (SELECT group_concat(c.NAME, '; ') FROM dbContactXref cx"
+      "   JOIN dbContacts c ON c.AFID_CON = cx.AFID_CON WHERE cx.TARGET = 2 AND cx.AFID_XXX = e.AFID_EVT) END"
+      " FROM dbEventXref x JOIN dbEvent e ON e.AFID_EVT = x.AFID_EVT JOIN dbEventType t ON t.AFID_ETY = e.AFID_ETY"
+      " LEFT JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI LEFT JOIN dbSpecies s ON s.AFID_SPE = a.AFID_SPE"
+      " LEFT JOIN dbLocations l ON l.AFID_LOC = e.AFID_LOC";
+  if (selective) sql += " WHERE e.DATE BETWEEN 'a20100101' AND 'a20141231' AND e.COMMENT LIKE '%blue%'";
+  const double seconds = TimeOf([&] {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) std::abort();
+    std::vector<FloorRow> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      FloorRow& row = rows.emplace_back();
+      for (int c = 0; c < 8; ++c) row.texts[c] = ColumnText(statement, c);
+      const QString party = ColumnText(statement, 8).trimmed();
+      if (!party.isEmpty() && sqlite3_column_type(statement, 9) != SQLITE_NULL)
+        row.texts[8] = (QStringLiteral("[") + party + QStringLiteral("] ") + ColumnText(statement, 9)).left(256);
+    }
+    sqlite3_finalize(statement);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const std::vector<int> ranks[3] = {Ranks(rows, 0, collator), Ranks(rows, 1, collator), Ranks(rows, 2, collator)};
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return std::tie(ranks[0][a], ranks[1][a], ranks[2][a], rows[a].texts[3], a) <
+             std::tie(ranks[0][b], ranks[1][b], ranks[2][b], rows[b].texts[3], b);
+    });
+    std::vector<FloorRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order) sorted.push_back(std::move(rows[i]));
+    *rowCount = int(sorted.size());
+    model.reset(std::move(sorted));
+    QApplication::processEvents();
+    view.viewport()->repaint();
+  });
+  sqlite3_close(db);
+  return seconds;
+}
+
+// ---- The program's query against the floor ----
+
 void RunGetResults(benchmark::State& state, bool selective) {
   const DbHandle db = OpenBenchFarm();
   if (!db) {
@@ -161,22 +267,43 @@ void RunGetResults(benchmark::State& state, bool selective) {
     OnPage<QLineEdit>(dialog, 5, 1898)->setText(QStringLiteral("blue"));
   }
   dialog.show();
+  FloorModel model;
+  QTreeView view;
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setModel(&model);
+  view.resize(dialog.results()->size());
+  view.show();
   QApplication::processEvents();
-  int rows = 0;
+  const std::string path = (QDir::homePath() + QStringLiteral("/QueryBench.db")).toStdString();
+  int rows = 0, floorRows = 0;
+  PairedRounds rounds;
   for (auto _ : state) {
-    dialog.getResults();
-    QApplication::processEvents();
-    dialog.results()->viewport()->repaint();
-    rows = dialog.results()->records()->count();
+    rounds = RunPairedRounds(
+        kRounds,
+        [&] {
+          return TimeOf([&] {
+            dialog.getResults();
+            QApplication::processEvents();
+            dialog.results()->viewport()->repaint();
+            rows = dialog.results()->records()->count();
+          });
+        },
+        [&] { return FloorQuery(path, selective, model, view, &floorRows); });
+    state.SetIterationTime(Median(rounds.subject));
   }
   state.counters["rows"] = rows;
+  state.counters["floor_rows"] = floorRows;
+  state.counters["ratio"] = Median(rounds.ratio);
+  if (rows != floorRows) state.SkipWithError("the floor read other rows than the query");
+  PrintPairedRounds(selective ? "events query, date and comment" : "events query, all events", rounds);
 }
 
 void BM_EventsQueryAllEvents(benchmark::State& state) { RunGetResults(state, false); }
 void BM_EventsQueryDateAndComment(benchmark::State& state) { RunGetResults(state, true); }
 
-BENCHMARK(BM_EventsQueryAllEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EventsQueryDateAndComment)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EventsQueryAllEvents)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_EventsQueryDateAndComment)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

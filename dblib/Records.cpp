@@ -3,6 +3,7 @@
 // through the completed column list.
 #include "Database.h"
 #include "Odbc.h"
+#include "QueryColumns.h"
 #include "OdbcApi.h"
 #include "SqlParams.h"
 #include "SqlText.h"
@@ -426,6 +427,49 @@ int fnODBCGetQuery(DbHandle handle, QueryId query, ColumnBinding* bindings, int*
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec || !ValidQuery(query) || !gotRow) return 0;
   return GetQueryOn(rec, query, bindings, gotRow);
+}
+
+int fnODBCGetQueryColumns(DbHandle handle, QueryId query, const char* kinds, ODBCRowReader reader, void* context,
+                          int* gotRow) {
+  if (gotRow) *gotRow = 0;
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec || !ValidQuery(query) || !gotRow || !reader || !kinds) return 0;
+  if (rec->mode != 0) return -1;
+  const size_t count = std::strlen(kinds);
+  if (count > size_t(kMaxQueryColumns) || std::strspn(kinds, "nt") != count)
+    return FailFetch(rec, u"The columns to read are not valid.");
+  const int slot = query - 1;
+  auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
+  if (!stmt) return FailFetch(rec, u"The cursor is not open.");
+  // Stepping past the end would start the statement over.
+  if (rec->queryDone[slot]) return 1;
+  const SqliteApi* api = Sqlite();
+  if (!api || !api->step || !api->column_int64 || !api->column_text || !api->column_bytes) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  const int rc = api->step(stmt);
+  if (rc == kSqliteDone || rc == kSqliteOk) {
+    rec->queryDone[slot] = true;
+    return 1;
+  }
+  if (rc != kSqliteRow) {
+    SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
+    return 0;
+  }
+  *gotRow = 1;
+  QueryColumn columns[kMaxQueryColumns];
+  for (size_t i = 0; i < count; ++i) {
+    const int column = static_cast<int>(i);
+    if (kinds[i] == 'n') {
+      columns[i] = {api->column_int64(stmt, column), nullptr, 0};
+    } else {
+      const unsigned char* text = api->column_text(stmt, column);
+      columns[i] = {0, text, text ? api->column_bytes(stmt, column) : 0};
+    }
+  }
+  reader(context, columns, static_cast<int>(count));
+  return 1;
 }
 
 int fnODBCEndQuery(DbHandle handle, QueryId query) {

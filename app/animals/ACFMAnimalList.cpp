@@ -337,11 +337,11 @@ void ReadSortedRows(DbHandle database, const AnimalListRequest& request, const Q
 
   RowCompleter completer(database);
   RowStore& rows = *read.store;
-  read.result = ReadListedAnimals(
+  read.result = ReadListedAnimalRows(
       database, filter,
-      [&](const AnimalRecord& animal) {
+      [&](ListedAnimal&& animal) {
         AnimalListRow& row = rows.add();
-        row.animal = ListAnimal(animal);
+        row.animal = std::move(animal);
         completer.complete(row.animal);
       },
       &read.counts);

@@ -319,6 +319,7 @@ int ShowBreedingClipboard(QWidget* owner, DbHandle database, bool categorySelect
   if (dialog.open(std::move(species), std::move(animals))) RunModal(dialog);
   fullRange = dialog.fullRange();
   showYear = dialog.showYear();
+  RegistryWriteBatch batch;
   WriteRegistryDword(0, ProductKeyPath, &fullRange, kDefaultsSubKey, u"BreedingClipboardFullRange");
   WriteRegistryDword(0, ProductKeyPath, &showYear, kDefaultsSubKey, u"BreedingClipboardShowYear");
   return 1;

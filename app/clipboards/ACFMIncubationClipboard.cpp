@@ -297,6 +297,7 @@ int ShowIncubationClipboard(QWidget* owner, DbHandle database, bool categorySele
   if (dialog.open(std::move(species), std::move(animals))) RunModal(dialog);
   fullRange = dialog.fullRange();
   showYear = dialog.showYear();
+  RegistryWriteBatch batch;
   WriteRegistryDword(0, ProductKeyPath, &fullRange, kDefaultsSubKey, u"IncubationClipboardFullRange");
   WriteRegistryDword(0, ProductKeyPath, &showYear, kDefaultsSubKey, u"IncubationClipboardShowYear");
   return 1;

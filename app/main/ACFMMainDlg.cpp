@@ -477,6 +477,7 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
     const int answer = RunPrompt(this, params);
     if (answer == kPromptFirst) {
       if (params.dontShowAgain) {
+        RegistryWriteBatch batch;
         WriteDefaultsDword(kUpdateDefaults, 1);
         WriteDefaultsDword(kUpdateEveryDays, 30);
       }
@@ -485,6 +486,7 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
         return true;
       }
     } else if (answer == kPromptSecond && params.dontShowAgain) {
+      RegistryWriteBatch batch;
       WriteDefaultsDword(kUpdateDefaults, 0);
       WriteDefaultsDword(kUpdateEveryDays, 30);
     }
@@ -595,6 +597,8 @@ void MainDlg::runExitSequence(int result) {
   stopThreads();
 
   if (opened_) {
+    // Whatever the end stores goes to the settings file in one durable write.
+    RegistryWriteBatch batch;
     combo_->clear();
     ClearMainLists(this);
     CloseAcrefieldTable();

@@ -62,14 +62,18 @@ GeneralOptions LoadGeneralOptions() {
 }
 
 bool SaveGeneralOptions(const GeneralOptions& options) {
+  // One durable write of the settings file for all of them.
+  RegistryWriteBatch batch;
   bool written = WriteDword(u"LocationTracking", options.locationTracking ? 1 : 0) &&
                  WriteDword(u"UpdateDefaults", options.checkForUpdates ? kUpdateCheckAtStart : 0) &&
                  WriteDword(u"UpdateEveryDays", options.checkForUpdates ? options.updateEveryDays : kMaxUpdateEveryDays) &&
                  WriteLocation(u"Backups", options.backups) && WriteLocation(u"Exports", options.exports);
   for (int kind : {kReminderGeneral, kReminderAnimal, kReminderBreeding, kReminderNextProcedure, kReminderMedInventory})
     written = written && WriteDword(kReminderValues[kind], PackPreNotify(options.reminders[size_t(kind)]));
-  return written && WriteDword(kGroupingMilkValue, options.groupingMilk) &&
-         WriteDword(kGroupingEggsValue, options.groupingEggs);
+  written = written && WriteDword(kGroupingMilkValue, options.groupingMilk) &&
+            WriteDword(kGroupingEggsValue, options.groupingEggs);
+  // The values reach the disk only as the batch ends: a failure there is a failed save.
+  return batch.End() == ERROR_SUCCESS && written;
 }
 
 int GetLocationTracking() { return ReadDword(u"LocationTracking", 1) != 0 ? 1 : 0; }

@@ -53,7 +53,8 @@ struct GeneralOptions {
 GeneralOptions LoadGeneralOptions();
 // Writes every value: LocationTracking, UpdateDefaults, UpdateEveryDays, Backups,
 // Exports, the five reminders (general, animal, breeding, next procedure, inventory),
-// GroupingMilk, GroupingEggs. Stops at the first write that fails and answers false.
+// GroupingMilk, GroupingEggs, in one write of the settings file. Stops at the first value
+// that fails and answers false, as when the file cannot be written.
 bool SaveGeneralOptions(const GeneralOptions& options);
 
 // 1 when a location is a required field for most records (LocationTracking, 1 when

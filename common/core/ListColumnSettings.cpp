@@ -33,6 +33,7 @@ void SaveListColumns(int listId, const ListColumnSet* table, int subId, const st
   BuildListSettingsName(table, subId, listId, stem, kListSettingsStemCapacity, languageCode);
   if (!stem[0]) return;
   std::vector<int> kept(widths.begin(), widths.begin() + std::min<size_t>(widths.size(), kMaxListColumns));
+  RegistryWriteBatch batch;
   WriteListSetting(0, ProductKeyPath, ValueName(stem, u"_W").c_str(), FormatNumberList(kept).c_str());
   std::vector<int> keptOrder(order.begin(), order.begin() + std::min(order.size(), kept.size()));
   WriteListSetting(0, ProductKeyPath, ValueName(stem, u"_O").c_str(), FormatNumberList(keptOrder).c_str());

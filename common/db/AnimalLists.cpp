@@ -4,12 +4,16 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
+
+#include "QueryColumns.h"
+#include "SqlText.h"
 
 namespace {
 
@@ -116,49 +120,145 @@ ListedAnimal ListAnimal(const AnimalRecord& animal) {
   return listed;
 }
 
+namespace {
+
+// The read of a filter's animals: the category links joined to their animals, the
+// category not read; the column list is the link's animal key, then kAnimalColumns.
+struct ListedAnimalsRead {
+  ConditionList conditions;
+  ColumnBinding bindings[std::size(kAnimalColumns) + 2] = {};
+
+  explicit ListedAnimalsRead(const AnimalListFilter& filter) {
+    const int j = kJoinCategoryAnimal;
+    const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbCatXref");
+    const int16_t linkCategory = ColumnOrdinal(JoinList, j, u"AFID_CAT", u"dbCatXref");
+    const int16_t animalKey = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbAnimals");
+    const int16_t gender = ColumnOrdinal(JoinList, j, u"GENDER", u"dbAnimals");
+    bindings[0].ordinal = linkAnimal;
+    for (size_t i = 0; i < std::size(kAnimalColumns); ++i)
+      bindings[i + 1].ordinal = ColumnOrdinal(JoinList, j, kAnimalColumns[i], u"dbAnimals");
+    conditions.add(JoinCondition(linkAnimal, animalKey));
+    if (filter.category) conditions.add(UInt32Condition(linkCategory, filter.category));
+    if (filter.gender != kAnyGender) conditions.add(IntCondition(gender, kValueInt16, filter.gender));
+    if (filter.excludedAnimal) conditions.add(Int32Condition(animalKey, filter.excludedAnimal, kWhereNotEqual));
+  }
+};
+
+// Whether the filters that the statement does not apply keep the animal.
+bool KeptByFilter(const AnimalListFilter& filter, RecordId animal, int32_t flags, RecordId species) {
+  if (filter.hideNotActive && !(flags & kAnimalActive)) return false;
+  if (filter.owners && !filter.owners->farmOwners.empty() && !filter.owners->keeps(animal)) return false;
+  return !filter.species || std::find(filter.species->begin(), filter.species->end(), species) != filter.species->end();
+}
+
+// A text column as a record's field of `capacity` characters keeps it once read and
+// trimmed: decoded by the library's own rule into at most capacity - 1 units, ended at a
+// NUL, blanks (U+0020) taken off both ends.
+QString FieldTextOf(const QueryColumn& column, size_t capacity) {
+  if (!column.text || column.bytes <= 0 || capacity < 2) return {};
+  // UTF-8 never takes fewer bytes than the UTF-16 units it decodes to.
+  QString text(qsizetype(std::min(size_t(column.bytes), capacity - 1)), Qt::Uninitialized);
+  auto* units = reinterpret_cast<char16_t*>(text.data());
+  size_t end = dblib::DecodeUtf8(column.text, size_t(column.bytes), units, size_t(text.size()));
+  end = size_t(std::find(units, units + end, u'\0') - units);
+  size_t first = 0;
+  while (first < end && units[first] == u' ') ++first;
+  while (end > first && units[end - 1] == u' ') --end;
+  if (first == 0) {
+    text.truncate(qsizetype(end));
+    return text;
+  }
+  return text.mid(qsizetype(first), qsizetype(end - first));
+}
+
+// What one column read hands over, and what it collects.
+struct ListedRowsReader {
+  const AnimalListFilter& filter;
+  const std::function<void(ListedAnimal&&)>& take;
+  AnimalListCounts& counts;
+  SeenKeys listed;
+
+  // Places in the column list (the link's animal key comes first).
+  enum : int { kKey = 1, kModified, kSpecies, kBreed, kName, kUserRef, kGender, kMother, kFather, kBrx, kFlags,
+               kGestation, kHeat, kTimestamp, kColumns };
+  static constexpr char kKinds[] = "nnnnnttnnnnnnnt";
+  static_assert(sizeof(kKinds) == size_t(kColumns) + 1 && std::size(kAnimalColumns) + 1 == size_t(kColumns));
+
+  static void Read(void* context, const QueryColumn* columns, int count) {
+    auto& self = *static_cast<ListedRowsReader*>(context);
+    if (count != kColumns) return;
+    // Integers as a record's 32-bit (and 16-bit) fields keep them.
+    const auto number = [columns](int at) { return static_cast<int32_t>(columns[at].number); };
+    const RecordId key = number(kKey);
+    if (!self.listed.insert(key)) return;
+    ++self.counts.total;
+    if (!KeptByFilter(self.filter, key, number(kFlags), number(kSpecies))) return;
+    ++self.counts.shown;
+    ListedAnimal animal;
+    animal.AFID_ANI = key;
+    animal.MODIFIED = number(kModified);
+    animal.AFID_SPE = number(kSpecies);
+    animal.AFID_BRE = number(kBreed);
+    animal.NAME = FieldTextOf(columns[kName], std::extent_v<decltype(AnimalRecord::NAME)>);
+    animal.USERREF = FieldTextOf(columns[kUserRef], std::extent_v<decltype(AnimalRecord::USERREF)>);
+    animal.GENDER = static_cast<int16_t>(number(kGender));
+    animal.FLAGS = number(kFlags);
+    animal.AFID_MOTHER = number(kMother);
+    animal.AFID_FATHER = number(kFather);
+    animal.AFID_BRX = number(kBrx);
+    animal.GESTATION = number(kGestation);
+    animal.HEAT = number(kHeat);
+    const QString stamp = FieldTextOf(columns[kTimestamp], std::size(animal.TIMESTAMP));
+    std::copy_n(reinterpret_cast<const char16_t*>(stamp.utf16()), stamp.size(), animal.TIMESTAMP);
+    self.take(std::move(animal));
+  }
+};
+
+}  // namespace
+
 int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
                       const std::function<void(const AnimalRecord&)>& take, AnimalListCounts* counts) {
   *counts = AnimalListCounts{};
-  const int j = kJoinCategoryAnimal;
-  const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbCatXref");
-  const int16_t linkCategory = ColumnOrdinal(JoinList, j, u"AFID_CAT", u"dbCatXref");
-  const int16_t animalKey = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbAnimals");
-  const int16_t gender = ColumnOrdinal(JoinList, j, u"GENDER", u"dbAnimals");
-
-  // The category is not read; the animal is read whole here rather than once more by its
-  // key.
-  ColumnBinding bindings[std::size(kAnimalColumns) + 2] = {};
-  bindings[0].ordinal = linkAnimal;
-  for (size_t i = 0; i < std::size(kAnimalColumns); ++i)
-    bindings[i + 1].ordinal = ColumnOrdinal(JoinList, j, kAnimalColumns[i], u"dbAnimals");
-
-  ConditionList conditions;
-  conditions.add(JoinCondition(linkAnimal, animalKey));
-  if (filter.category) conditions.add(UInt32Condition(linkCategory, filter.category));
-  if (filter.gender != kAnyGender) conditions.add(IntCondition(gender, kValueInt16, filter.gender));
-  if (filter.excludedAnimal) conditions.add(Int32Condition(animalKey, filter.excludedAnimal, kWhereNotEqual));
-
-  const bool ownerFilter = filter.owners && !filter.owners->farmOwners.empty();
+  ListedAnimalsRead read(filter);
   auto row = std::make_unique<CategoryAnimalJoinRecord>();
   // An animal of several categories comes once per link: the first is kept. (A DISTINCT
   // select would do it too, but has the database compare every row of a long list.)
   SeenKeys listed;
   return ForEachRow(
-      database, JoinList, j, conditions.data(), bindings, row.get(),
+      database, JoinList, kJoinCategoryAnimal, read.conditions.data(), read.bindings, row.get(),
       [&](CategoryAnimalJoinRecord& fetched) {
         AnimalRecord& animal = fetched.animal;
         if (!listed.insert(animal.AFID_ANI)) return;
         ++counts->total;
-        if (filter.hideNotActive && !(animal.FLAGS & kAnimalActive)) return;
-        if (ownerFilter && !filter.owners->keeps(animal.AFID_ANI)) return;
-        if (filter.species &&
-            std::find(filter.species->begin(), filter.species->end(), animal.AFID_SPE) == filter.species->end())
-          return;
+        if (!KeptByFilter(filter, animal.AFID_ANI, animal.FLAGS, animal.AFID_SPE)) return;
         TrimRecordTexts(TableList, kTableAnimals, &animal, {});
         ++counts->shown;
         take(animal);
       },
       kOpSelectCursor);
+}
+
+int ReadListedAnimalRows(DbHandle database, const AnimalListFilter& filter,
+                         const std::function<void(ListedAnimal&&)>& take, AnimalListCounts* counts) {
+  *counts = AnimalListCounts{};
+  ListedAnimalsRead read(filter);
+  auto row = std::make_unique<CategoryAnimalJoinRecord>();
+  QueryId query = 0;
+  if (!fnODBCProcessRecord(database, u"", kJoinCategoryAnimal, kOpSelectCursor, JoinList, read.bindings,
+                           read.conditions.data(), 0, 0, 0, row.get(), &query))
+    return 0;
+  ListedRowsReader reader{filter, take, *counts, {}};
+  int result = 1;
+  for (;;) {
+    int gotRow = 0;
+    result = fnODBCGetQueryColumns(database, query, ListedRowsReader::kKinds, &ListedRowsReader::Read, &reader,
+                                   &gotRow);
+    if (result != 1 || !gotRow) break;
+  }
+  fnODBCEndQuery(database, query);
+  if (result != -1) return result;
+  // Another engine than SQLite: its rows are read into records.
+  return ReadListedAnimals(database, filter, [&](const AnimalRecord& animal) { take(ListAnimal(animal)); }, counts);
 }
 
 int ReadAnimalIdentifiers(DbHandle database, RecordId animal, std::vector<IdentifierRecord>* identifiers) {

@@ -85,6 +85,12 @@ struct AnimalListCounts {
 int ReadListedAnimals(DbHandle database, const AnimalListFilter& filter,
                       const std::function<void(const AnimalRecord&)>& take, AnimalListCounts* counts);
 
+// The same animals as ReadListedAnimals, with the same counts, straight into the form a
+// list keeps: each kept row's columns are decoded once, and the texts of the animals the
+// filters leave out not at all.
+int ReadListedAnimalRows(DbHandle database, const AnimalListFilter& filter,
+                         const std::function<void(ListedAnimal&&)>& take, AnimalListCounts* counts);
+
 // Every identifier (alternate name) of the animal with its link, in the database's order.
 int ReadAnimalIdentifiers(DbHandle database, RecordId animal, std::vector<IdentifierRecord>* identifiers);
 int ReadAnimalAltNames(DbHandle database, RecordId animal, std::vector<AltNameRecord>* names);

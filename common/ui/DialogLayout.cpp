@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -277,11 +278,16 @@ void DialogLayout::writePending() {
     if (pendingPosition_ && FrameIsOnScreen(dialog_))
       pendingPositionValue_ = PackedInsidePosition(dialog_);
   }
-  if (pendingSize_ && pendingSizeValue_ != storedSizeValue_) {
+  const bool writeSize = pendingSize_ && pendingSizeValue_ != storedSizeValue_;
+  const bool writePosition = pendingPosition_ && pendingPositionValue_ != storedPositionValue_;
+  // Size and position in one durable write.
+  std::optional<RegistryWriteBatch> batch;
+  if (writeSize && writePosition) batch.emplace();
+  if (writeSize) {
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), pendingSizeValue_);
     storedSizeValue_ = pendingSizeValue_;
   }
-  if (pendingPosition_ && pendingPositionValue_ != storedPositionValue_) {
+  if (writePosition) {
     WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(positionValueName_.utf16()), pendingPositionValue_);
     storedPositionValue_ = pendingPositionValue_;
   }

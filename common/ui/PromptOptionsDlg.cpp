@@ -109,15 +109,22 @@ void PromptOptionsDlg::setSelectedValue(int value) {
 }
 
 void PromptOptionsDlg::accept() {
-  for (const PromptSetting* setting = PromptSettingTable; setting->id != 0; ++setting) {
-    const int value = GetPromptSetting(setting->id);
-    if (value == ReadSavedPromptSetting(setting->id)) continue;
-    SetPromptSetting(setting->id, value, 1);
-    if (setting->id == kPromptSaveColumnLayout && (value == kPromptAsk || value == kPromptNo)) {
-      const int answer = MessageBox(this, Text(10590, u"Reset column size and position values to default?"),
-                                    ProductTitle(), MB_YESNO | MB_ICONQUESTION);
-      if (answer == IDYES) DeleteListSettings(ProductKeyPath);
+  bool askColumnReset = false;
+  {
+    // One durable write for every changed setting; the question comes after it, so the
+    // settings file is not kept locked while the user reads it.
+    RegistryWriteBatch batch;
+    for (const PromptSetting* setting = PromptSettingTable; setting->id != 0; ++setting) {
+      const int value = GetPromptSetting(setting->id);
+      if (value == ReadSavedPromptSetting(setting->id)) continue;
+      SetPromptSetting(setting->id, value, 1);
+      if (setting->id == kPromptSaveColumnLayout && (value == kPromptAsk || value == kPromptNo)) askColumnReset = true;
     }
+  }
+  if (askColumnReset) {
+    const int answer = MessageBox(this, Text(10590, u"Reset column size and position values to default?"),
+                                  ProductTitle(), MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) DeleteListSettings(ProductKeyPath);
   }
   done(IDOK);
 }

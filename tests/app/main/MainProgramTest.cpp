@@ -4,9 +4,11 @@
 #include "MainProgramFixture.h"
 
 #include "core/ApplicationFolder.h"
+#include "core/WindowPlacement.h"
 #include "db/FarmLock.h"
 #include "main/PendingEntries.h"
 #include "support/DialogDriving.h"
+#include "support/SettingsFileWrites.h"
 #include "ui/Prompt.h"
 #include "ui/SingleInstance.h"
 
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -99,6 +102,27 @@ TEST_F(MainProgramTest, OpensTheLastFarmUnderItsLockAndEndsWithEveryThreadJoined
   EXPECT_EQ(ExitingFlag.load(), 1);
   EXPECT_FALSE(QDir(appFolder_ + QStringLiteral("Logs")).entryList({QStringLiteral("ACRF*")}, QDir::Files).isEmpty());
   EXPECT_TRUE(script.boxes().empty());
+}
+
+TEST_F(MainProgramTest, TheEndStoresWhatChangedInOneWriteOfTheSettingsFile) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  std::optional<SettingsFileWrites> writes;
+  QSize resized;
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    // A size not yet stored when the program ends.
+    resized = main.size() + QSize(37, 23);
+    main.resize(resized);
+    writes.emplace();
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_TRUE(writes);
+  EXPECT_EQ(writes->count(), 1);
+  uint32_t stored = 0;
+  ReadRegistryDword(0, ProductKeyPath, &stored, u"Options\\Windows", u"MainAFSize");
+  EXPECT_EQ(stored, PackPlacement(resized.width(), resized.height()));
 }
 
 TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
