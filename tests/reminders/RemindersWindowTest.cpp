@@ -26,6 +26,7 @@
 #include "support/UiScript.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -113,6 +114,11 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
   script_.planDialog([](QDialog& dialog) {
     ASSERT_TRUE(qobject_cast<SnoozeDlg*>(&dialog));
     EXPECT_TRUE(Control<QRadioButton>(dialog, SnoozeDlg::kRadio12)->isChecked());
+    // English (United States) uses a 12-hour clock: the hours are named with AM and PM.
+    EXPECT_EQ(Control<QLabel>(dialog, SnoozeDlg::kLabel4)->text(), "- 4 AM");
+    EXPECT_EQ(Control<QLabel>(dialog, SnoozeDlg::kLabel20)->text(), "- 8 PM");
+    EXPECT_TRUE(Control(dialog, SnoozeDlg::kLabel20)->isVisibleTo(&dialog));
+    EXPECT_EQ(Control<QLabel>(dialog, SnoozeDlg::kLabelMidnight)->text(), "- Midnight");
     Press(dialog, SnoozeDlg::kCancel);
   });
   QTest::keyClick(&window, Qt::Key_Escape);
