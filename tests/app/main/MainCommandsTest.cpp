@@ -364,10 +364,10 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
   ASSERT_EQ(script.boxes().size(), 3u);
   for (const MessageBoxCall& box : script.boxes()) EXPECT_EQ(box.text, QStringLiteral("Help is not installed."));
 
-  // Reports, report options, e-mail and Check/Repair.
-  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32992, 32909,
-                      int(MainDlg::kEmail)})
+  // Reports, report options, the e-mail options and Check/Repair; the e-mail button is there.
+  for (int command : {32888, 32940, 32930, 32933, 32945, 32943, 32992, 32909})
     EXPECT_FALSE(IsMainCommandAvailable(command)) << command;
+  EXPECT_TRUE(IsMainCommandAvailable(MainDlg::kEmail));
 }
 
 }  // namespace
