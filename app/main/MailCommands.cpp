@@ -21,9 +21,11 @@ bool IsMailCommand(int commandId) { return commandId == MainDlg::kEmail; }
 
 bool RunMailCommand(QWidget* window, int commandId) {
   if (commandId != MainDlg::kEmail) return false;
-  if (ReadEmailSettings().status != kEmailValidated && IsMainCommandAvailable(kEmailOptionsCommand))
+  const bool optionsAvailable = IsMainCommandAvailable(kEmailOptionsCommand);
+  if (ReadEmailSettings().status != kEmailValidated && optionsAvailable)
     RunMainCommand(window, kEmailOptionsCommand, 0);
-  if (ReadEmailSettings().status == kEmailValidated) ShowEmailManager(window, CurrentDatabase);
+  // Without the options dialog the manager still shows what is queued, sent and failed.
+  if (ReadEmailSettings().status == kEmailValidated || !optionsAvailable) ShowEmailManager(window, CurrentDatabase);
   // The sender looks at the queue again and brings the status text up to date.
   SignalMailEvent();
   return true;

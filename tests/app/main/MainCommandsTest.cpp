@@ -364,9 +364,10 @@ TEST_F(MainCommandsTest, HelpCommandsSayHelpIsNotInstalledAndLaterSubsystemsStay
   ASSERT_EQ(script.boxes().size(), 3u);
   for (const MessageBoxCall& box : script.boxes()) EXPECT_EQ(box.text, QStringLiteral("Help is not installed."));
 
-  // The e-mail manager and Check/Repair.
-  for (int command : {32909, int(MainDlg::kEmail)})
+  // Check/Repair; the e-mail button is there.
+  for (int command : {32909})
     EXPECT_FALSE(IsMainCommandAvailable(command)) << command;
+  EXPECT_TRUE(IsMainCommandAvailable(MainDlg::kEmail));
 }
 
 }  // namespace
