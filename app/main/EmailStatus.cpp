@@ -1,8 +1,7 @@
 #include "main/EmailStatus.h"
 
-#include "main/PendingEntries.h"
-
 #include "core/EmailSettings.h"
+#include "core/MailQueue.h"
 #include "ui/DialogLayout.h"
 
 #include <QLabel>
@@ -19,6 +18,6 @@ int ShowEmailStatus(QWidget* window) {
   if (!label) return 1;
   const uint32_t status = ReadEmailSettings().status;
   const bool validated = status == kEmailValidated;
-  label->setText(EmailStatusText(status, validated ? CountMailFiles(1) : 0, validated ? CountMailFiles(2) : 0));
+  label->setText(EmailStatusText(status, validated ? CountMailFiles(kMailWaiting) : 0, validated ? CountMailFiles(kMailFailed) : 0));
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "core/EmailSettings.h"
 
+#include "core/MailSending.h"
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
 
@@ -101,9 +102,8 @@ bool ShouldAskValidation(const EmailSettingsChange& change, const EmailSettings&
 }
 
 QString EmailStatusText(uint32_t status, int waiting, int failed) {
-  if (status == kEmailNotValidated) return Text(11656, u"Not Validated");
-  if (status != kEmailValidated) return Text(11655, u"Not Configured");
-  if (waiting > 0) return FillPlaceholders(Text(11667, u"%d outgoing Email(s)"), {QString::number(waiting)});
-  if (failed > 0) return FillPlaceholders(Text(11668, u"%d Email(s) with Error"), {QString::number(failed)});
+  if (status != kEmailValidated) return MailSettingsStateText(status);
+  if (waiting > 0) return OutgoingMailText(waiting);
+  if (failed > 0) return FailedMailText(failed);
   return {};
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kFrance = 1036;
+constexpr uint32_t kFrenchTexts = 1036;
 
 QString ReadAll(const QString& path) {
   QFile file(path);
@@ -66,7 +66,7 @@ class LanguageFiles : public testing::Test {
 
 TEST_F(LanguageFiles, FilePairTranslatesTextsAndComWins) {
   InstallFixture("0c00");
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
   // French of France (sub-language 1) falls back to the files of sub-language 0.
   EXPECT_EQ(LanguagePrimary, 12);
   EXPECT_EQ(LanguageSub, 0);
@@ -89,15 +89,15 @@ TEST_F(LanguageFiles, FilePairTranslatesTextsAndComWins) {
 
   // The exact sub-language is preferred when its files exist.
   InstallFixture("0c01");
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
   EXPECT_EQ(QString::fromUtf16(LanguageCode), QStringLiteral("0c01"));
   EXPECT_EQ(Text(10279, u"About"), QStringLiteral("Environ"));
 }
 
 TEST_F(LanguageFiles, TouchingAFileRebuildsTheCache) {
   InstallFixture("0c00");
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
 
   const QString com = File("COM", "0c00");
   QByteArray text = ReadAll(com).toUtf8().replace("10298=et", "10298=ainsi que");
@@ -106,17 +106,17 @@ TEST_F(LanguageFiles, TouchingAFileRebuildsTheCache) {
   ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
   ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
   touched.close();
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
   EXPECT_EQ(Text(10298, u"and"), QStringLiteral("ainsi que"));
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
 
   // A cache whose recorded language no longer matches the files is rebuilt too.
   ASSERT_EQ(WriteRegistryString(nullptr, ProductKeyPath, u"Language", u"Lang\\0c00", u"Deutsch"), ERROR_SUCCESS);
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 1);
 }
 
 TEST_F(LanguageFiles, MissingFilesFallBackToBuiltInEnglishWithALogLine) {
-  EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
+  EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 0);
   EXPECT_EQ(LanguagePrimary, 0);
   EXPECT_EQ(LanguageSub, 0);
   EXPECT_EQ(QString::fromUtf16(LanguageCode), QStringLiteral("0000"));
@@ -142,7 +142,7 @@ TEST_F(LanguageFiles, MalformedFilesFallBackToBuiltInEnglish) {
   for (const auto& c : cases) {
     InstallFixture("0c00");
     WriteAll(File("COM", "0c00"), c.com);
-    EXPECT_EQ(InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion), 0) << c.name;
+    EXPECT_EQ(InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion), 0) << c.name;
     EXPECT_EQ(QString::fromUtf16(LanguageCode), QStringLiteral("0000")) << c.name;
     EXPECT_EQ(Text(10279, u"About"), QStringLiteral("About")) << c.name;
     EXPECT_TRUE(LogText().contains(c.logged)) << c.name;
@@ -168,7 +168,7 @@ TEST_F(LanguageFiles, LanguagesWithoutFilesUseBuiltInTexts) {
 
 TEST_F(LanguageFiles, LogLinesWithTextNumbersAreTranslated) {
   InstallFixture("0c00");
-  InitLanguage(kFrance, nullptr, ProductKeyPath, kLanguageFileVersion);
+  InitLanguage(kFrenchTexts, nullptr, ProductKeyPath, kLanguageFileVersion);
   InstallLogTextLookup();
   fnLogMsg(0, ProductKeyPath, kLogInfo, 10302, u"Desk text %d", 7);
   EXPECT_TRUE(LogText().contains("Texte commun")) << "log line not translated";
