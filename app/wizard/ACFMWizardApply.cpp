@@ -93,34 +93,26 @@ int ListEntryInUse(DbHandle database, const ListEntryRecord& row, int* inUse) {
 bool ApplyCancelled() { return ProgressCancelled.load() != 0; }
 
 ApplyBatch::ApplyBatch(WizardApplyParams& params, int errorTitleId, const char16_t* errorTitle)
-    : params_(params), errorTitleId_(errorTitleId), errorTitle_(errorTitle) {}
+    : params_(params), errorTitleId_(errorTitleId), errorTitle_(errorTitle), writes_(params.database, kRows) {}
 
 ApplyBatch::~ApplyBatch() { Finish(); }
 
 bool ApplyBatch::Begin() {
-  if (transaction_) return true;
-  transaction_ = std::make_unique<DbTransaction>(params_.database);
-  if (transaction_->IsOpen()) return true;
-  transaction_.reset();
+  if (writes_.Begin()) return true;
   params_.continueFlag = 0;
   FillApplyError(params_, errorTitleId_, errorTitle_);
   return false;
 }
 
-bool ApplyBatch::RowDone() { return ++rows_ < kRows || Commit(); }
+bool ApplyBatch::RowDone() { return writes_.RowDone([this] { commitFailed(); }); }
 
-bool ApplyBatch::Finish() { return !transaction_ || Commit(); }
+bool ApplyBatch::Finish() { return writes_.Commit([this] { commitFailed(); }); }
 
-bool ApplyBatch::Commit() {
-  rows_ = 0;
-  const int committed = transaction_->Commit();
+void ApplyBatch::commitFailed() {
   // The first failure is the one to show; the error is read before the rollback.
-  if (!committed && params_.continueFlag) {
-    params_.continueFlag = 0;
-    FillApplyError(params_, errorTitleId_, errorTitle_);
-  }
-  transaction_.reset();
-  return committed != 0;
+  if (!params_.continueFlag) return;
+  params_.continueFlag = 0;
+  FillApplyError(params_, errorTitleId_, errorTitle_);
 }
 
 void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,

@@ -8,7 +8,7 @@
 
 #include "wizard/ACFMWizardRows.h"
 
-#include "db/DbTransaction.h"
+#include "db/BatchedWrites.h"
 
 #include <QString>
 
@@ -49,13 +49,13 @@ class ApplyBatch {
   bool Finish();
 
  private:
-  bool Commit();
+
+  void commitFailed();
 
   WizardApplyParams& params_;
   int errorTitleId_;
   const char16_t* errorTitle_;
-  std::unique_ptr<DbTransaction> transaction_;
-  int rows_ = 0;
+  BatchedWrites writes_;
 };
 
 void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params);
