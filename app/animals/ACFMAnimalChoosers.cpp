@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMAnimal";
+constexpr char16_t kAnimalChoosersModule[] = u"ACFMAnimal";
 constexpr char kRememberedIndex[] = "rememberedParentIndex";
 
 QString GenderWord(int gender) {
@@ -160,7 +160,7 @@ int FillParentCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Record
       },
       kOpSelectCursor, name);
   if (!result) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kAnimalChoosersModule, __LINE__);
     combo->setCurrentIndex(-1);
     return -1;
   }

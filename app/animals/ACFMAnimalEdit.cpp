@@ -27,10 +27,6 @@
 
 namespace {
 
-void MarkChanged(QWidget* window) {
-  if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
-}
-
 // The question asked before an animal is deleted: what it is in the farm's records.
 QString DeleteQuestion(DbHandle database, const ListedAnimal& animal) {
   int inBreeding = 0;
@@ -116,7 +112,7 @@ int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list)
   listed->animal.FLAGS = animal->FLAGS;
   std::copy(std::begin(animal->TIMESTAMP), std::end(animal->TIMESTAMP), listed->animal.TIMESTAMP);
   list->records()->refreshRow(row);
-  MarkChanged(window);
+  MarkDialogChanged(window);
   return 1;
 }
 
@@ -143,7 +139,7 @@ int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list) {
   for (int i = list->records()->count() - 1; i >= 0; --i)
     if (const auto* each = list->records()->recordAt<AnimalListRow>(i); each && each->animal.AFID_ANI == animal)
       list->records()->removeRecordAt(i);
-  MarkChanged(window);
+  MarkDialogChanged(window);
   return 1;
 }
 

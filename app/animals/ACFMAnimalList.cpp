@@ -23,12 +23,10 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMAnimal";
+constexpr char16_t kAnimalListModule[] = u"ACFMAnimal";
 constexpr QChar kInactiveMark = QChar(0x2717);
 constexpr int kSortKeyColumn = 5;
 constexpr int kDiedColumn = 6;
-
-QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
 
 // The names and dates a fill shows, each read once per fill.
 class RowCompleter {
@@ -56,7 +54,7 @@ class RowCompleter {
       IdTypeRecord type{};
       IdTypeRecord* slot = &type;
       if (ReadIdType(database_, key, &slot) != 1 || type.AFID_IDT == 0) return false;
-      *name = Utf16(type.NAME);
+      *name = Str(type.NAME);
       return true;
     });
   }
@@ -65,7 +63,7 @@ class RowCompleter {
       NameTypeRecord type{};
       NameTypeRecord* slot = &type;
       if (ReadNameType(database_, key, &slot) != 1 || type.AFID_NMT == 0) return false;
-      *name = Utf16(type.NAME);
+      *name = Str(type.NAME);
       return true;
     });
   }
@@ -85,7 +83,7 @@ class RowCompleter {
       auto specie = std::make_unique<SpecieRecord>();
       SpecieRecord* slot = specie.get();
       if (ReadSpecie(database_, key, &slot) != 1 || specie->AFID_SPE == 0) return false;
-      *name = Utf16(specie->NAME);
+      *name = Str(specie->NAME);
       return true;
     });
   }
@@ -94,7 +92,7 @@ class RowCompleter {
       auto breed = std::make_unique<BreedRecord>();
       BreedRecord* slot = breed.get();
       if (ReadBreed(database_, key, &slot) != 1 || breed->AFID_BRE == 0) return false;
-      *name = Utf16(breed->NAME);
+      *name = Str(breed->NAME);
       return true;
     });
   }
@@ -251,7 +249,7 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
     }
     for (const IdentifierRecord& identifier : identifiers) {
       const auto shown = std::make_shared<const AnimalSubRow>(
-          AnimalSubRow{identifier.AFID_IDV, Utf16(identifier.IDVVALUE), completer.idTypeName(identifier.AFID_IDT)});
+          AnimalSubRow{identifier.AFID_IDV, Str(identifier.IDVVALUE), completer.idTypeName(identifier.AFID_IDT)});
       for (uint16_t order : {kIdValueFirst, kIdTypeFirst}) {
         if ((order == kIdValueFirst && !request.idsValueFirst) || (order == kIdTypeFirst && !request.idsTypeFirst))
           continue;
@@ -272,7 +270,7 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
       AnimalListRow& row = rows.add(animalRow);
       row.kind = kAnimalNameRow;
       row.sub = std::make_shared<const AnimalSubRow>(
-          AnimalSubRow{name.AFID_NMV, Utf16(name.NMVVALUE), completer.nameTypeName(name.AFID_NMT)});
+          AnimalSubRow{name.AFID_NMV, Str(name.NMVVALUE), completer.nameTypeName(name.AFID_NMT)});
     }
   }
   return 1;
@@ -375,7 +373,7 @@ int FillAnimalList(QWidget* window, DbHandle database, RecordListView* list, int
   if (!readAhead || readAhead->database != database || readAhead->asked != RowsOf(request)) {
     auto read = std::make_shared<AnimalRowsRead>();
     ReadSortedRows(database, request, ListCollator(), *read,
-                   [&](int line) { ReportDbError(window, database, kModule, line); });
+                   [&](int line) { ReportDbError(window, database, kAnimalListModule, line); });
     readAhead = std::move(read);
   }
   AnimalsTotal = readAhead->counts.total;

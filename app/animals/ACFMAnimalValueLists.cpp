@@ -30,20 +30,18 @@
 
 namespace {
 
-QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
-
 QString NameText(const AnimalNameRow& row, int column) {
   switch (column) {
-    case 0: return Utf16(row.typeName);
-    case 1: return Utf16(row.value.NMVVALUE);
+    case 0: return Str(row.typeName);
+    case 1: return Str(row.value.NMVVALUE);
     default: return {};
   }
 }
 QString IdText(const AnimalIdRow& row, int column) {
   switch (column) {
-    case 0: return Utf16(row.typeName);
-    case 1: return Utf16(row.value.IDVVALUE);
-    case 2: return Utf16(row.value.COMMENT);
+    case 0: return Str(row.typeName);
+    case 1: return Str(row.value.IDVVALUE);
+    case 2: return Str(row.value.COMMENT);
     default: return {};
   }
 }
@@ -136,7 +134,7 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
     return 0;
   }
   list->records()->removeRecordAt(selected);
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   return 1;
 }
 
@@ -169,7 +167,7 @@ RecordId AddValue(QDialog* dialog, DbHandle database, RecordListView* list, int 
   }
   CopyText(params->type.NAME, row->typeName, 51, 0);
   TrimText(u'B', row->typeName);
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   if (list) InsertListItem(list, 0, *row, selectNew != 0);
   return T::Key(row->value);
 }
@@ -200,7 +198,7 @@ int EditValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId
     ReportDbError(dialog, database, T::kModule, __LINE__);
     return 0;
   }
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   row->value = *value;
   list->records()->refreshRow(selected);
   return 1;
@@ -219,7 +217,7 @@ int FillValues(QDialog* dialog, DbHandle database, int listId, const ListCompare
     rows[i].value = values[i];
     typename T::Type type{};
     T::FindType(database, T::TypeKey(rows[i].value), &type);
-    CopyToBuffer(TrimmedText(u'B', Utf16(type.NAME)), rows[i].typeName, 51);
+    CopyToBuffer(TrimmedText(u'B', Str(type.NAME)), rows[i].typeName, 51);
   }
   ShowRows(dialog, listId, compare, sortSlot, std::move(rows));
   return result;

@@ -42,7 +42,7 @@ ListDialogParams AnimalsListParams(DbHandle database) {
     const int toggled = ToggleAnimalActive(dialog, db, list);
     // The main window's lists show the Active mark too: they are refilled afterwards.
     if (toggled)
-      if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+      MarkDialogChanged(dialog);
     return toggled;
   };
   return params;

@@ -48,10 +48,8 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMCharacteristics";
-constexpr int kTextCapacity = 26;
-
-bool Same(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
+constexpr char16_t kCharacteristicsModule[] = u"ACFMCharacteristics";
+constexpr int kCharacteristicTextCapacity = 26;
 
 int32_t DimensionType(const CharacteristicRecord& r, int row) {
   const int32_t types[] = {r.AFID_DIM1, r.AFID_DIM2, r.AFID_DIM3, r.AFID_DIM4};
@@ -72,17 +70,17 @@ void SetDimension(CharacteristicRecord& r, int row, int32_t type, uint32_t value
 
 int32_t CharacteristicChanges(const CharacteristicRecord& a, const CharacteristicRecord& b) {
   int32_t changes = 0;
-  if (!Same(a.DATE, b.DATE)) changes |= 0x2;
-  if (!Same(a.COMMENT, b.COMMENT)) changes |= 0x4;
+  if (!SameText(a.DATE, b.DATE)) changes |= 0x2;
+  if (!SameText(a.COMMENT, b.COMMENT)) changes |= 0x4;
   if (a.WEIGHT != b.WEIGHT) changes |= 0x8;
   for (int row = 0; row < 4; ++row) {
     if (DimensionType(a, row) != DimensionType(b, row)) changes |= 0x10 << (2 * row);
     if (DimensionValueOf(a, row) != DimensionValueOf(b, row)) changes |= 0x20 << (2 * row);
   }
-  if (!Same(a.COLOR, b.COLOR)) changes |= 0x1000;
-  if (!Same(a.EYE, b.EYE)) changes |= 0x2000;
-  if (!Same(a.COAT, b.COAT)) changes |= 0x4000;
-  if (!Same(a.FIBER, b.FIBER)) changes |= 0x8000;
+  if (!SameText(a.COLOR, b.COLOR)) changes |= 0x1000;
+  if (!SameText(a.EYE, b.EYE)) changes |= 0x2000;
+  if (!SameText(a.COAT, b.COAT)) changes |= 0x4000;
+  if (!SameText(a.FIBER, b.FIBER)) changes |= 0x8000;
   return changes;
 }
 
@@ -180,13 +178,13 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
 
   // Colour, eye colour, coat, fibre.
   grid->addWidget(label(kColorLabel, 10826, u"Color"), 4, 0);
-  grid->addWidget(lineEdit(kColor, kTextCapacity - 1, record.COLOR), 4, 1);
+  grid->addWidget(lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR), 4, 1);
   grid->addWidget(label(kEyeLabel, 10827, u"Eye Color"), 4, 2);
-  grid->addWidget(lineEdit(kEye, kTextCapacity - 1, record.EYE), 4, 3);
+  grid->addWidget(lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE), 4, 3);
   grid->addWidget(label(kCoatLabel, 10828, u"Coat"), 5, 0);
-  grid->addWidget(lineEdit(kCoat, kTextCapacity - 1, record.COAT), 5, 1);
+  grid->addWidget(lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT), 5, 1);
   grid->addWidget(label(kFiberLabel, 10829, u"Fiber"), 5, 2);
-  grid->addWidget(lineEdit(kFiber, kTextCapacity - 1, record.FIBER), 5, 3);
+  grid->addWidget(lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER), 5, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   layout_->ready = true;
@@ -294,10 +292,10 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
     if (entry->AFID_LST != 0)
       SetDimension(record, row, entry->AFID_LST, ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
   }
-  take(kColor, record.COLOR, kTextCapacity);
-  take(kEye, record.EYE, kTextCapacity);
-  take(kCoat, record.COAT, kTextCapacity);
-  take(kFiber, record.FIBER, kTextCapacity);
+  take(kColor, record.COLOR, kCharacteristicTextCapacity);
+  take(kEye, record.EYE, kCharacteristicTextCapacity);
+  take(kCoat, record.COAT, kCharacteristicTextCapacity);
+  take(kFiber, record.FIBER, kCharacteristicTextCapacity);
 }
 
 // ---- The editor ----
@@ -425,10 +423,10 @@ int DetailsCharacteristicDelete(QWidget* window, DbHandle database, RecordListVi
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   if (!DeleteCharacteristicRow(database, record->AFID_CHR)) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kCharacteristicsModule, __LINE__);
     return 0;
   }
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   details1->records()->removeRecordAt(row);
   return 1;
 }
@@ -454,10 +452,10 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     switch (bit) {
       case 0x2: CopyText(edited->DATE, stored->DATE, 256, 0); break;
       case 0x4: CopyText(edited->COMMENT, stored->COMMENT, 256, 0); break;
-      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kTextCapacity, 0); break;
-      case 0x2000: CopyText(edited->EYE, stored->EYE, kTextCapacity, 0); break;
-      case 0x4000: CopyText(edited->COAT, stored->COAT, kTextCapacity, 0); break;
-      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kTextCapacity, 0); break;
+      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
+      case 0x2000: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
+      case 0x4000: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
+      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
       default:
         for (int row = 0; row < 4; ++row)
           if (bit == (0x20 << (2 * row)))

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMClipboard";
+constexpr char16_t kClipboardModule[] = u"ACFMClipboard";
 
 }  // namespace
 
@@ -37,7 +37,7 @@ std::vector<ClipboardAnimal> QueryClipboardRows(QWidget* window, DbHandle databa
             std::copy(std::begin(animal.NAME), std::end(animal.NAME), entry.NAME);
           },
           &counts))
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kClipboardModule, __LINE__);
   if (!animals.empty()) animals.emplace_back();
   return animals;
 }

@@ -72,7 +72,7 @@ enum Bitmap : int {
   kPeoplePressed = 343,
 };
 
-constexpr int kNameCapacity = 256;
+constexpr int kAnimalNameCapacity = 256;
 constexpr int kCacheCapacity = 51;
 constexpr int kPictureSide = 120;
 
@@ -132,7 +132,7 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   int row = 0;
   grid->addWidget(label(kNameLabel, 10306, u"Name"), row, 0);
   QLineEdit* name = edit(kName);
-  name->setMaxLength(kNameCapacity - 1);
+  name->setMaxLength(kAnimalNameCapacity - 1);
   name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
   grid->addWidget(name, row, 1);
   grid->addWidget(listButton(kAltNames, 11535, u"Alternate Names"), row, 2);
@@ -177,7 +177,7 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   ++row;
   grid->addWidget(label(kUserRefLabel, 10325, u"User Ref."), row, 0);
   QLineEdit* userRef = edit(kUserRef);
-  userRef->setMaxLength(kNameCapacity - 1);
+  userRef->setMaxLength(kAnimalNameCapacity - 1);
   userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
   grid->addWidget(userRef, row, 1);
   grid->addWidget(listButton(kIdentifiers, 11534, u"Identifiers"), row, 2);
@@ -662,10 +662,10 @@ void EditAnimalDlg::onMultimedia() {
 int EditAnimalDlg::save(bool apply) {
   auto* name = layout_->control<QLineEdit>(kName);
   auto* specie = layout_->control<QComboBox>(kSpecie);
-  CopyToBuffer(TrimmedText(u'B', name->text()), animal_.NAME, kNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', name->text()), animal_.NAME, kAnimalNameCapacity);
   CopyToBuffer(TrimmedText(u'B', layout_->control<QComboBox>(kBreed)->currentText()), animal_.BreedNameCache,
                kCacheCapacity);
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kUserRef)->text()), animal_.USERREF, kNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kUserRef)->text()), animal_.USERREF, kAnimalNameCapacity);
   animal_.FLAGS = flagsFromChecks();
 
   AnimalLinkSets links;

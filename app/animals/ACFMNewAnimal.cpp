@@ -50,7 +50,7 @@ RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, 
     return 0;
   }
   if (list || !kind.rowOnlyWithList) {
-    if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
+    MarkDialogChanged(window);
   }
   if (list) {
     AnimalListRow row;
@@ -78,7 +78,7 @@ int AnimalListEdit(QWidget* window, DbHandle database, RecordListView* list) {
     return 0;
   }
   if (RunEditAnimal(window, database, *animal) != 1) return 0;
-  if (DialogLayout* layout = window ? DialogLayout::Of(window) : nullptr) layout->changed = true;
+  MarkDialogChanged(window);
   // The row may have gone meanwhile (a nested list refilled): find it again.
   const int again = list->records()->rowOfRecord(listed);
   if (again >= 0) {

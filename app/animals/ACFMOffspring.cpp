@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMAnimal";
-constexpr int kAnimalColumns = 1040;
+constexpr char16_t kOffspringModule[] = u"ACFMAnimal";
+constexpr int kOffspringAnimalColumns = 1040;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int ShowOffspringList(QWidget* window, DbHandle database, RecordId animal, int g
   CopyText(u"Offspring", params.title, 256, 0);
   params.context1 = animal;
   params.kind = static_cast<uint16_t>(gender);
-  params.columnListId = kAnimalColumns;
+  params.columnListId = kOffspringAnimalColumns;
   params.sortSlot = 1;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t parent,
                    int32_t, int32_t, uint16_t parentGender, int32_t, int32_t) {
@@ -60,7 +60,7 @@ int OffspringListFill(QWidget* window, DbHandle database, RecordListView* list, 
     rows.emplace_back();
     rows.back().animal = ListAnimal(child);
   });
-  if (!result) ReportDbError(window, database, kModule, __LINE__);
+  if (!result) ReportDbError(window, database, kOffspringModule, __LINE__);
   CompleteAnimalRows(database, rows);
   std::stable_sort(rows.begin(), rows.end(),
                    [](const AnimalListRow& a, const AnimalListRow& b) { return AnimalListCompare(a, b, 0, 1) < 0; });

@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int16_t kClassificationBorn = 3;
-constexpr int kTextCapacity = 256;
+constexpr int kOffspringTextCapacity = 256;
 
 // The event types of one classification by name, each item's data its key, `select`
 // selected (nothing when it is not among them).
@@ -169,7 +169,7 @@ void OffspringDlg::build() {
   bornGrid->addWidget(location, 1, 1, 1, 3);
   bornGrid->addWidget(label(1291, 10336, u"Comment", born), 2, 0);
   auto* comment = new QLineEdit(born);
-  comment->setMaxLength(kTextCapacity - 1);
+  comment->setMaxLength(kOffspringTextCapacity - 1);
   layout_->registerControl(kComment, comment, kAnchorNone);
   bornGrid->addWidget(comment, 2, 1, 1, 3);
 
@@ -266,7 +266,7 @@ void OffspringDlg::accept() {
     return;
   }
   entry_.bornEvent.AFID_ETY = found->AFID_ETY;
-  CopyToBuffer(TrimmedText(u'B', Edit(layout_, kComment)->text()), entry_.bornEvent.COMMENT, kTextCapacity);
+  CopyToBuffer(TrimmedText(u'B', Edit(layout_, kComment)->text()), entry_.bornEvent.COMMENT, kOffspringTextCapacity);
   entry_.bornEvent.WEIGHT = static_cast<int32_t>(typedWeight());
   RestoreKeyHandling(layout_->control(kKilogramsEdit));
   done(1);

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kAnimalColumns = 1040;
+constexpr int kPedigreeAnimalColumns = 1040;
 constexpr int kReportBitmap = 149;
 constexpr int kReportBitmapPressed = 150;
 
@@ -106,7 +106,7 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, c
   params.context2 = species;
   params.context3 = 0;  // every category
   params.kind = static_cast<uint16_t>(gender);
-  params.columnListId = kAnimalColumns;
+  params.columnListId = kPedigreeAnimalColumns;
   params.sortSlot = 1;
   params.okTextId = 10115;
   CopyText(u"Select", params.okText, 50, 0);

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kNameCapacity = 51;
+constexpr int kTypeNameCapacity = 51;
 
 // What differs between the two type lists.
 template <class Record>
@@ -77,22 +77,14 @@ struct TypeTraits<IdTypeRecord> {
   }
 };
 
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
-}
-
 // Changes the stored row `stored` to `name` and `flags` and writes it; nothing is written
 // when both are as stored. 0 when written or unchanged, else 1266 after the message.
 template <class Record>
 int UpdateStoredType(QWidget* dialog, DbHandle database, Record& stored, const char16_t* name, int32_t flags) {
   int32_t changes = 0;
-  if (!Same(stored.NAME, name)) {
+  if (!SameText(stored.NAME, name)) {
     changes |= 0x1;
-    CopyText(name, stored.NAME, kNameCapacity, 0);
+    CopyText(name, stored.NAME, kTypeNameCapacity, 0);
   }
   if (stored.FLAGS != flags) {
     changes |= 0x2;
@@ -140,7 +132,7 @@ int SaveType(QWidget* dialog, DbHandle database, Record& record, const char16_t*
     T::Key(*stored) = NewRecordId(database, T::kTable, 1);
     stored->MODIFIED = kNewRow;
     stored->FLAGS = flags;
-    CopyText(name, stored->NAME, kNameCapacity, 0);
+    CopyText(name, stored->NAME, kTypeNameCapacity, 0);
     GetNowTimestamp(stored->TIMESTAMP);
     if (!T::Write(database, *stored)) {
       ShowLastDbError(dialog, database);
@@ -148,7 +140,7 @@ int SaveType(QWidget* dialog, DbHandle database, Record& record, const char16_t*
     }
   }
   T::Key(record) = T::Key(*stored);
-  CopyText(name, record.NAME, kNameCapacity, 0);
+  CopyText(name, record.NAME, kTypeNameCapacity, 0);
   record.FLAGS = flags;
   return 0;
 }
@@ -215,7 +207,7 @@ template <class Record>
 RecordId AddType(QDialog* dialog, DbHandle database, RecordListView* list, int selectNew) {
   Record type{};
   if (TypeTraits<Record>::RunDialog(dialog, database, type) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (list) InsertListItem(list, 0, type, selectNew != 0);
   return TypeTraits<Record>::Key(type);
 }
@@ -229,7 +221,7 @@ int EditType(QDialog* dialog, DbHandle database, RecordListView* list) {
     return 0;
   }
   if (TypeTraits<Record>::RunDialog(dialog, database, *type) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -378,7 +370,7 @@ void ValueTypeDlg::accept() {
   const int32_t flags = shared_ && shared_->isChecked() ? kSharedIdType : 0;
   const char16_t* storedName = nameType_ ? nameType_->NAME : idType_->NAME;
   const int32_t storedFlags = nameType_ ? 0 : idType_->FLAGS;
-  if (Same(storedName, name) && (nameType_ || storedFlags == flags)) {
+  if (SameText(storedName, name) && (nameType_ || storedFlags == flags)) {
     done(2);
     return;
   }

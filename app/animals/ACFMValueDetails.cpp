@@ -125,7 +125,7 @@ int DeleteFromDetails(QWidget* window, DbHandle database, RecordListView* detail
     return 0;
   }
   // The row goes only once its link is gone.
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   details1->records()->removeRecordAt(row);
   return 1;
 }

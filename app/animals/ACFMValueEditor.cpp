@@ -87,23 +87,19 @@ struct ValueTraits<IdEditParams> {
   }
 };
 
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
 // The value text and comment of the block into the value record; the change bits.
 int32_t TakeEntered(AltNameRecord& value, const ValuePageBlock& block) {
-  if (Same(value.NMVVALUE, block.value)) return 0;
+  if (SameText(value.NMVVALUE, block.value)) return 0;
   CopyText(block.value, value.NMVVALUE, kValueCapacity, 0);
   return 0x2;
 }
 int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
   int32_t changes = 0;
-  if (!Same(value.IDVVALUE, block.value)) {
+  if (!SameText(value.IDVVALUE, block.value)) {
     changes |= 0x2;
     CopyText(block.value, value.IDVVALUE, kValueCapacity, 0);
   }
-  if (!Same(value.COMMENT, block.comment)) {
+  if (!SameText(value.COMMENT, block.comment)) {
     changes |= 0x4;
     CopyText(block.comment, value.COMMENT, kValueCapacity, 0);
   }

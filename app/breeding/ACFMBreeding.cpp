@@ -50,13 +50,6 @@ constexpr int kTargetAnimal = 1;
 constexpr int kTargetBreeding = 3;
 constexpr int kOwnerRole = 1;
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
-QString DisplayDate(const char16_t* storedDate) {
-  return FormatStoredDate(Str(storedDate), 1u | (IsRegionalDateDisplay() ? 2u : 0u)).trimmed();
-}
-
 // The row of the dams list: the index of its dam row.
 struct DamListRow {
   size_t index;
@@ -540,7 +533,7 @@ bool BreedingDlg::checkFields() {
   const QString feeText = layout_->control<QLineEdit>(kFee)->text().trimmed().left(10);
   QString fee;
   if (!feeText.isEmpty()) {
-    if (!IsNumberText(U16(feeText), 1))
+    if (!IsNumberText(Utf16Chars(feeText), 1))
       return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
     const double value = feeText.toDouble();
     if (value != 0) fee = QString::asprintf("%1.3f", value);
@@ -551,7 +544,7 @@ bool BreedingDlg::checkFields() {
     return refuse(kFeeType, kFieldDropDownList, 10789, u"Fee Type", 10534, u"Error: Missing information");
   if (fee.size() > 10) return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
   b.FEETYPE = feeType;
-  CopyText(U16(fee), b.FEE, 11, 0);
+  CopyText(Utf16Chars(fee), b.FEE, 11, 0);
   auto* location = layout_->control<QComboBox>(kLocation);
   if (location->currentIndex() < 0)
     return refuse(kLocation, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
@@ -575,7 +568,7 @@ bool BreedingDlg::checkFields() {
       return false;
     }
   }
-  CopyText(U16(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
+  CopyText(Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
   if (dams_.empty()) return refuse(kDams, kFieldPlain, 11507, u"Dam", 10534, u"Error: Missing information");
   return true;
 }

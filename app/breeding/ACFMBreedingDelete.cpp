@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMBreeding";
+constexpr char16_t kBreedingDeleteModule[] = u"ACFMBreeding";
 
 RecordId BreedingKeyAt(const RecordListView* list, int row) {
   const ListNode* node = DetailNodeAt(list, row);
@@ -26,14 +26,14 @@ RecordId ResultKeyAt(const RecordListView* list, int row) {
 }  // namespace
 
 int DeleteBreedingFromList(QWidget* window, DbHandle database, RecordListView* details1) {
-  return ConfirmDeleteSelectedRecord(window, database, details1, BreedingKeyAt, DeleteBreedingAndResults, kModule,
+  return ConfirmDeleteSelectedRecord(window, database, details1, BreedingKeyAt, DeleteBreedingAndResults, kBreedingDeleteModule,
                                      Text(10626, u"Are you sure you want to delete this item?  (All reference to this "
                                                  u"breeding will be removed including unlinking Offspring from Dams)"));
 }
 
 int DeleteBreedingXrefFromList(QWidget* window, DbHandle database, RecordListView* details1) {
   return ConfirmDeleteSelectedRecord(
-      window, database, details1, ResultKeyAt, DeleteBreedingResult, kModule,
+      window, database, details1, ResultKeyAt, DeleteBreedingResult, kBreedingDeleteModule,
       Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
 }
 

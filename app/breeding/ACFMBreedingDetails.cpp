@@ -8,6 +8,7 @@
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
 #include "core/TextUtil.h"
+#include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/BreedingResults.h"
 #include "db/BreedingSave.h"
@@ -36,10 +37,8 @@ int Refuse(QWidget* window, RecordListView* details2, int row, bool combo, int t
                            textNumber ? Text(textNumber, text) : QString::fromUtf16(text));
 }
 
-bool SameText(const char16_t* a, const char16_t* b) { return QString::fromUtf16(a) == QString::fromUtf16(b); }
-
 // The label of a text number, at most 50 characters.
-QString Label(int number, const char16_t* text) { return Text(number, text).left(50); }
+QString LabelText(int number, const char16_t* text) { return Text(number, text).left(50); }
 
 int32_t Today() {
   char16_t today[kStoredDateCapacity] = {};
@@ -64,18 +63,18 @@ int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t*
                       int32_t laterTime, int laterRow, int laterLabel, const char16_t* laterDefault) {
   if (!laterDate || laterDate[0] == 0) return 1;
   if (!earlierDate || earlierDate[0] == 0)
-    return RefuseDetailField(window, details2, earlierRow, earlierRow >= 0, false, Label(earlierLabel, earlierDefault),
+    return RefuseDetailField(window, details2, earlierRow, earlierRow >= 0, false, LabelText(earlierLabel, earlierDefault),
                              Text(10534, kMissing));
   const auto earlier = uint32_t(StoredDateSortKey(earlierDate, 0));
   const auto later = uint32_t(StoredDateSortKey(laterDate, 0));
   const bool inOrder = earlier < later || (earlier == later && StoredTime24(earlierTime) < StoredTime24(laterTime));
-  const QString laterText = Label(laterLabel, laterDefault);
+  const QString laterText = LabelText(laterLabel, laterDefault);
   if (!inOrder) {
     QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
     const int first = text.indexOf(QStringLiteral("%s"));
     if (first >= 0) text.replace(first, 2, laterText);
     const int second = text.indexOf(QStringLiteral("%s"));
-    if (second >= 0) text.replace(second, 2, Label(earlierLabel, earlierDefault));
+    if (second >= 0) text.replace(second, 2, LabelText(earlierLabel, earlierDefault));
     return RefuseDetailField(window, details2, laterRow, laterRow >= 0, false, laterText, text);
   }
   if (later > uint32_t(Today()))
@@ -142,8 +141,8 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
     const bool timed = c.TIME != 0 || c.RMVTIME != 0;
     if (bred >= removed && (bred != removed || (StoredTime24(c.TIME) >= StoredTime24(c.RMVTIME) && timed))) {
       const bool bredLabels = BreedingTypeText(c.TYPE, nullptr, 0) == 1;
-      const QString later = bredLabels ? Label(10897, u"Bred Again") : Label(10767, u"Removed");
-      const QString earlier = bredLabels ? Label(10896, u"Bred") : Label(10317, u"Date");
+      const QString later = bredLabels ? LabelText(10897, u"Bred Again") : LabelText(10767, u"Removed");
+      const QString earlier = bredLabels ? LabelText(10896, u"Bred") : LabelText(10317, u"Date");
       QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
       text.replace(text.indexOf(QStringLiteral("%s")), 2, later);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, earlier);

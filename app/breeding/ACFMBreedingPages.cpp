@@ -11,6 +11,7 @@
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/BreedingHistory.h"
@@ -45,13 +46,7 @@
 
 namespace {
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
 // Long qualifier words, in the locale's order when the user asked for it.
-QString DisplayDate(const char16_t* storedDate) {
-  return FormatStoredDate(Str(storedDate), 1u | (IsRegionalDateDisplay() ? 2u : 0u)).trimmed();
-}
-
 QString DisplayTime(const char16_t* storedDate, int32_t time) {
   return storedDate[0] && time != 0 ? FormatTime(time) : QString();
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMBreeding";
+constexpr char16_t kBreedingPickersModule[] = u"ACFMBreeding";
 
 // The candidates in key order, each once.
 std::vector<RecordId> MarkedInOrder(const std::vector<SpecieRecord>& species, const std::vector<RecordId>& marked) {
@@ -36,7 +36,7 @@ bool ReadAllSpecies(QWidget* window, DbHandle database, std::vector<SpecieRecord
     species->push_back(read);
   });
   if (!ok) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kBreedingPickersModule, __LINE__);
     return false;
   }
   std::sort(species->begin(), species->end(),

@@ -17,6 +17,7 @@
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/SpeciesRules.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr const char16_t* kModule = u"ACFMBreeding";
+constexpr const char16_t* kBreedingClipboardModule = u"ACFMBreeding";
 constexpr int kNameColumn = 0, kNextHeatColumn = 6, kPregnantColumn = 7, kTypeColumn = 8, kDateColumn = 9,
               kRemovedColumn = 10, kConceptionColumn = 11, kSireColumn = 12, kFirstReminderColumn = 13,
               kDueColumn = 18, kNotesColumn = 19;
@@ -37,17 +38,14 @@ const char16_t* Heat(const BreedingXrefRecord& result, int index) {
   return heats[index];
 }
 
-int16_t ReminderDays(const SpecieRecord& s, int n) {
+// The days as stored, signed (the species rules read them unsigned).
+int16_t StoredReminderDays(const SpecieRecord& s, int n) {
   const int16_t days[5] = {s.BRDREM1D, s.BRDREM2D, s.BRDREM3D, s.BRDREM4D, s.BRDREM5D};
   return days[n];
 }
-int16_t ReminderDays(const BreedRecord& b, int n) {
+int16_t StoredReminderDays(const BreedRecord& b, int n) {
   const int16_t days[5] = {b.BRDREM1D, b.BRDREM2D, b.BRDREM3D, b.BRDREM4D, b.BRDREM5D};
   return days[n];
-}
-const char16_t* ReminderLabel(const SpecieRecord& s, int n) {
-  const char16_t* labels[5] = {s.BRDREM1L, s.BRDREM2L, s.BRDREM3L, s.BRDREM4L, s.BRDREM5L};
-  return labels[n];
 }
 
 // The stored date a date column shows; empty for none (and for a reminder shown as n/a).
@@ -78,8 +76,8 @@ QString ColumnDate(const BreedingClipboardRow& row, int column, int fullRange) {
   if (column >= kFirstReminderColumn && column < kFirstReminderColumn + 5 && result.TYPE == kResultConfirmed) {
     const int n = column - kFirstReminderColumn;
     // The breed's lead time when it has one, else the species'.
-    const int16_t breedDays = ReminderDays(row.dam.breed, n);
-    const int16_t lead = breedDays != 0 ? breedDays : ReminderDays(row.dam.species, n);
+    const int16_t breedDays = StoredReminderDays(row.dam.breed, n);
+    const int16_t lead = breedDays != 0 ? breedDays : StoredReminderDays(row.dam.species, n);
     if (lead == -1) return {};
     DueDateLessDays(breeding.DATE, breeding.RMVDATE, result.CONCPTNDATE, DamGestationTriple(row.dam), lead, fullRange,
                     output, 256);
@@ -98,7 +96,7 @@ bool IsDateColumn(int column) {
 int BreedingClipboardColumnSubId(const SpecieRecord& species) {
   int n = 0;
   for (int i = 5; i >= 1 && n == 0; --i)
-    if (ReminderDays(species, i - 1) != 0) n = i;
+    if (StoredReminderDays(species, i - 1) != 0) n = i;
   return species.HEAT != 0 ? n : n + 6;
 }
 
@@ -118,8 +116,8 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
   }
   if (column >= kFirstReminderColumn && column < kFirstReminderColumn + 5 && result.TYPE == kResultConfirmed) {
     const int n = column - kFirstReminderColumn;
-    const int16_t breedDays = ReminderDays(row.dam.breed, n);
-    if ((breedDays != 0 ? breedDays : ReminderDays(row.dam.species, n)) == -1) return Text(10436, u"n/a");
+    const int16_t breedDays = StoredReminderDays(row.dam.breed, n);
+    if ((breedDays != 0 ? breedDays : StoredReminderDays(row.dam.species, n)) == -1) return Text(10436, u"n/a");
   }
   if (!IsDateColumn(column)) return {};
   const QString date = ColumnDate(row, column, fullRange);
@@ -173,7 +171,7 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
   view->setUpdatesEnabled(false);
   const int n = [&] {
     for (int i = 5; i >= 1; --i)
-      if (ReminderDays(species, i - 1) != 0) return i;
+      if (StoredReminderDays(species, i - 1) != 0) return i;
     return 0;
   }();
   if (!refresh) {
@@ -230,7 +228,7 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
         }
         added.push_back(std::move(row));
       });
-  if (!ok) ReportDbError(this, database_, kModule, __LINE__);
+  if (!ok) ReportDbError(this, database_, kBreedingClipboardModule, __LINE__);
   for (auto& row : added) InsertListItem(view, model->count(), std::move(*row));
   if (refresh) {
     for (int r = model->count() - 1; r >= 0; --r)
@@ -302,7 +300,7 @@ void BreedingClipboardDlg::deleteRecord() {
         const auto* record = view->records()->recordAt<BreedingClipboardRow>(row);
         return record ? record->join.breedingXref.AFID_BRX : 0;
       },
-      DeleteBreedingResult, kModule,
+      DeleteBreedingResult, kBreedingClipboardModule,
       Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
   fill(true);
 }

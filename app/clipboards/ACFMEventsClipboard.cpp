@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMClipboardEvents";
+constexpr char16_t kEventsClipboardModule[] = u"ACFMClipboardEvents";
 constexpr int kCellCapacity = 512;
 constexpr int32_t kLinkClipboardBit = 0x4;
 
@@ -40,8 +40,6 @@ QString CellText(QDialog* dialog, const void* row, int column) {
   EventsClipboardListGetText(dialog, row, column, buffer, kCellCapacity);
   return QString::fromUtf16(buffer);
 }
-
-uint32_t ShortDateFlags() { return IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u; }
 
 // The farm the list dialog shows (the cell-text callback gets the dialog only).
 DbHandle DatabaseOf(QDialog* dialog) {
@@ -70,7 +68,7 @@ int EventsClipboardListFill(QWidget* dialog, DbHandle database, RecordListView* 
                    InsertListItem(list, list->records()->count(), copy);
                  });
   SortFilledList(dialog, list, sortSlot, compare);
-  if (!result) ReportDbError(dialog, database, kModule, __LINE__);
+  if (!result) ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
   list->setUpdatesEnabled(true);
   return result ? 1 : 0;
 }
@@ -79,8 +77,8 @@ int EventsClipboardListGetText(QDialog* dialog, const void* row, int column, cha
   const ClipboardEntryRecord* entry = Row(row);
   switch (column) {
     case 0: PutCellText(QString::fromUtf16(entry->NAME), buffer, capacity); break;
-    case 1: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE), ShortDateFlags()), buffer, capacity); break;
-    case 2: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE2), ShortDateFlags()), buffer, capacity); break;
+    case 1: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE), RegionalDateFlags()), buffer, capacity); break;
+    case 2: PutCellText(FormatStoredDate(QString::fromUtf16(entry->DATE2), RegionalDateFlags()), buffer, capacity); break;
     case 3: {
       QString name;
       if (entry->AFID_LOC != 0) {
@@ -121,7 +119,7 @@ RecordId EventsClipboardListAdd(QWidget* dialog, DbHandle database, RecordListVi
   entry->TYPE = kClipboardEvents;
   GetNowTimestamp(entry->TIMESTAMP);
   if (entry->AFID_CLP == 0 || !WriteClipboardEntry(database, *entry, false)) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
   const RecordId key = entry->AFID_CLP;
@@ -131,13 +129,13 @@ RecordId EventsClipboardListAdd(QWidget* dialog, DbHandle database, RecordListVi
   params->stored = *entry;
   params->working = *entry;
   if (RunEventsClipboardDialog(dialog, database, *params) == 1) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+    MarkDialogChanged(dialog);
     auto stored = std::make_unique<ClipboardEntryRecord>();
     if (ReadRecordInto(database, key, *stored, ReadClipboardEntry)) {
       stored->MODIFIED = 0;
       if (list) SelectListRow(list, InsertListItem(list, 0, *stored));
     } else {
-      ReportDbError(dialog, database, kModule, __LINE__);
+      ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
     }
   } else {
     // Never saved: the row that was written only so that the dialog could open goes.
@@ -157,12 +155,12 @@ int EventsClipboardListEdit(QWidget* dialog, DbHandle database, RecordListView* 
   params->stored = *entry;
   params->working = *entry;
   RunEventsClipboardDialog(dialog, database, *params);
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   if (ReadRecordInto(database, entry->AFID_CLP, *entry, ReadClipboardEntry)) {
     entry->MODIFIED = 0;
     list->records()->refreshRow(row);
   } else {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
   }
   return 1;
 }
@@ -183,15 +181,15 @@ int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView
   // pointing at a deleted entry and no entry loses only some of its links.
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
   if (!UnlinkClipboardEvents(dialog, database, entry->AFID_CLP)) return 0;
   if (!DeleteClipboardEntryRow(database, entry->AFID_CLP) || !transaction.Commit()) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   list->records()->removeRecordAt(row);
   return 1;
 }
@@ -203,12 +201,12 @@ int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry) {
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
                   &row, [&](const EventXrefRecord& link) { links.push_back(link); })) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
   for (EventXrefRecord& link : links) {
@@ -216,12 +214,12 @@ int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry) {
     link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
     GetNowTimestamp(link.TIMESTAMP);
     if (!WriteEventXref(database, link, false)) {
-      ReportDbError(window, database, kModule, __LINE__);
+      ReportDbError(window, database, kEventsClipboardModule, __LINE__);
       return 0;
     }
   }
   if (!transaction.Commit()) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
     return 0;
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "clipboards/ACFMEventsClipboardDlg.h"
 
+#include "core/TextBuffer.h"
 #include "events/ACFMEvent.h"
 
 #include "core/CaseFold.h"
@@ -45,16 +46,13 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMClipboardEvents";
+constexpr char16_t kEventsClipboardDlgModule[] = u"ACFMClipboardEvents";
 constexpr int32_t kNameBit = 0x2;
 constexpr int32_t kDateBit = 0x4;
 constexpr int32_t kDate2Bit = 0x8;
 constexpr int32_t kLocationBit = 0x10;
 
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
-uint32_t ShortDateFlags() { return IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u; }
-uint32_t LongDateFlags() { return kDateLongWords | ShortDateFlags(); }
+uint32_t LongDateFlags() { return kDateLongWords | RegionalDateFlags(); }
 
 // A typed date as stored: a text that reads as no date at all counts as no date, so that
 // the required start date cannot be satisfied by words.
@@ -86,7 +84,7 @@ EventRowTexts ReadRowTexts(DbHandle database, const EventXrefRecord& link) {
       texts.type = QString::fromUtf16(type->NAME);
       texts.classification = EventClassificationText(type->TYPE);
     }
-    texts.date = FormatStoredDate(QString::fromUtf16(event->DATE), ShortDateFlags());
+    texts.date = FormatStoredDate(QString::fromUtf16(event->DATE), RegionalDateFlags());
     texts.dateKey = StoredDateSortKey(event->DATE, 0);
   }
   return texts;
@@ -345,7 +343,7 @@ void EventsClipboardDlg::onNameEdited() {
   if (!layout_->ready || filling_) return;
   const QString text = layout_->control<QLineEdit>(kName)->text().trimmed();
   if (EqualsIgnoringCase(text.toStdU16String(), params_.working.NAME)) return;
-  CopyText(Utf16(text), params_.working.NAME, 256, 0);
+  CopyText(Utf16Chars(text), params_.working.NAME, 256, 0);
   markChanged(kNameBit);
 }
 
@@ -354,7 +352,7 @@ void EventsClipboardDlg::onDateEdited(bool end) {
   const QString stored = StoredDateOf(layout_->control<QLineEdit>(end ? kEnd : kStart)->text());
   char16_t* field = end ? params_.working.DATE2 : params_.working.DATE;
   if (EqualsIgnoringCase(stored.toStdU16String(), field)) return;
-  CopyText(Utf16(stored), field, 256, 0);
+  CopyText(Utf16Chars(stored), field, 256, 0);
   markChanged(end ? kDate2Bit : kDateBit);
 }
 
@@ -407,7 +405,7 @@ int EventsClipboardDlg::save() {
   written->MODIFIED = working.MODIFIED | kChangedTimestamp;
   GetNowTimestamp(written->TIMESTAMP);
   if (!WriteClipboardEntry(database_, *written, false)) {
-    ReportDbError(this, database_, kModule, __LINE__);
+    ReportDbError(this, database_, kEventsClipboardDlgModule, __LINE__);
     return 0;
   }
   CopyText(written->TIMESTAMP, working.TIMESTAMP, 15, 0);
@@ -475,7 +473,7 @@ void EventsClipboardDlg::fillEvents(bool refresh) {
       if (!rows->recordAt<EventsClipboardRow>(r)->present) rows->removeRecordAt(r);
   }
   events_->setUpdatesEnabled(true);
-  if (!result) ReportDbError(this, database_, kModule, __LINE__);
+  if (!result) ReportDbError(this, database_, kEventsClipboardDlgModule, __LINE__);
 }
 
 void EventsClipboardDlg::addEvent() {
@@ -535,7 +533,7 @@ int ShowEventsClipboardEntry(QWidget* window, DbHandle database, RecordId entry)
   auto params = std::make_unique<EventsClipboardParams>();
   const int read = ReadRecordInto(database, entry, params->stored, ReadClipboardEntry);
   if (!read) {
-    ReportDbError(window, database, kModule, __LINE__);
+    ReportDbError(window, database, kEventsClipboardDlgModule, __LINE__);
     return read;
   }
   params->viewOnly = 1;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char16_t* kModule = u"ACFMIncubation";
+constexpr const char16_t* kIncubationClipboardModule = u"ACFMIncubation";
 enum Column : int { kId, kHen, kCock, kLayDate, kLocation, kStatus, kComment, kStartDate, kEndDate };
 enum : int16_t { kStasis = 0, kUnconfirmed = 1, kFertile = 2, kHatched = 3, kDiscarded = 4 };
 
@@ -221,7 +221,7 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
                                 return;
                               }
                             });
-  if (!ok) ReportDbError(this, database_, kModule, __LINE__);
+  if (!ok) ReportDbError(this, database_, kIncubationClipboardModule, __LINE__);
   for (IncubationRecord& egg : found) {
     TrimNamedTexts(TableList, kTableIncubation, &egg, {u"EGGID", u"DATE", u"COMMENTS", u"TIMESTAMP"});
     IncubationClipboardRow row = rowFor(egg);
@@ -279,7 +279,7 @@ void IncubationClipboardDlg::deleteRecord() {
   if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  if (!DeleteIncubationWithMethods(database_, row->incubation.AFID_INC)) ReportDbError(this, database_, kModule, __LINE__);
+  if (!DeleteIncubationWithMethods(database_, row->incubation.AFID_INC)) ReportDbError(this, database_, kIncubationClipboardModule, __LINE__);
   // A row whose delete failed comes back with the refresh.
   fill(true);
 }

@@ -238,9 +238,7 @@ QString DetailRecordReader::text(int number, const char16_t* fallback) {
 
 namespace {
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-QString DateText(DetailRecordReader& reader, const char16_t* storedDate) {
+QString ShortDateText(DetailRecordReader& reader, const char16_t* storedDate) {
   return FormatStoredDate(Str(storedDate), reader.dateFlags());
 }
 
@@ -253,9 +251,9 @@ QString BreedingDates(const BreedingRecord& breeding) {
 
 // First date, or "first to last" when the group spans two dates.
 QString GroupDates(DetailRecordReader& reader, const char16_t* first, const char16_t* last) {
-  QString text = DateText(reader, first);
+  QString text = ShortDateText(reader, first);
   if (Str(first).compare(Str(last), Qt::CaseInsensitive) != 0)
-    text += u' ' + Text(10278, u"to") + u' ' + DateText(reader, last);
+    text += u' ' + Text(10278, u"to") + u' ' + ShortDateText(reader, last);
   return text;
 }
 
@@ -344,7 +342,7 @@ QString BreedingResultDate(DetailRecordReader& reader, const ListNode& node, con
 QString DateColumn(DetailRecordReader& reader, const ListNode& node) {
   switch (node.kind) {
     case kRowEventLink:
-      if (const auto* link = node.recordAs<EventXrefRecord>()) return DateText(reader, reader.event(link->AFID_EVT).DATE);
+      if (const auto* link = node.recordAs<EventXrefRecord>()) return ShortDateText(reader, reader.event(link->AFID_EVT).DATE);
       return {};
     case kRowBreeding:
       if (const auto* breeding = node.recordAs<BreedingRecord>())
@@ -357,7 +355,7 @@ QString DateColumn(DetailRecordReader& reader, const ListNode& node) {
       }
       return {};
     case kRowCharacteristic:
-      if (const auto* record = node.recordAs<CharacteristicRecord>()) return DateText(reader, record->DATE);
+      if (const auto* record = node.recordAs<CharacteristicRecord>()) return ShortDateText(reader, record->DATE);
       return {};
     case kRowMilking:
       if (const auto* block = node.recordAs<MilkingBlock>())

@@ -21,11 +21,10 @@ namespace {
 // AFID_MEDNAME's bit with AFID_MIN's.
 constexpr int32_t kInventoryChoiceField = 0x1000040;
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
 QString Unknown() { return QStringLiteral("?"); }
 
-QString DateText(DetailRecordReader& reader, const char16_t* storedDate) {
+QString LongDateText(DetailRecordReader& reader, const char16_t* storedDate) {
   return FormatStoredDate(Str(storedDate), reader.dateFlags() | kDateLongWords);
 }
 QString TimeText(int32_t storedTime) { return storedTime != 0 ? FormatTime(storedTime) : QString(); }
@@ -179,9 +178,9 @@ const MedInventoryRecord& InventoryOf(DetailRecordReader& reader, const ListNode
 QString EventValue(DetailRecordReader& reader, const ListNode& node, const EventRecord& e, int32_t field) {
   const bool fromInventory = e.AFID_MIN != 0;
   switch (field) {
-    case 0x2: return DateText(reader, e.DATE);
-    case 0x4: return DateText(reader, e.DATE2);
-    case 0x20000: return DateText(reader, e.NEXTPLANNED);
+    case 0x2: return LongDateText(reader, e.DATE);
+    case 0x4: return LongDateText(reader, e.DATE2);
+    case 0x20000: return LongDateText(reader, e.NEXTPLANNED);
     case 0x8: return Str(reader.location(e.AFID_LOC).NAME);
     case 0x10: return Str(e.REASON);
     case 0x20: return Str(e.COMMENT);
@@ -257,8 +256,8 @@ QString BreedingValue(DetailRecordReader& reader, const BreedingRecord& b, int32
       return Str(text);
     }
     case 0x4: return Str(reader.location(b.LOCATION).NAME);
-    case 0x8: return DateText(reader, b.DATE);
-    case 0x20: return DateText(reader, b.RMVDATE);
+    case 0x8: return LongDateText(reader, b.DATE);
+    case 0x20: return LongDateText(reader, b.RMVDATE);
     case 0x10: return TimeText(b.TIME);
     case 0x40: return TimeText(b.RMVTIME);
     case 0x100: {
@@ -336,13 +335,13 @@ QString ResultValue(DetailRecordReader& reader, const BreedingResultBlock& block
   switch (field) {
     case 0x2: return Str(DamOf(reader, block).NAME);
     case 0x4: return {};
-    case 0x8: return DateText(reader, r.DLVDATE);
-    case 0x400: return DateText(reader, r.CONCPTNDATE);
-    case 0x1000: return DateText(reader, r.HEAT1);
-    case 0x2000: return DateText(reader, r.HEAT2);
-    case 0x4000: return DateText(reader, r.HEAT3);
-    case 0x8000: return DateText(reader, r.HEAT4);
-    case 0x10000: return DateText(reader, r.HEAT5);
+    case 0x8: return LongDateText(reader, r.DLVDATE);
+    case 0x400: return LongDateText(reader, r.CONCPTNDATE);
+    case 0x1000: return LongDateText(reader, r.HEAT1);
+    case 0x2000: return LongDateText(reader, r.HEAT2);
+    case 0x4000: return LongDateText(reader, r.HEAT3);
+    case 0x8000: return LongDateText(reader, r.HEAT4);
+    case 0x10000: return LongDateText(reader, r.HEAT5);
     case 0x10: return TimeText(r.DLVTIME);
     case 0x800: return TimeText(r.CONCPTNTIME);
     case 0x20: return Str(reader.location(r.LOCATION).NAME);
@@ -387,7 +386,7 @@ QString DimensionText(int32_t value) {
 
 QString CharacteristicValue(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
   switch (field) {
-    case 0x2: return DateText(reader, c.DATE);
+    case 0x2: return LongDateText(reader, c.DATE);
     case 0x4: return Str(c.COMMENT);
     case 0x8: return QuantityWords(c.WEIGHT);
     case 0x20: return DimensionText(c.DIMENSION1);

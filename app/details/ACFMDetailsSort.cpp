@@ -14,14 +14,14 @@ namespace {
 
 constexpr int kDateColumn = 2;
 
-int32_t DateKey(const char16_t* storedDate) { return StoredDateSortKey(storedDate, 0); }
+int32_t StoredDateKey(const char16_t* storedDate) { return StoredDateSortKey(storedDate, 0); }
 
 // A breeding's date, or its date to removal date as a range.
 int32_t BreedingDateKey(const BreedingRecord& breeding) {
-  if (breeding.RMVDATE[0] == 0) return DateKey(breeding.DATE);
+  if (breeding.RMVDATE[0] == 0) return StoredDateKey(breeding.DATE);
   char16_t range[kStoredDateCapacity] = {};
   AddDayRangeToDate(breeding.DATE, breeding.RMVDATE, 0, 0, range, kStoredDateCapacity);
-  return DateKey(range);
+  return StoredDateKey(range);
 }
 
 // The dam's expected gestation as the row keeps it: her breed's, else her species'.
@@ -31,7 +31,7 @@ int32_t KeptGestation(const BreedingResultBlock& block) {
 
 int32_t ResultDateKey(DetailRecordReader& reader, const ListNode& node, const BreedingResultBlock& block) {
   const BreedingXrefRecord& result = block.result;
-  if (node.key != result.AFID_ANI) return DateKey(result.DLVDATE);
+  if (node.key != result.AFID_ANI) return StoredDateKey(result.DLVDATE);
   switch (result.TYPE) {
     case 0: return BreedingDateKey(reader.breeding(result.AFID_BRD));
     case 1: {
@@ -39,18 +39,18 @@ int32_t ResultDateKey(DetailRecordReader& reader, const ListNode& node, const Br
       char16_t due[kStoredDateCapacity] = {};
       DueDateFromGestation(breeding.DATE, breeding.RMVDATE, result.CONCPTNDATE, KeptGestation(block), 1, due,
                            kStoredDateCapacity);
-      if (due[0] != 0) return DateKey(due);
-      return result.CONCPTNDATE[0] != 0 ? BreedingDateKey(breeding) : DateKey(u"");
+      if (due[0] != 0) return StoredDateKey(due);
+      return result.CONCPTNDATE[0] != 0 ? BreedingDateKey(breeding) : StoredDateKey(u"");
     }
     case 2:
     case 3:
     case 4:
-    case 5: return DateKey(result.DLVDATE);
-    default: return DateKey(u"");
+    case 5: return StoredDateKey(result.DLVDATE);
+    default: return StoredDateKey(u"");
   }
 }
 
-int KindRank(int16_t kind) {
+int SortKindRank(int16_t kind) {
   switch (kind) {
     case kRowAnimal: return 0;
     case kRowPedigree: return 1;
@@ -70,7 +70,7 @@ int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
 // The kept text of a cell while its list sorts, else the text worked out now.
 template <class Compute>
-QString CellText(const ListNode* node, int column, Compute compute) {
+QString SortCellText(const ListNode* node, int column, Compute compute) {
   if (const QString* kept = KeptTextWhileSorting(node, column)) return *kept;
   return compute(node, column);
 }
@@ -108,7 +108,7 @@ int32_t Details1RowDateKey(DetailRecordReader& reader, const ListNode& node) {
     case kRowAnimal:
     case kRowPedigree: return 0;
     case kRowEventLink:
-      if (const auto* link = node.recordAs<EventXrefRecord>()) return DateKey(reader.event(link->AFID_EVT).DATE);
+      if (const auto* link = node.recordAs<EventXrefRecord>()) return StoredDateKey(reader.event(link->AFID_EVT).DATE);
       break;
     case kRowBreeding:
       if (const auto* breeding = node.recordAs<BreedingRecord>()) return BreedingDateKey(*breeding);
@@ -117,21 +117,21 @@ int32_t Details1RowDateKey(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* block = node.recordAs<BreedingResultBlock>()) return ResultDateKey(reader, node, *block);
       break;
     case kRowCharacteristic:
-      if (const auto* characteristic = node.recordAs<CharacteristicRecord>()) return DateKey(characteristic->DATE);
+      if (const auto* characteristic = node.recordAs<CharacteristicRecord>()) return StoredDateKey(characteristic->DATE);
       break;
     default: break;
   }
-  return DateKey(u"");
+  return StoredDateKey(u"");
 }
 
 int Details1ListCompare(DetailRecordReader& reader, const ListNode* first, const ListNode* second,
                         const ListSortState& sort) {
   if (!first || !second) return 0;
   const auto text = [&](const ListNode* node, int column) {
-    return CellText(node, column, [&](const ListNode* n, int c) { return Details1ListText(reader, n, c); });
+    return SortCellText(node, column, [&](const ListNode* n, int c) { return Details1ListText(reader, n, c); });
   };
   if (sort.column < 0) {
-    if (int rank = Sign(KindRank(first->kind) - KindRank(second->kind))) return rank;
+    if (int rank = Sign(SortKindRank(first->kind) - SortKindRank(second->kind))) return rank;
     if (int date = Sign(int64_t{first->sortDate} - second->sortDate)) return date;
     if (int type = CompareListTexts(text(first, 1), text(second, 1))) return type;
     return CompareListTexts(text(first, 3), text(second, 3));
@@ -144,7 +144,7 @@ int Details2ListCompare(DetailRecordReader& reader, const DetailsEditState& edit
                         const ListNode* second, const ListSortState& sort) {
   if (!first || !second) return 0;
   const auto text = [&](const ListNode* node) {
-    return CellText(node, sort.column,
+    return SortCellText(node, sort.column,
                     [&](const ListNode* n, int c) { return Details2ListText(reader, edits, n, c); });
   };
   return CompareListTexts(text(first), text(second)) * sort.direction;

@@ -32,6 +32,6 @@ int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListVi
     return 0;
   }
   list->records()->removeRecordAt(row);
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   return 1;
 }

@@ -26,8 +26,6 @@ DbHandle ListDatabase(QDialog* dialog) {
   return list ? list->params().db : 0;
 }
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
 QString AnimalName(DbHandle database, RecordId key) {
   auto animal = std::make_unique<AnimalRecord>();
   AnimalRecord* slot = animal.get();
@@ -135,7 +133,7 @@ QString StoredDateOf(const ListNode& node, DetailRecordReader& reader) {
 
 // The date the order goes by: the Date column's date for events, breedings,
 // characteristics and financial records; none for the others.
-int32_t DateKey(const ListNode& node, DetailRecordReader& reader) {
+int32_t UsageDateKey(const ListNode& node, DetailRecordReader& reader) {
   switch (node.kind) {
     case kRowEventLink: case kRowBreeding: case kRowBreedingResult: case kRowCharacteristic: case kRowFinancial:
       return StoredDateSortKey(StoredDateOf(node, reader), 0);
@@ -204,7 +202,7 @@ QString Details(DbHandle database, const ListNode& node, DetailRecordReader& rea
   }
 }
 
-QString CellText(DbHandle database, const ListNode& node, int column, DetailRecordReader& reader) {
+QString UsageCellText(DbHandle database, const ListNode& node, int column, DetailRecordReader& reader) {
   switch (column) {
     case 0:
       if (node.key != 0) return AnimalName(database, node.key);
@@ -224,7 +222,7 @@ QString CellText(DbHandle database, const ListNode& node, int column, DetailReco
   }
 }
 
-int KindRank(int16_t kind) {
+int UsageKindRank(int16_t kind) {
   switch (kind) {
     case kRowAnimal: return 0;
     case kRowPedigree: return 1;
@@ -248,7 +246,7 @@ int Order(const T& a, const T& b) {
 QString UsageListText(DbHandle database, const ListNode* node, int column) {
   if (!node) return {};
   DetailRecordReader reader(database);
-  return CellText(database, *node, column, reader);
+  return UsageCellText(database, *node, column, reader);
 }
 
 int UsageListGetText(QDialog* dialog, const void* node, int column, char16_t* buffer, int capacity) {
@@ -264,16 +262,16 @@ int UsageListCompare(const void* first, const void* second, QDialog* dialog) {
   const DbHandle database = ListDatabase(dialog);
   DetailRecordReader reader(database);
   DetailMemoScope memo(&reader);
-  const auto texts = [&](int column) { return CompareListTexts(CellText(database, a, column, reader), CellText(database, b, column, reader)); };
+  const auto texts = [&](int column) { return CompareListTexts(UsageCellText(database, a, column, reader), UsageCellText(database, b, column, reader)); };
   DialogLayout* layout = DialogLayout::Of(dialog);
   const int column = layout ? layout->sort.column : -1;
   const int direction = layout && layout->sort.direction < 0 ? -1 : 1;
-  if (column == 3) return Order(DateKey(a, reader), DateKey(b, reader)) * direction;
+  if (column == 3) return Order(UsageDateKey(a, reader), UsageDateKey(b, reader)) * direction;
   if (column >= 0) return texts(column) * direction;
   if (int c = texts(0)) return c;
   if (int c = Order(a.key, b.key)) return c;
-  if (int c = Order(KindRank(a.kind), KindRank(b.kind))) return c;
-  if (int c = Order(DateKey(a, reader), DateKey(b, reader))) return c;
+  if (int c = Order(UsageKindRank(a.kind), UsageKindRank(b.kind))) return c;
+  if (int c = Order(UsageDateKey(a, reader), UsageDateKey(b, reader))) return c;
   if (int c = texts(2)) return c;
   return texts(3);
 }

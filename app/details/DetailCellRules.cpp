@@ -1,6 +1,7 @@
 #include "details/DetailCellRules.h"
 
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
@@ -8,10 +9,7 @@
 
 namespace {
 
-constexpr int32_t kMedicalInventoryField = 0x1000040;
-constexpr int32_t kNoLotYet = -1;
-
-CellRule Text(int limit) {
+CellRule TextRule(int limit) {
   CellRule rule;
   rule.editor = CellEditorKind::kText;
   rule.limit = limit;
@@ -50,7 +48,6 @@ CellRule Date(const QString& earliest = {}, const QString& latest = {}) {
   return rule;
 }
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 QString Today() {
   char16_t today[16] = {};
   GetTodayStoredDate(today, 16);
@@ -72,7 +69,7 @@ CellRule AnimalRule(const ListNode& row, const DetailEditServices& services, DbH
       return List(125, true, CellFiller::kSpecies);
     case 0x2: return List(250, true, CellFiller::kBreed);
     case 0x4:
-    case 0x8: return Text(256);
+    case 0x8: return TextRule(256);
     case 0x10: return List(140, false, CellFiller::kGender);
     case 0x20:
     case 0x40:
@@ -95,7 +92,7 @@ CellRule EventRule(const ListNode& row) {
     case 0x4: return Date();
     case 0x8: return List(250, true, CellFiller::kLocation);
     case 0x10:
-    case 0x20: return Text(256);
+    case 0x20: return TextRule(256);
     case 0x40: return Of(CellEditorKind::kPicker);
     case 0x80: return ownStock ? List(250, true, CellFiller::kContact, 8) : CellRule{};
     case 0x100: return medication ? List(250, true, CellFiller::kListEntry, 1) : CellRule{};
@@ -103,14 +100,14 @@ CellRule EventRule(const ListNode& row) {
     case 0x200: return ownStock ? List(250, true, CellFiller::kListEntry, 2) : CellRule{};
     case 0x800: return medication ? List(125, true, CellFiller::kListEntry, 4) : CellRule{};
     case 0x1000: return medication ? Pair(11, 125, 125, true, CellFiller::kListEntry, 5) : CellRule{};
-    case 0x4000: return ownStock ? Text(21) : CellRule{};
-    case 0x8000: return medication ? Text(11) : CellRule{};
+    case 0x4000: return ownStock ? TextRule(21) : CellRule{};
+    case 0x8000: return medication ? TextRule(11) : CellRule{};
     case 0x10000: return medication ? List(250, true, CellFiller::kContact, 16) : CellRule{};
     case 0x20000: return medication ? Date() : CellRule{};
     case 0x40000:
     case 0x80000:
-    case 0x100000: return Text(1001);
-    case 0x200000: return medication ? Text(26) : CellRule{};
+    case 0x100000: return TextRule(1001);
+    case 0x200000: return medication ? TextRule(26) : CellRule{};
     case 0x400000: return medication ? List(140, false, CellFiller::kYesNo) : CellRule{};
     case kMedicalInventoryField: return List(140, false, CellFiller::kMedicalInventory);
     default: return {};
@@ -127,7 +124,7 @@ CellRule BreedingRule(const ListNode& row, const DetailsEditState& state) {
     case 0x10:
     case 0x40: return Of(CellEditorKind::kTime);
     case 0x100: return Pair(11, 100, 150, false, CellFiller::kFeeType);
-    case 0x200: return Text(256);
+    case 0x200: return TextRule(256);
     case 0x400: return Of(CellEditorKind::kNote);
     default: return {};
   }
@@ -159,7 +156,7 @@ CellRule ResultRule(const ListNode& row, const DetailsEditState& state) {
     case 0x800: return Of(CellEditorKind::kTime);
     case 0x20: return List(250, true, CellFiller::kLocationWithEmpty);
     case 0x80: {
-      CellRule rule = Text(2);
+      CellRule rule = TextRule(2);
       rule.digitsOnly = true;
       return rule;
     }
@@ -183,7 +180,7 @@ CellRule ResultRule(const ListNode& row, const DetailsEditState& state) {
 CellRule CharacteristicRule(const ListNode& row) {
   switch (row.field) {
     case 0x2: return Date();
-    case 0x4: return Text(256);
+    case 0x4: return TextRule(256);
     case 0x20:
     case 0x80:
     case 0x200:
@@ -195,7 +192,7 @@ CellRule CharacteristicRule(const ListNode& row) {
     case 0x1000:
     case 0x2000:
     case 0x4000:
-    case 0x8000: return Text(26);
+    case 0x8000: return TextRule(26);
     default: return {};
   }
 }
@@ -262,8 +259,8 @@ CellRule DetailCellRule(const RecordListView*, const ListNode& row, const Detail
     }
     case kRowBreeding: return BreedingRule(row, state);
     case kRowBreedingResult: return ResultRule(row, state);
-    case kRowIdentifier: return row.field == 0x2 || row.field == 0x4 ? Text(256) : CellRule{};
-    case kRowAltName: return row.field == 0x2 ? Text(256) : CellRule{};
+    case kRowIdentifier: return row.field == 0x2 || row.field == 0x4 ? TextRule(256) : CellRule{};
+    case kRowAltName: return row.field == 0x2 ? TextRule(256) : CellRule{};
     case kRowCharacteristic: return CharacteristicRule(row);
     case kRowPedigree: return Of(CellEditorKind::kPicker);
     default: return {};

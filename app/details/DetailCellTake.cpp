@@ -39,9 +39,6 @@ bool IsMedicationField(int32_t field) {
   }
 }
 
-constexpr int32_t kMedicalInventoryField = 0x1000040;
-constexpr int32_t kNoLotYet = -1;
-
 void Put(const QString& text, char16_t* field, int capacity) {
   const QString cut = text.left(capacity - 1);
   CopyText(reinterpret_cast<const char16_t*>(cut.utf16()), field, capacity, 0);
@@ -98,7 +95,6 @@ void SetEventMedicationSource(RecordListView* list, DbHandle database, const Eve
     if (node && node->kind == kRowEvent && IsMedicationField(node->field)) node->secondRecord = source;
   }
 }
-
 
 void DetailCellEditing::takeValue() {
   ListNode* row = DetailNodeAt(list_, row_);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kMedicalInventoryField = 0x1000040;
-
 // The fields Undo can put back, per row kind; the others (types, weights, sire, dam,
 // flags, gestation, heat of an animal, the last update) it cannot.
 bool IsRestorable(int kind, int32_t field) {

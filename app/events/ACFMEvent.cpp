@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMEvent";
+constexpr char16_t kEventModule[] = u"ACFMEvent";
 
 struct PageRow {
   int32_t number;
@@ -161,14 +161,14 @@ void EditEventDlg::fillAnimals() {
                                   Conditions{Int32Condition(TableOrdinal(kTableEventXref, u"AFID_EVT"),
                                                             params_.link.AFID_EVT)},
                                   bindings, &link, [&](const EventXrefRecord& x) { keys.push_back(x.AFID_ANI); });
-    if (!result) ReportDbError(this, database_, kModule, __LINE__);
+    if (!result) ReportDbError(this, database_, kEventModule, __LINE__);
   } else if (params_.animal != 0) {
     keys.push_back(params_.animal);
   }
   auto row = std::make_unique<AnimalListRow>();
   for (RecordId key : keys) {
     if (!ReadAnimalListRow(database_, key, row.get())) {
-      ReportDbError(this, database_, kModule, __LINE__);
+      ReportDbError(this, database_, kEventModule, __LINE__);
       continue;
     }
     row->animal.AFID_ANI = key;  // a link whose animal is gone still names it

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMEvent";
+constexpr char16_t kEventCharacteristicsModule[] = u"ACFMEvent";
 
-const WeightHistoryRow* Row(const void* row) { return static_cast<const WeightHistoryRow*>(row); }
+const WeightHistoryRow* AsWeightHistory(const void* row) { return static_cast<const WeightHistoryRow*>(row); }
 
 // The weighing types by key, with their names.
 int ReadWeighingTypes(DbHandle database, std::map<RecordId, QString>* types) {
@@ -65,7 +65,7 @@ int WeightListFill(QWidget* page, DbHandle database, RecordListView* list, int s
     CopyText(reinterpret_cast<const char16_t*>(type->second.utf16()), row->typeName, 51, 0);
     InsertListItem(list, list->records()->count(), *row, row->event.AFID_EVT == currentEvent);
   }
-  if (!result) ReportDbError(page, database, kModule, __LINE__);
+  if (!result) ReportDbError(page, database, kEventCharacteristicsModule, __LINE__);
   DialogLayout* layout = DialogLayout::Of(page);
   SetListSortFirstColumn(layout, sortSlot);
   const auto comparator = [page](const void* a, const void* b) { return WeightListCompare(a, b, page); };
@@ -95,11 +95,11 @@ int WeightListCompare(const void* first, const void* second, QWidget* page) {
   const int column = sort.column < 0 ? 0 : sort.column;
   int order = 0;
   if (column == 0) {
-    const int32_t a = StoredDateSortKey(Row(first)->event.DATE, 0);
-    const int32_t b = StoredDateSortKey(Row(second)->event.DATE, 0);
+    const int32_t a = StoredDateSortKey(AsWeightHistory(first)->event.DATE, 0);
+    const int32_t b = StoredDateSortKey(AsWeightHistory(second)->event.DATE, 0);
     order = a < b ? -1 : a > b ? 1 : 0;
   } else {
-    order = CompareListTexts(WeightListText(*Row(first), column), WeightListText(*Row(second), column));
+    order = CompareListTexts(WeightListText(*AsWeightHistory(first), column), WeightListText(*AsWeightHistory(second), column));
   }
   return order * (sort.direction < 0 ? -1 : 1);
 }
@@ -118,7 +118,7 @@ EventCharacteristicsPage::EventCharacteristicsPage(EventEditParams& params, DbHa
   layout_->registerControl(kHistory, history_, kAnchorGrow);
   PrepareListView(history_, 1300, 0);
   history_->records()->setTextFunction(
-      [](const void* row, int column) { return WeightListText(*Row(row), column); });
+      [](const void* row, int column) { return WeightListText(*AsWeightHistory(row), column); });
   history_->watchColumnChanges(1300);
   auto* hide = new QCheckBox(Text(10820, u"Hide events with no weight value"), this);
   layout_->registerControl(kHideEmpty, hide, kAnchorBottom);

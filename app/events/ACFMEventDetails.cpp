@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kNoLotYet = -1;
-
 constexpr char16_t kMissing[] = u"Error: Missing information";
 
 int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool combo, int titleNumber,

@@ -42,8 +42,6 @@ constexpr int16_t kEventTarget = 2;
 constexpr int16_t kSecondPartyRole = 4;
 constexpr int kContactColumnSet = 1090;
 
-QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
-
 }  // namespace
 
 EventGeneralPage::EventGeneralPage(EventEditParams& params, DbHandle database, QWidget* parent)
@@ -155,11 +153,11 @@ void EventGeneralPage::build() {
 
 QString EventGeneralPage::initialDate() const {
   const EventRecord& event = params_.event;
-  if (event.DATE[0] != 0) return Utf16(event.DATE);
+  if (event.DATE[0] != 0) return Str(event.DATE);
   if (event.AFID_EVT != 0) return {};
   if (params_.clipboardEntry != 0) {
     auto entry = std::make_unique<ClipboardEntryRecord>();
-    if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) return Utf16(entry->DATE);
+    if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) return Str(entry->DATE);
     return {};
   }
   if (params_.eventType.TYPE == kEventClassBorn && params_.animal != 0) {
@@ -167,38 +165,38 @@ QString EventGeneralPage::initialDate() const {
     if (GetAnimalBreedingXref(nullptr, database_, params_.animal, &breedingResult) && breedingResult != 0) {
       auto result = std::make_unique<BreedingXrefRecord>();
       if (ReadRecordInto(database_, breedingResult, *result, ReadBreedingXref) && result->DLVDATE[0] != 0)
-        return Utf16(result->DLVDATE);
+        return Str(result->DLVDATE);
     }
   }
   if ((params_.eventType.FLAGS & kEventTodaysDate) != 0) {
     char16_t today[16] = {};
     GetTodayStoredDate(today, 16);
-    return Utf16(today);
+    return Str(today);
   }
   return {};
 }
 
 void EventGeneralPage::showStoredEvent() {
   const EventRecord& event = params_.event;
-  layout_->control<QLineEdit>(kType)->setText(Utf16(params_.eventType.NAME));
+  layout_->control<QLineEdit>(kType)->setText(Str(params_.eventType.NAME));
   const uint32_t display = FieldDateDisplayFlags();
   const QString date = initialDate();
   if (!date.isEmpty()) layout_->control<QLineEdit>(kDate)->setText(FormatStoredDate(date, display));
-  if (event.DATE2[0] != 0) layout_->control<QLineEdit>(kEndDate)->setText(FormatStoredDate(Utf16(event.DATE2), display));
+  if (event.DATE2[0] != 0) layout_->control<QLineEdit>(kEndDate)->setText(FormatStoredDate(Str(event.DATE2), display));
 
   RecordId location = event.AFID_EVT != 0 ? event.AFID_LOC : params_.eventType.AFID_LOC;
   if (params_.clipboardEntry != 0) {
     auto entry = std::make_unique<ClipboardEntryRecord>();
     if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) {
-      layout_->control<QLineEdit>(kClipboard)->setText(Utf16(entry->NAME));
+      layout_->control<QLineEdit>(kClipboard)->setText(Str(entry->NAME));
       clipboardLocation_ = entry->AFID_LOC;
       location = entry->AFID_LOC;
     }
   }
   fillLocations(location);
-  layout_->control<QLineEdit>(kReason)->setText(Utf16(event.REASON));
-  layout_->control<QLineEdit>(kComment)->setText(Utf16(event.COMMENT));
-  layout_->control<QLabel>(kPartyLabel)->setText(params_.eventType.PARTY2[0] != 0 ? Utf16(params_.eventType.PARTY2)
+  layout_->control<QLineEdit>(kReason)->setText(Str(event.REASON));
+  layout_->control<QLineEdit>(kComment)->setText(Str(event.COMMENT));
+  layout_->control<QLabel>(kPartyLabel)->setText(params_.eventType.PARTY2[0] != 0 ? Str(params_.eventType.PARTY2)
                                                                                   : Text(10755, u"2nd Party"));
   if (event.AFID_EVT != 0)
     FillLinkedContactList(this, database_, parties_, {}, 1, event.AFID_EVT, kEventTarget, kSecondPartyRole);

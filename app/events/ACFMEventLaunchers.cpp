@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMEvent";
+constexpr char16_t kEventLaunchersModule[] = u"ACFMEvent";
 
 // The type chosen in the picker into `params`; false when none was chosen or loaded.
 bool ChooseType(QWidget* owner, DbHandle database, int16_t classification, bool fullList, EventEditParams& params) {
@@ -98,7 +98,7 @@ int ShowEditPendingEventDialog(QWidget* owner, DbHandle database, RecordId anima
   params->link = *link;
   params->event = *event;
   if (!ReadRecordInto(database, event->AFID_ETY, params->eventType, ReadEventType)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kEventLaunchersModule, __LINE__);
     return 0;
   }
   if (RunEditor(owner, database, *params) != 1) return 0;
@@ -121,7 +121,7 @@ int ShowEditEventDialog(QWidget* owner, DbHandle database, RecordListView* list,
   if (!ReadRecordInto(database, link->AFID_EVT, params->event, ReadEvent) ||
       !ReadRecordInto(database, params->event.AFID_ETY, params->eventType, ReadEventType) ||
       !ReadRecordInto(database, params->event.AFID_MIN, params->inventoryItem, ReadMedInventory)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kEventLaunchersModule, __LINE__);
     return 0;
   }
   if (params->inventoryItem.AFID_MIN != 0) {
@@ -150,7 +150,7 @@ int ShowEditEventDialog(QWidget* owner, DbHandle database, RecordListView* list,
 int DeleteAnimalEvent(QWidget* owner, DbHandle database, RecordListView* list, int item, const EventXrefRecord& link) {
   auto event = std::make_unique<EventRecord>();
   if (!ReadRecordInto(database, link.AFID_EVT, *event, ReadEvent)) {
-    ReportDbError(owner, database, kModule, __LINE__);
+    ReportDbError(owner, database, kEventLaunchersModule, __LINE__);
     return 0;
   }
   int born = 0;
@@ -163,7 +163,7 @@ int DeleteAnimalEvent(QWidget* owner, DbHandle database, RecordListView* list, i
                            u"item?  (Animal will be removed from the breeding record)")
              : Text(10591, u"Are you sure you want to delete this item?");
   if (MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(owner)) layout->changed = true;
+  MarkDialogChanged(owner);
   if (!RemoveEventLink(owner, database, link, unlink ? 1 : 0)) return 0;
   if (list && item >= 0 && item < list->records()->count()) list->records()->removeRecordAt(item);
   return 1;

@@ -45,8 +45,6 @@ namespace {
 
 constexpr int kAdministeredByRole = 16;
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
 // A combo of the page, its kind of lookup entry and the title of its errors.
 struct EntryCombo {
   int comboId;

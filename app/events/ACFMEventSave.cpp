@@ -2,6 +2,7 @@
 // transaction.
 #include "events/ACFMEvent.h"
 
+#include "core/TextBuffer.h"
 #include "events/ACFMMedicalInventory.h"
 
 #include "animals/ACFMAnimalList.h"
@@ -31,11 +32,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMEvent";
-
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
+constexpr char16_t kEventSaveModule[] = u"ACFMEvent";
 
 bool AskInexactNextPlanned(QWidget* window) {
   return MessageBox(window,
@@ -52,7 +49,7 @@ int32_t EventChangeMask(const EventRecord& stored, const EventRecord& edited) {
     if (stored.*member != edited.*member) mask |= bit;
   };
   const auto text = [&](int32_t bit, const char16_t* a, const char16_t* b) {
-    if (!Same(a, b)) mask |= bit;
+    if (!SameText(a, b)) mask |= bit;
   };
   number(0x1, &EventRecord::AFID_ETY);
   text(0x2, stored.DATE, edited.DATE);
@@ -195,7 +192,7 @@ int EditEventDlg::save(EventPageBlock& block, int born, const std::vector<Record
   // A dose drawn from an inventory item asks how much of it remains. The item is its
   // own record, so this runs once the event and its links are stored.
   const bool askRemaining = event.AFID_MIN != 0 && event.DOSE[0] != 0 &&
-                            (isNew || !Same(event.DOSE, stored.DOSE));
+                            (isNew || !SameText(event.DOSE, stored.DOSE));
   const QString doseBefore = isNew ? QString() : QString::fromUtf16(stored.DOSE);
   const RecordId unitsBefore = isNew ? 0 : stored.AFID_UNITS;
 
@@ -230,7 +227,7 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
           stored.push_back(link);
         });
     if (!result) {
-      ReportDbError(this, database_, kModule, __LINE__);
+      ReportDbError(this, database_, kEventSaveModule, __LINE__);
       return 0;
     }
   }
@@ -246,7 +243,7 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
       continue;
     }
     if (!ReadRecordInto(database_, link.AFID_ANI, *animal, ReadAnimal)) {
-      ReportDbError(this, database_, kModule, __LINE__);
+      ReportDbError(this, database_, kEventSaveModule, __LINE__);
       return 0;
     }
     if (born && animal->AFID_BRX != 0) {
@@ -255,12 +252,12 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
       animal->MODIFIED = 0x80 | kChangedTimestamp;
       GetNowTimestamp(animal->TIMESTAMP);
       if (!WriteAnimal(database_, *animal, false)) {
-        ReportDbError(this, database_, kModule, __LINE__);
+        ReportDbError(this, database_, kEventSaveModule, __LINE__);
         return 0;
       }
     }
     if (!DeleteEventXrefRow(database_, link.AFID_EVX)) {
-      ReportDbError(this, database_, kModule, __LINE__);
+      ReportDbError(this, database_, kEventSaveModule, __LINE__);
       return 0;
     }
   }
@@ -270,13 +267,13 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
     // again (its breeding-result column and time stamp), leaving the column's value.
     if (born && *breedingResult != 0) {
       if (!ReadRecordInto(database_, key, *animal, ReadAnimal)) {
-        ReportDbError(this, database_, kModule, __LINE__);
+        ReportDbError(this, database_, kEventSaveModule, __LINE__);
         return 0;
       }
       animal->MODIFIED = 0x80 | kChangedTimestamp;
       GetNowTimestamp(animal->TIMESTAMP);
       if (!WriteAnimal(database_, *animal, false)) {
-        ReportDbError(this, database_, kModule, __LINE__);
+        ReportDbError(this, database_, kEventSaveModule, __LINE__);
         return 0;
       }
     }
@@ -288,7 +285,7 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
     link.AFID_CLP = params_.clipboardEntry;
     GetNowTimestamp(link.TIMESTAMP);
     if (!WriteEventXref(database_, link, false)) {
-      ReportDbError(this, database_, kModule, __LINE__);
+      ReportDbError(this, database_, kEventSaveModule, __LINE__);
       return 0;
     }
     link.MODIFIED = 0;

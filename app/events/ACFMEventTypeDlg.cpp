@@ -65,16 +65,10 @@ constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymp
                                         {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, 10363, u"Diagnosis"},
                                         {EditEventTypeDlg::kTreatment, kEventTreatment, 10364, u"Treatment"}};
 
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
 QString DialogTitle(int kindNumber, const char16_t* kind) {
   return ProductTitle() + QStringLiteral(" - ") + Text(10337, u"Event Type") + QStringLiteral(" (") +
          Text(kindNumber, kind) + u')';
 }
-
-void ShowError(QWidget* dialog, const QString& text) { MessageBox(dialog, text, ProductTitle(), MB_OK | MB_ICONERROR); }
 
 // The label gets the name's two tests.
 int AcceptLabel(QWidget* dialog, const char16_t* label) { return AcceptReferenceName(dialog, label); }
@@ -85,10 +79,10 @@ int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record
                      const char16_t* name, const char16_t* label, int16_t classification, int32_t flags,
                      RecordId location) {
   int32_t changes = 0;
-  if (!Same(stored.NAME, name)) changes |= 0x1;
+  if (!SameText(stored.NAME, name)) changes |= 0x1;
   if (stored.TYPE != classification) changes |= 0x2;
   if (stored.FLAGS != flags) changes |= 0x4;
-  if (!Same(stored.PARTY2, label)) changes |= 0x8;
+  if (!SameText(stored.PARTY2, label)) changes |= 0x8;
   if (stored.AFID_LOC != location) changes |= 0x10;
   if (changes == 0) return 0;
   CopyText(name, stored.NAME, kNameCapacity, 0);
@@ -528,7 +522,7 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
   }
   if (stored->AFID_ETY == 0) {
     // Deleted meanwhile (another program or window): say so rather than fail silently.
-    ShowError(dialog, Text(0, u"This event type no longer exists in the database."));
+    ShowErrorBox(dialog, Text(0, u"This event type no longer exists in the database."));
     return EditEventTypeDlg::kName;
   }
   return UpdateStoredType(dialog, database, record, *stored, name, label, classification, flags, location);

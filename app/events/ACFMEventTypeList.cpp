@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMEventType";
-constexpr int kColumnSet = 1060;
+constexpr char16_t kEventTypeListModule[] = u"ACFMEventType";
+constexpr int kEventTypeColumnSet = 1060;
 
-const EventTypeRecord* Row(const void* row) { return static_cast<const EventTypeRecord*>(row); }
+const EventTypeRecord* AsEventType(const void* row) { return static_cast<const EventTypeRecord*>(row); }
 
 QString LocationName(DbHandle database, RecordId key) {
   if (key == 0 || database == 0) return {};
@@ -38,8 +38,8 @@ QString LocationName(DbHandle database, RecordId key) {
   return QString::fromUtf16(location->NAME);
 }
 
-QString CellText(DbHandle database, const void* row, int column) {
-  const EventTypeRecord* type = Row(row);
+QString EventTypeCellText(DbHandle database, const void* row, int column) {
+  const EventTypeRecord* type = AsEventType(row);
   switch (column) {
     case 0: return QString::fromUtf16(type->NAME);
     case 1: return EventClassificationGroupText(type->TYPE);
@@ -63,18 +63,14 @@ QString ShownText(QDialog* dialog, const void* row, int column) {
     const int index = lists->list()->records()->rowOfRecord(row);
     if (index >= 0) return lists->list()->records()->cellText(index, column);
   }
-  return CellText(DatabaseOf(dialog), row, column);
-}
-
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  return EventTypeCellText(DatabaseOf(dialog), row, column);
 }
 
 // The callbacks every list dialog over event types has.
 void SetCommonCallbacks(ListDialogParams& params) {
   params.titleId = 10007;
   CopyText(u"Event Types", params.title, 256, 0);
-  params.columnListId = kColumnSet;
+  params.columnListId = kEventTypeColumnSet;
   params.sortSlot = 1;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t kind, int32_t, int32_t checkBoxes) {
@@ -106,7 +102,7 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  list->records()->setTextFunction([database](const void* row, int column) { return CellText(database, row, column); });
+  list->records()->setTextFunction([database](const void* row, int column) { return EventTypeCellText(database, row, column); });
   auto row = std::make_unique<EventTypeRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   std::vector<EventTypeRecord> rows;
@@ -123,7 +119,7 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   if (checkBoxes)
     for (int n = 0; n < list->records()->count(); ++n) list->records()->setChecked(n, false);
   if (!result) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
   } else {
     SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
     SetListSortArrow(list, 0, 1);
@@ -141,7 +137,7 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
 }
 
 int EventTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(CellText(DatabaseOf(dialog), row, column), buffer, capacity);
+  PutCellText(EventTypeCellText(DatabaseOf(dialog), row, column), buffer, capacity);
   return 1;
 }
 
@@ -151,7 +147,7 @@ int EventTypeListCompare(const void* first, const void* second, QDialog* dialog)
   return CompareCellTexts(ShownText(dialog, first, column), ShownText(dialog, second, column), dialog);
 }
 
-int EventTypeListMatch(const char16_t* text, const void* row) { return RowTextContains(text, Row(row)->NAME, nullptr); }
+int EventTypeListMatch(const char16_t* text, const void* row) { return RowTextContains(text, AsEventType(row)->NAME, nullptr); }
 
 int32_t EventTypeListSelect(QWidget* dialog, RecordListView* list) {
   const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
@@ -166,7 +162,7 @@ RecordId EventTypeListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   auto record = std::make_unique<EventTypeRecord>();
   EditEventTypeDlg editor(*record, database, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (list) {
     InsertListItem(list, 0, *record, selectNew != 0);
     list->setEnabled(true);
@@ -183,7 +179,7 @@ int EventTypeListEdit(QWidget* dialog, DbHandle database, RecordListView* list) 
   }
   EditEventTypeDlg editor(*type, database, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -191,7 +187,7 @@ int EventTypeListEdit(QWidget* dialog, DbHandle database, RecordListView* list) 
 int EventTypeListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
   const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
   return DeleteUnreferencedRow(dialog, database, list, type ? type->AFID_ETY : 0, CountEventsByEventType,
-                               DeleteEventTypeRow, kModule);
+                               DeleteEventTypeRow, kEventTypeListModule);
 }
 
 int EventTypeListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
@@ -243,7 +239,7 @@ int FillEventTypeCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int
         if (selected != 0 && type.AFID_ETY == selected) chosen = QString::fromUtf16(type.NAME);
       },
       kOpSelectCursor, TableOrdinal(kTableEventTypes, u"NAME"));
-  if (!result) ReportDbError(dialog, database, kModule, __LINE__);
+  if (!result) ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;
 }

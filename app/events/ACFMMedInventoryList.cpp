@@ -1,5 +1,6 @@
 #include "events/ACFMMedInventoryList.h"
 
+#include "core/TextBuffer.h"
 #include "events/ACFMMedicalInventory.h"
 #include "events/MedInventoryRules.h"
 
@@ -28,17 +29,16 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMMedicalInventory";
-constexpr int kColumnSet = 1310;
+constexpr char16_t kMedInventoryListModule[] = u"ACFMMedicalInventory";
+constexpr int kMedInventoryColumnSet = 1310;
 
-const MedInventoryRow* Row(const void* row) { return static_cast<const MedInventoryRow*>(row); }
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+const MedInventoryRow* AsMedInventory(const void* row) { return static_cast<const MedInventoryRow*>(row); }
 
 QString Amount(const char16_t* amount, const QString& units) {
   return amount[0] == 0 ? QString() : Str(amount) + u' ' + units;
 }
 
-QString CellText(const MedInventoryRow& row, int column) {
+QString MedInventoryCellText(const MedInventoryRow& row, int column) {
   const MedInventoryRecord& item = row.item;
   const uint32_t display = FieldDateDisplayFlags();
   switch (column) {
@@ -57,10 +57,6 @@ QString CellText(const MedInventoryRow& row, int column) {
   }
 }
 
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
-}
-
 bool Passes(const MedInventoryRecord& item, int filter, RecordId preselected) {
   switch (filter) {
     case kMedInventoryAll: return true;
@@ -77,7 +73,7 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
   if (!list) return 0;
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  list->records()->setTextFunction([](const void* row, int column) { return CellText(*Row(row), column); });
+  list->records()->setTextFunction([](const void* row, int column) { return MedInventoryCellText(*AsMedInventory(row), column); });
   auto item = std::make_unique<MedInventoryRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   std::vector<MedInventoryRecord> taken;
@@ -94,7 +90,7 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
                    false);
   }
   if (!result) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
   } else {
     SortFilledList(dialog, list, sortSlot, compare);
   }
@@ -103,18 +99,18 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
 }
 
 int MedInventoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(CellText(*Row(row), column), buffer, capacity);
+  PutCellText(MedInventoryCellText(*AsMedInventory(row), column), buffer, capacity);
   return 1;
 }
 
 int MedInventoryListCompare(const void* first, const void* second, QDialog* dialog) {
   if (!first || !second) return 0;
   const int column = SortColumn(dialog);
-  return CompareCellTexts(CellText(*Row(first), column), CellText(*Row(second), column), dialog);
+  return CompareCellTexts(MedInventoryCellText(*AsMedInventory(first), column), MedInventoryCellText(*AsMedInventory(second), column), dialog);
 }
 
 int MedInventoryListMatch(const char16_t* text, const void* row) {
-  const MedInventoryRow* item = Row(row);
+  const MedInventoryRow* item = AsMedInventory(row);
   const std::u16string medication = item->medicationName.toStdU16String();
   const std::u16string form = item->formName.toStdU16String();
   return RowTextContains(text, medication.c_str(), form.c_str()) ||
@@ -134,7 +130,7 @@ RecordId MedInventoryListAdd(QWidget* dialog, DbHandle database, RecordListView*
   MedInventoryRow row;
   EditMedInventoryDlg editor(database, row, MedInventoryEditMode{}, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (list) {
     InsertListItem(list, list->records()->count(), row, selectNew != 0);
     list->setEnabled(true);
@@ -154,7 +150,7 @@ int MedInventoryListEdit(QWidget* dialog, DbHandle database, RecordListView* lis
   mode.copy = copy;
   EditMedInventoryDlg editor(database, edited, mode, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   *row = edited;
   list->records()->refreshRow(index);
   return 1;
@@ -164,17 +160,17 @@ int MedInventoryListDelete(QWidget* dialog, DbHandle database, RecordListView* l
   const MedInventoryRow* row = list ? SelectedRecord<MedInventoryRow>(list) : nullptr;
   if (!silent)
     return DeleteUnreferencedRow(dialog, database, list, row ? row->item.AFID_MIN : 0, CountEventsUsingMedInventory,
-                                 DeleteMedInventoryWithReminders, kModule);
+                                 DeleteMedInventoryWithReminders, kMedInventoryListModule);
   if (!row) return 0;
   int inUse = 0;
   if (!CountEventsUsingMedInventory(database, row->item.AFID_MIN, &inUse)) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
     return 0;
   }
   if (inUse) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (!DeleteMedInventoryWithReminders(database, row->item.AFID_MIN)) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
     return 0;
   }
   list->records()->removeRecordAt(GetSelectedListItem(list));
@@ -224,7 +220,7 @@ int MedInventoryListMarkDepleted(QWidget* dialog, DbHandle database, RecordListV
       ShowLastDbError(dialog, database);
       return 1;
     }
-    MarkChanged(dialog);
+    MarkDialogChanged(dialog);
     list->records()->setChecked(n, false);
     list->records()->refreshRow(n);
   }
@@ -238,7 +234,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
   CopyText(u"Medical Inventory", params.title, 256, 0);
   params.context1 = preselected;
   params.context2 = filter;
-  params.columnListId = kColumnSet;
+  params.columnListId = kMedInventoryColumnSet;
   params.checkBoxes = 1;
   params.sortSlot = 1;
   params.showRefresh = 1;

@@ -48,8 +48,6 @@
 
 namespace {
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
 QString MedicationName(DbHandle database, RecordId key) {
   if (key == 0) return {};
   auto medication = std::make_unique<MedicationRecord>();
@@ -581,7 +579,7 @@ int UpdateMedInventoryRemaining(QWidget* window, DbHandle database, MedInventory
   mode.doseAfterUnits = doseAfterUnits;
   EditMedInventoryDlg editor(database, row, mode, window);
   if (RunModal(editor) == 1) {
-    if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+    MarkDialogChanged(window);
     item = row.item;
   }
   return 1;

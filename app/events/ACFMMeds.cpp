@@ -37,11 +37,10 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMMeds";
-constexpr int kColumnSet = 1080;
+constexpr char16_t kMedsModule[] = u"ACFMMeds";
+constexpr int kMedicationColumnSet = 1080;
 
-const MedicationRecord* Row(const void* row) { return static_cast<const MedicationRecord*>(row); }
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+const MedicationRecord* AsMedication(const void* row) { return static_cast<const MedicationRecord*>(row); }
 
 const char16_t* ColumnText(const MedicationRecord& record, int column) {
   switch (column) {
@@ -56,14 +55,6 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
   }
 }
 
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
-}
-
 void ShowLastError(QWidget* window, DbHandle database) { ShowLastDbError(window, database); }
 
 }  // namespace
@@ -72,7 +63,7 @@ int32_t MedicationChangeMask(const MedicationRecord& stored, const MedicationRec
   int32_t mask = 0;
   const int32_t bits[7] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40};
   for (int column = 0; column < 7; ++column)
-    if (!Same(ColumnText(stored, column), ColumnText(edited, column))) mask |= bits[column];
+    if (!SameText(ColumnText(stored, column), ColumnText(edited, column))) mask |= bits[column];
   return mask;
 }
 
@@ -197,7 +188,7 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
   if (!list) return 0;
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*Row(row), column)); });
+  list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*AsMedication(row), column)); });
   auto row = std::make_unique<MedicationRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int result = ForEachRow(database, TableList, kTableMedications, Conditions{}, bindings, row.get(),
@@ -206,7 +197,7 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
                                                  preselected != 0 && medication.AFID_MED == preselected);
                                 });
   if (!result) {
-    ReportDbError(dialog, database, kModule, __LINE__);
+    ReportDbError(dialog, database, kMedsModule, __LINE__);
   } else {
     SortFilledList(dialog, list, sortSlot, compare);
   }
@@ -215,18 +206,18 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
 }
 
 int MedicationsListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(Str(ColumnText(*Row(row), column)), buffer, capacity);
+  PutCellText(Str(ColumnText(*AsMedication(row), column)), buffer, capacity);
   return 1;
 }
 
 int MedicationsListCompare(const void* first, const void* second, QDialog* dialog) {
   if (!first || !second) return 0;
   const int column = SortColumn(dialog);
-  return CompareCellTexts(Str(ColumnText(*Row(first), column)), Str(ColumnText(*Row(second), column)), dialog);
+  return CompareCellTexts(Str(ColumnText(*AsMedication(first), column)), Str(ColumnText(*AsMedication(second), column)), dialog);
 }
 
 int MedicationsListMatch(const char16_t* text, const void* row) {
-  const MedicationRecord* medication = Row(row);
+  const MedicationRecord* medication = AsMedication(row);
   return RowTextContains(text, medication->NAME, medication->GENERIC) ||
          RowTextContains(text, medication->DESCRIPTION, medication->MANUFACTURER) ||
          RowTextContains(text, medication->WARNINGS, medication->COMMENT);
@@ -245,7 +236,7 @@ RecordId MedicationsListAdd(QWidget* dialog, DbHandle database, RecordListView* 
   auto record = std::make_unique<MedicationRecord>();
   EditMedicationDlg editor(database, *record, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (list) {
     InsertListItem(list, list->records()->count(), *record, selectNew != 0);
     list->setEnabled(true);
@@ -262,7 +253,7 @@ int MedicationsListEdit(QWidget* dialog, DbHandle database, RecordListView* list
   }
   EditMedicationDlg editor(database, *medication, dialog);
   if (RunModal(editor) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -270,7 +261,7 @@ int MedicationsListEdit(QWidget* dialog, DbHandle database, RecordListView* list
 int MedicationsListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
   const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
   return DeleteUnreferencedRow(dialog, database, list, medication ? medication->AFID_MED : 0,
-                               CountReferencesToMedication, DeleteMedicationRow, kModule);
+                               CountReferencesToMedication, DeleteMedicationRow, kMedsModule);
 }
 
 int MedicationsListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
@@ -289,7 +280,7 @@ RecordId ShowMedicationsList(QWidget* window, DbHandle database, RecordId presel
   params.titleId = 11549;
   CopyText(u"Medication Name", params.title, 256, 0);
   params.context1 = preselected;
-  params.columnListId = kColumnSet;
+  params.columnListId = kMedicationColumnSet;
   params.sortSlot = 1;
   params.okTextId = 10115;
   CopyText(u"Select", params.okText, 50, 0);
@@ -337,7 +328,7 @@ int FillMedicationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Re
         if (selected != 0 && medication.AFID_MED == selected) chosen = Str(medication.NAME);
       },
       kOpSelectCursor, TableOrdinal(kTableMedications, u"NAME"));
-  if (!result && dialog) ReportDbError(dialog, database, kModule, __LINE__);
+  if (!result && dialog) ReportDbError(dialog, database, kMedsModule, __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;
 }

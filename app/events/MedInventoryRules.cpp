@@ -3,6 +3,7 @@
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"
@@ -12,14 +13,6 @@
 #include "db/Schema.h"
 
 #include <string_view>
-
-namespace {
-
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
-}  // namespace
 
 int ReadDefaultMedInventory() {
   int32_t value = 0;
@@ -35,7 +28,7 @@ int32_t MedInventoryChangeMask(const MedInventoryRecord& stored, const MedInvent
     if (a != b) mask |= bit;
   };
   const auto text = [&](int32_t bit, const char16_t* a, const char16_t* b) {
-    if (!Same(a, b)) mask |= bit;
+    if (!SameText(a, b)) mask |= bit;
   };
   number(0x1, stored.FLAGS, edited.FLAGS);
   number(0x2, stored.AFID_MEDNAME, edited.AFID_MEDNAME);

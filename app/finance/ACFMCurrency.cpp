@@ -42,14 +42,7 @@ namespace {
 constexpr char kDefaultCodeProperty[] = "defaultCurrencyCode";
 constexpr int kRateScale = 10000;
 
-const CurrencyRecord* Row(const void* row) { return static_cast<const CurrencyRecord*>(row); }
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-template <size_t N>
-void Put(char16_t (&field)[N], const QString& text) {
-  CopyToBuffer(text, field, int(N));
-}
+const CurrencyRecord* AsCurrency(const void* row) { return static_cast<const CurrencyRecord*>(row); }
 
 QString RateAgainstText(const QString& defaultCode) { return QStringLiteral("= 1.0000 %1").arg(defaultCode); }
 
@@ -217,13 +210,13 @@ void CurrencyDlg::defaultToggled(bool on) {
 
 bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
   const QString code = code_->text().trimmed().left(3);
-  Put(entered.DESCRIPTION, description_->text().trimmed().left(255));
-  Put(entered.SYMBOL, symbol_->text().trimmed().left(4));
+  CopyToField(entered.DESCRIPTION, description_->text().trimmed().left(255));
+  CopyToField(entered.SYMBOL, symbol_->text().trimmed().left(4));
   entered.OPTIONS = trails_->isChecked() ? kCurrencySymbolTrails : 0;
   const std::optional<int32_t> rate = rate_.value(kRateScale);
   entered.XRATE = rate.value_or(0);
   const QString dateText = date_->text().trimmed();
-  Put(entered.XDATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
+  CopyToField(entered.XDATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
   makeDefault = default_->isChecked();
 
   if (code.isEmpty()) {
@@ -247,7 +240,7 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
       ShowFieldError(this, code_, kFieldPlain, 11635, u"Code", 10595, u"This value already exists in the database");
       return false;
     }
-    Put(entered.CODE, code);
+    CopyToField(entered.CODE, code);
   }
   if (entered.SYMBOL[0] == 0) {
     ShowFieldError(this, symbol_, kFieldPlain, 11787, u"Symbol", 10534, u"Error: Missing information");
@@ -305,7 +298,7 @@ int CurrencyListFill(QDialog* dialog, DbHandle database, RecordListView* list, c
 }
 
 int CurrencyListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  const CurrencyRecord* currency = Row(row);
+  const CurrencyRecord* currency = AsCurrency(row);
   QString text;
   switch (column) {
     case 0: text = Str(currency->CODE); break;
@@ -331,10 +324,10 @@ int CurrencyListCompare(const void* first, const void* second, QDialog* dialog) 
   if (!first) return -1;
   if (!second) return 1;
   switch (const int column = SortColumn(dialog)) {
-    case 5: return CompareSortNumbers(Row(first)->XRATE, Row(second)->XRATE, dialog);
+    case 5: return CompareSortNumbers(AsCurrency(first)->XRATE, AsCurrency(second)->XRATE, dialog);
     case 6:
-      return CompareSortNumbers(uint32_t(StoredDateSortKey(Row(first)->XDATE, 0)),
-                                uint32_t(StoredDateSortKey(Row(second)->XDATE, 0)), dialog);
+      return CompareSortNumbers(uint32_t(StoredDateSortKey(AsCurrency(first)->XDATE, 0)),
+                                uint32_t(StoredDateSortKey(AsCurrency(second)->XDATE, 0)), dialog);
     default:
       return CompareCellTexts(FinanceCellText(CurrencyListText, dialog, first, column).left(255),
                               FinanceCellText(CurrencyListText, dialog, second, column).left(255), dialog);
@@ -390,7 +383,7 @@ int CurrencyListUsage(QWidget* dialog, DbHandle database, RecordListView* list) 
 }
 
 int CurrencyListMatch(const char16_t* text, const void* row) {
-  return RowTextContains(text, Row(row)->CODE, Row(row)->DESCRIPTION);
+  return RowTextContains(text, AsCurrency(row)->CODE, AsCurrency(row)->DESCRIPTION);
 }
 
 int CurrencyListSelect(QWidget* dialog, RecordListView* list) { return SelectedKeyOrAsk<CurrencyRecord>(dialog, list); }

@@ -35,16 +35,9 @@
 namespace {
 
 constexpr int kCommentsLimit = 65536;
-constexpr int kMoneyScale = 100;
+constexpr int kBalanceScale = 100;
 
-const FinAccountRecord* Row(const void* row) { return static_cast<const FinAccountRecord*>(row); }
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-template <size_t N>
-void Put(char16_t (&field)[N], const QString& text) {
-  CopyToBuffer(text, field, int(N));
-}
+const FinAccountRecord* AsFinAccount(const void* row) { return static_cast<const FinAccountRecord*>(row); }
 
 // The TYPE of each radio, in the order of FinAccountDlg::types_.
 constexpr int16_t kTypeOfRadio[4] = {kAccountCash, kAccountChecking, kAccountSavings, kAccountCreditDebit};
@@ -132,7 +125,7 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   types_[radio]->setChecked(true);
   const bool running = (record_.OPTIONS & kAccountRunningBalance) != 0;
   runningBalance_->setChecked(running);
-  if (record_.BALANCE != 0) balance_.show(record_.BALANCE, kMoneyScale, 2);
+  if (record_.BALANCE != 0) balance_.show(record_.BALANCE, kBalanceScale, 2);
   FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
   enableBalance(running);
   // The dialog keeps its size when the running balance's controls come and go.
@@ -173,15 +166,15 @@ void FinAccountDlg::pickCurrency() {
 void FinAccountDlg::accept() {
   auto entered = std::make_unique<FinAccountRecord>(record_);
   const QString name = name_->text().trimmed().left(255);
-  Put(entered->NAME, name);
-  Put(entered->NUMBER, number_->text().trimmed().left(50));
-  Put(entered->COMMENTS, comments_->toPlainText().trimmed().left(kCommentsLimit));
+  CopyToField(entered->NAME, name);
+  CopyToField(entered->NUMBER, number_->text().trimmed().left(50));
+  CopyToField(entered->COMMENTS, comments_->toPlainText().trimmed().left(kCommentsLimit));
   entered->TYPE = kAccountCash;
   for (int i = 0; i < 4; ++i)
     if (types_[i]->isChecked()) entered->TYPE = kTypeOfRadio[i];
   const bool running = runningBalance_->isChecked();
   entered->OPTIONS = running ? kAccountRunningBalance : 0;
-  const std::optional<int32_t> balance = running ? balance_.value(kMoneyScale) : 0;
+  const std::optional<int32_t> balance = running ? balance_.value(kBalanceScale) : 0;
   entered->BALANCE = balance.value_or(0);
   entered->AFID_CUR = running ? SelectedCurrencyKey(database_, currency_) : 0;
 
@@ -240,7 +233,7 @@ QString BalanceCurrencyCode(QDialog* dialog, RecordId key) {
 }  // namespace
 
 int FinAccountListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinAccountRecord* account = Row(row);
+  const FinAccountRecord* account = AsFinAccount(row);
   QString text;
   switch (column) {
     case 0: text = Str(account->NAME); break;
@@ -298,7 +291,7 @@ int FinAccountListUsage(QWidget* dialog, DbHandle database, RecordListView* list
 }
 
 int FinAccountListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {Row(row)->NAME, Row(row)->NUMBER, Row(row)->COMMENTS});
+  return TextsContain(text, {AsFinAccount(row)->NAME, AsFinAccount(row)->NUMBER, AsFinAccount(row)->COMMENTS});
 }
 
 int FinAccountListSelect(QWidget* dialog, RecordListView* list) {

@@ -29,14 +29,7 @@
 
 namespace {
 
-const FinCategoryRecord* Row(const void* row) { return static_cast<const FinCategoryRecord*>(row); }
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-template <size_t N>
-void Put(char16_t (&field)[N], const QString& text) {
-  CopyToBuffer(text, field, int(N));
-}
+const FinCategoryRecord* AsFinCategory(const void* row) { return static_cast<const FinCategoryRecord*>(row); }
 
 }  // namespace
 
@@ -83,8 +76,8 @@ FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWi
 void FinCategoryDlg::accept() {
   auto entered = std::make_unique<FinCategoryRecord>(record_);
   const QString name = name_->text().trimmed().left(255);
-  Put(entered->NAME, name);
-  Put(entered->DESCRIPTION, description_->text().trimmed().left(255));
+  CopyToField(entered->NAME, name);
+  CopyToField(entered->DESCRIPTION, description_->text().trimmed().left(255));
   entered->TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
   entered->OPTIONS = taxes_->isChecked() ? kCategoryTaxes : 0;
   if (!AcceptUniqueName<FinCategoryRecord>(this, name_, database_, name, record_.AFID_FNC, FindFinCategoryByName))
@@ -114,7 +107,7 @@ int FinCategoryListFill(QDialog* dialog, DbHandle database, RecordListView* list
 }
 
 int FinCategoryListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinCategoryRecord* category = Row(row);
+  const FinCategoryRecord* category = AsFinCategory(row);
   QString text;
   switch (column) {
     case 0: text = Str(category->NAME); break;
@@ -162,7 +155,7 @@ int FinCategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* lis
 }
 
 int FinCategoryListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {Row(row)->NAME, Row(row)->DESCRIPTION});
+  return TextsContain(text, {AsFinCategory(row)->NAME, AsFinCategory(row)->DESCRIPTION});
 }
 
 int FinCategoryListSelect(QWidget* dialog, RecordListView* list) {

@@ -38,16 +38,9 @@
 namespace {
 
 constexpr int kMemoLimit = 65536;
-constexpr int kMoneyScale = 100;
+constexpr int kAmountScale = 100;
 constexpr int kBitmapList = 332;
 constexpr int kBitmapListPressed = 333;
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-
-template <size_t N>
-void Put(char16_t (&field)[N], const QString& text) {
-  CopyToBuffer(text, field, int(N));
-}
 
 }  // namespace
 
@@ -172,7 +165,7 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   if (!isNew_) {
     date_->setText(FormatStoredDate(Str(record_.DATE), FieldDateDisplayFlags()));
     FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
-    if (record_.AFID_CUR != 0 || record_.AMOUNT != 0) amount_.show(record_.AMOUNT, kMoneyScale, 2);
+    if (record_.AFID_CUR != 0 || record_.AMOUNT != 0) amount_.show(record_.AMOUNT, kAmountScale, 2);
   } else {
     date_->setText(TodayFieldText());
     FillCurrencyCombo(this, 0, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
@@ -245,14 +238,14 @@ void FinancialDlg::accept() {
   entered->AFID_FNA = SelectedFinAccountKey(database_, account_);
   entered->AFID_FNC = SelectedFinCategoryKey(database_, category_);
   entered->TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
-  Put(entered->NUMBER, number_->text().trimmed().left(10));
+  CopyToField(entered->NUMBER, number_->text().trimmed().left(10));
   const QString dateText = date_->text().trimmed();
-  Put(entered->DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
-  const std::optional<int32_t> amount = amount_.value(kMoneyScale);
+  CopyToField(entered->DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
+  const std::optional<int32_t> amount = amount_.value(kAmountScale);
   entered->AMOUNT = amount.value_or(0);
   entered->AFID_CUR = SelectedCurrencyKey(database_, currency_);
-  Put(entered->PAYEE, payee_->text().trimmed().left(255));
-  Put(entered->MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
+  CopyToField(entered->PAYEE, payee_->text().trimmed().left(255));
+  CopyToField(entered->MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
 
   if (entered->AFID_FNA == 0) {
     ShowFieldError(this, account_, kFieldDropDownList, 10494, u"Account", 10534, u"Error: Missing information");

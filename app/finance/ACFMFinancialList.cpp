@@ -1,5 +1,6 @@
 #include "finance/ACFMFinancialList.h"
 
+#include "core/TextBuffer.h"
 #include "finance/ACFMFinancial.h"
 #include "finance/FinanceRows.h"
 #include "reference/ReferenceRows.h"
@@ -31,9 +32,7 @@ namespace {
 
 constexpr int kFinancialColumns = 1420;
 
-const FinTransactionRecord* Row(const void* row) { return static_cast<const FinTransactionRecord*>(row); }
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+const FinTransactionRecord* AsFinTransaction(const void* row) { return static_cast<const FinTransactionRecord*>(row); }
 
 template <class Record>
 QString NameOf(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
@@ -78,7 +77,7 @@ int FinancialListFill(QDialog* dialog, DbHandle database, RecordListView* list, 
 }
 
 int FinancialListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinTransactionRecord* record = Row(row);
+  const FinTransactionRecord* record = AsFinTransaction(row);
   const DbHandle database = ListDatabase(dialog);
   QString text;
   switch (column) {
@@ -101,9 +100,9 @@ int FinancialListCompare(const void* first, const void* second, QDialog* dialog)
   if (!second) return 1;
   switch (const int column = SortColumn(dialog)) {
     case 4:
-      return CompareSortNumbers(uint32_t(StoredDateSortKey(Row(first)->DATE, 0)),
-                                uint32_t(StoredDateSortKey(Row(second)->DATE, 0)), dialog);
-    case 5: return CompareSortNumbers(Row(first)->AMOUNT, Row(second)->AMOUNT, dialog);
+      return CompareSortNumbers(uint32_t(StoredDateSortKey(AsFinTransaction(first)->DATE, 0)),
+                                uint32_t(StoredDateSortKey(AsFinTransaction(second)->DATE, 0)), dialog);
+    case 5: return CompareSortNumbers(AsFinTransaction(first)->AMOUNT, AsFinTransaction(second)->AMOUNT, dialog);
     default:
       return CompareCellTexts(FinanceCellText(FinancialListText, dialog, first, column).left(255),
                               FinanceCellText(FinancialListText, dialog, second, column).left(255), dialog);
@@ -135,7 +134,7 @@ int FinancialListDelete(QWidget* dialog, DbHandle database, RecordListView* list
 }
 
 int FinancialListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {Row(row)->NUMBER, Row(row)->PAYEE, Row(row)->MEMO});
+  return TextsContain(text, {AsFinTransaction(row)->NUMBER, AsFinTransaction(row)->PAYEE, AsFinTransaction(row)->MEMO});
 }
 
 int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, int titleId,

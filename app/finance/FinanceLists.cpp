@@ -193,7 +193,7 @@ int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandl
 }
 
 void MarkListChanged(QWidget* dialog) {
-  if (DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr) layout->changed = true;
+  MarkDialogChanged(dialog);
 }
 
 void ShowSelectItemBox(QWidget* dialog) { ShowSelectItem(dialog); }

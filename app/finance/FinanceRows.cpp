@@ -1,6 +1,7 @@
 #include "finance/FinanceRows.h"
 
 #include "core/CaseFold.h"
+#include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/FarmOptions.h"
 #include "db/QueryIo.h"
@@ -10,14 +11,6 @@
 #include <memory>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
-}  // namespace
 
 QString ReadDefaultCurrencyCode(DbHandle database) {
   char16_t code[4] = {};
@@ -31,28 +24,28 @@ bool SameCurrencyCode(const QString& first, const QString& second) {
 
 int32_t CurrencyChanges(const CurrencyRecord& stored, const CurrencyRecord& entered) {
   int32_t changes = 0;
-  if (!Same(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
+  if (!SameText(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
   if (stored.OPTIONS != entered.OPTIONS) changes |= 0x4;
-  if (!Same(stored.SYMBOL, entered.SYMBOL)) changes |= 0x8;
-  if (stored.XRATE != entered.XRATE || !Same(stored.XDATE, entered.XDATE)) changes |= 0x10;
+  if (!SameText(stored.SYMBOL, entered.SYMBOL)) changes |= 0x8;
+  if (stored.XRATE != entered.XRATE || !SameText(stored.XDATE, entered.XDATE)) changes |= 0x10;
   return changes;
 }
 
 int32_t FinAccountChanges(const FinAccountRecord& stored, const FinAccountRecord& entered) {
   int32_t changes = 0;
-  if (!Same(stored.NAME, entered.NAME)) changes |= 0x1;
-  if (!Same(stored.NUMBER, entered.NUMBER)) changes |= 0x2;
+  if (!SameText(stored.NAME, entered.NAME)) changes |= 0x1;
+  if (!SameText(stored.NUMBER, entered.NUMBER)) changes |= 0x2;
   if (stored.TYPE != entered.TYPE) changes |= 0x4;
   if (stored.OPTIONS != entered.OPTIONS) changes |= 0x8;
   if (stored.BALANCE != entered.BALANCE || stored.AFID_CUR != entered.AFID_CUR) changes |= 0x10;
-  if (!Same(stored.COMMENTS, entered.COMMENTS)) changes |= 0x20;
+  if (!SameText(stored.COMMENTS, entered.COMMENTS)) changes |= 0x20;
   return changes;
 }
 
 int32_t FinCategoryChanges(const FinCategoryRecord& stored, const FinCategoryRecord& entered) {
   int32_t changes = 0;
-  if (!Same(stored.NAME, entered.NAME)) changes |= 0x1;
-  if (!Same(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
+  if (!SameText(stored.NAME, entered.NAME)) changes |= 0x1;
+  if (!SameText(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
   if (stored.TYPE != entered.TYPE) changes |= 0x4;
   if (stored.OPTIONS != entered.OPTIONS) changes |= 0x8;
   return changes;
@@ -62,13 +55,13 @@ int32_t FinTransactionChanges(const FinTransactionRecord& stored, const FinTrans
   int32_t changes = 0;
   if (stored.AFID_FNA != entered.AFID_FNA) changes |= 0x4;
   if (stored.AFID_FNC != entered.AFID_FNC) changes |= 0x8;
-  if (!Same(stored.NUMBER, entered.NUMBER)) changes |= 0x10;
-  if (!Same(stored.DATE, entered.DATE)) changes |= 0x20;
+  if (!SameText(stored.NUMBER, entered.NUMBER)) changes |= 0x10;
+  if (!SameText(stored.DATE, entered.DATE)) changes |= 0x20;
   if (stored.TYPE != entered.TYPE) changes |= 0x40;
-  if (!Same(stored.PAYEE, entered.PAYEE)) changes |= 0x80;
+  if (!SameText(stored.PAYEE, entered.PAYEE)) changes |= 0x80;
   if (stored.AFID_CUR != entered.AFID_CUR) changes |= 0x100;
   if (stored.AMOUNT != entered.AMOUNT) changes |= 0x200;
-  if (!Same(stored.MEMO, entered.MEMO)) changes |= 0x400;
+  if (!SameText(stored.MEMO, entered.MEMO)) changes |= 0x400;
   return changes;
 }
 

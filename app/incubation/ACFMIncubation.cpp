@@ -1,5 +1,6 @@
 #include "incubation/ACFMIncubation.h"
 
+#include "core/TextBuffer.h"
 #include "incubation/ACFMIncubationPickers.h"
 #include "incubation/ACFMIncubationStatus.h"
 
@@ -39,14 +40,9 @@
 
 #include <climits>
 
-
 namespace {
 
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
-uint32_t DisplayFlags() { return 1u | (IsRegionalDateDisplay() ? 2u : 0u); }
-QString DisplayDate(const char16_t* storedDate) { return FormatStoredDate(Str(storedDate), DisplayFlags()).trimmed(); }
+uint32_t DisplayFlags() { return kDateLongWords | RegionalDateFlags(); }
 
 // A row of the method list: the method it shows, owned by the dialog's block.
 struct MethodRow {
@@ -477,7 +473,7 @@ void IncubationDlg::pickDate(bool end, bool calculator) {
     const DateChainCheck check = end ? CheckEndDate(Str(chosen), lastStart, Str(egg.DATE))
                                      : CheckLayDate(Str(chosen), firstStart, Str(egg.ENDDATE));
     if (!check.message.isEmpty()) MessageBox(this, check.message, ProductTitle(), MB_OK | MB_ICONWARNING);
-    CopyText(U16(check.date), field, 256, 0);
+    CopyText(Utf16Chars(check.date), field, 256, 0);
   } else {
     char16_t today[16];
     GetTodayStoredDate(today, 16);
@@ -546,11 +542,11 @@ void IncubationDlg::accept() {
                    u"Error: Missing information");
     return;
   }
-  CopyText(U16(eggId), egg.EGGID, 256, 0);
+  CopyText(Utf16Chars(eggId), egg.EGGID, 256, 0);
   egg.LOCATION = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
   ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &egg.STATUS);
   const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
-  CopyText(U16(comment), egg.COMMENTS, 8193, 0);
+  CopyText(Utf16Chars(comment), egg.COMMENTS, 8193, 0);
   if (!SaveIncubation(this, database_, egg, isNew_, params_.methods)) return;
   done(1);
 }

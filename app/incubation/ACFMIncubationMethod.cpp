@@ -1,5 +1,6 @@
 #include "incubation/ACFMIncubationMethod.h"
 
+#include "core/TextBuffer.h"
 #include "incubation/ACFMIncubationPickers.h"
 
 #include "core/IncubationDates.h"
@@ -27,17 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
-QString DisplayDate(const char16_t* storedDate) {
-  return FormatStoredDate(Str(storedDate), 1u | (IsRegionalDateDisplay() ? 2u : 0u)).trimmed();
-}
-
-}  // namespace
 
 IncubationMethodDlg::IncubationMethodDlg(DbHandle database, IncubationEditParams& params, int row, QWidget* parent)
     : QDialog(parent),
@@ -218,7 +208,7 @@ void IncubationMethodDlg::pickStart(bool calculator) {
       CheckMethodStart(Str(chosen), isFirst, previous, isLast, next, Str(egg.DATE), Str(egg.ENDDATE));
   if (!check.message.isEmpty())
     MessageBox(this, check.message, ProductTitle(), MB_OK | MB_ICONWARNING);
-  CopyText(U16(check.date), method_.DATE, 256, 0);
+  CopyText(Utf16Chars(check.date), method_.DATE, 256, 0);
   showStart();
 }
 
@@ -240,7 +230,7 @@ void IncubationMethodDlg::accept() {
   }
   method_.LOCATION = SelectedLocationKey(location);
   const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
-  CopyText(U16(comment), method_.COMMENTS, 8193, 0);
+  CopyText(Utf16Chars(comment), method_.COMMENTS, 8193, 0);
   done(1);
 }
 

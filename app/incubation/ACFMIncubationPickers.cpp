@@ -4,6 +4,7 @@
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMEditAnimalDlg.h"
 #include "animals/ACFMNewAnimal.h"
+#include "core/TextBuffer.h"
 #include "reference/ACFMSpeciesFields.h"
 #include "reference/ACFMSpeciesList.h"
 #include "reference/ACFMSpeciesRows.h"
@@ -26,11 +27,9 @@
 
 namespace {
 
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 void SetTitle(const QString& text, int32_t number, char16_t* title, int capacity, int32_t* titleNumber) {
   *titleNumber = number;
-  CopyText(U16(text), title, capacity, 0);
+  CopyText(Utf16Chars(text), title, capacity, 0);
 }
 
 // The picker's title: "Hen" (or the species' dam label) for the hens, "Cock" for the cock;

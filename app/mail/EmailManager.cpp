@@ -98,7 +98,7 @@ int DeleteEmail(QWidget* dialog, RecordListView* list) {
   if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   if (!QFile::remove(entry->path))
     MessageBox(dialog, Text(11975, u"Changes have been detected, it is recommended you refresh the list"),
                ProductTitle(), MB_OK | MB_ICONWARNING);
@@ -132,7 +132,7 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   if (kind == kMailFailed) {
     if (MessageBox(dialog, Text(11972, u"Email has been queued to be sent.  Delete the 'Error' Email?"),
                    ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+      MarkDialogChanged(dialog);
       QFile::remove(entry.path);
       list->records()->removeRecordAt(index);
     }

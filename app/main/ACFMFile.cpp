@@ -86,8 +86,6 @@ QString FormatTexts(QString text, std::initializer_list<QString> values) {
   return text;
 }
 
-void ShowStop(QWidget* window, const QString& text) { MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR); }
-
 // The table and the combo box built again from the Databases folder, with `handle` as
 // the open farm `name`, then the lists: the fill message.
 void RebuildFarmTable(QWidget* window, DbHandle handle, const QString& name) {
@@ -110,7 +108,7 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   if (lock >= 0 && holdingIt) return lock;
   ReleaseFarmLock(&lock);
   if (TryLockFarm(DatabasesFolder(), farm, &lock) == FarmLockResult::Taken) return lock;
-  ShowStop(window, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
+  ShowErrorBox(window, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
   return -1;
 }
 
@@ -171,7 +169,7 @@ void OnNewAcrefieldCreated(QWidget* window) {
   // Each result is taken once.
   const QString name = std::exchange(g_newFarm.name, QString());
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
-  if (result == FarmCreateResult::Exists) ShowStop(window, Text(10511, u"A Acrefield already exists by this name"));
+  if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(10511, u"A Acrefield already exists by this name"));
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
@@ -252,11 +250,11 @@ void RenameAcrefield(QWidget* window) {
   const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
-    ShowStop(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
+    ShowErrorBox(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
     return;
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {
-    ShowStop(window, QString::fromUtf16(params.errorText));
+    ShowErrorBox(window, QString::fromUtf16(params.errorText));
     // The database has its new name: the combo box must not offer the old one.
     RebuildFarmTable(window, 0, QString());
     return;

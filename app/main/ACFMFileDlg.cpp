@@ -51,8 +51,6 @@ QHBoxLayout* ButtonRow(QDialog* dialog, DialogLayout* layout, const QString& hel
   return row;
 }
 
-void ShowStop(QWidget* owner, const QString& text) { MessageBox(owner, text, ProductTitle(), MB_OK | MB_ICONERROR); }
-
 }  // namespace
 
 bool AcceptFarmName(QWidget* dialog, const QString& name, bool checkExisting) {
@@ -62,13 +60,13 @@ bool AcceptFarmName(QWidget* dialog, const QString& name, bool checkExisting) {
       return true;
     case FarmNameCheck::Empty:
     case FarmNameCheck::TooLong:
-      ShowStop(dialog, Text(10594, u"Please enter a value"));
+      ShowErrorBox(dialog, Text(10594, u"Please enter a value"));
       return false;
     case FarmNameCheck::BadCharacter:
-      ShowStop(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QString(bad)));
+      ShowErrorBox(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QString(bad)));
       return false;
     case FarmNameCheck::Taken:
-      ShowStop(dialog, Text(10511, u"A Acrefield already exists by this name"));
+      ShowErrorBox(dialog, Text(10511, u"A Acrefield already exists by this name"));
       return false;
   }
   return false;

@@ -63,7 +63,7 @@ constexpr char16_t kUpdateDefaults[] = u"UpdateDefaults";
 constexpr char16_t kUpdateEveryDays[] = u"UpdateEveryDays";
 constexpr char16_t kUpdateLastCheck[] = u"UpdateLastCheck";
 constexpr char16_t kMenuFlagsValue[] = u"MenuFlags";
-constexpr char16_t kLocaleValue[] = u"Locale";
+constexpr char16_t kLanguageLocaleValue[] = u"Locale";
 constexpr int kLogKeepDays = 30;
 
 QString ProgramTitle() {
@@ -417,7 +417,7 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     // The language or the regional settings changed.
     selection = GetMainSelection(this);
     uint32_t locale = 0;
-    ReadRegistryDword(0, ProductKeyPath, &locale, kDefaultsSubKey, kLocaleValue);
+    ReadRegistryDword(0, ProductKeyPath, &locale, kDefaultsSubKey, kLanguageLocaleValue);
     ApplyLocale(locale);
     for (RecordListView* view : lists_) view->setUpdatesEnabled(false);
     prepareLists(lists_[3]->columnSubId());

@@ -20,7 +20,9 @@
 
 namespace {
 
-// Commands by menu, by their command ids.
+// Commands by menu, by their command ids (named apart from the command table of the
+// main window, which gives some of them other names).
+namespace menu_command {
 enum : int32_t {
   kNew = 32811, kDelete = 32815, kRename = 32816, kBackup = 32818, kRestore = 32819, kCheckRepair = 32909,
   kWizard = 32833, kLanguage = 32820, kExit = 32794,
@@ -33,6 +35,7 @@ enum : int32_t {
   kToolsGeneral = 32983, kToolsPrompts = 32991, kToolsEmail = 32992, kToolsMilking = 33006, kToolsEggs = 33004,
   kToolsUpdate = 32891, kToolsExports = 32967, kAskQuestion = 32935, kAbout = 32807,
 };
+}  // namespace menu_command
 
 // The View options in menu order with their MenuFlags bits.
 constexpr struct {
@@ -66,23 +69,23 @@ std::vector<MenuItemState> MainMenuItemStates(int popupIndex, const MainMenuCond
   const bool open = c.farm && c.free;
   switch (popupIndex) {
     case 0:
-      items = {{kNew, c.free, false},      {kDelete, c.free && c.comboSelected, false}, {kRename, c.free && c.farm, false},
-               {kBackup, c.free && c.farm, false}, {kRestore, c.free, false}, {kCheckRepair, false, false},
-               {kWizard, c.free && c.farm, false}, {kLanguage, c.free, false}, {kExit, c.free, false}};
+      items = {{menu_command::kNew, c.free, false},      {menu_command::kDelete, c.free && c.comboSelected, false}, {menu_command::kRename, c.free && c.farm, false},
+               {menu_command::kBackup, c.free && c.farm, false}, {menu_command::kRestore, c.free, false}, {menu_command::kCheckRepair, false, false},
+               {menu_command::kWizard, c.free && c.farm, false}, {menu_command::kLanguage, c.free, false}, {menu_command::kExit, c.free, false}};
       break;
     case 1:
-      for (int32_t command : {kAddCategory, kAddSpecie, kAddReminder, kAddGeneralFinancial, kAddAnimal})
+      for (int32_t command : {menu_command::kAddCategory, menu_command::kAddSpecie, menu_command::kAddReminder, menu_command::kAddGeneralFinancial, menu_command::kAddAnimal})
         items.push_back({command, open, false});
-      AddAnimalItems(items, open && c.animalSelected, c, kAddEvent, kAddCharacteristic, kAddBreeding, kAddIncubation,
-                     kAddId, kAddName, kAddMilking, kAddEggs, kAddFinancial);
+      AddAnimalItems(items, open && c.animalSelected, c, menu_command::kAddEvent, menu_command::kAddCharacteristic, menu_command::kAddBreeding, menu_command::kAddIncubation,
+                     menu_command::kAddId, menu_command::kAddName, menu_command::kAddMilking, menu_command::kAddEggs, menu_command::kAddFinancial);
       break;
     case 2:
-      items = {{kEditReminder, open, false},
-               {kEditGeneralFinancial, open, false},
-               {kEditCategory, open && c.categoryHasKey, false},
-               {kEditAnimal, open && c.animalSelected, false},
-               {kEditPedigree, open && c.animalSelected, false},
-               {kEditDetails, open && c.animalSelected && c.details1Selected, false}};
+      items = {{menu_command::kEditReminder, open, false},
+               {menu_command::kEditGeneralFinancial, open, false},
+               {menu_command::kEditCategory, open && c.categoryHasKey, false},
+               {menu_command::kEditAnimal, open && c.animalSelected, false},
+               {menu_command::kEditPedigree, open && c.animalSelected, false},
+               {menu_command::kEditDetails, open && c.animalSelected && c.details1Selected, false}};
       break;
     case 3:
       for (const auto& option : kViewOptions)
@@ -93,22 +96,22 @@ std::vector<MenuItemState> MainMenuItemStates(int popupIndex, const MainMenuCond
       for (int32_t command : kClipboards) items.push_back({command, open && c.categorySelected, false});
       break;
     case 5:
-      items = {{kReportAll, open, false},
-               {kReportCategory, open && (c.categoryHasKey || c.animalRows), false},
-               {kReportAnimal, open && c.animalSelected, false},
-               {kReportPedigree, open && c.animalSelected, false},
-               {kReportOpen, c.free && c.reportsExist, false}};
+      items = {{menu_command::kReportAll, open, false},
+               {menu_command::kReportCategory, open && (c.categoryHasKey || c.animalRows), false},
+               {menu_command::kReportAnimal, open && c.animalSelected, false},
+               {menu_command::kReportPedigree, open && c.animalSelected, false},
+               {menu_command::kReportOpen, c.free && c.reportsExist, false}};
       break;
     case 6:
       for (int32_t command : kQueries) items.push_back({command, open, false});
       break;
     case 7:
-      items = {{kToolsGeneral, c.free, false}, {kToolsPrompts, c.free, false}, {kToolsEmail, c.free, false},
-               {kToolsMilking, open, false},   {kToolsEggs, open, false},    {kToolsUpdate, c.free, false},
-               {kToolsExports, c.free, false}};
+      items = {{menu_command::kToolsGeneral, c.free, false}, {menu_command::kToolsPrompts, c.free, false}, {menu_command::kToolsEmail, c.free, false},
+               {menu_command::kToolsMilking, open, false},   {menu_command::kToolsEggs, open, false},    {menu_command::kToolsUpdate, c.free, false},
+               {menu_command::kToolsExports, c.free, false}};
       break;
     case 8:
-      items = {{kAskQuestion, c.free, false}, {kAbout, c.free, false}};
+      items = {{menu_command::kAskQuestion, c.free, false}, {menu_command::kAbout, c.free, false}};
       break;
     default:
       break;
@@ -197,7 +200,7 @@ void UpdateMainMenuState(MainDlg*, QMenuBar* menu, int popupIndex, const MainMen
   for (const MenuItemState& item : MainMenuItemStates(popupIndex, conditions)) {
     QAction* action = FindMenuCommand(menu, item.commandId);
     if (!action) continue;
-    action->setEnabled(item.enabled && (item.commandId == kExit || IsMainCommandAvailable(item.commandId)));
+    action->setEnabled(item.enabled && (item.commandId == menu_command::kExit || IsMainCommandAvailable(item.commandId)));
     if (action->isCheckable()) action->setChecked(item.checked);
   }
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char16_t kLocaleValue[] = u"Locale";
+constexpr char16_t kOptionsLocaleValue[] = u"Locale";
 
 }  // namespace
 
@@ -61,11 +61,11 @@ int RunGeneralOptionsCommand(QWidget* window) {
 
 int RunRegionalSettingsDialog(QWidget* window) {
   uint32_t locale = 0;
-  ReadRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, kLocaleValue);
+  ReadRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, kOptionsLocaleValue);
   RegionalSettingsDlg dialog(locale, window);
   const int result = RunModal(dialog);
   if (result != 1) return 2;
-  WriteRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, kLocaleValue);
+  WriteRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, kOptionsLocaleValue);
   // The main window applies the locale again and rebuilds its lists.
   if (window) PostAppMessage(window, kMsgRefill, 1, 0);
   return 1;

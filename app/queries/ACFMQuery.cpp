@@ -43,7 +43,6 @@
 
 namespace {
 
-
 struct PageRow {
   int16_t titleNumber;
   const char16_t* title;
@@ -108,7 +107,7 @@ constexpr int Count(const PageRow (&)[N]) {
   return int(N);
 }
 
-const TypeInfo* InfoOf(uint16_t type) {
+const TypeInfo* QueryTypeInfo(uint16_t type) {
   static const TypeInfo kTypes[] = {
       {kEventPages, Count(kEventPages), 10009, u"Events", 0, nullptr, u"QueryEvents", 1360, 0, u"::/html/AFEvent.htm"},
       {kMilkingPages, Count(kMilkingPages), 10024, u"Milking", 0, nullptr, u"QueryMilking", 1230, 0,
@@ -166,7 +165,7 @@ QueryParams* QueryParamsOf(const QWidget* widget) {
 }
 
 QueryDlg::QueryDlg(QueryParams& params, QWidget* parent) : QDialog(parent), params_(params), layout_(new DialogLayout(this)) {
-  const TypeInfo* info = InfoOf(params_.QueryType);
+  const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   QString title = ProductTitle() + QStringLiteral(" - ") + Text(10470, u"Query");
   if (info) title += QStringLiteral(" (") + KindName(*info) + QStringLiteral(")");
   setWindowTitle(title.left(256));
@@ -285,7 +284,7 @@ bool QueryDlg::loadSpecies() {
 }
 
 void QueryDlg::createPages() {
-  const TypeInfo* info = InfoOf(params_.QueryType);
+  const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   if (!info) return;
   for (int i = 0; i < info->pageCount && i < kMaxPages; ++i) {
     TabPageEntry& entry = table_[size_t(i)];
@@ -411,14 +410,14 @@ void QueryDlg::deleteSelected() {
 }
 
 void QueryDlg::exportResults(bool email) {
-  const TypeInfo* info = InfoOf(params_.QueryType);
+  const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   if (!info) return;
   const int titleNumber = info->subtitle ? 0 : info->titleNumber;
   ExportList(this, results_, titleNumber, KindName(*info), Text(10470, u"Query"), email);
 }
 
 QString QueryDlg::helpTopic() const {
-  const TypeInfo* info = InfoOf(params_.QueryType);
+  const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   if (!info) return {};
   for (const TabPageEntry& entry : table_) {
     if (entry.marker == kTabTableEnd) break;

@@ -3,6 +3,8 @@
 // and how the date panels behave, and runs the dialog over a block of its own.
 #pragma once
 
+#include "clipboards/ACFMEggsClipboard.h"
+
 #include "TWACODBC.h"
 #include "db/RowRecords.h"
 
@@ -17,12 +19,6 @@ int ShowEventsQuery(QWidget* owner, DbHandle database, RecordId category);
 int ShowMilkingQuery(QWidget* owner, DbHandle database, RecordId category);
 int ShowEggsQuery(QWidget* owner, DbHandle database, RecordId category);
 int ShowFinancialQuery(QWidget* owner, DbHandle database, RecordId category);
-
-// The choice the eggs query asks for first.
-struct EggPromptParams {
-  int32_t byBird = 0;
-  RecordId category = 0;
-};
 
 // "Eggs Query": by Flock or by Bird, the category whose birds are offered, and the
 // farm's egg options. OK (1) writes the choice into the block; Cancel ends with 2.

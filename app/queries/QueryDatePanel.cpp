@@ -32,7 +32,7 @@ struct DateKindInfo {
   DateCriterion QueryCriteria::*test;
 };
 
-const DateKindInfo& InfoOf(QueryDateKind kind) {
+const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
   static const DateKindInfo kDate{10317, u"Date", &QueryParams::SkipDate, &QueryParams::DateNoTime,
                                   &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
                                   &QueryCriteria::DateTest};
@@ -69,7 +69,7 @@ QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
 }  // namespace
 
 QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).titleNumber, InfoOf(kind).title, parent), kind_(kind) {
+    : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).titleNumber, DateKindInfoOf(kind).title, parent), kind_(kind) {
   auto* modifiers = new QGroupBox(Text(10864, u"Date Modifier"), this);
   layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
   auto* modifierGrid = new QGridLayout(modifiers);
@@ -155,13 +155,13 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
 
 QLineEdit* QueryDatePanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
 
-bool QueryDatePanel::hasTimes() const { return params_.*InfoOf(kind_).noTime == 0; }
+bool QueryDatePanel::hasTimes() const { return params_.*DateKindInfoOf(kind_).noTime == 0; }
 bool QueryDatePanel::offersNoDate() const {
-  const auto allow = InfoOf(kind_).allowNoDate;
+  const auto allow = DateKindInfoOf(kind_).allowNoDate;
   return allow && params_.*allow != 0;
 }
 bool QueryDatePanel::offersFreeForm() const {
-  const auto allow = InfoOf(kind_).allowFreeForm;
+  const auto allow = DateKindInfoOf(kind_).allowFreeForm;
   return allow && params_.*allow != 0;
 }
 bool QueryDatePanel::twoDates() const {
@@ -229,7 +229,7 @@ bool QueryDatePanel::readDateField(PageBlock& block, int dateId, int timeId, cha
 void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
   if (criterionOff()) return;
-  DateCriterion& test = block.criteria.*InfoOf(kind_).test;
+  DateCriterion& test = block.criteria.*DateKindInfoOf(kind_).test;
   const bool allEmpty = Trimmed(edit(kDate1)).isEmpty() && Trimmed(edit(kTime1)).isEmpty() &&
                         Trimmed(edit(kDate2)).isEmpty() && Trimmed(edit(kTime2)).isEmpty();
   if (kind_ != QueryDateKind::Modified) {

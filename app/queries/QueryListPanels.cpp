@@ -40,7 +40,7 @@ struct ListKindInfo {
 
 constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
 
-const ListKindInfo& InfoOf(QueryListKind kind) {
+const ListKindInfo& ListKindInfoOf(QueryListKind kind) {
   static const ListKindInfo kLocations{10002, u"Locations", &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
   static const ListKindInfo kEventTypes{10007, u"Event Types", &QueryParams::SkipEventTypes, 1060, 10674,
                                         kSelectItems};
@@ -85,7 +85,7 @@ bool ClassificationMatches(int16_t chosen, int16_t classification) {
 }
 
 QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).titleNumber, InfoOf(kind).title, parent), kind_(kind) {
+    : QueryPanel(params, ListKindInfoOf(kind).skip, ListKindInfoOf(kind).titleNumber, ListKindInfoOf(kind).title, parent), kind_(kind) {
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
   selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);
@@ -110,8 +110,8 @@ QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget*
     if (kind_ == QueryListKind::EventTypes) selectByClassification();
   });
 
-  PrepareListView(list_, InfoOf(kind).columnSet, 0, true);
-  list_->watchColumnChanges(InfoOf(kind).columnSet);
+  PrepareListView(list_, ListKindInfoOf(kind).columnSet, 0, true);
+  list_->watchColumnChanges(ListKindInfoOf(kind).columnSet);
   fill();
   firstControl_ = list_;
   finishSetup();
@@ -182,7 +182,7 @@ void QueryListPanel::enableControls() {
 
 void QueryListPanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
-  const ListKindInfo& info = InfoOf(kind_);
+  const ListKindInfo& info = ListKindInfoOf(kind_);
   const bool takeAll = kind_ == QueryListKind::EventTypes && criterionOff();
   if (criterionOff() && !takeAll) return;
   std::vector<int> taken;

@@ -45,7 +45,7 @@ constexpr QueryRadioRow kMilkUnits[] = {
 bool TwoAmounts(int modifier) { return modifier == kQuantityBetween || modifier == kQuantityFromTo; }
 
 template <class Panel>
-QWidget* CreatePanel(QWidget* parent) {
+QWidget* CreateProductionPanel(QWidget* parent) {
   QueryParams* params = QueryParamsOf(parent);
   return params ? new Panel(*params, parent) : nullptr;
 }
@@ -292,7 +292,7 @@ void QueryEggSizePanel::checkAndCopy(PageBlock& pageBlock) {
     block.fail(BoxOfCode(1), 4, 10947, u"Size", 11964, u"At least one item must be checked");
 }
 
-QWidget* CreateMilkQuantityPanel(QWidget* parent) { return CreatePanel<QueryMilkQuantityPanel>(parent); }
-QWidget* CreateMilkHowPanel(QWidget* parent) { return CreatePanel<QueryMilkHowPanel>(parent); }
-QWidget* CreateEggQuantityPanel(QWidget* parent) { return CreatePanel<QueryEggQuantityPanel>(parent); }
-QWidget* CreateEggSizePanel(QWidget* parent) { return CreatePanel<QueryEggSizePanel>(parent); }
+QWidget* CreateMilkQuantityPanel(QWidget* parent) { return CreateProductionPanel<QueryMilkQuantityPanel>(parent); }
+QWidget* CreateMilkHowPanel(QWidget* parent) { return CreateProductionPanel<QueryMilkHowPanel>(parent); }
+QWidget* CreateEggQuantityPanel(QWidget* parent) { return CreateProductionPanel<QueryEggQuantityPanel>(parent); }
+QWidget* CreateEggSizePanel(QWidget* parent) { return CreateProductionPanel<QueryEggSizePanel>(parent); }

@@ -1,5 +1,6 @@
 #include "queries/QueryResultActions.h"
 
+#include "core/TextBuffer.h"
 #include "queries/QueryResults.h"
 
 #include "events/ACFMEvent.h"
@@ -18,8 +19,6 @@
 #include <memory>
 
 namespace {
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 
 void RefreshRow(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, QueryResultRow& result) {
   QueryNames names(dialog, params);

@@ -7,6 +7,7 @@
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
+#include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -23,8 +24,6 @@
 #include <unordered_map>
 
 namespace {
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 
 void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
   int n = 0;

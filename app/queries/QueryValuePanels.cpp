@@ -272,11 +272,11 @@ void QueryWeightPanel::checkAndCopy(PageBlock& pageBlock) {
 
 namespace {
 template <class Panel>
-QWidget* CreatePanel(QWidget* parent) {
+QWidget* CreateValuePanel(QWidget* parent) {
   QueryParams* params = QueryParamsOf(parent);
   return params ? new Panel(*params, parent) : nullptr;
 }
 }  // namespace
 
-QWidget* CreateTextPanel(QWidget* parent) { return CreatePanel<QueryTextPanel>(parent); }
-QWidget* CreateWeightPanel(QWidget* parent) { return CreatePanel<QueryWeightPanel>(parent); }
+QWidget* CreateTextPanel(QWidget* parent) { return CreateValuePanel<QueryTextPanel>(parent); }
+QWidget* CreateWeightPanel(QWidget* parent) { return CreateValuePanel<QueryWeightPanel>(parent); }

@@ -43,13 +43,13 @@
 
 namespace {
 
-constexpr DayRangeIds kGestationIds{BreedDlg::kGestationGroup, 1681, BreedDlg::kGestationMin, 1683,
+constexpr DayRangeIds kBreedGestationIds{BreedDlg::kGestationGroup, 1681, BreedDlg::kGestationMin, 1683,
                                     BreedDlg::kGestationAvg,   1685, BreedDlg::kGestationMax};
-constexpr DayRangeIds kHeatIds{BreedDlg::kHeatGroup, 1688, BreedDlg::kHeatMin, 1690,
+constexpr DayRangeIds kBreedHeatIds{BreedDlg::kHeatGroup, 1688, BreedDlg::kHeatMin, 1690,
                                BreedDlg::kHeatAvg,   1692, BreedDlg::kHeatMax};
 
-constexpr int kNameCapacity = 51;
-constexpr int kDescriptionCapacity = 256;
+constexpr int kBreedNameCapacity = 51;
+constexpr int kBreedDescriptionCapacity = 256;
 
 // The species of `key` read into `specie` (all zero for 0 or none).
 void ReadSpecieOrNone(DbHandle database, RecordId key, SpecieRecord& specie) {
@@ -97,21 +97,21 @@ void BreedDlg::build() {
   top->addLayout(specieRow, 0, 1);
   top->addWidget(label(kNameLabel, 10306, u"Name", this), 1, 0);
   auto* name = new QLineEdit(this);
-  name->setMaxLength(kNameCapacity - 1);
+  name->setMaxLength(kBreedNameCapacity - 1);
   layout_->registerControl(kName, name, kAnchorNone);
   top->addWidget(name, 1, 1);
   top->addWidget(label(kDescriptionLabel, 10308, u"Description", this), 2, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
-  LimitPlainText(description, kDescriptionCapacity - 1);
+  LimitPlainText(description, kBreedDescriptionCapacity - 1);
   layout_->registerControl(kDescription, description, kAnchorNone);
   top->addWidget(description, 2, 1);
   top->setColumnStretch(1, 1);
 
   // Ranges on the left, reminders on the right.
-  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kGestationIds, 10884, u"Gestation");
-  QGroupBox* heat = NewDayRangeGroup(this, layout_, kHeatIds, 10880, u"Heat Cycle");
+  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, 10884, u"Gestation");
+  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, 10880, u"Heat Cycle");
   auto* reminders = new QGroupBox(Text(10915, u"Breeding Reminders"), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
@@ -231,11 +231,11 @@ int BreedDlg::save() {
   e.AFID_BRE = record_.AFID_BRE;
   e.AFID_SPE = specie->AFID_SPE;
   auto* nameEdit = layout_->control<QLineEdit>(kName);
-  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kNameCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kDescriptionCapacity);
+  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kBreedNameCapacity);
+  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kBreedDescriptionCapacity);
   uint32_t gestation[3] = {}, heat[3] = {};
-  ReadDayRange(layout_, kGestationIds, &gestation[0], &gestation[1], &gestation[2]);
-  ReadDayRange(layout_, kHeatIds, &heat[0], &heat[1], &heat[2]);
+  ReadDayRange(layout_, kBreedGestationIds, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(layout_, kBreedHeatIds, &heat[0], &heat[1], &heat[2]);
 
   // The name: not empty, no forbidden character, unique within the species.
   if (e.NAME[0] == 0) {
@@ -333,17 +333,17 @@ int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const Speci
   QWidget* remindersGroup = layout->control(BreedDlg::kRemindersGroup);
 
   if (specie.OPTIONS & kSpeciesEggs) {
-    showRange(kHeatIds, Text(10880, u"Heat Cycle"), false, 0, 0);
+    showRange(kBreedHeatIds, Text(10880, u"Heat Cycle"), false, 0, 0);
     heatGroup->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
     remindersGroup->hide();
-    showRange(kGestationIds, Text(10965, u"Incubation"), gestation, breed.GESTATION, specie.GESTATION);
+    showRange(kBreedGestationIds, Text(10965, u"Incubation"), gestation, breed.GESTATION, specie.GESTATION);
     return 1;
   }
   heatGroup->show();
   remindersGroup->show();
-  showRange(kGestationIds, Text(10884, u"Gestation"), gestation, breed.GESTATION, specie.GESTATION);
-  showRange(kHeatIds, Text(10880, u"Heat Cycle"), heat, breed.HEAT, specie.HEAT);
+  showRange(kBreedGestationIds, Text(10884, u"Gestation"), gestation, breed.GESTATION, specie.GESTATION);
+  showRange(kBreedHeatIds, Text(10880, u"Heat Cycle"), heat, breed.HEAT, specie.HEAT);
   for (int k = 0; k < kBreedingReminders; ++k) {
     const uint16_t days = ReminderDays(specie, k);
     if (!gestation || days == 0) {
@@ -365,7 +365,7 @@ RecordId BreedListAdd(QWidget* window, DbHandle database, RecordListView* list, 
   record->AFID_SPE = species;
   BreedDlg dialog(*record, database, window);
   if (RunModal(dialog) != IDOK || record->AFID_BRE == 0) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   if (list) {
     auto row = std::make_unique<BreedListRow>();
     row->breed = *record;
@@ -383,7 +383,7 @@ int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   }
   BreedDlg dialog(record->breed, database, window);
   if (RunModal(dialog) == IDOK) {
-    if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+    MarkDialogChanged(window);
     ClearRecord(record->specie);  // the species may be another now: read again
     list->records()->refreshRow(row);
   }

@@ -1,5 +1,6 @@
 #include "reference/ACFMCategory.h"
 
+#include "core/TextBuffer.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/TextUtil.h"
@@ -28,25 +29,21 @@
 
 namespace {
 
-constexpr int kCellCapacity = 512;
+constexpr int kCategoryCellCapacity = 512;
 
-const CategoryRecord* Row(const void* row) { return static_cast<const CategoryRecord*>(row); }
+const CategoryRecord* AsCategory(const void* row) { return static_cast<const CategoryRecord*>(row); }
 
-QString CellText(QDialog* dialog, const void* row, int column) {
-  char16_t buffer[kCellCapacity] = {};
-  CategoryListGetText(dialog, row, column, buffer, kCellCapacity);
+QString CategoryCellText(QDialog* dialog, const void* row, int column) {
+  char16_t buffer[kCategoryCellCapacity] = {};
+  CategoryListGetText(dialog, row, column, buffer, kCategoryCellCapacity);
   return QString::fromUtf16(buffer);
-}
-
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
 }
 
 // The dialog's texts into `category`; the change mask, 0 when nothing differs.
 int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const char16_t* description) {
   int32_t changes = 0;
-  if (!Same(category.NAME, name)) changes |= 0x1;
-  if (!Same(category.DESCRIPTION, description)) changes |= 0x2;
+  if (!SameText(category.NAME, name)) changes |= 0x1;
+  if (!SameText(category.DESCRIPTION, description)) changes |= 0x2;
   if (changes == 0) return 0;
   CopyText(name, category.NAME, 51, 0);
   CopyText(description, category.DESCRIPTION, 256, 0);
@@ -72,10 +69,6 @@ NameDescParams CategoryParams(DbHandle database, int titleId, const char16_t* ti
   return params;
 }
 
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
-}
-
 }  // namespace
 
 int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
@@ -84,7 +77,7 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
   auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
+  list->records()->setTextFunction([owner](const void* row, int column) { return CategoryCellText(owner, row, column); });
 
   auto row = std::make_unique<CategoryRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
@@ -107,7 +100,7 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const CategoryRecord* category = Row(row);
+  const CategoryRecord* category = AsCategory(row);
   const bool special = category->AFID_CAT == 0;
   switch (column) {
     case 0:
@@ -122,21 +115,21 @@ int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer,
 }
 
 int CategoryListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (Row(first)->AFID_CAT == 0) return -1;
-  if (Row(second)->AFID_CAT == 0) return 1;
+  if (AsCategory(first)->AFID_CAT == 0) return -1;
+  if (AsCategory(second)->AFID_CAT == 0) return 1;
   const int column = SortColumn(dialog);
   if (column != 0 && column != 1) return 0;
-  return CompareCellTexts(CellText(dialog, first, column), CellText(dialog, second, column), dialog);
+  return CompareCellTexts(CategoryCellText(dialog, first, column), CategoryCellText(dialog, second, column), dialog);
 }
 
 int CategoryListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, Row(row)->NAME, Row(row)->DESCRIPTION);
+  return RowTextContains(text, AsCategory(row)->NAME, AsCategory(row)->DESCRIPTION);
 }
 
 RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int checkState) {
   NameDescParams params = CategoryParams(database, 10402, u"New");
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   const RecordId added = params.recordId;
   auto category = std::make_unique<CategoryRecord>();
   CategoryRecord* slot = category.get();
@@ -160,7 +153,7 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   CopyText(category->NAME, params.name, 256, 0);
   CopyText(category->DESCRIPTION, params.description, 256, 0);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   CopyText(params.name, category->NAME, 51, 0);
   CopyText(params.description, category->DESCRIPTION, 256, 0);
   list->records()->refreshRow(row);

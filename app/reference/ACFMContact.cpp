@@ -1,5 +1,7 @@
 #include "reference/ACFMContact.h"
 
+#include "reference/ACFMSpeciesFields.h"
+
 #include "core/CaseFold.h"
 #include "core/ContactAddresses.h"
 #include "core/ReferenceNames.h"
@@ -75,12 +77,6 @@ const ContactField kFields[] = {
 };
 
 #undef CONTACT_FIELD
-
-void ShowLibraryError(QWidget* dialog, DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 501, nullptr);
-  MessageBox(dialog, QString::fromUtf16(message), ProductTitle(), MB_OK | MB_ICONERROR);
-}
 
 QString EditText(DialogLayout* layout, int id) {
   if (auto* note = layout->control<QPlainTextEdit>(id)) return note->toPlainText();

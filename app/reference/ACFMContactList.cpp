@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kFindCapacity = 512;
+constexpr int kContactFindCapacity = 512;
 
 // The roles in the order role lists show them.
 struct RoleEntry {
@@ -47,7 +47,6 @@ bool Listed(const std::vector<RecordId>& ids, RecordId key) {
   return std::find(ids.begin(), ids.end(), key) != ids.end();
 }
 
-const ContactRecord* AsContact(const void* row) { return static_cast<const ContactRecord*>(row); }
 
 }  // namespace
 
@@ -158,7 +157,7 @@ int ContactListFind(const char16_t* text, const void* row) {
   for (const char16_t* field : {c.NAME, c.ADDRESS1, c.ADDRESS2, c.CITY, c.STATE, c.COUNTRY, c.CONNOTE, c.C1NAME,
                                 c.C1TITLE, c.C1COMMENT, c.C2NAME, c.C2TITLE, c.C2COMMENT}) {
     const std::u16string_view value(field);
-    if (FoldCase(value.substr(0, kFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
+    if (FoldCase(value.substr(0, kContactFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
   }
   return 0;
 }
@@ -169,7 +168,7 @@ RecordId ContactListAdd(QWidget* dialog, DbHandle database, RecordListView* list
   auto contact = std::make_unique<ContactRecord>();
   contact->TYPE = static_cast<int16_t>(presetType);
   if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   if (list) InsertListItem(list, 0, *contact, selectNew != 0);
   return contact->AFID_CON;
 }
@@ -182,7 +181,7 @@ int ContactListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
     return 0;
   }
   if (RunContactDialog(dialog, database, *contact) == IDOK) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+    MarkDialogChanged(dialog);
     list->records()->refreshRow(row);
   }
   return 1;
@@ -212,7 +211,7 @@ int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) 
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;
   }
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   list->records()->removeRecordAt(row);
   return 1;
 }

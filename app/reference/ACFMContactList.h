@@ -24,6 +24,8 @@ inline constexpr char16_t kContactModule[] = u"ACFMContact";
 // The text of column `column` of column set 1090 for a contact (its variants differ in
 // the first title only).
 QString ContactColumnText(const ContactRecord& contact, int column);
+// The contact a row of a contact list shows.
+inline const ContactRecord* AsContact(const void* row) { return static_cast<const ContactRecord*>(row); }
 
 // ---- The role combo (control 1368 of the list dialog) ----
 // "<< All >>" and, for the params' filter value: every role when it is 0, that role

@@ -28,9 +28,8 @@
 
 namespace {
 
-constexpr int kFindCapacity = 512;
+constexpr int kPickerFindCapacity = 512;
 
-const ContactRecord* AsContact(const void* row) { return static_cast<const ContactRecord*>(row); }
 
 const char16_t* PersonName(const ContactRecord& c, int person) {
   return person == 1 ? c.C1NAME : person == 2 ? c.C2NAME : c.NAME;
@@ -73,7 +72,7 @@ int ComparePersonRows(const void* first, const void* second, QDialog* dialog) {
 
 bool Contains(const std::u16string& needle, const char16_t* field) {
   const std::u16string_view value(field);
-  return FoldCase(value.substr(0, kFindCapacity - 1)).find(needle) != std::u16string::npos;
+  return FoldCase(value.substr(0, kPickerFindCapacity - 1)).find(needle) != std::u16string::npos;
 }
 
 // The list dialog's block for one picker; everything the pickers share.
@@ -173,7 +172,7 @@ RecordId ContactPersonListAdd(QDialog* dialog, DbHandle database, RecordListView
   auto contact = std::make_unique<ContactRecord>();
   contact->TYPE = static_cast<int16_t>(presetType);
   if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   if (list) InsertContactRows(list, 0, *contact, picker, selectNew != 0, false);
   return contact->AFID_CON;
 }
@@ -189,7 +188,7 @@ int ContactPersonListEdit(QDialog* dialog, DbHandle database, RecordListView* li
   auto contact = std::make_unique<ContactRecord>();
   *contact = *row;
   if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
 
   // Every row of the contact takes the written record and keeps its own person; the
   // person rows that no longer qualify go, the persons that now qualify get a row.

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kNameCapacity = 26;  // 25 characters and the terminator
+constexpr int kEntryNameCapacity = 26;  // 25 characters and the terminator
 
 struct KindTexts {
   int titleId;
@@ -50,16 +50,12 @@ constexpr KindTexts kKinds[6] = {
 
 const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
 
-const ListEntryRecord* Row(const void* row) { return static_cast<const ListEntryRecord*>(row); }
+const ListEntryRecord* AsListEntry(const void* row) { return static_cast<const ListEntryRecord*>(row); }
 
 QString AllEntriesCell(const void* row, int column) {
   char16_t buffer[256] = {};
   AllListEntriesGetText(nullptr, row, column, buffer, 256);
   return QString::fromUtf16(buffer);
-}
-
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
 }
 
 NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char16_t* title, int labelId,
@@ -69,7 +65,7 @@ NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char1
   params.titleId = titleId;
   CopyText(title, params.title, 256, 0);
   params.kind = static_cast<uint16_t>(kind);
-  params.nameLimit = kNameCapacity - 1;
+  params.nameLimit = kEntryNameCapacity - 1;
   params.nameLabelId = labelId;
   CopyText(label, params.nameLabel, 256, 0);
   params.save = ListEntryEditSave;
@@ -146,15 +142,15 @@ int ListEntryListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
 }
 
 int ListEntryListGetText(QDialog*, const void* row, int, char16_t* buffer, int capacity) {
-  PutCellText(QString::fromUtf16(Row(row)->NAME), buffer, capacity);
+  PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity);
   return 1;
 }
 
 int ListEntryListCompare(const void* first, const void* second, QDialog* dialog) {
-  return CompareCellTexts(QString::fromUtf16(Row(first)->NAME), QString::fromUtf16(Row(second)->NAME), dialog);
+  return CompareCellTexts(QString::fromUtf16(AsListEntry(first)->NAME), QString::fromUtf16(AsListEntry(second)->NAME), dialog);
 }
 
-int ListEntryListFind(const char16_t* text, const void* row) { return RowTextContains(text, Row(row)->NAME, nullptr); }
+int ListEntryListFind(const char16_t* text, const void* row) { return RowTextContains(text, AsListEntry(row)->NAME, nullptr); }
 
 int ListEntryListSelect(QDialog* dialog, RecordListView* list) {
   const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
@@ -178,7 +174,7 @@ RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId,
                       RecordListView* list, int selectNew) {
   NameDescParams params = EntryParams(database, kind, 10402, u"New", labelId, labelDefault);
   if (RunNameDescDialog(window, params) != IDOK) return 0;
-  MarkChanged(window);
+  MarkDialogChanged(window);
   if (list) InsertReadEntry(window, database, list, params.recordId, selectNew);
   return params.recordId;
 }
@@ -197,8 +193,8 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   params.recordId = entry->AFID_LST;
   CopyText(entry->NAME, params.name, 256, 0);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
-  MarkChanged(dialog);
-  CopyText(params.name, entry->NAME, kNameCapacity, 0);
+  MarkDialogChanged(dialog);
+  CopyText(params.name, entry->NAME, kEntryNameCapacity, 0);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -250,12 +246,12 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   if (entry->AFID_LST != 0) {
     if (std::u16string_view(entry->NAME) == std::u16string_view(name)) return 1;
     entry->MODIFIED = 0x1 | kChangedTimestamp;
-    CopyText(name, entry->NAME, kNameCapacity, 0);
+    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
   } else {
     entry->AFID_LST = NewRecordId(database, kTableLists, 1);
     entry->MODIFIED = kNewRow;
     entry->TYPE = kind;
-    CopyText(name, entry->NAME, kNameCapacity, 0);
+    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
   }
   GetNowTimestamp(entry->TIMESTAMP);
   if (!WriteListEntry(database, *entry)) {
@@ -298,8 +294,8 @@ int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list,
 
 int AllListEntriesGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
   switch (column) {
-    case 0: PutCellText(QString::fromUtf16(Row(row)->NAME), buffer, capacity); break;
-    case 1: PutCellText(ListEntryTypeText(Row(row)->TYPE), buffer, capacity); break;
+    case 0: PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity); break;
+    case 1: PutCellText(ListEntryTypeText(AsListEntry(row)->TYPE), buffer, capacity); break;
     default: PutCellText(QString(), buffer, capacity); break;
   }
   return 1;

@@ -23,17 +23,17 @@
 
 namespace {
 
-constexpr int kCellCapacity = 512;
+constexpr int kLocationCellCapacity = 512;
 
-const LocationRecord* Row(const void* row) { return static_cast<const LocationRecord*>(row); }
+const LocationRecord* AsLocation(const void* row) { return static_cast<const LocationRecord*>(row); }
 
-QString CellText(QDialog* dialog, const void* row, int column) {
-  char16_t buffer[kCellCapacity] = {};
-  LocationListGetText(dialog, row, column, buffer, kCellCapacity);
+QString LocationCellText(QDialog* dialog, const void* row, int column) {
+  char16_t buffer[kLocationCellCapacity] = {};
+  LocationListGetText(dialog, row, column, buffer, kLocationCellCapacity);
   return QString::fromUtf16(buffer);
 }
 
-bool OffSite(const void* row) { return (Row(row)->FLAGS & kOffSiteLocation) != 0; }
+bool OffSite(const void* row) { return (AsLocation(row)->FLAGS & kOffSiteLocation) != 0; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
   auto* owner = qobject_cast<QDialog*>(dialog);
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
+  list->records()->setTextFunction([owner](const void* row, int column) { return LocationCellText(owner, row, column); });
 
   auto row = std::make_unique<LocationRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
@@ -62,7 +62,7 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
 }
 
 int LocationListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  const LocationRecord* location = Row(row);
+  const LocationRecord* location = AsLocation(row);
   const bool special = location->AFID_LOC == 0;
   switch (column) {
     case 0:
@@ -80,18 +80,18 @@ int LocationListGetText(QDialog*, const void* row, int column, char16_t* buffer,
 }
 
 int LocationListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (Row(first)->AFID_LOC == 0) return -1;
-  if (Row(second)->AFID_LOC == 0) return 1;
+  if (AsLocation(first)->AFID_LOC == 0) return -1;
+  if (AsLocation(second)->AFID_LOC == 0) return 1;
   switch (const int column = SortColumn(dialog)) {
     case 0:
-    case 2: return CompareCellTexts(CellText(dialog, first, column), CellText(dialog, second, column), dialog);
+    case 2: return CompareCellTexts(LocationCellText(dialog, first, column), LocationCellText(dialog, second, column), dialog);
     case 1: return CompareCellFlags(OffSite(first), OffSite(second), dialog);
     default: return 0;
   }
 }
 
 int LocationListFind(const char16_t* text, const void* row) {
-  return RowTextContains(text, Row(row)->NAME, Row(row)->DESCRIPTION);
+  return RowTextContains(text, AsLocation(row)->NAME, AsLocation(row)->DESCRIPTION);
 }
 
 int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
@@ -119,7 +119,7 @@ int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   params.checked = (location->FLAGS & kOffSiteLocation) ? 1 : 0;
   params.save = LocationEditSave;
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+  MarkDialogChanged(dialog);
   CopyText(params.name, location->NAME, 51, 0);
   CopyText(params.description, location->DESCRIPTION, 258, 0);
   location->FLAGS = params.checked ? (location->FLAGS | kOffSiteLocation) : (location->FLAGS & ~kOffSiteLocation);

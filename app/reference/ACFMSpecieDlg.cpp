@@ -44,13 +44,13 @@
 
 namespace {
 
-constexpr DayRangeIds kGestationIds{SpecieDlg::kGestationGroup, 1681, SpecieDlg::kGestationMin, 1683,
+constexpr DayRangeIds kSpecieGestationIds{SpecieDlg::kGestationGroup, 1681, SpecieDlg::kGestationMin, 1683,
                                     SpecieDlg::kGestationAvg,   1685, SpecieDlg::kGestationMax};
-constexpr DayRangeIds kHeatIds{SpecieDlg::kHeatGroup, 1688, SpecieDlg::kHeatMin, 1690,
+constexpr DayRangeIds kSpecieHeatIds{SpecieDlg::kHeatGroup, 1688, SpecieDlg::kHeatMin, 1690,
                                SpecieDlg::kHeatAvg,   1692, SpecieDlg::kHeatMax};
 
-constexpr int kNameCapacity = 51;
-constexpr int kDescriptionCapacity = 256;
+constexpr int kSpecieNameCapacity = 51;
+constexpr int kSpecieDescriptionCapacity = 256;
 constexpr int kLabelCapacity = 21;
 
 // The title of reminder k's label errors: "Breeding Reminder 1" ... "Breeding Reminder 5".
@@ -90,12 +90,12 @@ void SpecieDlg::build() {
   // Name and description.
   auto* top = new QGridLayout;
   top->addWidget(label(kNameLabel, 10306, u"Name", this), 0, 0);
-  top->addWidget(lineEdit(kName, kNameCapacity - 1, this), 0, 1);
+  top->addWidget(lineEdit(kName, kSpecieNameCapacity - 1, this), 0, 1);
   top->addWidget(label(kDescriptionLabel, 10308, u"Description", this), 1, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
-  LimitPlainText(description, kDescriptionCapacity - 1);
+  LimitPlainText(description, kSpecieDescriptionCapacity - 1);
   layout_->registerControl(kDescription, description, kAnchorNone);
   top->addWidget(description, 1, 1);
   top->setColumnStretch(1, 1);
@@ -135,8 +135,8 @@ void SpecieDlg::build() {
   connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
 
   // Gestation and heat on the left, reminders on the right.
-  gestationGroup_ = NewDayRangeGroup(this, layout_, kGestationIds, 10884, u"Gestation");
-  heatGroup_ = NewDayRangeGroup(this, layout_, kHeatIds, 10880, u"Heat Cycle");
+  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, 10884, u"Gestation");
+  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, 10880, u"Heat Cycle");
   for (int id : {kGestationMin, kGestationAvg, kGestationMax})
     connect(layout_->control<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();
@@ -225,7 +225,7 @@ void SpecieDlg::showRecord() {
   const int option = (record_.OPTIONS & kSpeciesMilking) ? kMilking : eggs ? kEggs : kDefault;
   layout_->control<QRadioButton>(option)->setChecked(true);
   if (eggs) gestationGroup_->setTitle(Text(10965, u"Incubation"));
-  ShowDayRange(layout_, kGestationIds, record_.GESTATION);
+  ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
 
   // A species with both options opens as milked but keeps the eggs' hidden groups.
   if (record_.OPTIONS & kSpeciesEggs) {
@@ -233,7 +233,7 @@ void SpecieDlg::showRecord() {
     return;
   }
   const bool gestation = record_.GESTATION != 0;
-  ShowDayRange(layout_, kHeatIds, gestation ? record_.HEAT : 0);
+  ShowDayRange(layout_, kSpecieHeatIds, gestation ? record_.HEAT : 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     layout_->control<QLineEdit>(kReminderDays[k])->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
     layout_->control<QLineEdit>(kReminderLabels[k])
@@ -244,12 +244,12 @@ void SpecieDlg::showRecord() {
 
 bool SpecieDlg::gestationGiven() const {
   uint32_t minimum = 0, average = 0, maximum = 0;
-  ReadDayRange(layout_, kGestationIds, &minimum, &average, &maximum);
+  ReadDayRange(layout_, kSpecieGestationIds, &minimum, &average, &maximum);
   return minimum != 0 || average != 0 || maximum != 0;
 }
 
 void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
-  EnableDayRange(layout_, kHeatIds, enabled);
+  EnableDayRange(layout_, kSpecieHeatIds, enabled);
   for (int k = 0; k < kBreedingReminders; ++k) {
     layout_->control(kReminderDays[k])->setEnabled(enabled);
     layout_->control(kReminderLabels[k])->setEnabled(enabled);
@@ -258,7 +258,7 @@ void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
 
 // Heat "0" and no reminders, all disabled; with `hidden` their groups go out of sight.
 void SpecieDlg::hideHeatAndReminders(bool hidden) {
-  ShowDayRange(layout_, kHeatIds, 0);
+  ShowDayRange(layout_, kSpecieHeatIds, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     layout_->control<QLineEdit>(kReminderDays[k])->clear();
     layout_->control<QLineEdit>(kReminderLabels[k])->clear();
@@ -294,8 +294,8 @@ int SpecieDlg::save() {
   SpecieRecord& e = *edited;
   e.AFID_SPE = record_.AFID_SPE;
   auto* nameEdit = layout_->control<QLineEdit>(kName);
-  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kNameCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kDescriptionCapacity);
+  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kSpecieNameCapacity);
+  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kSpecieDescriptionCapacity);
   CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kDamLabel)), e.DAM_LABEL, kLabelCapacity);
   CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kSireLabel)), e.SIRE_LABEL, kLabelCapacity);
   const auto parentSpecies = [this](int id) {
@@ -305,8 +305,8 @@ int SpecieDlg::save() {
   e.AFID_DAM = parentSpecies(kDamSpecie);
   e.AFID_SIRE = parentSpecies(kSireSpecie);
   uint32_t gestation[3] = {}, heat[3] = {};
-  ReadDayRange(layout_, kGestationIds, &gestation[0], &gestation[1], &gestation[2]);
-  ReadDayRange(layout_, kHeatIds, &heat[0], &heat[1], &heat[2]);
+  ReadDayRange(layout_, kSpecieGestationIds, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(layout_, kSpecieHeatIds, &heat[0], &heat[1], &heat[2]);
   e.OPTIONS = layout_->control<QRadioButton>(kMilking)->isChecked() ? kSpeciesMilking
               : layout_->control<QRadioButton>(kEggs)->isChecked() ? kSpeciesEggs
                                                                     : 0;
@@ -410,7 +410,7 @@ RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list
   auto record = std::make_unique<SpecieRecord>();
   SpecieDlg dialog(*record, database, window);
   if (RunModal(dialog) != IDOK || record->AFID_SPE == 0) return 0;
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   if (list) {
     auto row = std::make_unique<SpeciesListRow>();
     row->specie = *record;
@@ -428,7 +428,7 @@ int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   }
   SpecieDlg dialog(record->specie, database, window);
   if (RunModal(dialog) == IDOK) {
-    if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+    MarkDialogChanged(window);
     // The parents may have changed: their names are read again.
     record->damSpecieName[0] = 0;
     record->sireSpecieName[0] = 0;

@@ -29,7 +29,7 @@ namespace {
 constexpr int kSpeciesColumns = 1240;
 constexpr int kBreedsColumns = 1130;
 constexpr int kCompareTextCapacity = 256;
-constexpr int kFindCapacity = 512;
+constexpr int kSpeciesFindCapacity = 512;
 
 // The database of the list dialog a callback runs in (0 in other dialogs).
 DbHandle ListDatabase(QDialog* dialog) {
@@ -89,7 +89,7 @@ int CompareRows(const void* first, const void* second, QDialog* dialog, QString 
 int FindInNameOrDescription(const char16_t* text, const char16_t* name, const char16_t* description) {
   const auto folded = [](const char16_t* value) {
     const std::u16string_view view(value);
-    return FoldCase(view.substr(0, std::min<size_t>(view.size(), kFindCapacity - 1)));
+    return FoldCase(view.substr(0, std::min<size_t>(view.size(), kSpeciesFindCapacity - 1)));
   };
   const std::u16string needle = folded(text);
   const bool found =

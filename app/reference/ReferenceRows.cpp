@@ -80,7 +80,7 @@ int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* li
   if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  if (DialogLayout* layout = DialogLayout::Of(window)) layout->changed = true;
+  MarkDialogChanged(window);
   if (!deleteRow(database, key)) {
     ReportDbError(window, database, module, __LINE__);
     return 0;

@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 
 #include "TWACMisc.h"
+#include "core/TextBuffer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +18,6 @@ namespace {
 constexpr int kPathCapacity = 4096;
 constexpr char kFolderName[] = "AcrefieldManager";
 
-QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
-
 QString WithSlash(QString path) {
   if (!path.endsWith(u'/')) path += u'/';
   return path;
@@ -28,7 +27,7 @@ QString ReadStoredPath(HKEY key) {
   char16_t path[kPathCapacity];
   if (ReadRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, path, kPathCapacity) != 0)
     return {};
-  return FromU16(path);
+  return Str(path);
 }
 
 // Makes the folder and its sub-folders and writes a file into it: the permission bits
@@ -36,7 +35,7 @@ QString ReadStoredPath(HKEY key) {
 bool MakeWritableFolder(const QString& folder) {
   if (!QDir().mkpath(folder)) return false;
   for (const char16_t* sub : ApplicationSubFolders)
-    if (!QDir(folder).mkpath(FromU16(sub))) return false;
+    if (!QDir(folder).mkpath(Str(sub))) return false;
   QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
   return probe.open();
 }
@@ -66,7 +65,7 @@ QString SharedDocumentsFolder() {
   const int32_t status = RegQueryValue(key, kSharedDocumentsValue, &type, path, &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_SZ) return {};
-  return FromU16(path).trimmed();
+  return Str(path).trimmed();
 }
 
 ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother) {
@@ -94,7 +93,7 @@ ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, 
     } else {
       char16_t programFolder[kPathCapacity] = {};
       fnGetExePath(programFolder, kPathCapacity);
-      base = FromU16(programFolder);
+      base = Str(programFolder);
     }
     if (!cancelled) {
       if (base.isEmpty()) base = QDir::rootPath();

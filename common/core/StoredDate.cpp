@@ -321,3 +321,9 @@ QString DateCueBannerText() {
     default: return QStringLiteral("mm%1dd%1yyyy").arg(separator);
   }
 }
+
+uint32_t RegionalDateFlags() { return IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u; }
+
+QString DisplayDate(const char16_t* storedDate) {
+  return FormatStoredDate(Str(storedDate), kDateLongWords | RegionalDateFlags()).trimmed();
+}

@@ -66,6 +66,10 @@ bool IsNumericDate(const QStringList& tokens);
 // Display text of a stored date. Returns 1 when the whole text fitted, else 0 with the
 // text cut to capacity - 1 characters.
 int FormatStoredDate(const char16_t* storedDate, char16_t* text, int capacity, uint32_t flags);
+// kDateNumeric when the regional settings show dates in numbers, else 0.
+uint32_t RegionalDateFlags();
+// A stored date in words, or in numbers when the regional settings ask for them; trimmed.
+QString DisplayDate(const char16_t* storedDate);
 QString FormatStoredDate(const QString& storedDate, uint32_t flags);
 // Display text of one "YYYYMMDD" date; returns 0 with an empty text when the date is all
 // zeros or the text does not fit.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 // Clears `capacity` characters of `buffer` and copies `text` into it, cut to
 // capacity - 1 characters. Returns 1 when the whole text fitted, else 0.
@@ -17,6 +18,20 @@ QString TrimmedText(char16_t mode, const QString& text);
 // The characters of `text` for a call that takes a UTF-16 text; valid while `text`
 // lives unchanged.
 inline const char16_t* Utf16Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// A 0-terminated UTF-16 text, such as a default text or a record's field, as a QString.
+inline QString Str(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Whether two 0-terminated UTF-16 texts hold the same characters.
+inline bool SameText(const char16_t* first, const char16_t* second) {
+  return std::u16string_view(first) == std::u16string_view(second);
+}
+
+// Copies `text` into a record's fixed-capacity field, cut to fit with its terminator.
+template <size_t N>
+void CopyToField(char16_t (&field)[N], const QString& text) {
+  CopyToBuffer(text, field, int(N));
+}
 
 // The text of a record's fixed-capacity field: up to its first 0, or the whole field.
 template <size_t N>

@@ -1,5 +1,6 @@
 #include "db/AnimalWrites.h"
 
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "db/AnimalReferences.h"
 #include "db/BreedingDeletes.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr char16_t kModule[] = u"ACFMAnimal";
 constexpr int16_t kTargetAnimal = 1;
-
-bool SameText(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
 
 std::u16string LastErrorText(DbHandle database) {
   char16_t message[501] = {};

@@ -1,5 +1,6 @@
 #include "db/Incubations.h"
 
+#include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr char16_t kIncubationsModule[] = u"ACFMIncubation";
 constexpr int32_t kLaysEggs = 0x2;
-
-QString Str(const char16_t* text) { return QString::fromUtf16(text); }
 
 template <size_t N>
 bool Differs(const char16_t (&a)[N], const char16_t (&b)[N]) {

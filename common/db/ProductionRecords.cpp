@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SameText(const char16_t* a, const char16_t* b) { return std::char_traits<char16_t>::compare(a, b, 256) == 0; }
+bool SameFieldText(const char16_t* a, const char16_t* b) { return std::char_traits<char16_t>::compare(a, b, 256) == 0; }
 
 int TwoDigits(const QString& text) {
   bool ok = false;
@@ -23,24 +23,24 @@ int TwoDigits(const QString& text) {
 
 int32_t MilkingChangeMask(const MilkingRecord& stored, const MilkingRecord& edited) {
   int32_t mask = 0;
-  if (!SameText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x2;
+  if (!SameFieldText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x2;
   if (stored.AFID_LOC != edited.AFID_LOC) mask |= 0x4;
   if (stored.HOW != edited.HOW) mask |= 0x8;
   if (stored.CREAM != edited.CREAM) mask |= 0x10;
   if (stored.QUANTITY != edited.QUANTITY) mask |= 0x20;
-  if (!SameText(stored.COMMENT, edited.COMMENT)) mask |= 0x40;
+  if (!SameFieldText(stored.COMMENT, edited.COMMENT)) mask |= 0x40;
   return mask;
 }
 
 int32_t EggChangeMask(const EggRecord& stored, const EggRecord& edited) {
   int32_t mask = 0;
-  if (!SameText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x4;
+  if (!SameFieldText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x4;
   if (stored.AFID_LOC != edited.AFID_LOC) mask |= 0x8;
   if (stored.QUANTITY != edited.QUANTITY) mask |= 0x10;
   if (stored.WEIGHT != edited.WEIGHT) mask |= 0x20;
   if (stored.SIZE != edited.SIZE) mask |= 0x40;
-  if (!SameText(stored.COLOR, edited.COLOR)) mask |= 0x80;
-  if (!SameText(stored.COMMENT, edited.COMMENT)) mask |= 0x100;
+  if (!SameFieldText(stored.COLOR, edited.COLOR)) mask |= 0x80;
+  if (!SameFieldText(stored.COMMENT, edited.COMMENT)) mask |= 0x100;
   return mask;
 }
 

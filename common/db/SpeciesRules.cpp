@@ -1,13 +1,12 @@
 #include "db/SpeciesRules.h"
 
 #include "core/CaseFold.h"
+#include "core/TextBuffer.h"
 
 namespace {
 
 constexpr int32_t kReminderBit0 = 0x200;     // species: reminder k is 0x200 << k
 constexpr int32_t kBreedReminderBit0 = 0x20;  // breed: reminder k is 0x20 << k
-
-bool Identical(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
 
 }  // namespace
 
@@ -90,10 +89,10 @@ bool BreedOverrideClears::any() const {
 
 int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited, BreedOverrideClears* clears) {
   int32_t bits = 0;
-  if (!Identical(stored.NAME, edited.NAME)) bits |= 0x1;
-  if (!Identical(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x2;
-  if (!Identical(stored.DAM_LABEL, edited.DAM_LABEL)) bits |= 0x4;
-  if (!Identical(stored.SIRE_LABEL, edited.SIRE_LABEL)) bits |= 0x8;
+  if (!SameText(stored.NAME, edited.NAME)) bits |= 0x1;
+  if (!SameText(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x2;
+  if (!SameText(stored.DAM_LABEL, edited.DAM_LABEL)) bits |= 0x4;
+  if (!SameText(stored.SIRE_LABEL, edited.SIRE_LABEL)) bits |= 0x8;
   if (stored.AFID_DAM != edited.AFID_DAM) bits |= 0x10;
   if (stored.AFID_SIRE != edited.AFID_SIRE) bits |= 0x20;
   if (stored.GESTATION != edited.GESTATION) bits |= 0x40;
@@ -116,8 +115,8 @@ int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited,
 int32_t BreedChangeBits(const BreedRecord& stored, const BreedRecord& edited) {
   int32_t bits = 0;
   if (stored.AFID_SPE != edited.AFID_SPE) bits |= 0x1;
-  if (!Identical(stored.NAME, edited.NAME)) bits |= 0x2;
-  if (!Identical(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x4;
+  if (!SameText(stored.NAME, edited.NAME)) bits |= 0x2;
+  if (!SameText(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x4;
   if (stored.GESTATION != edited.GESTATION) bits |= 0x8;
   if (stored.HEAT != edited.HEAT) bits |= 0x10;
   for (int k = 0; k < kBreedingReminders; ++k)

@@ -101,6 +101,10 @@ DialogLayout* DialogLayout::Of(const QWidget* widget) {
   return nullptr;
 }
 
+void MarkDialogChanged(const QWidget* widget) {
+  if (DialogLayout* layout = DialogLayout::Of(widget)) layout->changed = true;
+}
+
 // ---- Controls ----
 
 int DialogLayout::registerControl(int id, QWidget* control, int anchor) {

@@ -177,6 +177,10 @@ class DialogLayout : public QObject {
   QString helpTopic_;
 };
 
+// Marks the window `widget` belongs to as holding unsaved changes (nothing when it has
+// no layout).
+void MarkDialogChanged(const QWidget* widget);
+
 // The classic entry points, for code that follows them.
 DialogLayout* CreateDialogLayout(QWidget* dialog);
 DialogLayout* GetDialogLayout(const QWidget* widget);

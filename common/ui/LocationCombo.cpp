@@ -1,5 +1,6 @@
 #include "ui/LocationCombo.h"
 
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
@@ -23,16 +24,12 @@
 
 namespace {
 
-bool Same(const char16_t* first, const char16_t* second) {
-  return std::u16string_view(first) == std::u16string_view(second);
-}
-
 // Puts the dialog's texts into `location` and marks what differs from what it held; the
 // mask is 0 when nothing does.
 int32_t TakeEnteredTexts(LocationRecord& location, const char16_t* name, const char16_t* description, int offSite) {
   int32_t changes = 0;
-  if (!Same(location.NAME, name)) changes |= 0x1;
-  if (!Same(location.DESCRIPTION, description)) changes |= 0x2;
+  if (!SameText(location.NAME, name)) changes |= 0x1;
+  if (!SameText(location.DESCRIPTION, description)) changes |= 0x2;
   if (((location.FLAGS & kOffSiteLocation) != 0) != (offSite != 0)) changes |= 0x4;
   if (changes == 0) return 0;
   CopyText(name, location.NAME, 51, 0);
@@ -113,7 +110,7 @@ RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   const RecordId added = params.recordId;
   if (list) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) layout->changed = true;
+    MarkDialogChanged(dialog);
     auto location = std::make_unique<LocationRecord>();
     LocationRecord* slot = location.get();
     if (!ReadLocation(database, added, &slot)) {

@@ -92,3 +92,5 @@ int MessageBox(QWidget* parent, const QString& text, const QString& title, unsig
   RunOnUiThread([&] { answer = ShowBox(parent, text, title, flags); });
   return answer;
 }
+
+void ShowErrorBox(QWidget* parent, const QString& text) { MessageBox(parent, text, ProductTitle(), MB_OK | MB_ICONERROR); }

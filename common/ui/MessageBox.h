@@ -39,6 +39,8 @@ constexpr int IDNO = 7;
 QString ProductTitle();
 
 int MessageBox(QWidget* parent, const QString& text, const QString& title, unsigned flags);
+// An error box with the product title and an OK button.
+void ShowErrorBox(QWidget* parent, const QString& text);
 
 // Tests: every box goes to the hook instead of the screen; it returns the answer.
 struct MessageBoxCall {

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kReadCapacity = 256;
 
-QString FromBuffer(const char16_t* text) { return QString::fromUtf16(text); }
-
 // The text of an edit as the dialog reads it: cut to the buffer and trimmed of blanks.
 void ReadTrimmed(const QLineEdit* edit, char16_t (&buffer)[kReadCapacity]) {
   CopyToBuffer(edit->text(), buffer, kReadCapacity);
@@ -46,7 +44,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
 
   auto* nameLabel = new QLabel(Text(params.nameLabelId, params.nameLabel), this);
   nameEdit_ = new QLineEdit(this);
-  const QString name = FromBuffer(params.name);
+  const QString name = Str(params.name);
   nameEdit_->setText(name);
   if (params.nameLimit == 0)
     nameEdit_->setReadOnly(true);
@@ -57,7 +55,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
   descriptionEdit_ = new QLineEdit(this);
   if (params.descriptionLabelId != 0) {
     descriptionLabel->setText(Text(params.descriptionLabelId, params.descriptionLabel));
-    const QString description = FromBuffer(params.description);
+    const QString description = Str(params.description);
     descriptionEdit_->setText(description);
     descriptionEdit_->setMaxLength(EditLimit(params.descriptionLimit, description));
   } else {
@@ -89,7 +87,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
   QToolButton* help = layout_->addBitmapButton(kHelpButton, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->registerControl(kOkButton, ok, kAnchorBottomRight);
   layout_->registerControl(kCancelButton, cancel, kAnchorBottomRight);
-  layout_->setHelpTopic(FromBuffer(params.helpTopic), kHelpButton);
+  layout_->setHelpTopic(Str(params.helpTopic), kHelpButton);
 
   auto* fields = new QGridLayout;
   fields->addWidget(nameLabel, 0, 0);

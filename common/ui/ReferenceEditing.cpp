@@ -6,19 +6,13 @@
 
 #include <QString>
 
-namespace {
-
-void ShowError(QWidget* window, const QString& text) { MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR); }
-
-}  // namespace
-
 int AcceptReferenceName(QWidget* dialog, const char16_t* name) {
   if (!name || name[0] == 0) {
-    ShowError(dialog, Text(10594, u"Please enter a value"));
+    ShowErrorBox(dialog, Text(10594, u"Please enter a value"));
     return 0;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(name)) {
-    ShowError(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(bad)));
+    ShowErrorBox(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(bad)));
     return 0;
   }
   return 1;
@@ -27,9 +21,9 @@ int AcceptReferenceName(QWidget* dialog, const char16_t* name) {
 void ShowLastDbError(QWidget* window, DbHandle database) {
   char16_t message[256] = {};
   fnODBCGetLastError(database, message, 256, nullptr);
-  ShowError(window, QString::fromUtf16(message));
+  ShowErrorBox(window, QString::fromUtf16(message));
 }
 
-void ShowNameTaken(QWidget* dialog) { ShowError(dialog, Text(10595, u"This value already exists in the database")); }
+void ShowNameTaken(QWidget* dialog) { ShowErrorBox(dialog, Text(10595, u"This value already exists in the database")); }
 
-void ShowSelectItem(QWidget* window) { ShowError(window, Text(10596, u"Please select an item from the list")); }
+void ShowSelectItem(QWidget* window) { ShowErrorBox(window, Text(10596, u"Please select an item from the list")); }

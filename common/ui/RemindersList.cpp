@@ -28,10 +28,6 @@ constexpr char16_t kModule[] = u"ACFMCommon";
 
 const ReminderRecord* Row(const void* row) { return static_cast<const ReminderRecord*>(row); }
 
-void MarkChanged(QWidget* dialog) {
-  if (DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr) layout->changed = true;
-}
-
 QComboBox* FilterCombo(QWidget* dialog) {
   DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
   return layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
@@ -42,8 +38,6 @@ void ShowNotShownWarning(QWidget* dialog) {
              Text(10693, u"One or more reminders not shown because of setting selected in dropdown list"),
              ProductTitle(), MB_OK | MB_ICONWARNING);
 }
-
-void ShowErrorText(QWidget* dialog, const QString& text) { MessageBox(dialog, text, ProductTitle(), MB_OK | MB_ICONERROR); }
 
 // Two cells compared as the lists compare texts; the texts a sort keeps are used when
 // there are any.
@@ -66,7 +60,7 @@ void Replicate(QWidget* dialog, DbHandle database, RecordListView* list, const R
   };
   if (!ReplicateReminder(database, reminder, list ? std::function<void(const ReminderRecord&)>(append) : nullptr,
                          &error))
-    ShowErrorText(dialog, error);
+    ShowErrorBox(dialog, error);
   if (list && list->records()->count() > 0) list->setEnabled(true);
 }
 
@@ -151,7 +145,7 @@ RecordId RemindersListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   reminder->AFID_XXX = key;
   reminder->TARGET = target;
   if (EditReminder(dialog, *reminder, ReminderReplicationEditing()) != 1 || reminder->AFID_REM == 0) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (!list) {
     Replicate(dialog, database, nullptr, *reminder);
     return reminder->AFID_REM;
@@ -181,7 +175,7 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   edited->replication = ReminderReplication{};
   edited->replication.repeatCount = repeats;
   if (EditReminder(dialog, *edited, ReminderReplicationEditing()) != 1) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
 
   bool notShown = false;
   const bool stays = ReminderPassesFilter(*edited, filter);
@@ -218,10 +212,10 @@ int RemindersListDelete(QWidget* dialog, DbHandle database, RecordListView* list
                         u"Continue?")
           : Text(10591, u"Are you sure you want to delete this item?");
   if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   QString error;
   if (!DeleteListedReminder(database, *row, &error)) {
-    ShowErrorText(dialog, error);
+    ShowErrorBox(dialog, error);
     return 0;
   }
   list->records()->removeRecordAt(index);
@@ -240,10 +234,10 @@ int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* li
   auto completed = std::make_unique<ReminderRecord>(*row);
   QString error;
   if (!CompleteReminder(database, *completed, &error)) {
-    ShowErrorText(dialog, error);
+    ShowErrorBox(dialog, error);
     return 0;
   }
-  MarkChanged(dialog);
+  MarkDialogChanged(dialog);
   if (filter == kReminderFilterActive || filter == kReminderFilterDue || filter == kReminderFilterOverdue) {
     list->records()->removeRecordAt(index);
     return 1;
