@@ -199,17 +199,12 @@ int ReadSqliteColumn(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* 
   return 1;
 }
 
-int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* gotRow) {
-  auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
-  // Stepping past the end would start the statement over.
+// Steps the SQLite cursor in `slot` to its next row: 1 with *gotRow set to 1 when a row
+// came, 1 with *gotRow untouched at the end, 0 after a failure (the handle's error says
+// why). A cursor at its end stays there: stepping it again would start the statement over.
+int StepSqliteCursor(ConnectionRecord* rec, const SqliteApi& api, int slot, int* gotRow) {
   if (rec->queryDone[slot]) return 1;
-  const SqliteApi* api = Sqlite();
-  if (!api || !api->step || !api->column_int || !api->column_int64 || !api->column_double || !api->column_text ||
-      !api->column_bytes) {
-    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
-    return 0;
-  }
-  const int rc = api->step(stmt);
+  const int rc = api.step(static_cast<sqlite3_stmt*>(rec->statements[slot]));
   if (rc == kSqliteDone || rc == kSqliteOk) {
     rec->queryDone[slot] = true;
     return 1;
@@ -219,6 +214,19 @@ int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* g
     return 0;
   }
   *gotRow = 1;
+  return 1;
+}
+
+int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* gotRow) {
+  const SqliteApi* api = Sqlite();
+  if (!api || !api->step || !api->column_int || !api->column_int64 || !api->column_double || !api->column_text ||
+      !api->column_bytes) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  if (!StepSqliteCursor(rec, *api, slot, gotRow)) return 0;
+  if (!*gotRow) return 1;
+  auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
   int i = 0;
   for (ColumnBinding* b = bindings; b && b->ordinal != 0; ++b, ++i) {
     if (!ReadSqliteColumn(rec, *api, stmt, i, *b)) return 0;
@@ -441,23 +449,13 @@ int fnODBCGetQueryColumns(DbHandle handle, QueryId query, const char* kinds, ODB
   const int slot = query - 1;
   auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
   if (!stmt) return FailFetch(rec, u"The cursor is not open.");
-  // Stepping past the end would start the statement over.
-  if (rec->queryDone[slot]) return 1;
   const SqliteApi* api = Sqlite();
   if (!api || !api->step || !api->column_int64 || !api->column_text || !api->column_bytes) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return 0;
   }
-  const int rc = api->step(stmt);
-  if (rc == kSqliteDone || rc == kSqliteOk) {
-    rec->queryDone[slot] = true;
-    return 1;
-  }
-  if (rc != kSqliteRow) {
-    SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
-    return 0;
-  }
-  *gotRow = 1;
+  if (!StepSqliteCursor(rec, *api, slot, gotRow)) return 0;
+  if (!*gotRow) return 1;
   QueryColumn columns[kMaxQueryColumns];
   for (size_t i = 0; i < count; ++i) {
     const int column = static_cast<int>(i);
