@@ -115,8 +115,11 @@ bool FinancialRowPasses(const QueryCriteria& c, const FinTransactionRecord& f) {
   return FinancialRowPassesWith(c, TextMatcher(c), f);
 }
 
-int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
-                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+namespace {
+
+// Every event row that passes the criteria, read into the join record; reports nothing.
+int ForEachEventQueryRow(DbHandle database, const QueryCriteria& criteria,
+                         const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
   const int j = kJoinEventXrefEvent;
   const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
   ColumnBinding bindings[12] = {};
@@ -128,11 +131,40 @@ int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& 
   auto row = std::make_unique<EventXrefEventJoinRecord>();
   const TextTrimmer trimEvent(TableList, kTableEvents, TextTrimmer::kNamed, {u"DATE", u"DATE2", u"COMMENT"});
   const TextCriterionMatcher text = TextMatcher(criteria);
-  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEvent", __LINE__,
-                  [&](EventXrefEventJoinRecord& joined) {
-                    trimEvent(&joined.event);
-                    if (const EventTypeRecord* type = EventRowPassesWith(criteria, text, joined)) take(joined, *type);
-                  });
+  return ForEachRow(
+      database, JoinList, j, conditions, bindings, row.get(),
+      [&](EventXrefEventJoinRecord& joined) {
+        trimEvent(&joined.event);
+        if (const EventTypeRecord* type = EventRowPassesWith(criteria, text, joined)) take(joined, *type);
+      },
+      kOpSelectCursor);
+}
+
+}  // namespace
+
+int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+  const int result = ForEachEventQueryRow(database, criteria, take);
+  if (!result) ReportDbError(window, database, u"ACFMEvent", __LINE__);
+  return result;
+}
+
+QueriedEvent QueriedEventOf(const EventXrefEventJoinRecord& row) {
+  QueriedEvent event;
+  event.eventXref = row.eventXref;
+  event.location = row.event.AFID_LOC;
+  event.date = QString::fromUtf16(row.event.DATE);
+  event.endDate = QString::fromUtf16(row.event.DATE2);
+  event.comment = QString::fromUtf16(row.event.COMMENT);
+  event.timestamp = QString::fromUtf16(row.event.TIMESTAMP);
+  return event;
+}
+
+int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
+                      const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take) {
+  return ForEachEventQueryRow(database, criteria, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {
+    take(QueriedEventOf(row), type);
+  });
 }
 
 int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
