@@ -119,7 +119,7 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       {"end date", [&](QueryCriteria& c) { date(c.EndDateTest, kDateModBefore, u"a20250101"); }},
       {"end date or none",
        [&](QueryCriteria& c) {
-         date(c.EndDateTest, kDateModEqual, u"a20240301");
+         date(c.EndDateTest, kDateModEqual, u"a20240101");
          c.EndDateTest.NoDate = 1;
        }},
       {"modified after", [&](QueryCriteria& c) { date(c.ModifiedTest, kDateModAfter, u"a20231231"); }},
