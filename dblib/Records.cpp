@@ -437,15 +437,30 @@ int fnODBCGetQuery(DbHandle handle, QueryId query, ColumnBinding* bindings, int*
   return GetQueryOn(rec, query, bindings, gotRow);
 }
 
-int fnODBCGetQueryColumns(DbHandle handle, QueryId query, const char* kinds, ODBCRowReader reader, void* context,
+struct QueryRow {
+  const SqliteApi* api;
+  sqlite3_stmt* stmt;
+  int columns;
+};
+
+int64_t fnODBCRowNumber(const QueryRow* row, int column) {
+  if (!row || column < 0 || column >= row->columns) return 0;
+  return row->api->column_int64(row->stmt, column);
+}
+
+QueryColumn fnODBCRowText(const QueryRow* row, int column) {
+  if (!row || column < 0 || column >= row->columns) return {nullptr, 0};
+  const unsigned char* text = row->api->column_text(row->stmt, column);
+  return {text, text ? row->api->column_bytes(row->stmt, column) : 0};
+}
+
+int fnODBCGetQueryColumns(DbHandle handle, QueryId query, int columns, ODBCRowReader reader, void* context,
                           int* gotRow) {
   if (gotRow) *gotRow = 0;
   ConnectionRecord* rec = FindConnection(handle);
-  if (!rec || !ValidQuery(query) || !gotRow || !reader || !kinds) return 0;
+  if (!rec || !ValidQuery(query) || !gotRow || !reader) return 0;
   if (rec->mode != 0) return -1;
-  const size_t count = std::strlen(kinds);
-  if (count > size_t(kMaxQueryColumns) || std::strspn(kinds, "nt") != count)
-    return FailFetch(rec, u"The columns to read are not valid.");
+  if (columns < 0) return FailFetch(rec, u"The columns to read are not valid.");
   const int slot = query - 1;
   auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
   if (!stmt) return FailFetch(rec, u"The cursor is not open.");
@@ -456,17 +471,8 @@ int fnODBCGetQueryColumns(DbHandle handle, QueryId query, const char* kinds, ODB
   }
   if (!StepSqliteCursor(rec, *api, slot, gotRow)) return 0;
   if (!*gotRow) return 1;
-  QueryColumn columns[kMaxQueryColumns];
-  for (size_t i = 0; i < count; ++i) {
-    const int column = static_cast<int>(i);
-    if (kinds[i] == 'n') {
-      columns[i] = {api->column_int64(stmt, column), nullptr, 0};
-    } else {
-      const unsigned char* text = api->column_text(stmt, column);
-      columns[i] = {0, text, text ? api->column_bytes(stmt, column) : 0};
-    }
-  }
-  reader(context, columns, static_cast<int>(count));
+  const QueryRow row{api, stmt, columns};
+  reader(context, &row);
   return 1;
 }
 

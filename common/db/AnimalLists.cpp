@@ -161,14 +161,13 @@ struct ListedRowsReader {
   // Places in the column list (the link's animal key comes first).
   enum : int { kKey = 1, kModified, kSpecies, kBreed, kName, kUserRef, kGender, kMother, kFather, kBrx, kFlags,
                kGestation, kHeat, kTimestamp, kColumns };
-  static constexpr char kKinds[] = "nnnnnttnnnnnnnt";
-  static_assert(sizeof(kKinds) == size_t(kColumns) + 1 && std::size(kAnimalColumns) + 1 == size_t(kColumns));
+  static_assert(std::size(kAnimalColumns) + 1 == size_t(kColumns));
 
-  static void Read(void* context, const QueryColumn* columns, int count) {
+  static void Read(void* context, const QueryRow* row) {
     auto& self = *static_cast<ListedRowsReader*>(context);
-    if (count != kColumns) return;
     // Integers as a record's 32-bit (and 16-bit) fields keep them.
-    const auto number = [columns](int at) { return static_cast<int32_t>(columns[at].number); };
+    const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
+    const auto text = [row](int at, size_t capacity) { return ColumnFieldText(fnODBCRowText(row, at), capacity); };
     const RecordId key = number(kKey);
     if (!self.listed.insert(key)) return;
     ++self.counts.total;
@@ -179,8 +178,8 @@ struct ListedRowsReader {
     animal.MODIFIED = number(kModified);
     animal.AFID_SPE = number(kSpecies);
     animal.AFID_BRE = number(kBreed);
-    animal.NAME = ColumnFieldText(columns[kName], std::extent_v<decltype(AnimalRecord::NAME)>);
-    animal.USERREF = ColumnFieldText(columns[kUserRef], std::extent_v<decltype(AnimalRecord::USERREF)>);
+    animal.NAME = text(kName, std::extent_v<decltype(AnimalRecord::NAME)>);
+    animal.USERREF = text(kUserRef, std::extent_v<decltype(AnimalRecord::USERREF)>);
     animal.GENDER = static_cast<int16_t>(number(kGender));
     animal.FLAGS = number(kFlags);
     animal.AFID_MOTHER = number(kMother);
@@ -188,7 +187,7 @@ struct ListedRowsReader {
     animal.AFID_BRX = number(kBrx);
     animal.GESTATION = number(kGestation);
     animal.HEAT = number(kHeat);
-    const QString stamp = ColumnFieldText(columns[kTimestamp], std::size(animal.TIMESTAMP));
+    const QString stamp = text(kTimestamp, std::size(animal.TIMESTAMP));
     std::copy_n(reinterpret_cast<const char16_t*>(stamp.utf16()), stamp.size(), animal.TIMESTAMP);
     self.take(std::move(animal));
   }
@@ -225,7 +224,7 @@ int ReadListedAnimalRows(DbHandle database, const AnimalListFilter& filter,
   auto row = std::make_unique<CategoryAnimalJoinRecord>();
   ListedRowsReader reader{filter, take, *counts, {}};
   const int result = ForEachColumnRow(database, JoinList, kJoinCategoryAnimal, read.conditions.data(), read.bindings,
-                                      row.get(), ListedRowsReader::kKinds, &ListedRowsReader::Read, &reader);
+                                      row.get(), &ListedRowsReader::Read, &reader);
   if (result != -1) return result;
   // Another engine than SQLite: its rows are read into records.
   return ReadListedAnimals(database, filter, [&](const AnimalRecord& animal) { take(ListAnimal(animal)); }, counts);

@@ -5,14 +5,16 @@
 #include "SqlText.h"
 
 int ForEachColumnRow(DbHandle database, TableDescriptor* list, int id, const WhereCondition* conditions,
-                     ColumnBinding* bindings, void* record, const char* kinds, ODBCRowReader reader, void* context) {
+                     ColumnBinding* bindings, void* record, ODBCRowReader reader, void* context) {
+  int columns = 0;
+  while (bindings[columns].ordinal != 0) ++columns;
   QueryId query = 0;
   if (!fnODBCProcessRecord(database, u"", id, kOpSelectCursor, list, bindings, conditions, 0, 0, 0, record, &query))
     return 0;
   int result = 1;
   for (;;) {
     int gotRow = 0;
-    result = fnODBCGetQueryColumns(database, query, kinds, reader, context, &gotRow);
+    result = fnODBCGetQueryColumns(database, query, columns, reader, context, &gotRow);
     if (result != 1 || !gotRow) break;
   }
   fnODBCEndQuery(database, query);

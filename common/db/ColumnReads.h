@@ -14,12 +14,12 @@
 
 // Opens a cursor on `id` of `list` with the column list `bindings` and the `conditions`
 // (`record`: a record of the row's shape, which another engine's cursor reads into), and
-// hands each row's columns to `reader`, `kinds` giving one letter per column ('n' a
-// number, 't' a text). 1 after the last row; 0 after a failed open or fetch (the rows
-// handed on so far stay); -1 on another engine than SQLite, before any row: read the
-// rows into records there.
+// hands each row to `reader`, which reads the columns it needs with fnODBCRowNumber and
+// fnODBCRowText. 1 after the last row; 0 after a failed open or fetch (the rows handed on
+// so far stay); -1 on another engine than SQLite, before any row: read the rows into
+// records there.
 int ForEachColumnRow(DbHandle database, TableDescriptor* list, int id, const WhereCondition* conditions,
-                     ColumnBinding* bindings, void* record, const char* kinds, ODBCRowReader reader, void* context);
+                     ColumnBinding* bindings, void* record, ODBCRowReader reader, void* context);
 
 enum class ColumnBlanks { kTrimmed, kKept };
 

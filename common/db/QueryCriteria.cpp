@@ -161,61 +161,73 @@ struct BytesHash {
   size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
-// The date texts of one read: a farm has far fewer distinct dates than events, so each
-// distinct stored value is decoded once and its text shared by the rows.
+// The dates of one column of a read, each tested against the column's criterion: a farm
+// has far fewer distinct dates than events, so each distinct stored value is decoded and
+// tested once, and its text shared by the rows.
 class SharedDateColumn {
  public:
-  QString operator()(const QueryColumn& column) {
-    if (!column.text || column.bytes <= 0) return {};
-    const std::string_view bytes(reinterpret_cast<const char*>(column.text), size_t(column.bytes));
-    const auto found = texts_.find(bytes);
-    if (found != texts_.end()) return found->second;
-    QString text = ColumnFieldText(column, std::extent_v<decltype(EventRecord::DATE)>);
-    texts_.emplace(std::string(bytes), text);
-    return text;
+  struct Date {
+    QString text;
+    bool passes = false;
+  };
+  explicit SharedDateColumn(const DateCriterion& criterion) : criterion_(criterion) {}
+
+  const Date& operator()(const QueryColumn& column) {
+    const std::string_view bytes(column.text ? reinterpret_cast<const char*>(column.text) : "",
+                                 column.text ? size_t(column.bytes) : 0);
+    const auto found = dates_.find(bytes);
+    if (found != dates_.end()) return found->second;
+    Date date;
+    date.text = ColumnFieldText(column, std::extent_v<decltype(EventRecord::DATE)>);
+    date.passes = MatchDateCriterion(criterion_, reinterpret_cast<const char16_t*>(date.text.utf16()), 0) != 0;
+    return dates_.emplace(std::string(bytes), std::move(date)).first->second;
   }
 
  private:
-  std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts_;
+  const DateCriterion& criterion_;
+  std::unordered_map<std::string, Date, BytesHash, std::equal_to<>> dates_;
 };
 
 const char16_t* Units(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
-// The tests of the events query on a row's columns: the keys first, each text decoded
-// only while the row still passes; a passing row goes to `take` whole.
+// The tests of the events query on a row's columns: the keys first, then each text read
+// and decoded only while the row still passes; a passing row goes to `take` whole.
 struct EventColumnsReader {
   const QueryCriteria& criteria;
   const TextCriterionMatcher text;
   const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take;
-  SharedDateColumn dates;
+  SharedDateColumn dates{criteria.DateTest};
+  SharedDateColumn endDates{criteria.EndDateTest};
 
-  enum : int { kLink, kLinkEvent, kAnimal, kEvent, kType, kDate, kEndDate, kLocation, kComment, kTimestamp, kColumns };
-  static constexpr char kKinds[] = "nnnnnttntt";
-  static_assert(sizeof(kKinds) == size_t(kColumns) + 1);
+  // Places in the column list (EventQueryRead's bindings).
+  enum : int { kLink, kLinkEvent, kAnimal, kEvent, kType, kDate, kEndDate, kLocation, kComment, kTimestamp };
 
-  static void Read(void* context, const QueryColumn* columns, int count) {
+  static void Read(void* context, const QueryRow* row) {
     auto& self = *static_cast<EventColumnsReader*>(context);
-    if (count != kColumns) return;
     // Integers as a record's 32-bit fields keep them.
-    const auto number = [columns](int at) { return static_cast<int32_t>(columns[at].number); };
+    const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
     const QueryCriteria& c = self.criteria;
     const EventTypeRecord* type = EventTypeOf(c, number(kType));
-    if (!type || !LocationListPasses(c.LocationKeys, number(kLocation))) return;
+    if (!type) return;
+    const int32_t location = number(kLocation);
+    if (!LocationListPasses(c.LocationKeys, location)) return;
+    const SharedDateColumn::Date& date = self.dates(fnODBCRowText(row, kDate));
+    if (!date.passes) return;
+    const SharedDateColumn::Date& endDate = self.endDates(fnODBCRowText(row, kEndDate));
+    if (!endDate.passes) return;
     QueriedEvent event;
-    event.date = self.dates(columns[kDate]);
-    if (!MatchDateCriterion(c.DateTest, Units(event.date), 0)) return;
-    event.endDate = self.dates(columns[kEndDate]);
-    if (!MatchDateCriterion(c.EndDateTest, Units(event.endDate), 0)) return;
     // The record path leaves the timestamp as stored.
-    event.timestamp = ColumnFieldText(columns[kTimestamp], std::extent_v<decltype(EventRecord::TIMESTAMP)>,
+    event.timestamp = ColumnFieldText(fnODBCRowText(row, kTimestamp), std::extent_v<decltype(EventRecord::TIMESTAMP)>,
                                       ColumnBlanks::kKept);
     if (!MatchModifiedCriterion(c.ModifiedTest, Units(event.timestamp))) return;
-    event.comment = ColumnFieldText(columns[kComment], std::extent_v<decltype(EventRecord::COMMENT)>);
+    event.comment = ColumnFieldText(fnODBCRowText(row, kComment), std::extent_v<decltype(EventRecord::COMMENT)>);
     if (!self.text(Units(event.comment))) return;
+    event.date = date.text;
+    event.endDate = endDate.text;
     event.eventXref.AFID_EVX = number(kLink);
     event.eventXref.AFID_EVT = number(kLinkEvent);
     event.eventXref.AFID_ANI = number(kAnimal);
-    event.location = number(kLocation);
+    event.location = location;
     self.take(std::move(event), *type);
   }
 };
@@ -244,9 +256,9 @@ int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
                       const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take) {
   EventQueryRead read;
   auto row = std::make_unique<EventXrefEventJoinRecord>();
-  EventColumnsReader reader{criteria, TextMatcher(criteria), take, {}};
+  EventColumnsReader reader{criteria, TextMatcher(criteria), take};
   const int result = ForEachColumnRow(database, JoinList, kJoinEventXrefEvent, read.conditions.data(), read.bindings,
-                                      row.get(), EventColumnsReader::kKinds, &EventColumnsReader::Read, &reader);
+                                      row.get(), &EventColumnsReader::Read, &reader);
   if (result != -1) return result;
   // Another engine than SQLite: its rows are read into records.
   return ForEachEventQueryRow(database, criteria, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {
