@@ -217,11 +217,18 @@ struct EventColumnsReader {
     if (!endDate.passes) return;
     QueriedEvent event;
     // The record path leaves the timestamp as stored.
-    event.timestamp = ColumnFieldText(fnODBCRowText(row, kTimestamp), std::extent_v<decltype(EventRecord::TIMESTAMP)>,
-                                      ColumnBlanks::kKept);
-    if (!MatchModifiedCriterion(c.ModifiedTest, Units(event.timestamp))) return;
+    const auto readTimestamp = [&] {
+      event.timestamp = ColumnFieldText(fnODBCRowText(row, kTimestamp),
+                                        std::extent_v<decltype(EventRecord::TIMESTAMP)>, ColumnBlanks::kKept);
+    };
+    const bool modifiedTested = c.ModifiedTest.Modifier != 0;
+    if (modifiedTested) {
+      readTimestamp();
+      if (!MatchModifiedCriterion(c.ModifiedTest, Units(event.timestamp))) return;
+    }
     event.comment = ColumnFieldText(fnODBCRowText(row, kComment), std::extent_v<decltype(EventRecord::COMMENT)>);
     if (!self.text(Units(event.comment))) return;
+    if (!modifiedTested) readTimestamp();
     event.date = date.text;
     event.endDate = endDate.text;
     event.eventXref.AFID_EVX = number(kLink);
