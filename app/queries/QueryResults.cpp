@@ -8,6 +8,7 @@
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
 #include "core/Texts.h"
+#include "db/ColumnReads.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -256,6 +258,17 @@ void QueryNames::resolve(QueryResultRow& row) {
     ColumnBinding bindings[5] = {};
     Bind(bindings, {TableOrdinal(kTableAnimals, u"AFID_ANI"), TableOrdinal(kTableAnimals, u"AFID_SPE"),
                     TableOrdinal(kTableAnimals, u"AFID_BRE"), TableOrdinal(kTableAnimals, u"NAME")});
+    // Each name decoded once, straight from its column; another engine reads records.
+    const ODBCRowReader readAnimal = [](void* context, const QueryRow* row) {
+      const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
+      static_cast<Tables*>(context)->animals[number(0)] = Tables::Animal{
+          ColumnFieldText(fnODBCRowText(row, 3), std::extent_v<decltype(AnimalRecord::NAME)>, ColumnBlanks::kKept)
+              .trimmed(),
+          number(1), number(2)};
+    };
+    if (ForEachColumnRow(db, TableList, kTableAnimals, Conditions{}.data(), bindings, record.get(), readAnimal, &t) !=
+        -1)
+      return;
     ForEachRow(db, TableList, kTableAnimals, Conditions{}, bindings, record.get(), [&](AnimalRecord& a) {
       t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
     });
