@@ -6,8 +6,8 @@
 //
 // The refill's floor: raw SQLite reading the same columns of the same animals (those of
 // the category that the farm owns), each row's texts decoded once into QStrings, sorted
-// by name with the same collation. Each round runs both, the first alternating; the
-// ratio is reported as median, min and max.
+// by name with the same collation (through its sort keys). Each round runs both, the
+// first alternating; the ratio is reported as median, min and max.
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"
@@ -39,6 +39,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -202,11 +203,18 @@ double FloorRefill(sqlite3* db, RecordId category, int* count) {
       a.breedName = ColumnText(statement, 15);
     }
     sqlite3_finalize(statement);
+    // Each name's collation key made once, the sort comparing keys (as fast a sort by
+    // the collation as there is).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(animals.begin(), animals.end(),
-              [&](const FloorAnimal& x, const FloorAnimal& y) { return collator.compare(x.name, y.name) < 0; });
-    *count = int(animals.size());
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+    keys.reserve(animals.size());
+    for (size_t i = 0; i < animals.size(); ++i) keys.emplace_back(collator.sortKey(animals[i].name), i);
+    std::sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+    std::vector<FloorAnimal> sorted;
+    sorted.reserve(animals.size());
+    for (const auto& key : keys) sorted.push_back(std::move(animals[key.second]));
+    *count = int(sorted.size());
   });
 }
 

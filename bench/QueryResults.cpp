@@ -1,13 +1,13 @@
-// The events query on a farm of 10,000 animals and 100,000 events (each linked to one
-// animal, in 20 event types, at 10 locations, a tenth of them with a second party and
-// its contact): Get Results from the press of the button to the filled, sorted result
+// The events query on a farm of 10,000 animals and 10,000 or 100,000 events (each linked
+// to one animal, in 20 event types, at 10 locations, a twentieth of them with a second
+// party and its contact): Get Results from the press of the button to the filled, sorted result
 // list, once with every event (the Event Types criterion off) and once with a date
 // range and a comment word that keep about a tenth. Goal: results shown under 300 ms, so
 // the time runs until the list has laid out and painted its first page.
 //
-// Floor: raw SQLite doing the same work in one statement: the same join with the
-// animal, species, location and second-party names, every row's texts decoded once into
-// QStrings, sorted in the same default order with the same collation (animal, species,
+// Floor: raw SQLite doing the same work: the second parties' contact names read once
+// (as the program reads them), then one statement: the same join with the animal,
+// species, location and second-party label, every row's texts decoded once into QStrings, sorted in the same default order with the same collation (animal, species,
 // event type, then date), shown in a plain QTreeView of the same size and painted. Each
 // round runs both, the first alternating; the ratio is reported as median, min and max.
 #include "queries/ACFMQuery.h"
@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStringList>
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QTabWidget>
@@ -47,7 +48,6 @@
 namespace {
 
 constexpr int kAnimals = 10000;
-constexpr int kEvents = 100000;
 constexpr int kEventTypes = 20;
 constexpr int kLocations = 10;
 constexpr int kRounds = 15;
@@ -69,10 +69,13 @@ bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Reco
   return write(db, record) == 1;
 }
 
-DbHandle OpenBenchFarm() {
-  static DbHandle db = 0;
-  if (db) return db;
-  const QString path = QDir::homePath() + QStringLiteral("/QueryBench.db");
+QString BenchFarmPath(int events) { return QDir::homePath() + QStringLiteral("/QueryBench%1.db").arg(events); }
+
+DbHandle OpenBenchFarm(int events) {
+  static std::unordered_map<int, DbHandle> farms;
+  if (farms.count(events)) return farms[events];
+  DbHandle& db = farms[events];
+  const QString path = BenchFarmPath(events);
   if (fnODBCGetHandle(&db, 0) != 1) return 0;
   bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
             fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
@@ -116,7 +119,7 @@ DbHandle OpenBenchFarm() {
     animals.push_back(animal->AFID_ANI);
   }
   auto event = std::make_unique<EventRecord>();
-  for (int i = 0; i < kEvents && ok; ++i) {
+  for (int i = 0; i < events && ok; ++i) {
     *event = EventRecord{};
     event->AFID_ETY = types[i % kEventTypes];
     CopyToBuffer(QStringLiteral("a%1%2%3").arg(2000 + i % 25).arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
@@ -140,7 +143,8 @@ DbHandle OpenBenchFarm() {
                     kTableEventXref, kTableContactXref})
     NewRecordId(db, table, 1);
   ok = ok && transaction.Commit() == 1;
-  return ok ? db : 0;
+  if (!ok) db = 0;
+  return db;
 }
 
 QueryParams EventsQueryParams(DbHandle db) {
@@ -208,23 +212,32 @@ double FloorQuery(const std::string& path, bool selective, FloorModel& model, QT
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
   std::string sql =
-      "SELECT a.NAME, s.NAME, t.NAME, e.DATE, e.DATE2, l.NAME, e.COMMENT, e.TIMESTAMP, t.PARTY2,"
-      " CASE WHEN t.PARTY2 <> '' THEN (SELECT group_concat(c.NAME, '; ') FROM dbContactXref cx"
-      "   JOIN dbContacts c ON c.AFID_CON = cx.AFID_CON WHERE cx.TARGET = 2 AND cx.AFID_XXX = e.AFID_EVT) END"
+      "SELECT a.NAME, s.NAME, t.NAME, e.DATE, e.DATE2, l.NAME, e.COMMENT, e.TIMESTAMP, t.PARTY2, e.AFID_EVT"
       " FROM dbEventXref x JOIN dbEvent e ON e.AFID_EVT = x.AFID_EVT JOIN dbEventType t ON t.AFID_ETY = e.AFID_ETY"
       " LEFT JOIN dbAnimals a ON a.AFID_ANI = x.AFID_ANI LEFT JOIN dbSpecies s ON s.AFID_SPE = a.AFID_SPE"
       " LEFT JOIN dbLocations l ON l.AFID_LOC = e.AFID_LOC";
   if (selective) sql += " WHERE e.DATE BETWEEN 'a20100101' AND 'a20141231' AND e.COMMENT LIKE '%blue%'";
   const double seconds = TimeOf([&] {
     sqlite3_stmt* statement = nullptr;
+    std::unordered_map<int, QStringList> contacts;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT cx.AFID_XXX, c.NAME FROM dbContactXref cx JOIN dbContacts c"
+                           " ON c.AFID_CON = cx.AFID_CON WHERE cx.TARGET = 2",
+                           -1, &statement, nullptr) != SQLITE_OK)
+      std::abort();
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      contacts[sqlite3_column_int(statement, 0)].push_back(ColumnText(statement, 1).trimmed());
+    sqlite3_finalize(statement);
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) std::abort();
     std::vector<FloorRow> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       FloorRow& row = rows.emplace_back();
       for (int c = 0; c < 8; ++c) row.texts[c] = ColumnText(statement, c);
       const QString party = ColumnText(statement, 8).trimmed();
-      if (!party.isEmpty() && sqlite3_column_type(statement, 9) != SQLITE_NULL)
-        row.texts[8] = (QStringLiteral("[") + party + QStringLiteral("] ") + ColumnText(statement, 9)).left(256);
+      if (party.isEmpty()) continue;
+      const auto names = contacts.find(sqlite3_column_int(statement, 9));
+      if (names != contacts.end())
+        row.texts[8] = (QStringLiteral("[") + party + QStringLiteral("] ") + names->second.join(QStringLiteral("; "))).left(256);
     }
     sqlite3_finalize(statement);
     QCollator collator;
@@ -251,7 +264,8 @@ double FloorQuery(const std::string& path, bool selective, FloorModel& model, QT
 // ---- The program's query against the floor ----
 
 void RunGetResults(benchmark::State& state, bool selective) {
-  const DbHandle db = OpenBenchFarm();
+  const int events = int(state.range(0));
+  const DbHandle db = OpenBenchFarm(events);
   if (!db) {
     state.SkipWithError("the bench farm could not be made");
     return;
@@ -275,7 +289,7 @@ void RunGetResults(benchmark::State& state, bool selective) {
   view.resize(dialog.results()->size());
   view.show();
   QApplication::processEvents();
-  const std::string path = (QDir::homePath() + QStringLiteral("/QueryBench.db")).toStdString();
+  const std::string path = BenchFarmPath(events).toStdString();
   int rows = 0, floorRows = 0;
   PairedRounds rounds;
   for (auto _ : state) {
@@ -296,14 +310,16 @@ void RunGetResults(benchmark::State& state, bool selective) {
   state.counters["floor_rows"] = floorRows;
   state.counters["ratio"] = Median(rounds.ratio);
   if (rows != floorRows) state.SkipWithError("the floor read other rows than the query");
-  PrintPairedRounds(selective ? "events query, date and comment" : "events query, all events", rounds);
+  PrintPairedRounds(std::string(selective ? "events query, date and comment, " : "events query, all events, ") +
+                        std::to_string(events) + " events",
+                    rounds);
 }
 
 void BM_EventsQueryAllEvents(benchmark::State& state) { RunGetResults(state, false); }
 void BM_EventsQueryDateAndComment(benchmark::State& state) { RunGetResults(state, true); }
 
-BENCHMARK(BM_EventsQueryAllEvents)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_EventsQueryDateAndComment)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_EventsQueryAllEvents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_EventsQueryDateAndComment)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

@@ -199,17 +199,12 @@ int ReadSqliteColumn(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* 
   return 1;
 }
 
-int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* gotRow) {
-  auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
-  // Stepping past the end would start the statement over.
+// Steps the SQLite cursor in `slot` to its next row: 1 with *gotRow set to 1 when a row
+// came, 1 with *gotRow untouched at the end, 0 after a failure (the handle's error says
+// why). A cursor at its end stays there: stepping it again would start the statement over.
+int StepSqliteCursor(ConnectionRecord* rec, const SqliteApi& api, int slot, int* gotRow) {
   if (rec->queryDone[slot]) return 1;
-  const SqliteApi* api = Sqlite();
-  if (!api || !api->step || !api->column_int || !api->column_int64 || !api->column_double || !api->column_text ||
-      !api->column_bytes) {
-    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
-    return 0;
-  }
-  const int rc = api->step(stmt);
+  const int rc = api.step(static_cast<sqlite3_stmt*>(rec->statements[slot]));
   if (rc == kSqliteDone || rc == kSqliteOk) {
     rec->queryDone[slot] = true;
     return 1;
@@ -219,6 +214,19 @@ int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* g
     return 0;
   }
   *gotRow = 1;
+  return 1;
+}
+
+int FetchSqlite(ConnectionRecord* rec, int slot, ColumnBinding* bindings, int* gotRow) {
+  const SqliteApi* api = Sqlite();
+  if (!api || !api->step || !api->column_int || !api->column_int64 || !api->column_double || !api->column_text ||
+      !api->column_bytes) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  if (!StepSqliteCursor(rec, *api, slot, gotRow)) return 0;
+  if (!*gotRow) return 1;
+  auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
   int i = 0;
   for (ColumnBinding* b = bindings; b && b->ordinal != 0; ++b, ++i) {
     if (!ReadSqliteColumn(rec, *api, stmt, i, *b)) return 0;
@@ -429,46 +437,42 @@ int fnODBCGetQuery(DbHandle handle, QueryId query, ColumnBinding* bindings, int*
   return GetQueryOn(rec, query, bindings, gotRow);
 }
 
-int fnODBCGetQueryColumns(DbHandle handle, QueryId query, const char* kinds, ODBCRowReader reader, void* context,
+struct QueryRow {
+  const SqliteApi* api;
+  sqlite3_stmt* stmt;
+  int columns;
+};
+
+int64_t fnODBCRowNumber(const QueryRow* row, int column) {
+  if (!row || column < 0 || column >= row->columns) return 0;
+  return row->api->column_int64(row->stmt, column);
+}
+
+QueryColumn fnODBCRowText(const QueryRow* row, int column) {
+  if (!row || column < 0 || column >= row->columns) return {nullptr, 0};
+  const unsigned char* text = row->api->column_text(row->stmt, column);
+  return {text, text ? row->api->column_bytes(row->stmt, column) : 0};
+}
+
+int fnODBCGetQueryColumns(DbHandle handle, QueryId query, int columns, ODBCRowReader reader, void* context,
                           int* gotRow) {
   if (gotRow) *gotRow = 0;
   ConnectionRecord* rec = FindConnection(handle);
-  if (!rec || !ValidQuery(query) || !gotRow || !reader || !kinds) return 0;
+  if (!rec || !ValidQuery(query) || !gotRow || !reader) return 0;
   if (rec->mode != 0) return -1;
-  const size_t count = std::strlen(kinds);
-  if (count > size_t(kMaxQueryColumns) || std::strspn(kinds, "nt") != count)
-    return FailFetch(rec, u"The columns to read are not valid.");
+  if (columns < 0) return FailFetch(rec, u"The columns to read are not valid.");
   const int slot = query - 1;
   auto* stmt = static_cast<sqlite3_stmt*>(rec->statements[slot]);
   if (!stmt) return FailFetch(rec, u"The cursor is not open.");
-  // Stepping past the end would start the statement over.
-  if (rec->queryDone[slot]) return 1;
   const SqliteApi* api = Sqlite();
   if (!api || !api->step || !api->column_int64 || !api->column_text || !api->column_bytes) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return 0;
   }
-  const int rc = api->step(stmt);
-  if (rc == kSqliteDone || rc == kSqliteOk) {
-    rec->queryDone[slot] = true;
-    return 1;
-  }
-  if (rc != kSqliteRow) {
-    SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
-    return 0;
-  }
-  *gotRow = 1;
-  QueryColumn columns[kMaxQueryColumns];
-  for (size_t i = 0; i < count; ++i) {
-    const int column = static_cast<int>(i);
-    if (kinds[i] == 'n') {
-      columns[i] = {api->column_int64(stmt, column), nullptr, 0};
-    } else {
-      const unsigned char* text = api->column_text(stmt, column);
-      columns[i] = {0, text, text ? api->column_bytes(stmt, column) : 0};
-    }
-  }
-  reader(context, columns, static_cast<int>(count));
+  if (!StepSqliteCursor(rec, *api, slot, gotRow)) return 0;
+  if (!*gotRow) return 1;
+  const QueryRow row{api, stmt, columns};
+  reader(context, &row);
   return 1;
 }
 

@@ -153,8 +153,8 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return nullptr;
   }
-  const int opened =
-      readOnly ? api.open_v2(utf8.c_str(), &db, kSqliteOpenReadOnly, nullptr) : api.open(utf8.c_str(), &db);
+  const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
+  const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, nullptr) : api.open(utf8.c_str(), &db);
   if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
     api.close(db);

@@ -27,6 +27,12 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // The same for a read-only connection (kOpenReadOnly).
 inline constexpr int kReadOnlyBusyTimeoutMs = 500;
 inline constexpr int kSqliteOpenReadOnly = 0x1;
+inline constexpr int kSqliteOpenReadWrite = 0x2;
+inline constexpr int kSqliteOpenCreate = 0x4;
+// A connection without its own lock: each handle (and so each connection) is used by one
+// thread at a time, as the handle's own state already requires, so the engine need not
+// take a lock around every call (a long read makes several calls per row).
+inline constexpr int kSqliteOpenNoMutex = 0x8000;
 
 struct SqliteApi {
   // The functions of the engine that the statements, cursors and error texts need.

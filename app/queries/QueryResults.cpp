@@ -9,6 +9,8 @@
 #include "core/StoredTime.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/ColumnReads.h"
+#include "db/DbError.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -120,19 +123,18 @@ QString DateOf(SharedDateTexts* dates, const char16_t* text) { return dates ? (*
 
 }  // namespace
 
-QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& joined,
-                              const QueryEventTypeTexts& type, SharedDateTexts* dates) {
+QueryResultRow EventResultRow(const QueryParams& params, QueriedEvent&& event, const QueryEventTypeTexts& type) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
-  row.eventXref = joined.eventXref;
-  row.key = joined.eventXref.AFID_EVX;
-  row.animal = joined.eventXref.AFID_ANI;
-  row.location = joined.event.AFID_LOC;
-  row.date = DateOf(dates, joined.event.DATE);
-  row.endDate = DateOf(dates, joined.event.DATE2);
-  row.comment = Str(joined.event.COMMENT);
-  row.timestamp = Str(joined.event.TIMESTAMP);
+  row.eventXref = event.eventXref;
+  row.key = event.eventXref.AFID_EVX;
+  row.animal = event.eventXref.AFID_ANI;
+  row.location = event.location;
+  row.date = std::move(event.date);
+  row.endDate = std::move(event.endDate);
+  row.comment = std::move(event.comment);
+  row.timestamp = std::move(event.timestamp);
   row.eventTypeName = type.name;
   row.secondParty = type.secondParty;
   return row;
@@ -255,6 +257,17 @@ void QueryNames::resolve(QueryResultRow& row) {
     ColumnBinding bindings[5] = {};
     Bind(bindings, {TableOrdinal(kTableAnimals, u"AFID_ANI"), TableOrdinal(kTableAnimals, u"AFID_SPE"),
                     TableOrdinal(kTableAnimals, u"AFID_BRE"), TableOrdinal(kTableAnimals, u"NAME")});
+    // Each name decoded once, straight from its column; another engine reads records.
+    const ODBCRowReader readAnimal = [](void* context, const QueryRow* row) {
+      const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
+      static_cast<Tables*>(context)->animals[number(0)] = Tables::Animal{
+          ColumnFieldText(fnODBCRowText(row, 3), std::extent_v<decltype(AnimalRecord::NAME)>, ColumnBlanks::kKept)
+              .trimmed(),
+          number(1), number(2)};
+    };
+    if (ForEachColumnRow(db, TableList, kTableAnimals, Conditions{}.data(), bindings, record.get(), readAnimal, &t) !=
+        -1)
+      return;
     ForEachRow(db, TableList, kTableAnimals, Conditions{}, bindings, record.get(), [&](AnimalRecord& a) {
       t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
     });
@@ -587,12 +600,12 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
     case kQueryEvents: {
       // Each type's texts made once and shared by its rows.
       std::unordered_map<RecordId, QueryEventTypeTexts> types;
-      result = ReadEventQueryRows(dialog, params.Db, criteria,
-                                  [&](const EventXrefEventJoinRecord& r, const EventTypeRecord& type) {
-                                    auto [entry, added] = types.try_emplace(type.AFID_ETY);
-                                    if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
-                                    keep(EventResultRow(params, r, entry->second, &dates));
-                                  });
+      result = ReadQueriedEvents(params.Db, criteria, [&](QueriedEvent&& event, const EventTypeRecord& type) {
+        auto [entry, added] = types.try_emplace(type.AFID_ETY);
+        if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
+        keep(EventResultRow(params, std::move(event), entry->second));
+      });
+      if (!result) ReportDbError(dialog, params.Db, u"ACFMEvent", __LINE__);
       break;
     }
     case kQueryMilking:

@@ -7,6 +7,7 @@
 #include "queries/QueryParams.h"
 
 #include "db/JoinRecords.h"
+#include "db/QueryCriteria.h"
 
 #include <QString>
 
@@ -115,9 +116,8 @@ class SharedDateTexts {
 };
 
 // The rows a filler made from a database row (display fields not yet resolved); `dates`
-// null: the row's dates are texts of its own.
-QueryResultRow EventResultRow(const QueryParams& params, const EventXrefEventJoinRecord& row,
-                              const QueryEventTypeTexts& type, SharedDateTexts* dates = nullptr);
+// null: the row's dates are texts of its own. An event's texts are moved in.
+QueryResultRow EventResultRow(const QueryParams& params, QueriedEvent&& event, const QueryEventTypeTexts& type);
 QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row,
                                 SharedDateTexts* dates = nullptr);
 QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row, SharedDateTexts* dates = nullptr);

@@ -8,12 +8,12 @@
 
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
+#include "db/ColumnReads.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 
 #include "QueryColumns.h"
-#include "SqlText.h"
 
 namespace {
 
@@ -151,26 +151,6 @@ bool KeptByFilter(const AnimalListFilter& filter, RecordId animal, int32_t flags
   return !filter.species || std::find(filter.species->begin(), filter.species->end(), species) != filter.species->end();
 }
 
-// A text column as a record's field of `capacity` characters keeps it once read and
-// trimmed: decoded by the library's own rule into at most capacity - 1 units, ended at a
-// NUL, blanks (U+0020) taken off both ends.
-QString FieldTextOf(const QueryColumn& column, size_t capacity) {
-  if (!column.text || column.bytes <= 0 || capacity < 2) return {};
-  // UTF-8 never takes fewer bytes than the UTF-16 units it decodes to.
-  QString text(qsizetype(std::min(size_t(column.bytes), capacity - 1)), Qt::Uninitialized);
-  auto* units = reinterpret_cast<char16_t*>(text.data());
-  size_t end = dblib::DecodeUtf8(column.text, size_t(column.bytes), units, size_t(text.size()));
-  end = size_t(std::find(units, units + end, u'\0') - units);
-  size_t first = 0;
-  while (first < end && units[first] == u' ') ++first;
-  while (end > first && units[end - 1] == u' ') --end;
-  if (first == 0) {
-    text.truncate(qsizetype(end));
-    return text;
-  }
-  return text.mid(qsizetype(first), qsizetype(end - first));
-}
-
 // What one column read hands over, and what it collects.
 struct ListedRowsReader {
   const AnimalListFilter& filter;
@@ -181,14 +161,13 @@ struct ListedRowsReader {
   // Places in the column list (the link's animal key comes first).
   enum : int { kKey = 1, kModified, kSpecies, kBreed, kName, kUserRef, kGender, kMother, kFather, kBrx, kFlags,
                kGestation, kHeat, kTimestamp, kColumns };
-  static constexpr char kKinds[] = "nnnnnttnnnnnnnt";
-  static_assert(sizeof(kKinds) == size_t(kColumns) + 1 && std::size(kAnimalColumns) + 1 == size_t(kColumns));
+  static_assert(std::size(kAnimalColumns) + 1 == size_t(kColumns));
 
-  static void Read(void* context, const QueryColumn* columns, int count) {
+  static void Read(void* context, const QueryRow* row) {
     auto& self = *static_cast<ListedRowsReader*>(context);
-    if (count != kColumns) return;
     // Integers as a record's 32-bit (and 16-bit) fields keep them.
-    const auto number = [columns](int at) { return static_cast<int32_t>(columns[at].number); };
+    const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
+    const auto text = [row](int at, size_t capacity) { return ColumnFieldText(fnODBCRowText(row, at), capacity); };
     const RecordId key = number(kKey);
     if (!self.listed.insert(key)) return;
     ++self.counts.total;
@@ -199,8 +178,8 @@ struct ListedRowsReader {
     animal.MODIFIED = number(kModified);
     animal.AFID_SPE = number(kSpecies);
     animal.AFID_BRE = number(kBreed);
-    animal.NAME = FieldTextOf(columns[kName], std::extent_v<decltype(AnimalRecord::NAME)>);
-    animal.USERREF = FieldTextOf(columns[kUserRef], std::extent_v<decltype(AnimalRecord::USERREF)>);
+    animal.NAME = text(kName, std::extent_v<decltype(AnimalRecord::NAME)>);
+    animal.USERREF = text(kUserRef, std::extent_v<decltype(AnimalRecord::USERREF)>);
     animal.GENDER = static_cast<int16_t>(number(kGender));
     animal.FLAGS = number(kFlags);
     animal.AFID_MOTHER = number(kMother);
@@ -208,7 +187,7 @@ struct ListedRowsReader {
     animal.AFID_BRX = number(kBrx);
     animal.GESTATION = number(kGestation);
     animal.HEAT = number(kHeat);
-    const QString stamp = FieldTextOf(columns[kTimestamp], std::size(animal.TIMESTAMP));
+    const QString stamp = text(kTimestamp, std::size(animal.TIMESTAMP));
     std::copy_n(reinterpret_cast<const char16_t*>(stamp.utf16()), stamp.size(), animal.TIMESTAMP);
     self.take(std::move(animal));
   }
@@ -243,19 +222,9 @@ int ReadListedAnimalRows(DbHandle database, const AnimalListFilter& filter,
   *counts = AnimalListCounts{};
   ListedAnimalsRead read(filter);
   auto row = std::make_unique<CategoryAnimalJoinRecord>();
-  QueryId query = 0;
-  if (!fnODBCProcessRecord(database, u"", kJoinCategoryAnimal, kOpSelectCursor, JoinList, read.bindings,
-                           read.conditions.data(), 0, 0, 0, row.get(), &query))
-    return 0;
   ListedRowsReader reader{filter, take, *counts, {}};
-  int result = 1;
-  for (;;) {
-    int gotRow = 0;
-    result = fnODBCGetQueryColumns(database, query, ListedRowsReader::kKinds, &ListedRowsReader::Read, &reader,
-                                   &gotRow);
-    if (result != 1 || !gotRow) break;
-  }
-  fnODBCEndQuery(database, query);
+  const int result = ForEachColumnRow(database, JoinList, kJoinCategoryAnimal, read.conditions.data(), read.bindings,
+                                      row.get(), &ListedRowsReader::Read, &reader);
   if (result != -1) return result;
   // Another engine than SQLite: its rows are read into records.
   return ReadListedAnimals(database, filter, [&](const AnimalRecord& animal) { take(ListAnimal(animal)); }, counts);

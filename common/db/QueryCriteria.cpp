@@ -1,11 +1,16 @@
 #include "db/QueryCriteria.h"
 
+#include "db/ColumnReads.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -53,21 +58,21 @@ int ReadRows(QWidget* window, DbHandle database, TableDescriptor* list, int id, 
   return result;
 }
 
+// The event type from the criterion's list (a blank one when there is no list); null
+// when the list does not hold it.
+const EventTypeRecord* EventTypeOf(const QueryCriteria& c, int32_t eventType) {
+  static const EventTypeRecord kNoType{};
+  if (!c.EventTypeRecords) return &kNoType;
+  for (const EventTypeRecord& candidate : *c.EventTypeRecords)
+    if (candidate.AFID_ETY == eventType) return &candidate;
+  return nullptr;
+}
+
 // The row tests with the text criterion made ready once for a whole read.
 const EventTypeRecord* EventRowPassesWith(const QueryCriteria& c, const TextCriterionMatcher& text,
                                           const EventXrefEventJoinRecord& row) {
-  const EventTypeRecord* type = nullptr;
-  if (c.EventTypeRecords) {
-    for (const EventTypeRecord& candidate : *c.EventTypeRecords) {
-      if (candidate.AFID_ETY == row.event.AFID_ETY) {
-        type = &candidate;
-        break;
-      }
-    }
-    if (!type) return nullptr;
-  }
-  static const EventTypeRecord kNoType{};
-  if (!type) type = &kNoType;
+  const EventTypeRecord* type = EventTypeOf(c, row.event.AFID_ETY);
+  if (!type) return nullptr;
   const EventRecord& e = row.event;
   if (!MatchDateCriterion(c.DateTest, e.DATE, 0) || !MatchDateCriterion(c.EndDateTest, e.DATE2, 0) ||
       !MatchModifiedCriterion(c.ModifiedTest, e.TIMESTAMP) || !LocationListPasses(c.LocationKeys, e.AFID_LOC) ||
@@ -115,24 +120,157 @@ bool FinancialRowPasses(const QueryCriteria& c, const FinTransactionRecord& f) {
   return FinancialRowPassesWith(c, TextMatcher(c), f);
 }
 
-int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
-                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
-  const int j = kJoinEventXrefEvent;
-  const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
+namespace {
+
+// The events query's read: the event links joined to their events; the columns in the
+// order of EventColumnsReader's places.
+struct EventQueryRead {
   ColumnBinding bindings[12] = {};
-  Bind(bindings, {column(u"AFID_EVX", u"dbEventXref"), column(u"AFID_EVT", u"dbEventXref"),
-                  column(u"AFID_ANI", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"), column(u"AFID_ETY", u"dbEvent"),
-                  column(u"DATE", u"dbEvent"), column(u"DATE2", u"dbEvent"), column(u"AFID_LOC", u"dbEvent"),
-                  column(u"COMMENT", u"dbEvent"), column(u"TIMESTAMP", u"dbEvent")});
-  const Conditions conditions = {JoinCondition(column(u"AFID_EVT", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"))};
+  Conditions conditions{};
+
+  EventQueryRead() {
+    const int j = kJoinEventXrefEvent;
+    const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
+    Bind(bindings, {column(u"AFID_EVX", u"dbEventXref"), column(u"AFID_EVT", u"dbEventXref"),
+                    column(u"AFID_ANI", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"), column(u"AFID_ETY", u"dbEvent"),
+                    column(u"DATE", u"dbEvent"), column(u"DATE2", u"dbEvent"), column(u"AFID_LOC", u"dbEvent"),
+                    column(u"COMMENT", u"dbEvent"), column(u"TIMESTAMP", u"dbEvent")});
+    conditions = {JoinCondition(column(u"AFID_EVT", u"dbEventXref"), column(u"AFID_EVT", u"dbEvent"))};
+  }
+};
+
+// Every event row that passes the criteria, read into the join record; reports nothing.
+int ForEachEventQueryRow(DbHandle database, const QueryCriteria& criteria,
+                         const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+  EventQueryRead read;
   auto row = std::make_unique<EventXrefEventJoinRecord>();
   const TextTrimmer trimEvent(TableList, kTableEvents, TextTrimmer::kNamed, {u"DATE", u"DATE2", u"COMMENT"});
   const TextCriterionMatcher text = TextMatcher(criteria);
-  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEvent", __LINE__,
-                  [&](EventXrefEventJoinRecord& joined) {
-                    trimEvent(&joined.event);
-                    if (const EventTypeRecord* type = EventRowPassesWith(criteria, text, joined)) take(joined, *type);
-                  });
+  return ForEachRow(
+      database, JoinList, kJoinEventXrefEvent, read.conditions, read.bindings, row.get(),
+      [&](EventXrefEventJoinRecord& joined) {
+        trimEvent(&joined.event);
+        if (const EventTypeRecord* type = EventRowPassesWith(criteria, text, joined)) take(joined, *type);
+      },
+      kOpSelectCursor);
+}
+
+// Hashes a text's bytes for a map that is looked up by a view of them.
+struct BytesHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+
+// The dates of one column of a read, each tested against the column's criterion: a farm
+// has far fewer distinct dates than events, so each distinct stored value is decoded and
+// tested once, and its text shared by the rows.
+class SharedDateColumn {
+ public:
+  struct Date {
+    QString text;
+    bool passes = false;
+  };
+  explicit SharedDateColumn(const DateCriterion& criterion) : criterion_(criterion) {}
+
+  const Date& operator()(const QueryColumn& column) {
+    const std::string_view bytes(column.text ? reinterpret_cast<const char*>(column.text) : "",
+                                 column.text ? size_t(column.bytes) : 0);
+    const auto found = dates_.find(bytes);
+    if (found != dates_.end()) return found->second;
+    Date date;
+    date.text = ColumnFieldText(column, std::extent_v<decltype(EventRecord::DATE)>);
+    date.passes = MatchDateCriterion(criterion_, reinterpret_cast<const char16_t*>(date.text.utf16()), 0) != 0;
+    return dates_.emplace(std::string(bytes), std::move(date)).first->second;
+  }
+
+ private:
+  const DateCriterion& criterion_;
+  std::unordered_map<std::string, Date, BytesHash, std::equal_to<>> dates_;
+};
+
+const char16_t* Units(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// The tests of the events query on a row's columns: the keys first, then each text read
+// and decoded only while the row still passes; a passing row goes to `take` whole.
+struct EventColumnsReader {
+  const QueryCriteria& criteria;
+  const TextCriterionMatcher text;
+  const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take;
+  SharedDateColumn dates{criteria.DateTest};
+  SharedDateColumn endDates{criteria.EndDateTest};
+
+  // Places in the column list (EventQueryRead's bindings).
+  enum : int { kLink, kLinkEvent, kAnimal, kEvent, kType, kDate, kEndDate, kLocation, kComment, kTimestamp };
+
+  static void Read(void* context, const QueryRow* row) {
+    auto& self = *static_cast<EventColumnsReader*>(context);
+    // Integers as a record's 32-bit fields keep them.
+    const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
+    const QueryCriteria& c = self.criteria;
+    const EventTypeRecord* type = EventTypeOf(c, number(kType));
+    if (!type) return;
+    const int32_t location = number(kLocation);
+    if (!LocationListPasses(c.LocationKeys, location)) return;
+    const SharedDateColumn::Date& date = self.dates(fnODBCRowText(row, kDate));
+    if (!date.passes) return;
+    const SharedDateColumn::Date& endDate = self.endDates(fnODBCRowText(row, kEndDate));
+    if (!endDate.passes) return;
+    QueriedEvent event;
+    // The record path leaves the timestamp as stored.
+    const auto readTimestamp = [&] {
+      event.timestamp = ColumnFieldText(fnODBCRowText(row, kTimestamp),
+                                        std::extent_v<decltype(EventRecord::TIMESTAMP)>, ColumnBlanks::kKept);
+    };
+    const bool modifiedTested = c.ModifiedTest.Modifier != 0;
+    if (modifiedTested) {
+      readTimestamp();
+      if (!MatchModifiedCriterion(c.ModifiedTest, Units(event.timestamp))) return;
+    }
+    event.comment = ColumnFieldText(fnODBCRowText(row, kComment), std::extent_v<decltype(EventRecord::COMMENT)>);
+    if (!self.text(Units(event.comment))) return;
+    if (!modifiedTested) readTimestamp();
+    event.date = date.text;
+    event.endDate = endDate.text;
+    event.eventXref.AFID_EVX = number(kLink);
+    event.eventXref.AFID_EVT = number(kLinkEvent);
+    event.eventXref.AFID_ANI = number(kAnimal);
+    event.location = location;
+    self.take(std::move(event), *type);
+  }
+};
+
+}  // namespace
+
+int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+  const int result = ForEachEventQueryRow(database, criteria, take);
+  if (!result) ReportDbError(window, database, u"ACFMEvent", __LINE__);
+  return result;
+}
+
+QueriedEvent QueriedEventOf(const EventXrefEventJoinRecord& row) {
+  QueriedEvent event;
+  event.eventXref = row.eventXref;
+  event.location = row.event.AFID_LOC;
+  event.date = QString::fromUtf16(row.event.DATE);
+  event.endDate = QString::fromUtf16(row.event.DATE2);
+  event.comment = QString::fromUtf16(row.event.COMMENT);
+  event.timestamp = QString::fromUtf16(row.event.TIMESTAMP);
+  return event;
+}
+
+int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
+                      const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take) {
+  EventQueryRead read;
+  auto row = std::make_unique<EventXrefEventJoinRecord>();
+  EventColumnsReader reader{criteria, TextMatcher(criteria), take};
+  const int result = ForEachColumnRow(database, JoinList, kJoinEventXrefEvent, read.conditions.data(), read.bindings,
+                                      row.get(), &EventColumnsReader::Read, &reader);
+  if (result != -1) return result;
+  // Another engine than SQLite: its rows are read into records.
+  return ForEachEventQueryRow(database, criteria, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {
+    take(QueriedEventOf(row), type);
+  });
 }
 
 int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,

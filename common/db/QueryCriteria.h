@@ -8,6 +8,8 @@
 
 #include "TWACODBC.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,3 +81,24 @@ int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& cr
                      const std::function<void(const EggAnimalJoinRecord&)>& take);
 int ReadFinancialQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
                            const std::function<void(const FinTransactionRecord&)>& take);
+
+// An event row of the events query as the result list keeps it: the link's keys (the
+// rest of the link zero), the event's location and its texts, trimmed but for the
+// timestamp, as the record path reads them.
+struct QueriedEvent {
+  EventXrefRecord eventXref{};
+  RecordId location = 0;
+  QString date;
+  QString endDate;
+  QString comment;
+  QString timestamp;
+};
+QueriedEvent QueriedEventOf(const EventXrefEventJoinRecord& row);
+
+// The rows of ReadEventQueryRows, in the same order, read straight into the form the
+// result list keeps: the keys first, the type and location tests on them, then each
+// text decoded once and only while the row still passes (a date shared by many rows
+// once per read). Reports nothing: the library's result (0 after a failed open or fetch,
+// the rows handed on so far stay).
+int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
+                      const std::function<void(QueriedEvent&&, const EventTypeRecord&)>& take);
