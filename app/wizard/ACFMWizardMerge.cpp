@@ -232,8 +232,9 @@ void MergePredefinedSpecies(RecordListModel* list, const PredefinedDataFile& fil
     MergeSpecieSection(specie, false, file, number);
     index.offer(specie);
   }
-  index.finish();
+  // Listed species may have been filled in; the offered ones get their texts as they go in.
   list->refreshAll();
+  index.finish();
 }
 
 WizardNameCheck CheckWizardName(const RecordListModel* list, const QString& name, QChar* forbidden) {

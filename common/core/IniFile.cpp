@@ -8,12 +8,10 @@
 
 namespace {
 
-QString Folded(const QString& text) {
-  const QString trimmed = text.trimmed();
-  return QString::fromStdU16String(FoldCase(trimmed.toStdU16String()));
+std::u16string Folded(QStringView text) {
+  const QStringView trimmed = text.trimmed();
+  return FoldCase(std::u16string_view(trimmed.utf16(), size_t(trimmed.size())));
 }
-
-QString EntryKey(const QString& section, const QString& key) { return Folded(section) + QLatin1Char('\n') + Folded(key); }
 
 // Only blanks and tabs surround names and values; other characters are content.
 QString TrimBlanks(QStringView text) {
@@ -69,50 +67,64 @@ std::optional<IniFile> IniFile::Load(const QString& path, QString* error) {
 
 IniFile IniFile::Parse(const QString& text) {
   IniFile ini;
-  QString section;
-  bool inSection = false;
+  int current = -1;  // the position of the section being read
   for (QStringView rawLine : QStringView(text).split(u'\n')) {
     if (rawLine.endsWith(u'\r')) rawLine.chop(1);
     const QString line = TrimBlanks(rawLine);
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.startsWith(u'[')) {
       const qsizetype close = line.indexOf(u']');
-      section = line.mid(1, close < 0 ? -1 : close - 1);
-      inSection = true;
-      const QString folded = Folded(section);
-      if (!ini.sectionLines_.contains(folded)) {
-        ini.sectionNames_.append(section.trimmed());
-        ini.sectionLines_.insert(folded, {});
+      const QString section = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+      const auto [position, added] = ini.positions_.try_emplace(Folded(section), int(ini.sections_.size()));
+      if (added) {
+        ini.sectionNames_.append(section);
+        ini.sections_.emplace_back();
       }
+      current = position->second;
       continue;
     }
-    if (!inSection) continue;
-    ini.sectionLines_[Folded(section)].append(line);
+    if (current < 0) continue;
+    Section& section = ini.sections_[size_t(current)];
+    section.lines.append(line);
     const qsizetype equals = line.indexOf(u'=');
     if (equals <= 0) continue;
     QString value = TrimBlanks(QStringView(line).mid(equals + 1));
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
       value = value.mid(1, value.size() - 2);
-    const QString entry = EntryKey(section, line.left(equals));
-    if (!ini.values_.contains(entry)) ini.values_.insert(entry, value);
+    section.values.try_emplace(Folded(QStringView(line).left(equals)), std::move(value));
   }
   return ini;
 }
 
+int IniFile::SectionPosition(QStringView section) const {
+  const auto it = positions_.find(Folded(section));
+  return it == positions_.end() ? -1 : it->second;
+}
+
+const QString* IniFile::FindValue(int position, QStringView key) const {
+  if (position < 0 || size_t(position) >= sections_.size()) return nullptr;
+  const FoldedMap<QString>& values = sections_[size_t(position)].values;
+  const auto it = values.find(Folded(key));
+  return it == values.end() ? nullptr : &it->second;
+}
+
 bool IniFile::HasValue(const QString& section, const QString& key) const {
-  return values_.contains(EntryKey(section, key));
+  return FindValue(SectionPosition(section), key) != nullptr;
 }
 
 QString IniFile::Value(const QString& section, const QString& key, const QString& defaultValue) const {
-  const auto it = values_.constFind(EntryKey(section, key));
-  return it == values_.cend() ? defaultValue : *it;
+  const QString* value = FindValue(SectionPosition(section), key);
+  return value ? *value : defaultValue;
 }
 
 long long IniFile::IntValue(const QString& section, const QString& key, long long defaultValue) const {
-  const auto it = values_.constFind(EntryKey(section, key));
-  return it == values_.cend() ? defaultValue : LeadingInteger(*it);
+  const QString* value = FindValue(SectionPosition(section), key);
+  return value ? LeadingInteger(*value) : defaultValue;
 }
 
 QStringList IniFile::SectionNames() const { return sectionNames_; }
 
-QStringList IniFile::SectionLines(const QString& section) const { return sectionLines_.value(Folded(section)); }
+QStringList IniFile::SectionLines(const QString& section) const {
+  const int position = SectionPosition(section);
+  return position < 0 ? QStringList{} : sections_[size_t(position)].lines;
+}

@@ -6,11 +6,14 @@
 // (with or without BOM) or UTF-16LE with BOM.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class IniFile {
  public:
@@ -34,8 +37,22 @@ class IniFile {
   // section written in several places gives its lines in file order.
   QStringList SectionLines(const QString& section) const;
 
+  // For readers that look many keys up section by section: the position of a section
+  // in SectionNames(), or -1 when the file has none of that name; and the value of `key`
+  // in the section at `position`, or null when it has no such key.
+  int SectionPosition(QStringView section) const;
+  const QString* FindValue(int position, QStringView key) const;
+
  private:
-  QHash<QString, QString> values_;  // key: "SECTION\nKEY" in simple upper case
+  // Section names and keys trimmed and folded to simple upper case.
+  template <class T>
+  using FoldedMap = std::unordered_map<std::u16string, T>;
+
+  struct Section {
+    FoldedMap<QString> values;
+    QStringList lines;
+  };
+  std::vector<Section> sections_;  // in the order of sectionNames_
   QStringList sectionNames_;
-  QHash<QString, QStringList> sectionLines_;  // key: the section in simple upper case
+  FoldedMap<int> positions_;
 };

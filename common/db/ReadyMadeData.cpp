@@ -79,18 +79,33 @@ QString PredefinedDataPath(const QString& kind) {
   return folder + kind + QStringLiteral("_0000.INI");
 }
 
-PredefinedDataFile::PredefinedDataFile(const QString& kind) : ini_(IniFile::Load(PredefinedDataPath(kind))) {}
+PredefinedDataFile::PredefinedDataFile(const QString& kind) : ini_(IniFile::Load(PredefinedDataPath(kind))) {
+  numberSections();
+}
 
 PredefinedDataFile PredefinedDataFile::FromPath(const QString& path) {
   PredefinedDataFile file;
   file.ini_ = IniFile::Load(path);
+  file.numberSections();
   return file;
 }
 
+// A section is found by its number only as SectionName writes it ("1" or "000001" is not
+// section 1); the sections are numbered once so that a value costs no name to be built.
+void PredefinedDataFile::numberSections() {
+  if (!ini_) return;
+  const QStringList names = ini_->SectionNames();
+  for (int position = 0; position < int(names.size()); ++position) {
+    bool ok = false;
+    const int number = names[position].toInt(&ok);
+    if (ok && SectionName(number) == names[position]) sectionOfNumber_.emplace(number, position);
+  }
+}
+
 QString PredefinedDataFile::value(int number, const char16_t* key, int capacity, const QString& defaultValue) const {
-  const QString keyName = QString::fromUtf16(key);
-  if (!ini_ || !ini_->HasValue(SectionName(number), keyName)) return defaultValue.left(capacity - 1).trimmed();
-  return ini_->Value(SectionName(number), keyName).left(capacity - 1).trimmed();
+  const auto section = sectionOfNumber_.find(number);
+  const QString* found = section == sectionOfNumber_.end() ? nullptr : ini_->FindValue(section->second, key);
+  return (found ? *found : defaultValue).left(capacity - 1).trimmed();
 }
 
 int32_t ParseDayTriple(const QString& text) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 
 // The kinds of data file, by their file stems.
 inline constexpr char16_t kSpecieData[] = u"SPECIE";
@@ -47,7 +48,10 @@ class PredefinedDataFile {
 
  private:
   PredefinedDataFile() = default;
+  void numberSections();
+
   std::optional<IniFile> ini_;
+  std::unordered_map<int, int> sectionOfNumber_;  // number -> its position in the file
 };
 
 // ---- Values ----

@@ -201,6 +201,46 @@ TEST_F(ReadyMadeDataTest, AGapEndsTheSectionsAndAFileWithoutTheFirstOffersNothin
   Lookup(u"C", 0);
 }
 
+TEST_F(ReadyMadeDataTest, ValuesAreFoundByTheSectionsNumberWrittenFiveDigitsAndTheKeyInAnyCase) {
+  WriteFile(QStringLiteral("SPECIE_0000.INI"),
+            "NAME=before any section\n"
+            "[ 00001 ]\nname= First \nName=second of the key\nQUOTED=\"  kept  \"\nEQUALS=a=b\nEMPTY=\n=no key\n"
+            "CUT=  abcdefgh\n"
+            "[000002]\nNAME=six digits\n[3]\nNAME=one digit\n[00002]\nNAME=Two\n"
+            "[00001]\nNAME=again\nLATER=from a second block\n"
+            "[00000]\nNAME=Zero\n[-0001]\nNAME=Minus one\n[+0004]\nNAME=Plus four\n[0x005]\nNAME=Hex\n"
+            "[100000]\nNAME=Six figures\n[0100001]\nNAME=Leading zero\n[ÄBC]\nNAME=Letters\n");
+  const PredefinedDataFile file{QStringLiteral("SPECIE")};
+  const struct {
+    int number;
+    const char16_t* key;
+    int capacity;
+    const char* expected;
+  } cases[] = {
+      {1, u"NAME", 256, "First"},
+      {1, u"nAmE", 256, "First"},
+      {1, u"QUOTED", 256, "kept"},
+      {1, u"EQUALS", 256, "a=b"},
+      {1, u"EMPTY", 256, ""},
+      {1, u"MISSING", 256, "(default)"},
+      {1, u"LATER", 256, "from a second block"},
+      {1, u"", 256, "(default)"},
+      {1, u"CUT", 4, "abc"},
+      {1, u"CUT", 1, ""},
+      {2, u"NAME", 256, "Two"},
+      {3, u"NAME", 256, "(default)"},
+      {4, u"NAME", 256, "(default)"},
+      {5, u"NAME", 256, "(default)"},
+      {0, u"NAME", 256, "Zero"},
+      {-1, u"NAME", 256, "Minus one"},
+      {100000, u"NAME", 256, "Six figures"},
+      {100001, u"NAME", 256, "(default)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(file.value(c.number, c.key, c.capacity, QStringLiteral(" (default) ")), QString::fromUtf8(c.expected))
+        << c.number << " " << QString::fromUtf16(c.key).toStdString() << " " << c.capacity;
+}
+
 TEST_F(ReadyMadeDataTest, TheLanguagesFileFallsBackToEnglishAndAForeignCodeNamesNoPath) {
   WriteFile(QStringLiteral("SPECIE_0000.INI"), "[00001]\nNAME=Cattle\n");
   SetLanguageCode(u"0407");
