@@ -120,8 +120,8 @@ int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& l
     GetNowTimestamp(link.TIMESTAMP);
     if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return 0;
   }
-  return WriteContactLinks(nullptr, database, links.owners, animal, kLinkAnimal, kContactOwner) &&
-                 WriteContactLinks(nullptr, database, links.breeders, animal, kLinkAnimal, kContactBreeder)
+  return WriteContactLinks(database, links.owners, animal, kLinkAnimal, kContactOwner) &&
+                 WriteContactLinks(database, links.breeders, animal, kLinkAnimal, kContactBreeder)
              ? 1
              : 0;
 }
@@ -151,24 +151,20 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
   return 1;
 }
 
-int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
-  if (animal == 0) return 0;
+DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
+  if (animal == 0) return DbResult{true, {}, {}};
   std::vector<QString> files;
   {
     DbTransaction transaction(database);
     int failedLine = __LINE__;
     if (!transaction.IsOpen() || !DeleteAnimalRows(database, animal, copyPathOf, &files, &failedLine)) {
-      // Reported while the transaction is open: its end clears the library's message.
-      ReportDbError(window, database, kModule, failedLine);
-      return 0;
+      // Taken while the transaction is open: its end clears the library's message.
+      return DbFailure(database, kModule, failedLine);
     }
-    if (!transaction.Commit()) {
-      ReportDbError(window, database, kModule, __LINE__);
-      return 0;
-    }
+    if (!transaction.Commit()) return DbFailure(database, kModule, __LINE__);
   }
   for (const QString& path : files) QFile::remove(path);
-  return 1;
+  return DbSuccess();
 }
 
 int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf) {
@@ -182,7 +178,7 @@ int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf
     if (QStringView(animal.NAME).trimmed().isEmpty()) nameless.push_back(animal.AFID_ANI);
   });
   if (!read) {
-    ReportDbError(nullptr, database, kModule, __LINE__);
+    LogDbFailure(database, kModule, __LINE__);
     return -1;
   }
   int swept = 0;
@@ -190,11 +186,11 @@ int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf
   for (RecordId animal : nameless) {
     int32_t links = 0;
     if (!CountRows(database, x, {Int32Condition(TableOrdinal(x, u"AFID_ANI"), animal)}, &links)) {
-      ReportDbError(nullptr, database, kModule, __LINE__);
+      LogDbFailure(database, kModule, __LINE__);
       return -1;
     }
     if (links != 0) continue;
-    if (!DeleteAnimalCascade(nullptr, database, animal, copyPathOf)) return -1;
+    if (!DeleteAnimalCascade(database, animal, copyPathOf)) return -1;
     ++swept;
   }
   return swept;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
 
 // Change bits of the dbAnimals columns.
 enum : int32_t {
@@ -65,9 +64,9 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
 // identifier and alternate-name links with the values nobody else links to, its characteristics, milking and
 // egg rows, media items, reminders and contact links, then the animal (AnimalReferences.h says what else names
 // it and what becomes of that). The program's copies of its media files go
-// once everything else is gone. The first failure is reported (in a box owned by
-// `window` when given, naming the module "ACFMAnimal") and leaves the farm as it was; 0.
-int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
+// once everything else is gone. The first failure is logged (naming the module
+// "ACFMAnimal"), answered, and leaves the farm as it was; key 0 fails with no message.
+DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
 
 // Deletes (as DeleteAnimalCascade does) every animal whose name is empty and which has
 // no category link: the placeholder of a new animal whose editor never ended, which no
