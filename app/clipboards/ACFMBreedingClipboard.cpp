@@ -12,7 +12,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/BreedingDeletes.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"

@@ -7,7 +7,7 @@
 #include "core/GeneralOptions.h"
 #include "core/Quantity.h"
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"

@@ -5,7 +5,7 @@
 #include "details/ACFMDetails2Rows.h"
 
 #include "core/BreedingVocabulary.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"

@@ -10,7 +10,7 @@
 #include "animals/AnimalEditorFrame.h"
 
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
 #include "db/QueryIo.h"

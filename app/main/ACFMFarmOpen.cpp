@@ -17,7 +17,7 @@
 #include "core/Texts.h"
 #include "db/AnimalWrites.h"
 #include "db/ClipboardEntries.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
 #include "db/FarmSwap.h"

@@ -3,7 +3,7 @@
 #include "core/SettingsStore.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"

@@ -5,7 +5,7 @@
 #include "details/ACFMDetailNodes.h"
 
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"

@@ -11,7 +11,7 @@
 #include "core/Texts.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/QueryIo.h"
