@@ -315,7 +315,7 @@ void RefreshAfterSpeciesChange(benchmark::State& state) {
           WriteSpecie(g_db, *species, false);
           return TimeOf([&] {
             DbTransaction transaction(g_db);
-            if (!RefreshBreedingReminders(nullptr, g_db, 0, g_species, 0)) failed = true;
+            if (!RefreshBreedingReminders(g_db, 0, g_species, 0)) failed = true;
             transaction.Commit();
           });
         },

@@ -33,6 +33,7 @@
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -437,7 +438,7 @@ void EditAnimalDlg::showPicture() {
     auto media = std::make_unique<MediaObjectRecord>();
     const QString farm = AnimalFarmName();
     if (!farm.isEmpty() &&
-        FindDefaultMediaObject(this, database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get()) == 1 &&
+        CheckDbResult(this, FindDefaultMediaObject(database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get())) &&
         media->ORIGINAL[0] != 0)
       path = MediaItemCopyPath(farm, *media);
   }
@@ -715,7 +716,7 @@ int EditAnimalDlg::save(bool apply) {
   }
   const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;
   if (stillFemale && (changed & (kAnimalBreedBit | kAnimalGestationBit)))
-    RefreshBreedingReminders(this, database_, animal_.AFID_ANI, 0, 0);
+    CheckDbResult(this, RefreshBreedingReminders(database_, animal_.AFID_ANI, 0, 0));
   animal_.NewAnimal = 0;
   if (apply) {
     layout_->changed = true;

@@ -29,6 +29,7 @@
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -261,7 +262,7 @@ void BreedingDlg::load(RecordId animal) {
   BreedingRecord& b = *breeding_;
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
   if (b.AFID_BRD != 0) {
-    LoadDamRows(this, database_, b.AFID_BRD, &dams_);
+    CheckDbResult(this, LoadDamRows(database_, b.AFID_BRD, &dams_));
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
   } else {
     if (b.AFID_SIRE != 0) sireOwners_ = GetLinkedContactIds(database_, b.AFID_SIRE, kTargetAnimal, kOwnerRole);
@@ -582,7 +583,7 @@ bool BreedingDlg::checkFields() {
 
 void BreedingDlg::accept() {
   if (!checkFields()) return;
-  if (!SaveBreeding(this, database_, *breeding_, sireOwners_, dams_)) return;
+  if (!CheckDbResult(this, SaveBreeding(database_, *breeding_, sireOwners_, dams_))) return;
   done(1);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -168,7 +169,7 @@ void BreedingResultsPage::onLinkOffspring() {
       question != 0 && !Ask(this, Text(question, kParentQuestions[question - 10622])))
     return;
 
-  if (!FindBornEvent(this, database_, chosen, &entry->bornLink, &entry->bornEvent)) return;
+  if (!CheckDbResult(this, FindBornEvent(database_, chosen, &entry->bornLink, &entry->bornEvent))) return;
   EventRecord& born = entry->bornEvent;
   const bool differs = std::u16string_view(born.DATE) != std::u16string_view(row->result.DLVDATE) ||
                        born.AFID_LOC != row->result.LOCATION;

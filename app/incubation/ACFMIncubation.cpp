@@ -23,6 +23,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -313,7 +314,7 @@ void IncubationDlg::load() {
   layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(egg.COMMENTS));
   layout_->control<QRadioButton>(kSpecieSource)->setChecked(true);
 
-  if (!isNew_) LoadIncubationMethods(this, database_, egg.AFID_INC, &params_.methods);
+  if (!isNew_) CheckDbResult(this, LoadIncubationMethods(database_, egg.AFID_INC, &params_.methods));
   fillMethods(int(params_.methods.size()) - 1);
   showPeriods();
   showStatusControls();
@@ -551,7 +552,7 @@ void IncubationDlg::accept() {
   ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &egg.STATUS);
   const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
   CopyText(U16(comment), egg.COMMENTS, 8193, 0);
-  if (!SaveIncubation(this, database_, egg, isNew_, params_.methods)) return;
+  if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListSortTexts.h"
 #include "ui/ListView.h"
+#include "ui/DbErrorBox.h"
 
 #include <QCollator>
 
@@ -588,26 +589,26 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
     case kQueryEvents: {
       // Each type's texts made once and shared by its rows.
       std::unordered_map<RecordId, QueryEventTypeTexts> types;
-      result = ReadEventQueryRows(dialog, params.Db, criteria,
+      result = CheckDbResult(dialog, ReadEventQueryRows(params.Db, criteria,
                                   [&](const EventXrefEventJoinRecord& r, const EventTypeRecord& type) {
                                     auto [entry, added] = types.try_emplace(type.AFID_ETY);
                                     if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
                                     keep(EventResultRow(params, r, entry->second, &dates));
-                                  });
+                                  }));
       break;
     }
     case kQueryMilking:
-      result = ReadMilkingQueryRows(dialog, params.Db, criteria,
-                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadMilkingQueryRows(params.Db, criteria,
+                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); }));
       break;
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
-      result = ReadEggQueryRows(dialog, params.Db, criteria, params.QueryType == kQueryEggsByBird,
-                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadEggQueryRows(params.Db, criteria, params.QueryType == kQueryEggsByBird,
+                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); }));
       break;
     case kQueryFinancial:
-      result = ReadFinancialQueryRows(dialog, params.Db, criteria,
-                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadFinancialQueryRows(params.Db, criteria,
+                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); }));
       break;
     default: break;
   }

@@ -295,7 +295,7 @@ int BreedDlg::save() {
     ShowLibraryError(this, database_);
     return 0;
   }
-  if (bits & kBreedReminderBits) RefreshBreedingReminders(this, database_, 0, 0, e.AFID_BRE);
+  if (bits & kBreedReminderBits) CheckDbResult(this, RefreshBreedingReminders(database_, 0, 0, e.AFID_BRE));
   record_ = e;
   return 1;
 }

@@ -61,7 +61,7 @@ int WriteContactLinks(QWidget* window, DbHandle database, const RecordListView* 
                       int type) {
   std::vector<RecordId> wanted = GetListRowIds(list, list ? list->records()->count() : 0);
   std::erase(wanted, 0);
-  return WriteContactLinks(window, database, wanted, recordId, target, type);
+  return CheckDbResult(window, WriteContactLinks(database, wanted, recordId, target, type));
 }
 
 int FillLinkedContactList(QWidget* dialog, DbHandle database, RecordListView* list,

@@ -7,8 +7,9 @@
 
 #include <string>
 
-// The outcome of a database-layer function: success, or what went wrong. A failure that
-// the caller turned into a plain "no" (a cursor that just ended) is not a DbResult.
+// The outcome of a database-layer function: success, or what went wrong. A failure
+// without a message is a refusal the database did not cause (a key 0, a format no
+// upgrade starts from): there is no database error to show for it.
 struct [[nodiscard]] DbResult {
   bool failed = false;
   std::u16string message;    // the database library's text

@@ -323,7 +323,7 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
     x.AFID_CAT = category;
     x.AFID_ANI = animal;
   });
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {contact}, animal, kLinkAnimal, kContactOwner), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {contact}, animal, kLinkAnimal, kContactOwner));
   auto record = std::make_unique<AnimalRecord>();
   ReadRecordInto(db_, animal, *record, ReadAnimal);
   auto contactRecord = std::make_unique<ContactRecord>();
