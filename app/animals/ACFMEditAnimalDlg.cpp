@@ -707,10 +707,9 @@ int EditAnimalDlg::save(bool apply) {
   // ---- Write: the animal with its links, or nothing ----
   links.owners = animal_.OwnerIds;
   links.breeders = animal_.BreederIds;
-  std::u16string error;
   int32_t changed = 0;
-  if (!WriteAnimalWithLinks(database_, animal_, links, &error, &changed)) {
-    MessageBox(this, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+  if (const DbResult written = WriteAnimalWithLinks(database_, animal_, links, &changed); !written) {
+    MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
     ShowFieldError(this, specie, kFieldDropDownList, 10003, u"Animals", 10769, u"Database error");
     return 0;
   }

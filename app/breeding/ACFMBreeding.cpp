@@ -257,7 +257,7 @@ void BreedingDlg::build() {
 
 void BreedingDlg::load(RecordId animal) {
   auto opened = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, animal, *opened, ReadAnimal);
+  if (!ReadRecordInto(database_, animal, *opened, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   animalGender_ = opened->GENDER;
   BreedingRecord& b = *breeding_;
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
@@ -272,7 +272,7 @@ void BreedingDlg::load(RecordId animal) {
     }
   }
   auto sire = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
+  if (!ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   sireSpecies_ = sire->AFID_SPE;
   layout_->control<QLineEdit>(kSire)->setText(Str(sire->NAME));
   // The animal the dialog was opened for stays its sire.

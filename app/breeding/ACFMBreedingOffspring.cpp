@@ -88,7 +88,10 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
                       this);
   if (RunModal(dialog) != 1) return false;
   // Edit Animal may have changed the animal: take it as stored.
-  ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal);
+  if (!ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal)) {
+    ShowDbError(this, DbLastFailure(database_));
+    return false;
+  }
   entry.bornLink = shown->bornLink;
   entry.bornEvent = shown->bornEvent;
   return true;
@@ -116,7 +119,10 @@ void BreedingResultsPage::onNewOffspring() {
   const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, 11506, u"Offspring");
   if (key == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
-  ReadRecordInto(database_, key, entry->animal, ReadAnimal);
+  if (!ReadRecordInto(database_, key, entry->animal, ReadAnimal)) {
+    ShowDbError(this, DbLastFailure(database_));
+    return;
+  }
   CopyText(row->result.DLVDATE, entry->bornEvent.DATE, 256, 0);
   entry->bornEvent.AFID_LOC = row->result.LOCATION;
   if (runOffspringDialog(*entry)) {

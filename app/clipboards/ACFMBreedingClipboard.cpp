@@ -212,10 +212,13 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
         TrimRecordTexts(TableList, kTableBreeding, &joined.breeding, {});
         auto row = std::make_unique<BreedingClipboardRow>();
         row->join = joined;
-        ReadRecordInto(database_, dam, row->dam.dam, ReadAnimal);
-        ReadRecordInto(database_, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie);
-        if (row->dam.dam.AFID_BRE != 0) ReadRecordInto(database_, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed);
-        ReadRecordInto(database_, joined.breeding.AFID_SIRE, row->sire, ReadAnimal);
+        // A row whose dam, species, breed or sire cannot be read is left out (the reader logged it).
+        if (!ReadRecordInto(database_, dam, row->dam.dam, ReadAnimal) ||
+            !ReadRecordInto(database_, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
+            (row->dam.dam.AFID_BRE != 0 &&
+             !ReadRecordInto(database_, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed)) ||
+            !ReadRecordInto(database_, joined.breeding.AFID_SIRE, row->sire, ReadAnimal))
+          return;
         row->seen = 1;
         if (refresh) {
           for (int r = 0; r < model->count(); ++r) {

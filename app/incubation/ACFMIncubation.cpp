@@ -346,9 +346,9 @@ void IncubationDlg::showLabels() {
 void IncubationDlg::showParents() {
   const IncubationRecord& egg = *params_.incubation;
   auto animal = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal);
+  if (!ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
-  ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal);
+  if (!ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   layout_->control<QLineEdit>(kCock)->setText(Str(animal->NAME));
 }
 

@@ -25,12 +25,6 @@ constexpr int16_t kTargetAnimal = 1;
 
 bool SameText(const char16_t* a, const char16_t* b) { return std::u16string_view(a) == std::u16string_view(b); }
 
-std::u16string LastErrorText(DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 500, nullptr);
-  return message;
-}
-
 // Deletes the animal's links of one kind (identifiers or alternate names), then each
 // value that no other link still names.
 template <class Link>
@@ -126,12 +120,9 @@ int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& l
              : 0;
 }
 
-int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
-                         std::u16string* error, int32_t* changedBits) {
-  const auto fail = [&] {
-    *error = LastErrorText(database);
-    return 0;
-  };
+DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                              int32_t* changedBits) {
+  const auto fail = [&] { return DbLastFailure(database); };
   auto stored = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database, animal.AFID_ANI, *stored, &ReadAnimal)) return fail();
   const int32_t bits = AnimalChangeBits(*stored, animal);
@@ -148,7 +139,7 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
   if (!WriteAnimalLinks(database, animal.AFID_ANI, links)) return fail();
   if (!transaction.Commit()) return fail();
   CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
-  return 1;
+  return DbSuccess();
 }
 
 DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {

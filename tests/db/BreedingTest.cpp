@@ -47,7 +47,7 @@ class Breeding : public FarmDbTest {
   RecordId AddDam(const char16_t* name, RecordId breed) {
     const RecordId dam = AddAnimal(db_, species_, name);
     auto animal = std::make_unique<AnimalRecord>();
-    ReadRecordInto(db_, dam, *animal, ReadAnimal);
+    EXPECT_TRUE(ReadRecordInto(db_, dam, *animal, ReadAnimal));
     animal->AFID_BRE = breed;
     animal->MODIFIED = kChangedTimestamp | 0xFFFFFF;
     EXPECT_EQ(WriteAnimal(db_, *animal, false), 1);
@@ -340,11 +340,11 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   dams[0].result.TYPE = kResultDelivered;
   Set(dams[0].result.DLVDATE, u"a20201008");
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
-  ReadRecordInto(db_, calf, entry.animal, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
   ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
   Set(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
-  ReadRecordInto(db_, stray, typeless.animal, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
   dams[1].result.TYPE = kResultConfirmed;
   Set(dams[1].result.CONCPTNDATE, u"a20200101");
 

@@ -113,7 +113,7 @@ TEST_F(EventRowsTest, RemovingTheLastLinkRemovesTheEventAndItsReminder) {
   AddEventReminder(single);
 
   EventXrefRecord link{};
-  ReadRecordInto(db_, linkA, link, ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, linkA, link, ReadEventXref));
   ASSERT_TRUE(RemoveEventLink(db_, link, 0));
   EXPECT_EQ(Query("SELECT AFID_ANI FROM dbEventXref WHERE AFID_EVT = " + QByteArray::number(shared) +
                   " ORDER BY AFID_ANI"),
@@ -122,7 +122,7 @@ TEST_F(EventRowsTest, RemovingTheLastLinkRemovesTheEventAndItsReminder) {
   EXPECT_EQ(Count("dbEvent"), 2);
   EXPECT_EQ(Count("dbReminder"), 2);
 
-  ReadRecordInto(db_, singleLink, link, ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, singleLink, link, ReadEventXref));
   ASSERT_TRUE(RemoveEventLink(db_, link, 0));
   EXPECT_EQ(Query("SELECT AFID_EVT FROM dbEvent"), std::vector<QString>{QString::number(shared)});
   EXPECT_EQ(Query("SELECT AFID_XXX FROM dbReminder"), std::vector<QString>{QString::number(shared)});
@@ -133,7 +133,7 @@ TEST_F(EventRowsTest, RemovingABornLinkUnlinksTheAnimalFromItsBreedingResult) {
   const RecordId result = AddBreedingResult(u"a20240301");
   const RecordId lamb = AddAnimal(u"Lamb", result);
   EventXrefRecord link{};
-  ReadRecordInto(db_, Link(AddEvent(born, u"a20240301"), lamb), link, ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, Link(AddEvent(born, u"a20240301"), lamb), link, ReadEventXref));
   ASSERT_TRUE(RemoveEventLink(db_, link, 1));
   EXPECT_EQ(QueryOne("SELECT AFID_BRX, MODIFIED & 0x10000080 FROM dbAnimals"), QString("0|%1").arg(0x10000080));
   EXPECT_EQ(Count("dbEvent"), 0);
