@@ -262,7 +262,9 @@ void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected
   QString sireLabel;
   if (selected) {
     auto sireSpecies = std::make_unique<SpecieRecord>();
-    if (selected->sire.AFID_SPE != 0) ReadRecordInto(database_, selected->sire.AFID_SPE, *sireSpecies, ReadSpecie);
+    // A species that cannot be read gives the column its default title (the reader logged it).
+    if (selected->sire.AFID_SPE != 0 && !ReadRecordInto(database_, selected->sire.AFID_SPE, *sireSpecies, ReadSpecie))
+      ClearRecord(*sireSpecies);
     sireLabel = TrimmedText(u'B', QString::fromUtf16(sireSpecies->SIRE_LABEL));
   }
   model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(11508, u"Sire") : sireLabel);

@@ -42,7 +42,8 @@ QString StatusText(int16_t status) {
 template <class Record>
 std::unique_ptr<Record> Read(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
   auto record = std::make_unique<Record>();
-  if (key != 0) ReadRecordInto(database, key, *record, read);
+  // A list cell shows nothing for a row it cannot read (the reader logged it).
+  if (key != 0 && !ReadRecordInto(database, key, *record, read)) ClearRecord(*record);
   return record;
 }
 

@@ -47,8 +47,8 @@ class ValueEditorTest : public AnimalEditingTest {
   std::unique_ptr<IdEditParams> IdParams(RecordId animal, RecordId value, RecordId link) {
     auto params = std::make_unique<IdEditParams>();
     params->animal = animal;
-    if (value) ReadRecordInto(db_, value, params->value, &ReadIdentifier);
-    if (link) ReadRecordInto(db_, link, params->link, &ReadIdXref);
+    EXPECT_TRUE(ReadRecordInto(db_, value, params->value, &ReadIdentifier));
+    EXPECT_TRUE(ReadRecordInto(db_, link, params->link, &ReadIdXref));
     EXPECT_TRUE(ReadRecordInto(db_, value ? params->value.AFID_IDT : litter_, params->type, &ReadIdType));
     return params;
   }

@@ -36,7 +36,7 @@ class EventCharacteristicsPageTest : public EventsTest {
     auto params = std::make_unique<EventEditParams>();
     params->animal = animal_;
     EXPECT_TRUE(ReadRecordInto(db_, weighing_, params->eventType, &ReadEventType));
-    if (event) ReadRecordInto(db_, event, params->event, &ReadEvent);
+    EXPECT_TRUE(ReadRecordInto(db_, event, params->event, &ReadEvent));
     return params;
   }
   static QStringList History(EventCharacteristicsPage& page) {
