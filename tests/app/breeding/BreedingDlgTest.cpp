@@ -244,6 +244,7 @@ TEST_F(BreedingDlgTest, AFailedWriteInsideTheSaveShowsOneBoxAndWritesNothing) {
     x.TYPE = 1;
     x.AFID_CON = owner;
   });
+  AddLocation(u"Barn");
   auto breeding = std::make_unique<BreedingRecord>();
   BreedingDlg dialog(db_, *breeding, daisy_);
   dialog.show();
@@ -251,6 +252,8 @@ TEST_F(BreedingDlgTest, AFailedWriteInsideTheSaveShowsOneBoxAndWritesNothing) {
   ASSERT_EQ(dialog.dams().size(), 1u);
   ASSERT_EQ(dialog.dams()[0].owners, std::vector<RecordId>{owner});
   pickSire(dialog, u"Bull"_s);
+  auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+  location->setCurrentIndex(location->findText(u"Barn"_s));
   Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbContactXref WHEN NEW.TARGET = 4 "
        "BEGIN SELECT RAISE(ABORT, 'owner link refused'); END");
 
