@@ -38,6 +38,14 @@
 
 namespace {
 
+// The set-up reads must succeed: a bench over half-read records measures nothing.
+void MustRead(int read) {
+  if (!read) {
+    std::fputs("a record of the bench farm could not be read\n", stderr);
+    std::abort();
+  }
+}
+
 constexpr int kBreedings = 2000;
 constexpr int kDams = 200;
 constexpr int kRounds = 15;
@@ -259,10 +267,10 @@ void UpdateAllResults(benchmark::State& state) {
           return TimeOf([&] {
             DbTransaction transaction(g_db);
             for (RecordId key : g_results) {
-              ReadRecordInto(g_db, key, *result, ReadBreedingXref);
-              ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding);
-              ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal);
-              ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie);
+              MustRead(ReadRecordInto(g_db, key, *result, ReadBreedingXref));
+              MustRead(ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding));
+              MustRead(ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal));
+              MustRead(ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie));
               if (!UpdateBreedingReminders(g_db, *result, *dam, *breeding, 1)) failed = true;
             }
             transaction.Commit();
@@ -291,10 +299,10 @@ void RefreshAfterSpeciesChange(benchmark::State& state) {
     DeleteRows(g_db, kTableReminders, Conditions{});
     DbTransaction transaction(g_db);
     for (RecordId key : g_results) {
-      ReadRecordInto(g_db, key, *result, ReadBreedingXref);
-      ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding);
-      ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal);
-      ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie);
+      MustRead(ReadRecordInto(g_db, key, *result, ReadBreedingXref));
+      MustRead(ReadRecordInto(g_db, result->AFID_BRD, *breeding, ReadBreeding));
+      MustRead(ReadRecordInto(g_db, result->AFID_ANI, dam->dam, ReadAnimal));
+      MustRead(ReadRecordInto(g_db, dam->dam.AFID_SPE, dam->species, ReadSpecie));
       if (!UpdateBreedingReminders(g_db, *result, *dam, *breeding, 1)) failed = true;
     }
     transaction.Commit();
@@ -309,13 +317,13 @@ void RefreshAfterSpeciesChange(benchmark::State& state) {
         [&] {
           lead = lead == 60 ? 61 : 60;
           auto species = std::make_unique<SpecieRecord>();
-          ReadRecordInto(g_db, g_species, *species, ReadSpecie);
+          MustRead(ReadRecordInto(g_db, g_species, *species, ReadSpecie));
           species->BRDREM1D = int16_t(lead);
           species->MODIFIED = 0x0FFFFFFF | kChangedTimestamp;  // every column
           WriteSpecie(g_db, *species, false);
           return TimeOf([&] {
             DbTransaction transaction(g_db);
-            if (!RefreshBreedingReminders(nullptr, g_db, 0, g_species, 0)) failed = true;
+            if (!RefreshBreedingReminders(g_db, 0, g_species, 0)) failed = true;
             transaction.Commit();
           });
         },

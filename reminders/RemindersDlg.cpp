@@ -5,7 +5,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "core/WakeupTime.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/FarmFiles.h"
 #include "db/FarmReminders.h"
 #include "db/ReminderList.h"

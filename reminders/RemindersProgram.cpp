@@ -5,13 +5,11 @@
 #include "core/RegionalState.h"
 #include "reminders/RemindersDlg.h"
 #include "ui/ApplicationFolderUi.h"
-#include "ui/DbErrorBox.h"
 #include "ui/SingleInstance.h"
 
 #include <QApplication>
 
 int RemindersProgramMain(ReminderAttention& attention) {
-  InstallDbErrorBox();
   InitRegionalSettings();
   if (!SetupApplicationFolder()) return 0;
   SingleInstance instance(QString::fromLatin1(kRemindersInstanceName));

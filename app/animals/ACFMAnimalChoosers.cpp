@@ -8,7 +8,7 @@
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"

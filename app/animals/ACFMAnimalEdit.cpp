@@ -20,6 +20,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
+#include "ui/DbErrorBox.h"
 
 #include <algorithm>
 #include <iterator>
@@ -118,9 +119,9 @@ int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list)
 
 int DeleteAnimal(QWidget* window, DbHandle database, RecordId animal) {
   const QString farm = AnimalFarmName();
-  return DeleteAnimalCascade(window, database, animal, [&](const MediaObjectRecord& item) {
+  return CheckDbResult(window, DeleteAnimalCascade(database, animal, [&](const MediaObjectRecord& item) {
     return farm.isEmpty() ? QString() : MediaItemCopyPath(farm, item);
-  });
+  }));
 }
 
 int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list) {

@@ -14,7 +14,7 @@
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListDialogParams.h"

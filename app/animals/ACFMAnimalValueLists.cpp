@@ -9,7 +9,7 @@
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/QueryIo.h"

@@ -4,7 +4,7 @@
 
 #include "animals/AnimalViewOptions.h"
 #include "db/AnimalLists.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -437,7 +438,7 @@ void EditAnimalDlg::showPicture() {
     auto media = std::make_unique<MediaObjectRecord>();
     const QString farm = AnimalFarmName();
     if (!farm.isEmpty() &&
-        FindDefaultMediaObject(this, database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get()) == 1 &&
+        CheckDbResult(this, FindDefaultMediaObject(database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get())) &&
         media->ORIGINAL[0] != 0)
       path = MediaItemCopyPath(farm, *media);
   }
@@ -706,16 +707,15 @@ int EditAnimalDlg::save(bool apply) {
   // ---- Write: the animal with its links, or nothing ----
   links.owners = animal_.OwnerIds;
   links.breeders = animal_.BreederIds;
-  std::u16string error;
   int32_t changed = 0;
-  if (!WriteAnimalWithLinks(database_, animal_, links, &error, &changed)) {
-    MessageBox(this, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+  if (const DbResult written = WriteAnimalWithLinks(database_, animal_, links, &changed); !written) {
+    MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
     ShowFieldError(this, specie, kFieldDropDownList, 10003, u"Animals", 10769, u"Database error");
     return 0;
   }
   const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;
   if (stillFemale && (changed & (kAnimalBreedBit | kAnimalGestationBit)))
-    RefreshBreedingReminders(this, database_, animal_.AFID_ANI, 0, 0);
+    CheckDbResult(this, RefreshBreedingReminders(database_, animal_.AFID_ANI, 0, 0));
   animal_.NewAnimal = 0;
   if (apply) {
     layout_->changed = true;

@@ -24,6 +24,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
+#include "ui/DbErrorBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -50,8 +51,9 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
   layout_->ready = false;
   auto specie = std::make_unique<SpecieRecord>();
   auto breed = std::make_unique<BreedRecord>();
-  ReadRecordInto(database_, animal_.AFID_SPE, *specie, &ReadSpecie);
-  ReadRecordInto(database_, animal_.AFID_BRE, *breed, &ReadBreed);
+  if (!ReadRecordInto(database_, animal_.AFID_SPE, *specie, &ReadSpecie) ||
+      !ReadRecordInto(database_, animal_.AFID_BRE, *breed, &ReadBreed))
+    ShowDbError(this, DbLastFailure(database_));
   const AnimalRangeView view = AnimalBreedingRanges(animal_, *specie, *breed);
 
   const auto show = [this](const ControlId (&edits)[3], int32_t value, bool enabled, bool write) {

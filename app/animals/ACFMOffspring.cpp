@@ -3,7 +3,7 @@
 #include "animals/ACFMAnimalList.h"
 
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Offspring.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"

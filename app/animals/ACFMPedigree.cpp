@@ -345,9 +345,9 @@ void PedigreeDlg::markChanged() {
 }
 
 bool PedigreeDlg::writeParents() {
-  std::u16string error;
-  if (WritePedigreeParents(database_, *pedigree_, ~0u, &error)) return true;
-  MessageBox(this, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+  const DbResult written = WritePedigreeParents(database_, *pedigree_);
+  if (written) return true;
+  MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -8,7 +8,7 @@
 #include "animals/ACFMValueEditor.h"
 
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"

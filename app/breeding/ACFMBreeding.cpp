@@ -29,6 +29,7 @@
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -249,12 +250,12 @@ void BreedingDlg::build() {
 
 void BreedingDlg::load(RecordId animal) {
   auto opened = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, animal, *opened, ReadAnimal);
+  if (!ReadRecordInto(database_, animal, *opened, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   animalGender_ = opened->GENDER;
   BreedingRecord& b = *breeding_;
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
   if (b.AFID_BRD != 0) {
-    LoadDamRows(this, database_, b.AFID_BRD, &dams_);
+    CheckDbResult(this, LoadDamRows(database_, b.AFID_BRD, &dams_));
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
   } else {
     if (b.AFID_SIRE != 0) sireOwners_ = GetLinkedContactIds(database_, b.AFID_SIRE, kTargetAnimal, kOwnerRole);
@@ -264,7 +265,7 @@ void BreedingDlg::load(RecordId animal) {
     }
   }
   auto sire = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal);
+  if (!ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   sireSpecies_ = sire->AFID_SPE;
   layout_->control<QLineEdit>(kSire)->setText(Str(sire->NAME));
   // The animal the dialog was opened for stays its sire.
@@ -575,7 +576,7 @@ bool BreedingDlg::checkFields() {
 
 void BreedingDlg::accept() {
   if (!checkFields()) return;
-  if (!SaveBreeding(this, database_, *breeding_, sireOwners_, dams_)) return;
+  if (!CheckDbResult(this, SaveBreeding(database_, *breeding_, sireOwners_, dams_))) return;
   done(1);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/ReferenceEditing.h"
+#include "ui/DbErrorBox.h"
 
 #include <algorithm>
 #include <array>
@@ -211,7 +212,7 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
       !ValidateDateOrder(window, details2, c.CONCPTNDATE, c.CONCPTNTIME, rows.rowOf(0x400), 10804, u"Conception",
                          c.DLVDATE, c.DLVTIME, rows.rowOf(0x8), 10800, u"Delivered"))
     return 0;
-  if (!LoadOffspringWithBirthEvents(window, database, *entry)) return 0;
+  if (!CheckDbResult(window, LoadOffspringWithBirthEvents(database, *entry))) return 0;
   const bool keepsOffspring = ResultKeepsOffspring(c.TYPE);
   if (!keepsOffspring && !entry->offspring.empty() &&
       MessageBox(window,

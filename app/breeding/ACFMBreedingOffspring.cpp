@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,7 +88,10 @@ bool BreedingResultsPage::runOffspringDialog(BreedingOffspring& entry) {
                       this);
   if (RunModal(dialog) != 1) return false;
   // Edit Animal may have changed the animal: take it as stored.
-  ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal);
+  if (!ReadRecordInto(database_, entry.animal.AFID_ANI, entry.animal, ReadAnimal)) {
+    ShowDbError(this, DbLastFailure(database_));
+    return false;
+  }
   entry.bornLink = shown->bornLink;
   entry.bornEvent = shown->bornEvent;
   return true;
@@ -115,7 +119,10 @@ void BreedingResultsPage::onNewOffspring() {
   const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, 11506, u"Offspring");
   if (key == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
-  ReadRecordInto(database_, key, entry->animal, ReadAnimal);
+  if (!ReadRecordInto(database_, key, entry->animal, ReadAnimal)) {
+    ShowDbError(this, DbLastFailure(database_));
+    return;
+  }
   CopyText(row->result.DLVDATE, entry->bornEvent.DATE, 256, 0);
   entry->bornEvent.AFID_LOC = row->result.LOCATION;
   if (runOffspringDialog(*entry)) {
@@ -168,7 +175,7 @@ void BreedingResultsPage::onLinkOffspring() {
       question != 0 && !Ask(this, Text(question, kParentQuestions[question - 10622])))
     return;
 
-  if (!FindBornEvent(this, database_, chosen, &entry->bornLink, &entry->bornEvent)) return;
+  if (!CheckDbResult(this, FindBornEvent(database_, chosen, &entry->bornLink, &entry->bornEvent))) return;
   EventRecord& born = entry->bornEvent;
   const bool differs = std::u16string_view(born.DATE) != std::u16string_view(row->result.DLVDATE) ||
                        born.AFID_LOC != row->result.LOCATION;

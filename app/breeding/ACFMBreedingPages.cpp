@@ -15,7 +15,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/BreedingHistory.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"

@@ -4,7 +4,7 @@
 #include "reference/ACFMSpeciesList.h"
 
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"

@@ -16,7 +16,7 @@
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
 #include "db/ContactLinks.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/Queries.h"
 #include "ui/CalendarDlg.h"

@@ -12,7 +12,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/BreedingDeletes.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -210,10 +210,13 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
         TrimRecordTexts(TableList, kTableBreeding, &joined.breeding, {});
         auto row = std::make_unique<BreedingClipboardRow>();
         row->join = joined;
-        ReadRecordInto(database_, dam, row->dam.dam, ReadAnimal);
-        ReadRecordInto(database_, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie);
-        if (row->dam.dam.AFID_BRE != 0) ReadRecordInto(database_, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed);
-        ReadRecordInto(database_, joined.breeding.AFID_SIRE, row->sire, ReadAnimal);
+        // A row whose dam, species, breed or sire cannot be read is left out (the reader logged it).
+        if (!ReadRecordInto(database_, dam, row->dam.dam, ReadAnimal) ||
+            !ReadRecordInto(database_, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
+            (row->dam.dam.AFID_BRE != 0 &&
+             !ReadRecordInto(database_, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed)) ||
+            !ReadRecordInto(database_, joined.breeding.AFID_SIRE, row->sire, ReadAnimal))
+          return;
         row->seen = 1;
         if (refresh) {
           for (int r = 0; r < model->count(); ++r) {
@@ -257,7 +260,9 @@ void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected
   QString sireLabel;
   if (selected) {
     auto sireSpecies = std::make_unique<SpecieRecord>();
-    if (selected->sire.AFID_SPE != 0) ReadRecordInto(database_, selected->sire.AFID_SPE, *sireSpecies, ReadSpecie);
+    // A species that cannot be read gives the column its default title (the reader logged it).
+    if (selected->sire.AFID_SPE != 0 && !ReadRecordInto(database_, selected->sire.AFID_SPE, *sireSpecies, ReadSpecie))
+      ClearRecord(*sireSpecies);
     sireLabel = TrimmedText(u'B', QString::fromUtf16(sireSpecies->SIRE_LABEL));
   }
   model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(11508, u"Sire") : sireLabel);

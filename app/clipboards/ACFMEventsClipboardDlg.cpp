@@ -10,7 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"
 #include "db/QueryIo.h"

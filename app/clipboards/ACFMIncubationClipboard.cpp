@@ -9,7 +9,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -42,7 +42,8 @@ QString StatusText(int16_t status) {
 template <class Record>
 std::unique_ptr<Record> Read(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
   auto record = std::make_unique<Record>();
-  if (key != 0) ReadRecordInto(database, key, *record, read);
+  // A list cell shows nothing for a row it cannot read (the reader logged it).
+  if (key != 0 && !ReadRecordInto(database, key, *record, read)) ClearRecord(*record);
   return record;
 }
 

@@ -30,6 +30,7 @@
 #include "ui/QuantityEdit.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -422,7 +423,7 @@ bool MilkingClipboardDlg::writeRow(MilkingClipboardRow& row, const char16_t* dat
     ShowLastDbError(this, database_);
     return false;
   }
-  if (!milkers.empty() && !WriteContactLinks(this, database_, milkers, record.AFID_MLK, kLinkMilking, kContactMilker))
+  if (!milkers.empty() && !CheckDbResult(this, WriteContactLinks(database_, milkers, record.AFID_MLK, kLinkMilking, kContactMilker)))
     return false;  // reported by WriteContactLinks
   if (!transaction.Commit()) {
     ShowLastDbError(this, database_);

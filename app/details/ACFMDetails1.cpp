@@ -7,7 +7,7 @@
 #include "core/GeneralOptions.h"
 #include "core/Quantity.h"
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -114,7 +114,8 @@ class Details1Filler {
                                    [&](const BreedingXrefRecord& result) {
                                      auto block = MakeEmptyRecordBlock<BreedingResultBlock>();
                                      block->value.result = result;
-                                     ReadRecordInto(db_, result.AFID_ANI, block->value.animal, &ReadAnimal);
+                                     if (!ReadRecordInto(db_, result.AFID_ANI, block->value.animal, &ReadAnimal))
+                                       fail(__LINE__);
                                      ReadResultTails(block->value);
                                      return Node(kRowBreedingResult, result.AFID_ANI, block);
                                    });
@@ -206,8 +207,9 @@ class Details1Filler {
   }
 
   void ReadResultTails(BreedingResultBlock& block) {
-    ReadRecordInto(db_, block.animal.AFID_SPE, block.species, &ReadSpecie);
-    ReadRecordInto(db_, block.animal.AFID_BRE, block.breed, &ReadBreed);
+    if (!ReadRecordInto(db_, block.animal.AFID_SPE, block.species, &ReadSpecie) ||
+        !ReadRecordInto(db_, block.animal.AFID_BRE, block.breed, &ReadBreed))
+      fail(__LINE__);
   }
 
   // The animal's records of `tableId` in date order, each put into the first group (in

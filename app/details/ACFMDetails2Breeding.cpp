@@ -5,7 +5,7 @@
 #include "details/ACFMDetails2Rows.h"
 
 #include "core/BreedingVocabulary.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -94,13 +94,14 @@ class ResultRowPlacer {
 bool HeatApplies(DbHandle db, const BreedingXrefRecord& result) {
   auto animal = std::make_unique<AnimalRecord>();
   auto species = std::make_unique<SpecieRecord>();
-  ReadRecordInto(db, result.AFID_ANI, *animal, &ReadAnimal);
-  ReadRecordInto(db, animal->AFID_SPE, *species, &ReadSpecie);
+  // A dam or species that cannot be read has no heat cycles to show (the reader logged it).
+  if (!ReadRecordInto(db, result.AFID_ANI, *animal, &ReadAnimal) ||
+      !ReadRecordInto(db, animal->AFID_SPE, *species, &ReadSpecie))
+    return false;
   if (Present(species->HEAT)) return true;
   if (!Present(animal->AFID_BRE)) return false;
   auto breed = std::make_unique<BreedRecord>();
-  ReadRecordInto(db, animal->AFID_BRE, *breed, &ReadBreed);
-  return Present(breed->HEAT);
+  return ReadRecordInto(db, animal->AFID_BRE, *breed, &ReadBreed) && Present(breed->HEAT);
 }
 
 }  // namespace
@@ -151,7 +152,9 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
     if (!source) return 1;
     base.record = MakeRecordBlock(*source);
     auto breeding = MakeEmptyRecordBlock<BreedingRecord>();
-    ReadRecordInto(context.database, source->result.AFID_BRD, breeding->value, &ReadBreeding);
+    // A breeding that cannot be read shows empty (the reader logged it).
+    if (!ReadRecordInto(context.database, source->result.AFID_BRD, breeding->value, &ReadBreeding))
+      ClearRecord(breeding->value);
     base.secondRecord = breeding;
   }
   const BreedingResultBlock* block = base.recordAs<BreedingResultBlock>();
@@ -266,7 +269,8 @@ int FillBreedingResultDetails2(const DetailsContext& context, RecordListView* li
   breeding.kind = kRowBreeding;
   breeding.key = resultNode.key;
   auto breedingBlock = MakeEmptyRecordBlock<BreedingRecord>();
-  ReadRecordInto(context.database, block->result.AFID_BRD, breedingBlock->value, &ReadBreeding);
+  if (!ReadRecordInto(context.database, block->result.AFID_BRD, breedingBlock->value, &ReadBreeding))
+    ClearRecord(breedingBlock->value);
   breeding.record = breedingBlock;
   int position = 0;
   FillBreedingDetailRows(context, list, breeding, &position);

@@ -6,7 +6,7 @@
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -41,12 +41,13 @@ void AddMedicationRows(const DetailsContext& context, DetailRowWriter& rows, con
   const MedInventoryRecord* item = nullptr;
   if (Present(e.AFID_MIN)) {
     auto block = MakeEmptyRecordBlock<MedInventoryRecord>();
-    ReadRecordInto(context.database, e.AFID_MIN, block->value, &ReadMedInventory);
+    // A row it cannot read shows empty (the reader logged it).
+    if (!ReadRecordInto(context.database, e.AFID_MIN, block->value, &ReadMedInventory)) ClearRecord(block->value);
     item = &block->value;
     source = block;
   } else {
     auto block = MakeEmptyRecordBlock<MedicationRecord>();
-    ReadRecordInto(context.database, e.AFID_MEDNAME, block->value, &ReadMedication);
+    if (!ReadRecordInto(context.database, e.AFID_MEDNAME, block->value, &ReadMedication)) ClearRecord(block->value);
     source = block;
   }
   if (!Present(e.AFID_MIN) && !Present(e.AFID_MEDNAME) && rows.hideEmpty()) return;
@@ -139,8 +140,10 @@ int AddContactDetailRows(const DetailsContext& context, RecordListView* list, in
   const int result =
       ForEachRow(context.database, TableList, t, conditions, bindings, link.get(), [&](const ContactXrefRecord& l) {
         auto block = MakeEmptyRecordBlock<ContactBlock>();
-        ReadRecordInto(context.database, l.AFID_CON, block->value.contact, &ReadContact);
-        if (block->value.contact.AFID_CON == 0) return;
+        // A contact that cannot be read is left out like one that is gone (the reader logged it).
+        if (!ReadRecordInto(context.database, l.AFID_CON, block->value.contact, &ReadContact) ||
+            block->value.contact.AFID_CON == 0)
+          return;
         CopyText(label, block->value.label, kContactLabelCapacity, 0);
         addRow(block);
         listed = true;

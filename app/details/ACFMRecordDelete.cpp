@@ -1,7 +1,7 @@
 #include "details/ACFMRecordDelete.h"
 
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

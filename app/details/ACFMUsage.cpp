@@ -1,6 +1,6 @@
 #include "details/ACFMUsage.h"
 
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"

@@ -36,10 +36,9 @@ int SavePedigree(DetailCellEditing& editing, QWidget* window, DbHandle database,
   auto pedigree = std::make_unique<Pedigree>();
   pedigree->changed = 0;
   LoadPedigreeFromDetailRows(editing.list(), *pedigree, details1Row);
-  std::u16string error;
   uint32_t pending = editing.state().PendingFieldBits;
-  if (!SavePedigreeParents(database, &pending, *pedigree, &error)) {
-    MessageBox(window, QString::fromStdU16String(error), ProductTitle(), MB_OK | MB_ICONERROR);
+  if (const DbResult saved = SavePedigreeParents(database, &pending, *pedigree); !saved) {
+    MessageBox(window, QString::fromStdU16String(saved.message), ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   return 1;

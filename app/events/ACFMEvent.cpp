@@ -10,7 +10,7 @@
 #include "animals/AnimalEditorFrame.h"
 
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
 #include "db/QueryIo.h"
@@ -192,10 +192,10 @@ void EditEventDlg::updateAnimalButtons() {
 
 void EditEventDlg::onAddAnimals() {
   int born = 0;
-  if (!IsBornEventType(this, database_, params_.eventType.AFID_ETY, &born)) return;
+  if (!CheckDbResult(this, IsBornEventType(database_, params_.eventType.AFID_ETY, &born))) return;
   if (born) {
     RecordId breedingResult = 0;
-    if (GetAnimalBreedingXref(this, database_, params_.animal, &breedingResult) && breedingResult != 0) {
+    if (CheckDbResult(this, GetAnimalBreedingXref(database_, params_.animal, &breedingResult)) && breedingResult != 0) {
       MessageBox(this,
                  Text(10634, u"One or more animals in the list are part of a breeding record.  Open the breeding "
                              u"record to add more animals to the list instead of doing it from here."),

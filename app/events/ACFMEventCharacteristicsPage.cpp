@@ -6,7 +6,7 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"

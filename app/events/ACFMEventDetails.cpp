@@ -15,6 +15,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
+#include "ui/DbErrorBox.h"
 
 #include <memory>
 
@@ -142,10 +143,10 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
   }
   if (mask & (0x2 | 0x8)) {
     int born = 0;
-    if (!IsBornEventType(window, database, e.AFID_ETY, &born)) return 0;
+    if (!CheckDbResult(window, IsBornEventType(database, e.AFID_ETY, &born))) return 0;
     RecordId result = 0;
-    if (born && !GetAnimalBreedingXref(window, database, link->AFID_ANI, &result)) return 0;
-    if (born && result && !SyncDeliveryFromBirthEvent(window, database, result, e.DATE, e.AFID_LOC)) return 0;
+    if (born && !CheckDbResult(window, GetAnimalBreedingXref(database, link->AFID_ANI, &result))) return 0;
+    if (born && result && !CheckDbResult(window, SyncDeliveryFromBirthEvent(database, result, e.DATE, e.AFID_LOC))) return 0;
   }
   if (reminder) {
     auto type = std::make_unique<EventTypeRecord>();

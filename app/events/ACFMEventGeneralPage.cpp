@@ -162,7 +162,7 @@ QString EventGeneralPage::initialDate() const {
   }
   if (params_.eventType.TYPE == kEventClassBorn && params_.animal != 0) {
     RecordId breedingResult = 0;
-    if (GetAnimalBreedingXref(nullptr, database_, params_.animal, &breedingResult) && breedingResult != 0) {
+    if (GetAnimalBreedingXref(database_, params_.animal, &breedingResult) && breedingResult != 0) {
       auto result = std::make_unique<BreedingXrefRecord>();
       if (ReadRecordInto(database_, breedingResult, *result, ReadBreedingXref) && result->DLVDATE[0] != 0)
         return Str(result->DLVDATE);

@@ -7,7 +7,7 @@
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
 #include "db/Queries.h"
@@ -35,7 +35,7 @@ bool ChooseType(QWidget* owner, DbHandle database, int16_t classification, bool 
 int AllowClassifiedEvent(QWidget* owner, DbHandle database, RecordId animal, int16_t classification) {
   if (classification != kEventClassBorn && classification != kEventClassDied) return 1;
   int found = 0;
-  if (!HasClassifiedEvent(owner, database, animal, classification, &found)) return -1;
+  if (!CheckDbResult(owner, HasClassifiedEvent(database, animal, classification, &found))) return -1;
   if (!found) return 1;
   MessageBox(owner,
              classification == kEventClassBorn
@@ -154,9 +154,9 @@ int DeleteAnimalEvent(QWidget* owner, DbHandle database, RecordListView* list, i
     return 0;
   }
   int born = 0;
-  if (event->AFID_ETY != 0 && !IsBornEventType(owner, database, event->AFID_ETY, &born)) return 0;
+  if (event->AFID_ETY != 0 && !CheckDbResult(owner, IsBornEventType(database, event->AFID_ETY, &born))) return 0;
   RecordId breedingResult = 0;
-  if (born && !GetAnimalBreedingXref(owner, database, link.AFID_ANI, &breedingResult)) return 0;
+  if (born && !CheckDbResult(owner, GetAnimalBreedingXref(database, link.AFID_ANI, &breedingResult))) return 0;
   const bool unlink = breedingResult != 0;
   const QString question =
       unlink ? Text(10633, u"Animal is listed as Offspring in a breeding record, are you sure you want to delete this "
@@ -164,7 +164,7 @@ int DeleteAnimalEvent(QWidget* owner, DbHandle database, RecordListView* list, i
              : Text(10591, u"Are you sure you want to delete this item?");
   if (MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   MarkDialogChanged(owner);
-  if (!RemoveEventLink(owner, database, link, unlink ? 1 : 0)) return 0;
+  if (!CheckDbResult(owner, RemoveEventLink(database, link, unlink ? 1 : 0))) return 0;
   if (list && item >= 0 && item < list->records()->count()) list->records()->removeRecordAt(item);
   return 1;
 }

@@ -10,7 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
@@ -90,7 +90,7 @@ void EditEventDlg::accept() {
     }
   }
   int born = 0;
-  if (!IsBornEventType(this, database_, params_.eventType.AFID_ETY, &born)) return;
+  if (!CheckDbResult(this, IsBornEventType(database_, params_.eventType.AFID_ETY, &born))) return;
 
   const int count = animals_->records()->count();
   if (count == 0) {
@@ -111,7 +111,7 @@ void EditEventDlg::accept() {
   if (classification == kEventClassBorn || classification == kEventClassDied) {
     for (RecordId animal : keys) {
       int found = 0;
-      if (!HasClassifiedEvent(this, database_, animal, classification, &found, params_.event.AFID_EVT)) return;
+      if (!CheckDbResult(this, HasClassifiedEvent(database_, animal, classification, &found, params_.event.AFID_EVT))) return;
       if (!found) continue;
       MessageBox(this,
                  classification == kEventClassBorn
@@ -182,7 +182,7 @@ int EditEventDlg::save(EventPageBlock& block, int born, const std::vector<Record
   EventXrefRecord editorLink{};
   if (!reconcileLinks(block, born, animals, &breedingResult, &editorLink)) return 0;
   if (passDelivery && breedingResult != 0 &&
-      !SyncDeliveryFromBirthEvent(this, database_, breedingResult, event.DATE, event.AFID_LOC))
+      !CheckDbResult(this, SyncDeliveryFromBirthEvent(database_, breedingResult, event.DATE, event.AFID_LOC)))
     return 0;
   if (!transaction.Commit()) {
     ShowLastDbError(this, database_);
@@ -236,7 +236,7 @@ int EditEventDlg::reconcileLinks(EventPageBlock& block, int born, std::vector<Re
     const auto listed = std::find(animals.begin(), animals.end(), link.AFID_ANI);
     if (listed != animals.end()) {
       if (born && *breedingResult == 0 &&
-          !GetAnimalBreedingXref(this, database_, link.AFID_ANI, breedingResult))
+          !CheckDbResult(this, GetAnimalBreedingXref(database_, link.AFID_ANI, breedingResult)))
         return 0;
       *listed = 0;
       if (link.AFID_ANI == params_.animal) *editorLink = link;

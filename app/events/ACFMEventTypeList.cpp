@@ -7,7 +7,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"

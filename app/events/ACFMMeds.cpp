@@ -8,7 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"

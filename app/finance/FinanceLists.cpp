@@ -6,7 +6,7 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateButtons.h"

@@ -24,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -309,7 +310,7 @@ void IncubationDlg::load() {
   layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(egg.COMMENTS));
   layout_->control<QRadioButton>(kSpecieSource)->setChecked(true);
 
-  if (!isNew_) LoadIncubationMethods(this, database_, egg.AFID_INC, &params_.methods);
+  if (!isNew_) CheckDbResult(this, LoadIncubationMethods(database_, egg.AFID_INC, &params_.methods));
   fillMethods(int(params_.methods.size()) - 1);
   showPeriods();
   showStatusControls();
@@ -341,9 +342,9 @@ void IncubationDlg::showLabels() {
 void IncubationDlg::showParents() {
   const IncubationRecord& egg = *params_.incubation;
   auto animal = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal);
+  if (!ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
-  ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal);
+  if (!ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   layout_->control<QLineEdit>(kCock)->setText(Str(animal->NAME));
 }
 
@@ -547,7 +548,7 @@ void IncubationDlg::accept() {
   ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &egg.STATUS);
   const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
   CopyText(Utf16Chars(comment), egg.COMMENTS, 8193, 0);
-  if (!SaveIncubation(this, database_, egg, isNew_, params_.methods)) return;
+  if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,7 +179,7 @@ void IncubationMethodDlg::pickHen(int way) {
   if (hen == 0) return;
   method_.AFID_HEN = hen;
   auto animal = std::make_unique<AnimalRecord>();
-  ReadRecordInto(database_, hen, *animal, ReadAnimal);
+  if (!ReadRecordInto(database_, hen, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
 }
 
@@ -255,8 +256,9 @@ QString IncubationMethodGetText(DbHandle database, const IncubationXrefRecord& m
   switch (column) {
     case 0: {
       if (method.AFID_HEN == 0) return Text(10888, u"Incubator");
+      // A list cell shows nothing for a row it cannot read (the reader logged it).
       auto hen = std::make_unique<AnimalRecord>();
-      ReadRecordInto(database, method.AFID_HEN, *hen, ReadAnimal);
+      if (!ReadRecordInto(database, method.AFID_HEN, *hen, ReadAnimal)) return {};
       return Str(hen->NAME);
     }
     case 1:
@@ -264,7 +266,7 @@ QString IncubationMethodGetText(DbHandle database, const IncubationXrefRecord& m
     case 2: {
       if (method.LOCATION == 0) return {};
       auto location = std::make_unique<LocationRecord>();
-      ReadRecordInto(database, method.LOCATION, *location, ReadLocation);
+      if (!ReadRecordInto(database, method.LOCATION, *location, ReadLocation)) return {};
       return Str(location->NAME);
     }
     case 3:

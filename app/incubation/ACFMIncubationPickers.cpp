@@ -19,6 +19,7 @@
 #include "ui/ListDialogParams.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
+#include "ui/DbErrorBox.h"
 
 #include <QDialog>
 
@@ -93,7 +94,7 @@ RecordId ListIncubationAnimal(QWidget* dialog, DbHandle database, const SpecieRe
 
 int PickIncubationSpecie(QWidget* dialog, DbHandle database, int rule, RecordId* species, bool eggsOption) {
   std::vector<IncubationSpeciesChoice> choices;
-  if (!IncubationSpeciesChoices(dialog, database, rule, *species, eggsOption, &choices) || choices.empty()) return 0;
+  if (!CheckDbResult(dialog, IncubationSpeciesChoices(database, rule, *species, eggsOption, &choices)) || choices.empty()) return 0;
   if (choices.size() == 1) {
     *species = choices.front().specie.AFID_SPE;
     return 1;

@@ -4,7 +4,7 @@
 #include "main/ACFMMain.h"
 
 #include "db/AnimalLists.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 
 #include "TWACMisc.h"
 

@@ -49,6 +49,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/ShellOpen.h"
+#include "ui/DbErrorBox.h"
 
 #include <algorithm>
 #include <vector>
@@ -213,7 +214,7 @@ void PickFarmOwners(MainDlg* main) {
   const std::optional<std::vector<RecordId>> picked =
       PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, 10443, u"Owner(s) of this Acrefield");
   if (!picked) return;  // cancelled: the links stay as they were
-  WriteContactLinks(main, CurrentDatabase, *picked, 0, kLinkFarm, kContactOwner);
+  CheckDbResult(main, WriteContactLinks(CurrentDatabase, *picked, 0, kLinkFarm, kContactOwner));
   main->setOwnersTip();
   if (SortedKeys(*picked) == SortedKeys(old)) return;
   if (picked->empty() && (MenuFlags & kMenuHideNotOwned)) {

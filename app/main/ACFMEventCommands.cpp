@@ -12,6 +12,7 @@
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
 #include "ui/ListView.h"
+#include "ui/DbErrorBox.h"
 
 #include <memory>
 
@@ -68,11 +69,11 @@ int32_t EditAnimalLifeEvent(QWidget* window, DbHandle database, RecordId animal,
   const auto kind = static_cast<int16_t>(classification);
   auto link = std::make_unique<EventXrefRecord>();
   auto event = std::make_unique<EventRecord>();
-  if (!FindAnimalEventByClassification(window, database, animal, link.get(), event.get(), kind)) return -1;
+  if (!CheckDbResult(window, FindAnimalEventByClassification(database, animal, link.get(), event.get(), kind))) return -1;
   const int saved = link->AFID_EVX != 0 ? ShowEditEventDialog(window, database, nullptr, 0, animal, link.get())
                                         : ShowAddEventDialog(window, database, animal, link.get(), event.get(), kind);
   if (!saved) return -1;
-  if (!FindAnimalEventByClassification(window, database, animal, link.get(), event.get(), kind)) return -1;
+  if (!CheckDbResult(window, FindAnimalEventByClassification(database, animal, link.get(), event.get(), kind))) return -1;
   if (link->AFID_EVX == 0) return 0;
   // A birth counts from the start of its date, a death from its end, as the lists sort them.
   return StoredDateSortKey(event->DATE, kind == kEventClassDied ? 1 : 0);

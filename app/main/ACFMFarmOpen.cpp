@@ -17,7 +17,7 @@
 #include "core/Texts.h"
 #include "db/AnimalWrites.h"
 #include "db/ClipboardEntries.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
 #include "db/FarmSwap.h"
@@ -32,6 +32,7 @@
 #include "ui/Prompt.h"
 #include "ui/PromptSettingsUi.h"
 #include "ui/UiThread.h"
+#include "ui/UpgradeQuestionUi.h"
 
 #include "TWACMisc.h"
 
@@ -137,7 +138,8 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
       OpenFile(window, handle, path, __LINE__)) {
     *open = true;
     char16_t message[256] = {};
-    upgraded = LoadKeyCounters(handle) && UpgradeDatabase(window, handle, option.TEXTVALUE, message, 256) == 1;
+    upgraded = LoadKeyCounters(handle) &&
+               CheckDbResult(window, UpgradeDatabase(handle, option.TEXTVALUE, message, 256, UpgradeQuestionBox(window)));
     if (!upgraded) {
       fnODBCCloseDatabase(handle, kMainModule, __LINE__);
       *open = false;

@@ -16,6 +16,7 @@
 #include "core/Texts.h"
 #include "db/FarmFiles.h"
 #include "db/FarmLock.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/MessageBox.h"
 #include "ui/PromptSettingsUi.h"
@@ -149,7 +150,10 @@ void NewAcrefield(QWidget* window) {
   g_newFarm.result = FarmCreateResult::Failed;
   g_newFarm.done = false;
   g_newFarm.worker = std::thread([window, name] {
-    g_newFarm.result = CreateFarmDatabase(window, name);
+    const FarmCreation creation = CreateFarmDatabase(name);
+    // Shown from here: the user-interface thread keeps running events while it waits.
+    ShowDbError(window, creation.failure);
+    g_newFarm.result = creation.result;
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
     g_newFarm.done = true;
     PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);

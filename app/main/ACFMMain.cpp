@@ -18,10 +18,8 @@
 #include "core/ReminderVocabulary.h"
 #include "db/ReminderList.h"
 #include "ui/ApplicationFolderUi.h"
-#include "ui/DbErrorBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/RunModal.h"
-#include "ui/UpgradeQuestionUi.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,8 +71,6 @@ int AcrefieldMain() {
   AppContext = context.get();
 
   // The farm layer's error boxes and the upgrade's question are shown by this program.
-  InstallDbErrorBox();
-  InstallUpgradeQuestion();
   // What the animal editors reach of the program above their own folder.
   AnimalEditorServices animalServices;
   animalServices.farmName = &OpenFarmName;

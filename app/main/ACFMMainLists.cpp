@@ -30,6 +30,7 @@
 #include "ui/ListView.h"
 
 #include "TWACMisc.h"
+#include "ui/DbErrorBox.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -346,7 +347,7 @@ void LoadMainPicture(MainDlg* window, DbHandle db, RecordId animalKey) {
   if (!picture) return;
   if (animalKey && db) {
     auto media = std::make_unique<MediaObjectRecord>();
-    if (FindDefaultMediaObject(window, db, animalKey, kOwnerAnimal, media.get()) == 1 && media->ORIGINAL[0] != 0)
+    if (CheckDbResult(window, FindDefaultMediaObject(db, animalKey, kOwnerAnimal, media.get())) && media->ORIGINAL[0] != 0)
       picture->setPicturePath(MediaItemCopyPath(OpenFarmName(), *media));
   }
   ReloadMainPicture(window);

@@ -5,7 +5,7 @@
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/RowAccess.h"
 #include "media/ACFMEditMedia.h"
 #include "media/ACFMMedia.h"

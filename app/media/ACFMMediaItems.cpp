@@ -3,7 +3,7 @@
 #include "core/SettingsStore.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -139,6 +139,6 @@ int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjec
 
 bool OwnerNeedsPrimary(QWidget* window, const MediaOwner& owner) {
   auto primary = NewMediaItem();
-  FindDefaultMediaObject(window, owner.database, owner.ownerKey, owner.ownerKind, &primary->row);
+  CheckDbResult(window, FindDefaultMediaObject(owner.database, owner.ownerKey, owner.ownerKind, &primary->row));
   return primary->row.AFID_OBJ == 0;
 }

@@ -11,7 +11,7 @@
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "db/SpeciesRules.h"

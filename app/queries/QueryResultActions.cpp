@@ -9,7 +9,7 @@
 #include "production/ACFMMilking.h"
 
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "ui/ListView.h"

@@ -16,6 +16,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListSortTexts.h"
 #include "ui/ListView.h"
+#include "ui/DbErrorBox.h"
 
 #include <QCollator>
 
@@ -609,17 +610,17 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
       break;
     }
     case kQueryMilking:
-      result = ReadMilkingQueryRows(dialog, params.Db, criteria,
-                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadMilkingQueryRows(params.Db, criteria,
+                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); }));
       break;
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
-      result = ReadEggQueryRows(dialog, params.Db, criteria, params.QueryType == kQueryEggsByBird,
-                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadEggQueryRows(params.Db, criteria, params.QueryType == kQueryEggsByBird,
+                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); }));
       break;
     case kQueryFinancial:
-      result = ReadFinancialQueryRows(dialog, params.Db, criteria,
-                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); });
+      result = CheckDbResult(dialog, ReadFinancialQueryRows(params.Db, criteria,
+                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); }));
       break;
     default: break;
   }

@@ -12,7 +12,7 @@
 #include "core/Texts.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
@@ -295,7 +295,7 @@ int BreedDlg::save() {
     ShowLibraryError(this, database_);
     return 0;
   }
-  if (bits & kBreedReminderBits) RefreshBreedingReminders(this, database_, 0, 0, e.AFID_BRE);
+  if (bits & kBreedReminderBits) CheckDbResult(this, RefreshBreedingReminders(database_, 0, 0, e.AFID_BRE));
   record_ = e;
   return 1;
 }

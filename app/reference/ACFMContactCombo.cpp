@@ -5,7 +5,7 @@
 #include "core/ContactAddresses.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"

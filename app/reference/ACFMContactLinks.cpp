@@ -5,7 +5,7 @@
 #include "details/ACFMDetailNodes.h"
 
 #include "core/TextUtil.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -61,7 +61,7 @@ int WriteContactLinks(QWidget* window, DbHandle database, const RecordListView* 
                       int type) {
   std::vector<RecordId> wanted = GetListRowIds(list, list ? list->records()->count() : 0);
   std::erase(wanted, 0);
-  return WriteContactLinks(window, database, wanted, recordId, target, type);
+  return CheckDbResult(window, WriteContactLinks(database, wanted, recordId, target, type));
 }
 
 int FillLinkedContactList(QWidget* dialog, DbHandle database, RecordListView* list,

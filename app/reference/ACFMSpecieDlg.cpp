@@ -11,7 +11,7 @@
 #include "core/Texts.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/QueryIo.h"
@@ -375,14 +375,14 @@ int SpecieDlg::save() {
       ShowLibraryError(this, database_);
       return 0;
     }
-    if (!ClearBreedOverrides(this, database_, e.AFID_SPE, clears)) return 0;
+    if (!CheckDbResult(this, ClearBreedOverrides(database_, e.AFID_SPE, clears))) return 0;
     if (!transaction.Commit()) {
       ShowLibraryError(this, database_);
       return 0;
     }
     record_ = e;
     layout_->changed = true;
-    if (bits & kSpecieReminderBits) RefreshBreedingReminders(this, database_, 0, e.AFID_SPE, 0);
+    if (bits & kSpecieReminderBits) CheckDbResult(this, RefreshBreedingReminders(database_, 0, e.AFID_SPE, 0));
     return 1;
   }
   e.AFID_SPE = NewRecordId(database_, kTableSpecies, 1);

@@ -6,7 +6,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListDialogParams.h"

@@ -24,11 +24,6 @@ namespace {
 constexpr char16_t kModule[] = u"ACFMAnimal";
 constexpr int16_t kTargetAnimal = 1;
 
-std::u16string LastErrorText(DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 500, nullptr);
-  return message;
-}
 
 // Deletes the animal's links of one kind (identifiers or alternate names), then each
 // value that no other link still names.
@@ -119,18 +114,15 @@ int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& l
     GetNowTimestamp(link.TIMESTAMP);
     if (link.AFID_CIX == 0 || !WriteCategoryXref(database, link)) return 0;
   }
-  return WriteContactLinks(nullptr, database, links.owners, animal, kLinkAnimal, kContactOwner) &&
-                 WriteContactLinks(nullptr, database, links.breeders, animal, kLinkAnimal, kContactBreeder)
+  return WriteContactLinks(database, links.owners, animal, kLinkAnimal, kContactOwner) &&
+                 WriteContactLinks(database, links.breeders, animal, kLinkAnimal, kContactBreeder)
              ? 1
              : 0;
 }
 
-int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
-                         std::u16string* error, int32_t* changedBits) {
-  const auto fail = [&] {
-    *error = LastErrorText(database);
-    return 0;
-  };
+DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                              int32_t* changedBits) {
+  const auto fail = [&] { return DbLastFailure(database); };
   auto stored = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database, animal.AFID_ANI, *stored, &ReadAnimal)) return fail();
   const int32_t bits = AnimalChangeBits(*stored, animal);
@@ -147,27 +139,23 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
   if (!WriteAnimalLinks(database, animal.AFID_ANI, links)) return fail();
   if (!transaction.Commit()) return fail();
   CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
-  return 1;
+  return DbSuccess();
 }
 
-int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
-  if (animal == 0) return 0;
+DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf) {
+  if (animal == 0) return DbResult{true, {}, {}};
   std::vector<QString> files;
   {
     DbTransaction transaction(database);
     int failedLine = __LINE__;
     if (!transaction.IsOpen() || !DeleteAnimalRows(database, animal, copyPathOf, &files, &failedLine)) {
-      // Reported while the transaction is open: its end clears the library's message.
-      ReportDbError(window, database, kModule, failedLine);
-      return 0;
+      // Taken while the transaction is open: its end clears the library's message.
+      return DbFailure(database, kModule, failedLine);
     }
-    if (!transaction.Commit()) {
-      ReportDbError(window, database, kModule, __LINE__);
-      return 0;
-    }
+    if (!transaction.Commit()) return DbFailure(database, kModule, __LINE__);
   }
   for (const QString& path : files) QFile::remove(path);
-  return 1;
+  return DbSuccess();
 }
 
 int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf) {
@@ -181,7 +169,7 @@ int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf
     if (QStringView(animal.NAME).trimmed().isEmpty()) nameless.push_back(animal.AFID_ANI);
   });
   if (!read) {
-    ReportDbError(nullptr, database, kModule, __LINE__);
+    LogDbFailure(database, kModule, __LINE__);
     return -1;
   }
   int swept = 0;
@@ -189,11 +177,11 @@ int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf
   for (RecordId animal : nameless) {
     int32_t links = 0;
     if (!CountRows(database, x, {Int32Condition(TableOrdinal(x, u"AFID_ANI"), animal)}, &links)) {
-      ReportDbError(nullptr, database, kModule, __LINE__);
+      LogDbFailure(database, kModule, __LINE__);
       return -1;
     }
     if (links != 0) continue;
-    if (!DeleteAnimalCascade(nullptr, database, animal, copyPathOf)) return -1;
+    if (!DeleteAnimalCascade(database, animal, copyPathOf)) return -1;
     ++swept;
   }
   return swept;

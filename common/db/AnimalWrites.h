@@ -4,6 +4,7 @@
 // placeholders that an interrupted editor left behind.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/Queries.h"
 #include "db/RowRecords.h"
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
 
 // Change bits of the dbAnimals columns.
 enum : int32_t {
@@ -54,10 +54,10 @@ int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& l
 // Writes the animal's changed columns (MODIFIED from AnimalChangeBits against the stored
 // row, with kChangedTimestamp; TIMESTAMP now), replaces its category links by those of
 // `links` and makes its owner and breeder links those given, all in one transaction.
-// 1 when everything was written; else 0 with the farm as it was and the library's
-// message of the failure in *error. `changedBits` receives the columns written.
-int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
-                         std::u16string* error, int32_t* changedBits = nullptr);
+// Success when everything was written; else the failure (logged where it happened) with
+// the farm as it was. `changedBits` receives the columns written.
+DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                              int32_t* changedBits = nullptr);
 
 // Deletes the animal and every row that refers to it, in one transaction: the breedings
 // it sired (their results' offspring unlinked), its results as a dam (their offspring
@@ -65,11 +65,11 @@ int WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLi
 // identifier and alternate-name links with the values nobody else links to, its characteristics, milking and
 // egg rows, media items, reminders and contact links, then the animal (AnimalReferences.h says what else names
 // it and what becomes of that). The program's copies of its media files go
-// once everything else is gone. The first failure is reported (in a box owned by
-// `window` when given, naming the module "ACFMAnimal") and leaves the farm as it was; 0.
-int DeleteAnimalCascade(QWidget* window, DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
+// once everything else is gone. The first failure is logged (naming the module
+// "ACFMAnimal"), answered, and leaves the farm as it was; key 0 fails with no message.
+DbResult DeleteAnimalCascade(DbHandle database, RecordId animal, const MediaCopyPathOf& copyPathOf);
 
 // Deletes (as DeleteAnimalCascade does) every animal whose name is empty and which has
 // no category link: the placeholder of a new animal whose editor never ended, which no
-// list shows. The number deleted, or -1 after a failure (reported without a box).
+// list shows. The number deleted, or -1 after a failure (logged).
 int SweepPlaceholderAnimals(DbHandle database, const MediaCopyPathOf& copyPathOf);

@@ -40,13 +40,11 @@ int DeleteBreedingWithResults(DbHandle database, RecordId breeding) {
 
 }  // namespace
 
-int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
-                    const std::vector<BreedingOffspring>* keep) {
+DbResult UnlinkOffspring(DbHandle database, RecordId breedingResult,
+                         const std::vector<BreedingOffspring>* keep) {
   std::vector<RecordId> born;
-  if (!KeysWhere(database, kTableAnimals, u"AFID_BRX", breedingResult, &born)) {
-    ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
-    return 0;
-  }
+  if (!KeysWhere(database, kTableAnimals, u"AFID_BRX", breedingResult, &born))
+    return DbFailure(database, kBreedingDeletesModule, __LINE__);
   const auto kept = [&](RecordId animal) {
     return keep && std::any_of(keep->begin(), keep->end(),
                                [&](const BreedingOffspring& entry) { return entry.animal.AFID_ANI == animal; });
@@ -60,12 +58,10 @@ int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
     animal->AFID_BRX = 0;
     animal->MODIFIED = 0x80 | kChangedTimestamp;
     GetNowTimestamp(animal->TIMESTAMP);
-    if (!WriteAnimal(database, *animal, true)) {
-      ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
-      return 0;
-    }
+    if (!WriteAnimal(database, *animal, true)) return DbFailure(database, kBreedingDeletesModule, __LINE__);
   }
-  return transaction.Commit();
+  if (!transaction.Commit()) return DbFailure(database, kBreedingDeletesModule, __LINE__);
+  return DbSuccess();
 }
 
 int DeleteBreedingResult(DbHandle database, RecordId breedingResult) {
@@ -86,10 +82,9 @@ int DeleteBreedingAndResults(DbHandle database, RecordId breeding) {
   return transaction.Commit();
 }
 
-int DeleteBreeding(QWidget* owner, DbHandle database, RecordId breeding) {
-  if (DeleteBreedingAndResults(database, breeding)) return 1;
-  ReportDbError(owner, database, kBreedingDeletesModule, __LINE__);
-  return 0;
+DbResult DeleteBreeding(DbHandle database, RecordId breeding) {
+  if (DeleteBreedingAndResults(database, breeding)) return DbSuccess();
+  return DbFailure(database, kBreedingDeletesModule, __LINE__);
 }
 
 int DeleteBreedingsOfSire(DbHandle database, RecordId sire) {

@@ -4,26 +4,25 @@
 #pragma once
 
 #include "db/BreedingResults.h"
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
 
 #include <vector>
 
-class QWidget;
-
 // Unlinks from the result every animal born of it that is not in `keep` (null: none
-// kept). 1, or 0 after a database failure reported with `owner`.
-int UnlinkOffspring(QWidget* owner, DbHandle database, RecordId breedingResult,
-                    const std::vector<BreedingOffspring>* keep);
+// kept). Success, or the database failure.
+DbResult UnlinkOffspring(DbHandle database, RecordId breedingResult,
+                         const std::vector<BreedingOffspring>* keep);
 // Deletes one result: its offspring unlinked, its reminders and its row removed, in one
 // transaction. The library's result; reports nothing.
 int DeleteBreedingResult(DbHandle database, RecordId breedingResult);
 // Deletes a breeding with all its results (as DeleteBreedingResult) in one transaction,
 // the farm left as it was after a failure. The library's result; reports nothing.
 int DeleteBreedingAndResults(DbHandle database, RecordId breeding);
-// DeleteBreedingAndResults with a failure reported with `owner`: 1 or 0.
-int DeleteBreeding(QWidget* owner, DbHandle database, RecordId breeding);
+// DeleteBreedingAndResults with its failure logged and answered.
+DbResult DeleteBreeding(DbHandle database, RecordId breeding);
 
 // Deletes every breeding whose sire is `sire`, each with its results. One transaction;
 // the library's result.

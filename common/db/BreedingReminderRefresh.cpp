@@ -33,49 +33,34 @@ int ConfirmedResults(DbHandle database, RecordId dam, std::vector<std::pair<Reco
 
 }  // namespace
 
-int RefreshBreedingReminders(QWidget* owner, DbHandle database, RecordId animal, RecordId species, RecordId breed) {
+DbResult RefreshBreedingReminders(DbHandle database, RecordId animal, RecordId species, RecordId breed) {
   auto given = std::make_unique<BreedingResultDam>();
   if (!ReadRecordInto(database, animal, given->dam, ReadAnimal) ||
       !ReadRecordInto(database, species, given->species, ReadSpecie) ||
       !ReadRecordInto(database, breed, given->breed, ReadBreed))
-    return 0;
+    return DbLastFailure(database);
 
   std::vector<std::pair<RecordId, RecordId>> results;
-  if (!ConfirmedResults(database, animal, &results)) {
-    ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
-    return 0;
-  }
+  if (!ConfirmedResults(database, animal, &results)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
   auto dam = std::make_unique<BreedingResultDam>();
   auto result = std::make_unique<BreedingXrefRecord>();
   auto breeding = std::make_unique<BreedingRecord>();
   int ok = 1;
   for (const auto& [resultKey, breedingKey] : results) {
     if (!ReadRecordInto(database, resultKey, *result, ReadBreedingXref) ||
-        !ReadRecordInto(database, breedingKey, *breeding, ReadBreeding)) {
-      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
-      return 0;
-    }
+        !ReadRecordInto(database, breedingKey, *breeding, ReadBreeding)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (animal != 0) {
       dam->dam = given->dam;
-    } else if (!ReadRecordInto(database, result->AFID_ANI, dam->dam, ReadAnimal)) {
-      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
-      return 0;
-    }
+    } else if (!ReadRecordInto(database, result->AFID_ANI, dam->dam, ReadAnimal)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (species != 0) {
       if (dam->dam.AFID_SPE != species) continue;
       dam->species = given->species;
-    } else if (!ReadRecordInto(database, dam->dam.AFID_SPE, dam->species, ReadSpecie)) {
-      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
-      return 0;
-    }
+    } else if (!ReadRecordInto(database, dam->dam.AFID_SPE, dam->species, ReadSpecie)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (breed != 0) {
       if (dam->dam.AFID_BRE != breed) continue;
       dam->breed = given->breed;
-    } else if (!ReadRecordInto(database, dam->dam.AFID_BRE, dam->breed, ReadBreed)) {
-      ReportDbError(owner, database, kBreedingReminderRefreshModule, __LINE__);
-      return 0;
-    }
+    } else if (!ReadRecordInto(database, dam->dam.AFID_BRE, dam->breed, ReadBreed)) return DbFailure(database, kBreedingReminderRefreshModule, __LINE__);
     if (!UpdateBreedingReminders(database, *result, *dam, *breeding, 1)) ok = 0;
   }
-  return ok;
+  return ok ? DbSuccess() : DbLastFailure(database);
 }

@@ -3,13 +3,12 @@
 // changed.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
 
-class QWidget;
-
 // Rewrites the due-date and breeding reminders of every confirmed breeding result,
 // restricted to the dam `animal` when it is not 0 and to dams of `species` and `breed`
-// when they are not 0. 1, or 0 after a database failure reported with `owner`.
-int RefreshBreedingReminders(QWidget* owner, DbHandle database, RecordId animal, RecordId species, RecordId breed);
+// when they are not 0. Success, or the database failure.
+DbResult RefreshBreedingReminders(DbHandle database, RecordId animal, RecordId species, RecordId breed);

@@ -135,28 +135,33 @@ int LinkOffspring(DbHandle database, BreedingOffspring& entry, RecordId result) 
   return 1;
 }
 
-int SaveDamRow(QWidget* owner, DbHandle database, const BreedingRecord& breeding, BreedingResultEntry& row) {
+// A failure of the row's own statements is logged here; one of the contact links or the
+// unlinking was logged where it happened and is handed up as it is.
+DbResult SaveDamRow(DbHandle database, const BreedingRecord& breeding, BreedingResultEntry& row) {
+  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
   BreedingXrefRecord& result = row.result;
   auto stored = std::make_unique<BreedingXrefRecord>();
-  if (!ReadRecordInto(database, result.AFID_BRX, *stored, ReadBreedingXref)) return 0;
+  if (!ReadRecordInto(database, result.AFID_BRX, *stored, ReadBreedingXref)) return fail(__LINE__);
   const bool exists = stored->AFID_BRX != 0;
   result.AFID_BRD = breeding.AFID_BRD;
   const int32_t changes = exists ? ResultChanges(result, *stored) : 0;
-  if (!InsertOrUpdate(database, kTableBreedingXref, result, exists, changes, WriteBreedingXref)) return 0;
+  if (!InsertOrUpdate(database, kTableBreedingXref, result, exists, changes, WriteBreedingXref)) return fail(__LINE__);
   if (!exists || changes != 0) UpdateBreedingReminders(database, result, row.dam, breeding, 1);
-  if (!WriteContactLinks(owner, database, row.owners, result.AFID_BRX, kTargetBreedingResult, kOwnerRole)) return 0;
-  if (!UnlinkOffspring(owner, database, result.AFID_BRX, &row.offspring)) return 0;
+  if (DbResult links = WriteContactLinks(database, row.owners, result.AFID_BRX, kTargetBreedingResult, kOwnerRole);
+      !links)
+    return links;
+  if (DbResult unlinked = UnlinkOffspring(database, result.AFID_BRX, &row.offspring); !unlinked) return unlinked;
   for (BreedingOffspring& entry : row.offspring)
-    if (!WriteBornEvent(database, entry) || !LinkOffspring(database, entry, result.AFID_BRX)) return 0;
-  return 1;
+    if (!WriteBornEvent(database, entry) || !LinkOffspring(database, entry, result.AFID_BRX)) return fail(__LINE__);
+  return DbSuccess();
 }
 
 }  // namespace
 
-int LoadOffspringWithBirthEvents(QWidget* owner, DbHandle database, BreedingResultEntry& row) {
+DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& row) {
   row.offspring.clear();
   row.bornEventsDiffer = 0;
-  if (row.result.AFID_BRX == 0) return 1;
+  if (row.result.AFID_BRX == 0) return DbSuccess();
   std::vector<RecordId> born;
   {
     RecordId key = 0;
@@ -165,17 +170,19 @@ int LoadOffspringWithBirthEvents(QWidget* owner, DbHandle database, BreedingResu
     const int t = kTableAnimals;
     if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRX"), row.result.AFID_BRX)},
                     bindings, &key, [&](RecordId each) { born.push_back(each); })) {
-      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
       row.bornEventsDiffer = 1;
-      return 0;
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
     }
   }
   for (RecordId animal : born) {
     BreedingOffspring& entry = row.offspring.emplace_back();
-    if (!ReadRecordInto(database, animal, entry.animal, ReadAnimal) ||
-        !FindBornEvent(owner, database, animal, &entry.bornLink, &entry.bornEvent)) {
+    if (!ReadRecordInto(database, animal, entry.animal, ReadAnimal)) {
       row.bornEventsDiffer = 1;
-      return 0;
+      return DbLastFailure(database);
+    }
+    if (DbResult found = FindBornEvent(database, animal, &entry.bornLink, &entry.bornEvent); !found) {
+      row.bornEventsDiffer = 1;
+      return found;
     }
     // Only an animal with a born event has one to align.
     if (entry.bornEvent.AFID_EVT == 0) continue;
@@ -185,7 +192,7 @@ int LoadOffspringWithBirthEvents(QWidget* owner, DbHandle database, BreedingResu
       row.bornEventsDiffer = 1;
     }
   }
-  return 1;
+  return DbSuccess();
 }
 
 int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
@@ -199,7 +206,7 @@ int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
   return 1;
 }
 
-int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows) {
+DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows) {
   rows->clear();
   std::vector<RecordId> results;
   {
@@ -208,10 +215,8 @@ int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vecto
     bindings[0].ordinal = 1;
     const int t = kTableBreedingXref;
     if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding)}, bindings, &key,
-                    [&](RecordId each) { results.push_back(each); })) {
-      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
-      return 0;
-    }
+                    [&](RecordId each) { results.push_back(each); }))
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
   }
   rows->reserve(results.size());
   for (RecordId key : results) {
@@ -219,25 +224,20 @@ int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vecto
     if (!ReadRecordInto(database, key, row.result, ReadBreedingXref) ||
         !ReadRecordInto(database, row.result.AFID_ANI, row.dam.dam, ReadAnimal) ||
         !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
-        !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed)) {
-      ReportDbError(owner, database, kBreedingSaveModule, __LINE__);
-      return 0;
-    }
+        !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed))
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
     row.owners = GetLinkedContactIds(database, key, kTargetBreedingResult, kOwnerRole);
-    if (!LoadOffspringWithBirthEvents(owner, database, row)) return 0;
+    if (DbResult offspring = LoadOffspringWithBirthEvents(database, row); !offspring) return offspring;
   }
-  return 1;
+  return DbSuccess();
 }
 
-int SaveBreeding(QWidget* owner, DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
-                 std::vector<BreedingResultEntry>& dams) {
+DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
+                      std::vector<BreedingResultEntry>& dams) {
   // Working copies: a failed save leaves the caller's records as the user left them.
   auto written = std::make_unique<BreedingRecord>(breeding);
   std::vector<BreedingResultEntry> rows = dams;
-  const auto fail = [&](int line) {
-    ReportDbError(owner, database, kBreedingSaveModule, line);
-    return 0;
-  };
+  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) return fail(__LINE__);
 
@@ -247,7 +247,8 @@ int SaveBreeding(QWidget* owner, DbHandle database, BreedingRecord& breeding, co
   if (!InsertOrUpdate(database, kTableBreeding, *written, exists, exists ? BreedingChanges(*written, *stored) : 0,
                       WriteBreeding))
     return fail(__LINE__);
-  if (!WriteContactLinks(owner, database, sireOwners, written->AFID_BRD, kTargetBreeding, kOwnerRole)) return 0;
+  if (DbResult links = WriteContactLinks(database, sireOwners, written->AFID_BRD, kTargetBreeding, kOwnerRole); !links)
+    return links;
 
   // Results no longer listed go with their reminders; their offspring are unlinked.
   if (exists) {
@@ -266,9 +267,9 @@ int SaveBreeding(QWidget* owner, DbHandle database, BreedingRecord& breeding, co
     }
   }
   for (BreedingResultEntry& row : rows)
-    if (!SaveDamRow(owner, database, *written, row)) return fail(__LINE__);
+    if (DbResult saved = SaveDamRow(database, *written, row); !saved) return saved;
   if (!transaction.Commit()) return fail(__LINE__);
   breeding = *written;
   dams = std::move(rows);
-  return 1;
+  return DbSuccess();
 }

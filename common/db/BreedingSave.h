@@ -3,33 +3,32 @@
 #pragma once
 
 #include "db/BreedingResults.h"
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
 
 #include <vector>
 
-class QWidget;
-
 // The offspring of a dam row read anew, each with its born event; an event whose date
 // or location differs from the delivery's is given the delivery's, and bornEventsDiffer
-// is set. 1, or 0 after a database failure reported with `owner`.
-int LoadOffspringWithBirthEvents(QWidget* owner, DbHandle database, BreedingResultEntry& row);
+// is set. Success, or the database failure.
+DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& row);
 
 // A dam row for `dam`: her animal, species, breed and current owners; the result only
 // names her. 1, or 0 after a database failure.
 int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row);
 
 // The dam rows of a stored breeding, each with its dam, species, breed, owners at the
-// time and offspring. 1, or 0 after a database failure reported with `owner`.
-int LoadDamRows(QWidget* owner, DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows);
+// time and offspring. Success, or the database failure.
+DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows);
 
 // Writes the breeding (inserted when it has no stored row, else the changed columns),
 // the sire's owners, deletes the stored results no longer among `dams`, then writes
 // each dam's result (changed columns, or inserted), its reminders, her owners, and her
 // offspring: unlinked when no longer listed, else linked with their born events. One
-// transaction: 1, or 0 after a failure reported with `owner`, the farm left as it was
-// and the records keeping what the user entered. The breeding's and the results' new
-// keys are kept in the records.
-int SaveBreeding(QWidget* owner, DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
-                 std::vector<BreedingResultEntry>& dams);
+// transaction: success, or the first failure (logged once, where it happened), the farm
+// left as it was and the records keeping what the user entered. The breeding's and the
+// results' new keys are kept in the records.
+DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
+                      std::vector<BreedingResultEntry>& dams);

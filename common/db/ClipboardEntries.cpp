@@ -31,7 +31,7 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
                                 *row = ClipboardEntryRecord{};
                               });
   if (!read) {
-    ReportDbError(nullptr, database, kClipboardEntriesModule, __LINE__);
+    LogDbFailure(database, kClipboardEntriesModule, __LINE__);
     return -1;
   }
   int swept = 0;
@@ -39,7 +39,7 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
   for (RecordId entry : nameless) {
     int32_t links = 0;
     if (!CountRows(database, x, {Int32Condition(TableOrdinal(x, u"AFID_CLP"), entry)}, &links)) {
-      ReportDbError(nullptr, database, kClipboardEntriesModule, __LINE__);
+      LogDbFailure(database, kClipboardEntriesModule, __LINE__);
       return -1;
     }
     if (links != 0) continue;

@@ -12,5 +12,5 @@ inline constexpr int16_t kClipboardEvents = 1;
 // row a new entry is written as so that its dialog can open, left behind when the
 // program ended before the dialog did. A saved entry always has a name, and a new one
 // takes events only after its first save. The number deleted, or -1 after a failure
-// (reported without a box).
+// (logged).
 int SweepUnsavedEventsClipboardEntries(DbHandle database);

@@ -49,18 +49,12 @@ std::vector<RecordId> GetLinkedContactIds(DbHandle database, RecordId recordId, 
   return ids;
 }
 
-int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<RecordId>& wanted, RecordId recordId,
-                      int target, int type) {
+DbResult WriteContactLinks(DbHandle database, const std::vector<RecordId>& wanted, RecordId recordId, int target,
+                           int type) {
   DbTransaction transaction(database);
-  if (!transaction.IsOpen()) {
-    ReportDbError(window, database, kContactLinksModule, __LINE__);
-    return 0;
-  }
+  if (!transaction.IsOpen()) return DbFailure(database, kContactLinksModule, __LINE__);
   std::vector<StoredLink> stored;
-  if (!ReadStoredLinks(database, recordId, target, type, stored)) {
-    ReportDbError(window, database, kContactLinksModule, __LINE__);
-    return 0;
-  }
+  if (!ReadStoredLinks(database, recordId, target, type, stored)) return DbFailure(database, kContactLinksModule, __LINE__);
   // Each stored link uses up one wanted entry of its contact; what is left over is new.
   std::vector<RecordId> unmatched = wanted;
   for (const StoredLink& link : stored) {
@@ -69,10 +63,7 @@ int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<Reco
       unmatched.erase(match);
       continue;
     }
-    if (!DeleteContactXrefRow(database, link.link)) {
-      ReportDbError(window, database, kContactLinksModule, __LINE__);
-      return 0;
-    }
+    if (!DeleteContactXrefRow(database, link.link)) return DbFailure(database, kContactLinksModule, __LINE__);
   }
   for (RecordId contact : unmatched) {
     auto row = std::make_unique<ContactXrefRecord>();
@@ -83,16 +74,10 @@ int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<Reco
     row->TYPE = static_cast<int16_t>(type);
     row->AFID_CON = contact;
     GetNowTimestamp(row->TIMESTAMP);
-    if (!WriteContactXref(database, *row, false) || !AddContactType(database, contact, type)) {
-      ReportDbError(window, database, kContactLinksModule, __LINE__);
-      return 0;
-    }
+    if (!WriteContactXref(database, *row, false) || !AddContactType(database, contact, type)) return DbFailure(database, kContactLinksModule, __LINE__);
   }
-  if (!transaction.Commit()) {
-    ReportDbError(window, database, kContactLinksModule, __LINE__);
-    return 0;
-  }
-  return 1;
+  if (!transaction.Commit()) return DbFailure(database, kContactLinksModule, __LINE__);
+  return DbSuccess();
 }
 
 int AddContactType(DbHandle database, RecordId contactId, int typeBit) {

@@ -3,6 +3,7 @@
 // the links of one record in one role as a whole set.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
 
 // ContactType: the role bits of a contact's TYPE and the role code of a link's TYPE.
 enum ContactType : int {
@@ -42,11 +42,10 @@ std::vector<RecordId> GetLinkedContactIds(DbHandle database, RecordId recordId, 
 // them all): links of contacts no longer wanted are deleted, the stored ones that are
 // still wanted stay untouched, and one link is inserted for each wanted contact not yet
 // linked (a contact wanted twice is linked twice), each newly linked contact gaining the
-// role bit in its TYPE. Everything is written in one transaction: 1 when every step
-// succeeded, else 0 with the farm left as it was and the failure reported (in a box
-// owned by `window` when one is given).
-int WriteContactLinks(QWidget* window, DbHandle database, const std::vector<RecordId>& wanted, RecordId recordId,
-                      int target, int type);
+// role bit in its TYPE. Everything is written in one transaction: success when every step
+// succeeded, else the failure (logged) with the farm left as it was.
+DbResult WriteContactLinks(DbHandle database, const std::vector<RecordId>& wanted, RecordId recordId, int target,
+                           int type);
 
 // Gives a contact the role bit `typeBit` unless it has it already or does not exist.
 // 1 when the contact has the bit afterwards or does not exist, 0 after a failed write

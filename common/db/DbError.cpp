@@ -5,17 +5,12 @@
 
 #include "TWACMisc.h"
 
-#include <atomic>
-#include <string>
-
 namespace {
 
 constexpr char16_t kErrorFormat[] = u"Database error: %s (See Log for more information)";
 
-std::atomic<DbErrorBoxHook> g_boxHook{nullptr};
-
 // The box text: the format with its %s replaced by the message.
-std::u16string BoxText(const char16_t* format, const char16_t* message) {
+std::u16string BoxText(const char16_t* format, const std::u16string& message) {
   std::u16string text(format);
   const size_t at = text.find(u"%s");
   if (at != std::u16string::npos) text.replace(at, 2, message);
@@ -24,25 +19,29 @@ std::u16string BoxText(const char16_t* format, const char16_t* message) {
 
 }  // namespace
 
-void SetDbErrorBoxHook(DbErrorBoxHook hook) { g_boxHook = hook; }
-
-void ReportDbError(QWidget* window, DbHandle database, const char16_t* sourceModule, int line) {
+DbResult DbLastFailure(DbHandle database) {
   char16_t message[kDbMessageCapacity] = {};
   const char16_t* libraryStatement = nullptr;
   fnODBCGetLastError(database, message, kDbMessageCapacity, &libraryStatement);
-  // The library's statement text lives only until the next statement on the handle,
-  // and the box below lets other work run meanwhile.
-  const std::u16string statement = libraryStatement ? libraryStatement : u"";
+  DbResult failure;
+  failure.failed = true;
+  failure.message = message;
+  // The library's statement text lives only until the next statement on the handle.
+  failure.statement = libraryStatement ? libraryStatement : u"";
+  return failure;
+}
 
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10598, kErrorFormat, message);
-  if (window) {
-    if (DbErrorBoxHook hook = g_boxHook.load()) {
-      char16_t format[kDbMessageCapacity];
-      GetText(0, ProductKeyPath, 10098, kErrorFormat, format, kDbMessageCapacity);
-      hook(window, BoxText(format, message).c_str());
-    }
-  }
-  if (!statement.empty())
+DbResult DbFailure(DbHandle database, const char16_t* sourceModule, int line) {
+  DbResult failure = DbLastFailure(database);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 10598, kErrorFormat, failure.message.c_str());
+  if (!failure.statement.empty())
     fnLogMsg(0, ProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
-             sourceModule ? sourceModule : u"", line, statement.c_str());
+             sourceModule ? sourceModule : u"", line, failure.statement.c_str());
+  return failure;
+}
+
+std::u16string DbErrorText(const DbResult& failure) {
+  char16_t format[kDbMessageCapacity];
+  GetText(0, ProductKeyPath, 10098, kErrorFormat, format, kDbMessageCapacity);
+  return BoxText(format, failure.message);
 }

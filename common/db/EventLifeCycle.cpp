@@ -58,58 +58,46 @@ bool Contains(const std::vector<RecordId>& keys, RecordId key) {
 
 }  // namespace
 
-int IsBornEventType(QWidget* window, DbHandle database, RecordId eventType, int* born) {
+DbResult IsBornEventType(DbHandle database, RecordId eventType, int* born) {
   *born = 0;
   auto type = std::make_unique<EventTypeRecord>();
   const int result = ReadRecordInto(database, eventType, *type, ReadEventType);
-  if (!result) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
+  if (!result) return DbFailure(database, kModule, __LINE__);
   *born = type->TYPE == kEventClassBorn ? 1 : 0;
-  return result;
+  return DbSuccess();
 }
 
-int GetAnimalBreedingXref(QWidget* window, DbHandle database, RecordId animal, RecordId* breedingResult) {
+DbResult GetAnimalBreedingXref(DbHandle database, RecordId animal, RecordId* breedingResult) {
   *breedingResult = 0;
   auto record = std::make_unique<AnimalRecord>();
-  if (!ReadRecordInto(database, animal, *record, ReadAnimal)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
+  if (!ReadRecordInto(database, animal, *record, ReadAnimal)) return DbFailure(database, kModule, __LINE__);
   *breedingResult = record->AFID_BRX;
-  return 1;
+  return DbSuccess();
 }
 
-int HasClassifiedEvent(QWidget* window, DbHandle database, RecordId animal, int16_t classification, int* found,
-                       RecordId exceptEvent) {
+DbResult HasClassifiedEvent(DbHandle database, RecordId animal, int16_t classification, int* found,
+                            RecordId exceptEvent) {
   *found = 0;
   std::vector<RecordId> types;
-  if (!ReadTypeKeys(database, classification, &types)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  if (types.empty() || animal == 0) return 1;
+  if (!ReadTypeKeys(database, classification, &types)) return DbFailure(database, kModule, __LINE__);
+  if (types.empty() || animal == 0) return DbSuccess();
   const int result = ForEachEventOfAnimal(database, animal, false, [&](const EventXrefEventJoinRecord& row) {
     if (row.event.AFID_EVT != exceptEvent && Contains(types, row.event.AFID_ETY)) *found = 1;
   });
   if (!result) {
     *found = 0;
-    ReportDbError(window, database, kModule, __LINE__);
+    return DbFailure(database, kModule, __LINE__);
   }
-  return result ? 1 : 0;
+  return DbSuccess();
 }
 
-int FindAnimalEventByClassification(QWidget* window, DbHandle database, RecordId animal, EventXrefRecord* link,
-                                    EventRecord* event, int16_t classification) {
+DbResult FindAnimalEventByClassification(DbHandle database, RecordId animal, EventXrefRecord* link,
+                                         EventRecord* event, int16_t classification) {
   ClearRecord(*link);
   ClearRecord(*event);
   std::vector<RecordId> types;
-  if (!ReadTypeKeys(database, classification, &types)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  if (types.empty() || animal == 0) return 1;
+  if (!ReadTypeKeys(database, classification, &types)) return DbFailure(database, kModule, __LINE__);
+  if (types.empty() || animal == 0) return DbSuccess();
   const int result = ForEachEventOfAnimal(database, animal, true, [&](EventXrefEventJoinRecord& row) {
     if (!Contains(types, row.event.AFID_ETY)) return;
     TrimRecordTexts(TableList, kTableEventXref, &row.eventXref, {});
@@ -120,24 +108,24 @@ int FindAnimalEventByClassification(QWidget* window, DbHandle database, RecordId
   if (!result) {
     ClearRecord(*link);
     ClearRecord(*event);
-    ReportDbError(window, database, kModule, __LINE__);
+    return DbFailure(database, kModule, __LINE__);
   }
-  return result ? 1 : 0;
+  return DbSuccess();
 }
 
-int FindBornEvent(QWidget* window, DbHandle database, RecordId animal, EventXrefRecord* link, EventRecord* event) {
-  return FindAnimalEventByClassification(window, database, animal, link, event, kEventClassBorn);
+DbResult FindBornEvent(DbHandle database, RecordId animal, EventXrefRecord* link, EventRecord* event) {
+  return FindAnimalEventByClassification(database, animal, link, event, kEventClassBorn);
 }
 
-int FindDiedEvent(QWidget* window, DbHandle database, RecordId animal, EventXrefRecord* link, EventRecord* event) {
-  return FindAnimalEventByClassification(window, database, animal, link, event, kEventClassDied);
+DbResult FindDiedEvent(DbHandle database, RecordId animal, EventXrefRecord* link, EventRecord* event) {
+  return FindAnimalEventByClassification(database, animal, link, event, kEventClassDied);
 }
 
-int SyncDeliveryFromBirthEvent(QWidget* window, DbHandle database, RecordId breedingResult, const char16_t* date,
-                               RecordId location) {
+DbResult SyncDeliveryFromBirthEvent(DbHandle database, RecordId breedingResult, const char16_t* date,
+                                    RecordId location) {
   auto result = std::make_unique<BreedingXrefRecord>();
-  if (!ReadRecordInto(database, breedingResult, *result, ReadBreedingXref)) return 0;
-  if (result->AFID_BRX == 0) return 1;
+  if (!ReadRecordInto(database, breedingResult, *result, ReadBreedingXref)) return DbLastFailure(database);
+  if (result->AFID_BRX == 0) return DbSuccess();
   result->MODIFIED = 0;
   if (std::u16string_view(result->DLVDATE) != std::u16string_view(date)) {
     CopyText(date, result->DLVDATE, 256, 0);
@@ -147,22 +135,16 @@ int SyncDeliveryFromBirthEvent(QWidget* window, DbHandle database, RecordId bree
     result->LOCATION = location;
     result->MODIFIED |= 0x20;
   }
-  if (result->MODIFIED == 0) return 1;
+  if (result->MODIFIED == 0) return DbSuccess();
   result->MODIFIED |= kChangedTimestamp;
   GetNowTimestamp(result->TIMESTAMP);
-  if (!WriteBreedingXref(database, *result, false)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  return 1;
+  if (!WriteBreedingXref(database, *result, false)) return DbFailure(database, kModule, __LINE__);
+  return DbSuccess();
 }
 
-int RemoveEventLink(QWidget* window, DbHandle database, const EventXrefRecord& link, int unlinkAnimal) {
+DbResult RemoveEventLink(DbHandle database, const EventXrefRecord& link, int unlinkAnimal) {
   DbTransaction transaction(database);
-  const auto failed = [&] {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  };
+  const auto failed = [&] { return DbFailure(database, kModule, __LINE__); };
   if (!transaction.IsOpen() || !DeleteEventXrefRow(database, link.AFID_EVX)) return failed();
   if (unlinkAnimal) {
     auto animal = std::make_unique<AnimalRecord>();
@@ -183,5 +165,5 @@ int RemoveEventLink(QWidget* window, DbHandle database, const EventXrefRecord& l
       return failed();
   }
   if (!transaction.Commit()) return failed();
-  return 1;
+  return DbSuccess();
 }

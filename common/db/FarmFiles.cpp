@@ -159,9 +159,9 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
 
 }  // namespace
 
-FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm) {
+FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, 10510, u"Creating Acrefield Manager database...");
-  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return FarmCreateResult::Failed;
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess()};
   const QString path = FarmDatabasePath(farm);
   QDir().mkpath(QFileInfo(path).absolutePath());
   // Hidden, so that no farm list shows it while it is being made.
@@ -174,17 +174,17 @@ FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm) {
   bool made = fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
   if (made) made = WriteFormatVersion(handle, scratch);
   if (!made) {
-    ReportDbError(owner, handle, kFileModule, __LINE__);
+    DbResult failure = DbFailure(handle, kFileModule, __LINE__);
     fnODBCReleaseHandle(handle);
     RemoveDatabaseFile(scratch);
-    return FarmCreateResult::Failed;
+    return {FarmCreateResult::Failed, std::move(failure)};
   }
   fnODBCReleaseHandle(handle);
   if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
     RemoveDatabaseFile(scratch);
-    return FarmCreateResult::Exists;
+    return {FarmCreateResult::Exists, DbSuccess()};
   }
-  return FarmCreateResult::Created;
+  return {FarmCreateResult::Created, DbSuccess()};
 }
 
 bool RenameFarmFiles(const QString& from, const QString& to, QString* reason) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ProgressJob.h"
+#include "db/DbError.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +15,6 @@
 
 #include <cstdint>
 
-class QWidget;
 
 constexpr int kFarmNameMaxLength = 35;
 // "_YYYYMMDD_HHMMSS.bdb"
@@ -76,16 +76,20 @@ QStringList ListFarmNames();
 
 enum class FarmCreateResult {
   Created,
-  Failed,  // the database layer failed and reported it (ReportDbError)
+  Failed,  // the name was refused, or the database layer failed (then `failure` says how)
   Exists,  // a farm of that name appeared meanwhile; nothing was touched
+};
+
+struct [[nodiscard]] FarmCreation {
+  FarmCreateResult result = FarmCreateResult::Failed;
+  DbResult failure;  // the database failure, logged, for the caller to show
 };
 
 // Creates the database of a new farm from the schema and writes its format version.
 // The file is made under a hidden scratch name and takes the farm's name only when
 // whole, and never over an existing farm: a failure deletes nothing but the scratch
-// file. Logs 10510 "Creating Acrefield Manager database..."; a database failure is
-// reported with `owner` as the box's owner.
-FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm);
+// file. Logs 10510 "Creating Acrefield Manager database...".
+FarmCreation CreateFarmDatabase(const QString& farm);
 
 // Gives the database of `from` and its media folder the name `to` (a change of case
 // only is a new name); never replaces an existing file or folder. The two move together:

@@ -142,8 +142,8 @@ QString FormatIncubationListDate(const IncubationListDate& date, uint32_t format
   return date.estimated ? Text(10287, u"Estimated") + u' ' + shown : shown;
 }
 
-int IncubationSpeciesChoices(QWidget* owner, DbHandle database, int rule, RecordId reference, bool eggsOption,
-                             std::vector<IncubationSpeciesChoice>* choices) {
+DbResult IncubationSpeciesChoices(DbHandle database, int rule, RecordId reference, bool eggsOption,
+                                  std::vector<IncubationSpeciesChoice>* choices) {
   choices->clear();
   auto row = std::make_unique<SpecieRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
@@ -160,42 +160,33 @@ int IncubationSpeciesChoices(QWidget* owner, DbHandle database, int rule, Record
       },
       kOpSelectCursor, 1);
   if (!ok) {
-    ReportDbError(owner, database, kIncubationsModule, __LINE__);
     choices->clear();
-    return 0;
+    return DbFailure(database, kIncubationsModule, __LINE__);
   }
-  return 1;
+  return DbSuccess();
 }
 
-int LoadIncubationMethods(QWidget* owner, DbHandle database, RecordId incubation, IncubationMethods* methods) {
+DbResult LoadIncubationMethods(DbHandle database, RecordId incubation, IncubationMethods* methods) {
   methods->clear();
   std::vector<RecordId> keys;
-  if (!StoredMethodKeys(database, incubation, &keys)) {
-    ReportDbError(owner, database, kIncubationsModule, __LINE__);
-    return 0;
-  }
+  if (!StoredMethodKeys(database, incubation, &keys)) return DbFailure(database, kIncubationsModule, __LINE__);
   for (RecordId key : keys) {
     auto method = std::make_unique<IncubationXrefRecord>();
-    if (!ReadRecordInto(database, key, *method, ReadIncubationXref)) {
-      ReportDbError(owner, database, kIncubationsModule, __LINE__);
-      return 0;
-    }
+    if (!ReadRecordInto(database, key, *method, ReadIncubationXref))
+      return DbFailure(database, kIncubationsModule, __LINE__);
     if (method->AFID_INX != 0) methods->push_back(std::move(method));
   }
-  return 1;
+  return DbSuccess();
 }
 
-int SaveIncubation(QWidget* owner, DbHandle database, IncubationRecord& incubation, bool isNew,
-                   IncubationMethods& methods) {
+DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool isNew,
+                        IncubationMethods& methods) {
   // Working copies: after a failure the caller keeps what the user entered, and a new
   // incubation its key 0, so that another OK inserts it again.
   auto written = std::make_unique<IncubationRecord>(incubation);
   IncubationMethods rows;
   for (const auto& method : methods) rows.push_back(std::make_unique<IncubationXrefRecord>(*method));
-  const auto fail = [&](int line) {
-    ReportDbError(owner, database, kIncubationsModule, line);
-    return 0;
-  };
+  const auto fail = [&](int line) { return DbFailure(database, kIncubationsModule, line); };
   DbTransaction transaction(database);
   if (!transaction.IsOpen()) return fail(__LINE__);
 
@@ -246,5 +237,5 @@ int SaveIncubation(QWidget* owner, DbHandle database, IncubationRecord& incubati
     *methods[i] = *rows[i];
     methods[i]->MODIFIED = 0;
   }
-  return 1;
+  return DbSuccess();
 }

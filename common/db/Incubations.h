@@ -4,6 +4,7 @@
 // incubation with its methods.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -12,8 +13,6 @@
 
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 // "Hen" and "Cock", or the dam and sire labels of the species of the egg's hen, else of
 // its cock, else of `other` (the animal the editor was opened for), where given.
@@ -63,22 +62,21 @@ struct IncubationSpeciesChoice {
 };
 // The species in key order that match `reference` (the species itself, or one whose dam
 // (kDamRule) or sire (kSireRule) species it is), and with `eggsOption` every species
-// that lays eggs as well. 1, or 0 after a database failure reported with `owner`.
-int IncubationSpeciesChoices(QWidget* owner, DbHandle database, int rule, RecordId reference, bool eggsOption,
-                             std::vector<IncubationSpeciesChoice>* choices);
+// that lays eggs as well. Success, or the database failure.
+DbResult IncubationSpeciesChoices(DbHandle database, int rule, RecordId reference, bool eggsOption,
+                                  std::vector<IncubationSpeciesChoice>* choices);
 
 // ---- Load and save ----
 using IncubationMethods = std::vector<std::unique_ptr<IncubationXrefRecord>>;
 // The stored methods of `incubation` in key order (the first method first), their texts
-// trimmed. 1, or 0 after a failure reported with `owner`; `methods` then holds the rows
-// read so far.
-int LoadIncubationMethods(QWidget* owner, DbHandle database, RecordId incubation, IncubationMethods* methods);
+// trimmed. Success, or the failure; `methods` then holds the rows read so far.
+DbResult LoadIncubationMethods(DbHandle database, RecordId incubation, IncubationMethods* methods);
 
 // Writes the incubation (inserted under a new key when `isNew`, else only the columns
 // that differ from the stored row), deletes the stored methods not among `methods`, then
 // writes each method in list order (the changed columns of a stored one; a new one, or
-// one whose stored row is gone, is inserted under a new key). One transaction: 1 with
-// the new keys kept in the records, or 0 after a failure reported with `owner`, the farm
+// one whose stored row is gone, is inserted under a new key). One transaction: success with
+// the new keys kept in the records, or the failure, the farm
 // left as it was and the records as the user left them (a new incubation keeps key 0).
-int SaveIncubation(QWidget* owner, DbHandle database, IncubationRecord& incubation, bool isNew,
-                   IncubationMethods& methods);
+DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool isNew,
+                        IncubationMethods& methods);

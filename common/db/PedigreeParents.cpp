@@ -36,16 +36,9 @@ int SetAnimalParents(DbHandle database, const AnimalRecord& child, RecordId dam,
   return WriteAnimal(database, *copy, false);
 }
 
-int WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t pairBits, std::u16string* error) {
+DbResult WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t pairBits) {
   DbTransaction transaction(database);
-  const auto failed = [&] {
-    if (error) {
-      char16_t message[501] = {};
-      fnODBCGetLastError(database, message, 500, nullptr);
-      *error = message;
-    }
-    return 0;
-  };
+  const auto failed = [&] { return DbLastFailure(database); };
   if (!transaction.IsOpen()) return failed();
   for (const PedigreeParentPair& pair : kPedigreeParentPairs) {
     if ((pair.bits & pairBits) == 0) continue;
@@ -53,15 +46,15 @@ int WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t p
     if (!SetAnimalParents(database, child, pedigree.slots[pair.dam].AFID_ANI, pedigree.slots[pair.sire].AFID_ANI))
       return failed();
   }
-  return transaction.Commit() ? 1 : failed();
+  return transaction.Commit() ? DbSuccess() : failed();
 }
 
-int SavePedigreeParents(DbHandle database, uint32_t* pendingBits, const Pedigree& pedigree, std::u16string* error) {
+DbResult SavePedigreeParents(DbHandle database, uint32_t* pendingBits, const Pedigree& pedigree) {
   uint32_t pairs = 0;
   for (const PedigreeParentPair& pair : kPedigreeParentPairs)
     if (pair.bits & *pendingBits) pairs |= pair.bits;
-  if (pairs == 0) return 1;
-  if (!WritePedigreeParents(database, pedigree, pairs, error)) return 0;
+  if (pairs == 0) return DbSuccess();
+  if (DbResult written = WritePedigreeParents(database, pedigree, pairs); !written) return written;
   *pendingBits &= ~pairs;
-  return 1;
+  return DbSuccess();
 }

@@ -2,6 +2,7 @@
 // animals in the tree. Parents that come from a breeding result are never written over.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/PedigreeSlots.h"
 
 #include <cstdint>
@@ -24,13 +25,11 @@ struct PedigreeParentPair {
 extern const PedigreeParentPair kPedigreeParentPairs[7];
 
 // Writes the parents of every pair whose bits meet `pairBits` (all pairs: ~0u), in pair
-// order, as one transaction: a failed write leaves the farm as it was. 1, or 0 after a
-// failure (logged; its message goes into `error` when given, as the undoing of the
-// transaction leaves the library no error to read).
-int WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t pairBits = ~0u,
-                         std::u16string* error = nullptr);
+// order, as one transaction: a failed write leaves the farm as it was. Success, or the
+// failure (logged by the writer; taken before the undoing of the transaction leaves the
+// library no error to read).
+DbResult WritePedigreeParents(DbHandle database, const Pedigree& pedigree, uint32_t pairBits = ~0u);
 
 // The details pane's save: writes the pairs with a bit in `*pendingBits` and, when that
-// succeeded, clears both bits of each pair written. 1 when no pair was pending.
-int SavePedigreeParents(DbHandle database, uint32_t* pendingBits, const Pedigree& pedigree,
-                        std::u16string* error = nullptr);
+// succeeded, clears both bits of each pair written. Success when no pair was pending.
+DbResult SavePedigreeParents(DbHandle database, uint32_t* pendingBits, const Pedigree& pedigree);

@@ -18,8 +18,9 @@ uint32_t SubtreeSlots(int slot) {
   return (1u << slot) | SubtreeSlots(kDamSlot[slot]) | SubtreeSlots(kSireSlot[slot]);
 }
 
+// A slot whose read fails stays empty, as an unknown ancestor does (the reader logged it).
 void ReadSlot(DbHandle database, RecordId animal, AnimalRecord& slot) {
-  ReadRecordInto(database, animal, slot, &ReadAnimal);
+  if (!ReadRecordInto(database, animal, slot, &ReadAnimal)) ClearRecord(slot);
 }
 
 }  // namespace
@@ -69,10 +70,10 @@ void FillPedigreeSlots(DbHandle database, int32_t relation, RecordId animal, Ped
     AnimalRecord& dam = pedigree.slots[kDamSlot[child]];
     AnimalRecord& sire = pedigree.slots[kSireSlot[child]];
     if (record.AFID_BRX != 0) {
-      ReadRecordInto(database, record.AFID_BRX, *result, &ReadBreedingXref);
-      ReadSlot(database, result->AFID_ANI, dam);
-      ReadRecordInto(database, result->AFID_BRD, *breeding, &ReadBreeding);
-      ReadSlot(database, breeding->AFID_SIRE, sire);
+      // An unreadable result or breeding leaves its parent unknown.
+      if (ReadRecordInto(database, record.AFID_BRX, *result, &ReadBreedingXref)) ReadSlot(database, result->AFID_ANI, dam);
+      if (ReadRecordInto(database, result->AFID_BRD, *breeding, &ReadBreeding))
+        ReadSlot(database, breeding->AFID_SIRE, sire);
     } else {
       ReadSlot(database, record.AFID_MOTHER, dam);
       ReadSlot(database, record.AFID_FATHER, sire);

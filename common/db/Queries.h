@@ -3,6 +3,7 @@
 // said otherwise a function returns the library's result (1 or 0) and reports nothing.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "core/PrivateHeap.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
 
 // ---- Deleting one row by its key (deleting a key that does not exist succeeds) ----
 int DeleteCategoryRow(DbHandle database, RecordId key);
@@ -135,9 +135,8 @@ SpecieRecord* LoadSpeciesByEggOption(DbHandle database, int selector);
 SpecieRecord* LoadSpeciesWithOptions(DbHandle database, int32_t mask);
 
 // The owner's media item marked as default (FLAGS bit 0x1) into `record`, which stays
-// cleared when there is none. Failures are reported with `window` as the box's owner.
-int FindDefaultMediaObject(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind,
-                           MediaObjectRecord* record);
+// cleared when there is none. Success, or the database failure.
+DbResult FindDefaultMediaObject(DbHandle database, RecordId ownerKey, int16_t ownerKind, MediaObjectRecord* record);
 // The incubation's result with the highest key, into the slot's record (as the readers
 // fill theirs); all zero when there is none. Failures are reported.
 int ReadLastIncubationXref(DbHandle database, RecordId incubation, IncubationXrefRecord** slot, PrivateHeap* heap);

@@ -51,11 +51,11 @@ void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
 // read selects its row's own key, so its rows are distinct without asking the database
 // to sort them out.
 template <class Record, class Take>
-int ReadRows(QWidget* window, DbHandle database, TableDescriptor* list, int id, const Conditions& conditions,
+DbResult ReadRows(DbHandle database, TableDescriptor* list, int id, const Conditions& conditions,
              ColumnBinding* bindings, Record* row, const char16_t* module, int line, Take take) {
-  const int result = ForEachRow(database, list, id, conditions, bindings, row, take, kOpSelectCursor);
-  if (!result) ReportDbError(window, database, module, line);
-  return result;
+  if (!ForEachRow(database, list, id, conditions, bindings, row, take, kOpSelectCursor))
+    return DbFailure(database, module, line);
+  return DbSuccess();
 }
 
 // The event type from the criterion's list (a blank one when there is no list); null
@@ -273,7 +273,7 @@ int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
   });
 }
 
-int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+DbResult ReadMilkingQueryRows(DbHandle database, const QueryCriteria& criteria,
                          const std::function<void(const MilkingAnimalJoinRecord&)>& take) {
   const int j = kJoinMilkingAnimal;
   const auto column = [&](const char16_t* name, const char16_t* table) { return ColumnOrdinal(JoinList, j, name, table); };
@@ -287,7 +287,7 @@ int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria
   auto row = std::make_unique<MilkingAnimalJoinRecord>();
   const TextTrimmer trimMilking(TableList, kTableMilking, TextTrimmer::kNamed, {u"DATE", u"COMMENT"});
   const TextTrimmer trimAnimal(TableList, kTableAnimals, TextTrimmer::kNamed, {u"NAME"});
-  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMMilking", __LINE__,
+  return ReadRows(database, JoinList, j, conditions, bindings, row.get(), u"ACFMMilking", __LINE__,
                   [&](MilkingAnimalJoinRecord& joined) {
                     trimMilking(&joined.milking);
                     trimAnimal(&joined.animal);
@@ -295,7 +295,7 @@ int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria
                   });
 }
 
-int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria, bool byBird,
+DbResult ReadEggQueryRows(DbHandle database, const QueryCriteria& criteria, bool byBird,
                      const std::function<void(const EggAnimalJoinRecord&)>& take) {
   auto row = std::make_unique<EggAnimalJoinRecord>();
   const TextTrimmer trimEgg(TableList, kTableEggs, TextTrimmer::kNamed, {u"DATE", u"COLOR", u"COMMENT"});
@@ -309,7 +309,7 @@ int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& cr
     // Flock eggs are the records without a bird; the animal part stays zero.
     ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
     const Conditions conditions = {UInt32Condition(TableOrdinal(kTableEggs, u"AFID_ANI"), 0)};
-    return ReadRows(window, database, TableList, kTableEggs, conditions, bindings, &row->egg, u"ACFMEggs", __LINE__,
+    return ReadRows(database, TableList, kTableEggs, conditions, bindings, &row->egg, u"ACFMEggs", __LINE__,
                     [&](EggRecord&) { keep(*row); });
   }
   const int j = kJoinEggAnimal;
@@ -321,16 +321,16 @@ int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& cr
                   column(u"COLOR", u"dbEggs"), column(u"COMMENT", u"dbEggs"), column(u"AFID_ANI", u"dbAnimals"),
                   column(u"AFID_SPE", u"dbAnimals"), column(u"AFID_BRE", u"dbAnimals"), column(u"NAME", u"dbAnimals")});
   const Conditions conditions = {JoinCondition(column(u"AFID_ANI", u"dbEggs"), column(u"AFID_ANI", u"dbAnimals"))};
-  return ReadRows(window, database, JoinList, j, conditions, bindings, row.get(), u"ACFMEggs", __LINE__, keep);
+  return ReadRows(database, JoinList, j, conditions, bindings, row.get(), u"ACFMEggs", __LINE__, keep);
 }
 
-int ReadFinancialQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+DbResult ReadFinancialQueryRows(DbHandle database, const QueryCriteria& criteria,
                            const std::function<void(const FinTransactionRecord&)>& take) {
   ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
   auto row = std::make_unique<FinTransactionRecord>();
   const TextTrimmer trimAll(TableList, kTableFinancial, TextTrimmer::kAllBut, {});
   const TextCriterionMatcher text = TextMatcher(criteria);
-  return ReadRows(window, database, TableList, kTableFinancial, Conditions{}, bindings, row.get(), u"ACFMFinancial",
+  return ReadRows(database, TableList, kTableFinancial, Conditions{}, bindings, row.get(), u"ACFMFinancial",
                   __LINE__, [&](FinTransactionRecord& record) {
                     trimAll(&record);
                     if (FinancialRowPassesWith(criteria, text, record)) take(record);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/QueryMatching.h"
+#include "db/DbError.h"
 #include "db/JoinRecords.h"
 
 #include "TWACODBC.h"
@@ -13,8 +14,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 // Record keys of one criterion; absent: no test. The location list's -1 stands for
 // records without a location.
@@ -71,15 +70,15 @@ bool FinancialRowPasses(const QueryCriteria& criteria, const FinTransactionRecor
 // the animal's key, name, species and breed; egg records all theirs (by bird with the
 // same of the bird, which must exist; by flock only records without a bird); financial
 // records whole.
-// 1 when the read ran to its end; 0 after a database failure, reported with `window`
-// under the query's source module (rows handed on before it stay).
-int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+// Success when the read ran to its end; else the database failure, logged under the
+// query's source module (rows handed on before it stay).
+DbResult ReadEventQueryRows(DbHandle database, const QueryCriteria& criteria,
                        const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take);
-int ReadMilkingQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+DbResult ReadMilkingQueryRows(DbHandle database, const QueryCriteria& criteria,
                          const std::function<void(const MilkingAnimalJoinRecord&)>& take);
-int ReadEggQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria, bool byBird,
+DbResult ReadEggQueryRows(DbHandle database, const QueryCriteria& criteria, bool byBird,
                      const std::function<void(const EggAnimalJoinRecord&)>& take);
-int ReadFinancialQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
+DbResult ReadFinancialQueryRows(DbHandle database, const QueryCriteria& criteria,
                            const std::function<void(const FinTransactionRecord&)>& take);
 
 // An event row of the events query as the result list keeps it: the link's keys (the

@@ -52,7 +52,7 @@ int DeleteFinTransactionRow(DbHandle database, RecordId key) { return DeleteByKe
 
 int DeleteClipboardEntryRow(DbHandle database, RecordId key) {
   const int result = DeleteByKey(database, kTableClipboard, key);
-  if (!result) ReportDbError(nullptr, database, u"ACFMDB", __LINE__);
+  if (!result) LogDbFailure(database, u"ACFMDB", __LINE__);
   return result;
 }
 

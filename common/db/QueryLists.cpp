@@ -23,7 +23,7 @@ SpecieRecord* LoadSpecies(DbHandle database, const Conditions& conditions, bool 
                           int32_t selector) {
   int32_t count = 0;
   if (!CountRows(database, kTableSpecies, conditions, &count)) {
-    ReportDbError(nullptr, database, kModule, __LINE__);
+    LogDbFailure(database, kModule, __LINE__);
     return nullptr;
   }
   if (count <= 0) return nullptr;
@@ -39,7 +39,7 @@ SpecieRecord* LoadSpecies(DbHandle database, const Conditions& conditions, bool 
   for (bool first = true; !failed; first = false) {
     int gotRow = 0;
     if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
-      if (first) ReportDbError(nullptr, database, kModule, __LINE__);
+      if (first) LogDbFailure(database, kModule, __LINE__);
       failed = true;
       break;
     }
@@ -74,8 +74,7 @@ SpecieRecord* LoadSpeciesWithOptions(DbHandle database, int32_t mask) {
       database, withOptions, [](const SpecieRecord& s, int32_t wanted) { return (s.OPTIONS & wanted) != 0; }, mask);
 }
 
-int FindDefaultMediaObject(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind,
-                           MediaObjectRecord* record) {
+DbResult FindDefaultMediaObject(DbHandle database, RecordId ownerKey, int16_t ownerKind, MediaObjectRecord* record) {
   ClearRecord(*record);
   const int t = kTableObjects;
   const Conditions conditions = {Int32Condition(TableOrdinal(t, u"AFID_XXX"), ownerKey),
@@ -84,17 +83,15 @@ int FindDefaultMediaObject(QWidget* window, DbHandle database, RecordId ownerKey
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   QueryId query = 0;
   if (!fnODBCProcessRecord(database, u"", t, kOpSelectCursor, TableList, bindings, conditions.data(), 0, 0, 0, record,
-                           &query)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  int result = 1;
+                           &query))
+    return DbFailure(database, kModule, __LINE__);
+  DbResult outcome = DbSuccess();
   bool marked = false;
   for (bool first = true;; first = false) {
     int gotRow = 0;
-    result = fnODBCGetQuery(database, query, bindings, &gotRow);
-    if (!result) {
-      if (first) ReportDbError(window, database, kModule, __LINE__);
+    if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
+      // A fetch that fails after the first is not logged again (its cursor already was).
+      outcome = first ? DbFailure(database, kModule, __LINE__) : DbLastFailure(database);
       break;
     }
     if (!gotRow) break;
@@ -106,7 +103,7 @@ int FindDefaultMediaObject(QWidget* window, DbHandle database, RecordId ownerKey
   }
   fnODBCEndQuery(database, query);
   if (!marked) ClearRecord(*record);
-  return result;
+  return outcome;
 }
 
 int ReadLastIncubationXref(DbHandle database, RecordId incubation, IncubationXrefRecord** slot, PrivateHeap* heap) {
@@ -119,7 +116,7 @@ int ReadLastIncubationXref(DbHandle database, RecordId incubation, IncubationXre
   QueryId query = 0;
   if (!fnODBCProcessRecord(database, u"", t, kOpSelectCursor, TableList, bindings, conditions.data(), 1, 0, 0, record,
                            &query)) {
-    ReportDbError(nullptr, database, kModule, __LINE__);
+    LogDbFailure(database, kModule, __LINE__);
     return 0;
   }
   int result = 1;
@@ -127,7 +124,7 @@ int ReadLastIncubationXref(DbHandle database, RecordId incubation, IncubationXre
     int gotRow = 0;
     result = fnODBCGetQuery(database, query, bindings, &gotRow);
     if (!result) {
-      ReportDbError(nullptr, database, kModule, __LINE__);
+      LogDbFailure(database, kModule, __LINE__);
       break;
     }
     if (!gotRow) break;

@@ -106,7 +106,7 @@ int CountAnimalsByBreedingXref(DbHandle database, RecordId breedingResult, int32
       database, kTableAnimals, {Int32Condition(TableOrdinal(kTableAnimals, u"AFID_BRX"), breedingResult)}, count);
   if (!result) {
     *count = 0;
-    ReportDbError(nullptr, database, u"ACFMDB", __LINE__);
+    LogDbFailure(database, u"ACFMDB", __LINE__);
   }
   return result;
 }

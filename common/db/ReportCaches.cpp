@@ -36,7 +36,7 @@ void TrimWalkedAnimal(AnimalRecord& animal) {
 void ReportFailures::Add(DbHandle database, int line) {
   char16_t message[kDbMessageCapacity] = {};
   fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
-  ReportDbError(nullptr, database, kModule, line);
+  LogDbFailure(database, kModule, line);
   QString text = ::Text(10098, u"Database error: %s (See Log for more information)");
   text.replace(QStringLiteral("%s"), QString::fromUtf16(message));
   Add(text);

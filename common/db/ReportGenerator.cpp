@@ -236,10 +236,11 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
                   [&](const BreedingResultJoinRecord& result) {
                     if (!offeredHere(result.breedingXref.AFID_ANI)) return;
                     row->result = result;
-                    ReadRecordInto(report.database(), result.breedingXref.AFID_ANI, row->dam, ReadAnimal);
-                    ReadRecordInto(report.database(), row->dam.AFID_SPE, row->damSpecie, ReadSpecie);
-                    ReadRecordInto(report.database(), row->dam.AFID_BRE, row->damBreed, ReadBreed);
-                    ReadRecordInto(report.database(), result.breeding.AFID_SIRE, row->sire, ReadAnimal);
+                    if (!ReadRecordInto(report.database(), result.breedingXref.AFID_ANI, row->dam, ReadAnimal) ||
+                        !ReadRecordInto(report.database(), row->dam.AFID_SPE, row->damSpecie, ReadSpecie) ||
+                        !ReadRecordInto(report.database(), row->dam.AFID_BRE, row->damBreed, ReadBreed) ||
+                        !ReadRecordInto(report.database(), result.breeding.AFID_SIRE, row->sire, ReadAnimal))
+                      report.failures().Add(report.database(), __LINE__);
                     if (count == 0) {
                       report.WriteListSectionHeading(
                           SpeciesHeading(10964, u"Breeding", TrimmedName(FieldText(s->NAME))));

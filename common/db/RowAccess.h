@@ -5,8 +5,8 @@
 // a record of its own points the slot at it and passes no heap (with neither: 0). The record is cleared
 // first (working members too) and its texts are trimmed of blanks at both ends (the
 // columns named with each reader excepted). Returns 1 when the select ran: the record's
-// key is 0 when no row has `key`. Returns 0 after a database failure (reported through
-// ReportDbError with "ACFMDB"); the record then stays cleared.
+// key is 0 when no row has `key`. Returns 0 after a database failure (logged through
+// DbFailure with "ACFMDB"); the record then stays cleared.
 //
 // Writer: stores a record prepared as ChangeTracking.h says: key 0 or MODIFIED 0 writes
 // nothing; kNewRow inserts every column; otherwise only the changed columns are updated
@@ -112,7 +112,7 @@ int WriteFinTransaction(DbHandle database, FinTransactionRecord& record, bool cl
 // Reads the row of `key` into a record of the caller's with one of the readers above;
 // key 0 only clears it (no row has key 0). Returns the reader's result.
 template <class Record>
-int ReadRecordInto(DbHandle database, RecordId key, Record& into,
+[[nodiscard]] int ReadRecordInto(DbHandle database, RecordId key, Record& into,
                    int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
   if (key == 0) {
     ClearRecord(into);

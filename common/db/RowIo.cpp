@@ -40,7 +40,7 @@ int ReadStoredMask(DbHandle database, TableDescriptor* list, int tableId, const 
   bindings[0].ordinal = mask.ordinal;
   const Conditions conditions = {Int32Condition(1, key)};
   if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions.data(), 0, 0, 0, buffer, nullptr)) {
-    ReportDbError(nullptr, database, kRowIoModule, __LINE__);
+    LogDbFailure(database, kRowIoModule, __LINE__);
     return 0;
   }
   *stored = Int32At(buffer, mask.recordOffset);
@@ -54,7 +54,7 @@ int SelectRowByKey(DbHandle database, TableDescriptor* list, int tableId, Record
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const Conditions conditions = {Int32Condition(1, key)};
   if (!fnODBCProcessRecord(database, u"", tableId, kOpSelect, list, bindings, conditions.data(), 0, 0, 0, record, nullptr)) {
-    ReportDbError(nullptr, database, kRowIoModule, __LINE__);
+    LogDbFailure(database, kRowIoModule, __LINE__);
     return 0;
   }
   TrimRecordTexts(list, tableId, record, untrimmed);
@@ -73,7 +73,7 @@ int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* 
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   if (mask & kNewRow) {
     if (!fnODBCProcessRecord(database, u"", tableId, kOpInsert, list, bindings, nullptr, 0, 0, 0, record, nullptr)) {
-      ReportDbError(nullptr, database, kRowIoModule, __LINE__);
+      LogDbFailure(database, kRowIoModule, __LINE__);
       return 0;
     }
     return 1;
@@ -91,7 +91,7 @@ int WriteRowRecord(DbHandle database, TableDescriptor* list, int tableId, void* 
   }
   const Conditions conditions = {Int32Condition(1, key)};
   if (!fnODBCProcessRecord(database, u"", tableId, kOpUpdate, list, bindings, conditions.data(), 0, 0, 0, record, nullptr)) {
-    ReportDbError(nullptr, database, kRowIoModule, __LINE__);
+    LogDbFailure(database, kRowIoModule, __LINE__);
     return 0;
   }
   return 1;

@@ -12,14 +12,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 
 namespace {
 
 constexpr char16_t kSchemaUpgradeModule[] = u"ACFMDB_Upgrade";
-
-std::mutex g_questionLock;
-UpgradeQuestion g_question;
 
 using Action = void (*)(UpgradeRun&);
 
@@ -155,8 +151,8 @@ bool RunStep(UpgradeRun& run, const Step& step) {
     CopyText(step.to, format.TEXTVALUE, int(std::size(format.TEXTVALUE)), 0);
     run.ok = WriteOption(run.database, format) == 1 && transaction.Commit() == 1;
   }
-  // Reported before the transaction is rolled back, while the handle keeps the error.
-  if (!run.ok) ReportDbError(run.window, run.database, kSchemaUpgradeModule, __LINE__);
+  // Taken before the transaction is rolled back, while the handle keeps the error.
+  if (!run.ok) run.failure = DbFailure(run.database, kSchemaUpgradeModule, __LINE__);
   return run.ok;
 }
 
@@ -195,11 +191,11 @@ void CreateTable(UpgradeRun& run, int tableId) {
   if (fnODBCGetLastError(run.database, nullptr, 0, nullptr) != kDbErrTableExists) run.ok = false;
 }
 
-int UpgradeDatabaseTo(QWidget* window, DbHandle database, const char16_t* format, char16_t* message, int capacity,
-                      const char16_t* lastFormat) {
+DbResult UpgradeDatabaseTo(DbHandle database, const char16_t* format, char16_t* message, int capacity,
+                           const char16_t* lastFormat, const UpgradeQuestion& ask) {
   if (message && capacity > 0) std::fill(message, message + capacity, u'\0');
   fnLogMsg(0, ProductKeyPath, kLogNotice, 10552, u"Updating Acrefield...");
-  UpgradeRun run{window, database, message, capacity, true};
+  UpgradeRun run{&ask, database, message, capacity, true, {}};
   std::u16string current = format ? format : u"";
   for (const Step& step : kSteps) {
     if (!run.ok || Same(current.c_str(), lastFormat)) break;
@@ -211,23 +207,15 @@ int UpgradeDatabaseTo(QWidget* window, DbHandle database, const char16_t* format
   if (run.ok && !Same(current.c_str(), lastFormat)) run.ok = false;
   if (run.ok) fnLogMsg(0, ProductKeyPath, kLogNotice, 10553, u"Acrefield has been succesfully updated");
   else fnLogMsg(0, ProductKeyPath, kLogNotice, 10554, u"Errors occurred updating Acrefield");
-  return run.ok ? 1 : 0;
+  if (run.ok) return DbSuccess();
+  // A format no step starts from fails without a database message.
+  if (!run.failure.failed) run.failure.failed = true;
+  return std::move(run.failure);
 }
 
-int UpgradeDatabase(QWidget* window, DbHandle database, const char16_t* format, char16_t* message, int capacity) {
-  return UpgradeDatabaseTo(window, database, format, message, capacity, kCurrentFormatVersion);
+DbResult UpgradeDatabase(DbHandle database, const char16_t* format, char16_t* message, int capacity,
+                         const UpgradeQuestion& ask) {
+  return UpgradeDatabaseTo(database, format, message, capacity, kCurrentFormatVersion, ask);
 }
 
-void SetUpgradeQuestion(UpgradeQuestion ask) {
-  std::lock_guard<std::mutex> lock(g_questionLock);
-  g_question = std::move(ask);
-}
-
-bool AskUpgradeQuestion(QWidget* window, const QString& text) {
-  UpgradeQuestion ask;
-  {
-    std::lock_guard<std::mutex> lock(g_questionLock);
-    ask = g_question;
-  }
-  return ask && ask(window, text);
-}
+bool AskUpgradeQuestion(const UpgradeRun& run, const QString& text) { return run.ask && *run.ask && (*run.ask)(text); }

@@ -10,18 +10,16 @@
 #include <memory>
 #include <vector>
 
-int ClearBreedOverrides(QWidget* window, DbHandle database, RecordId species, const BreedOverrideClears& clears) {
-  if (!clears.any()) return 1;
+DbResult ClearBreedOverrides(DbHandle database, RecordId species, const BreedOverrideClears& clears) {
+  if (!clears.any()) return DbSuccess();
   // The breeds are read first and written after the cursor closed.
   std::vector<BreedRecord> breeds;
   auto row = std::make_unique<BreedRecord>();
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int t = kTableBreeds;
   if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, bindings, row.get(),
-                  [&](BreedRecord& breed) { breeds.push_back(breed); })) {
-    ReportDbError(window, database, kSpeciesModule, __LINE__);
-    return 0;
-  }
+                  [&](BreedRecord& breed) { breeds.push_back(breed); }))
+    return DbFailure(database, kSpeciesModule, __LINE__);
   for (BreedRecord& breed : breeds) {
     breed.MODIFIED = 0;
     if (clears.gestation && breed.GESTATION != 0) {
@@ -38,12 +36,9 @@ int ClearBreedOverrides(QWidget* window, DbHandle database, RecordId species, co
       breed.MODIFIED |= 0x20 << k;
     }
     if (breed.MODIFIED == 0) continue;
-    if (!WriteBreed(database, breed, false)) {
-      ReportDbError(window, database, kSpeciesModule, __LINE__);
-      return 0;
-    }
+    if (!WriteBreed(database, breed, false)) return DbFailure(database, kSpeciesModule, __LINE__);
   }
-  return 1;
+  return DbSuccess();
 }
 
 int DeleteSpecieWithBreeds(DbHandle database, RecordId species) {

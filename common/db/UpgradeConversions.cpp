@@ -436,7 +436,7 @@ void CreateRemindersOnRequest(UpgradeRun& run) {
   const QString question = Text(10696,
                                 u"'Reminders' are a new feature in this update.  Do you wish to create reminders for "
                                 u"all events that have a 'Next Planned Procedure' and for Breeding Reminders?");
-  if (!AskUpgradeQuestion(run.window, question)) return;
+  if (!AskUpgradeQuestion(run, question)) return;
 
   // Events with a next planned procedure, by event type.
   std::vector<std::pair<RecordId, RecordId>> events;  // (type, event)

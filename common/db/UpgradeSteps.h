@@ -2,8 +2,10 @@
 // are made of, and the data conversions of the steps. Internal to the upgrade.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
+#include "db/SchemaUpgrade.h"
 
 #include "TWACODBC.h"
 
@@ -11,14 +13,13 @@
 
 #include <initializer_list>
 
-class QWidget;
-
 struct UpgradeRun {
-  QWidget* window = nullptr;
+  const UpgradeQuestion* ask = nullptr;
   DbHandle database = 0;
   char16_t* message = nullptr;
   int capacity = 0;
   bool ok = true;
+  DbResult failure;  // what made the failed step fail
 };
 
 enum class Added { Now, Before, Failed };
@@ -72,5 +73,5 @@ void LeaveSpeciesMessage(UpgradeRun& run);          // "0022"
 void InsertBuiltInCurrencies(UpgradeRun& run);      // "0023"
 void FixKeyCounters(UpgradeRun& run);               // "0023"
 
-// Asks the installed question; No without one.
-bool AskUpgradeQuestion(QWidget* window, const QString& text);
+// Asks the run's question; No without one.
+bool AskUpgradeQuestion(const UpgradeRun& run, const QString& text);

@@ -1,15 +1,18 @@
 #include "ui/DbErrorBox.h"
 
-#include "db/DbError.h"
 #include "ui/MessageBox.h"
 
-namespace {
-
-// MessageBox hands the box to the user-interface thread itself when a worker reports.
-void ShowDbErrorBox(QWidget* owner, const char16_t* text) {
-  MessageBox(owner, QString::fromUtf16(text), ProductTitle(), MB_OK | MB_ICONERROR);
+void ShowDbError(QWidget* window, const DbResult& failure) {
+  if (!failure.failed || failure.message.empty()) return;
+  MessageBox(window, QString::fromStdU16String(DbErrorText(failure)), ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
-}  // namespace
+bool CheckDbResult(QWidget* window, const DbResult& result) {
+  ShowDbError(window, result);
+  return !result.failed;
+}
 
-void InstallDbErrorBox() { SetDbErrorBoxHook(&ShowDbErrorBox); }
+void ReportDbError(QWidget* window, DbHandle database, const char16_t* sourceModule, int line) {
+  const DbResult failure = DbFailure(database, sourceModule, line);
+  if (window) ShowDbError(window, failure);
+}

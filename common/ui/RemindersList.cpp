@@ -4,7 +4,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/DbError.h"
+#include "ui/DbErrorBox.h"
 #include "db/ReminderReplication.h"
 #include "db/ReminderSave.h"
 #include "ui/DialogLayout.h"

@@ -3,8 +3,8 @@
 #include "db/SchemaUpgrade.h"
 #include "ui/MessageBox.h"
 
-void InstallUpgradeQuestion() {
-  SetUpgradeQuestion([](QWidget* window, const QString& text) {
+UpgradeQuestion UpgradeQuestionBox(QWidget* window) {
+  return [window](const QString& text) {
     return MessageBox(window, text, ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-  });
+  };
 }

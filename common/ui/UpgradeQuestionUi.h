@@ -1,5 +1,9 @@
-// Installs the schema upgrade's question (create reminders?) as a Yes/No box of the
-// user-interface layer; safe when the upgrade runs on the start-up worker.
+// The schema upgrade's question (create reminders?) as a Yes/No box owned by `window`;
+// safe when the upgrade runs on the start-up worker.
 #pragma once
 
-void InstallUpgradeQuestion();
+#include "db/SchemaUpgrade.h"
+
+class QWidget;
+
+UpgradeQuestion UpgradeQuestionBox(QWidget* window);

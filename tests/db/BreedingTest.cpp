@@ -47,7 +47,7 @@ class Breeding : public FarmDbTest {
   RecordId AddDam(const char16_t* name, RecordId breed) {
     const RecordId dam = AddAnimal(db_, species_, name);
     auto animal = std::make_unique<AnimalRecord>();
-    ReadRecordInto(db_, dam, *animal, ReadAnimal);
+    EXPECT_TRUE(ReadRecordInto(db_, dam, *animal, ReadAnimal));
     animal->AFID_BRE = breed;
     animal->MODIFIED = kChangedTimestamp | 0xFFFFFF;
     EXPECT_EQ(WriteAnimal(db_, *animal, false), 1);
@@ -142,7 +142,7 @@ TEST_F(Breeding, AReminderTheUserEditedLosesOnlyItsDateWhenTheGestationGoes) {
         std::to_string(result))
            .c_str());
   Exec(("UPDATE dbSpecies SET GESTATION = 0 WHERE AFID_SPE = " + std::to_string(species_)).c_str());
-  EXPECT_EQ(RefreshBreedingReminders(nullptr, db_, 0, species_, 0), 1);
+  EXPECT_TRUE(RefreshBreedingReminders(db_, 0, species_, 0));
   EXPECT_EQ(Reminders(result), (std::vector<QString>{"64|Call the vet|"}));
 }
 
@@ -151,7 +151,7 @@ TEST_F(Breeding, ABreedsRefreshRedoesOnlyTheResultsOfDamsOfThatBreed) {
   const RecordId ofBreed = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
   const RecordId other = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
   Exec(("UPDATE dbBreeds SET BRDREM1D = 10 WHERE AFID_BRE = " + std::to_string(breed_)).c_str());
-  EXPECT_EQ(RefreshBreedingReminders(nullptr, db_, 0, 0, breed_), 1);
+  EXPECT_TRUE(RefreshBreedingReminders(db_, 0, 0, breed_));
   EXPECT_EQ(Reminders(ofBreed), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
                                                       "64|Due Date|e2020100720201017"}));
   EXPECT_TRUE(Reminders(other).empty());
@@ -171,7 +171,7 @@ TEST_F(Breeding, DeletingABreedingUnlinksItsOffspringAndRemovesItsResultsAndThei
         std::to_string(calf1) + "," + std::to_string(calf2) + ")")
            .c_str());
 
-  EXPECT_EQ(DeleteBreeding(nullptr, db_, breeding), 1);
+  EXPECT_TRUE(DeleteBreeding(db_, breeding));
   EXPECT_EQ(QueryOne(("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0 OR (AFID_MOTHER = " + std::to_string(damA_) +
                       " AND MODIFIED & 128 = 0)")
                          .c_str()),
@@ -190,7 +190,7 @@ TEST_F(Breeding, UnlinkingOffspringKeepsThoseInTheKeepList) {
   Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(result) + " WHERE AFID_MOTHER <> 0").c_str());
   std::vector<BreedingOffspring> keep(1);
   keep[0].animal.AFID_ANI = kept;
-  EXPECT_EQ(UnlinkOffspring(nullptr, db_, result, &keep), 1);
+  EXPECT_TRUE(UnlinkOffspring(db_, result, &keep));
   EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(kept)).c_str()),
             QString::number(result));
   EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(dropped)).c_str()), "0");
@@ -340,15 +340,15 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   dams[0].result.TYPE = kResultDelivered;
   Set(dams[0].result.DLVDATE, u"a20201008");
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
-  ReadRecordInto(db_, calf, entry.animal, ReadAnimal);
-  ASSERT_EQ(FindBornEvent(nullptr, db_, calf, &entry.bornLink, &entry.bornEvent), 1);
+  EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
+  ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
   Set(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
-  ReadRecordInto(db_, stray, typeless.animal, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
   dams[1].result.TYPE = kResultConfirmed;
   Set(dams[1].result.CONCPTNDATE, u"a20200101");
 
-  ASSERT_EQ(SaveBreeding(nullptr, db_, *breeding, {}, dams), 1);
+  ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);
   const RecordId delivered = dams[0].result.AFID_BRX, confirmed = dams[1].result.AFID_BRX;
   EXPECT_EQ(QueryOne(("SELECT AFID_BRX, AFID_MOTHER, AFID_FATHER FROM dbAnimals WHERE AFID_ANI = " +
@@ -362,13 +362,13 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
 
   // Opened again: Bella is taken out of the list and the calf unlisted.
   std::vector<BreedingResultEntry> again;
-  ASSERT_EQ(LoadDamRows(nullptr, db_, breeding->AFID_BRD, &again), 1);
+  ASSERT_TRUE(LoadDamRows(db_, breeding->AFID_BRD, &again));
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(again[0].offspring.size(), 2u);
   EXPECT_EQ(again[0].bornEventsDiffer, 0);
   again.erase(again.begin() + 1);
   again[0].offspring.clear();
-  ASSERT_EQ(SaveBreeding(nullptr, db_, *breeding, {}, again), 1);
+  ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, again));
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "1");
   EXPECT_TRUE(Reminders(confirmed).empty());
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0"), "0");

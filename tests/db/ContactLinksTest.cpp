@@ -7,7 +7,6 @@
 
 #include "core/TextUtil.h"
 
-#include <QWidget>
 
 #include <memory>
 
@@ -44,12 +43,12 @@ class ContactLinks : public FarmDbTest {
 
 TEST_F(ContactLinks, WritingTheSameSetAgainChangesNothingAndTakesNoKey) {
   const RecordId a = AddContact(u"Ann"), b = AddContact(u"Bob");
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {a, b}, 7, kLinkAnimal, kContactOwner), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {a, b}, 7, kLinkAnimal, kContactOwner));
   const QStringList first = Links(7, kLinkAnimal, kContactOwner);
   const QString counter = LinkCounter();
   ASSERT_EQ(first.size(), 2);
 
-  EXPECT_EQ(WriteContactLinks(nullptr, db_, {b, a}, 7, kLinkAnimal, kContactOwner), 1);
+  EXPECT_TRUE(WriteContactLinks(db_, {b, a}, 7, kLinkAnimal, kContactOwner));
   EXPECT_EQ(Links(7, kLinkAnimal, kContactOwner), first);
   EXPECT_EQ(LinkCounter(), counter);
   EXPECT_EQ(GetLinkedContactIds(db_, 7, kLinkAnimal, kContactOwner), (std::vector<RecordId>{a, b}));
@@ -57,15 +56,15 @@ TEST_F(ContactLinks, WritingTheSameSetAgainChangesNothingAndTakesNoKey) {
 
 TEST_F(ContactLinks, ANewSetDeletesWhatIsGoneKeepsWhatStaysAndLinksWhatIsNewWithItsRole) {
   const RecordId a = AddContact(u"Ann"), b = AddContact(u"Bob"), c = AddContact(u"Cid", kContactMilker);
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {b, c}, 7, kLinkAnimal, kContactBreeder), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {b, c}, 7, kLinkAnimal, kContactBreeder));
   // Links of the same key in another role and of another target with the same key.
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {c}, 7, kLinkAnimal, kContactOwner), 1);
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {c}, 7, kLinkEvent, kContactBreeder), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {c}, 7, kLinkAnimal, kContactOwner));
+  ASSERT_TRUE(WriteContactLinks(db_, {c}, 7, kLinkEvent, kContactBreeder));
   const QStringList before = Links(7, kLinkAnimal, kContactBreeder);
   ASSERT_EQ(before.size(), 2);
   EXPECT_EQ(TypeOf(a), "0");
 
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {a, b}, 7, kLinkAnimal, kContactBreeder), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {a, b}, 7, kLinkAnimal, kContactBreeder));
   const QStringList after = Links(7, kLinkAnimal, kContactBreeder);
   ASSERT_EQ(after.size(), 2);
   EXPECT_EQ(after[0], before[0]);  // B's row, untouched
@@ -74,29 +73,26 @@ TEST_F(ContactLinks, ANewSetDeletesWhatIsGoneKeepsWhatStaysAndLinksWhatIsNewWith
   EXPECT_EQ(TypeOf(c), QString::number(kContactMilker | kContactBreeder | kContactOwner));
 
   // The empty set removes this role's links only.
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {}, 7, kLinkAnimal, kContactBreeder), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {}, 7, kLinkAnimal, kContactBreeder));
   EXPECT_TRUE(Links(7, kLinkAnimal, kContactBreeder).isEmpty());
   EXPECT_EQ(Links(7, kLinkAnimal, kContactOwner).size(), 1);
   EXPECT_EQ(Links(7, kLinkEvent, kContactBreeder).size(), 1);
   EXPECT_TRUE(GetLinkedContactIds(db_, 7, kLinkAnimal, kContactBreeder).empty());
 }
 
-TEST_F(ContactLinks, AFailedStepLeavesEveryLinkAsItWasAndIsReported) {
+TEST_F(ContactLinks, AFailedStepLeavesEveryLinkAsItWasAndAnswersTheFailure) {
   const RecordId a = AddContact(u"Ann"), c = AddContact(u"Cid");
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {c}, 3, kLinkMilking, kContactMilker), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {c}, 3, kLinkMilking, kContactMilker));
   const QStringList before = Links(3, kLinkMilking, kContactMilker);
   Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbContactXref WHEN NEW.AFID_CON = 99 "
        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  static int boxes;
-  boxes = 0;
-  SetDbErrorBoxHook([](QWidget*, const char16_t*) { ++boxes; });
-  QWidget owner;
 
-  EXPECT_EQ(WriteContactLinks(&owner, db_, {a, 99}, 3, kLinkMilking, kContactMilker), 0);
-  SetDbErrorBoxHook(nullptr);
+  const DbResult failed = WriteContactLinks(db_, {a, 99}, 3, kLinkMilking, kContactMilker);
+  EXPECT_FALSE(failed);
+  EXPECT_NE(failed.message.find(u"refused"), std::u16string::npos) << QString::fromStdU16String(failed.message).toStdString();
+  EXPECT_NE(failed.statement.find(u"INSERT INTO dbContactXref"), std::u16string::npos);
   EXPECT_EQ(Links(3, kLinkMilking, kContactMilker), before);  // C's delete rolled back, A not linked
   EXPECT_EQ(TypeOf(a), "0");
-  EXPECT_GE(boxes, 1);
 }
 
 TEST_F(ContactLinks, NamesAreAppendedOnePerLineAfterAnEmptyLine) {

@@ -53,7 +53,7 @@ TEST_F(DbErrors, AFailedWriteLogsTheMessageAndTheStatement) {
 }
 
 TEST_F(DbErrors, AFailureWithoutAStatementLogsOneLine) {
-  const QStringList lines = LoggedLines([] { ReportDbError(nullptr, 999999, u"ACFMDB", 12); });
+  const QStringList lines = LoggedLines([] { LogDbFailure(999999, u"ACFMDB", 12); });
   ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines[0].contains("[3] Database error: KNSLODBC: Unable to retrieve Last Error Message (See Log"));
 }

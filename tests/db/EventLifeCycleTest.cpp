@@ -72,29 +72,29 @@ TEST_F(EventRowsTest, FindersAndTheBornCheck) {
 
   EventXrefRecord link{};
   auto event = std::make_unique<EventRecord>();
-  ASSERT_EQ(FindBornEvent(nullptr, db_, ewe, &link, event.get()), 1);
+  ASSERT_TRUE(FindBornEvent(db_, ewe, &link, event.get()));
   EXPECT_EQ(link.AFID_EVX, secondLink) << "of two born events, the last linked";
   EXPECT_EQ(event->AFID_EVT, second);
-  ASSERT_EQ(FindDiedEvent(nullptr, db_, ewe, &link, event.get()), 1);
+  ASSERT_TRUE(FindDiedEvent(db_, ewe, &link, event.get()));
   EXPECT_EQ(link.AFID_EVX, 0) << "no died type: nothing found";
   EXPECT_EQ(event->AFID_EVT, 0);
 
   int found = 0;
-  ASSERT_EQ(HasClassifiedEvent(nullptr, db_, ewe, kEventClassBorn, &found), 1);
+  ASSERT_TRUE(HasClassifiedEvent(db_, ewe, kEventClassBorn, &found));
   EXPECT_EQ(found, 1);
-  ASSERT_EQ(HasClassifiedEvent(nullptr, db_, ewe, kEventClassTermination, &found), 1);
+  ASSERT_TRUE(HasClassifiedEvent(db_, ewe, kEventClassTermination, &found));
   EXPECT_EQ(found, 1);
-  ASSERT_EQ(HasClassifiedEvent(nullptr, db_, AddAnimal(u"Lamb"), kEventClassBorn, &found), 1);
+  ASSERT_TRUE(HasClassifiedEvent(db_, AddAnimal(u"Lamb"), kEventClassBorn, &found));
   EXPECT_EQ(found, 0);
   const RecordId ram = AddAnimal(u"Ram");
   Link(first, ram);
-  ASSERT_EQ(HasClassifiedEvent(nullptr, db_, ram, kEventClassBorn, &found, first), 1);
+  ASSERT_TRUE(HasClassifiedEvent(db_, ram, kEventClassBorn, &found, first));
   EXPECT_EQ(found, 0) << "the event being edited does not count against itself";
 
   int isBorn = 0;
-  ASSERT_EQ(IsBornEventType(nullptr, db_, born, &isBorn), 1);
+  ASSERT_TRUE(IsBornEventType(db_, born, &isBorn));
   EXPECT_EQ(isBorn, 1);
-  ASSERT_EQ(IsBornEventType(nullptr, db_, sold, &isBorn), 1);
+  ASSERT_TRUE(IsBornEventType(db_, sold, &isBorn));
   EXPECT_EQ(isBorn, 0);
 }
 
@@ -113,8 +113,8 @@ TEST_F(EventRowsTest, RemovingTheLastLinkRemovesTheEventAndItsReminder) {
   AddEventReminder(single);
 
   EventXrefRecord link{};
-  ReadRecordInto(db_, linkA, link, ReadEventXref);
-  ASSERT_EQ(RemoveEventLink(nullptr, db_, link, 0), 1);
+  EXPECT_TRUE(ReadRecordInto(db_, linkA, link, ReadEventXref));
+  ASSERT_TRUE(RemoveEventLink(db_, link, 0));
   EXPECT_EQ(Query("SELECT AFID_ANI FROM dbEventXref WHERE AFID_EVT = " + QByteArray::number(shared) +
                   " ORDER BY AFID_ANI"),
             (std::vector<QString>{QString::number(b), QString::number(c)}))
@@ -122,8 +122,8 @@ TEST_F(EventRowsTest, RemovingTheLastLinkRemovesTheEventAndItsReminder) {
   EXPECT_EQ(Count("dbEvent"), 2);
   EXPECT_EQ(Count("dbReminder"), 2);
 
-  ReadRecordInto(db_, singleLink, link, ReadEventXref);
-  ASSERT_EQ(RemoveEventLink(nullptr, db_, link, 0), 1);
+  EXPECT_TRUE(ReadRecordInto(db_, singleLink, link, ReadEventXref));
+  ASSERT_TRUE(RemoveEventLink(db_, link, 0));
   EXPECT_EQ(Query("SELECT AFID_EVT FROM dbEvent"), std::vector<QString>{QString::number(shared)});
   EXPECT_EQ(Query("SELECT AFID_XXX FROM dbReminder"), std::vector<QString>{QString::number(shared)});
 }
@@ -133,8 +133,8 @@ TEST_F(EventRowsTest, RemovingABornLinkUnlinksTheAnimalFromItsBreedingResult) {
   const RecordId result = AddBreedingResult(u"a20240301");
   const RecordId lamb = AddAnimal(u"Lamb", result);
   EventXrefRecord link{};
-  ReadRecordInto(db_, Link(AddEvent(born, u"a20240301"), lamb), link, ReadEventXref);
-  ASSERT_EQ(RemoveEventLink(nullptr, db_, link, 1), 1);
+  EXPECT_TRUE(ReadRecordInto(db_, Link(AddEvent(born, u"a20240301"), lamb), link, ReadEventXref));
+  ASSERT_TRUE(RemoveEventLink(db_, link, 1));
   EXPECT_EQ(QueryOne("SELECT AFID_BRX, MODIFIED & 0x10000080 FROM dbAnimals"), QString("0|%1").arg(0x10000080));
   EXPECT_EQ(Count("dbEvent"), 0);
 }
@@ -142,10 +142,10 @@ TEST_F(EventRowsTest, RemovingABornLinkUnlinksTheAnimalFromItsBreedingResult) {
 TEST_F(EventRowsTest, DeliveryFollowsTheBornEventOnlyWhenItDiffers) {
   const RecordId result = AddBreedingResult(u"a20240301", 0);
   Exec("UPDATE dbBreedingXref SET TIMESTAMP = '20000101000000', MODIFIED = 0");
-  ASSERT_EQ(SyncDeliveryFromBirthEvent(nullptr, db_, result, u"a20240301", 0), 1);
+  ASSERT_TRUE(SyncDeliveryFromBirthEvent(db_, result, u"a20240301", 0));
   EXPECT_EQ(QueryOne("SELECT TIMESTAMP FROM dbBreedingXref"), "20000101000000") << "nothing to write";
-  ASSERT_EQ(SyncDeliveryFromBirthEvent(nullptr, db_, result, u"a20240302", 7), 1);
+  ASSERT_TRUE(SyncDeliveryFromBirthEvent(db_, result, u"a20240302", 7));
   EXPECT_EQ(QueryOne("SELECT DLVDATE, LOCATION, MODIFIED FROM dbBreedingXref"),
             QString("a20240302|7|%1").arg(0x10000028));
-  EXPECT_EQ(SyncDeliveryFromBirthEvent(nullptr, db_, 0, u"a20240302", 7), 1) << "no breeding result";
+  EXPECT_TRUE(SyncDeliveryFromBirthEvent(db_, 0, u"a20240302", 7)) << "no breeding result";
 }

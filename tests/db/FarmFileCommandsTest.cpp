@@ -33,7 +33,7 @@ class FarmFileCommandsTest : public AppFolderFarmTest {
 };
 
 TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingName) {
-  ASSERT_EQ(CreateFarmDatabase(nullptr, QStringLiteral("Dale")), FarmCreateResult::Created);
+  ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
   EXPECT_EQ(FormatVersion(FarmDatabasePath(QStringLiteral("Dale"))), QStringLiteral("0025"));
   EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))).size(), 1) << "only the format row";
   const QStringList databases = QDir(Databases()).entryList(QDir::Files | QDir::Hidden);
@@ -41,7 +41,7 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
 
   // A farm of that name in another case appeared after the dialog checked: untouched.
   const auto before = AllFiles();
-  EXPECT_EQ(CreateFarmDatabase(nullptr, QStringLiteral("hILL")), FarmCreateResult::Exists);
+  EXPECT_EQ(CreateFarmDatabase(QStringLiteral("hILL")).result, FarmCreateResult::Exists);
   EXPECT_EQ(AllFiles(), before);
 }
 

@@ -117,7 +117,7 @@ TEST_F(Incubations, TheListEstimatesFromTheLastMethodOverTheHensOwnPeriodFirst) 
   IncubationMethods methods;
   methods.push_back(Method(0, u"a20260501"));
   methods.push_back(Method(plain, u"a20260510"));
-  ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, true, methods), 1);
+  ASSERT_TRUE(SaveIncubation(db_, *egg, true, methods));
 
   // The dialog counts from the first method, the list from the last.
   EXPECT_EQ(DialogHatchEstimate(egg->STATUS, "a20260420", "a20260501", DayTriple(19, 21, 23)).date, "e2026052020260524");
@@ -144,21 +144,21 @@ TEST_F(Incubations, TheListEstimatesFromTheLastMethodOverTheHensOwnPeriodFirst) 
 
 TEST_F(Incubations, SpeciesOfferedFollowTheOtherParentAndTheLayingSpecies) {
   std::vector<IncubationSpeciesChoice> choices;
-  ASSERT_EQ(IncubationSpeciesChoices(nullptr, db_, kSireRule, chicken_, false, &choices), 1);
+  ASSERT_TRUE(IncubationSpeciesChoices(db_, kSireRule, chicken_, false, &choices));
   ASSERT_EQ(choices.size(), 2u);  // the chickens and the hybrid they sire
   EXPECT_EQ(choices[0].specie.AFID_SPE, chicken_);
   EXPECT_EQ(choices[1].specie.AFID_SPE, hybrid_);
   EXPECT_TRUE(choices[0].preselected && choices[1].preselected);
 
-  ASSERT_EQ(IncubationSpeciesChoices(nullptr, db_, kDamRule, chicken_, false, &choices), 1);
+  ASSERT_TRUE(IncubationSpeciesChoices(db_, kDamRule, chicken_, false, &choices));
   ASSERT_EQ(choices.size(), 1u);
 
   // The method dialog offers every laying species, the others not preselected.
-  ASSERT_EQ(IncubationSpeciesChoices(nullptr, db_, kDamRule, chicken_, true, &choices), 1);
+  ASSERT_TRUE(IncubationSpeciesChoices(db_, kDamRule, chicken_, true, &choices));
   ASSERT_EQ(choices.size(), 2u);
   EXPECT_EQ(choices[1].specie.AFID_SPE, duck_);
   EXPECT_FALSE(choices[1].preselected);
-  ASSERT_EQ(IncubationSpeciesChoices(nullptr, db_, kDamRule, 0, true, &choices), 1);
+  ASSERT_TRUE(IncubationSpeciesChoices(db_, kDamRule, 0, true, &choices));
   EXPECT_EQ(choices.size(), 2u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(Incubations, SavingWritesOnlyWhatChangedAndDeletesRemovedMethods) {
   IncubationMethods methods;
   methods.push_back(Method(hen, u"a20260421"));
   methods.push_back(Method(0, u"a20260425"));
-  ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, true, methods), 1);
+  ASSERT_TRUE(SaveIncubation(db_, *egg, true, methods));
   ASSERT_NE(egg->AFID_INC, 0);
   ASSERT_NE(methods[0]->AFID_INX, 0);
   EXPECT_LT(methods[0]->AFID_INX, methods[1]->AFID_INX);  // keys in list order
@@ -177,7 +177,7 @@ TEST_F(Incubations, SavingWritesOnlyWhatChangedAndDeletesRemovedMethods) {
 
   // Nothing changed: nothing written.
   Exec("UPDATE dbIncubation SET TIMESTAMP = 'untouched'; UPDATE dbIncubationXref SET TIMESTAMP = 'untouched'");
-  ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, false, methods), 1);
+  ASSERT_TRUE(SaveIncubation(db_, *egg, false, methods));
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbIncubation WHERE TIMESTAMP = 'untouched'"), "1");
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbIncubationXref WHERE TIMESTAMP = 'untouched'"), "2");
 
@@ -186,13 +186,13 @@ TEST_F(Incubations, SavingWritesOnlyWhatChangedAndDeletesRemovedMethods) {
   methods.pop_back();
   methods.push_back(Method(0, u"a20260426"));
   egg->STATUS = kIncubationHatched;
-  ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, false, methods), 1);
+  ASSERT_TRUE(SaveIncubation(db_, *egg, false, methods));
   EXPECT_EQ(QueryOne("SELECT STATUS FROM dbIncubation"), "3");
   EXPECT_EQ(Query(("SELECT * FROM dbIncubationXref WHERE AFID_INX = " + std::to_string(removed)).c_str()).size(), 0u);
   EXPECT_EQ(Query("SELECT DATE FROM dbIncubationXref ORDER BY AFID_INX"),
             (std::vector<QString>{"a20260421", "a20260426"}));
   IncubationMethods loaded;
-  ASSERT_EQ(LoadIncubationMethods(nullptr, db_, egg->AFID_INC, &loaded), 1);
+  ASSERT_TRUE(LoadIncubationMethods(db_, egg->AFID_INC, &loaded));
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[0]->AFID_HEN, hen);
   EXPECT_EQ(QString::fromUtf16(loaded[1]->DATE), "a20260426");
@@ -203,13 +203,13 @@ TEST_F(Incubations, AFailedInsertLeavesNoRowsAndANewIncubationThatARetryInsertsA
   auto egg = Egg(u"E1", 0, 0, u"a20260420");
   IncubationMethods methods;
   methods.push_back(Method(0, u"a20260421"));
-  EXPECT_EQ(SaveIncubation(nullptr, db_, *egg, true, methods), 0);
+  EXPECT_FALSE(SaveIncubation(db_, *egg, true, methods));
   EXPECT_EQ(egg->AFID_INC, 0);
   EXPECT_EQ(methods[0]->AFID_INX, 0);
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbIncubation"), "0");
 
   Exec("DROP TRIGGER refuse");
-  ASSERT_EQ(SaveIncubation(nullptr, db_, *egg, true, methods), 1);
+  ASSERT_TRUE(SaveIncubation(db_, *egg, true, methods));
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbIncubation"), "1");
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbIncubationXref WHERE AFID_INC = (SELECT AFID_INC FROM dbIncubation)"),
             "1");

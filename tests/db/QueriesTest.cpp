@@ -350,10 +350,10 @@ TEST_F(Queries, DefaultMediaObjectAndLastIncubationResult) {
                               });
   }
   auto media = std::make_unique<MediaObjectRecord>();
-  EXPECT_EQ(FindDefaultMediaObject(nullptr, db_, 9, 1, media.get()), 1);
+  EXPECT_TRUE(FindDefaultMediaObject(db_, 9, 1, media.get()));
   EXPECT_EQ(media->AFID_OBJ, 4);  // the first row marked 0x1
   EXPECT_EQ(StoredText(media->ORIGINAL), "/pictures/ewe.jpg");
-  EXPECT_EQ(FindDefaultMediaObject(nullptr, db_, 9, 2, media.get()), 1);
+  EXPECT_TRUE(FindDefaultMediaObject(db_, 9, 2, media.get()));
   EXPECT_EQ(media->AFID_OBJ, 0);
 
   for (const char16_t* date : {u"a20240101", u"a20240301", u"a20240201"}) {

@@ -62,11 +62,10 @@ TEST_F(QueryReads, EventsPassTheirTypeDateLocationAndComment) {
   SetText(c.DateTest.Date1, u"a20240101");
   c.DateTest.IgnoreTime = 1;
   std::multiset<std::u16string> found;
-  ASSERT_EQ(ReadEventQueryRows(nullptr, db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& t) {
+  ASSERT_TRUE(ReadEventQueryRows(db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& t) {
               EXPECT_EQ(std::u16string(t.NAME), u"Shearing");
               found.insert(row.event.COMMENT);
-            }),
-            1);
+            }));
   EXPECT_EQ(found, (std::multiset<std::u16string>{u"Blue tag", u"Blue tag", u"has a location"}));
 
   c.LocationKeys = std::vector<int32_t>{kNoLocationKey};
@@ -75,9 +74,9 @@ TEST_F(QueryReads, EventsPassTheirTypeDateLocationAndComment) {
   SetText(c.TextWords[0], u"red");
   SetText(c.TextWords[1], u"blue");
   found.clear();
-  ReadEventQueryRows(nullptr, db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord&) {
+  ASSERT_TRUE(ReadEventQueryRows(db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord&) {
     found.insert(row.event.COMMENT);
-  });
+  }));
   EXPECT_EQ(found, (std::multiset<std::u16string>{u"Blue tag", u"Blue tag"}));
 }
 
@@ -91,26 +90,26 @@ TEST_F(QueryReads, EggsByFlockAndByBirdAreApart) {
   QueryCriteria c;
   std::vector<int> counts;
   const auto take = [&](const EggAnimalJoinRecord& row) { counts.push_back(row.egg.QUANTITY); };
-  ASSERT_EQ(ReadEggQueryRows(nullptr, db_, c, true, take), 1);
+  ASSERT_TRUE(ReadEggQueryRows(db_, c, true, take));
   EXPECT_EQ(counts, std::vector<int>{4});
 
   counts.clear();
   c.SpeciesKeys = std::vector<int32_t>{3};
-  ASSERT_EQ(ReadEggQueryRows(nullptr, db_, c, false, take), 1);
+  ASSERT_TRUE(ReadEggQueryRows(db_, c, false, take));
   EXPECT_EQ(counts, std::vector<int>{10});
 
   // Only "No Value": the flock records without a size.
   counts.clear();
   c.SpeciesKeys.reset();
   c.EggSizeNoValue = 1;
-  ReadEggQueryRows(nullptr, db_, c, false, take);
+  ASSERT_TRUE(ReadEggQueryRows(db_, c, false, take));
   EXPECT_EQ(counts, std::vector<int>{10});
 
   // A given but empty list passes nothing.
   counts.clear();
   c.EggSizeNoValue = 0;
   c.SpeciesKeys = std::vector<int32_t>{};
-  ReadEggQueryRows(nullptr, db_, c, false, take);
+  ASSERT_TRUE(ReadEggQueryRows(db_, c, false, take));
   EXPECT_TRUE(counts.empty());
 }
 
@@ -125,6 +124,6 @@ TEST_F(QueryReads, MilkingsPassAnimalAndHow) {
   c.AnimalKeys = std::vector<int32_t>{cow};
   c.HowOn = c.HowHand = c.HowMachine = c.HowUnspecified = 1;
   std::vector<std::u16string> names;
-  ASSERT_EQ(ReadMilkingQueryRows(nullptr, db_, c, [&](const MilkingAnimalJoinRecord& row) { names.push_back(row.animal.NAME); }), 1);
+  ASSERT_TRUE(ReadMilkingQueryRows(db_, c, [&](const MilkingAnimalJoinRecord& row) { names.push_back(row.animal.NAME); }));
   EXPECT_EQ(names, std::vector<std::u16string>{u"Daisy"});
 }

@@ -50,7 +50,7 @@ class ReportFieldBlocksTest : public ReportDbTest {
 
   std::unique_ptr<AnimalRecord> Animal(RecordId key) {
     auto animal = std::make_unique<AnimalRecord>();
-    ReadRecordInto(db_, key, *animal, ReadAnimal);
+    EXPECT_TRUE(ReadRecordInto(db_, key, *animal, ReadAnimal));
     return animal;
   }
 

@@ -64,7 +64,7 @@ class PopulatedReportTest : public ReportGeneratorTest {
       x.AFID_CAT = cat;
       x.AFID_ANI = bess_;
     });
-    EXPECT_EQ(WriteContactLinks(nullptr, db_, {vet}, bess_, kLinkAnimal, kContactOwner), 1);
+    EXPECT_TRUE(WriteContactLinks(db_, {vet}, bess_, kLinkAnimal, kContactOwner));
     const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { Set(m.NAME, u"Wormer"); });
     const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
       i.AFID_MEDNAME = medication;
@@ -151,14 +151,9 @@ TEST_F(PopulatedReportTest, FlockEggsOfTwoSpeciesKeepTheirShadingAcrossHeadings)
 }
 
 TEST_F(PopulatedReportTest, FailingListSectionLeavesAnUnfinishedFileThatIsNotShown) {
-  static int boxes = 0;
-  boxes = 0;
-  SetDbErrorBoxHook([](QWidget*, const char16_t*) { ++boxes; });
   Exec("ALTER TABLE dbLocations RENAME COLUMN DESCRIPTION TO GONE");
   const ReportResult result = Run(QStringLiteral("All Data"), {});
-  SetDbErrorBoxHook(nullptr);
   EXPECT_FALSE(result.written);
-  EXPECT_EQ(boxes, 0) << "the report shows nothing itself";
   EXPECT_TRUE(result.message.startsWith(QStringLiteral("Database error: "))) << result.message.toStdString();
   const QStringList lines = ReportFileLines(result.path);
   EXPECT_FALSE(lines.contains(QStringLiteral("<!-- End of Report -->")));

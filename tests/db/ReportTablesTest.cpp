@@ -102,7 +102,7 @@ class ReportTablesTest : public ReportDbTest {
 
 TEST_F(ReportTablesTest, AnimalRecordTables) {
   auto animal = std::make_unique<AnimalRecord>();
-  ReadRecordInto(db_, bess_, *animal, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, bess_, *animal, ReadAnimal));
   animal->AFID_BRE = boer_;
   animal->GENDER = 2;
   animal->FLAGS = 0x3;
@@ -181,14 +181,14 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
 
 TEST_F(ReportTablesTest, BreedingAndIncubationTables) {
   auto species = std::make_unique<SpecieRecord>();
-  ReadRecordInto(db_, goat_, *species, ReadSpecie);
+  EXPECT_TRUE(ReadRecordInto(db_, goat_, *species, ReadSpecie));
   auto row = std::make_unique<ReportBreedingRow>();
-  ReadRecordInto(db_, bess_, row->dam, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, bess_, row->dam, ReadAnimal));
   Set(row->dam.ANINOTE, u"Calm");
   row->dam.AFID_BRE = boer_;
-  ReadRecordInto(db_, goat_, row->damSpecie, ReadSpecie);
-  ReadRecordInto(db_, boer_, row->damBreed, ReadBreed);
-  ReadRecordInto(db_, billy_, row->sire, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, goat_, row->damSpecie, ReadSpecie));
+  EXPECT_TRUE(ReadRecordInto(db_, boer_, row->damBreed, ReadBreed));
+  EXPECT_TRUE(ReadRecordInto(db_, billy_, row->sire, ReadAnimal));
   BreedingXrefRecord& result = row->result.breedingXref;
   BreedingRecord& breeding = row->result.breeding;
   result.TYPE = 1;
@@ -246,9 +246,9 @@ TEST_F(ReportTablesTest, ReferenceListTables) {
                                                              shaded ? "In milk" : "", u"CAT", shaded);
                                    }));
   auto species = std::make_unique<SpecieRecord>();
-  ReadRecordInto(db_, goat_, *species, ReadSpecie);
+  EXPECT_TRUE(ReadRecordInto(db_, goat_, *species, ReadSpecie));
   auto chicken = std::make_unique<SpecieRecord>();
-  ReadRecordInto(db_, hen_, *chicken, ReadSpecie);
+  EXPECT_TRUE(ReadRecordInto(db_, hen_, *chicken, ReadSpecie));
   ExpectGolden("species", Table(WriteSpeciesTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (shaded)
                    WriteSpeciesTableRow(r, *species, "Sheep", "Goat", true);
@@ -259,18 +259,18 @@ TEST_F(ReportTablesTest, ReferenceListTables) {
                  WriteSpeciesGestationTableRow(r, shaded ? *species : *chicken, shaded);
                }));
   auto breed = std::make_unique<BreedRecord>();
-  ReadRecordInto(db_, boer_, *breed, ReadBreed);
+  EXPECT_TRUE(ReadRecordInto(db_, boer_, *breed, ReadBreed));
   ExpectGolden("breeds", Table(WriteBreedTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) breed->DESCRIPTION[0] = 0;
                  WriteBreedTableRow(r, "Goat", *breed, shaded);
                }));
-  ReadRecordInto(db_, boer_, *breed, ReadBreed);
+  EXPECT_TRUE(ReadRecordInto(db_, boer_, *breed, ReadBreed));
   ExpectGolden("breed-gestation", Table(WriteBreedGestationTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) breed->GESTATION = 1000;  // an average of 1 alone
                  WriteBreedGestationTableRow(r, "Goat", *breed, shaded);
                }));
   auto location = std::make_unique<LocationRecord>();
-  ReadRecordInto(db_, barn_, *location, ReadLocation);
+  EXPECT_TRUE(ReadRecordInto(db_, barn_, *location, ReadLocation));
   ExpectGolden("locations", Table(WriteLocationTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) {
                    location->FLAGS = 0;
@@ -308,7 +308,7 @@ TEST_F(ReportTablesTest, ReferenceListTables) {
                }));
   auto currency = std::make_unique<CurrencyRecord>();
   ExpectGolden("currencies", Table(WriteCurrencyTableHeader, [&](ReportWriter& r, bool shaded) {
-                 ReadRecordInto(db_, shaded ? dollar_ : euro_, *currency, ReadCurrency);
+                 EXPECT_TRUE(ReadRecordInto(db_, shaded ? dollar_ : euro_, *currency, ReadCurrency));
                  WriteCurrencyTableRow(r, QStringLiteral("usd"), *currency, shaded);
                }));
 }
@@ -323,13 +323,13 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
     x.AFID_CAT = category;
     x.AFID_ANI = animal;
   });
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {contact}, animal, kLinkAnimal, kContactOwner), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {contact}, animal, kLinkAnimal, kContactOwner));
   auto record = std::make_unique<AnimalRecord>();
-  ReadRecordInto(db_, animal, *record, ReadAnimal);
+  EXPECT_TRUE(ReadRecordInto(db_, animal, *record, ReadAnimal));
   auto contactRecord = std::make_unique<ContactRecord>();
-  ReadRecordInto(db_, contact, *contactRecord, ReadContact);
+  EXPECT_TRUE(ReadRecordInto(db_, contact, *contactRecord, ReadContact));
   auto species = std::make_unique<SpecieRecord>();
-  ReadRecordInto(db_, goat_, *species, ReadSpecie);
+  EXPECT_TRUE(ReadRecordInto(db_, goat_, *species, ReadSpecie));
   auto breeding = std::make_unique<ReportBreedingRow>();
   breeding->dam = *record;
   breeding->sire = *record;

@@ -128,7 +128,7 @@ TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
   const RecordId ann = contact(u"Ann <Smith>");
   const RecordId bob = contact(u"Bob");
   const RecordId other = contact(u"Not linked");
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, {ann, 999, bob}, goat, kLinkAnimal, kContactOwner), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, {ann, 999, bob}, goat, kLinkAnimal, kContactOwner));
   options_.Rin = 0;
   const QStringList lines = Written([&](ReportWriter& r) {
     ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);

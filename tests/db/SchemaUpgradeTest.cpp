@@ -118,8 +118,9 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
  protected:
   void TearDown() override {
     Close();
-    SetUpgradeQuestion({});
   }
+
+  void SetUpgradeQuestion(UpgradeQuestion ask) { question_ = std::move(ask); }
 
   // A farm "Old" of `format`, with the owner columns every old dbAnimals kept.
   void CreateOldFarm(const QString& format) {
@@ -160,7 +161,7 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
   }
   int Upgrade(const char16_t* from, const char16_t* to = kCurrentFormatVersion) {
     message_[0] = u'?';
-    return UpgradeDatabaseTo(nullptr, db_, from, message_, 256, to);
+    return UpgradeDatabaseTo(db_, from, message_, 256, to, question_) ? 1 : 0;
   }
   QString Format() { return Select("SELECT TEXTVALUE FROM dbOptions WHERE OPTKEY = 2").join(u','); }
 
@@ -184,6 +185,7 @@ class SchemaUpgradeTest : public AppFolderFarmTest {
   QString path_;
   DbHandle db_ = 0;
   char16_t message_[256] = {};
+  UpgradeQuestion question_;
 };
 
 class EveryOldFormat : public SchemaUpgradeTest, public testing::WithParamInterface<int> {};
@@ -224,7 +226,7 @@ TEST_F(SchemaUpgradeTest, ConvertsTheRowsOfAFirstFormatFarmAndResumesAfterAnInte
        " (42, 0, 30, 12), (43, 0, 31, 10), (44, 0, 31, 11), (45, 0, 33, 10)");
   Exec("INSERT INTO dbSpecies (AFID_SPE, MODIFIED, NAME) VALUES (1, 0, ' goat '), (2, 0, 'Unicorn')");
   int asked = 0;
-  SetUpgradeQuestion([&](QWidget*, const QString& text) {
+  SetUpgradeQuestion([&](const QString& text) {
     ++asked;
     EXPECT_TRUE(text.startsWith(QStringLiteral("'Reminders' are a new feature")));
     return true;
@@ -343,7 +345,7 @@ TEST_F(SchemaUpgradeTest, AnsweringNoCreatesNoRemindersAndGoesOn) {
   CreateOldFarm(QStringLiteral("0018"));
   Exec("INSERT INTO dbEventType (AFID_ETY, MODIFIED, NAME, TYPE, FLAGS) VALUES (22, 0, 'Drench', 1, 32768)");
   Exec("INSERT INTO dbEvent (AFID_EVT, MODIFIED, AFID_ETY, NEXTPLANNED) VALUES (33, 0, 22, 'a20300101')");
-  SetUpgradeQuestion([](QWidget*, const QString&) { return false; });
+  SetUpgradeQuestion([](const QString&) { return false; });
   Open();
   ASSERT_EQ(Upgrade(u"0018"), 1);
   EXPECT_EQ(Select("SELECT COUNT(*) FROM dbReminder"), QStringList{QStringLiteral("0")});
@@ -364,7 +366,7 @@ TEST_F(SchemaUpgradeTest, ConfirmedBreedingsOfActiveDamsGetTheirReminders) {
   Exec("INSERT INTO dbBreeding (AFID_BRD, MODIFIED, DATE) VALUES (70, 0, 'a20240101')");
   Exec("INSERT INTO dbBreedingXref (AFID_BRX, MODIFIED, AFID_BRD, AFID_ANI, TYPE) VALUES (80, 0, 70, 7, 1),"
        " (81, 0, 70, 8, 1), (82, 0, 70, 7, 2)");
-  SetUpgradeQuestion([](QWidget*, const QString&) { return true; });
+  SetUpgradeQuestion([](const QString&) { return true; });
   Open();
   ASSERT_EQ(Upgrade(u"0018"), 1);
   const QStringList reminders = Select("SELECT AFID_XXX, TARGET, FLAGS & 127, TASK, DATE FROM dbReminder ORDER BY 3");

@@ -10,7 +10,6 @@
 #include <thread>
 
 TEST(DbErrorBox, ShowsTheMessageInAnErrorBoxOwnedByTheWindow) {
-  InstallDbErrorBox();
   UiScript script;
   script.planAnswer(IDOK);
   script.planAnswer(IDOK);
@@ -25,5 +24,12 @@ TEST(DbErrorBox, ShowsTheMessageInAnErrorBoxOwnedByTheWindow) {
     EXPECT_EQ(box.title.toStdString(), "Acrefield Manager");
     EXPECT_EQ(box.flags, MB_OK | MB_ICONERROR);
   }
-  SetDbErrorBoxHook(nullptr);
+}
+
+TEST(DbErrorBox, ASuccessOrAFailureWithoutAMessageShowsNothing) {
+  UiScript script;
+  QWidget window;
+  EXPECT_TRUE(CheckDbResult(&window, DbSuccess()));
+  EXPECT_FALSE(CheckDbResult(&window, DbResult{true, {}, {}}));
+  EXPECT_TRUE(script.boxes().empty());
 }

@@ -149,7 +149,6 @@ TEST_F(AnimalDeleteTest, ADeleteThatFailsHalfWayLeavesTheFarmAsItWas) {
   const QString before = Snapshot();
   Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbAnimals BEGIN SELECT RAISE(ABORT, 'disk full'); END");
 
-  InstallDbErrorBox();
   UiScript script;
   script.planAnswer(IDOK);
   EXPECT_EQ(DeleteAnimal(&window_, db_, sire), 0);

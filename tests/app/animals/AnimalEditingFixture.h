@@ -81,7 +81,7 @@ class AnimalEditingTest : public DetailsTest {
   }
   std::unique_ptr<AnimalRecord> Animal(RecordId key) const {
     auto animal = std::make_unique<AnimalRecord>();
-    ReadRecordInto(db_, key, *animal, &ReadAnimal);
+    EXPECT_TRUE(ReadRecordInto(db_, key, *animal, &ReadAnimal));
     return animal;
   }
 };

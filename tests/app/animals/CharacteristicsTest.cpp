@@ -189,7 +189,7 @@ TEST_F(CharacteristicsTest, DeletingFromTheDetailsPaneAsksOnce) {
     SetText(c.COMMENT, u"Shorn");
   });
   auto record = std::make_unique<CharacteristicRecord>();
-  ReadRecordInto(db_, key, *record, &ReadCharacteristic);
+  EXPECT_TRUE(ReadRecordInto(db_, key, *record, &ReadCharacteristic));
   ListNode node;
   node.kind = kRowCharacteristic;
   node.record = MakeRecordBlock(*record);
@@ -214,7 +214,7 @@ TEST_F(CharacteristicsTest, InPlaceEditsWriteTheChangedFieldsAndAFailedWriteAnsw
     c.DIMENSION1 = static_cast<int32_t>(MakeQuantity(314, 1));
   });
   auto record = std::make_unique<CharacteristicRecord>();
-  ReadRecordInto(db_, key, *record, &ReadCharacteristic);
+  EXPECT_TRUE(ReadRecordInto(db_, key, *record, &ReadCharacteristic));
   ListNode first;
   first.kind = kRowCharacteristic;
   first.record = MakeRecordBlock(*record);

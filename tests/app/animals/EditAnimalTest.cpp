@@ -179,7 +179,6 @@ TEST_F(EditAnimalTest, CancelAfterApplyAnswersOneAndNewAnimalsGetTheFarmsOwners)
 }
 
 TEST_F(EditAnimalTest, AWriteThatFailsHalfWayLeavesTheFarmAsItWasAndTheDialogOpen) {
-  InstallDbErrorBox();
   const RecordId animalKey = AddAnimal({.name = u"Bess", .species = cattle_, .gender = kGenderFemale});
   LinkCategory(animalKey, herd_);
   AddCategory(u"Dairy");

@@ -111,22 +111,22 @@ TEST_F(PedigreeTest, ParentPairsAreWrittenTogetherOrNotAtAll) {
         " BEGIN SELECT RAISE(ABORT, 'disk full'); END")
            .constData());
   uint32_t pending = 0x2 | 0x1000 | 0x8;
-  std::u16string error;
-  EXPECT_EQ(SavePedigreeParents(db_, &pending, *pedigree, &error), 0);
-  EXPECT_NE(error.find(u"disk full"), std::u16string::npos);
+  const DbResult failed = SavePedigreeParents(db_, &pending, *pedigree);
+  EXPECT_FALSE(failed);
+  EXPECT_NE(failed.message.find(u"disk full"), std::u16string::npos);
   EXPECT_EQ(pending, 0x2u | 0x1000u | 0x8u);
   EXPECT_EQ(Animal(keys[0])->AFID_MOTHER, keys[1]);
 
   Exec("DROP TRIGGER refuse");
   // Pending bits choose the pairs: the dam's dam's pair (0x8) has nothing to change.
   pending = 0x2 | 0x8 | 0x80000;
-  EXPECT_EQ(SavePedigreeParents(db_, &pending, *pedigree), 1);
+  EXPECT_TRUE(SavePedigreeParents(db_, &pending, *pedigree));
   EXPECT_EQ(pending, 0x80000u);
   EXPECT_EQ(Animal(keys[0])->AFID_MOTHER, newDam);
   EXPECT_EQ(Animal(keys[8])->AFID_FATHER, keys[10]);  // its pair was not pending
   uint32_t none = 0;
-  EXPECT_EQ(SavePedigreeParents(db_, &none, *pedigree), 1);
-  EXPECT_EQ(WritePedigreeParents(db_, *pedigree), 1);
+  EXPECT_TRUE(SavePedigreeParents(db_, &none, *pedigree));
+  EXPECT_TRUE(WritePedigreeParents(db_, *pedigree));
   EXPECT_EQ(Animal(keys[8])->AFID_FATHER, newGrandsire);
 }
 

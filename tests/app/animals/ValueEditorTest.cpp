@@ -47,9 +47,9 @@ class ValueEditorTest : public AnimalEditingTest {
   std::unique_ptr<IdEditParams> IdParams(RecordId animal, RecordId value, RecordId link) {
     auto params = std::make_unique<IdEditParams>();
     params->animal = animal;
-    if (value) ReadRecordInto(db_, value, params->value, &ReadIdentifier);
-    if (link) ReadRecordInto(db_, link, params->link, &ReadIdXref);
-    ReadRecordInto(db_, value ? params->value.AFID_IDT : litter_, params->type, &ReadIdType);
+    EXPECT_TRUE(ReadRecordInto(db_, value, params->value, &ReadIdentifier));
+    EXPECT_TRUE(ReadRecordInto(db_, link, params->link, &ReadIdXref));
+    EXPECT_TRUE(ReadRecordInto(db_, value ? params->value.AFID_IDT : litter_, params->type, &ReadIdType));
     return params;
   }
   static QStringList Listed(EditValueDlg& dialog) {
@@ -75,7 +75,7 @@ class ValueEditorTest : public AnimalEditingTest {
 TEST_F(ValueEditorTest, NewNameShowsItsAnimalAndRefusesAnEmptyValue) {
   auto params = std::make_unique<NameEditParams>();
   params->animal = animals_[0];
-  ReadRecordInto(db_, barnName_, params->type, &ReadNameType);
+  EXPECT_TRUE(ReadRecordInto(db_, barnName_, params->type, &ReadNameType));
   EditValueDlg dialog(*params, db_);
   dialog.show();
   ExpectDialogWindowButtons(dialog);
@@ -207,7 +207,7 @@ TEST_F(ValueEditorTest, ANonSharedIdentifierWithTwoAnimalsIsRefusedUntilOneIsRem
 TEST_F(ValueEditorTest, AFailedInsertKeepsTheNewValueUnsavedSoASecondOkInsertsIt) {
   Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbIDXref BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   auto params = IdParams(animals_[0], 0, 0);
-  ReadRecordInto(db_, tag_, params->type, &ReadIdType);
+  EXPECT_TRUE(ReadRecordInto(db_, tag_, params->type, &ReadIdType));
   EditValueDlg dialog(*params, db_);
   dialog.show();
   TypeValue(dialog, "T-9");
@@ -233,7 +233,7 @@ TEST_F(ValueEditorTest, DetailsDeleteRemovesOnlyTheLinkAndTheAnimalListRemovesBo
 
   // Details pane: Ann's link to the shared identifier goes, the value stays for Bea.
   auto link = std::make_unique<IdXrefRecord>();
-  ReadRecordInto(db_, annShared, *link, &ReadIdXref);
+  EXPECT_TRUE(ReadRecordInto(db_, annShared, *link, &ReadIdXref));
   ListNode node;
   node.kind = kRowIdLink;
   node.record = MakeRecordBlock(*link);
@@ -263,12 +263,12 @@ TEST_F(ValueEditorTest, DetailsDeleteRemovesOnlyTheLinkAndTheAnimalListRemovesBo
 TEST_F(ValueEditorTest, CellEditsWriteAChangedValueAndReportAFailedWrite) {
   const RecordId value = AddId(tag_, u"T-1");
   auto link = std::make_unique<IdXrefRecord>();
-  ReadRecordInto(db_, LinkIdentifier(animals_[0], value), *link, &ReadIdXref);
+  EXPECT_TRUE(ReadRecordInto(db_, LinkIdentifier(animals_[0], value), *link, &ReadIdXref));
   ListNode linkNode;
   linkNode.kind = kRowIdLink;
   linkNode.record = MakeRecordBlock(*link);
   auto edited = std::make_unique<IdentifierRecord>();
-  ReadRecordInto(db_, value, *edited, &ReadIdentifier);
+  EXPECT_TRUE(ReadRecordInto(db_, value, *edited, &ReadIdentifier));
   ListNode field;
   field.kind = kRowIdentifier;
   field.field = 0x2;

@@ -27,7 +27,7 @@ class ValueTypesTest : public AnimalEditingTest {
   }
   std::unique_ptr<IdTypeRecord> IdType(RecordId key) {
     auto type = std::make_unique<IdTypeRecord>();
-    ReadRecordInto(db_, key, *type, &ReadIdType);
+    EXPECT_TRUE(ReadRecordInto(db_, key, *type, &ReadIdType));
     return type;
   }
 };

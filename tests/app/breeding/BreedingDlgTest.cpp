@@ -231,6 +231,43 @@ TEST_F(BreedingDlgTest, RefusedFieldsKeepTheDialogOpenAndWriteNothing) {
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreeding"_s), u"0"_s);
 }
 
+// The dam's owner link is written inside the breeding's save: its failure is shown once,
+// by the dialog, and the breeding is not written.
+TEST_F(BreedingDlgTest, AFailedWriteInsideTheSaveShowsOneBoxAndWritesNothing) {
+  const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) {
+    SetText(c.NAME, u"Ann");
+    c.TYPE = 1;
+  });
+  Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
+    x.AFID_XXX = daisy_;
+    x.TARGET = 1;
+    x.TYPE = 1;
+    x.AFID_CON = owner;
+  });
+  AddLocation(u"Barn");
+  auto breeding = std::make_unique<BreedingRecord>();
+  BreedingDlg dialog(db_, *breeding, daisy_);
+  dialog.show();
+  Settle();
+  ASSERT_EQ(dialog.dams().size(), 1u);
+  ASSERT_EQ(dialog.dams()[0].owners, std::vector<RecordId>{owner});
+  pickSire(dialog, u"Bull"_s);
+  auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+  location->setCurrentIndex(location->findText(u"Barn"_s));
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbContactXref WHEN NEW.TARGET = 4 "
+       "BEGIN SELECT RAISE(ABORT, 'owner link refused'); END");
+
+  ui.planAnswer(IDOK);
+  Press(dialog, BreedingDlg::kOk);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes()[0].text.startsWith(u"Database error: "_s)) << ui.boxes()[0].text.toStdString();
+  EXPECT_TRUE(ui.boxes()[0].text.contains(u"owner link refused"_s)) << ui.boxes()[0].text.toStdString();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreeding"_s), u"0"_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreedingXref"_s), u"0"_s);
+}
+
 TEST_F(BreedingDlgTest, AnAnimalOfUnknownGenderIsNotOfferedABreeding) {
   const RecordId steer = AddOf(u"Steer", 0);
   ui.planAnswer(IDOK);

@@ -30,14 +30,9 @@ class EventsClipboardTest : public EventsTest {
  protected:
   void SetUp() override {
     EventsTest::SetUp();
-    InstallDbErrorBox();
     SetLocationTracking(true);
     paddock_ = AddLocation(u"Paddock");
     wormed_ = AddEventType(u"Wormed", kEventClassRoutine, kEventShared);
-  }
-  void TearDown() override {
-    SetDbErrorBoxHook(nullptr);
-    EventsTest::TearDown();
   }
   static void SetLocationTracking(bool on) {
     const uint32_t value = on ? 1 : 0;

@@ -35,8 +35,8 @@ class EventCharacteristicsPageTest : public EventsTest {
   std::unique_ptr<EventEditParams> Params(RecordId event) {
     auto params = std::make_unique<EventEditParams>();
     params->animal = animal_;
-    ReadRecordInto(db_, weighing_, params->eventType, &ReadEventType);
-    if (event) ReadRecordInto(db_, event, params->event, &ReadEvent);
+    EXPECT_TRUE(ReadRecordInto(db_, weighing_, params->eventType, &ReadEventType));
+    EXPECT_TRUE(ReadRecordInto(db_, event, params->event, &ReadEvent));
     return params;
   }
   static QStringList History(EventCharacteristicsPage& page) {

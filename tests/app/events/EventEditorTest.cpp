@@ -153,7 +153,7 @@ TEST_F(EventEditorTest, DeletingTheLastLinkRemovesTheEventAndItsReminder) {
     SetText(r.DATE, u"a20300101");
   });
   EventXrefRecord link{};
-  ReadRecordInto(db_, linkKey, link, ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, linkKey, link, ReadEventXref));
   QDialog host;
   RecordListView details(&host);
   ListNode node;
@@ -189,7 +189,7 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
     e.AFID_LOC = paddock_;
   });
   EventXrefRecord link{};
-  ReadRecordInto(db_, Link(event, ewe), link, ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, Link(event, ewe), link, ReadEventXref));
   SqliteExec(farmPath(), "UPDATE dbEvent SET MODIFIED = 0, TIMESTAMP = '20000101000000'");
 
   PlanEditor([](EditEventDlg& editor) {
@@ -216,7 +216,7 @@ TEST_F(EventEditorTest, PagesFollowTheTypeAndTheAnimalRules) {
                                      paddock_);
   auto params = std::make_unique<EventEditParams>();
   params->animal = ewe;
-  ReadRecordInto(db_, care, params->eventType, ReadEventType);
+  EXPECT_TRUE(ReadRecordInto(db_, care, params->eventType, ReadEventType));
   EditEventDlg editor(*params, db_);
   editor.show();
   Settle();
@@ -276,7 +276,7 @@ TEST_F(EventEditorTest, AnimalsNewlyLinkedToABornEventOfAKnownBreedingResultAreW
     EXPECT_EQ(editor.animals()->records()->count(), 3);
   });
   auto link = std::make_unique<EventXrefRecord>();
-  ReadRecordInto(db_, twinLink, *link, &ReadEventXref);
+  EXPECT_TRUE(ReadRecordInto(db_, twinLink, *link, &ReadEventXref));
   EXPECT_EQ(ShowEditEventDialog(nullptr, db_, nullptr, 0, twin, link.get()), 1);
   // Its breeding-result column was written again, with the value it had.
   EXPECT_EQ(StoredOne(u"SELECT (MODIFIED & 65535) || '|' || AFID_BRX FROM dbAnimals WHERE AFID_ANI = %1"_s.arg(late)),

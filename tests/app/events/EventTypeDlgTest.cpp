@@ -33,7 +33,7 @@ class EventTypeDlgTest : public EventsTest {
   }
   EventTypeRecord Stored(RecordId key) {
     EventTypeRecord type{};
-    ReadRecordInto(db_, key, type, ReadEventType);
+    EXPECT_TRUE(ReadRecordInto(db_, key, type, ReadEventType));
     return type;
   }
 };

@@ -173,7 +173,7 @@ TEST_F(IncubationDlgTest, TheCockIsFilledInForAnyAnimalButAHenAndBlankIdsAreRefu
   for (const RecordId animal : {rooster_, unknown_}) {
     IncubationEditParams params;
     auto record = std::make_unique<AnimalRecord>();
-    ReadRecordInto(db_, animal, *record, ReadAnimal);
+    EXPECT_TRUE(ReadRecordInto(db_, animal, *record, ReadAnimal));
     params.animal = animal;
     params.animalGender = record->GENDER;
     IncubationDlg dialog(db_, params);

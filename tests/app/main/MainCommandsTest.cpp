@@ -116,8 +116,8 @@ class MainCommandsTest : public MainProgramTest {
 TEST_F(MainCommandsTest, EachViewOptionTogglesItsBitStoresMenuFlagsAndRefills) {
   UiScript script;
   RunOnFarm(script, [&](MainDlg& main) {
-    WriteContactLinks(nullptr, CurrentDatabase, std::vector<RecordId>{AddOwnerContact(QStringLiteral("Ann"))}, 0,
-                      kLinkFarm, kContactOwner);
+    ASSERT_TRUE(WriteContactLinks(CurrentDatabase, std::vector<RecordId>{AddOwnerContact(QStringLiteral("Ann"))}, 0,
+                                  kLinkFarm, kContactOwner));
     const struct {
       int command;
       uint32_t bit;
@@ -153,9 +153,8 @@ TEST_F(MainCommandsTest, TheOwnersButtonWritesTheFarmsOwnersAndAnEmptyPickEndsHi
     const RecordId ann = AddOwnerContact(QStringLiteral("Ann Baker"));
     const RecordId daisy = AddAnimal(QStringLiteral("Daisy"), kAnimalActive);
     AddAnimal(QStringLiteral("Bramble"), kAnimalActive);
-    ASSERT_EQ(WriteContactLinks(nullptr, CurrentDatabase, std::vector<RecordId>{ann}, daisy, kLinkAnimal,
-                                kContactOwner),
-              1);
+    ASSERT_TRUE(WriteContactLinks(CurrentDatabase, std::vector<RecordId>{ann}, daisy, kLinkAnimal,
+                                kContactOwner));
     ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, MainSelection{}, 1), 1);
     auto* owners = main.dialogLayout()->control<QToolButton>(MainDlg::kOwners);
     ASSERT_TRUE(owners->isEnabled());

@@ -211,7 +211,6 @@ TEST_F(FarmOptionsTest, AWriteThatFailsIsReportedAndTheDialogStaysOpen) {
   EggSettings settings;
   settings.fromOptionsMenu = 1;
   LoadEggSettings(db_, settings);
-  InstallDbErrorBox();
   ui.planAnswer(IDOK);
   sqlite3* other = nullptr;
   {
@@ -229,7 +228,6 @@ TEST_F(FarmOptionsTest, AWriteThatFailsIsReportedAndTheDialogStaysOpen) {
   EXPECT_EQ(settings.today, 0) << "the settings say what the farm holds";
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  SetDbErrorBoxHook(nullptr);
 }
 
 TEST_F(FarmOptionsTest, MilkingOptionsKeepHowUnitAndMilkers) {

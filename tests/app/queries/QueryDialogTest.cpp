@@ -314,7 +314,9 @@ TEST_F(QueryTest, MilkingQueryOffersFemalesOfMilkedSpeciesAndDeletesOnlyWhatTheF
   SelectListRow(results, 0);
   Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbMilking BEGIN SELECT RAISE(ABORT, 'no'); END;");
   ui.planAnswer(IDYES);
+  ui.planAnswer(IDOK);
   dialog.deleteSelected();
+  EXPECT_TRUE(ui.boxes().back().text.startsWith(QStringLiteral("Database error: "))) << ui.boxes().back().text.toStdString();
   EXPECT_EQ(results->records()->count(), 2);
   EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbMilking"), "2");
   Exec("DROP TRIGGER refuse;");
@@ -478,7 +480,9 @@ TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted)
   Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbEventXref BEGIN SELECT RAISE(ABORT, 'no'); END;");
   SelectListRow(results, 0);
   ui.planAnswer(IDYES);
+  ui.planAnswer(IDOK);
   dialog.deleteSelected();
+  EXPECT_TRUE(ui.boxes().back().text.startsWith(QStringLiteral("Database error: "))) << ui.boxes().back().text.toStdString();
   EXPECT_EQ(results->records()->count(), 1);
   EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEventXref"), "1");
   Exec("DROP TRIGGER refuse;");
@@ -539,7 +543,9 @@ TEST_F(QueryTest, EggResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {
   Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbEggs BEGIN SELECT RAISE(ABORT, 'no'); END;");
   SelectListRow(results, 0);
   ui.planAnswer(IDYES);
+  ui.planAnswer(IDOK);
   dialog.deleteSelected();
+  EXPECT_TRUE(ui.boxes().back().text.startsWith(QStringLiteral("Database error: "))) << ui.boxes().back().text.toStdString();
   EXPECT_EQ(results->records()->count(), 1);
   EXPECT_EQ(StoredOne("SELECT COUNT(*) FROM dbEggs"), "1");
   Exec("DROP TRIGGER refuse;");

@@ -53,7 +53,7 @@ class ContactTest : public FarmDbTest {
   }
   std::unique_ptr<ContactRecord> Contact(RecordId key) const {
     auto contact = std::make_unique<ContactRecord>();
-    ReadRecordInto(db_, key, *contact, &ReadContact);
+    EXPECT_TRUE(ReadRecordInto(db_, key, *contact, &ReadContact));
     return contact;
   }
   using FarmDbTest::QueryOne;

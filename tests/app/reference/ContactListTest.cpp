@@ -85,7 +85,7 @@ TEST_F(ContactList, AReferencedContactCannotBeDeletedAndAnotherOnlyAfterYes) {
   const RecordId linked = AddContact("Ann Baker");
   const RecordId named = AddContact("Hill Vets");
   AddContact("Bo Carter");
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, std::vector<RecordId>{linked}, 4, kLinkAnimal, kContactOwner), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, std::vector<RecordId>{linked}, 4, kLinkAnimal, kContactOwner));
   auto event = std::make_unique<EventRecord>();
   event->AFID_EVT = NewRecordId(db_, kTableEvents, 1);
   event->MODIFIED = kNewRow;
@@ -160,7 +160,7 @@ TEST_F(ContactList, AnEditorsListOfLinkedContactsIsWrittenBackAsTheLinks) {
   const RecordId ann = AddContact("Ann Baker");
   const RecordId bo = AddContact("Bo Carter");
   const RecordId cy = AddContact("Cy Dunn");
-  ASSERT_EQ(WriteContactLinks(nullptr, db_, std::vector<RecordId>{bo, 999}, 12, kLinkMilking, kContactMilker), 1);
+  ASSERT_TRUE(WriteContactLinks(db_, std::vector<RecordId>{bo, 999}, 12, kLinkMilking, kContactMilker));
   QDialog editor;
   new DialogLayout(&editor);
   auto* list = new RecordListView(&editor);
@@ -181,7 +181,7 @@ TEST_F(ContactList, AnEditorsListOfLinkedContactsIsWrittenBackAsTheLinks) {
   AddContactToCheckList(&editor, db_, list, 0, 1, 0);
   EXPECT_EQ(Column(list, 0).last(), "Bo Carter-Smith");
 
-  ASSERT_EQ(WriteContactLinks(&editor, db_, list, 12, kLinkMilking, kContactMilker), 1);
+  ASSERT_TRUE(WriteContactLinks(&editor, db_, list, 12, kLinkMilking, kContactMilker));
   EXPECT_EQ(GetLinkedContactIds(db_, 12, kLinkMilking, kContactMilker), (std::vector<RecordId>{bo, 999, ann}));
   EXPECT_EQ(Contact(ann)->TYPE, kContactMilker);
 

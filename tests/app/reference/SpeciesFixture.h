@@ -20,15 +20,6 @@
 
 class SpeciesTest : public FarmDbTest {
  protected:
-  // Database failures show their boxes as the program does, where the script sees them.
-  void SetUp() override {
-    FarmDbTest::SetUp();
-    InstallDbErrorBox();
-  }
-  void TearDown() override {
-    SetDbErrorBoxHook(nullptr);
-    FarmDbTest::TearDown();
-  }
 
   template <class Record, class Fill>
   RecordId Add(int tableId, Fill fill) {
