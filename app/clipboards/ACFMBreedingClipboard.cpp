@@ -108,8 +108,8 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
     case kNameColumn: return QString::fromUtf16(row.dam.dam.NAME);
     case kPregnantColumn:
       if (result.TYPE == kResultUnconfirmed) return QStringLiteral("?");
-      if (result.TYPE >= kResultConfirmed && result.TYPE <= kResultAborted) return Text(10111, u"Yes");
-      if (result.TYPE == kResultNotPregnant) return Text(10112, u"No");
+      if (result.TYPE >= kResultConfirmed && result.TYPE <= kResultAborted) return Text(kTextYes);
+      if (result.TYPE == kResultNotPregnant) return Text(kTextNo);
       return {};
     case kTypeColumn: return VocabularyTextOf(kBreedingTypes, row.join.breeding.TYPE);
     case kSireColumn: return QString::fromUtf16(row.sire.NAME);
@@ -119,7 +119,7 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
   if (column >= kFirstReminderColumn && column < kFirstReminderColumn + 5 && result.TYPE == kResultConfirmed) {
     const int n = column - kFirstReminderColumn;
     const int16_t breedDays = ReminderDays(row.dam.breed, n);
-    if ((breedDays != 0 ? breedDays : ReminderDays(row.dam.species, n)) == -1) return Text(10436, u"n/a");
+    if ((breedDays != 0 ? breedDays : ReminderDays(row.dam.species, n)) == -1) return Text(kTextNA);
   }
   if (!IsDateColumn(column)) return {};
   const QString date = ColumnDate(row, column, fullRange);
@@ -134,9 +134,7 @@ int32_t BreedingClipboardSortKey(const BreedingClipboardRow& row, int column, in
 
 BreedingClipboardDlg::BreedingClipboardDlg(DbHandle database, int fullRange, int showYear, QWidget* parent)
     : RecordClipboardFrame(database,
-                           Texts{10960, u"Breeding Clipboard", u"BreedClip", 10690,
-                                 u"There are no animals in the selected category that are eligible for the 'Breeding "
-                                 u"Clipboard'"},
+                           Texts{kTextBreedingClipboard.number, kTextBreedingClipboard.text, u"BreedClip", kTextNoEligibleAnimalsForBreedingClipboard.number, kTextNoEligibleAnimalsForBreedingClipboard.text},
                            fullRange, showYear, parent) {
   list()->records()->setTextFunction([this](const void* record, int column) {
     return BreedingClipboardText(*static_cast<const BreedingClipboardRow*>(record), column, this->fullRange(),
@@ -247,11 +245,11 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
 
 void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected) {
   RecordListModel* model = list()->records();
-  model->setColumnTitle(kNameColumn, damLabel_.isEmpty() ? Text(10306, u"Name") : damLabel_);
+  model->setColumnTitle(kNameColumn, damLabel_.isEmpty() ? Text(kTextName) : damLabel_);
   const VocabularyEntry* type = selected ? FindVocabularyEntry(kBreedingTypes, selected->join.breeding.TYPE) : nullptr;
   if (!type) {
-    model->setColumnTitle(kDateColumn, Text(10902, u"Date 1"));
-    model->setColumnTitle(kRemovedColumn, Text(10903, u"Date 2"));
+    model->setColumnTitle(kDateColumn, Text(kTextDate1));
+    model->setColumnTitle(kRemovedColumn, Text(kTextDate2));
   } else {
     model->setColumnTitle(kDateColumn, BreedingDateLabel(type->flag));
     model->setColumnTitle(kRemovedColumn, BreedingRemovalDateLabel(type->flag));
@@ -262,7 +260,7 @@ void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected
     if (selected->sire.AFID_SPE != 0) ReadRecordInto(database_, selected->sire.AFID_SPE, *sireSpecies, ReadSpecie);
     sireLabel = TrimmedText(u'B', QString::fromUtf16(sireSpecies->SIRE_LABEL));
   }
-  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(11508, u"Sire") : sireLabel);
+  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(kTextSire11508) : sireLabel);
 }
 
 void BreedingClipboardDlg::selectionChanged() {
@@ -270,12 +268,12 @@ void BreedingClipboardDlg::selectionChanged() {
 }
 
 void BreedingClipboardDlg::addRecord() {
-  const RecordId dam = pickAnimal(11507, u"Dam", &AnimalListSelect);
+  const RecordId dam = pickAnimal(kTextDam11507.number, kTextDam11507.text, &AnimalListSelect);
   if (dam == 0) return;
   RecordListModel* model = list()->records();
   for (int r = 0; r < model->count(); ++r) {
     if (model->recordAt<BreedingClipboardRow>(r)->join.breedingXref.AFID_ANI != dam) continue;
-    if (MessageBox(this, Text(10691, u"Animal is already in list, continue?"), ProductTitle(),
+    if (MessageBox(this, Text(kTextAnimalIsAlreadyInListContinue), ProductTitle(),
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
     break;
@@ -288,7 +286,7 @@ void BreedingClipboardDlg::addRecord() {
 void BreedingClipboardDlg::editRecord() {
   const BreedingClipboardRow* row = SelectedRecord<BreedingClipboardRow>(list());
   if (!row) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   ShowEditBreedingDialog(this, database_, row->join.breeding.AFID_BRD, row->join.breedingXref.AFID_ANI);
@@ -303,7 +301,7 @@ void BreedingClipboardDlg::deleteRecord() {
         return record ? record->join.breedingXref.AFID_BRX : 0;
       },
       DeleteBreedingResult, kModule,
-      Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
+      Text(kTextAskDeleteUnlinkingOffspring));
   fill(true);
 }
 

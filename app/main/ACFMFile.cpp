@@ -171,7 +171,7 @@ void OnNewAcrefieldCreated(QWidget* window) {
   // Each result is taken once.
   const QString name = std::exchange(g_newFarm.name, QString());
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
-  if (result == FarmCreateResult::Exists) ShowStop(window, Text(10511, u"A Acrefield already exists by this name"));
+  if (result == FarmCreateResult::Exists) ShowStop(window, Text(kTextAAcrefieldAlreadyExistsByThis));
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
@@ -237,8 +237,8 @@ void RenameAcrefield(QWidget* window) {
   const QString renamed = QString::fromUtf16(params.newName);
   if (renamed == current) return;
   const QString question =
-      params.renameBackups ? Text(10679, u"Rename Acrefield from '%s' to '%s' (including backups)?")
-                           : Text(10680, u"Rename Acrefield from '%s' to '%s'?");
+      params.renameBackups ? Text(kTextRenameAcrefieldFromToIncludingBackups)
+                           : Text(kTextRenameAcrefieldFromTo);
   if (MessageBox(window, FormatTexts(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
       IDYES)
     return;
@@ -252,7 +252,7 @@ void RenameAcrefield(QWidget* window) {
   const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
-    ShowStop(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
+    ShowStop(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
     return;
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {
@@ -261,7 +261,7 @@ void RenameAcrefield(QWidget* window) {
     RebuildFarmTable(window, 0, QString());
     return;
   }
-  fnLogMsg(0, ProductKeyPath, kLogInfo, 10682, u"Rename complete");
+  fnLogMsg(0, ProductKeyPath, kLogInfo, kTextRenameComplete.number, kTextRenameComplete.text);
   DbHandle handle = 0;
   if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);
   RebuildFarmTable(window, handle, renamed);
@@ -275,7 +275,7 @@ void DeleteCurrentAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const int selection = combo->currentIndex();
   if (selection < 0) return;
-  if (MessageBox(window, Text(10579, u"Are you sure you want to delete the current database?"), ProductTitle(),
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   ClearMainLists(main);

@@ -41,14 +41,13 @@ struct ListKindInfo {
 constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
 
 const ListKindInfo& InfoOf(QueryListKind kind) {
-  static const ListKindInfo kLocations{10002, u"Locations", &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
-  static const ListKindInfo kEventTypes{10007, u"Event Types", &QueryParams::SkipEventTypes, 1060, 10674,
+  static const ListKindInfo kLocations{kTextLocations.number, kTextLocations.text, &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
+  static const ListKindInfo kEventTypes{kTextEventTypes.number, kTextEventTypes.text, &QueryParams::SkipEventTypes, 1060, 10674,
                                         kSelectItems};
   static const ListKindInfo kSpecies{
-      10005, u"Species", &QueryParams::SkipSpecies, 1240, 10525,
-      u"One or more species must be selected from the list if 'filtering' is turned on"};
-  static const ListKindInfo kAccounts{10494, u"Account", &QueryParams::SkipAccount, 1400, 10674, kSelectItems};
-  static const ListKindInfo kCategories{10334, u"Category", &QueryParams::SkipCategory, 1410, 10674, kSelectItems};
+      kTextSpecies.number, kTextSpecies.text, &QueryParams::SkipSpecies, 1240, kTextOneOrMoreSpeciesMustBe.number, kTextOneOrMoreSpeciesMustBe.text};
+  static const ListKindInfo kAccounts{kTextAccount.number, kTextAccount.text, &QueryParams::SkipAccount, 1400, 10674, kSelectItems};
+  static const ListKindInfo kCategories{kTextCategory.number, kTextCategory.text, &QueryParams::SkipCategory, 1410, 10674, kSelectItems};
   switch (kind) {
     case QueryListKind::Locations: return kLocations;
     case QueryListKind::EventTypes: return kEventTypes;
@@ -91,9 +90,9 @@ QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget*
   selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);
   deselectAll_ = layout_->addBitmapButton(kDeselectAll, 376, 377, kAnchorBottom);
   filter_ = layout_->addBitmapButton(kFilter, 332, 333, kAnchorBottom);
-  layout_->setTip(kSelectAll, 10424, u"Select all items in list", 10420, u"List");
-  layout_->setTip(kDeselectAll, 10425, u"Deselect all items in list", 10420, u"List");
-  layout_->setTip(kFilter, 10426, u"Select multiple items from list using filters", 10420, u"List");
+  layout_->setTip(kSelectAll, kTextSelectAllItemsInList, kTextList);
+  layout_->setTip(kDeselectAll, kTextDeselectAllItemsInList, kTextList);
+  layout_->setTip(kFilter, kTextSelectMultipleItemsFromListUsing, kTextList);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(selectAll_);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char16_t kErrorFormat[] = u"Database error: %s (See Log for more information)";
-
 std::atomic<DbErrorBoxHook> g_boxHook{nullptr};
 
 // The box text: the format with its %s replaced by the message.
@@ -34,15 +32,15 @@ void ReportDbError(QWidget* window, DbHandle database, const char16_t* sourceMod
   // and the box below lets other work run meanwhile.
   const std::u16string statement = libraryStatement ? libraryStatement : u"";
 
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10598, kErrorFormat, message);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDatabaseErrorSeeLogForMore10598.number, kTextDatabaseErrorSeeLogForMore10598.text, message);
   if (window) {
     if (DbErrorBoxHook hook = g_boxHook.load()) {
       char16_t format[kDbMessageCapacity];
-      GetText(0, ProductKeyPath, 10098, kErrorFormat, format, kDbMessageCapacity);
+      GetText(0, ProductKeyPath, kTextDatabaseErrorSeeLogForMore.number, kTextDatabaseErrorSeeLogForMore.text, format, kDbMessageCapacity);
       hook(window, BoxText(format, message).c_str());
     }
   }
   if (!statement.empty())
-    fnLogMsg(0, ProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
+    fnLogMsg(0, ProductKeyPath, kLogDetail, kTextSQLCommandFileLine.number, kTextSQLCommandFileLine.text,
              sourceModule ? sourceModule : u"", line, statement.c_str());
 }

@@ -160,7 +160,7 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
 }  // namespace
 
 FarmCreateResult CreateFarmDatabase(QWidget* owner, const QString& farm) {
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10510, u"Creating Acrefield Manager database...");
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return FarmCreateResult::Failed;
   const QString path = FarmDatabasePath(farm);
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -206,7 +206,7 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
   const int count = int(files.size());
   int done = 0;
   int result = kJobSucceeded;
-  const QString failure = Text(10683, u"An error occurred renaming backups");
+  const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
   for (const QString& file : files) {
     char16_t farm[kFarmNameMaxLength + 1] = {};
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "db/SchemaUpgrade.h"
 
 #include "core/CaseFold.h"
@@ -198,7 +199,7 @@ void CreateTable(UpgradeRun& run, int tableId) {
 int UpgradeDatabaseTo(QWidget* window, DbHandle database, const char16_t* format, char16_t* message, int capacity,
                       const char16_t* lastFormat) {
   if (message && capacity > 0) std::fill(message, message + capacity, u'\0');
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10552, u"Updating Acrefield...");
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextUpdatingAcrefield.number, kTextUpdatingAcrefield.text);
   UpgradeRun run{window, database, message, capacity, true};
   std::u16string current = format ? format : u"";
   for (const Step& step : kSteps) {
@@ -209,8 +210,8 @@ int UpgradeDatabaseTo(QWidget* window, DbHandle database, const char16_t* format
   }
   // A format that no step starts from (or a stop short of the goal) is no upgrade.
   if (run.ok && !Same(current.c_str(), lastFormat)) run.ok = false;
-  if (run.ok) fnLogMsg(0, ProductKeyPath, kLogNotice, 10553, u"Acrefield has been succesfully updated");
-  else fnLogMsg(0, ProductKeyPath, kLogNotice, 10554, u"Errors occurred updating Acrefield");
+  if (run.ok) fnLogMsg(0, ProductKeyPath, kLogNotice, kTextAcrefieldHasBeenSuccesfullyUpdated.number, kTextAcrefieldHasBeenSuccesfullyUpdated.text);
+  else fnLogMsg(0, ProductKeyPath, kLogNotice, kTextErrorsOccurredUpdatingAcrefield.number, kTextErrorsOccurredUpdatingAcrefield.text);
   return run.ok ? 1 : 0;
 }
 

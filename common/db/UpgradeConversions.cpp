@@ -433,9 +433,7 @@ void MoveMilkerLinks(UpgradeRun& run) {
 }
 
 void CreateRemindersOnRequest(UpgradeRun& run) {
-  const QString question = Text(10696,
-                                u"'Reminders' are a new feature in this update.  Do you wish to create reminders for "
-                                u"all events that have a 'Next Planned Procedure' and for Breeding Reminders?");
+  const QString question = Text(kTextRemindersAreANewFeatureIn);
   if (!AskUpgradeQuestion(run.window, question)) return;
 
   // Events with a next planned procedure, by event type.
@@ -508,8 +506,7 @@ void ConvertEggWeights(UpgradeRun& run) {
 
 void LeaveSpeciesMessage(UpgradeRun& run) {
   if (!run.message || run.capacity <= 0) return;
-  CopyToBuffer(Text(11781, u"Specie information has changed, run the wizard ('File', 'Run Wizard') to update your "
-                           u"information."),
+  CopyToBuffer(Text(kTextSpecieInformationHasChangedRunThe),
                run.message, run.capacity);
 }
 

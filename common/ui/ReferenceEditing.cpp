@@ -14,11 +14,11 @@ void ShowError(QWidget* window, const QString& text) { MessageBox(window, text, 
 
 int AcceptReferenceName(QWidget* dialog, const char16_t* name) {
   if (!name || name[0] == 0) {
-    ShowError(dialog, Text(10594, u"Please enter a value"));
+    ShowError(dialog, Text(kTextPleaseEnterAValue));
     return 0;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(name)) {
-    ShowError(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(bad)));
+    ShowError(dialog, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)));
     return 0;
   }
   return 1;
@@ -30,6 +30,6 @@ void ShowLastDbError(QWidget* window, DbHandle database) {
   ShowError(window, QString::fromUtf16(message));
 }
 
-void ShowNameTaken(QWidget* dialog) { ShowError(dialog, Text(10595, u"This value already exists in the database")); }
+void ShowNameTaken(QWidget* dialog) { ShowError(dialog, Text(kTextThisValueAlreadyExistsInTheDatabase)); }
 
-void ShowSelectItem(QWidget* window) { ShowError(window, Text(10596, u"Please select an item from the list")); }
+void ShowSelectItem(QWidget* window) { ShowError(window, Text(kTextPleaseSelectAnItemFromThe)); }
