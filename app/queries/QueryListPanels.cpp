@@ -30,24 +30,19 @@
 namespace {
 
 struct ListKindInfo {
-  int titleNumber;
-  const char16_t* title;
+  TextId title;
   int32_t QueryParams::*skip;
   int columnSet;
-  int messageNumber;
-  const char16_t* message;
+  TextId message;
 };
 
-constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
-
 const ListKindInfo& InfoOf(QueryListKind kind) {
-  static const ListKindInfo kLocations{kTextLocations.number, kTextLocations.text, &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
-  static const ListKindInfo kEventTypes{kTextEventTypes.number, kTextEventTypes.text, &QueryParams::SkipEventTypes, 1060, 10674,
-                                        kSelectItems};
+  static const ListKindInfo kLocations{kTextLocations, &QueryParams::SkipLocations, 1000, kTextOneOrMoreItemsMustBe};
+  static const ListKindInfo kEventTypes{kTextEventTypes, &QueryParams::SkipEventTypes, 1060, kTextOneOrMoreItemsMustBe};
   static const ListKindInfo kSpecies{
-      kTextSpecies.number, kTextSpecies.text, &QueryParams::SkipSpecies, 1240, kTextOneOrMoreSpeciesMustBe.number, kTextOneOrMoreSpeciesMustBe.text};
-  static const ListKindInfo kAccounts{kTextAccount.number, kTextAccount.text, &QueryParams::SkipAccount, 1400, 10674, kSelectItems};
-  static const ListKindInfo kCategories{kTextCategory.number, kTextCategory.text, &QueryParams::SkipCategory, 1410, 10674, kSelectItems};
+      kTextSpecies, &QueryParams::SkipSpecies, 1240, kTextOneOrMoreSpeciesMustBe};
+  static const ListKindInfo kAccounts{kTextAccount, &QueryParams::SkipAccount, 1400, kTextOneOrMoreItemsMustBe};
+  static const ListKindInfo kCategories{kTextCategory, &QueryParams::SkipCategory, 1410, kTextOneOrMoreItemsMustBe};
   switch (kind) {
     case QueryListKind::Locations: return kLocations;
     case QueryListKind::EventTypes: return kEventTypes;
@@ -84,7 +79,7 @@ bool ClassificationMatches(int16_t chosen, int16_t classification) {
 }
 
 QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).titleNumber, InfoOf(kind).title, parent), kind_(kind) {
+    : QueryPanel(params, InfoOf(kind).skip, InfoOf(kind).title.number, InfoOf(kind).title.text, parent), kind_(kind) {
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
   selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);
@@ -188,7 +183,7 @@ void QueryListPanel::checkAndCopy(PageBlock& pageBlock) {
   for (int row = 0; row < list_->records()->count(); ++row)
     if (takeAll || list_->records()->isChecked(row)) taken.push_back(row);
   if (taken.empty()) {
-    block.fail(kList, 2, info.titleNumber, info.title, info.messageNumber, info.message);
+    block.fail(kList, 2, info.title, info.message);
     return;
   }
   QueryCriteria& c = block.criteria;
