@@ -9,9 +9,9 @@
 
 namespace {
 
-QString SourceDir() { return qEnvironmentVariable("ACRE_SOURCE_DIR"); }
+QString SourceRoot() { return qEnvironmentVariable("ACRE_SOURCE_DIR"); }
 
-QString ReadAll(const QString& path) {
+QString ReadSourceFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -21,7 +21,7 @@ QString ReadAll(const QString& path) {
 // A language file translates by number, so two constants of one number would show one
 // of their defaults translated as the other.
 TEST(TextTableTest, EveryNumberHasOneConstantInAscendingOrder) {
-  const QString table = ReadAll(SourceDir() + QStringLiteral("/common/core/TextTable.h"));
+  const QString table = ReadSourceFile(SourceRoot() + QStringLiteral("/common/core/TextTable.h"));
   ASSERT_FALSE(table.isEmpty());
   static const QRegularExpression constant(QStringLiteral(R"(constexpr TextId (\w+)\{(\d+), u")"));
   std::map<int, QString> names;
@@ -43,12 +43,12 @@ TEST(TextTableTest, NoSourceWritesANumberWithItsOwnDefault) {
   static const QRegularExpression pair(QStringLiteral(R"((?<![\w.])1[0-2]\d{3}\s*,\s*u")"));
   QStringList found;
   for (const char* folder : {"app", "common", "reminders", "install"}) {
-    QDirIterator files(SourceDir() + u'/' + QString::fromLatin1(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    QDirIterator files(SourceRoot() + u'/' + QString::fromLatin1(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString path = files.next();
       if (path.endsWith(QStringLiteral("/core/TextTable.h"))) continue;
-      const QString source = ReadAll(path);
+      const QString source = ReadSourceFile(path);
       for (auto it = pair.globalMatch(source); it.hasNext();) {
         const auto match = it.next();
         found << QStringLiteral("%1:%2").arg(path).arg(source.left(match.capturedStart()).count(u'\n') + 1);
