@@ -48,7 +48,7 @@ void DesktopAttention::playSound() { QApplication::beep(); }
 void SignalDueReminders(ReminderAttention& attention, QWidget* window, int dueCount, bool withSound) {
   attention.askAttention(window);
   if (!window || window->isHidden() || window->isMinimized())
-    attention.notify(Text(11612, u"Acrefield Manager Reminders"),
-                     Text(11987, u"%d reminders are due").replace(QStringLiteral("%d"), QString::number(dueCount)));
+    attention.notify(Text(kTextAcrefieldManagerReminders),
+                     Text(kTextRemindersAreDue).replace(QStringLiteral("%d"), QString::number(dueCount)));
   if (withSound) attention.playSound();
 }

@@ -23,7 +23,7 @@ namespace {
 // "Cannot make changes": OK (give up), Retry or "Switch To".
 int AskFarmBusy(QWidget* window, const QString& farm) {
   return RunFarmInUsePrompt(
-      window, FillPlaceholders(Text(10698, u"Cannot make changes to '%s' while open in Acrefield Manager"), {farm}));
+      window, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {farm}));
 }
 
 int RunCommand(QWidget* window, DbHandle database, RecordListView* list, int filter, ReminderCommand command) {
@@ -68,7 +68,7 @@ int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, Remi
       case ListedReminderCheck::Ready:
         return RunCommand(window, session.database(), list, filter, command);
       case ListedReminderCheck::Changed:
-        MessageBox(window, Text(10699, u"Reminder has changed, refresh list then try again"), ProductTitle(),
+        MessageBox(window, Text(kTextReminderHasChangedRefreshListThen), ProductTitle(),
                    MB_OK | MB_ICONWARNING);
         return -1;
       case ListedReminderCheck::NotOpened:

@@ -82,7 +82,7 @@ RemindersDlg::RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, Remin
       attention_(attention),
       wakeup_(new WakeupTimer(this)) {
   setObjectName(QStringLiteral("RemindersDlg"));
-  setWindowTitle(Text(11612, u"Acrefield Manager Reminders"));
+  setWindowTitle(Text(kTextAcrefieldManagerReminders));
   // The program's only window: it can be minimised, and then signals once more later.
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   // The list dialog put itself where the generic lists were last; this window has a
@@ -90,7 +90,7 @@ RemindersDlg::RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, Remin
   resize(kDefaultWidth, kDefaultHeight);
   dialogLayout()->restorePlacement(QStringLiteral("REM_MainAF"));
   if (QWidget* help = dialogLayout()->control(kHelpButton)) help->hide();
-  if (auto* snooze = dialogLayout()->control<QPushButton>(kCancelButton)) snooze->setText(Text(10131, u"Snooze"));
+  if (auto* snooze = dialogLayout()->control<QPushButton>(kCancelButton)) snooze->setText(Text(kTextSnooze));
   minimizedSignal_.setSingleShot(true);
   minimizedSignal_.setInterval(kMinimizedSignalMs);
   connect(&minimizedSignal_, &QTimer::timeout, this,
@@ -163,7 +163,7 @@ int RemindersDlg::loadFromAllFarms(int filter) {
   // Shown once the scan is over, so nothing runs in the middle of it.
   if (!firstError.isEmpty())
     MessageBox(this,
-               Text(10098, u"Database error: %s (See Log for more information)")
+               Text(kTextDatabaseErrorSeeLogForMore)
                    .replace(QStringLiteral("%s"), firstError),
                ProductTitle(), MB_OK | MB_ICONERROR);
   return total;
@@ -205,8 +205,7 @@ void RemindersDlg::reject() { PostAppMessage(this, kMsgSnooze, 1); }
 void RemindersDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (MessageBox(this,
-                 Text(10577, u"You will not get reminder notifications if you close this program.  Are you sure you "
-                             u"want to continue?"),
+                 Text(kTextYouWillNotGetReminderNotifications),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES)
     PostAppMessage(this, kMsgClose, 1);
 }

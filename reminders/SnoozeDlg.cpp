@@ -34,10 +34,10 @@ QString LabelText(int hour, const TimeDesignators& designators) {
   switch (hour) {
     case 4: return QStringLiteral("- 4 %1").arg(designators.am);
     case 8: return QStringLiteral("- 8 %1").arg(designators.am);
-    case 12: return QStringLiteral("- %1").arg(Text(11615, u"Noon"));
+    case 12: return QStringLiteral("- %1").arg(Text(kTextNoon));
     case 16: return QStringLiteral("- 4 %1").arg(designators.pm);
     case 20: return QStringLiteral("- 8 %1").arg(designators.pm);
-    default: return QStringLiteral("- %1").arg(Text(11616, u"Midnight"));
+    default: return QStringLiteral("- %1").arg(Text(kTextMidnight));
   }
 }
 
@@ -53,14 +53,13 @@ TimeDesignators TwelveHourDesignators() {
 
 SnoozeDlg::SnoozeDlg(int* hour, QWidget* parent) : QDialog(parent), hour_(hour), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("SnoozeDlg"));
-  setWindowTitle(Text(11612, u"Acrefield Manager Reminders"));
+  setWindowTitle(Text(kTextAcrefieldManagerReminders));
 
-  auto* note = new QLabel(Text(11613, u"Select the time of day to check for reminders that are due.  If there are no "
-                                      u"reminders to display, snoozing will continue for another 24 hours."),
+  auto* note = new QLabel(Text(kTextSelectTheTimeOfDayTo),
                           this);
   note->setWordWrap(true);
   layout_->registerControl(kNote, note, kAnchorGrowWidth);
-  auto* group = new QGroupBox(Text(11614, u"Wakeup time"), this);
+  auto* group = new QGroupBox(Text(kTextWakeupTime), this);
   auto* grid = new QGridLayout(group);
   auto* radios = new QButtonGroup(this);
   const TimeDesignators designators = TwelveHourDesignators();
@@ -82,8 +81,8 @@ SnoozeDlg::SnoozeDlg(int* hour, QWidget* parent) : QDialog(parent), hour_(hour),
   const int chosen = WakeupHourOf(hour_ ? *hour_ : kDefaultWakeupHour);
   if (QAbstractButton* radio = radios->button(chosen)) radio->setChecked(true);
 
-  auto* snooze = new QPushButton(Text(10131, u"Snooze"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* snooze = new QPushButton(Text(kTextSnooze), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   snooze->setDefault(true);
   layout_->registerControl(kSnooze, snooze, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);

@@ -23,17 +23,17 @@ constexpr char kRememberedIndex[] = "rememberedParentIndex";
 
 QString GenderWord(int gender) {
   switch (gender) {
-    case kGenderMale: return Text(10327, u"Male");
-    case kGenderFemale: return Text(10328, u"Female");
-    default: return Text(10326, u"Unknown");
+    case kGenderMale: return Text(kTextMale);
+    case kGenderFemale: return Text(kTextFemale);
+    default: return Text(kTextUnknown10326);
   }
 }
 
 QString FixedWord(int gender) {
   switch (gender) {
-    case kGenderMale: return Text(10747, u"Neutered");
-    case kGenderFemale: return Text(10746, u"Spayed");
-    default: return Text(10745, u"Fixed");
+    case kGenderMale: return Text(kTextNeutered);
+    case kGenderFemale: return Text(kTextSpayed);
+    default: return Text(kTextFixed);
   }
 }
 
@@ -122,8 +122,8 @@ int ReadGenderCombo(QComboBox* combo, DbHandle database, AnimalRecord& animal) {
 
 int FillActiveCombo(QComboBox* combo, const AnimalRecord& animal) {
   combo->clear();
-  combo->addItem(Text(10111, u"Yes"));
-  combo->addItem(Text(10112, u"No"));
+  combo->addItem(Text(kTextYes));
+  combo->addItem(Text(kTextNo));
   combo->setCurrentIndex((animal.FLAGS & kAnimalActive) ? 0 : 1);
   return 1;
 }
@@ -234,8 +234,8 @@ void ShowParentLabels(QWidget* dialog, DbHandle database, RecordId species) {
   if (species) ReadSpecie(database, species, &slot);
   const QString dam = QString::fromUtf16(specie->DAM_LABEL).left(20);
   const QString sire = QString::fromUtf16(specie->SIRE_LABEL).left(20);
-  if (auto* label = Control<QLabel>(dialog, kDamLabelId)) label->setText(dam.isEmpty() ? Text(11507, u"Dam") : dam);
-  if (auto* label = Control<QLabel>(dialog, kSireLabelId)) label->setText(sire.isEmpty() ? Text(11508, u"Sire") : sire);
+  if (auto* label = Control<QLabel>(dialog, kDamLabelId)) label->setText(dam.isEmpty() ? Text(kTextDam11507) : dam);
+  if (auto* label = Control<QLabel>(dialog, kSireLabelId)) label->setText(sire.isEmpty() ? Text(kTextSire11508) : sire);
 }
 
 bool CanChangeAnimalSpecie(DbHandle database, const AnimalRecord& animal) {

@@ -33,14 +33,12 @@ QString DeleteQuestion(DbHandle database, const ListedAnimal& animal) {
   int inBreeding = 0;
   CountBreedingsOfAnimal(database, animal.AFID_ANI, &inBreeding);
   if (inBreeding && animal.GENDER == kGenderMale)
-    return Text(10627, u"Animal is a Sire in a breeding record, are you sure you want to delete this item?  (All "
-                       u"references to the breeding will be removed including unlinking Offspring from Dams)");
+    return Text(kTextAnimalIsASireInA);
   if (inBreeding)
-    return Text(10628, u"Animal is a Dam in a breeding record, are you sure you want to delete this item?  (All "
-                       u"offspring will be unlinked from this Dam/Sire)");
+    return Text(kTextAnimalIsADamInA);
   if (AnimalHasOffspring(database, animal.AFID_ANI, 1, 1))
-    return Text(10575, u"Animal has offspring, are you sure you want to delete this item?");
-  return Text(10591, u"Are you sure you want to delete this item?");
+    return Text(kTextAnimalHasOffspringAreYouSure);
+  return Text(kTextAreYouSureYouWantToDeleteThis);
 }
 
 // Copies the column of `field` from `from` into `into`; false for a field that is no
@@ -128,7 +126,7 @@ int AnimalListDelete(QWidget* window, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   const auto* listed = list->records()->recordAt<AnimalListRow>(row);
   if (!listed) {
-    MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   const RecordId animal = listed->animal.AFID_ANI;
@@ -163,8 +161,7 @@ int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* deta
     if (AnimalChangeBits(*working, *candidate) == 0) continue;
     if (node->field == kAnimalNameBit) {
       if (TrimmedText(u'B', QString::fromUtf16(candidate->NAME)).isEmpty()) {
-        ShowFieldError(window, details2, kFieldPlain, 11644, u"Name most commonly used for animal", 10534,
-                       u"Error: Missing information");
+        ShowFieldError(window, details2, kFieldPlain, kTextNameMostCommonlyUsedForAnimal, kTextErrorMissingInformation);
         return refuse(row);
       }
       if (ConfirmDuplicateAnimalName(window, database, candidate->AFID_ANI, candidate->AFID_SPE, candidate->NAME))

@@ -279,9 +279,9 @@ int AddSubRows(DbHandle database, const AnimalListRow& animalRow, const AnimalLi
 QString GenderText(const ListedAnimal& animal) {
   QString text;
   switch (animal.GENDER) {
-    case kGenderMale: text = Text(10327, u"Male"); break;
-    case kGenderFemale: text = Text(10328, u"Female"); break;
-    default: text = Text(10326, u"Unknown"); break;
+    case kGenderMale: text = Text(kTextMale); break;
+    case kGenderFemale: text = Text(kTextFemale); break;
+    default: text = Text(kTextUnknown10326); break;
   }
   if (animal.FLAGS & kAnimalFixed) text += QLatin1Char('-');
   return text;
@@ -290,7 +290,7 @@ QString GenderText(const ListedAnimal& animal) {
 const AnimalListRow* SelectedRow(const RecordListView* list) { return SelectedRecord<AnimalListRow>(list); }
 
 void ShowSelectItemMessage(QWidget* window) {
-  MessageBox(window, Text(10596, u"Please select an item from the list"), ProgramName(), MB_OK | MB_ICONERROR);
+  MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProgramName(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -496,7 +496,7 @@ QString FormatAnimalColumn(const AnimalListRow& row, int column) {
     case 1: return GenderText(animal);
     case 2: return animal.AFID_SPE ? animal.SpecieNameCache : QString();
     case 3: return animal.AFID_BRE ? animal.BreedNameCache : QString();
-    case 4: return (animal.FLAGS & kAnimalActive) ? Text(10111, u"Yes") : Text(10112, u"No");
+    case 4: return (animal.FLAGS & kAnimalActive) ? Text(kTextYes) : Text(kTextNo);
     case kSortKeyColumn: return FormatDateSortKey(animal.BornKey, 1);
     case kDiedColumn: return FormatDateSortKey(animal.DiedKey, 1);
     case 7: return animal.USERREF;
@@ -567,7 +567,7 @@ int32_t AnimalListSelect(QWidget* window, RecordListView* list) {
 }
 
 int32_t ConfirmAnimalForUse(QWidget* window, int incubation, RecordListView* list) {
-  const QString purpose = (incubation ? Text(10028, u"Incubation") : Text(10014, u"Breeding")).left(51);
+  const QString purpose = (incubation ? Text(kTextIncubation10028) : Text(kTextBreeding10014)).left(51);
   const AnimalListRow* row = SelectedRow(list);
   if (!row) {
     ShowSelectItemMessage(window);
@@ -575,14 +575,14 @@ int32_t ConfirmAnimalForUse(QWidget* window, int incubation, RecordListView* lis
   }
   const ListedAnimal& animal = row->animal;
   if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
-    MessageBox(window, FillPlaceholders(Text(10611, u"Animal not eligible for %s, gender is 'unknown'"), {purpose}),
+    MessageBox(window, FillPlaceholders(Text(kTextAnimalNotEligibleForGenderIs), {purpose}),
                ProgramName(), MB_OK | MB_ICONERROR);
     return 0;
   }
   if (animal.FLAGS & kAnimalFixed) {
-    const QString fixed = animal.GENDER == kGenderMale ? Text(10747, u"Neutered") : Text(10746, u"Spayed");
+    const QString fixed = animal.GENDER == kGenderMale ? Text(kTextNeutered) : Text(kTextSpayed);
     const QString question =
-        FillPlaceholders(Text(10612, u"Animal has been '%s', are you sure you want to use for %s?"), {fixed, purpose});
+        FillPlaceholders(Text(kTextAnimalHasBeenAreYouSure), {fixed, purpose});
     if (MessageBox(window, question, ProgramName(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   }
   return animal.AFID_ANI;

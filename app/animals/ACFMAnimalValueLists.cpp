@@ -112,10 +112,10 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
   const int selected = GetSelectedListItem(list);
   const Row* row = list->records()->recordAt<Row>(selected);
   if (!row) {
-    MessageBox(dialog, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(dialog, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
-  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   const RecordId value = *reinterpret_cast<const int32_t*>(&row->value);
@@ -312,9 +312,9 @@ int AnimalIdListDelete(QDialog* dialog, DbHandle database, RecordListView* list,
 }
 
 int ShowAnimalNamesList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList<AnimalNameRow>(window, database, animal, 11535, u"Alternate Names", 1180);
+  return ShowValuesList<AnimalNameRow>(window, database, animal, kTextAlternateNames.number, kTextAlternateNames.text, 1180);
 }
 
 int ShowAnimalIdsList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList<AnimalIdRow>(window, database, animal, 11534, u"Identifiers", 1160);
+  return ShowValuesList<AnimalIdRow>(window, database, animal, kTextIdentifiers.number, kTextIdentifiers.text, 1160);
 }

@@ -105,18 +105,17 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   };
 
   // Date with its calendar and calculator, comment.
-  grid->addWidget(label(kDateLabel, 10317, u"Date"), 0, 0);
+  grid->addWidget(label(kDateLabel, kTextDate10317.number, kTextDate10317.text), 0, 0);
   QLineEdit* date = lineEdit(kDate, 255, u"");
   SetDateCueBanner(date);
   uint32_t dateFlags = kDateLongWords;
   if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
   if (record.DATE[0] != 0) date->setText(FormatStoredDate(QString::fromUtf16(record.DATE), dateFlags));
   QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
-  layout_->setTip(kCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
+  layout_->setTip(kCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
   QToolButton* calculator =
       layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
-  layout_->setTip(kCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                  u"Calculator");
+  layout_->setTip(kCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
   auto* dateLine = new QHBoxLayout;
   dateLine->addWidget(date, 1);
   dateLine->addWidget(calendar);
@@ -124,7 +123,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   grid->addLayout(dateLine, 0, 1, 1, 3);
   connect(calendar, &QToolButton::clicked, this, [this] { pickDate(false); });
   connect(calculator, &QToolButton::clicked, this, [this] { pickDate(true); });
-  grid->addWidget(label(kCommentLabel, 10336, u"Comment"), 1, 0);
+  grid->addWidget(label(kCommentLabel, kTextComment.number, kTextComment.text), 1, 0);
   grid->addWidget(lineEdit(kComment, 255, record.COMMENT), 1, 1, 1, 3);
 
   // Weight: a stored one as it is, else 0 in the locale's unit.
@@ -136,11 +135,11 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
     weight_->setWeight(IsMetricLocale() ? kUnitKilograms : kUnitPoundsOunces, 0);
 
   // Dimensions.
-  auto* dimensions = new QGroupBox(Text(10830, u"Dimensions"), this);
+  auto* dimensions = new QGroupBox(Text(kTextDimensions), this);
   layout_->registerControl(kDimensionsGroup, dimensions, kAnchorGrowWidth);
   auto* dimensionGrid = new QGridLayout(dimensions);
-  auto* inches = new QRadioButton(Text(10831, u"Inches"), dimensions);
-  auto* centimetres = new QRadioButton(Text(10832, u"Centimeters"), dimensions);
+  auto* inches = new QRadioButton(Text(kTextInches), dimensions);
+  auto* centimetres = new QRadioButton(Text(kTextCentimeters), dimensions);
   layout_->registerControl(kInches, inches);
   layout_->registerControl(kCentimeters, centimetres);
   auto* units = new QHBoxLayout;
@@ -153,7 +152,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
     type->setMinimumContentsLength(16);
     layout_->registerControl(kDimensionType[row], type, kAnchorGrowWidth);
     QToolButton* add = layout_->addBitmapButton(kDimensionNew[row], kBitmapNew, kBitmapNewPressed, kAnchorNone);
-    layout_->setTip(kDimensionNew[row], 10403, u"Create new item in list", 10402, u"New");
+    layout_->setTip(kDimensionNew[row], kTextCreateNewItemInList, kTextNew);
     auto* whole = new QLineEdit(dimensions);
     whole->setMaxLength(4);
     whole->setFixedWidth(whole->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
@@ -224,7 +223,7 @@ void CharacteristicPage::onTypeChosen(int row) {
 }
 
 void CharacteristicPage::onNewType(int row) {
-  const RecordId added = AddListEntry(this, database_, kListDimensions, 10830, u"Dimensions", nullptr, 0);
+  const RecordId added = AddListEntry(this, database_, kListDimensions, kTextDimensions.number, kTextDimensions.text, nullptr, 0);
   if (added == 0) return;
   for (int other = 0; other < 4; ++other) {
     QComboBox* combo = typeCombo(other);
@@ -286,7 +285,7 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
     if (!FindListEntryByName(database_, Utf16Chars(name), kListDimensions, entry.get())) {
       // A failed look-up is no "not found": the user is told and nothing is saved.
       ShowLastDbError(this, database_);
-      block.fail(kDimensionType[row], 3, 10830, u"Dimensions", 10534, u"Error: Missing information");
+      block.fail(kDimensionType[row], 3, kTextDimensions, kTextErrorMissingInformation);
       return;
     }
     if (entry->AFID_LST != 0)
@@ -303,8 +302,8 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
 EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
     : QDialog(parent), block_(block), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditCharacteristicDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10461, u"Characteristics") + QStringLiteral(" (") +
-                 (block.record.AFID_CHR != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics10461) + QStringLiteral(" (") +
+                 (block.record.AFID_CHR != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   AnimalEditorFrameShape shape;
   shape.tabsStretch = 1;
@@ -314,7 +313,7 @@ EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbH
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
   tabs_ = frame.tabs;
   page_ = new CharacteristicPage(block, database, tabs_);
-  tabs_->addTab(page_, Text(10461, u"Characteristics"));
+  tabs_->addTab(page_, Text(kTextCharacteristics10461));
   if (block.animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
     if (ReadAnimalListRow(database, block.animal, row.get())) {
@@ -419,7 +418,7 @@ int DetailsCharacteristicDelete(QWidget* window, DbHandle database, RecordListVi
   const ListNode* node = DetailNodeAt(details1, row);
   const auto* record = node && node->kind == kRowCharacteristic ? node->recordAs<CharacteristicRecord>() : nullptr;
   if (!record || record->AFID_CHR == 0) return 0;
-  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   if (!DeleteCharacteristicRow(database, record->AFID_CHR)) {

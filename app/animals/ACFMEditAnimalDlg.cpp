@@ -124,38 +124,38 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
     return widget;
   };
   const auto newButton = [&](int id, int tipNumber, const char16_t* tip) {
-    return button(id, kNewBitmap, kNewPressed, 10402, u"New", tipNumber, tip);
+    return button(id, kNewBitmap, kNewPressed, kTextNew.number, kTextNew.text, tipNumber, tip);
   };
   const auto listButton = [&](int id, int tipNumber, const char16_t* tip) {
-    return button(id, kListBitmap, kListPressed, 10420, u"List", tipNumber, tip);
+    return button(id, kListBitmap, kListPressed, kTextList.number, kTextList.text, tipNumber, tip);
   };
 
   int row = 0;
-  grid->addWidget(label(kNameLabel, 10306, u"Name"), row, 0);
+  grid->addWidget(label(kNameLabel, kTextName.number, kTextName.text), row, 0);
   QLineEdit* name = edit(kName);
   name->setMaxLength(kAnimalNameCapacity - 1);
   name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
   grid->addWidget(name, row, 1);
-  grid->addWidget(listButton(kAltNames, 11535, u"Alternate Names"), row, 2);
+  grid->addWidget(listButton(kAltNames, kTextAlternateNames.number, kTextAlternateNames.text), row, 2);
 
   ++row;
-  grid->addWidget(label(kSpecieLabel, 10321, u"Specie"), row, 0);
+  grid->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text), row, 0);
   grid->addWidget(combo(kSpecie), row, 1);
-  grid->addWidget(newButton(kNewSpecie, 10403, u"Create new item in list"), row, 2);
-  grid->addWidget(listButton(kSpeciesList, 10421, u"List of items"), row, 3);
+  grid->addWidget(newButton(kNewSpecie, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text), row, 2);
+  grid->addWidget(listButton(kSpeciesList, kTextListOfItems.number, kTextListOfItems.text), row, 3);
 
   ++row;
-  grid->addWidget(label(kBreedLabel, 10322, u"Breed"), row, 0);
+  grid->addWidget(label(kBreedLabel, kTextBreed.number, kTextBreed.text), row, 0);
   grid->addWidget(combo(kBreed), row, 1);
-  grid->addWidget(newButton(kNewBreed, 10403, u"Create new item in list"), row, 2);
+  grid->addWidget(newButton(kNewBreed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text), row, 2);
 
   ++row;
-  auto* active = new QCheckBox(Text(10764, u"Active"), this);
+  auto* active = new QCheckBox(Text(kTextActive), this);
   layout_->registerControl(kActive, active, kAnchorNone);
   grid->addWidget(active, row, 1);
 
-  for (auto [buttonId, editId, number, text] : {std::tuple{int(kBornButton), int(kBorn), 10323, u"Born"},
-                                                std::tuple{int(kDiedButton), int(kDied), 10324, u"Died"}}) {
+  for (auto [buttonId, editId, number, text] : {std::tuple{int(kBornButton), int(kBorn), kTextBorn.number, kTextBorn.text},
+                                                std::tuple{int(kDiedButton), int(kDied), kTextDied.number, kTextDied.text}}) {
     ++row;
     auto* lifeButton = new QPushButton(Text(number, text), this);
     layout_->registerControl(buttonId, lifeButton, kAnchorNone);
@@ -168,30 +168,29 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
 
   ++row;
   auto* people = new QHBoxLayout;
-  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, 10392, u"Animal", 0, u""));
-  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10446, u"Owner(s) of Animal"));
+  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, kTextAnimal.number, kTextAnimal.text, 0, u""));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextOwnerSOfAnimal.number, kTextOwnerSOfAnimal.text));
   people->addWidget(
-      button(kBreeders, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10447, u"Breeder(s) of Animal"));
+      button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextBreederSOfAnimal.number, kTextBreederSOfAnimal.text));
   people->addStretch(1);
   grid->addLayout(people, row, 1);
 
   ++row;
-  grid->addWidget(label(kUserRefLabel, 10325, u"User Ref."), row, 0);
+  grid->addWidget(label(kUserRefLabel, kTextUserRef.number, kTextUserRef.text), row, 0);
   QLineEdit* userRef = edit(kUserRef);
   userRef->setMaxLength(kAnimalNameCapacity - 1);
   userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
   grid->addWidget(userRef, row, 1);
-  grid->addWidget(listButton(kIdentifiers, 11534, u"Identifiers"), row, 2);
+  grid->addWidget(listButton(kIdentifiers, kTextIdentifiers.number, kTextIdentifiers.text), row, 2);
 
   for (auto [labelId, comboId, newId, pickId, number, text] :
-       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), 11507, u"Dam"},
-        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), 11508,
-                   u"Sire"}}) {
+       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam11507.number, kTextDam11507.text},
+        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire11508.number, kTextSire11508.text}}) {
     ++row;
     grid->addWidget(label(labelId, number, text), row, 0);
     grid->addWidget(combo(comboId), row, 1);
-    grid->addWidget(newButton(newId, 10423, u"Quick create a new animal for this species"), row, 2);
-    grid->addWidget(listButton(pickId, 10422, u"Select the animal from a list"), row, 3);
+    grid->addWidget(newButton(newId, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text), row, 2);
+    grid->addWidget(listButton(pickId, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text), row, 3);
   }
   grid->setColumnStretch(1, 1);
 }
@@ -199,20 +198,20 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
 void EditAnimalDlg::build() {
   const QString title = animal_.TitleId != 0 || animal_.Title[0] != 0
                             ? Text(animal_.TitleId, animal_.Title)
-                            : Text(11504, u"Edit Animal");
+                            : Text(kTextEditAnimal);
   setWindowTitle((ProductTitle() + QStringLiteral(" - ") + title).left(256));
 
   auto* fields = new QGridLayout;
   buildLeftFields(fields);
 
   // Gender and picture.
-  auto* gender = new QGroupBox(Text(10320, u"Gender"), this);
+  auto* gender = new QGroupBox(Text(kTextGender), this);
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
-  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, 10326, u"Unknown"},
-                                         std::tuple{int(kMale), 1, 10327, u"Male"},
-                                         std::tuple{int(kFemale), 2, 10328, u"Female"}}) {
+  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text},
+                                         std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
+                                         std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
     genders->addButton(radio, value);
@@ -235,9 +234,8 @@ void EditAnimalDlg::build() {
   // Gestation and heat cycle.
   gestationGroup_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
                                                      kGestationMax},
-                                     10884, u"Gestation");
-  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, 10880,
-                                u"Heat Cycle");
+                                     kTextGestation.number, kTextGestation.text);
+  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle.number, kTextHeatCycle.text);
   auto* ranges = new QHBoxLayout;
   ranges->addWidget(gestationGroup_);
   ranges->addWidget(heatGroup_);
@@ -251,14 +249,10 @@ void EditAnimalDlg::build() {
   financial_->watchColumnChanges(1420);
   auto* financeButtons = new QVBoxLayout;
   for (auto [id, normal, pressed, titleNumber, title, tipNumber, tip] :
-       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), 10402, u"New", 10403,
-                   u"Create new item in list"},
-        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), 10404, u"Edit", 10405,
-                   u"Edit item in list"},
-        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), 10406, u"Delete", 10407,
-                   u"Delete item in list"},
-        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), 10420, u"List", 10421,
-                   u"List of items"}}) {
+       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), kTextNew.number, kTextNew.text, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text},
+        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), kTextEdit.number, kTextEdit.text, kTextEditItemInList.number, kTextEditItemInList.text},
+        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), kTextDelete.number, kTextDelete.text, kTextDeleteItemInList.number, kTextDeleteItemInList.text},
+        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), kTextList.number, kTextList.text, kTextListOfItems.number, kTextListOfItems.text}}) {
     financeButtons->addWidget(layout_->addBitmapButton(id, normal, pressed, kAnchorBottom));
     layout_->setTip(id, tipNumber, tip, titleNumber, title);
   }
@@ -280,7 +274,7 @@ void EditAnimalDlg::build() {
   categories_->setSorting(2, [this](const void* a, const void* b) { return CategoryListCompare(a, b, this); });
   categories_->watchColumnChanges(1015);
   QToolButton* newCategory = layout_->addBitmapButton(kNewCategory, kNewBitmap, kNewPressed, kAnchorBottomRight);
-  layout_->setTip(kNewCategory, 10334, u"Category", 10402, u"New");
+  layout_->setTip(kNewCategory, kTextCategory, kTextNew);
   auto* right = new QVBoxLayout;
   right->addWidget(categories_, 1);
   right->addWidget(newCategory, 0, Qt::AlignRight);
@@ -297,17 +291,17 @@ void EditAnimalDlg::build() {
   // The row of buttons.
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
-  for (auto [id, number, text] : {std::tuple{int(kOffspring), 11506, u"Offspring"},
-                                  std::tuple{int(kReminders), 10025, u"Reminders"},
-                                  std::tuple{int(kMultimedia), 11520, u"Multimedia"}}) {
+  for (auto [id, number, text] : {std::tuple{int(kOffspring), kTextOffspring.number, kTextOffspring.text},
+                                  std::tuple{int(kReminders), kTextReminders10025.number, kTextReminders10025.text},
+                                  std::tuple{int(kMultimedia), kTextMultimedia.number, kTextMultimedia.text}}) {
     auto* push = new QPushButton(Text(number, text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottom);
     buttons->addWidget(push);
   }
   buttons->addStretch(1);
-  for (auto [id, number, text] : {std::tuple{int(kOk), 10100, u"OK"}, std::tuple{int(kApply), 10123, u"Apply"},
-                                  std::tuple{int(kCancel), 10101, u"Cancel"}}) {
+  for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kApply), kTextApply.number, kTextApply.text},
+                                  std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
     auto* push = new QPushButton(Text(number, text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottomRight);
@@ -458,8 +452,8 @@ void EditAnimalDlg::updateNotesButton() {
   const bool notes = animal_.ANINOTE[0] != 0;
   layout_->setBitmapButton(kNotes, notes ? kNotesBitmap : kNoNotesBitmap, notes ? kNotesPressed : kNoNotesPressed);
   const std::u16string tip =
-      FillPlaceholders(Text(10796, u"Animal Notes for %s"), {QString::fromUtf16(animal_.NAME)}).toStdU16String();
-  layout_->setTip(kNotes, 0, tip.c_str(), 10392, u"Animal");
+      FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}).toStdU16String();
+  layout_->setTip(kNotes, 0, tip.c_str(), kTextAnimal.number, kTextAnimal.text);
 }
 
 void EditAnimalDlg::updateContactTip(int controlId) {
@@ -492,9 +486,9 @@ void EditAnimalDlg::updateOffspringButton() {
 
 QString EditAnimalDlg::fixedWord() const {
   switch (animal_.GENDER) {
-    case kGenderMale: return Text(10747, u"Neutered");
-    case kGenderFemale: return Text(10746, u"Spayed");
-    default: return Text(10745, u"Fixed");
+    case kGenderMale: return Text(kTextNeutered);
+    case kGenderFemale: return Text(kTextSpayed);
+    default: return Text(kTextFixed);
   }
 }
 
@@ -596,7 +590,7 @@ void EditAnimalDlg::onNotes() {
   std::vector<char16_t> text(8193, u'\0');
   CopyText(animal_.ANINOTE, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToBuffer(FillPlaceholders(Text(10796, u"Animal Notes for %s"), {QString::fromUtf16(animal_.NAME)}), params.title,
+  CopyToBuffer(FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}), params.title,
                256);
   params.capacity = 8193;
   params.text = text.data();
@@ -674,17 +668,15 @@ int EditAnimalDlg::save(bool apply) {
 
   // ---- Checks, in this order ----
   if (animal_.NAME[0] == 0) {
-    ShowFieldError(this, name, kFieldPlain, 11644, u"Name most commonly used for animal", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, name, kFieldPlain, kTextNameMostCommonlyUsedForAnimal, kTextErrorMissingInformation);
     return 0;
   }
   if (animal_.AFID_SPE == 0) {
-    ShowFieldError(this, specie, kFieldDropDownList, 10321, u"Specie", 10534, u"Error: Missing information");
+    ShowFieldError(this, specie, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return 0;
   }
   if (links.categories.empty()) {
-    ShowFieldError(this, categories_, kFieldPlain, 10001, u"Categories", 10541,
-                   u"At least one category must be checked");
+    ShowFieldError(this, categories_, kFieldPlain, kTextCategories, kTextAtLeastOneCategoryMustBe);
     return 0;
   }
   for (auto [value, edits] : {std::pair{animal_.GESTATION, kGestationEdits}, std::pair{animal_.HEAT, kHeatEdits}}) {
@@ -698,7 +690,7 @@ int EditAnimalDlg::save(bool apply) {
     return 0;
   }
   if (animal_.GENDER == kGenderUnknown && GetPromptSetting(kPromptUnknownGender) != kPromptNo &&
-      MessageBox(this, Text(10585, u"Gender is set to 'Unknown'.  Continue?"), ProductTitle(),
+      MessageBox(this, Text(kTextGenderIsSetToUnknownContinue), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
     layout_->control(kUnknown)->setFocus();
     return 0;

@@ -38,8 +38,8 @@ constexpr int kPresetCategories = 10;
 
 QString SourceSuffix(RangeSource source) {
   switch (source) {
-    case RangeSource::Breed: return QStringLiteral(" (") + Text(10924, u"Values from Breed") + u')';
-    case RangeSource::Specie: return QStringLiteral(" (") + Text(10904, u"Values from Specie") + u')';
+    case RangeSource::Breed: return QStringLiteral(" (") + Text(kTextValuesFromBreed) + u')';
+    case RangeSource::Specie: return QStringLiteral(" (") + Text(kTextValuesFromSpecie) + u')';
     default: return {};
   }
 }
@@ -69,9 +69,9 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
   const ControlId heat[3] = {kHeatMin, kHeatAvg, kHeatMax};
   show(gestation, view.gestation, view.gestationEnabled, refill);
   show(heat, view.heat, view.heatEnabled, refill);
-  const QString gestationTitle = view.incubation ? Text(10965, u"Incubation") : Text(10884, u"Gestation");
+  const QString gestationTitle = view.incubation ? Text(kTextIncubation10965) : Text(kTextGestation);
   gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
-  heatGroup_->setTitle(Text(10880, u"Heat Cycle") + SourceSuffix(view.heatSource));
+  heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
   gestationGroup_->setVisible(view.applies);
   heatGroup_->setVisible(view.applies && view.heatShown);
   layout_->ready = wasReady;
@@ -113,8 +113,7 @@ void EditAnimalDlg::onParentChosen(bool sire) {
 
 void EditAnimalDlg::pickParent(bool sire) {
   if (animal_.AFID_SPE == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, 10321, u"Specie", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return;
   }
   const int gender = sire ? kGenderMale : kGenderFemale;
@@ -154,8 +153,7 @@ void EditAnimalDlg::quickCreateParent(bool sire) {
   auto* breedCombo = layout_->control<QComboBox>(kBreed);
   const QString breedText = TrimmedText(u'B', breedCombo->currentText());
   if (species == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, 10321, u"Specie", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return;
   }
   auto parent = std::make_unique<AnimalRecord>();
@@ -164,7 +162,7 @@ void EditAnimalDlg::quickCreateParent(bool sire) {
     const std::u16string name = breedText.toStdU16String();
     if (!FindBreedByName(database_, species, name.c_str(), breed.get())) {
       ShowLibraryError(this, database_);
-      ShowFieldError(this, breedCombo, kFieldDropDownList, 10006, u"Breeds", 10769, u"Database error");
+      ShowFieldError(this, breedCombo, kFieldDropDownList, kTextBreeds, kTextDatabaseError);
       return;
     }
     parent->AFID_BRE = breed->AFID_BRE;

@@ -92,7 +92,7 @@ OffspringDlg::OffspringDlg(OffspringEntry& entry, DbHandle database, EditAnimalF
 }
 
 void OffspringDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10787, u"Offspring Information"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOffspringInformation));
   const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
     auto* widget = new QLabel(Text(number, text), parent);
     if (id != 0) layout_->registerControl(id, widget, kAnchorNone);
@@ -107,36 +107,36 @@ void OffspringDlg::build() {
   };
 
   // The animal.
-  auto* animal = new QGroupBox(Text(10392, u"Animal"), this);
+  auto* animal = new QGroupBox(Text(kTextAnimal), this);
   layout_->registerControl(kAnimalGroup, animal, kAnchorGrow);
   auto* animalGrid = new QGridLayout(animal);
-  animalGrid->addWidget(label(1265, 10306, u"Name", animal), 0, 0);
+  animalGrid->addWidget(label(1265, kTextName.number, kTextName.text, animal), 0, 0);
   QLineEdit* name = readOnly(kName, 255, animal);
-  name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
+  name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(name, 1);
   QToolButton* editButton = layout_->addBitmapButton(kEditAnimal, 166, 165, kAnchorNone);
-  layout_->setTip(kEditAnimal, 10405, u"Edit the animal", 10404, u"Edit");
+  layout_->setTip(kEditAnimal, kTextEditTheAnimal, kTextEdit);
   editButton->setVisible(static_cast<bool>(editAnimal_));
   nameRow->addWidget(editButton);
   animalGrid->addLayout(nameRow, 0, 1, 1, 3);
-  animalGrid->addWidget(label(1272, 10321, u"Specie", animal), 1, 0);
+  animalGrid->addWidget(label(1272, kTextSpecie.number, kTextSpecie.text, animal), 1, 0);
   animalGrid->addWidget(readOnly(kSpecie, 50, animal), 1, 1);
-  animalGrid->addWidget(label(1269, 10322, u"Breed", animal), 1, 2);
+  animalGrid->addWidget(label(1269, kTextBreed.number, kTextBreed.text, animal), 1, 2);
   animalGrid->addWidget(readOnly(kBreed, 50, animal), 1, 3);
-  animalGrid->addWidget(label(1277, 10325, u"User Ref.", animal), 2, 0);
+  animalGrid->addWidget(label(1277, kTextUserRef.number, kTextUserRef.text, animal), 2, 0);
   QLineEdit* userRef = readOnly(kUserRef, 255, animal);
-  userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
+  userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
   userRef->setMinimumWidth(userRef->fontMetrics().horizontalAdvance(userRef->placeholderText()) + 24);
   animalGrid->addWidget(userRef, 2, 1, 1, 3);
-  auto* active = new QCheckBox(Text(10764, u"Active"), animal);
+  auto* active = new QCheckBox(Text(kTextActive), animal);
   active->setEnabled(false);
   layout_->registerControl(kActive, active, kAnchorNone);
-  auto* gender = new QGroupBox(Text(10320, u"Gender"), animal);
+  auto* gender = new QGroupBox(Text(kTextGender), animal);
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderRow = new QHBoxLayout(gender);
-  for (const auto& [id, number, text] : {std::tuple{kUnknown, 10326, u"Unknown"}, std::tuple{kMale, 10327, u"Male"},
-                                         std::tuple{kFemale, 10328, u"Female"}}) {
+  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
+                                         std::tuple{kFemale, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
     genderRow->addWidget(radio);
@@ -152,22 +152,22 @@ void OffspringDlg::build() {
   animalGrid->setColumnStretch(3, 1);
 
   // The born event.
-  auto* born = new QGroupBox(Text(10323, u"Born"), this);
+  auto* born = new QGroupBox(Text(kTextBorn), this);
   layout_->registerControl(kBornGroup, born, kAnchorBottomGrowWidth);
   auto* bornGrid = new QGridLayout(born);
-  bornGrid->addWidget(label(kTypeLabel, 10316, u"Type", born), 0, 0);
+  bornGrid->addWidget(label(kTypeLabel, kTextType.number, kTextType.text, born), 0, 0);
   auto* type = new QComboBox(born);
   type->setMinimumContentsLength(20);
   layout_->registerControl(kType, type, kAnchorBottom);
   bornGrid->addWidget(type, 0, 1);
-  bornGrid->addWidget(label(1286, 10317, u"Date", born), 0, 2);
+  bornGrid->addWidget(label(1286, kTextDate10317.number, kTextDate10317.text, born), 0, 2);
   bornGrid->addWidget(readOnly(kDate, 255, born), 0, 3);
-  bornGrid->addWidget(label(1279, 10307, u"Location", born), 1, 0);
+  bornGrid->addWidget(label(1279, kTextLocation.number, kTextLocation.text, born), 1, 0);
   auto* location = new QComboBox(born);
   location->setEnabled(false);
   layout_->registerControl(kLocation, location, kAnchorNone);
   bornGrid->addWidget(location, 1, 1, 1, 3);
-  bornGrid->addWidget(label(1291, 10336, u"Comment", born), 2, 0);
+  bornGrid->addWidget(label(1291, kTextComment.number, kTextComment.text, born), 2, 0);
   auto* comment = new QLineEdit(born);
   comment->setMaxLength(kOffspringTextCapacity - 1);
   layout_->registerControl(kComment, comment, kAnchorNone);
@@ -178,8 +178,8 @@ void OffspringDlg::build() {
   bornGrid->setColumnStretch(1, 1);
   bornGrid->setColumnStretch(3, 1);
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -215,9 +215,9 @@ void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const Offsprin
     radio->setEnabled(id == shown);
   }
   auto* fixed = layout->control<QCheckBox>(OffspringDlg::kFixed);
-  fixed->setText(animal.GENDER == kGenderMale     ? Text(10747, u"Neutered")
-                 : animal.GENDER == kGenderFemale ? Text(10746, u"Spayed")
-                                                  : Text(10745, u"Fixed"));
+  fixed->setText(animal.GENDER == kGenderMale     ? Text(kTextNeutered)
+                 : animal.GENDER == kGenderFemale ? Text(kTextSpayed)
+                                                  : Text(kTextFixed));
   fixed->setChecked(animal.FLAGS & kAnimalFixed);
 }
 
@@ -262,7 +262,7 @@ void OffspringDlg::accept() {
   auto found = std::make_unique<EventTypeRecord>();
   const QString typeName = type->currentIndex() < 0 ? QString() : type->currentText();
   if (typeName.isEmpty() || !FindEventTypeByName(database_, Utf16Chars(typeName), found.get())) {
-    ShowFieldError(this, type, kFieldDropDownList, 10337, u"Event Type", 10534, u"Error: Missing information");
+    ShowFieldError(this, type, kFieldDropDownList, kTextEventType, kTextErrorMissingInformation);
     return;
   }
   entry_.bornEvent.AFID_ETY = found->AFID_ETY;

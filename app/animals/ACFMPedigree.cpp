@@ -88,8 +88,8 @@ bool RefusedPedigreeChoice(QWidget* window, PedigreeChoice choice) {
   if (choice == PedigreeChoice::kAllowed) return false;
   const bool descendant = choice == PedigreeChoice::kDescendant;
   MessageBox(window,
-             descendant ? Text(10638, u"The animal not eligible for selection as it is a descendant")
-                        : Text(11993, u"The animal not eligible for selection as it causes ancestor conflicts"),
+             descendant ? Text(kTextTheAnimalNotEligibleForSelectionAsItIs)
+                        : Text(kTextTheAnimalNotEligibleForSelectionAsItCauses),
              ProductTitle(), MB_OK | MB_ICONERROR);
   return true;
 }
@@ -133,15 +133,15 @@ PedigreePositionTitle PedigreePickerTitle(int32_t relation) {
   const int slot = PedigreeSlotOf(relation);
   const bool dam = IsDamSlot(slot);
   switch (slot) {
-    case 1: return {11507, u"Dam", kGenderFemale};
-    case 8: return {11508, u"Sire", kGenderMale};
+    case 1: return {kTextDam11507.number, kTextDam11507.text, kGenderFemale};
+    case 8: return {kTextSire11508.number, kTextSire11508.text, kGenderMale};
     case 2:
     case 3:
     case 9:
-    case 10: return dam ? PedigreePositionTitle{11515, u"Grand Dam", kGenderFemale} : PedigreePositionTitle{11516, u"Grand Sire", kGenderMale};
+    case 10: return dam ? PedigreePositionTitle{kTextGrandDam11515.number, kTextGrandDam11515.text, kGenderFemale} : PedigreePositionTitle{kTextGrandSire11516.number, kTextGrandSire11516.text, kGenderMale};
     default:
       if (slot < 0 || slot == 0) return {0, u"", kAnyGender};
-      return dam ? PedigreePositionTitle{11517, u"G.G. Dam", kGenderFemale} : PedigreePositionTitle{11518, u"G.G. Sire", kGenderMale};
+      return dam ? PedigreePositionTitle{kTextGGDam11517.number, kTextGGDam11517.text, kGenderFemale} : PedigreePositionTitle{kTextGGSire11518.number, kTextGGSire11518.text, kGenderMale};
   }
 }
 
@@ -179,7 +179,7 @@ PedigreeDlg::PedigreeDlg(DbHandle database, RecordId animal, Services services, 
 PedigreeDlg::~PedigreeDlg() = default;
 
 void PedigreeDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11353, u"Pedigree"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextPedigree11353));
   // The tree is drawn black on white, as on paper.
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -199,13 +199,13 @@ void PedigreeDlg::build() {
   };
   const auto captionOf = [](int slot) -> CaptionText {
     switch (slot) {
-      case 1: return {10507, u"Dam"};
-      case 8: return {10508, u"Sire"};
+      case 1: return {kTextDam10507.number, kTextDam10507.text};
+      case 8: return {kTextSire10508.number, kTextSire10508.text};
       case 2:
-      case 9: return {10515, u"Grand Dam"};
+      case 9: return {kTextGrandDam10515.number, kTextGrandDam10515.text};
       case 3:
-      case 10: return {10516, u"Grand Sire"};
-      default: return IsDamSlot(slot) ? CaptionText{10517, u"G.G. Dam"} : CaptionText{10518, u"G.G. Sire"};
+      case 10: return {kTextGrandSire10516.number, kTextGrandSire10516.text};
+      default: return IsDamSlot(slot) ? CaptionText{kTextGGDam10517.number, kTextGGDam10517.text} : CaptionText{kTextGGSire10518.number, kTextGGSire10518.text};
     }
   };
   for (int slot = 0; slot < kPedigreeSlotCount; ++slot) {
@@ -259,16 +259,16 @@ void PedigreeDlg::build() {
   QToolButton* list = layout_->addBitmapButton(kList, 332, 333, kAnchorBottom);
   QToolButton* reports = layout_->addBitmapButton(kReports, kReportBitmap, kReportBitmapPressed, kAnchorBottom);
   QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
-  layout_->setTip(kNew, 10486, u"Create new animal for Pedigree", 10402, u"New");
-  layout_->setTip(kRemove, 10484, u"Remove from Pedigree", 10434, u"Remove");
-  layout_->setTip(kList, 10422, u"Select the animal from a list", 10420, u"List");
-  layout_->setTip(kReports, 10485, u"Create Pedigree Report", 10389, u"Reports");
+  layout_->setTip(kNew, kTextCreateNewAnimalForPedigree, kTextNew);
+  layout_->setTip(kRemove, kTextRemoveFromPedigree, kTextRemove);
+  layout_->setTip(kList, kTextSelectTheAnimalFromAList, kTextList);
+  layout_->setTip(kReports, kTextCreatePedigreeReport, kTextReports);
   layout_->setHelpTopic(QStringLiteral("::/html/AFPedigree.htm"), kHelp);
   reports->setEnabled(static_cast<bool>(services_.pedigreeReport));
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* apply = new QPushButton(Text(10123, u"Apply"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* apply = new QPushButton(Text(kTextApply), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   apply->setEnabled(false);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
@@ -356,7 +356,7 @@ void PedigreeDlg::onList() {
   if (PickPedigreeAnimal(this, database_, *pedigree_, relation, services_.newAnimal)) markChanged();
   showTree();
   updateActions();
-  layout_->setTip(kList, 10422, u"Select the animal from a list", 10420, u"List");
+  layout_->setTip(kList, kTextSelectTheAnimalFromAList, kTextList);
 }
 
 void PedigreeDlg::onNew() {
@@ -371,7 +371,7 @@ void PedigreeDlg::onNew() {
     showTree();
   }
   updateActions();
-  layout_->setTip(kNew, 10486, u"Create new animal for Pedigree", 10402, u"New");
+  layout_->setTip(kNew, kTextCreateNewAnimalForPedigree, kTextNew);
 }
 
 void PedigreeDlg::onRemove() {
@@ -379,7 +379,7 @@ void PedigreeDlg::onRemove() {
   FillPedigreeSlots(database_, PedigreeRelationOf(selectedSlot_), 0, *pedigree_);
   showTree();
   updateActions();
-  layout_->setTip(kRemove, 10484, u"Remove from Pedigree", 10434, u"Remove");
+  layout_->setTip(kRemove, kTextRemoveFromPedigree, kTextRemove);
 }
 
 void PedigreeDlg::onApply() {
@@ -396,8 +396,8 @@ void PedigreeDlg::onReports() {
   if (key == 0 || !services_.pedigreeReport) return;
   auto animal = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database_, key, *animal, &ReadAnimal) || animal->AFID_ANI == 0) return;
-  services_.pedigreeReport(this, Text(10349, u"Pedigree for") + u' ' + QString::fromUtf16(animal->NAME), key);
-  layout_->setTip(kReports, 10485, u"Create Pedigree Report", 10389, u"Reports");
+  services_.pedigreeReport(this, Text(kTextPedigreeFor) + u' ' + QString::fromUtf16(animal->NAME), key);
+  layout_->setTip(kReports, kTextCreatePedigreeReport, kTextReports);
 }
 
 void PedigreeDlg::accept() {

@@ -41,9 +41,9 @@ SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle databas
       layout_(CreateDialogLayout(this)),
       categories_(new RecordListView(this)),
       list_(new RecordListView(this)),
-      selectAll_(new QCheckBox(Text(10304, u"Select All"), this)) {
+      selectAll_(new QCheckBox(Text(kTextSelectAll), this)) {
   setObjectName(QStringLiteral("SelectAnimalsDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10003, u"Animals"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextAnimals));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   layout_->registerControl(kCategories, categories_, kAnchorGrowHeight);
   layout_->registerControl(kList, list_, kAnchorGrow);
@@ -55,8 +55,8 @@ SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle databas
   list_->watchColumnChanges(1040);
   list_->records()->setCheckable(true);
   selectAll_->setEnabled(params_.singleAnimal == 0);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -112,12 +112,11 @@ void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
   if (!animal) return;
   QString refusal;
   if (params_.bornEvent && animal->animal.AFID_BRX != 0) {
-    refusal = Text(10635, u"This animal is referenced as Offspring in a breeding record and cannot be added to this "
-                          u"'Born' event.");
+    refusal = Text(kTextThisAnimalIsReferencedAsOffspring);
   } else if (params_.singleAnimal &&
              (TickedCount(list_) > 1 || (params_.target && params_.target->records()->count() > 0 &&
                                          !Listed(params_.target, animal->animal.AFID_ANI)))) {
-    refusal = Text(10538, u"This item is a non-shared type so only one animal is allowed in the list");
+    refusal = Text(kTextThisItemIsANonShared);
   }
   if (refusal.isEmpty()) return;
   untickingItself_ = true;

@@ -42,8 +42,7 @@ struct TypeTraits;
 template <>
 struct TypeTraits<NameTypeRecord> {
   static constexpr int kTable = kTableNameTypes;
-  static constexpr int kTitleNumber = 10019;
-  static constexpr const char16_t* kTitle = u"Name Types";
+  static constexpr TextId kTitle = kTextNameTypes;
   static constexpr uint32_t kColumnSet = 1190;
   static constexpr const char16_t* kModule = u"ACFMNameType";
   static RecordId& Key(NameTypeRecord& r) { return r.AFID_NMT; }
@@ -60,8 +59,7 @@ struct TypeTraits<NameTypeRecord> {
 template <>
 struct TypeTraits<IdTypeRecord> {
   static constexpr int kTable = kTableIdTypes;
-  static constexpr int kTitleNumber = 10016;
-  static constexpr const char16_t* kTitle = u"Identifier Types";
+  static constexpr TextId kTitle = kTextIdentifierTypes;
   static constexpr uint32_t kColumnSet = 1150;
   static constexpr const char16_t* kModule = u"ACFMIDType";
   static RecordId& Key(IdTypeRecord& r) { return r.AFID_IDT; }
@@ -257,8 +255,8 @@ ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* he
   using T = TypeTraits<Record>;
   ListDialogParams params;
   params.db = database;
-  params.titleId = T::kTitleNumber;
-  CopyText(T::kTitle, params.title, 256, 0);
+  params.titleId = T::kTitle.number;
+  CopyText(T::kTitle.text, params.title, 256, 0);
   params.columnListId = T::kColumnSet;
   params.sortSlot = 1;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
@@ -323,10 +321,10 @@ ValueTypeDlg::ValueTypeDlg(IdTypeRecord& record, DbHandle database, QWidget* par
 
 void ValueTypeDlg::build(const char16_t* name, int32_t flags, bool isNew) {
   setObjectName(QStringLiteral("ValueTypeDlg"));
-  const QString word = nameType_ ? Text(10824, u"Name Type") : Text(10739, u"Identifier Type");
+  const QString word = nameType_ ? Text(kTextNameType) : Text(kTextIdentifierType);
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + word + QStringLiteral(" (") +
-                 (isNew ? Text(10402, u"New") : Text(10404, u"Edit")) + u')');
-  auto* label = new QLabel(Text(10316, u"Type"), this);
+                 (isNew ? Text(kTextNew) : Text(kTextEdit)) + u')');
+  auto* label = new QLabel(Text(kTextType), this);
   name_ = new QLineEdit(QString::fromUtf16(name), this);
   name_->setMaxLength(50);
   name_->setMinimumWidth(260);
@@ -336,15 +334,15 @@ void ValueTypeDlg::build(const char16_t* name, int32_t flags, bool isNew) {
   grid->addWidget(label, 0, 0);
   grid->addWidget(name_, 0, 1);
   if (idType_) {
-    shared_ = new QCheckBox(Text(10448, u"Shared ID"), this);
+    shared_ = new QCheckBox(Text(kTextSharedID), this);
     shared_->setChecked((flags & kSharedIdType) != 0);
     layout_->registerControl(kShared, shared_, kAnchorFixed);
-    layout_->setTip(kShared, 10449, u"IDs that can be shared with multiple animals simultaneously.  (Eg. AKC Litter #)",
-                    10448, u"Shared ID");
+    layout_->setTip(kShared, kTextIDsThatCanBeSharedWith,
+                    kTextSharedID);
     grid->addWidget(shared_, 1, 1);
   }
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);

@@ -116,7 +116,7 @@ int DeleteFromDetails(QWidget* window, DbHandle database, RecordListView* detail
   const ListNode* node = DetailNodeAt(details1, row);
   const auto* link = node && node->kind == T::kLinkKind ? node->template recordAs<typename T::Link>() : nullptr;
   if (!link || T::LinkKey(*link) == 0) return 0;
-  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   const RecordId key = T::LinkKey(*link);

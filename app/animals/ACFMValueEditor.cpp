@@ -127,10 +127,10 @@ ValuePage::ValuePage(const QString& typeName, const char16_t* value, const char1
     : EditorPage(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ValuePage"));
   auto* grid = new QGridLayout(this);
-  auto* typeLabel = new QLabel(Text(10316, u"Type"), this);
+  auto* typeLabel = new QLabel(Text(kTextType), this);
   auto* type = new QLineEdit(typeName, this);
   type->setReadOnly(true);
-  auto* valueLabel = new QLabel(Text(10724, u"Value"), this);
+  auto* valueLabel = new QLabel(Text(kTextValue), this);
   value_ = new QPlainTextEdit(this);
   value_->setTabChangesFocus(true);
   LimitPlainText(value_, kValueCapacity - 1);
@@ -144,7 +144,7 @@ ValuePage::ValuePage(const QString& typeName, const char16_t* value, const char1
   grid->addWidget(valueLabel, 1, 0, Qt::AlignTop);
   grid->addWidget(value_, 1, 1);
   if (comment) {
-    auto* commentLabel = new QLabel(Text(10336, u"Comment"), this);
+    auto* commentLabel = new QLabel(Text(kTextComment), this);
     comment_ = new QPlainTextEdit(this);
     comment_->setTabChangesFocus(true);
     LimitPlainText(comment_, kValueCapacity - 1);
@@ -165,7 +165,7 @@ void ValuePage::checkAndCopy(PageBlock& base) {
   CopyToBuffer(value_->toPlainText(), block.value, kValueCapacity);
   TrimText(u'B', block.value);
   if (block.value[0] == 0) {
-    block.fail(kValue, kFieldPlain, 10724, u"Value", 10534, u"Error: Missing information");
+    block.fail(kValue, kFieldPlain, kTextValue, kTextErrorMissingInformation);
     return;
   }
   if (comment_) {
@@ -189,9 +189,9 @@ EditValueDlg::EditValueDlg(IdEditParams& params, DbHandle database, QWidget* par
 void EditValueDlg::build() {
   setObjectName(QStringLiteral("EditValueDlg"));
   const bool editing = names_ ? names_->link.AFID_NMX != 0 : ids_->link.AFID_IDX != 0;
-  const QString word = names_ ? Text(11521, u"Alternate Name") : Text(10727, u"Identifier");
+  const QString word = names_ ? Text(kTextAlternateName) : Text(kTextIdentifier);
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + word + QStringLiteral(" (") +
-                 (editing ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+                 (editing ? Text(kTextEdit) : Text(kTextNew)) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   AnimalEditorFrameShape shape;
   shape.tabsStretch = 2;
@@ -203,7 +203,7 @@ void EditValueDlg::build() {
   else
     page_ = new ValuePage(QString::fromUtf16(ids_->type.NAME).trimmed(), ids_->value.IDVVALUE, ids_->value.COMMENT,
                           tabs_);
-  tabs_->addTab(page_, names_ ? Text(10306, u"Name") : Text(10727, u"Identifier"));
+  tabs_->addTab(page_, names_ ? Text(kTextName) : Text(kTextIdentifier));
   layout_->setHelpTopic(names_ ? QStringLiteral("::/html/AFNames.htm#Screen")
                                : QStringLiteral("::/html/AFIdentifiers.htm#Screen"));
   fillAnimals();
@@ -277,7 +277,7 @@ void EditValueDlg::onDelete() {
     ShowSelectItem(this);
     return;
   }
-  if (MessageBox(this, Text(10573, u"Are you sure you want to remove this item from the list?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToRemove), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   animals_->records()->removeRecordAt(row);
@@ -358,7 +358,7 @@ bool EditValueDlg::writeValue(Params& params, const ValuePageBlock& block, const
   if (ok) ok = transaction.Commit() != 0;
   if (!ok) {
     if (refused)
-      MessageBox(this, Text(10636, u"The animal already has this type and duplicates are not allowed"),
+      MessageBox(this, Text(kTextTheAnimalAlreadyHasThisType),
                  ProductTitle(), MB_OK | MB_ICONERROR);
     else
       ShowLastDbError(this, database_);
@@ -381,13 +381,11 @@ void EditValueDlg::accept() {
   const int count = animals_->records()->count();
   const bool shared = ids_ && (ids_->type.FLAGS & kSharedIdType) != 0;
   if (count == 0) {
-    ShowFieldError(this, animals_, kFieldPlain, 10534, u"Error: Missing information", 10537,
-                   u"At least one animal must be selected");
+    ShowFieldError(this, animals_, kFieldPlain, kTextErrorMissingInformation, kTextAtLeastOneAnimalMustBe);
     return;
   }
   if (count > 1 && !shared) {
-    ShowFieldError(this, animals_, kFieldPlain, names_ ? 10457 : 10448, names_ ? u"Shared Name" : u"Shared ID", 10538,
-                   u"This item is a non-shared type so only one animal is allowed in the list");
+    ShowFieldError(this, animals_, kFieldPlain, names_ ? kTextSharedName : kTextSharedID, kTextThisItemIsANonShared);
     return;
   }
   std::vector<RecordId> animals;

@@ -28,8 +28,8 @@ AnimalEditorFrame BuildAnimalEditorFrame(QDialog* dialog, DialogLayout* layout, 
   frame.help = layout->addBitmapButton(AnimalEditorFrame::kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   frame.add = layout->addBitmapButton(AnimalEditorFrame::kAdd, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
   frame.remove = layout->addBitmapButton(AnimalEditorFrame::kRemove, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
-  layout->setTip(AnimalEditorFrame::kAdd, 10409, u"Add item to list", 10408, u"Add");
-  layout->setTip(AnimalEditorFrame::kRemove, 10407, u"Delete item in list", 10406, u"Delete");
+  layout->setTip(AnimalEditorFrame::kAdd, kTextAddItemToList, kTextAdd10408);
+  layout->setTip(AnimalEditorFrame::kRemove, kTextDeleteItemInList, kTextDelete);
   // Remove waits for a selected row; without animal buttons neither is ever offered.
   frame.remove->setEnabled(false);
   frame.remove->hide();
@@ -38,8 +38,8 @@ AnimalEditorFrame BuildAnimalEditorFrame(QDialog* dialog, DialogLayout* layout, 
     frame.add->hide();
   }
 
-  frame.ok = new QPushButton(Text(10100, u"OK"), dialog);
-  frame.cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  frame.ok = new QPushButton(Text(kTextOK), dialog);
+  frame.cancel = new QPushButton(Text(kTextCancel), dialog);
   frame.ok->setDefault(true);
   layout->registerControl(AnimalEditorFrame::kOk, frame.ok, kAnchorBottomRight);
   layout->registerControl(AnimalEditorFrame::kCancel, frame.cancel, kAnchorBottomRight);

@@ -11,23 +11,23 @@
 
 std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& held, bool owners) {
-  return PickLinkedContacts(window, database, held, owners ? kContactOwner : kContactBreeder, owners ? 10446 : 10447,
-                            owners ? u"Owner(s) of Animal" : u"Breeder(s) of Animal");
+  const TextId title = owners ? kTextOwnerSOfAnimal : kTextBreederSOfAnimal;
+  return PickLinkedContacts(window, database, held, owners ? kContactOwner : kContactBreeder, title.number, title.text);
 }
 
 void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle database, const std::vector<RecordId>& ids,
                            bool owners) {
   char16_t text[1025] = {};
-  CopyToBuffer(owners ? Text(10446, u"Owner(s) of Animal") : Text(10447, u"Breeder(s) of Animal"), text, 1025);
+  CopyToBuffer(owners ? Text(kTextOwnerSOfAnimal) : Text(kTextBreederSOfAnimal), text, 1025);
   FormatContactNames(database, ids, text, 1025);
-  layout->setTip(controlId, 0, text, 10392, u"Animal");
+  layout->setTip(controlId, 0, text, kTextAnimal.number, kTextAnimal.text);
 }
 
 RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, int specieComboId, int breedComboId,
                            int* breedIndex) {
   if (species == 0) {
-    ShowFieldError(window, DialogLayout::Of(window)->control(specieComboId), kFieldDropDownList, 10321, u"Specie",
-                   10540, u"Specie must be selected in order to specify a breed");
+    ShowFieldError(window, DialogLayout::Of(window)->control(specieComboId), kFieldDropDownList, kTextSpecie,
+                   kTextSpecieMustBeSelectedInOrder);
     return 0;
   }
   const RecordId breed = BreedListAdd(window, database, nullptr, 0, species);

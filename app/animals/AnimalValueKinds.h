@@ -80,7 +80,7 @@ NewValueType ChooseNewValueType(QWidget* window, DbHandle database, RecordId ani
     return NewValueType::kNone;
   }
   if (!found) return NewValueType::kChosen;
-  MessageBox(window, Text(10636, u"The animal already has this type and duplicates are not allowed"), ProductTitle(),
+  MessageBox(window, Text(kTextTheAnimalAlreadyHasThisType), ProductTitle(),
              MB_OK | MB_ICONERROR);
   return NewValueType::kTaken;
 }

@@ -73,7 +73,7 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
       breeding_(std::make_unique<BreedingRecord>(breeding)),
       animal_(animal) {
   setObjectName(QStringLiteral("BreedingDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10964, u"Breeding"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding10964));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   params_.breeding = breeding_.get();
   params_.dams = &dams_;
@@ -114,10 +114,10 @@ void BreedingDlg::build() {
   };
 
   // The sire with his pickers, notes and owners at the time.
-  auto* sireGroup = new QGroupBox(Text(11508, u"Sire"), this);
+  auto* sireGroup = new QGroupBox(Text(kTextSire11508), this);
   layout_->registerControl(kSireGroup, sireGroup, kAnchorGrowWidth);
   auto* sireLine = new QHBoxLayout(sireGroup);
-  auto* sireLabel = new QLabel(Text(11508, u"Sire"), sireGroup);
+  auto* sireLabel = new QLabel(Text(kTextSire11508), sireGroup);
   layout_->registerControl(kSireLabel, sireLabel);
   auto* sire = new QLineEdit(sireGroup);
   sire->setReadOnly(true);
@@ -131,29 +131,28 @@ void BreedingDlg::build() {
     sireLine->addWidget(button);
     connect(button, &QToolButton::clicked, this, action);
   };
-  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, 10423, u"Quick create a new animal for this species", 10402,
-             u"New", &BreedingDlg::onNewSire);
-  sireButton(kPickSire, 332, 333, 10422, u"Select the animal from a list", 10420, u"List", &BreedingDlg::onPickSire);
+  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text, &BreedingDlg::onNewSire);
+  sireButton(kPickSire, 332, 333, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text, &BreedingDlg::onPickSire);
   sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
   sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
   top->addWidget(sireGroup, 0, 0, 1, 2);
-  label(kTypeLabel, 10316, u"Type", 1, 0);
+  label(kTypeLabel, kTextType.number, kTextType.text, 1, 0);
   auto* type = new QComboBox(this);
   layout_->registerControl(kType, type, kAnchorGrowWidth);
   top->addWidget(type, 1, 1);
-  label(kLocationLabel, 10307, u"Location", 2, 0);
+  label(kLocationLabel, kTextLocation.number, kTextLocation.text, 2, 0);
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   auto* locationLine = new QHBoxLayout;
   locationLine->addWidget(location, 1);
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(newLocation);
   connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
   top->addLayout(locationLine, 2, 1);
-  dateLine(3, kDateLabel, 10317, u"Date", kDate, kTime, kDateCalendar, kDateCalculator, false);
-  dateLine(4, kRemovedLabel, 10767, u"Removed", kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
-  label(1389, 10789, u"Fee Type", 5, 0);
+  dateLine(3, kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(4, kRemovedLabel, kTextRemoved.number, kTextRemoved.text, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
+  label(1389, kTextFeeType.number, kTextFeeType.text, 5, 0);
   auto* feeLine = new QHBoxLayout;
   auto* feeType = new QComboBox(this);
   layout_->registerControl(kFeeType, feeType, kAnchorFixed);
@@ -162,11 +161,11 @@ void BreedingDlg::build() {
   layout_->registerControl(kFee, fee, kAnchorFixed);
   fee->setMaximumWidth(120);
   feeLine->addWidget(feeType);
-  feeLine->addWidget(new QLabel(Text(10788, u"Fee"), this));
+  feeLine->addWidget(new QLabel(Text(kTextFee), this));
   feeLine->addWidget(fee);
   feeLine->addStretch(1);
   top->addLayout(feeLine, 5, 1);
-  label(kBehaviorLabel, 10768, u"Behavior", 6, 0);
+  label(kBehaviorLabel, kTextBehavior.number, kTextBehavior.text, 6, 0);
   auto* behavior = new QPlainTextEdit(this);
   behavior->setMaximumHeight(60);
   layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
@@ -175,7 +174,7 @@ void BreedingDlg::build() {
 
   // Dams on the left, the selected dam's pages on the right.
   auto* damsBox = new QVBoxLayout;
-  damsBox->addWidget(new QLabel(Text(11507, u"Dam"), this));
+  damsBox->addWidget(new QLabel(Text(kTextDam11507), this));
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
@@ -196,9 +195,9 @@ void BreedingDlg::build() {
   damButton(kHelp, kBitmapHelp, kBitmapHelpPressed, nullptr);
   damLine->addStretch(1);
   damButton(kAddDam, kBitmapNew, kBitmapNewPressed, &BreedingDlg::onAddDam);
-  layout_->setTip(kAddDam, 10409, u"Add item to list", 10408, u"Add");
+  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd10408);
   damButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, &BreedingDlg::onRemoveDam);
-  layout_->setTip(kRemoveDam, 10435, u"Remove item from list", 10434, u"Remove");
+  layout_->setTip(kRemoveDam, kTextRemoveItemFromList, kTextRemove);
   damButton(kDamNotes, 329, 331, &BreedingDlg::onDamNotes);
   damButton(kDamOwners, 342, 343, &BreedingDlg::onDamOwners);
   damsBox->addLayout(damLine);
@@ -210,17 +209,17 @@ void BreedingDlg::build() {
   pages_[1] = new BreedingResultsPage(params_, database_, tabs_);
   pages_[2] = new BreedingRemindersPage(params_, database_, tabs_);
   pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
-  tabs_->addTab(pages_[0], Text(10880, u"Heat Cycle"));
-  tabs_->addTab(pages_[1], Text(10784, u"Results"));
-  tabs_->addTab(pages_[2], Text(10919, u"Reminders"));
-  tabs_->addTab(pages_[3], Text(10884, u"Gestation"));
+  tabs_->addTab(pages_[0], Text(kTextHeatCycle));
+  tabs_->addTab(pages_[1], Text(kTextResults));
+  tabs_->addTab(pages_[2], Text(kTextReminders10919));
+  tabs_->addTab(pages_[3], Text(kTextGestation));
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(damsBox, 2);
   middle->addWidget(tabs_, 3);
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -274,7 +273,7 @@ void BreedingDlg::load(RecordId animal) {
     layout_->control<QWidget>(id)->setVisible(!sireFixed);
     layout_->control<QWidget>(id)->setEnabled(!sireFixed);
   }
-  showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
   showNotesButton(kSireNotes, b.COMMENTS);
 
   FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
@@ -292,9 +291,7 @@ void BreedingDlg::load(RecordId animal) {
   tabs_->setCurrentIndex(1);
   if (std::any_of(dams_.begin(), dams_.end(), [](const BreedingResultEntry& row) { return row.bornEventsDiffer; }))
     MessageBox(this,
-               Text(10632, u"One or more 'Born' events for Offspring associated with this breeding have a date or "
-                           u"location that don't match delivery date or location.   The 'Born' event(s) will be "
-                           u"updated if you select 'OK' when exiting the Breeding screen."),
+               Text(kTextOneOrMoreBornEventsFor),
                ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
@@ -338,7 +335,7 @@ void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
   }
   if (!row) return;
   showNotesButton(kDamNotes, row->result.COMMENTS);
-  showOwnersTip(kDamOwners, row->owners, 11507, u"Dam");
+  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
 }
 
 void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
@@ -351,7 +348,7 @@ void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
 void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber,
                                 const char16_t* title) {
   std::vector<char16_t> text(4096, u'\0');
-  CopyToBuffer(Text(10442, u"Owner(s) at time of Breeding"), text.data(), int(text.size()));
+  CopyToBuffer(Text(kTextOwnerSAtTimeOfBreeding), text.data(), int(text.size()));
   FormatContactNames(database_, owners, text.data(), int(text.size()));
   layout_->setTip(buttonId, 0, text.data(), titleNumber, title);
 }
@@ -375,20 +372,20 @@ void BreedingDlg::setSire(RecordId sire) {
   layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
   if (sireOwners_.empty()) {
     sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
-    showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+    showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
   }
 }
 
 void BreedingDlg::onPickSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = PickAnimalFromList(this, database_, 11508, u"Sire", species, kGenderMale)) setSire(sire);
+  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire11508.number, kTextSire11508.text, species, kGenderMale)) setSire(sire);
 }
 
 void BreedingDlg::onNewSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, 11508, u"Sire"))
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire11508.number, kTextSire11508.text))
     setSire(sire);
 }
 
@@ -399,7 +396,7 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
   std::vector<char16_t> text(8193, u'\0');
   CopyText(notes, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToBuffer(FillPlaceholders(Text(10780, u"Breeding Notes for %s"), {Text(whoNumber, who)}), params.title, 256);
+  CopyToBuffer(FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}), params.title, 256);
   params.capacity = 8193;
   params.text = text.data();
   if (RunTextEntryDialog(owner, params) != IDOK) return false;
@@ -410,28 +407,28 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
 }  // namespace
 
 void BreedingDlg::onSireNotes() {
-  if (EditNotes(this, breeding_->COMMENTS, 11508, u"Sire")) showNotesButton(kSireNotes, breeding_->COMMENTS);
+  if (EditNotes(this, breeding_->COMMENTS, kTextSire11508.number, kTextSire11508.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
 }
 
 void BreedingDlg::onDamNotes() {
   BreedingResultEntry* row = params_.currentResult;
-  if (row && EditNotes(this, row->result.COMMENTS, 11507, u"Dam")) showNotesButton(kDamNotes, row->result.COMMENTS);
+  if (row && EditNotes(this, row->result.COMMENTS, kTextDam11507.number, kTextDam11507.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
 }
 
 void BreedingDlg::onSireOwners() {
-  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, 10770, u"Owner at Breeding");
+  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   sireOwners_ = std::move(*picked);
-  showOwnersTip(kSireOwners, sireOwners_, 11508, u"Sire");
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
 }
 
 void BreedingDlg::onDamOwners() {
   BreedingResultEntry* row = params_.currentResult;
   if (!row) return;
-  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, 10770, u"Owner at Breeding");
+  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   row->owners = std::move(*picked);
-  showOwnersTip(kDamOwners, row->owners, 11507, u"Dam");
+  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
 }
 
 void BreedingDlg::fillLocations(RecordId selected) {
@@ -486,11 +483,11 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
 void BreedingDlg::onAddDam() {
   const RecordId species = damSpecies();
   if (species == 0) return;
-  const RecordId dam = PickAnimalFromList(this, database_, 11507, u"Dam", species, kGenderFemale);
+  const RecordId dam = PickAnimalFromList(this, database_, kTextDam11507.number, kTextDam11507.text, species, kGenderFemale);
   if (dam == 0) return;
   if (std::any_of(dams_.begin(), dams_.end(),
                   [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
-    MessageBox(this, Text(10600, u"Dam is already in list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextDamIsAlreadyInList), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   BreedingResultEntry row;
@@ -503,15 +500,15 @@ void BreedingDlg::onAddDam() {
 void BreedingDlg::onRemoveDam() {
   const BreedingResultEntry* row = damOfListRow(GetSelectedListItem(damList_));
   if (!row) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   if (row->result.AFID_ANI == animal_) {
-    MessageBox(this, Text(10614, u"This item not eligible for removal from list."), ProductTitle(),
+    MessageBox(this, Text(kTextThisItemNotEligibleForRemoval), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   params_.currentResult = nullptr;
@@ -526,7 +523,7 @@ bool BreedingDlg::checkFields() {
     ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
     return false;
   };
-  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, 11508, u"Sire", 10534, u"Error: Missing information");
+  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire11508.number, kTextSire11508.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   int16_t code = 0;
   if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
   int16_t feeType = 0;
@@ -540,20 +537,20 @@ bool BreedingDlg::checkFields() {
     if (value != 0) fee = QString::asprintf("%1.3f", value);
   }
   if (feeType != 0 && fee.isEmpty())
-    return refuse(kFee, kFieldPlain, 10788, u"Fee", 10534, u"Error: Missing information");
+    return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (feeType == 0 && !fee.isEmpty())
-    return refuse(kFeeType, kFieldDropDownList, 10789, u"Fee Type", 10534, u"Error: Missing information");
-  if (fee.size() > 10) return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
+    return refuse(kFeeType, kFieldDropDownList, kTextFeeType.number, kTextFeeType.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+  if (fee.size() > 10) return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
   b.FEETYPE = feeType;
   CopyText(Utf16Chars(fee), b.FEE, 11, 0);
   auto* location = layout_->control<QComboBox>(kLocation);
   if (location->currentIndex() < 0)
-    return refuse(kLocation, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
+    return refuse(kLocation, kFieldDropDownList, kTextLocation.number, kTextLocation.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   b.LOCATION = SelectedLocationKey(location);
   if (!b.DATE[0] && b.TIME != 0)
-    return refuse(kDate, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+    return refuse(kDate, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (!b.RMVDATE[0] && b.RMVTIME != 0)
-    return refuse(kRemoved, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+    return refuse(kRemoved, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (b.DATE[0] && b.RMVDATE[0]) {
     const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
     const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
@@ -562,10 +559,10 @@ bool BreedingDlg::checkFields() {
     if (first > second || sameDayTimes) {
       int32_t flag = 0;
       GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
-      QString message = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
+      QString message = Text(kTextErrorMustBeChronologicallyMoreRecent);
       message.replace(message.indexOf(u"%s"), 2, BreedingRemovalDateLabel(flag));
       message.replace(message.indexOf(u"%s"), 2, BreedingDateLabel(flag));
-      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(10317, u"Date"), message);
+      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(kTextDate10317), message);
       return false;
     }
   }
@@ -589,16 +586,16 @@ namespace {
 // Whether the animal may be used for a breeding: a neutered or spayed one after asking,
 // one of unknown gender never.
 bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
-  const QString breeding = Text(10014, u"Breeding").left(50);
+  const QString breeding = Text(kTextBreeding10014).left(50);
   if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
-    MessageBox(owner, Text(10611, u"Animal not eligible for %s, gender is 'unknown'").replace(QStringLiteral("%s"), breeding),
+    MessageBox(owner, Text(kTextAnimalNotEligibleForGenderIs).replace(QStringLiteral("%s"), breeding),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
   if (!(animal.FLAGS & 0x1)) return true;
-  QString question = Text(10612, u"Animal has been '%s', are you sure you want to use for %s?");
+  QString question = Text(kTextAnimalHasBeenAreYouSure);
   question.replace(question.indexOf(u"%s"), 2,
-                   animal.GENDER == kGenderMale ? Text(10747, u"Neutered") : Text(10746, u"Spayed"));
+                   animal.GENDER == kGenderMale ? Text(kTextNeutered) : Text(kTextSpayed));
   question.replace(question.indexOf(u"%s"), 2, breeding);
   return MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -28,9 +28,7 @@
 
 namespace {
 
-constexpr char16_t kMissing[] = u"Error: Missing information";
 constexpr const char16_t* kHeatLabels[] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
-constexpr char16_t kNotComplete[] = u"Error: Date must be a complete date with month, day and year only";
 
 int Refuse(QWidget* window, RecordListView* details2, int row, bool combo, int titleNumber, const char16_t* title,
            int textNumber, const char16_t* text) {
@@ -71,7 +69,7 @@ int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t*
   const bool inOrder = earlier < later || (earlier == later && StoredTime24(earlierTime) < StoredTime24(laterTime));
   const QString laterText = LabelText(laterLabel, laterDefault);
   if (!inOrder) {
-    QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
+    QString text = Text(kTextErrorMustBeChronologicallyMoreRecent);
     const int first = text.indexOf(QStringLiteral("%s"));
     if (first >= 0) text.replace(first, 2, laterText);
     const int second = text.indexOf(QStringLiteral("%s"));
@@ -80,7 +78,7 @@ int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t*
   }
   if (later > uint32_t(Today()))
     return RefuseDetailField(window, details2, laterRow, laterRow >= 0, false, laterText,
-                             Text(11992, u"Error: '%s' may not be in the future.").replace(QStringLiteral("%s"), laterText));
+                             Text(kTextErrorMayNotBeInThe).replace(QStringLiteral("%s"), laterText));
   return 1;
 }
 
@@ -107,19 +105,19 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
       case 0x20: {
         if (DetailFieldEquals(kRowBreeding, node->field, v, &c)) break;
         const char16_t* date = node->field == 0x8 ? v->DATE : v->RMVDATE;
-        if (!IsExactStoredDate(date)) return Refuse(window, details2, row, false, 10317, u"Date", 10500, kNotComplete);
+        if (!IsExactStoredDate(date)) return Refuse(window, details2, row, false, kTextDate10317.number, kTextDate10317.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
         CopyDetailField(kRowBreeding, node->field, v, &c);
         mask |= node->field;
         break;
       }
       case 0x100: {
         if (v->FEE[0]) {
-          if (v->FEETYPE == 0) return Refuse(window, details2, row, true, 10789, u"Fee Type", 10534, kMissing);
+          if (v->FEETYPE == 0) return Refuse(window, details2, row, true, kTextFeeType.number, kTextFeeType.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
           const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(v->FEE), 11);
           if (amount.status == DecimalAmountStatus::kNotNumber)
-            return Refuse(window, details2, row, false, 10788, u"Fee", 10544, u"Error: Must be numeric");
+            return Refuse(window, details2, row, false, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
           if (amount.status == DecimalAmountStatus::kTooLong)
-            return Refuse(window, details2, row, false, 10788, u"Fee", 0, kAmountTooLongText);
+            return Refuse(window, details2, row, false, kTextFee.number, kTextFee.text, 0, kAmountTooLongText);
           if (amount.value != 0) CopyText(reinterpret_cast<const char16_t*>(amount.text.utf16()), v->FEE, 11, 0);
         } else {
           v->FEETYPE = 0;
@@ -133,9 +131,9 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
   }
   if (mask == 0) return 1;
   if (c.DATE[0] == 0 && c.TIME != 0)
-    return Refuse(window, details2, rows.rowOf(0x8), false, 10317, u"Date", 10534, kMissing);
+    return Refuse(window, details2, rows.rowOf(0x8), false, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (c.RMVDATE[0] == 0 && c.RMVTIME != 0)
-    return Refuse(window, details2, rows.rowOf(0x20), false, 10317, u"Date", 10534, kMissing);
+    return Refuse(window, details2, rows.rowOf(0x20), false, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (c.DATE[0] && c.RMVDATE[0]) {
     const int32_t bred = StoredDateSortKey(c.DATE, 0);
     const int32_t removed = StoredDateSortKey(c.RMVDATE, 0);
@@ -147,7 +145,7 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
       QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
       text.replace(text.indexOf(QStringLiteral("%s")), 2, later);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, earlier);
-      return RefuseDetailField(window, details2, rows.rowOf(0x20), rows.rowOf(0x20) >= 0, false, Text(10317, u"Date"),
+      return RefuseDetailField(window, details2, rows.rowOf(0x20), rows.rowOf(0x20) >= 0, false, Text(kTextDate10317),
                                text);
     }
   }
@@ -182,7 +180,7 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
     const bool heat = std::find(kHeats.begin(), kHeats.end(), node->field) != kHeats.end();
     const bool dated = node->field == 0x400 || node->field == 0x8;
     if ((heat && !IsExactStoredDate(text)) || (dated && text[0] && !IsExactStoredDate(text)))
-      return Refuse(window, details2, row, false, 10317, u"Date", 10500, kNotComplete);
+      return Refuse(window, details2, row, false, kTextDate10317.number, kTextDate10317.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
   }
   if (!edited) return 1;
   auto entry = std::make_unique<BreedingResultEntry>();
@@ -203,21 +201,20 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
       return 0;
   }
   if (c.TYPE >= 1 && c.TYPE <= 4 && c.CONCPTNTIME != 0 && c.CONCPTNDATE[0] == 0)
-    return Refuse(window, details2, rows.rowOf(0x400), false, 10804, u"Conception", 10534, kMissing);
+    return Refuse(window, details2, rows.rowOf(0x400), false, kTextConception.number, kTextConception.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (c.TYPE >= 2 && c.TYPE <= 4 && c.DLVTIME != 0 && c.DLVDATE[0] == 0)
-    return Refuse(window, details2, rows.rowOf(0x8), false, 10800, u"Delivered", 10534, kMissing);
+    return Refuse(window, details2, rows.rowOf(0x8), false, kTextDelivered.number, kTextDelivered.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   // A result may be delivered without a known conception: the order is checked only
   // when both dates are given.
   if (c.TYPE >= 2 && c.TYPE <= 4 && c.CONCPTNDATE[0] && c.DLVDATE[0] &&
-      !ValidateDateOrder(window, details2, c.CONCPTNDATE, c.CONCPTNTIME, rows.rowOf(0x400), 10804, u"Conception",
-                         c.DLVDATE, c.DLVTIME, rows.rowOf(0x8), 10800, u"Delivered"))
+      !ValidateDateOrder(window, details2, c.CONCPTNDATE, c.CONCPTNTIME, rows.rowOf(0x400), kTextConception.number, kTextConception.text,
+                         c.DLVDATE, c.DLVTIME, rows.rowOf(0x8), kTextDelivered.number, kTextDelivered.text))
     return 0;
   if (!CheckDbResult(window, LoadOffspringWithBirthEvents(database, *entry))) return 0;
   const bool keepsOffspring = ResultKeepsOffspring(c.TYPE);
   if (!keepsOffspring && !entry->offspring.empty() &&
       MessageBox(window,
-                 Text(11991, u"You have changed the type field which will cause offspring currently associated with "
-                             u"this breeding record to be unlinked.  Are you sure you want to continue?"),
+                 Text(kTextYouHaveChangedTheTypeField),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
 

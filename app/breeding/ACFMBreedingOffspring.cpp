@@ -68,7 +68,7 @@ int OffspringParentsQuestion(const AnimalRecord& animal, RecordId sire, RecordId
 RecordId BreedingResultsPage::offspringSpecies() {
   const BreedingRecord& b = *params_.breeding;
   if (b.AFID_SIRE == 0) {
-    ShowFieldError(this, nullptr, kFieldPlain, 11508, u"Sire", 10534, u"Error: Missing information");
+    ShowFieldError(this, nullptr, kFieldPlain, kTextSire11508, kTextErrorMissingInformation);
     return 0;
   }
   auto sire = std::make_unique<AnimalRecord>();
@@ -116,7 +116,7 @@ void BreedingResultsPage::onNewOffspring() {
   if (!row) return;
   const RecordId species = offspringSpecies();
   if (species == 0) return;
-  const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, 11506, u"Offspring");
+  const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, kTextOffspring.number, kTextOffspring.text);
   if (key == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
   if (!ReadRecordInto(database_, key, entry->animal, ReadAnimal)) {
@@ -140,7 +140,7 @@ void BreedingResultsPage::onLinkOffspring() {
   if (!row || !params_.dams) return;
   const RecordId species = offspringSpecies();
   if (species == 0) return;
-  const RecordId chosen = PickAnimalFromList(this, database_, 11506, u"Offspring", species, kAnyGender);
+  const RecordId chosen = PickAnimalFromList(this, database_, kTextOffspring.number, kTextOffspring.text, species, kAnyGender);
   if (chosen == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
   if (!ReadRecordInto(database_, chosen, entry->animal, ReadAnimal) || entry->animal.AFID_ANI == 0) return;
@@ -183,8 +183,7 @@ void BreedingResultsPage::onLinkOffspring() {
     CopyText(row->result.DLVDATE, born.DATE, 256, 0);
     born.AFID_LOC = row->result.LOCATION;
     if (born.AFID_EVT != 0 &&
-        !Ask(this, Text(10631, u"This animal already has 'Born' information which will be replaced by information in "
-                               u"the breeding record.  Continue?")))
+        !Ask(this, Text(kTextThisAnimalAlreadyHasBornInformation)))
       return;
   }
   if (runOffspringDialog(*entry)) addOffspringRow(*entry);

@@ -140,12 +140,12 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
     grid->addWidget(calendar, n, 2);
     connect(calendar, &QToolButton::clicked, this, [this, n] { pickHeat(n); });
   }
-  grid->addWidget(Label(layout_, rows_, 1669, 10894, u"Next Heat"), 5, 0);
+  grid->addWidget(Label(layout_, rows_, 1669, kTextNextHeat.number, kTextNextHeat.text), 5, 0);
   auto* next = new QLineEdit(rows_);
   next->setReadOnly(true);
   layout_->registerControl(kNextHeat, next, kAnchorFixed);
   grid->addWidget(next, 5, 1);
-  grid->addWidget(Label(layout_, rows_, 1671, 10918, u"Full Range"), 6, 0);
+  grid->addWidget(Label(layout_, rows_, 1671, kTextFullRange.number, kTextFullRange.text), 6, 0);
   auto* full = new QLineEdit(rows_);
   full->setReadOnly(true);
   layout_->registerControl(kFullRange, full, kAnchorFixed);
@@ -173,9 +173,9 @@ void BreedingHeatPage::fill() {
   showNextHeat();
   const bool applies = row && (row->dam.breed.HEAT != 0 || row->dam.species.HEAT != 0);
   if (!row)
-    notice->setText(Text(10643, u"No Dam selected"));
+    notice->setText(Text(kTextNoDamSelected));
   else if (!applies)
-    notice->setText(Text(10692, u"Not Applicable"));
+    notice->setText(Text(kTextNotApplicable));
   notice->setVisible(!applies);
   rows_->setVisible(applies);
   rows_->setEnabled(applies);
@@ -207,7 +207,7 @@ void BreedingHeatPage::pickHeat(int n) {
   static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
   if (n > 0 && heats[n - 1][0] == 0) {
     ShowFieldError(this, layout_->control<QWidget>(kHeatEdits[n - 1]), kFieldPlain, kNumbers[n - 1], kTexts[n - 1],
-                   10534, u"Error: Missing information");
+                   kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return;
   }
   // Between the previous heat and the next one (or today).
@@ -233,7 +233,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   type_ = new QComboBox(this);
   layout_->registerControl(kType, type_, kAnchorFixed);
   FillBreedingResultTypeCombo(type_, -1);
-  grid->addWidget(Label(layout_, this, 1391, 10316, u"Type"), 0, 0);
+  grid->addWidget(Label(layout_, this, 1391, kTextType.number, kTextType.text), 0, 0);
   grid->addWidget(type_, 0, 1, 1, 4);
 
   const auto dateRow = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
@@ -247,17 +247,17 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
     connect(calendar, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, false); });
     connect(calculator, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, true); });
   };
-  dateRow(1, kConceptionLabel, 10804, u"Conception", kConception, kConceptionTime, kConceptionCalendar,
+  dateRow(1, kConceptionLabel, kTextConception.number, kTextConception.text, kConception, kConceptionTime, kConceptionCalendar,
           kConceptionCalculator, false);
-  dateRow(2, kDeliveryLabel, 10800, u"Delivered", kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
+  dateRow(2, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
           true);
 
-  grid->addWidget(Label(layout_, this, kLocationLabel, 10307, u"Location"), 3, 0);
+  grid->addWidget(Label(layout_, this, kLocationLabel, kTextLocation.number, kTextLocation.text), 3, 0);
   location_ = new QComboBox(this);
   layout_->registerControl(kLocation, location_, kAnchorGrowWidth);
   grid->addWidget(location_, 3, 1, 1, 3);
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   grid->addWidget(newLocation, 3, 4);
 
   offspring_ = new RecordListView(this);
@@ -282,13 +282,13 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
     offspringButtons->addWidget(b);
     connect(b, &QToolButton::clicked, this, action);
   };
-  button(kNewOffspring, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New",
+  button(kNewOffspring, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text,
          &BreedingResultsPage::onNewOffspring);
-  button(kLinkOffspring, 332, 333, 10421, u"List of items", 10420, u"List",
+  button(kLinkOffspring, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text,
          &BreedingResultsPage::onLinkOffspring);
-  button(kEditOffspring, kBitmapEdit, kBitmapEditPressed, 10405, u"Edit item in list", 10404, u"Edit",
+  button(kEditOffspring, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
          &BreedingResultsPage::onEditOffspring);
-  button(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, 10435, u"Remove item from list", 10434, u"Remove",
+  button(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
          &BreedingResultsPage::onRemoveOffspring);
   offspringButtons->addStretch(1);
   grid->addLayout(offspringButtons, 4, 4);
@@ -331,9 +331,9 @@ void BreedingResultsPage::fill() {
     FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
     stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
     layout_->control<QLabel>(kDeliveryLabel)
-        ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
-                  : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
-                                              : Text(10800, u"Delivered"));
+        ->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
+                  : r.TYPE == kResultAborted  ? Text(kTextAborted)
+                                              : Text(kTextDelivered));
   } else {
     type_->setCurrentIndex(-1);
     show(kConception, kConceptionTime, u"", 0);
@@ -383,8 +383,7 @@ void BreedingResultsPage::onTypeChosen() {
                         (clears.offspring && (!row->offspring.empty() || r.STILLBORN));
   if (recorded &&
       MessageBox(this,
-                 Text(10642, u"Changing to this value will cause some breeding results to be deleted.  Are you sure "
-                             u"you want to continue?"),
+                 Text(kTextChangingToThisValueWillCause),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
     SelectVocabularyCode(type_, r.TYPE);
     return;
@@ -462,7 +461,7 @@ void BreedingResultsPage::onRemoveOffspring() {
   BreedingResultEntry* row = params_.currentResult;
   const int selected = GetSelectedListItem(offspring_);
   if (!row || selected < 0) return;
-  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   offspring_->records()->removeRecordAt(selected);
@@ -476,7 +475,7 @@ BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandl
     : BreedingPage(params, database, parent) {
   setObjectName(QStringLiteral("BreedingRemindersPage"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Label(layout_, this, kDueDateLabel, 10898, u"Due Date"), 0, 0);
+  grid->addWidget(Label(layout_, this, kDueDateLabel, kTextDueDate.number, kTextDueDate.text), 0, 0);
   grid->addWidget(readOnlyEdit(kDueDate), 0, 1);
   for (int n = 0; n < 5; ++n) {
     auto* label = new QLabel(QStringLiteral("Reminder %1").arg(n + 1), this);
@@ -484,7 +483,7 @@ BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandl
     grid->addWidget(label, n + 1, 0);
     grid->addWidget(readOnlyEdit(kEdits[n]), n + 1, 1);
   }
-  fullRange_ = new QCheckBox(Text(10917, u"Show full date range using available min and max values"), this);
+  fullRange_ = new QCheckBox(Text(kTextShowFullDateRangeUsingAvailable), this);
   layout_->registerControl(kFullRange, fullRange_, kAnchorFixed);
   grid->addWidget(fullRange_, 6, 0, 1, 3);
   grid->setColumnStretch(2, 1);
@@ -539,14 +538,14 @@ void BreedingRemindersPage::fill() {
     if (!breeding) continue;
     if (type == kResultConfirmed) {
       if (lead == -1) {
-        edit->setText(Text(10436, u"n/a"));
+        edit->setText(Text(kTextNA));
       } else {
         DueDateLessDays(breeding->DATE, breeding->RMVDATE, row->result.CONCPTNDATE, gestation, lead, full, date,
                         kStoredDateCapacity);
         edit->setText(DisplayDate(date));
       }
     } else if (ResultKeepsDelivery(type)) {
-      edit->setText(Text(10436, u"n/a"));
+      edit->setText(Text(kTextNA));
     }
   }
 }
@@ -574,28 +573,28 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   table_ = new QWidget(this);
   auto* grid = new QGridLayout(table_);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(Label(layout_, table_, 1301, 10804, u"Conception"), 0, 0);
+  grid->addWidget(Label(layout_, table_, 1301, kTextConception.number, kTextConception.text), 0, 0);
   grid->addWidget(readOnlyEdit(kConception), 0, 1, 1, 4);
-  grid->addWidget(Label(layout_, table_, kDeliveryLabel, 10800, u"Delivered"), 1, 0);
+  grid->addWidget(Label(layout_, table_, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text), 1, 0);
   grid->addWidget(readOnlyEdit(kDelivery), 1, 1, 1, 4);
   auto* countHeader = new QLabel(QStringLiteral("#"), table_);
   layout_->registerControl(1446, countHeader);
   grid->addWidget(countHeader, 2, 1);
-  grid->addWidget(Label(layout_, table_, 1426, 10757, u"Min."), 2, 2);
-  grid->addWidget(Label(layout_, table_, 1428, 10758, u"Avg."), 2, 3);
-  grid->addWidget(Label(layout_, table_, 1430, 10759, u"Max."), 2, 4);
+  grid->addWidget(Label(layout_, table_, 1426, kTextMin.number, kTextMin.text), 2, 2);
+  grid->addWidget(Label(layout_, table_, 1428, kTextAvg.number, kTextAvg.text), 2, 3);
+  grid->addWidget(Label(layout_, table_, 1430, kTextMax.number, kTextMax.text), 2, 4);
   sources_ = new QButtonGroup(this);
-  const QString damSire = Text(11507, u"Dam") + QStringLiteral(" / ") + Text(11508, u"Sire");
+  const QString damSire = Text(kTextDam11507) + QStringLiteral(" / ") + Text(kTextSire11508);
   struct SourceRow {
     int radio, source;
     QString text;
     int count;  // 0: the row has no count
     const int* edits;
   };
-  const SourceRow rows[] = {{kSpecie, 0, Text(10321, u"Specie"), 0, kSpecieDays},
-                            {kBreed, 4, Text(10322, u"Breed"), 0, kBreedDays},
-                            {kAnimal, 8, Text(10392, u"Animal"), 0, kAnimalDays},
-                            {kDamHistory, 1, Text(11507, u"Dam"), 1450, kDamHistoryDays},
+  const SourceRow rows[] = {{kSpecie, 0, Text(kTextSpecie), 0, kSpecieDays},
+                            {kBreed, 4, Text(kTextBreed), 0, kBreedDays},
+                            {kAnimal, 8, Text(kTextAnimal), 0, kAnimalDays},
+                            {kDamHistory, 1, Text(kTextDam11507), 1450, kDamHistoryDays},
                             {kDamSireHistory, 2, damSire, 1451, kDamSireHistoryDays}};
   int line = 3;
   for (const SourceRow& row : rows) {
@@ -636,7 +635,7 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   estimate->setMinimumHeight(estimate->fontMetrics().lineSpacing() * 3);
   layout_->registerControl(kEstimate, estimate, kAnchorGrow);
   outer->addWidget(estimate);
-  auto* recalculate = new QPushButton(Text(10110, u"Recalculate"), this);
+  auto* recalculate = new QPushButton(Text(kTextRecalculate), this);
   layout_->registerControl(kRecalculate, recalculate, kAnchorFixed);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -658,16 +657,16 @@ void BreedingGestationPage::fill() {
   layout_->control<QWidget>(kRecalculate)->setVisible(shown);
   for (int id : kBands) layout_->control<QLabel>(id)->setVisible(shown);
   if (!shown) {
-    layout_->control<QLabel>(kEstimate)->setText(Text(10643, u"No Dam Selected"));
+    layout_->control<QLabel>(kEstimate)->setText(Text(kTextNoDamSelected));
     return;
   }
   const BreedingXrefRecord& r = row->result;
   layout_->control<QLineEdit>(kConception)->setText(DisplayDate(r.CONCPTNDATE));
   layout_->control<QLineEdit>(kDelivery)->setText(DisplayDate(r.DLVDATE));
   layout_->control<QLabel>(kDeliveryLabel)
-      ->setText(r.TYPE == kResultMiscarried ? Text(10801, u"Miscarried")
-                : r.TYPE == kResultAborted  ? Text(10802, u"Aborted")
-                                            : Text(10800, u"Delivered"));
+      ->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
+                : r.TYPE == kResultAborted  ? Text(kTextAborted)
+                                            : Text(kTextDelivered));
   // The dates the result's type keeps; an unknown type leaves them as they are.
   if (r.TYPE >= 0 && r.TYPE <= 5) {
     const bool conception = ResultKeepsConception(r.TYPE), delivery = ResultKeepsDelivery(r.TYPE);

@@ -102,9 +102,9 @@ void FillClipboardGenderCombo(QComboBox* combo, int gender, bool withEmpty) {
   const QSignalBlocker blocker(combo);
   combo->clear();
   if (withEmpty) combo->addItem(QString());
-  combo->addItem(Text(10326, u"Unknown"));
-  combo->addItem(Text(10327, u"Male"));
-  combo->addItem(Text(10328, u"Female"));
+  combo->addItem(Text(kTextUnknown10326));
+  combo->addItem(Text(kTextMale));
+  combo->addItem(Text(kTextFemale));
   const int first = withEmpty ? 1 : 0;
   if (gender == kGenderNotChosen)
     combo->setCurrentIndex(withEmpty ? 0 : -1);
@@ -160,28 +160,28 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
     layout_->setTip(id, tipNumber, tip, titleNumber, title);
     return keepRoom(widget);
   };
-  const auto newButton = [&](int id) { return button(id, kNewBitmap, kNewPressed, 10402, u"New", 10403, u"Create new item in list"); };
+  const auto newButton = [&](int id) { return button(id, kNewBitmap, kNewPressed, kTextNew.number, kTextNew.text, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text); };
 
   int row = 0;
-  grid->addWidget(label(kSpecieLabel, 10321, u"Specie"), row, 0);
+  grid->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text), row, 0);
   grid->addWidget(combo(kSpecie), row, 1);
   grid->addWidget(newButton(kNewSpecie), row, 2);
-  grid->addWidget(button(kSpeciesList, kListBitmap, kListPressed, 10420, u"List", 10421, u"List of items"), row, 3);
+  grid->addWidget(button(kSpeciesList, kListBitmap, kListPressed, kTextList.number, kTextList.text, kTextListOfItems.number, kTextListOfItems.text), row, 3);
   ++row;
-  grid->addWidget(label(kBreedLabel, 10322, u"Breed"), row, 0);
+  grid->addWidget(label(kBreedLabel, kTextBreed.number, kTextBreed.text), row, 0);
   grid->addWidget(combo(kBreed), row, 1);
   grid->addWidget(newButton(kNewBreed), row, 2);
   ++row;
-  grid->addWidget(label(kDamLabelId, 11507, u"Dam"), row, 0);
+  grid->addWidget(label(kDamLabelId, kTextDam11507.number, kTextDam11507.text), row, 0);
   grid->addWidget(combo(kDamComboId), row, 1);
   ++row;
-  grid->addWidget(label(kSireLabelId, 11508, u"Sire"), row, 0);
+  grid->addWidget(label(kSireLabelId, kTextSire11508.number, kTextSire11508.text), row, 0);
   grid->addWidget(combo(kSireComboId), row, 1);
   ++row;
-  grid->addWidget(label(0, 10323, u"Born"), row, 0);
+  grid->addWidget(label(0, kTextBorn.number, kTextBorn.text), row, 0);
   grid->addWidget(combo(kEventType), row, 1);
   ++row;
-  grid->addWidget(label(0, 10317, u"Date"), row, 0);
+  grid->addWidget(label(0, kTextDate10317.number, kTextDate10317.text), row, 0);
   auto* date = new QLineEdit(this);
   date->setMaxLength(255);
   SetDateCueBanner(date);
@@ -191,27 +191,27 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   grid->addWidget(keepRoom(dateButtons.calendar), row, 2);
   grid->addWidget(keepRoom(dateButtons.calculator), row, 3);
   ++row;
-  grid->addWidget(label(0, 10307, u"Location"), row, 0);
+  grid->addWidget(label(0, kTextLocation.number, kTextLocation.text), row, 0);
   grid->addWidget(combo(kLocation), row, 1);
   grid->addWidget(newButton(kNewLocation), row, 2);
   grid->setColumnStretch(1, 1);
 
   // Gender and the people every new animal gets, beside the fields.
-  auto* gender = new QGroupBox(Text(10320, u"Gender"), this);
+  auto* gender = new QGroupBox(Text(kTextGender), this);
   layout_->registerControl(kGenderGroup, gender, kAnchorRight);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
   for (auto [id, value, number, text] :
-       {std::tuple{int(kUnknown), 0, 10326, u"Unknown"}, std::tuple{int(kMale), 1, 10327, u"Male"},
-        std::tuple{int(kFemale), 2, 10328, u"Female"}}) {
+       {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
+        std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorRight);
     genders->addButton(radio, value);
     genderColumn->addWidget(radio);
   }
   auto* people = new QHBoxLayout;
-  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10446, u"Owner(s) of Animal"));
-  people->addWidget(button(kBreeders, kPeopleBitmap, kPeoplePressed, 10392, u"Animal", 10447, u"Breeder(s) of Animal"));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextOwnerSOfAnimal.number, kTextOwnerSOfAnimal.text));
+  people->addWidget(button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextBreederSOfAnimal.number, kTextBreederSOfAnimal.text));
   people->addStretch(1);
   auto* side = new QVBoxLayout;
   side->addWidget(gender);
@@ -222,10 +222,10 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
 
 void AnimalsClipboardDlg::buildRows(QGridLayout* grid) {
   int column = 0;
-  for (auto [id, number, text] : {std::tuple{int(kNameHeading), 10306, u"Name"},
-                                  std::tuple{int(kSpecieHeading), 10321, u"Specie"},
-                                  std::tuple{int(kBreedHeading), 10322, u"Breed"},
-                                  std::tuple{int(kGenderHeading), 10320, u"Gender"}}) {
+  for (auto [id, number, text] : {std::tuple{int(kNameHeading), kTextName.number, kTextName.text},
+                                  std::tuple{int(kSpecieHeading), kTextSpecie.number, kTextSpecie.text},
+                                  std::tuple{int(kBreedHeading), kTextBreed.number, kTextBreed.text},
+                                  std::tuple{int(kGenderHeading), kTextGender.number, kTextGender.text}}) {
     auto* heading = new QLabel(Text(number, text), this);
     layout_->registerControl(id, heading, column == 0 ? kAnchorBottom : kAnchorBottomRight);
     grid->addWidget(heading, 0, column++);
@@ -263,9 +263,9 @@ void AnimalsClipboardDlg::buildRows(QGridLayout* grid) {
 }
 
 void AnimalsClipboardDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11538, u"Animals Clipboard"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextAnimalsClipboard));
 
-  auto* defaults = new QGroupBox(Text(10471, u"Defaults"), this);
+  auto* defaults = new QGroupBox(Text(kTextDefaults), this);
   layout_->registerControl(kDefaults, defaults, kAnchorGrow);
   auto* defaultsGrid = new QGridLayout;
   buildDefaults(defaultsGrid);
@@ -287,7 +287,7 @@ void AnimalsClipboardDlg::build() {
   categories_->setSorting(1, [this](const void* a, const void* b) { return CategoryListCompare(a, b, this); });
   categories_->watchColumnChanges(1015);
   QToolButton* newCategory = layout_->addBitmapButton(kNewCategory, kNewBitmap, kNewPressed, kAnchorBottomRight);
-  layout_->setTip(kNewCategory, 10334, u"Category", 10402, u"New");
+  layout_->setTip(kNewCategory, kTextCategory, kTextNew);
   auto* right = new QVBoxLayout;
   right->addWidget(categories_, 1);
   right->addWidget(newCategory, 0, Qt::AlignRight);
@@ -303,7 +303,7 @@ void AnimalsClipboardDlg::build() {
   buildRows(rowsGrid);
 
   auto* pages = new QHBoxLayout;
-  auto* pageLabel = new QLabel(Text(10853, u"Page"), this);
+  auto* pageLabel = new QLabel(Text(kTextPage), this);
   layout_->registerControl(kPageLabel, pageLabel, kAnchorBottomRight);
   pages->addStretch(1);
   pages->addWidget(pageLabel);
@@ -326,11 +326,11 @@ void AnimalsClipboardDlg::build() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
-  auto* allow = new QCheckBox(Text(11001, u"Allow Duplicate animal name within species"), this);
+  auto* allow = new QCheckBox(Text(kTextAllowDuplicateAnimalNameWithinSpecies), this);
   layout_->registerControl(kAllowDuplicates, allow, kAnchorBottom);
   buttons->addWidget(allow);
   buttons->addStretch(1);
-  for (auto [id, number, text] : {std::tuple{int(kOk), 10100, u"OK"}, std::tuple{int(kCancel), 10101, u"Cancel"}}) {
+  for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
     auto* push = new QPushButton(Text(number, text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottomRight);
@@ -664,10 +664,8 @@ void AnimalsClipboardDlg::onLockChoice(int comboId) {
     bool accepted = true;
     if (ownChoices) {
       const QString question =
-          isEvent ? Text(11946, u"Setting 'Born' information will disable the ability to select Specie and Breed in "
-                                u"the line items below (and will reset all to blank).  Continue?")
-                  : Text(11947, u"Selecting a 'Parent' will disable the ability to select Specie and Breed in the "
-                                u"line items below (and will reset all to blank).  Continue?");
+          isEvent ? Text(kTextSettingBornInformationWillDisableThe)
+                  : Text(kTextSelectingAParentWillDisableThe);
       accepted = MessageBox(this, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
       if (accepted) {
         for (AnimalsClipboardRow& row : block_.rows) row.AFID_SPE = row.AFID_BRE = 0;
@@ -750,7 +748,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     // A location is asked for only with a born event: it is where the animals were born.
     auto* location = layout_->control<QComboBox>(kLocation);
     if (location->currentIndex() < 0) {
-      ShowFieldError(this, location, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
+      ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
       return false;
     }
     event.AFID_LOC = SelectedLocationKey(location);
@@ -758,8 +756,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
 
   shared.categories = CheckedCategoryKeys(categories_);
   if (shared.categories.empty()) {
-    ShowFieldError(this, categories_, kFieldPlain, 10001, u"Categories", 10541,
-                   u"At least one category must be checked");
+    ShowFieldError(this, categories_, kFieldPlain, kTextCategories, kTextAtLeastOneCategoryMustBe);
     return false;
   }
 
@@ -770,15 +767,14 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     if (firstNamed < 0) firstNamed = r;
     if (RowSpecies(row, block_.defaultSpecie) == 0) {
       showRowPage(r);
-      ShowFieldError(this, layout_->control(Line(r % kClipboardLines).specie), kFieldDropDownList, 10321, u"Specie",
-                     10534, u"Error: Missing information");
+      ShowFieldError(this, layout_->control(Line(r % kClipboardLines).specie), kFieldDropDownList, kTextSpecie,
+                     kTextErrorMissingInformation);
       return false;
     }
   }
   if (firstNamed < 0) {
     showRowPage(0);
-    ShowFieldError(this, layout_->control(Line(0).name), kFieldPlain, 10306, u"Name", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(Line(0).name), kFieldPlain, kTextName, kTextErrorMissingInformation);
     return false;
   }
 
@@ -791,8 +787,8 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     if (duplicate < 0) duplicate = FindBatchDuplicate(block_);
     if (duplicate >= 0) {
       showRowPage(duplicate);
-      ShowFieldError(this, layout_->control(Line(duplicate % kClipboardLines).name), kFieldPlain, 10306, u"Name",
-                     11945, u"Error: Duplicate name for this species");
+      ShowFieldError(this, layout_->control(Line(duplicate % kClipboardLines).name), kFieldPlain, kTextName,
+                     kTextErrorDuplicateNameForThisSpecies);
       return false;
     }
   }

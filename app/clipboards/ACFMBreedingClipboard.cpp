@@ -106,8 +106,8 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
     case kNameColumn: return QString::fromUtf16(row.dam.dam.NAME);
     case kPregnantColumn:
       if (result.TYPE == kResultUnconfirmed) return QStringLiteral("?");
-      if (result.TYPE >= kResultConfirmed && result.TYPE <= kResultAborted) return Text(10111, u"Yes");
-      if (result.TYPE == kResultNotPregnant) return Text(10112, u"No");
+      if (result.TYPE >= kResultConfirmed && result.TYPE <= kResultAborted) return Text(kTextYes);
+      if (result.TYPE == kResultNotPregnant) return Text(kTextNo);
       return {};
     case kTypeColumn: return VocabularyTextOf(kBreedingTypes, row.join.breeding.TYPE);
     case kSireColumn: return QString::fromUtf16(row.sire.NAME);
@@ -132,9 +132,7 @@ int32_t BreedingClipboardSortKey(const BreedingClipboardRow& row, int column, in
 
 BreedingClipboardDlg::BreedingClipboardDlg(DbHandle database, int fullRange, int showYear, QWidget* parent)
     : RecordClipboardFrame(database,
-                           Texts{10960, u"Breeding Clipboard", u"BreedClip", 10690,
-                                 u"There are no animals in the selected category that are eligible for the 'Breeding "
-                                 u"Clipboard'"},
+                           Texts{kTextBreedingClipboard.number, kTextBreedingClipboard.text, u"BreedClip", kTextNoEligibleAnimalsForBreedingClipboard.number, kTextNoEligibleAnimalsForBreedingClipboard.text},
                            fullRange, showYear, parent) {
   list()->records()->setTextFunction([this](const void* record, int column) {
     return BreedingClipboardText(*static_cast<const BreedingClipboardRow*>(record), column, this->fullRange(),
@@ -248,11 +246,11 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
 
 void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected) {
   RecordListModel* model = list()->records();
-  model->setColumnTitle(kNameColumn, damLabel_.isEmpty() ? Text(10306, u"Name") : damLabel_);
+  model->setColumnTitle(kNameColumn, damLabel_.isEmpty() ? Text(kTextName) : damLabel_);
   const VocabularyEntry* type = selected ? FindVocabularyEntry(kBreedingTypes, selected->join.breeding.TYPE) : nullptr;
   if (!type) {
-    model->setColumnTitle(kDateColumn, Text(10902, u"Date 1"));
-    model->setColumnTitle(kRemovedColumn, Text(10903, u"Date 2"));
+    model->setColumnTitle(kDateColumn, Text(kTextDate1));
+    model->setColumnTitle(kRemovedColumn, Text(kTextDate2));
   } else {
     model->setColumnTitle(kDateColumn, BreedingDateLabel(type->flag));
     model->setColumnTitle(kRemovedColumn, BreedingRemovalDateLabel(type->flag));
@@ -265,7 +263,7 @@ void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected
       ClearRecord(*sireSpecies);
     sireLabel = TrimmedText(u'B', QString::fromUtf16(sireSpecies->SIRE_LABEL));
   }
-  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(11508, u"Sire") : sireLabel);
+  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(kTextSire11508) : sireLabel);
 }
 
 void BreedingClipboardDlg::selectionChanged() {
@@ -273,12 +271,12 @@ void BreedingClipboardDlg::selectionChanged() {
 }
 
 void BreedingClipboardDlg::addRecord() {
-  const RecordId dam = pickAnimal(11507, u"Dam", &AnimalListSelect);
+  const RecordId dam = pickAnimal(kTextDam11507.number, kTextDam11507.text, &AnimalListSelect);
   if (dam == 0) return;
   RecordListModel* model = list()->records();
   for (int r = 0; r < model->count(); ++r) {
     if (model->recordAt<BreedingClipboardRow>(r)->join.breedingXref.AFID_ANI != dam) continue;
-    if (MessageBox(this, Text(10691, u"Animal is already in list, continue?"), ProductTitle(),
+    if (MessageBox(this, Text(kTextAnimalIsAlreadyInListContinue), ProductTitle(),
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
     break;
@@ -291,7 +289,7 @@ void BreedingClipboardDlg::addRecord() {
 void BreedingClipboardDlg::editRecord() {
   const BreedingClipboardRow* row = SelectedRecord<BreedingClipboardRow>(list());
   if (!row) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   ShowEditBreedingDialog(this, database_, row->join.breeding.AFID_BRD, row->join.breedingXref.AFID_ANI);

@@ -58,7 +58,7 @@ namespace {
 
 void FillRowLocations(QWidget* owner, QComboBox* combo, DbHandle database, RecordId select) {
   FillLocationCombo(owner, 0, combo, database, select, 1);
-  combo->setItemText(0, Text(10868, u"<< No Location >>"));
+  combo->setItemText(0, Text(kTextNoLocation));
   if (select == 0) combo->setCurrentIndex(-1);
 }
 
@@ -85,7 +85,7 @@ QString LocationName(DbHandle database, RecordId location) {
 EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParams& params, QWidget* parent)
     : QDialog(parent), database_(database), params_(params), layout_(CreateDialogLayout(this)) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10940, u"Eggs Clipboard"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsClipboard));
   auto* outer = new QVBoxLayout(this);
   const auto option = [&](int radioId, int textId, int number, const char16_t* text, int descriptionNumber,
                           const char16_t* description) {
@@ -98,14 +98,10 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
     outer->addWidget(radio);
     outer->addWidget(label);
   };
-  option(kByFlock, kByFlockText, 10487, u"by Flock", 10522,
-         u"This option allows you to enter egg information at the flock level and is not associated with individual "
-         u"birds. Reporting can be done by location if you wish to associate eggs to a particluar nesting group.");
-  option(kByBird, kByBirdText, 10488, u"by Bird", 10523,
-         u"This option allows you to enter egg information per bird. The birds available for selection are filtered "
-         u"by the current selected category.");
+  option(kByFlock, kByFlockText, kTextByFlock.number, kTextByFlock.text, kTextThisOptionAllowsYouToEnterEggInformationAt.number, kTextThisOptionAllowsYouToEnterEggInformationAt.text);
+  option(kByBird, kByBirdText, kTextByBird.number, kTextByBird.text, kTextThisOptionAllowsYouToEnterEggInformationPer.number, kTextThisOptionAllowsYouToEnterEggInformationPer.text);
   auto* categoryLine = new QHBoxLayout;
-  auto* categoryLabel = new QLabel(Text(10334, u"Category"), this);
+  auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   layout_->registerControl(kCategoryLabel, categoryLabel);
   auto* category = new QComboBox(this);
   layout_->registerControl(kCategory, category, kAnchorGrowWidth);
@@ -119,10 +115,10 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   auto* buttons = new QHBoxLayout;
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout_->setHelpTopic(QStringLiteral("::/html/AFEgg.htm#ClipboardPrompt"), kHelp);
-  auto* options = new QPushButton(Text(10330, u"Options"), this);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
+  auto* options = new QPushButton(Text(kTextOptions10330), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kOptions, options, kAnchorBottom);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -167,7 +163,7 @@ EggsClipboardDlg::EggsClipboardDlg(DbHandle database, bool byBird, RecordId cate
       layout_(CreateDialogLayout(this)),
       entries_(size_t(kRowsPerPage * kPages)) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10940, u"Eggs Clipboard"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsClipboard));
   build();
   layout_->setResizable(true, false);
   layout_->restorePlacement(QStringLiteral("EggClipSize"), QStringLiteral("EggClipPos"));
@@ -177,11 +173,11 @@ void EggsClipboardDlg::build() {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   top->addLayout(AddClipboardDateRow(layout_, this), 1);
-  auto* weight = new QGroupBox(Text(10785, u"Weight"), this);
+  auto* weight = new QGroupBox(Text(kTextWeight), this);
   layout_->registerControl(kWeightGroup, weight);
   auto* units = new QHBoxLayout(weight);
-  auto* ounces = new QRadioButton(Text(10814, u"Ounces"), weight);
-  auto* grams = new QRadioButton(Text(10818, u"Grams"), weight);
+  auto* ounces = new QRadioButton(Text(kTextOunces), weight);
+  auto* grams = new QRadioButton(Text(kTextGrams10818), weight);
   layout_->registerControl(kOunces, ounces);
   layout_->registerControl(kGrams, grams);
   units->addWidget(ounces);
@@ -201,9 +197,9 @@ void EggsClipboardDlg::build() {
     grid->addWidget(label, 0, column, 1, span);
   };
   heading(kQuantityHeading, QStringLiteral("#"), 0, 1);
-  heading(kSubjectHeading, byBird_ ? Text(10392, u"Animal") : Text(10321, u"Specie"), 1, 1);
-  heading(kSizeHeading, Text(10947, u"Size"), 2, 1);
-  heading(kWeightHeading, Text(10785, u"Weight"), 3, 3);
+  heading(kSubjectHeading, byBird_ ? Text(kTextAnimal) : Text(kTextSpecie), 1, 1);
+  heading(kSizeHeading, Text(kTextSize), 2, 1);
+  heading(kWeightHeading, Text(kTextWeight), 3, 3);
   for (int row = 0; row < kRowsPerPage; ++row) buildRow(grid, row);
   grid->setColumnStretch(9, 1);
   outer->addWidget(frame, 1);
@@ -258,7 +254,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   grid->addWidget(hundredths, line, 5);
   auto* color = new QLineEdit(frame);
   color->setMaxLength(255);
-  color->setPlaceholderText(Text(10826, u"Color"));
+  color->setPlaceholderText(Text(kTextColor));
   color->setFixedWidth(color->fontMetrics().horizontalAdvance(QStringLiteral("Speckled brown")) + 12);
   layout_->registerControl(c.color, color);
   grid->addWidget(color, line, 6);
@@ -271,12 +267,12 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   QSizePolicy keepPlace = newLocation->sizePolicy();
   keepPlace.setRetainSizeWhenHidden(true);
   newLocation->setSizePolicy(keepPlace);
-  layout_->setTip(c.newLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(c.newLocation, kTextCreateNewItemInList, kTextNew);
   grid->addWidget(newLocation, line, 8);
   connect(newLocation, &QToolButton::clicked, this, [this, visibleRow] { onNewLocation(visibleRow); });
   auto* comment = new QLineEdit(frame);
   comment->setMaxLength(255);
-  comment->setPlaceholderText(Text(10336, u"Comment"));
+  comment->setPlaceholderText(Text(kTextComment));
   comment->setMinimumWidth(comment->fontMetrics().horizontalAdvance(QStringLiteral("A comment on the eggs")));
   layout_->registerControl(c.comment, comment, kAnchorGrowWidth);
   grid->addWidget(comment, line, 9);
@@ -284,12 +280,12 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
 
 bool EggsClipboardDlg::start() {
   if (!LoadEggSettingsForUse(this, database_, settings_, sizeNames_)) return false;
-  species_ = LoadClipboardSpecies(this, database_, 0x2, 10027, u"Eggs");
+  species_ = LoadClipboardSpecies(this, database_, 0x2, kTextEggs.number, kTextEggs.text);
   if (!species_) return false;
   if (byBird_) {
     birds_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
     if (birds_.empty()) {
-      SayNoEligibleAnimals(this, 10027, u"Eggs");
+      SayNoEligibleAnimals(this, kTextEggs.number, kTextEggs.text);
       return false;
     }
   }
@@ -397,14 +393,14 @@ bool EggsClipboardDlg::readPage() {
     entry.WEIGHT = int32_t(ReadDecimalWeight(unit_, whole, hundredths, whole, hundredths));
     QString maximum;
     if (!IsEggWeightInRange(uint32_t(entry.WEIGHT), &maximum)) {
-      ShowFieldError(this, whole, kFieldPlain, Text(10785, u"Weight"),
-                     FillPlaceholders(Text(11675, u"Valid range is %s to %s"), {QStringLiteral("0"), maximum}));
+      ShowFieldError(this, whole, kFieldPlain, Text(kTextWeight),
+                     FillPlaceholders(Text(kTextValidRangeIsTo), {QStringLiteral("0"), maximum}));
       return false;
     }
     CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(c.color)->text()), entry.COLOR, 256);
     auto* location = layout_->control<QComboBox>(c.location);
     if (location->currentIndex() < 0) {
-      ShowFieldError(this, location, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
+      ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
       return false;
     }
     entry.AFID_LOC = SelectedLocationKey(location);
@@ -525,7 +521,7 @@ void EggsClipboardDlg::accept() {
   const auto used = [this](const EggRecord& entry) { return isUsed(entry); };
   if (std::none_of(entries_.begin(), entries_.end(), used)) {
     ShowFieldError(this, layout_->control(kRowControls[0].subject), kFieldDropDownList,
-                   byBird_ ? 10392 : 10321, byBird_ ? u"Animal" : u"Specie", 10534, u"Error: Missing information");
+                   byBird_ ? kTextAnimal : kTextSpecie, kTextErrorMissingInformation);
     return;
   }
   enableAll(false);

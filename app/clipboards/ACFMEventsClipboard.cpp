@@ -173,8 +173,7 @@ int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView
     return 0;
   }
   if (MessageBox(dialog,
-                 Text(12000, u"This will delete the selected item from the clipboard but will not delete the actual "
-                             u"events.  Continue?"),
+                 Text(kTextThisWillDeleteTheSelectedItem),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   // The links lose the key and the entry goes together, so that no link is left

@@ -120,7 +120,7 @@ EventsClipboardDlg::EventsClipboardDlg(EventsClipboardParams& params, DbHandle d
 // ---- Building ----
 
 void EventsClipboardDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11540, u"Events Clipboard"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEventsClipboard));
 
   const auto label = [this](int id, int number, const char16_t* text) {
     auto* widget = new QLabel(Text(number, text), this);
@@ -146,30 +146,30 @@ void EventsClipboardDlg::build() {
   };
 
   auto* fields = new QGridLayout;
-  fields->addWidget(label(kNameLabel, 10306, u"Name"), 0, 0);
+  fields->addWidget(label(kNameLabel, kTextName.number, kTextName.text), 0, 0);
   QLineEdit* name = edit(kName);
-  name->setPlaceholderText(Text(11542, u"Event Set Description"));
+  name->setPlaceholderText(Text(kTextEventSetDescription));
   fields->addWidget(name, 0, 1);
-  fields->addWidget(label(kStartLabel, 11782, u"Start Date"), 1, 0);
+  fields->addWidget(label(kStartLabel, kTextStartDate.number, kTextStartDate.text), 1, 0);
   QLineEdit* start = edit(kStart);
   SetDateCueBanner(start);
   fields->addWidget(start, 1, 1);
   dateButtons(fields, 1, kStartCalendar, kStartCalculator);
-  fields->addWidget(label(kEndLabel, 10335, u"End Date"), 2, 0);
+  fields->addWidget(label(kEndLabel, kTextEndDate.number, kTextEndDate.text), 2, 0);
   QLineEdit* end = edit(kEnd);
   SetDateCueBanner(end);
   fields->addWidget(end, 2, 1);
   dateButtons(fields, 2, kEndCalendar, kEndCalculator);
-  fields->addWidget(label(kLocationLabel, 10307, u"Location"), 3, 0);
+  fields->addWidget(label(kLocationLabel, kTextLocation.number, kTextLocation.text), 3, 0);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   location->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   fields->addWidget(location, 3, 1);
-  fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, 10403, u"Create new item in list", 10402, u"New"), 3, 2);
+  fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text), 3, 2);
   auto* saveButtons = new QVBoxLayout;
-  saveButtons->addWidget(button(kSave, 362, 363, kAnchorRight, 10480, u"Save all changes", 10137, u"Save"));
-  saveButtons->addWidget(button(kCancelChanges, 360, 361, kAnchorRight, 10481, u"Cancel all changes", 10101, u"Cancel"));
+  saveButtons->addWidget(button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges.number, kTextSaveAllChanges.text, kTextSave.number, kTextSave.text));
+  saveButtons->addWidget(button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges.number, kTextCancelAllChanges.text, kTextCancel.number, kTextCancel.text));
   saveButtons->addStretch(1);
   for (int id : {int(kSave), int(kCancelChanges)}) {
     QSizePolicy policy = layout_->control(id)->sizePolicy();
@@ -210,11 +210,11 @@ void EventsClipboardDlg::build() {
 
   auto* listButtons = new QVBoxLayout;
   for (auto [id, normal, pressed, tipNumber, tip, titleNumber, title] :
-       {std::tuple{int(kAddEvent), 162, 161, 10403, u"Create new item in list", 10402, u"New"},
-        std::tuple{int(kEditEvent), 166, 165, 10405, u"Edit item in list", 10404, u"Edit"},
-        std::tuple{int(kDeleteEvent), 164, 163, 10407, u"Delete item in list", 10406, u"Delete"},
-        std::tuple{int(kExport), 356, 357, 10474, u"Export the entire list to a file", 10473, u"Export"},
-        std::tuple{int(kEmail), 336, 337, 10486, u"Email the entire list", 10378, u"Email"}}) {
+       {std::tuple{int(kAddEvent), 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
+        std::tuple{int(kEditEvent), 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
+        std::tuple{int(kDeleteEvent), 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
+        std::tuple{int(kExport), 356, 357, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
+        std::tuple{int(kEmail), 336, 337, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text}}) {
     QToolButton* widget = button(id, normal, pressed, kAnchorBottom, tipNumber, tip, titleNumber, title);
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -230,7 +230,7 @@ void EventsClipboardDlg::build() {
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
   layout_->registerControl(kSeparator, separator, kAnchorBottomGrowWidth);
-  auto* exit = new QPushButton(Text(10119, u"Exit"), this);
+  auto* exit = new QPushButton(Text(kTextExit), this);
   exit->setAutoDefault(false);
   layout_->registerControl(kExit, exit, kAnchorBottomRight);
   auto* bottom = new QHBoxLayout;
@@ -388,17 +388,15 @@ void EventsClipboardDlg::onDateButton(bool end, bool calendar) {
 int EventsClipboardDlg::save() {
   ClipboardEntryRecord& working = params_.working;
   if (working.NAME[0] == 0) {
-    ShowFieldError(this, layout_->control(kName), kFieldPlain, 10306, u"Name", 10534, u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kName), kFieldPlain, kTextName, kTextErrorMissingInformation);
     return 0;
   }
   if (working.DATE[0] == 0) {
-    ShowFieldError(this, layout_->control(kStart), kFieldPlain, 11782, u"Start Date", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kStart), kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
     return 0;
   }
   if (GetLocationTracking() && working.AFID_LOC == 0) {
-    ShowFieldError(this, layout_->control(kLocation), kFieldDropDownList, 10307, u"Location", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kLocation), kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return 0;
   }
   auto written = std::make_unique<ClipboardEntryRecord>(working);

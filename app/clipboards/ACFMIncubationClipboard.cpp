@@ -30,11 +30,11 @@ enum : int16_t { kStasis = 0, kUnconfirmed = 1, kFertile = 2, kHatched = 3, kDis
 
 QString StatusText(int16_t status) {
   switch (status) {
-    case kStasis: return Text(10966, u"Stasis");
-    case kUnconfirmed: return Text(10799, u"Unconfirmed");
-    case kFertile: return Text(10967, u"Fertile");
-    case kHatched: return Text(10968, u"Hatched");
-    case kDiscarded: return Text(10969, u"Discarded");
+    case kStasis: return Text(kTextStasis);
+    case kUnconfirmed: return Text(kTextUnconfirmed);
+    case kFertile: return Text(kTextFertile);
+    case kHatched: return Text(kTextHatched);
+    case kDiscarded: return Text(kTextDiscarded);
     default: return {};
   }
 }
@@ -108,7 +108,7 @@ QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow&
       const QString shown = EndOrEstimate(database, row, fullRange, &estimated);
       if (shown.isEmpty()) return {};
       const QString text = FormatStoredDate(shown, dateFlags);
-      return estimated ? Text(10287, u"Estimated") + QStringLiteral(" ") + text : text;
+      return estimated ? Text(kTextEstimated) + QStringLiteral(" ") + text : text;
     }
     default: return {};
   }
@@ -126,9 +126,7 @@ int DeleteIncubationWithMethods(DbHandle database, RecordId incubation) {
 IncubationClipboardDlg::IncubationClipboardDlg(DbHandle database, int fullRange, int showYear, IncubationEditor editor,
                                                QWidget* parent)
     : RecordClipboardFrame(database,
-                           Texts{10961, u"Incubation Clipboard", u"IncubateClip", 10690,
-                                 u"There are no animals in the selected category that are eligible for the "
-                                 u"'Incubation Clipboard'"},
+                           Texts{kTextIncubationClipboard.number, kTextIncubationClipboard.text, u"IncubateClip", kTextNoEligibleAnimalsForIncubationClipboard.number, kTextNoEligibleAnimalsForIncubationClipboard.text},
                            fullRange, showYear, parent),
       editor_(std::move(editor)) {
   editable_ = bool(editor_);
@@ -199,8 +197,8 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
     const QString cock = TrimmedText(u'B', QString::fromUtf16(species.SIRE_LABEL));
     model->clear();
     PrepareListView(view, 1380, 0);
-    model->setColumnTitle(kHen, hen.isEmpty() ? Text(11677, u"Hen") : hen);
-    model->setColumnTitle(kCock, cock.isEmpty() ? Text(11678, u"Cock") : cock);
+    model->setColumnTitle(kHen, hen.isEmpty() ? Text(kTextHen) : hen);
+    model->setColumnTitle(kCock, cock.isEmpty() ? Text(kTextCock) : cock);
   } else {
     for (int r = 0; r < model->count(); ++r) model->recordAt<IncubationClipboardRow>(r)->present = 0;
   }
@@ -250,7 +248,7 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
 }
 
 void IncubationClipboardDlg::addRecord() {
-  const RecordId bird = pickAnimal(10965, u"Incubation", &IncubationCandidateSelect);
+  const RecordId bird = pickAnimal(kTextIncubation10965.number, kTextIncubation10965.text, &IncubationCandidateSelect);
   if (bird == 0 || !editor_) return;
   auto egg = std::make_unique<IncubationRecord>();
   if (editor_(this, database_, bird, *egg) != 1) return;
@@ -262,7 +260,7 @@ void IncubationClipboardDlg::addRecord() {
 void IncubationClipboardDlg::editRecord() {
   const IncubationClipboardRow* row = SelectedRecord<IncubationClipboardRow>(list());
   if (!row) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   if (!editor_) return;
@@ -274,10 +272,10 @@ void IncubationClipboardDlg::editRecord() {
 void IncubationClipboardDlg::deleteRecord() {
   const IncubationClipboardRow* row = SelectedRecord<IncubationClipboardRow>(list());
   if (!row) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   if (!DeleteIncubationWithMethods(database_, row->incubation.AFID_INC)) ReportDbError(this, database_, kIncubationClipboardModule, __LINE__);

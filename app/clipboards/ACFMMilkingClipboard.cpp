@@ -69,7 +69,7 @@ constexpr struct {
   int textNumber;
   const char16_t* text;
   int16_t how;
-} kMilkingHows[] = {{10771, u"Hand", 1}, {10854, u"Machine", 2}, {10855, u"Unspecified", 0}};
+} kMilkingHows[] = {{kTextHand.number, kTextHand.text, 1}, {kTextMachine.number, kTextMachine.text, 2}, {kTextUnspecified.number, kTextUnspecified.text, 0}};
 
 }  // namespace
 
@@ -81,7 +81,7 @@ MilkingClipboardDlg::MilkingClipboardDlg(DbHandle database, bool categorySelecte
       layout_(CreateDialogLayout(this)),
       rows_(size_t(kRowsPerPage * kPages)) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10715, u"Milking Clipboard"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextMilkingClipboard));
   build();
   layout_->setResizable(true, false);
   layout_->restorePlacement(QStringLiteral("MilkClipSize"), QStringLiteral("MilkClipPos"));
@@ -93,13 +93,13 @@ void MilkingClipboardDlg::build() {
   top->addLayout(AddClipboardDateRow(layout_, this), 0, 0);
 
   auto* locationLine = new QHBoxLayout;
-  auto* locationLabel = new QLabel(Text(10307, u"Location"), this);
+  auto* locationLabel = new QLabel(Text(kTextLocation), this);
   layout_->registerControl(kLocationLabel, locationLabel);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(16);
   layout_->registerControl(kLocation, location);
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(locationLabel);
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
@@ -115,11 +115,11 @@ void MilkingClipboardDlg::build() {
   connect(defaults, &QToolButton::clicked, this, &MilkingClipboardDlg::onDefaultMilkers);
   top->addWidget(how.group, 1, 0);
 
-  auto* quantity = new QGroupBox(Text(10781, u"Quantity"), this);
+  auto* quantity = new QGroupBox(Text(kTextQuantity), this);
   layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
   auto* units = new QHBoxLayout(quantity);
   const std::tuple<int, const char16_t*> unitTexts[] = {
-      {10819, u"Pounds and Ounces"}, {10816, u"Kilograms"}, {10844, u"Gallons"}, {10845, u"Quarts"}, {10846, u"Liters"}};
+      {kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextGallons.number, kTextGallons.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextLiters.number, kTextLiters.text}};
   for (int unit = 0; unit < 5; ++unit) {
     auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
     layout_->registerControl(UnitButton(unit), radio);
@@ -138,11 +138,11 @@ void MilkingClipboardDlg::build() {
     layout_->registerControl(id, label, id == kCreamHeading || id == kHowHeading ? kAnchorRight : kAnchorNone);
     grid->addWidget(label, 0, column, 1, span);
   };
-  heading(kAnimalHeading, Text(10392, u"Animal"), 0, 1);
-  heading(kQuantityHeading, Text(10785, u"Weight"), 1, 3);
-  heading(kCommentHeading, Text(10336, u"Comment"), 4, 1);
-  heading(kCreamHeading, QStringLiteral("% ") + Text(10856, u"Cream"), 5, 3);
-  heading(kHowHeading, Text(10852, u"How"), 8, 1);
+  heading(kAnimalHeading, Text(kTextAnimal), 0, 1);
+  heading(kQuantityHeading, Text(kTextWeight), 1, 3);
+  heading(kCommentHeading, Text(kTextComment), 4, 1);
+  heading(kCreamHeading, QStringLiteral("% ") + Text(kTextCream), 5, 3);
+  heading(kHowHeading, Text(kTextHow), 8, 1);
   for (int row = 0; row < kRowsPerPage; ++row) buildRow(grid, row);
   grid->setColumnStretch(4, 1);
   outer->addWidget(frame, 1);
@@ -161,7 +161,7 @@ void MilkingClipboardDlg::build() {
   outer->addLayout(AddClipboardPageBar(this, layout_, kPages, QStringLiteral("::/html/AFMilking.htm#Clipboard"),
                                       [this](int page) { onPage(page); }));
 
-  layout_->setTip(kDefaultMilkers, 10439, u"Milker(s) to apply to each animal if not overridden", 10843, u"Milker");
+  layout_->setTip(kDefaultMilkers, kTextMilkerSToApplyToEach, kTextMilker);
 }
 
 void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
@@ -228,12 +228,12 @@ bool MilkingClipboardDlg::start() {
   enableRows(-1, false);
   enablePages(false);
 
-  species_ = LoadClipboardSpecies(this, database_, 0x1, 10024, u"Milking");
+  species_ = LoadClipboardSpecies(this, database_, 0x1, kTextMilking.number, kTextMilking.text);
   if (!species_) return false;
   if (categorySelected_)
     eligible_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
   if (eligible_.empty()) {
-    SayNoEligibleAnimals(this, 10024, u"Milking");
+    SayNoEligibleAnimals(this, kTextMilking.number, kTextMilking.text);
     return false;
   }
   layout_->ready = true;
@@ -362,15 +362,14 @@ void MilkingClipboardDlg::onUnit(int unit) {
 void MilkingClipboardDlg::onRowMilkers(int visibleRow) {
   MilkingClipboardRow& row = rowAt(visibleRow);
   const std::vector<RecordId> preset = row.milkers.value_or(std::vector<RecordId>{});
-  auto picked = PickLinkedContacts(this, database_, preset, kContactMilker, 10843, u"Milker");
+  auto picked = PickLinkedContacts(this, database_, preset, kContactMilker, kTextMilker.number, kTextMilker.text);
   if (!picked) return;
   row.milkers = std::move(*picked);
   showRowMilkersTip(visibleRow);
 }
 
 void MilkingClipboardDlg::onDefaultMilkers() {
-  auto picked = PickLinkedContacts(this, database_, defaultMilkers_, kContactMilker, 10439,
-                                   u"Milker(s) to apply to each animal if not overridden");
+  auto picked = PickLinkedContacts(this, database_, defaultMilkers_, kContactMilker, kTextMilkerSToApplyToEach.number, kTextMilkerSToApplyToEach.text);
   if (!picked) return;
   defaultMilkers_ = std::move(*picked);
   showDefaultMilkersTip();
@@ -379,22 +378,22 @@ void MilkingClipboardDlg::onDefaultMilkers() {
 void MilkingClipboardDlg::showRowMilkersTip(int visibleRow) {
   const MilkingClipboardRow& row = rowAt(visibleRow);
   QWidget* button = layout_->control(kRowControls[visibleRow].milkers);
-  const QString title = Text(10843, u"Milker");
+  const QString title = Text(kTextMilker);
   if (!row.milkers || row.milkers->empty()) {
-    button->setToolTip(title + QStringLiteral("\n") + Text(10670, u"None selected, default as defined above will be used"));
+    button->setToolTip(title + QStringLiteral("\n") + Text(kTextNoneSelectedDefaultAsDefinedAbove));
     return;
   }
   char16_t names[1024] = {};
-  CopyToBuffer(Text(10469, u"Milker(s) of this Animal"), names, 1024);
+  CopyToBuffer(Text(kTextMilkerSOfThisAnimal), names, 1024);
   FormatContactNames(database_, *row.milkers, names, 1024);
   button->setToolTip(title + QStringLiteral("\n") + QString::fromUtf16(names));
 }
 
 void MilkingClipboardDlg::showDefaultMilkersTip() {
   char16_t names[1024] = {};
-  CopyToBuffer(Text(10439, u"Milker(s) to apply to each animal if not overridden"), names, 1024);
+  CopyToBuffer(Text(kTextMilkerSToApplyToEach), names, 1024);
   FormatContactNames(database_, defaultMilkers_, names, 1024);
-  layout_->control(kDefaultMilkers)->setToolTip(Text(10843, u"Milker") + QStringLiteral("\n") + QString::fromUtf16(names));
+  layout_->control(kDefaultMilkers)->setToolTip(Text(kTextMilker) + QStringLiteral("\n") + QString::fromUtf16(names));
 }
 
 void MilkingClipboardDlg::enableAll(bool enable) {
@@ -441,8 +440,7 @@ void MilkingClipboardDlg::accept() {
   const int16_t how = CheckedMilkingHow(layout_);
   const auto used = [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; };
   if (std::none_of(rows_.begin(), rows_.end(), used)) {
-    ShowFieldError(this, layout_->control(kRowControls[0].animal), kFieldDropDownList, 10392, u"Animal", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kRowControls[0].animal), kFieldDropDownList, kTextAnimal, kTextErrorMissingInformation);
     return;
   }
   enableAll(false);

@@ -29,7 +29,7 @@ QString WithOption(int number, const char16_t* text, int optionNumber, const cha
 QHBoxLayout* AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int pages, const QString& helpTopic,
                                  std::function<void(int page)> onPage) {
   auto* bar = new QHBoxLayout;
-  auto* label = new QLabel(Text(10853, u"Page"), dialog);
+  auto* label = new QLabel(Text(kTextPage), dialog);
   layout->registerControl(kClipPageLabel, label);
   bar->addWidget(label);
   auto* group = new QButtonGroup(dialog);
@@ -45,9 +45,9 @@ QHBoxLayout* AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int page
   QToolButton* help = layout->addBitmapButton(kClipHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout->setHelpTopic(helpTopic, kClipHelp);
   bar->addWidget(help);
-  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
+  auto* ok = new QPushButton(Text(kTextOK), dialog);
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
   layout->registerControl(kClipOk, ok, kAnchorBottomRight);
   layout->registerControl(kClipCancel, cancel, kAnchorBottomRight);
   bar->addWidget(ok);
@@ -91,7 +91,7 @@ SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mas
   SpeciesArray species(LoadSpeciesWithOptions(database, mask));
   if (species) return species;
   const QString question =
-      WithOption(10671, u"There are no defined species with the '%s' option.  Edit species list?", optionNumber, option);
+      WithOption(kTextThereAreNoDefinedSpeciesWith.number, kTextThereAreNoDefinedSpeciesWith.text, optionNumber, option);
   if (MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONERROR) != IDYES) return species;
   ShowSpeciesList(owner, database, 0, 0);
   species.reset(LoadSpeciesWithOptions(database, mask));
@@ -100,7 +100,7 @@ SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mas
 
 void SayNoEligibleAnimals(QWidget* owner, int optionNumber, const char16_t* option) {
   MessageBox(owner,
-             WithOption(10672, u"There are no animals in the selected category that are eligible for '%s'",
+             WithOption(kTextNoEligibleAnimalsFor.number, kTextNoEligibleAnimalsFor.text,
                         optionNumber, option),
              ProductTitle(), MB_OK | MB_ICONERROR);
 }

@@ -58,12 +58,12 @@ RecordClipboardFrame::RecordClipboardFrame(DbHandle database, const Texts& texts
 void RecordClipboardFrame::build(const Texts&) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  auto* speciesLabel = new QLabel(Text(10321, u"Specie"), this);
+  auto* speciesLabel = new QLabel(Text(kTextSpecie), this);
   layout_->registerControl(kSpeciesLabel, speciesLabel);
   speciesCombo_ = new QComboBox(this);
   speciesCombo_->setMinimumContentsLength(20);
   layout_->registerControl(kSpecies, speciesCombo_);
-  auto* completed = new QCheckBox(Text(10900, u"Show records marked as completed"), this);
+  auto* completed = new QCheckBox(Text(kTextShowRecordsMarkedAsCompleted), this);
   layout_->registerControl(kShowCompleted, completed);
   top->addWidget(speciesLabel);
   top->addWidget(speciesCombo_);
@@ -84,19 +84,19 @@ void RecordClipboardFrame::build(const Texts&) {
     int title;
     const char16_t* titleText;
   } kButtons[] = {
-      {kAdd, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New"},
-      {kEdit, kBitmapEdit, kBitmapEditPressed, 10405, u"Edit item in list", 10404, u"Edit"},
-      {kDelete, kBitmapDelete, kBitmapDeletePressed, 10407, u"Delete item in list", 10406, u"Delete"},
-      {kExport, kBitmapExport, kBitmapExportPressed, 10474, u"Export the entire list to a file", 10473, u"Export"},
-      {kEmail, kBitmapEmail, kBitmapEmailPressed, 10486, u"Email the entire list", 10378, u"Email"},
+      {kAdd, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
+      {kEdit, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
+      {kDelete, kBitmapDelete, kBitmapDeletePressed, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
+      {kExport, kBitmapExport, kBitmapExportPressed, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
+      {kEmail, kBitmapEmail, kBitmapEmailPressed, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text},
   };
   for (const auto& b : kButtons) {
     QToolButton* button = layout_->addBitmapButton(b.id, b.normal, b.pressed, kAnchorBottom);
     layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
     buttons->addWidget(button);
   }
-  auto* fullRange = new QCheckBox(Text(10917, u"Show full date range using available min and max values"), this);
-  auto* showYear = new QCheckBox(Text(10901, u"Always Show Year"), this);
+  auto* fullRange = new QCheckBox(Text(kTextShowFullDateRangeUsingAvailable), this);
+  auto* showYear = new QCheckBox(Text(kTextAlwaysShowYear), this);
   layout_->registerControl(kFullRange, fullRange, kAnchorBottom);
   layout_->registerControl(kShowYear, showYear, kAnchorBottom);
   fullRange->setChecked(fullRange_ != 0);
@@ -113,7 +113,7 @@ void RecordClipboardFrame::build(const Texts&) {
   outer->addWidget(line);
   auto* exitLine = new QHBoxLayout;
   exitLine->addStretch(1);
-  auto* exit = new QPushButton(Text(10119, u"Exit"), this);
+  auto* exit = new QPushButton(Text(kTextExit), this);
   layout_->registerControl(kExit, exit, kAnchorBottomRight);
   exitLine->addWidget(exit);
   outer->addLayout(exitLine);

@@ -261,41 +261,41 @@ bool IsOffspringRow(const ListNode& node, const BreedingXrefRecord& result) { re
 
 QString KindCode(DetailRecordReader& reader, const ListNode& node) {
   switch (node.kind) {
-    case kRowAnimal: return Text(10999, u"AN");
+    case kRowAnimal: return Text(kTextAN);
     case kRowEventLink: {
       const auto* link = node.recordAs<EventXrefRecord>();
       if (!link) return {};
       const int16_t classification = reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).TYPE;
       // Thousands of event rows: their codes are looked up once a fill.
-      if (classification >= 1 && classification <= 5) return reader.text(10998, u"LC");
-      if (classification >= 6 && classification <= 10) return reader.text(10997, u"AC");
+      if (classification >= 1 && classification <= 5) return reader.text(kTextLC.number, kTextLC.text);
+      if (classification >= 6 && classification <= 10) return reader.text(kTextAC.number, kTextAC.text);
       return QStringLiteral("?");
     }
     case kRowBreeding:
-    case kRowBreedingResult: return Text(10996, u"BR");
+    case kRowBreedingResult: return Text(kTextBR);
     case kRowIdLink:
-    case kRowIdentifier: return Text(10995, u"ID");
+    case kRowIdentifier: return Text(kTextID10995);
     case kRowNameLink:
-    case kRowAltName: return Text(10994, u"NM");
-    case kRowCharacteristic: return Text(10993, u"CH");
-    case kRowMilking: return Text(10989, u"MK");
-    case kRowEggs: return Text(10986, u"EG");
-    case kRowPedigree: return Text(10992, u"PD");
+    case kRowAltName: return Text(kTextNM);
+    case kRowCharacteristic: return Text(kTextCH);
+    case kRowMilking: return Text(kTextMK);
+    case kRowEggs: return Text(kTextEG);
+    case kRowPedigree: return Text(kTextPD);
     default: return {};
   }
 }
 
 QString TypeText(DetailRecordReader& reader, const ListNode& node) {
   switch (node.kind) {
-    case kRowAnimal: return Text(10392, u"Animal");
+    case kRowAnimal: return Text(kTextAnimal);
     case kRowEventLink:
       if (const auto* link = node.recordAs<EventXrefRecord>())
         return Str(reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).NAME);
       return {};
-    case kRowBreeding: return Text(10790, u"as Sire");
+    case kRowBreeding: return Text(kTextAsSire);
     case kRowBreedingResult:
       if (const auto* block = node.recordAs<BreedingResultBlock>())
-        return IsOffspringRow(node, block->result) ? Text(10792, u"as Offspring") : Text(10791, u"as Dam");
+        return IsOffspringRow(node, block->result) ? Text(kTextAsOffspring) : Text(kTextAsDam);
       return {};
     case kRowIdLink:
       if (const auto* link = node.recordAs<IdXrefRecord>())
@@ -305,10 +305,10 @@ QString TypeText(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* link = node.recordAs<NameXrefRecord>())
         return Str(reader.nameType(reader.altName(link->AFID_NMV).AFID_NMT).NAME);
       return {};
-    case kRowCharacteristic: return Text(10461, u"Characteristics");
-    case kRowMilking: return Text(10024, u"Milking");
-    case kRowEggs: return Text(10027, u"Eggs");
-    case kRowPedigree: return Text(10353, u"Pedigree");
+    case kRowCharacteristic: return Text(kTextCharacteristics10461);
+    case kRowMilking: return Text(kTextMilking);
+    case kRowEggs: return Text(kTextEggs);
+    case kRowPedigree: return Text(kTextPedigree10353);
     default: return {};
   }
 }
@@ -371,19 +371,19 @@ QString DateColumn(DetailRecordReader& reader, const ListNode& node) {
 
 QString BreedingResultDetails(DetailRecordReader& reader, const ListNode& node, const BreedingResultBlock& block) {
   const BreedingXrefRecord& result = block.result;
-  if (IsOffspringRow(node, result)) return Text(10800, u"Delivered");
+  if (IsOffspringRow(node, result)) return Text(kTextDelivered);
   switch (result.TYPE) {
-    case 0: return Text(10896, u"Bred");
+    case 0: return Text(kTextBred);
     case 1: {
       bool due = false;
       BreedingResultDate(reader, node, block, &due);
-      if (due) return Text(10898, u"Due Date");
-      return result.CONCPTNDATE[0] ? Text(10804, u"Conception") : Text(10896, u"Bred");
+      if (due) return Text(kTextDueDate);
+      return result.CONCPTNDATE[0] ? Text(kTextConception) : Text(kTextBred);
     }
-    case 2: return Text(10800, u"Delivered");
-    case 3: return Text(10801, u"Miscarried");
-    case 4: return Text(10802, u"Aborted");
-    case 5: return Text(10803, u"Not Pregnant");
+    case 2: return Text(kTextDelivered);
+    case 3: return Text(kTextMiscarried);
+    case 4: return Text(kTextAborted);
+    case 5: return Text(kTextNotPregnant);
     default: return {};
   }
 }
@@ -398,7 +398,7 @@ QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* link = node.recordAs<EventXrefRecord>())
         return Str(reader.location(reader.event(link->AFID_EVT).AFID_LOC).NAME);
       return {};
-    case kRowBreeding: return Text(10896, u"Bred");
+    case kRowBreeding: return Text(kTextBred);
     case kRowBreedingResult:
       if (const auto* block = node.recordAs<BreedingResultBlock>()) return BreedingResultDetails(reader, node, *block);
       return {};
@@ -416,15 +416,15 @@ QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
         return QStringLiteral("%1, %2 %3")
             .arg(MilkingGroupQuantityText(block->group))
             .arg(block->group.count)
-            .arg(Text(10847, u"Record(s)"));
+            .arg(Text(kTextRecordS));
       return {};
     case kRowEggs:
       if (const auto* block = node.recordAs<EggBlock>())
         return QStringLiteral("%1 %2, %3 %4")
             .arg(block->group.totalEggs)
-            .arg(Text(10848, u"Egg(s)"))
+            .arg(Text(kTextEggS))
             .arg(block->group.count)
-            .arg(Text(10847, u"Record(s)"));
+            .arg(Text(kTextRecordS));
       return {};
     default: return {};
   }

@@ -157,7 +157,7 @@ int FillEggGroupDetailRows(const DetailsContext& context, RecordListView* list, 
 int DeleteDetails2Item(const DetailsContext& context, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   if (row < 0) {
-    MessageBox(context.window, Text(10596, u"Please select an item from the list"), ProductTitle(),
+    MessageBox(context.window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return 0;
   }
@@ -174,8 +174,8 @@ int FillYesNoCombo(QWidget* dialog, int controlId, QComboBox* combo, int yes) {
   }
   if (!combo) return 1;
   combo->clear();
-  combo->addItem(Text(10111, u"Yes"));
-  combo->addItem(Text(10112, u"No"));
+  combo->addItem(Text(kTextYes));
+  combo->addItem(Text(kTextNo));
   combo->setCurrentIndex(yes != 0 ? 0 : 1);
   return 1;
 }

@@ -92,7 +92,7 @@ int FillEventDetailRows(const DetailsContext& context, RecordListView* list, Rec
   rows.orShown(0x20, Present(e.COMMENT));
   if (flags & kTypeSecondParty) {
     int position = rows.position();
-    const QString label = Present(type->PARTY2) ? QString::fromUtf16(type->PARTY2) : Text(10755, u"2nd Party");
+    const QString label = Present(type->PARTY2) ? QString::fromUtf16(type->PARTY2) : Text(kText2ndParty);
     AddContactDetailRows(context, list, &position, e.AFID_EVT, kContactTargetEvent, kContactRoleSecondParty,
                          reinterpret_cast<const char16_t*>(label.utf16()));
     rows.moveTo(position);

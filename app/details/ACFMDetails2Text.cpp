@@ -39,7 +39,7 @@ QString QuantityWords(int32_t quantity) {
   return Str(text);
 }
 QString LastUpdateOf(int textId, const char16_t* kind) {
-  return Text(10365, u"Last Update") + u' ' + Text(textId, kind);
+  return Text(kTextLastUpdate) + u' ' + Text(textId, kind);
 }
 
 // ---- Animals ----
@@ -47,14 +47,14 @@ QString LastUpdateOf(int textId, const char16_t* kind) {
 QString GenderText(const AnimalRecord& a) {
   QString text;
   switch (a.GENDER) {
-    case kGenderMale: text = Text(10327, u"Male"); break;
-    case kGenderFemale: text = Text(10328, u"Female"); break;
-    default: text = Text(10326, u"Unknown"); break;
+    case kGenderMale: text = Text(kTextMale); break;
+    case kGenderFemale: text = Text(kTextFemale); break;
+    default: text = Text(kTextUnknown10326); break;
   }
   if (a.FLAGS & 0x1) {
-    const QString fixed = a.GENDER == kGenderMale     ? Text(10747, u"Neutered")
-                          : a.GENDER == kGenderFemale ? Text(10746, u"Spayed")
-                                                      : Text(10745, u"Fixed");
+    const QString fixed = a.GENDER == kGenderMale     ? Text(kTextNeutered)
+                          : a.GENDER == kGenderFemale ? Text(kTextSpayed)
+                                                      : Text(kTextFixed);
     text += QStringLiteral(" (") + fixed + u')';
   }
   return text;
@@ -62,7 +62,7 @@ QString GenderText(const AnimalRecord& a) {
 
 QString PedigreeFallback(const QString& name) {
   if (name.isEmpty()) return {};
-  return name + QStringLiteral(" (") + Text(10353, u"Pedigree") + u')';
+  return name + QStringLiteral(" (") + Text(kTextPedigree10353) + u')';
 }
 
 // A parent's name: the linked parent, else the one recorded by the breeding result the
@@ -85,15 +85,15 @@ QString GestationOrHeatText(DetailRecordReader& reader, const AnimalRecord& a, b
   if (species.GESTATION == 0) return {};
   const int32_t speciesValue = heat ? species.HEAT : species.GESTATION;
   int32_t triple = heat ? a.HEAT : a.GESTATION;
-  QString source = Text(10392, u"Animal");
+  QString source = Text(kTextAnimal);
   if (triple == 0 && a.AFID_BRE != 0) {
     const BreedRecord& breed = reader.breed(a.AFID_BRE);
     triple = heat ? breed.HEAT : breed.GESTATION;
-    source = Text(10322, u"Breed");
+    source = Text(kTextBreed);
   }
   if (triple == 0) {
     triple = speciesValue;
-    source = Text(10321, u"Specie");
+    source = Text(kTextSpecie);
   }
   if (triple == 0) return {};
   return GestationTripleText(triple) + QStringLiteral(" (") + source + u')';
@@ -101,18 +101,18 @@ QString GestationOrHeatText(DetailRecordReader& reader, const AnimalRecord& a, b
 
 QString AnimalLabel(int32_t field) {
   switch (field) {
-    case 0x1: return Text(10321, u"Specie");
-    case 0x2: return Text(10322, u"Breed");
-    case 0x4: return Text(10306, u"Name");
-    case 0x8: return Text(10325, u"User Ref.");
-    case 0x10: return Text(10320, u"Gender");
-    case 0x20: return Text(11507, u"Dam");
-    case 0x40: return Text(11508, u"Sire");
-    case 0x100: return Text(10380, u"Note");
-    case 0x200: return Text(10764, u"Active");
-    case 0x400: return Text(10884, u"Gestation");
-    case 0x800: return Text(10880, u"Heat Cycle");
-    case kTimestampField: return Text(10365, u"Last Update");
+    case 0x1: return Text(kTextSpecie);
+    case 0x2: return Text(kTextBreed);
+    case 0x4: return Text(kTextName);
+    case 0x8: return Text(kTextUserRef);
+    case 0x10: return Text(kTextGender);
+    case 0x20: return Text(kTextDam11507);
+    case 0x40: return Text(kTextSire11508);
+    case 0x100: return Text(kTextNote);
+    case 0x200: return Text(kTextActive);
+    case 0x400: return Text(kTextGestation);
+    case 0x800: return Text(kTextHeatCycle);
+    case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
 }
@@ -139,30 +139,30 @@ QString AnimalValue(DetailRecordReader& reader, const AnimalRecord& a, int32_t f
 
 QString EventLabel(int32_t field) {
   switch (field) {
-    case 0x2: return Text(10317, u"Date");
-    case 0x4: return Text(10335, u"End Date");
-    case 0x8: return Text(10307, u"Location");
-    case 0x10: return Text(10329, u"Reason");
-    case 0x20: return Text(10336, u"Comment");
-    case 0x40: return Text(11549, u"Medication Name");
-    case 0x80: return Text(10350, u"Source of Medication");
-    case 0x100: return Text(11551, u"Route of Administration");
-    case 0x200: return Text(11552, u"Form of Medication");
-    case 0x400: return Text(11553, u"Delivery Method");
-    case 0x800: return Text(11554, u"Delivery Location");
-    case 0x1000: return Text(11556, u"Dose") + QStringLiteral(" / ") + Text(11557, u"Units");
-    case 0x4000: return Text(10358, u"Lot Number");
-    case 0x8000: return Text(10359, u"Cost per Treatment");
-    case 0x10000: return Text(10360, u"Administered by");
-    case 0x20000: return Text(10361, u"Next Planned Procedure");
-    case 0x40000: return Text(10362, u"Symptoms");
-    case 0x80000: return Text(10363, u"Diagnosis");
-    case 0x100000: return Text(10364, u"Treatment");
-    case 0x200000: return Text(10760, u"Frequency / Duration");
-    case 0x400000: return Text(10761, u"Per Animal");
-    case 0x800000: return Text(10785, u"Weight");
-    case kInventoryChoiceField: return Text(10026, u"Medical Inventory");
-    case kTimestampField: return Text(10365, u"Last Update");
+    case 0x2: return Text(kTextDate10317);
+    case 0x4: return Text(kTextEndDate);
+    case 0x8: return Text(kTextLocation);
+    case 0x10: return Text(kTextReason);
+    case 0x20: return Text(kTextComment);
+    case 0x40: return Text(kTextMedicationName);
+    case 0x80: return Text(kTextSourceOfMedication);
+    case 0x100: return Text(kTextRouteOfAdministration);
+    case 0x200: return Text(kTextFormOfMedication);
+    case 0x400: return Text(kTextDeliveryMethod);
+    case 0x800: return Text(kTextDeliveryLocation);
+    case 0x1000: return Text(kTextDose) + QStringLiteral(" / ") + Text(kTextUnits);
+    case 0x4000: return Text(kTextLotNumber);
+    case 0x8000: return Text(kTextCostPerTreatment);
+    case 0x10000: return Text(kTextAdministeredBy);
+    case 0x20000: return Text(kTextNextPlannedProcedure);
+    case 0x40000: return Text(kTextSymptoms);
+    case 0x80000: return Text(kTextDiagnosis);
+    case 0x100000: return Text(kTextTreatment);
+    case 0x200000: return Text(kTextFrequencyDuration10760);
+    case 0x400000: return Text(kTextPerAnimal);
+    case 0x800000: return Text(kTextWeight);
+    case kInventoryChoiceField: return Text(kTextMedicalInventory);
+    case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
 }
@@ -222,27 +222,27 @@ QString EventValue(DetailRecordReader& reader, const ListNode& node, const Event
 bool BredLabels(const BreedingRecord& b) { return BreedingTypeText(b.TYPE, nullptr, 0) != 0; }
 
 QString BreedingDateLabel(const BreedingRecord& b, bool removal) {
-  if (BredLabels(b)) return removal ? Text(10897, u"Bred Again") : Text(10896, u"Bred");
-  return removal ? Text(10767, u"Removed") : Text(10317, u"Date");
+  if (BredLabels(b)) return removal ? Text(kTextBredAgain) : Text(kTextBred);
+  return removal ? Text(kTextRemoved) : Text(kTextDate10317);
 }
 
 QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
-  const QString time = Text(10765, u"Time");
+  const QString time = Text(kTextTime);
   switch (field) {
     case 0x1: {
       const QString label = Str(reader.species(reader.animal(b.AFID_SIRE).AFID_SPE).SIRE_LABEL);
-      return label.isEmpty() ? Text(11508, u"Sire") : label;
+      return label.isEmpty() ? Text(kTextSire11508) : label;
     }
-    case 0x2: return Text(10316, u"Type");
-    case 0x4: return Text(10307, u"Location");
+    case 0x2: return Text(kTextType);
+    case 0x4: return Text(kTextLocation);
     case 0x8: return BreedingDateLabel(b, false);
-    case 0x10: return BredLabels(b) ? Text(10896, u"Bred") + u' ' + time : time;
+    case 0x10: return BredLabels(b) ? Text(kTextBred) + u' ' + time : time;
     case 0x20: return BreedingDateLabel(b, true);
     case 0x40: return BreedingDateLabel(b, true) + u' ' + time;
-    case 0x100: return Text(10788, u"Fee") + QStringLiteral(" / ") + Text(10316, u"Type");
-    case 0x200: return Text(10768, u"Behavior");
-    case 0x400: return Text(10336, u"Comment");
-    case kTimestampField: return LastUpdateOf(10964, u"Breeding");
+    case 0x100: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
+    case 0x200: return Text(kTextBehavior);
+    case 0x400: return Text(kTextComment);
+    case kTimestampField: return LastUpdateOf(kTextBreeding10964.number, kTextBreeding10964.text);
     default: return Unknown();
   }
 }
@@ -282,9 +282,9 @@ const AnimalRecord& DamOf(DetailRecordReader& reader, const BreedingResultBlock&
 
 QString OutcomeWord(int16_t type) {
   switch (type) {
-    case 3: return Text(10801, u"Miscarried");
-    case 4: return Text(10802, u"Aborted");
-    default: return Text(10800, u"Delivered");
+    case 3: return Text(kTextMiscarried);
+    case 4: return Text(kTextAborted);
+    default: return Text(kTextDelivered);
   }
 }
 
@@ -296,36 +296,36 @@ QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block
       const SpecieRecord& species =
           block.species.AFID_SPE != 0 && block.species.AFID_SPE == dam.AFID_SPE ? block.species : reader.species(dam.AFID_SPE);
       const QString label = Str(species.DAM_LABEL);
-      return label.isEmpty() ? Text(11507, u"Dam") : label;
+      return label.isEmpty() ? Text(kTextDam11507) : label;
     }
-    case 0x4: return Text(10795, u"Flags");
+    case 0x4: return Text(kTextFlags);
     case 0x8: return OutcomeWord(r.TYPE);
-    case 0x10: return OutcomeWord(r.TYPE) + u' ' + Text(10765, u"Time");
-    case 0x20: return Text(10307, u"Location");
-    case 0x40: return Text(10884, u"Gestation");
-    case 0x80: return Text(10786, u"Stillborn");
-    case 0x100: return Text(10336, u"Comment");
-    case 0x200: return Text(10316, u"Type");
-    case 0x400: return Text(10804, u"Conception");
-    case 0x800: return Text(10805, u"Conception Time");
-    case 0x1000: return Text(10889, u"1st Heat");
-    case 0x2000: return Text(10890, u"2nd Heat");
-    case 0x4000: return Text(10891, u"3rd Heat");
-    case 0x8000: return Text(10892, u"4th Heat");
-    case 0x10000: return Text(10893, u"5th Heat");
-    case kTimestampField: return LastUpdateOf(10015, u"Breeding Xref");
+    case 0x10: return OutcomeWord(r.TYPE) + u' ' + Text(kTextTime);
+    case 0x20: return Text(kTextLocation);
+    case 0x40: return Text(kTextGestation);
+    case 0x80: return Text(kTextStillborn);
+    case 0x100: return Text(kTextComment);
+    case 0x200: return Text(kTextType);
+    case 0x400: return Text(kTextConception);
+    case 0x800: return Text(kTextConceptionTime);
+    case 0x1000: return Text(kText1stHeat);
+    case 0x2000: return Text(kText2ndHeat);
+    case 0x4000: return Text(kText3rdHeat);
+    case 0x8000: return Text(kText4thHeat);
+    case 0x10000: return Text(kText5thHeat);
+    case kTimestampField: return LastUpdateOf(kTextBreedingXref.number, kTextBreedingXref.text);
     default: return Unknown();
   }
 }
 
 QString ResultTypeText(int16_t type) {
   switch (type) {
-    case 0: return Text(10799, u"Unconfirmed");
-    case 1: return Text(10798, u"Confirmed");
-    case 2: return Text(10800, u"Delivered");
-    case 3: return Text(10801, u"Miscarried");
-    case 4: return Text(10802, u"Aborted");
-    case 5: return Text(10803, u"Not Pregnant");
+    case 0: return Text(kTextUnconfirmed);
+    case 1: return Text(kTextConfirmed);
+    case 2: return Text(kTextDelivered);
+    case 3: return Text(kTextMiscarried);
+    case 4: return Text(kTextAborted);
+    case 5: return Text(kTextNotPregnant);
     default: return {};
   }
 }
@@ -362,18 +362,18 @@ QString CharacteristicLabel(DetailRecordReader& reader, const CharacteristicReco
     return name.isEmpty() ? Text(textId, defaultText) : name;
   };
   switch (field) {
-    case 0x2: return Text(10317, u"Date");
-    case 0x4: return Text(10336, u"Comment");
-    case 0x8: return Text(10785, u"Weight");
-    case 0x20: return dimension(c.AFID_DIM1, 10833, u"Dimension 1");
-    case 0x80: return dimension(c.AFID_DIM2, 10834, u"Dimension 2");
-    case 0x200: return dimension(c.AFID_DIM3, 10835, u"Dimension 3");
-    case 0x800: return dimension(c.AFID_DIM4, 10836, u"Dimension 4");
-    case 0x1000: return Text(10826, u"Color");
-    case 0x2000: return Text(10827, u"Eye Color");
-    case 0x4000: return Text(10828, u"Coat");
-    case 0x8000: return Text(10829, u"Fiber");
-    case kTimestampField: return Text(10365, u"Last Update");
+    case 0x2: return Text(kTextDate10317);
+    case 0x4: return Text(kTextComment);
+    case 0x8: return Text(kTextWeight);
+    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1.number, kTextDimension1.text);
+    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2.number, kTextDimension2.text);
+    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3.number, kTextDimension3.text);
+    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4.number, kTextDimension4.text);
+    case 0x1000: return Text(kTextColor);
+    case 0x2000: return Text(kTextEyeColor);
+    case 0x4000: return Text(kTextCoat);
+    case 0x8000: return Text(kTextFiber);
+    case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
 }
@@ -404,20 +404,20 @@ QString CharacteristicValue(DetailRecordReader& reader, const CharacteristicReco
 
 QString PedigreeLabel(int32_t relation) {
   switch (relation) {
-    case kPedigreeDam: return Text(10507, u"Dam");
-    case kPedigreeSire: return Text(10508, u"Sire");
+    case kPedigreeDam: return Text(kTextDam10507);
+    case kPedigreeSire: return Text(kTextSire10508);
     case kPedigreeDamDam:
-    case kPedigreeSireDam: return QStringLiteral("--") + Text(10515, u"Grand Dam");
+    case kPedigreeSireDam: return QStringLiteral("--") + Text(kTextGrandDam10515);
     case kPedigreeDamSire:
-    case kPedigreeSireSire: return QStringLiteral("--") + Text(10516, u"Grand Sire");
+    case kPedigreeSireSire: return QStringLiteral("--") + Text(kTextGrandSire10516);
     case kPedigreeDamDamDam:
     case kPedigreeDamSireDam:
     case kPedigreeSireDamDam:
-    case kPedigreeSireSireDam: return QStringLiteral("----") + Text(10517, u"G.G. Dam");
+    case kPedigreeSireSireDam: return QStringLiteral("----") + Text(kTextGGDam10517);
     case kPedigreeDamDamSire:
     case kPedigreeDamSireSire:
     case kPedigreeSireDamSire:
-    case kPedigreeSireSireSire: return QStringLiteral("----") + Text(10518, u"G.G. Sire");
+    case kPedigreeSireSireSire: return QStringLiteral("----") + Text(kTextGGSire10518);
     default: return Unknown();
   }
 }
@@ -457,21 +457,21 @@ QString FieldLabel(DetailRecordReader& reader, const ListNode& node) {
       return {};
     case kRowIdentifier:
       switch (node.field) {
-        case 0x2: return Text(10724, u"Value");
-        case 0x4: return Text(10336, u"Comment");
-        case kTimestampField: return Text(10365, u"Last Update");
+        case 0x2: return Text(kTextValue);
+        case 0x4: return Text(kTextComment);
+        case kTimestampField: return Text(kTextLastUpdate);
         default: return Unknown();
       }
     case kRowAltName:
       switch (node.field) {
-        case 0x2: return Text(10724, u"Value");
-        case kTimestampField: return Text(10365, u"Last Update");
+        case 0x2: return Text(kTextValue);
+        case kTimestampField: return Text(kTextLastUpdate);
         default: return Unknown();
       }
     case kRowCharacteristic:
       if (const auto* c = node.recordAs<CharacteristicRecord>()) return CharacteristicLabel(reader, *c, node.field);
       return {};
-    case kRowEventLink: return node.field == 0x4 ? Text(10034, u"Clipboard") : Unknown();
+    case kRowEventLink: return node.field == 0x4 ? Text(kTextClipboard) : Unknown();
     case kRowContact:
       if (node.field != 0x2) return Unknown();
       if (const auto* contact = node.recordAs<ContactBlock>()) return Str(contact->label);
@@ -479,7 +479,7 @@ QString FieldLabel(DetailRecordReader& reader, const ListNode& node) {
     case kRowOffspring: {
       if (node.field != 0x4) return Unknown();
       QString label = node.resultNumber != 0 ? QStringLiteral("[%1] ").arg(node.resultNumber) : QString();
-      return label + Text(11506, u"Offspring");
+      return label + Text(kTextOffspring);
     }
     case kRowPedigree: return PedigreeLabel(node.field);
     default: return {};

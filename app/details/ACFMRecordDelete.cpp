@@ -10,7 +10,7 @@ int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListVi
                                 RecordId (*keyOf)(const RecordListView* list, int row),
                                 int (*deleteRow)(DbHandle database, RecordId key), const char16_t* module) {
   return ConfirmDeleteSelectedRecord(window, database, list, keyOf, deleteRow, module,
-                                     Text(10591, u"Are you sure you want to delete this item?"));
+                                     Text(kTextAreYouSureYouWantToDeleteThis));
 }
 
 int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
@@ -19,7 +19,7 @@ int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListVi
                                 const QString& question) {
   const int row = GetSelectedListItem(list);
   if (row < 0) {
-    MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   const RecordId key = keyOf(list, row);

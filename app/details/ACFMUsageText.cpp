@@ -35,48 +35,48 @@ QString AnimalName(DbHandle database, RecordId key) {
 
 QString Code(const ListNode& node, DetailRecordReader& reader) {
   switch (node.kind) {
-    case kRowAnimal: return Text(10999, u"AN");
-    case kRowSpecies: return Text(10990, u"SP");
-    case kRowEventType: return Text(10988, u"ET");
+    case kRowAnimal: return Text(kTextAN);
+    case kRowSpecies: return Text(kTextSP);
+    case kRowEventType: return Text(kTextET);
     case kRowEventLink: {
       const EventXrefRecord* link = node.recordAs<EventXrefRecord>();
       const int type = link ? reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).TYPE : 0;
-      if (type >= 1 && type <= 5) return Text(10998, u"LC");
-      if (type >= 6 && type <= 10) return Text(10997, u"AC");
+      if (type >= 1 && type <= 5) return Text(kTextLC);
+      if (type >= 6 && type <= 10) return Text(kTextAC);
       return QStringLiteral("?");
     }
-    case kRowContactLink: return Text(10991, u"CN");
-    case kRowBreeding: case kRowBreedingResult: return Text(10996, u"BR");
-    case kRowIdLink: case kRowIdentifier: return Text(10995, u"ID");
-    case kRowNameLink: case kRowAltName: return Text(10994, u"NM");
-    case kRowCharacteristic: return Text(10993, u"CH");
-    case kRowMediaObject: return Text(10987, u"OB");
-    case kRowMilking: return Text(10989, u"MK");
-    case kRowEggs: return Text(10986, u"EG");
+    case kRowContactLink: return Text(kTextCN);
+    case kRowBreeding: case kRowBreedingResult: return Text(kTextBR);
+    case kRowIdLink: case kRowIdentifier: return Text(kTextID10995);
+    case kRowNameLink: case kRowAltName: return Text(kTextNM);
+    case kRowCharacteristic: return Text(kTextCH);
+    case kRowMediaObject: return Text(kTextOB);
+    case kRowMilking: return Text(kTextMK);
+    case kRowEggs: return Text(kTextEG);
     case kRowFinancial: {
       const FinTransactionRecord* record = node.recordAs<FinTransactionRecord>();
       const int target = record ? record->TARGET : -1;
-      return target == 0 ? Text(10985, u"GN") : target == 1 ? Text(10999, u"AN") : QStringLiteral("?");
+      return target == 0 ? Text(kTextGN) : target == 1 ? Text(kTextAN) : QStringLiteral("?");
     }
-    case kRowPedigree: return Text(10992, u"PD");
+    case kRowPedigree: return Text(kTextPD);
     default: return {};
   }
 }
 
 QString Type(const ListNode& node, DetailRecordReader& reader) {
   switch (node.kind) {
-    case kRowAnimal: return Text(10725, u"Animal Record");
-    case kRowSpecies: return Text(10763, u"Specie Record");
-    case kRowEventType: return Text(10337, u"Event Type");
+    case kRowAnimal: return Text(kTextAnimalRecord);
+    case kRowSpecies: return Text(kTextSpecieRecord);
+    case kRowEventType: return Text(kTextEventType);
     case kRowEventLink:
       if (const auto* link = node.recordAs<EventXrefRecord>())
         return Str(reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).NAME);
       return {};
-    case kRowContactLink: return Text(10762, u"Contact Record");
-    case kRowBreeding: return Text(10790, u"as Sire");
+    case kRowContactLink: return Text(kTextContactRecord);
+    case kRowBreeding: return Text(kTextAsSire);
     case kRowBreedingResult:
       if (const auto* block = node.recordAs<BreedingResultBlock>())
-        return node.key == block->result.AFID_ANI ? Text(10791, u"as Dam") : Text(10792, u"as Offspring");
+        return node.key == block->result.AFID_ANI ? Text(kTextAsDam) : Text(kTextAsOffspring);
       return {};
     case kRowIdLink:
       if (const auto* link = node.recordAs<IdXrefRecord>())
@@ -86,16 +86,16 @@ QString Type(const ListNode& node, DetailRecordReader& reader) {
       if (const auto* link = node.recordAs<NameXrefRecord>())
         return Str(reader.nameType(reader.altName(link->AFID_NMV).AFID_NMT).NAME);
       return {};
-    case kRowCharacteristic: return Text(10461, u"Characteristics");
-    case kRowMediaObject: return Text(10950, u"Object Record");
-    case kRowMilking: return Text(10726, u"Milking Record");
-    case kRowEggs: return Text(10939, u"Egg Record");
+    case kRowCharacteristic: return Text(kTextCharacteristics10461);
+    case kRowMediaObject: return Text(kTextObjectRecord);
+    case kRowMilking: return Text(kTextMilkingRecord);
+    case kRowEggs: return Text(kTextEggRecord);
     case kRowFinancial:
       if (const auto* record = node.recordAs<FinTransactionRecord>())
-        return Text(11539, u"Financial Record") + QStringLiteral(" (") +
-               (record->TYPE == kFinancialIncome ? Text(10496, u"Income") : Text(10495, u"Expense")) + u')';
+        return Text(kTextFinancialRecord) + QStringLiteral(" (") +
+               (record->TYPE == kFinancialIncome ? Text(kTextIncome) : Text(kTextExpense)) + u')';
       return {};
-    case kRowPedigree: return Text(10353, u"Pedigree");
+    case kRowPedigree: return Text(kTextPedigree10353);
     default: return {};
   }
 }
@@ -160,7 +160,7 @@ QString Details(DbHandle database, const ListNode& node, DetailRecordReader& rea
       return {};
     case kRowContactLink:
       if (const auto* link = node.recordAs<ContactXrefRecord>(); link && link->TARGET == 0)
-        return Text(10443, u"Owner(s) of this Acrefield");
+        return Text(kTextOwnerSOfThisAcrefield);
       return {};
     case kRowBreeding:
       if (const auto* breeding = node.recordAs<BreedingRecord>()) return LocationName(reader, breeding->LOCATION);
@@ -195,7 +195,7 @@ QString Details(DbHandle database, const ListNode& node, DetailRecordReader& rea
       if (record->AFID_CUR == 0 || !ReadCurrency(database, record->AFID_CUR, &slot)) ClearRecord(*currency);
       const QString amount =
           FormatMoneyAmount(record->AMOUNT, Str(currency->SYMBOL), (currency->OPTIONS & kCurrencySymbolAfter) != 0);
-      const QString direction = record->TYPE == kFinancialIncome ? Text(10930, u"from") : Text(10278, u"to");
+      const QString direction = record->TYPE == kFinancialIncome ? Text(kTextFrom10930) : Text(kTextTo10278);
       return amount + u' ' + direction + u' ' + Str(record->PAYEE);
     }
     default: return {};
@@ -208,7 +208,7 @@ QString UsageCellText(DbHandle database, const ListNode& node, int column, Detai
       if (node.key != 0) return AnimalName(database, node.key);
       switch (node.kind) {
         case kRowSpecies: case kRowEventType: case kRowContactLink: case kRowEggs: case kRowFinancial:
-          return Text(10436, u"n/a");
+          return Text(kTextNA);
         default: return {};
       }
     case 1: return Code(node, reader);

@@ -184,15 +184,15 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
     switch (rule.filler) {
       case CellFiller::kMedicalInventory: {
         const auto* event = row.recordAs<EventRecord>();
-        combo->addItem(Text(10111, u"Yes"));
-        combo->addItem(Text(10112, u"No"));
+        combo->addItem(Text(kTextYes));
+        combo->addItem(Text(kTextNo));
         combo->setCurrentIndex(event && event->AFID_MIN != 0 ? 0 : 1);
         return 1;
       }
       case CellFiller::kYesNo: {
         const auto* event = row.recordAs<EventRecord>();
-        combo->addItem(Text(10111, u"Yes"));
-        combo->addItem(Text(10112, u"No"));
+        combo->addItem(Text(kTextYes));
+        combo->addItem(Text(kTextNo));
         combo->setCurrentIndex(event && event->CPTTYPE == 1 ? 0 : 1);
         return 1;
       }
@@ -240,7 +240,7 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
       calendar_ = new QToolButton(host_);
       calendar_->setIcon(IconForBitmap(283));
       calendar_->setToolTip(QStringLiteral("<b>%1</b><br>%2")
-                                .arg(Text(10410, u"Calendar"), Text(10411, u"Select the date from a calendar")));
+                                .arg(Text(kTextCalendar), Text(kTextSelectTheDateFromACalendar)));
       calendar_->setFocusPolicy(Qt::NoFocus);
       connect(calendar_, &QToolButton::pressed, calendar_, [b = calendar_] { b->setIcon(IconForBitmap(282)); });
       connect(calendar_, &QToolButton::released, calendar_, [b = calendar_] { b->setIcon(IconForBitmap(283)); });

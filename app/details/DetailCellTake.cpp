@@ -334,22 +334,20 @@ void DetailCellEditing::runPicker(int rowIndex) {
   const int32_t relation = row->field;
   const bool female = (relation & (kPedigreeDam | kPedigreeDamDam | kPedigreeSireDam | kPedigreeDamDamDam |
                                    kPedigreeDamSireDam | kPedigreeSireDamDam | kPedigreeSireSireDam)) != 0;
-  int titleId = 0;
-  const char16_t* title = u"";
-  if (relation == kPedigreeDam) titleId = 11507, title = u"Dam";
-  else if (relation == kPedigreeSire) titleId = 11508, title = u"Sire";
-  else if (relation == kPedigreeDamDam || relation == kPedigreeSireDam) titleId = 11515, title = u"Grand Dam";
-  else if (relation == kPedigreeDamSire || relation == kPedigreeSireSire) titleId = 11516, title = u"Grand Sire";
-  else if (female) titleId = 11517, title = u"G.G. Dam";
-  else titleId = 11518, title = u"G.G. Sire";
+  TextId title = kTextGGSire11518;
+  if (relation == kPedigreeDam) title = kTextDam11507;
+  else if (relation == kPedigreeSire) title = kTextSire11508;
+  else if (relation == kPedigreeDamDam || relation == kPedigreeSireDam) title = kTextGrandDam11515;
+  else if (relation == kPedigreeDamSire || relation == kPedigreeSireSire) title = kTextGrandSire11516;
+  else if (female) title = kTextGGDam11517;
   const auto* occupant = row->recordAs<AnimalRecord>();
   const RecordId current = occupant ? occupant->AFID_ANI : 0;
   const RecordId chosen =
-      services_.selectAnimal(window, database, titleId, title, species, current, female ? 2 : 1);
+      services_.selectAnimal(window, database, title.number, title.text, species, current, female ? 2 : 1);
   if (chosen == 0 || chosen == current) return;
   const RecordId self = context.selectedAnimal ? context.selectedAnimal->AFID_ANI : 0;
   if (IsPedigreeLineConflict(list_, chosen, *row, self)) {
-    MessageBox(window, Text(10638, u"The animal not eligible for selection as it is a descendant"), ProductTitle(),
+    MessageBox(window, Text(kTextTheAnimalNotEligibleForSelectionAsItIs), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return;
   }
@@ -358,7 +356,7 @@ void DetailCellEditing::runPicker(int rowIndex) {
   LoadPedigreeFromDetailRows(list_, *pedigree, *state_->CurrentDetails1Row);
   FillPedigreeSlots(database, relation, chosen, *pedigree);
   if (IsPedigreeConflict(chosen, *pedigree, relation)) {
-    MessageBox(window, Text(11993, u"The animal not eligible for selection as it causes ancestor conflicts"),
+    MessageBox(window, Text(kTextTheAnimalNotEligibleForSelectionAsItCauses),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }

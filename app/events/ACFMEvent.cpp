@@ -43,10 +43,10 @@ struct PageRow {
   const char16_t* help;
 };
 constexpr PageRow kPageRows[] = {
-    {kEventGeneralPage, 10342, u"General", 1359, 0, u"::/html/AFEvent.htm#General"},
-    {kEventCharacteristicsPage, 10461, u"Characteristics", 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
-    {kEventMedicationPage, 10348, u"Medication", 1360, kEventMedication, u"::/html/AFEvent.htm#Medication"},
-    {kEventTreatmentPage, 10364, u"Treatment", 1361, kEventTreatmentFields, u"::/html/AFEvent.htm#Treatment"}};
+    {kEventGeneralPage, kTextGeneral.number, kTextGeneral.text, 1359, 0, u"::/html/AFEvent.htm#General"},
+    {kEventCharacteristicsPage, kTextCharacteristics10461.number, kTextCharacteristics10461.text, 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
+    {kEventMedicationPage, kTextMedication.number, kTextMedication.text, 1360, kEventMedication, u"::/html/AFEvent.htm#Medication"},
+    {kEventTreatmentPage, kTextTreatment.number, kTextTreatment.text, 1361, kEventTreatmentFields, u"::/html/AFEvent.htm#Treatment"}};
 
 bool IsShared(const EventTypeRecord& type) { return (type.FLAGS & kEventShared) != 0; }
 
@@ -55,8 +55,8 @@ bool IsShared(const EventTypeRecord& type) { return (type.FLAGS & kEventShared) 
 EditEventDlg::EditEventDlg(EventEditParams& params, DbHandle database, QWidget* parent)
     : QDialog(parent), params_(params), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditEventDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10391, u"Event") + QStringLiteral(" (") +
-                 (params_.link.AFID_EVX != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEvent) + QStringLiteral(" (") +
+                 (params_.link.AFID_EVX != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, {});
   tabs_ = frame.tabs;
   animals_ = frame.animals;
@@ -197,8 +197,7 @@ void EditEventDlg::onAddAnimals() {
     RecordId breedingResult = 0;
     if (CheckDbResult(this, GetAnimalBreedingXref(database_, params_.animal, &breedingResult)) && breedingResult != 0) {
       MessageBox(this,
-                 Text(10634, u"One or more animals in the list are part of a breeding record.  Open the breeding "
-                             u"record to add more animals to the list instead of doing it from here."),
+                 Text(kTextOneOrMoreAnimalsInThe),
                  ProductTitle(), MB_OK | MB_ICONERROR);
       return;
     }
@@ -211,10 +210,10 @@ void EditEventDlg::onAddAnimals() {
 void EditEventDlg::onRemoveAnimal() {
   const int row = GetSelectedListItem(animals_);
   if (row < 0) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBox(this, Text(10573, u"Are you sure you want to remove this item from the list?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToRemove), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   animals_->records()->removeRecordAt(row);

@@ -120,7 +120,7 @@ EventCharacteristicsPage::EventCharacteristicsPage(EventEditParams& params, DbHa
   history_->records()->setTextFunction(
       [](const void* row, int column) { return WeightListText(*AsWeightHistory(row), column); });
   history_->watchColumnChanges(1300);
-  auto* hide = new QCheckBox(Text(10820, u"Hide events with no weight value"), this);
+  auto* hide = new QCheckBox(Text(kTextHideEventsWithNoWeightValue), this);
   layout_->registerControl(kHideEmpty, hide, kAnchorBottom);
   auto* column = new QVBoxLayout(this);
   column->addWidget(weight_);

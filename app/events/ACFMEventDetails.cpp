@@ -36,7 +36,7 @@ bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* t
   if (text[0] == 0) return true;
   const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(text), capacity);
   if (amount.status == DecimalAmountStatus::kNotNumber) {
-    Refuse(window, details2, row, true, false, titleNumber, title, 10544, u"Error: Must be numeric");
+    Refuse(window, details2, row, true, false, titleNumber, title, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
     return false;
   }
   if (amount.status == DecimalAmountStatus::kTooLong) {
@@ -78,15 +78,15 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         if (v->AFID_MEDNAME == e.AFID_MEDNAME && v->AFID_MIN == e.AFID_MIN) break;
         const bool named = (v->AFID_MEDNAME != 0 && v->AFID_MEDNAME != kNoLotYet) ||
                            (v->AFID_MIN != 0 && v->AFID_MIN != kNoLotYet);
-        if (!named) return Refuse(window, details2, row, false, false, 11549, u"Medication Name", 10534, kMissing);
+        if (!named) return Refuse(window, details2, row, false, false, kTextMedicationName.number, kTextMedicationName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
         if (v->AFID_MEDNAME != e.AFID_MEDNAME) e.AFID_MEDNAME = v->AFID_MEDNAME, mask |= 0x40;
         if (v->AFID_MIN != e.AFID_MIN) e.AFID_MIN = v->AFID_MIN, mask |= 0x1000000;
         break;
       }
       case 0x1000: {
         if (v->DOSE[0] && v->AFID_UNITS == 0)
-          return Refuse(window, details2, row, true, true, 11557, u"Units", 10534, kMissing);
-        if (!CheckAmount(window, details2, row, v->DOSE, 11, 11556, u"Dose")) return 0;
+          return Refuse(window, details2, row, true, true, kTextUnits.number, kTextUnits.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose.number, kTextDose.text)) return 0;
         if (!DetailFieldEquals(kRowEvent, 0x1000, v, &e)) {
           if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= 0x1000;
           if (v->AFID_UNITS != e.AFID_UNITS) mask |= 0x2000;
@@ -95,14 +95,13 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         break;
       }
       case 0x8000:
-        if (!CheckAmount(window, details2, row, v->CPT, 11, 10359, u"Cost Per Treatment")) return 0;
+        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment.number, kTextCostPerTreatment.text)) return 0;
         if (!DetailFieldEquals(kRowEvent, 0x8000, v, &e)) CopyDetailField(kRowEvent, 0x8000, v, &e), mask |= 0x8000;
         break;
       case 0x200000:
         if (v->FREQDUR[0] && v->DOSE[0] == 0 && v->AFID_UNITS == 0) {
           const int doseRow = FindDetailRow(details2, kRowEvent, 0x1000);
-          return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, 11556, u"Dose", 10534,
-                        kMissing);
+          return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, kTextDose.number, kTextDose.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
         }
         if (!DetailFieldEquals(kRowEvent, 0x200000, v, &e)) CopyDetailField(kRowEvent, 0x200000, v, &e), mask |= 0x200000;
         break;
@@ -110,8 +109,7 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         if (DetailFieldEquals(kRowEvent, 0x20000, v, &e)) break;
         if (v->NEXTPLANNED[0] && !v->nextPlannedExact &&
             MessageBox(window,
-                       Text(10694, u"'Next Planned Procedure' is not an 'exact date' so 'pre-notifications' may not "
-                                   u"occur or may not be exact.  Continue?"),
+                       Text(kTextNextPlannedProcedureIsNotAn),
                        ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
           return 0;
         CopyDetailField(kRowEvent, 0x20000, v, &e);
@@ -131,8 +129,8 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
   if (mask == 0) return 1;
   // "Inventory chosen, no lot yet" and "no medication" are marks of the pane only.
   if (e.AFID_MIN == kNoLotYet || e.AFID_MEDNAME == kNoLotYet)
-    return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, 11549, u"Medication Name",
-                  10534, kMissing);
+    return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, kTextMedicationName.number, kTextMedicationName.text,
+                  kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
 
   e.MODIFIED = mask | kChangedTimestamp;
   GetNowTimestamp(e.TIMESTAMP);

@@ -74,7 +74,7 @@ void EventGeneralPage::build() {
     return widget;
   };
 
-  label(kTypeLabel, 10316, u"Type", 0);
+  label(kTypeLabel, kTextType.number, kTextType.text, 0);
   QLineEdit* type = edit(kType, kAnchorGrowWidth);
   type->setReadOnly(true);
   grid->addWidget(type, 0, 1, 1, 2);
@@ -94,27 +94,27 @@ void EventGeneralPage::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(kDateLabel, 10317, u"Date", kDate, kDateCalendar, kDateCalculator, 1);
-  dateRow(kEndDateLabel, 10335, u"End Date", kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
+  dateRow(kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kDateCalendar, kDateCalculator, 1);
+  dateRow(kEndDateLabel, kTextEndDate.number, kTextEndDate.text, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
 
-  label(kLocationLabel, 10307, u"Location", 3);
+  label(kLocationLabel, kTextLocation.number, kTextLocation.text, 3);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   QToolButton* newLocation =
-      button(kNewLocation, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New");
+      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
   auto* locationLine = new QHBoxLayout;
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, 3, 1, 1, 2);
 
-  label(kClipboardLabel, 10034, u"Clipboard", 4);
+  label(kClipboardLabel, kTextClipboard.number, kTextClipboard.text, 4);
   QLineEdit* clipboard = edit(kClipboard, kAnchorGrowWidth);
   clipboard->setReadOnly(true);
   grid->addWidget(clipboard, 4, 1, 1, 2);
-  label(kReasonLabel, 10329, u"Reason", 5);
+  label(kReasonLabel, kTextReason.number, kTextReason.text, 5);
   grid->addWidget(edit(kReason, kAnchorGrowWidth), 5, 1, 1, 2);
-  label(kCommentLabel, 10336, u"Comment", 6);
+  label(kCommentLabel, kTextComment.number, kTextComment.text, 6);
   grid->addWidget(edit(kComment, kAnchorGrowWidth), 6, 1, 1, 2);
 
   auto* partyLabel = new QLabel(this);
@@ -131,11 +131,11 @@ void EventGeneralPage::build() {
   grid->addWidget(parties_, 7, 1);
   auto* partyButtons = new QVBoxLayout;
   partyButtons->addWidget(
-      button(kNewParty, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New"));
-  partyButtons->addWidget(button(kEditParty, kBitmapEdit, kBitmapEditPressed, 10405, u"Edit item in list", 10404, u"Edit"));
+      button(kNewParty, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text));
+  partyButtons->addWidget(button(kEditParty, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text));
   partyButtons->addWidget(
-      button(kRemoveParty, kBitmapDelete, kBitmapDeletePressed, 10435, u"Remove item from list", 10434, u"Remove"));
-  partyButtons->addWidget(button(kPickParty, 332, 333, 10421, u"List of items", 10420, u"List"));
+      button(kRemoveParty, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text));
+  partyButtons->addWidget(button(kPickParty, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text));
   partyButtons->addStretch(1);
   grid->addLayout(partyButtons, 7, 2);
   grid->setColumnStretch(1, 1);
@@ -261,7 +261,7 @@ void EventGeneralPage::onEditParty() { ContactListEdit(this, database_, parties_
 void EventGeneralPage::onRemoveParty() {
   const int row = GetSelectedListItem(parties_);
   if (row < 0) return;
-  if (MessageBox(this, Text(10573, u"Are you sure you want to remove this item from the list?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToRemove), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   parties_->records()->removeRecordAt(row);
@@ -270,8 +270,7 @@ void EventGeneralPage::onRemoveParty() {
 
 void EventGeneralPage::onPickParty() {
   const ContactRecord* selected = SelectedRecord<ContactRecord>(parties_);
-  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, 10755,
-                                           u"2nd Party", 1);
+  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, kText2ndParty.number, kText2ndParty.text, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, parties_, chosen, 1, 0);
 }
 
@@ -288,14 +287,14 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   if ((flags & kEventEndDate) != 0) parse(kEndDate, event.DATE2);
   auto* location = layout_->control<QComboBox>(kLocation);
   if (location->currentIndex() < 0) {
-    block.fail(kLocation, 3, 10307, u"Location", 10534, u"Error: Missing information");
+    block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
     return;
   }
   event.AFID_LOC = 0;
   const QString locationName = location->currentText();
   if (!locationName.isEmpty()) {
     if (!FindLocationByName(database_, Utf16Chars(locationName), &block.locationScratch)) {
-      block.fail(kLocation, 3, 10307, u"Location", 10534, u"Error: Missing information");
+      block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
       return;
     }
     event.AFID_LOC = block.locationScratch.AFID_LOC;

@@ -39,8 +39,8 @@ int AllowClassifiedEvent(QWidget* owner, DbHandle database, RecordId animal, int
   if (!found) return 1;
   MessageBox(owner,
              classification == kEventClassBorn
-                 ? Text(10629, u"Animal already has a 'born' event, cannot have a duplicate.")
-                 : Text(10630, u"Animal already has a 'died' event, cannot have a duplicate."),
+                 ? Text(kTextAnimalAlreadyHasABornEvent)
+                 : Text(kTextAnimalAlreadyHasADiedEvent),
              ProductTitle(), MB_OK | MB_ICONERROR);
   return 0;
 }
@@ -159,9 +159,8 @@ int DeleteAnimalEvent(QWidget* owner, DbHandle database, RecordListView* list, i
   if (born && !CheckDbResult(owner, GetAnimalBreedingXref(database, link.AFID_ANI, &breedingResult))) return 0;
   const bool unlink = breedingResult != 0;
   const QString question =
-      unlink ? Text(10633, u"Animal is listed as Offspring in a breeding record, are you sure you want to delete this "
-                           u"item?  (Animal will be removed from the breeding record)")
-             : Text(10591, u"Are you sure you want to delete this item?");
+      unlink ? Text(kTextAnimalIsListedAsOffspringIn)
+             : Text(kTextAreYouSureYouWantToDeleteThis);
   if (MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   MarkDialogChanged(owner);
   if (!CheckDbResult(owner, RemoveEventLink(database, link, unlink ? 1 : 0))) return 0;

@@ -52,11 +52,10 @@ struct EntryCombo {
   int titleNumber;
   const char16_t* title;
 };
-constexpr EntryCombo kRouteCombo{EventMedicationPage::kRoute, kListRoute, 11551, u"Route of Administration"};
-constexpr EntryCombo kMethodCombo{EventMedicationPage::kMethod, kListDeliveryMethod, 11553, u"Delivery Method"};
-constexpr EntryCombo kLocationCombo{EventMedicationPage::kDeliveryLocation, kListDeliveryLocation, 11554,
-                                    u"Delivery Location"};
-constexpr EntryCombo kUnitsCombo{EventMedicationPage::kUnits, kListUnits, 11557, u"Units"};
+constexpr EntryCombo kRouteCombo{EventMedicationPage::kRoute, kListRoute, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text};
+constexpr EntryCombo kMethodCombo{EventMedicationPage::kMethod, kListDeliveryMethod, kTextDeliveryMethod.number, kTextDeliveryMethod.text};
+constexpr EntryCombo kLocationCombo{EventMedicationPage::kDeliveryLocation, kListDeliveryLocation, kTextDeliveryLocation.number, kTextDeliveryLocation.text};
+constexpr EntryCombo kUnitsCombo{EventMedicationPage::kUnits, kListUnits, kTextUnits.number, kTextUnits.text};
 
 }  // namespace
 
@@ -89,11 +88,11 @@ void EventMedicationPage::build() {
     return widget;
   };
   const auto newButton = [&](int id) {
-    return button(id, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New");
+    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
   };
-  const auto listButton = [&](int id) { return button(id, 332, 333, 10421, u"List of items", 10420, u"List"); };
+  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text); };
   const auto defaultButton = [&](int id) {
-    return button(id, 354, 355, 10472, u"Set to default value from Inventory Record", 10309, u"Default");
+    return button(id, 354, 355, kTextSetToDefaultValueFromInventory.number, kTextSetToDefaultValueFromInventory.text, kTextDefault.number, kTextDefault.text);
   };
   const auto readOnly = [&](int id) {
     auto* edit = new QLineEdit(this);
@@ -117,19 +116,19 @@ void EventMedicationPage::build() {
     grid->addLayout(box, line++, 1);
   };
 
-  auto* useInventory = new QCheckBox(Text(11625, u"Use Medical Inventory"), this);
+  auto* useInventory = new QCheckBox(Text(kTextUseMedicalInventory), this);
   layout_->registerControl(kUseInventory, useInventory);
   grid->addWidget(useInventory, line++, 1);
-  label(kMedicationLabel, Text(10348, u"Medication"));
+  label(kMedicationLabel, Text(kTextMedication));
   row({readOnly(kMedication), listButton(kMedicationList)});
-  label(kFormLabel, Text(11552, u"Form of Medication"));
+  label(kFormLabel, Text(kTextFormOfMedication));
   row({readOnly(kForm), listButton(kFormList)});
-  label(kLotLabel, Text(10358, u"Lot Number"));
+  label(kLotLabel, Text(kTextLotNumber));
   auto* lot = new QLineEdit(this);
   lot->setMaxLength(20);
   layout_->registerControl(kLot, lot);
   row({lot});
-  label(kSourceLabel, Text(10350, u"Source of Medication"));
+  label(kSourceLabel, Text(kTextSourceOfMedication));
   row({readOnly(kSource), listButton(kSourceList)});
   auto* sourceSummary = new QHBoxLayout;
   for (int id : {int(kSourcePhone), int(kSourceEmail), int(kSourceWeb)}) {
@@ -141,13 +140,13 @@ void EventMedicationPage::build() {
   sourceSummary->addWidget(layout_->addBitmapButton(kSourceWebButton, 334, 335, kAnchorFixed));
   grid->addLayout(sourceSummary, line++, 1);
 
-  label(kRouteLabel, Text(11551, u"Route of Administration"));
+  label(kRouteLabel, Text(kTextRouteOfAdministration));
   row({combo(kRoute), newButton(kNewRoute), defaultButton(kRouteDefault)});
-  label(kMethodLabel, Text(11553, u"Delivery Method"));
+  label(kMethodLabel, Text(kTextDeliveryMethod));
   row({combo(kMethod), newButton(kNewMethod), defaultButton(kMethodDefault)});
-  label(kDeliveryLocationLabel, Text(11554, u"Delivery Location"));
+  label(kDeliveryLocationLabel, Text(kTextDeliveryLocation));
   row({combo(kDeliveryLocation), newButton(kNewDeliveryLocation)});
-  label(kDoseLabel, Text(11555, u"Dosage") + QStringLiteral(" / ") + Text(11557, u"Units"));
+  label(kDoseLabel, Text(kTextDosage) + QStringLiteral(" / ") + Text(kTextUnits));
   auto* dose = new QLineEdit(this);
   dose->setMaxLength(10);
   dose->setMaximumWidth(110);
@@ -157,31 +156,31 @@ void EventMedicationPage::build() {
   doseLine->addWidget(combo(kUnits), 1);
   doseLine->addWidget(newButton(kNewUnits));
   grid->addLayout(doseLine, line++, 1);
-  label(kFrequencyLabel, Text(10750, u"Frequency / Duration"));
+  label(kFrequencyLabel, Text(kTextFrequencyDuration10750));
   auto* frequency = new QLineEdit(this);
   frequency->setMaxLength(25);
   layout_->registerControl(kFrequency, frequency);
   row({frequency});
-  label(kCostLabel, Text(10359, u"Cost per Treatment"));
+  label(kCostLabel, Text(kTextCostPerTreatment));
   auto* cost = new QLineEdit(this);
   cost->setMaxLength(10);
   cost->setMaximumWidth(110);
   layout_->registerControl(kCost, cost);
-  auto* perAnimal = new QCheckBox(Text(10761, u"Per Animal"), this);
+  auto* perAnimal = new QCheckBox(Text(kTextPerAnimal), this);
   layout_->registerControl(kPerAnimal, perAnimal);
   auto* costLine = new QHBoxLayout;
   costLine->addWidget(cost);
   costLine->addWidget(perAnimal);
   costLine->addStretch(1);
   grid->addLayout(costLine, line++, 1);
-  label(kNextPlannedLabel, Text(10361, u"Next Planned Procedure"));
+  label(kNextPlannedLabel, Text(kTextNextPlannedProcedure));
   auto* nextPlanned = new QLineEdit(this);
   nextPlanned->setMaxLength(255);
   SetDateCueBanner(nextPlanned);
   layout_->registerControl(kNextPlanned, nextPlanned, kAnchorGrowWidth);
   const auto [calendar, calculator] = AddDateButtons(layout_, kNextPlannedCalendar, kNextPlannedCalculator, kAnchorFixed);
   row({nextPlanned, calendar, calculator});
-  label(kAdministeredByLabel, Text(10360, u"Administered by"));
+  label(kAdministeredByLabel, Text(kTextAdministeredBy));
   row({combo(kAdministeredBy), newButton(kNewAdministeredBy), listButton(kAdministeredByList)});
   auto* administeredSummary = new QHBoxLayout;
   for (int id : {int(kAdministeredPhone), int(kAdministeredEmail), int(kAdministeredWeb)}) {
@@ -236,7 +235,7 @@ void EventMedicationPage::build() {
   connect(layout_->control<QToolButton>(kAdministeredByList), &QToolButton::clicked, this, [this, administered] {
     const RecordId current = administered->currentData().toInt();
     const RecordId chosen =
-        ShowContactsList(this, database_, current, kAdministeredByRole, 10360, u"Administered by", 1);
+        ShowContactsList(this, database_, current, kAdministeredByRole, kTextAdministeredBy.number, kTextAdministeredBy.text, 1);
     if (chosen == 0) return;
     AddContactType(database_, chosen, kAdministeredByRole);
     FillContactCombo(this, administered, database_, kAdministeredByRole, chosen, 1);
@@ -416,8 +415,7 @@ void EventMedicationPage::onSourceList() {
   auto current = std::make_unique<ContactRecord>();
   const QString name = layout_->control<QLineEdit>(kSource)->text();
   if (!name.isEmpty()) FindContactByName(database_, Utf16Chars(name), current.get());
-  const RecordId chosen = ShowContactsList(this, database_, current->AFID_CON, kContactMedicationSource, 10350,
-                                           u"Source of Medication", 1);
+  const RecordId chosen = ShowContactsList(this, database_, current->AFID_CON, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
   if (chosen == 0 || chosen == current->AFID_CON) return;
   AddContactType(database_, chosen, kContactMedicationSource);
   showSource(chosen);
@@ -450,8 +448,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     bool failed = false;
     *into = static_cast<int32_t>(entryKey(combo.comboId, combo.kind, &failed));
     if (*into != 0) entered = true;
-    if (failed) block.fail(combo.comboId, kFieldDropDownList, combo.titleNumber, combo.title, 10534,
-                           u"Error: Missing information");
+    if (failed) block.fail(combo.comboId, kFieldDropDownList, combo.titleNumber, combo.title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   };
 
   // 1. Form and lot live on the event only outside inventory mode.
@@ -477,9 +474,9 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     auto* doseEdit = layout_->control<QLineEdit>(kDose);
     const DecimalAmount dose = ReadDecimalAmount(doseEdit->text(), 11);
     if (dose.status == DecimalAmountStatus::kNotNumber) {
-      block.fail(kDose, 0, 11556, u"Dose", 10544, u"Error: Must be numeric");
+      block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
     } else if (dose.status == DecimalAmountStatus::kTooLong) {
-      block.fail(kDose, 0, 11556, u"Dose", 0, kAmountTooLongText);
+      block.fail(kDose, 0, kTextDose.number, kTextDose.text, 0, kAmountTooLongText);
     } else if (dose.status == DecimalAmountStatus::kNumber) {
       entered = true;
       if (dose.value != 0) {
@@ -493,9 +490,9 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     if (event.FREQDUR[0] != 0) entered = true;
     if (block.ok) {
       if (hasDose && event.AFID_UNITS == 0)
-        block.fail(kUnits, kFieldDropDownList, 11557, u"Units", 10534, u"Error: Missing information");
+        block.fail(kUnits, kFieldDropDownList, kTextUnits, kTextErrorMissingInformation);
       else if (!hasDose && (event.AFID_UNITS != 0 || event.FREQDUR[0] != 0))
-        block.fail(kDose, 0, 11556, u"Dose", 10534, u"Error: Missing information");
+        block.fail(kDose, 0, kTextDose, kTextErrorMissingInformation);
     }
   }
   // 7. Cost per treatment.
@@ -503,9 +500,9 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     auto* costEdit = layout_->control<QLineEdit>(kCost);
     const DecimalAmount cost = ReadDecimalAmount(costEdit->text(), 11);
     if (cost.status == DecimalAmountStatus::kNotNumber) {
-      block.fail(kCost, 0, 10359, u"Cost Per Treatment", 10544, u"Error: Must be numeric");
+      block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
     } else if (cost.status == DecimalAmountStatus::kTooLong) {
-      block.fail(kCost, 0, 10359, u"Cost Per Treatment", 0, kAmountTooLongText);
+      block.fail(kCost, 0, kTextCostPerTreatment.number, kTextCostPerTreatment.text, 0, kAmountTooLongText);
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
       CopyToBuffer(cost.text, event.CPT, 11);
@@ -553,5 +550,5 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     medication = event.AFID_MEDNAME != 0;
   }
   if (!medication && entered)
-    block.fail(kMedication, kFieldDropDownList, 10348, u"Medication", 10534, u"Error: Missing information");
+    block.fail(kMedication, kFieldDropDownList, kTextMedication, kTextErrorMissingInformation);
 }

@@ -36,8 +36,7 @@ constexpr char16_t kEventSaveModule[] = u"ACFMEvent";
 
 bool AskInexactNextPlanned(QWidget* window) {
   return MessageBox(window,
-                    Text(10694, u"'Next Planned Procedure' is not an 'exact date' so 'pre-notifications' may not occur "
-                                u"or may not be exact.  Continue?"),
+                    Text(kTextNextPlannedProcedureIsNotAn),
                     ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -94,13 +93,11 @@ void EditEventDlg::accept() {
 
   const int count = animals_->records()->count();
   if (count == 0) {
-    ShowFieldError(this, animals_, 2, 10534, u"Error: Missing information", 10537,
-                   u"At least one animal must be selected");
+    ShowFieldError(this, animals_, 2, kTextErrorMissingInformation, kTextAtLeastOneAnimalMustBe);
     return;
   }
   if (count > 1 && (params_.eventType.FLAGS & kEventShared) == 0) {
-    ShowFieldError(this, animals_, 2, 10418, u"Shared Event", 10538,
-                   u"This item is a non-shared type so only one animal is allowed in the list");
+    ShowFieldError(this, animals_, 2, kTextSharedEvent, kTextThisItemIsANonShared);
     return;
   }
   const std::vector<RecordId> keys = GetSelectedItemIds(animals_, count);
@@ -115,8 +112,8 @@ void EditEventDlg::accept() {
       if (!found) continue;
       MessageBox(this,
                  classification == kEventClassBorn
-                     ? Text(10629, u"Animal already has a 'born' event, cannot have a duplicate.")
-                     : Text(10630, u"Animal already has a 'died' event, cannot have a duplicate."),
+                     ? Text(kTextAnimalAlreadyHasABornEvent)
+                     : Text(kTextAnimalAlreadyHasADiedEvent),
                  ProductTitle(), MB_OK | MB_ICONERROR);
       return;
     }

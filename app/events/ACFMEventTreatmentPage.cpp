@@ -26,11 +26,11 @@ struct TreatmentField {
   char16_t (EventRecord::*column)[kTreatmentCapacity];
 };
 constexpr TreatmentField kFields[] = {
-    {EventTreatmentPage::kSymptomsLabel, EventTreatmentPage::kSymptoms, 10362, u"Symptoms", kEventSymptoms,
+    {EventTreatmentPage::kSymptomsLabel, EventTreatmentPage::kSymptoms, kTextSymptoms.number, kTextSymptoms.text, kEventSymptoms,
      &EventRecord::SYMPTOMS},
-    {EventTreatmentPage::kDiagnosisLabel, EventTreatmentPage::kDiagnosis, 10363, u"Diagnosis", kEventDiagnosis,
+    {EventTreatmentPage::kDiagnosisLabel, EventTreatmentPage::kDiagnosis, kTextDiagnosis.number, kTextDiagnosis.text, kEventDiagnosis,
      &EventRecord::DIAGNOSIS},
-    {EventTreatmentPage::kTreatmentLabel, EventTreatmentPage::kTreatment, 10364, u"Treatment", kEventTreatment,
+    {EventTreatmentPage::kTreatmentLabel, EventTreatmentPage::kTreatment, kTextTreatment.number, kTextTreatment.text, kEventTreatment,
      &EventRecord::TREATMENT}};
 
 }  // namespace

@@ -50,20 +50,20 @@ struct FieldBox {
   int textNumber;
   const char16_t* text;
 };
-constexpr FieldBox kGeneralBoxes[] = {{EditEventTypeDlg::kEndDate, kEventEndDate, 10335, u"End Date"},
-                                      {EditEventTypeDlg::kReason, kEventReason, 10329, u"Reason"},
-                                      {EditEventTypeDlg::kSecondParty, kEventSecondParty, 10755, u"2nd Party"}};
+constexpr FieldBox kGeneralBoxes[] = {{EditEventTypeDlg::kEndDate, kEventEndDate, kTextEndDate.number, kTextEndDate.text},
+                                      {EditEventTypeDlg::kReason, kEventReason, kTextReason.number, kTextReason.text},
+                                      {EditEventTypeDlg::kSecondParty, kEventSecondParty, kText2ndParty.number, kText2ndParty.text}};
 constexpr FieldBox kMedicationBoxes[] = {
-    {EditEventTypeDlg::kMedication, kEventMedication, 11549, u"Medication Name"},
-    {EditEventTypeDlg::kDeliveryLocation, kEventDeliveryLocation, 11554, u"Delivery Location"},
-    {EditEventTypeDlg::kDosage, kEventDosage, 11555, u"Dosage"},
-    {EditEventTypeDlg::kCostPerTreatment, kEventCostPerTreatment, 10359, u"Cost per Treatment"},
-    {EditEventTypeDlg::kAdministeredBy, kEventAdministeredBy, 10360, u"Administered by"},
-    {EditEventTypeDlg::kNextPlanned, kEventNextPlanned, 10361, u"Next Planned Procedure"}};
-constexpr FieldBox kWeightBox = {EditEventTypeDlg::kWeight, kEventWeight, 10785, u"Weight"};
-constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymptoms, 10362, u"Symptoms"},
-                                        {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, 10363, u"Diagnosis"},
-                                        {EditEventTypeDlg::kTreatment, kEventTreatment, 10364, u"Treatment"}};
+    {EditEventTypeDlg::kMedication, kEventMedication, kTextMedicationName.number, kTextMedicationName.text},
+    {EditEventTypeDlg::kDeliveryLocation, kEventDeliveryLocation, kTextDeliveryLocation.number, kTextDeliveryLocation.text},
+    {EditEventTypeDlg::kDosage, kEventDosage, kTextDosage.number, kTextDosage.text},
+    {EditEventTypeDlg::kCostPerTreatment, kEventCostPerTreatment, kTextCostPerTreatment.number, kTextCostPerTreatment.text},
+    {EditEventTypeDlg::kAdministeredBy, kEventAdministeredBy, kTextAdministeredBy.number, kTextAdministeredBy.text},
+    {EditEventTypeDlg::kNextPlanned, kEventNextPlanned, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
+constexpr FieldBox kWeightBox = {EditEventTypeDlg::kWeight, kEventWeight, kTextWeight.number, kTextWeight.text};
+constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymptoms, kTextSymptoms.number, kTextSymptoms.text},
+                                        {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, kTextDiagnosis.number, kTextDiagnosis.text},
+                                        {EditEventTypeDlg::kTreatment, kEventTreatment, kTextTreatment.number, kTextTreatment.text}};
 
 QString DialogTitle(int kindNumber, const char16_t* kind) {
   return ProductTitle() + QStringLiteral(" - ") + Text(10337, u"Event Type") + QStringLiteral(" (") +
@@ -105,7 +105,7 @@ int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record
 // ---- The classification group ----
 
 EventClassificationGroup::EventClassificationGroup(QWidget* dialog, DialogLayout* layout, bool bornDiedOnly)
-    : box_(new QGroupBox(Text(10340, u"Classification"), dialog)), radios_(new QButtonGroup(dialog)) {
+    : box_(new QGroupBox(Text(kTextClassification), dialog)), radios_(new QButtonGroup(dialog)) {
   layout->registerControl(kClassGroupId, box_);
   const auto radio = [&](QWidget* parent, int id, int number, const char16_t* text) {
     auto* button = new QRadioButton(Text(number, text), parent);
@@ -114,39 +114,38 @@ EventClassificationGroup::EventClassificationGroup(QWidget* dialog, DialogLayout
     return button;
   };
   const auto onlyText = [&](int number, const char16_t* text) {
-    return bornDiedOnly ? Text(number, text) + QStringLiteral(" (") + Text(10148, u"Only") + u')' : Text(number, text);
+    return bornDiedOnly ? Text(number, text) + QStringLiteral(" (") + Text(kTextOnly) + u')' : Text(number, text);
   };
-  auto* life = new QGroupBox(Text(10341, u"Life Cycle"), box_);
+  auto* life = new QGroupBox(Text(kTextLifeCycle), box_);
   layout->registerControl(kLifeCycleGroupId, life);
   auto* lifeGrid = new QGridLayout(life);
-  lifeGrid->addWidget(radio(life, kLifeGeneralRadio, 10342, u"General"), 0, 0);
-  lifeGrid->addWidget(radio(life, kAcquisitionRadio, 10414, u"Acquisition"), 1, 0);
-  born_ = new QCheckBox(onlyText(10323, u"Born"), life);
+  lifeGrid->addWidget(radio(life, kLifeGeneralRadio, kTextGeneral.number, kTextGeneral.text), 0, 0);
+  lifeGrid->addWidget(radio(life, kAcquisitionRadio, kTextAcquisition.number, kTextAcquisition.text), 1, 0);
+  born_ = new QCheckBox(onlyText(kTextBorn.number, kTextBorn.text), life);
   layout->registerControl(kBornBox, born_);
   lifeGrid->addWidget(born_, 1, 1);
-  lifeGrid->addWidget(radio(life, kTerminationRadio, 10416, u"Termination"), 2, 0);
-  died_ = new QCheckBox(onlyText(10324, u"Died"), life);
+  lifeGrid->addWidget(radio(life, kTerminationRadio, kTextTermination.number, kTextTermination.text), 2, 0);
+  died_ = new QCheckBox(onlyText(kTextDied.number, kTextDied.text), life);
   layout->registerControl(kDiedBox, died_);
   lifeGrid->addWidget(died_, 2, 1);
   lifeGrid->setRowStretch(3, 1);
 
-  auto* care = new QGroupBox(Text(10343, u"Animal Care"), box_);
+  auto* care = new QGroupBox(Text(kTextAnimalCare), box_);
   layout->registerControl(kAnimalCareGroupId, care);
   auto* careColumn = new QVBoxLayout(care);
-  careColumn->addWidget(radio(care, kCareGeneralRadio, 10342, u"General"));
-  careColumn->addWidget(radio(care, kRoutineRadio, 10344, u"Routine Maintenance"));
-  careColumn->addWidget(radio(care, kInjuryRadio, 10345, u"Injury"));
-  careColumn->addWidget(radio(care, kIllnessRadio, 10346, u"Illness"));
-  careColumn->addWidget(radio(care, kSpecialRadio, 10347, u"Special Treatment"));
+  careColumn->addWidget(radio(care, kCareGeneralRadio, kTextGeneral.number, kTextGeneral.text));
+  careColumn->addWidget(radio(care, kRoutineRadio, kTextRoutineMaintenance.number, kTextRoutineMaintenance.text));
+  careColumn->addWidget(radio(care, kInjuryRadio, kTextInjury.number, kTextInjury.text));
+  careColumn->addWidget(radio(care, kIllnessRadio, kTextIllness.number, kTextIllness.text));
+  careColumn->addWidget(radio(care, kSpecialRadio, kTextSpecialTreatment.number, kTextSpecialTreatment.text));
 
   auto* row = new QHBoxLayout(box_);
   row->addWidget(life);
   row->addWidget(care);
 
-  layout->setTip(kAcquisitionRadio, 10415,
-                 u"Events where animal joins the acrefield.  (Eg. Born, Hatched, Purchased)", 10414, u"Acquisition");
-  layout->setTip(kTerminationRadio, 10417, u"Events where animal leaves the acrefield.  (Eg. Died, Butchered, Sold)",
-                 10416, u"Termination");
+  layout->setTip(kAcquisitionRadio, kTextEventsWhereAnimalJoinsTheAcrefield, kTextAcquisition);
+  layout->setTip(kTerminationRadio, kTextEventsWhereAnimalLeavesTheAcrefield,
+                 kTextTermination);
 }
 
 void EventClassificationGroup::select(int classification) {
@@ -190,8 +189,8 @@ EditEventTypeDlg::EditEventTypeDlg(EventTypeRecord& record, DbHandle database, Q
 QCheckBox* EditEventTypeDlg::box(int id) const { return layout_->control<QCheckBox>(id); }
 
 void EditEventTypeDlg::build() {
-  setWindowTitle(DialogTitle(record_.AFID_ETY != 0 ? 10404 : 10402, record_.AFID_ETY != 0 ? u"Edit" : u"New"));
-  auto* nameLabel = new QLabel(Text(10316, u"Type"), this);
+  setWindowTitle(DialogTitle(record_.AFID_ETY != 0 ? kTextEdit : kTextNew));
+  auto* nameLabel = new QLabel(Text(kTextType), this);
   layout_->registerControl(kNameLabel, nameLabel);
   auto* name = new QLineEdit(this);
   name->setMaxLength(kNameCapacity - 1);
@@ -211,9 +210,9 @@ void EditEventTypeDlg::build() {
       connect(check, &QCheckBox::clicked, this, [this, field] { onFieldBoxClicked(field.id, field.bit); });
     }
   };
-  auto* fields = new QGroupBox(Text(10339, u"Uses these fields"), this);
+  auto* fields = new QGroupBox(Text(kTextUsesTheseFields), this);
   layout_->registerControl(kFieldsGroup, fields);
-  auto* general = new QGroupBox(Text(10342, u"General"), fields);
+  auto* general = new QGroupBox(Text(kTextGeneral), fields);
   layout_->registerControl(kGeneralGroup, general);
   auto* generalColumn = new QVBoxLayout(general);
   addBoxes(general, generalColumn, kGeneralBoxes, std::size(kGeneralBoxes));
@@ -222,16 +221,16 @@ void EditEventTypeDlg::build() {
   layout_->registerControl(kSecondPartyLabel, partyLabel);
   generalColumn->addWidget(partyLabel);
   generalColumn->addStretch(1);
-  auto* medication = new QGroupBox(Text(10348, u"Medication"), fields);
+  auto* medication = new QGroupBox(Text(kTextMedication), fields);
   layout_->registerControl(kMedicationGroup, medication);
   auto* medicationColumn = new QVBoxLayout(medication);
   addBoxes(medication, medicationColumn, kMedicationBoxes, std::size(kMedicationBoxes));
   medicationColumn->addStretch(1);
-  auto* characteristics = new QGroupBox(Text(10461, u"Characteristics"), fields);
+  auto* characteristics = new QGroupBox(Text(kTextCharacteristics10461), fields);
   layout_->registerControl(kCharacteristicsGroup, characteristics);
   auto* characteristicsColumn = new QVBoxLayout(characteristics);
   addBoxes(characteristics, characteristicsColumn, &kWeightBox, 1);
-  auto* treatment = new QGroupBox(Text(10364, u"Treatment"), fields);
+  auto* treatment = new QGroupBox(Text(kTextTreatment), fields);
   layout_->registerControl(kTreatmentGroup, treatment);
   auto* treatmentColumn = new QVBoxLayout(treatment);
   addBoxes(treatment, treatmentColumn, kTreatmentBoxes, std::size(kTreatmentBoxes));
@@ -244,21 +243,21 @@ void EditEventTypeDlg::build() {
   fieldsRow->addWidget(medication);
   fieldsRow->addLayout(rightColumn);
 
-  auto* defaults = new QGroupBox(Text(10471, u"Defaults"), this);
+  auto* defaults = new QGroupBox(Text(kTextDefaults), this);
   layout_->registerControl(kDefaultsGroup, defaults);
-  auto* today = new QCheckBox(Text(10949, u"Today's Date"), defaults);
+  auto* today = new QCheckBox(Text(kTextTodaysDate), defaults);
   layout_->registerControl(kTodaysDate, today);
-  auto* andLabel = new QLabel(Text(10298, u"and"), defaults);
+  auto* andLabel = new QLabel(Text(kTextAnd), defaults);
   layout_->registerControl(kAndLabel, andLabel);
-  auto* time = new QCheckBox(Text(10765, u"Time"), defaults);
+  auto* time = new QCheckBox(Text(kTextTime), defaults);
   layout_->registerControl(kTime, time);
-  auto* locationLabel = new QLabel(Text(10307, u"Location"), defaults);
+  auto* locationLabel = new QLabel(Text(kTextLocation), defaults);
   layout_->registerControl(kLocationLabel, locationLabel);
   auto* location = new QComboBox(defaults);
   location->setMinimumContentsLength(20);
   layout_->registerControl(kLocation, location);
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorNone);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   auto* defaultsRow = new QHBoxLayout(defaults);
   defaultsRow->addWidget(today);
   defaultsRow->addWidget(andLabel);
@@ -268,14 +267,12 @@ void EditEventTypeDlg::build() {
   defaultsRow->addWidget(location, 1);
   defaultsRow->addWidget(newLocation);
 
-  auto* shared = new QCheckBox(Text(10418, u"Shared Event"), this);
+  auto* shared = new QCheckBox(Text(kTextSharedEvent), this);
   layout_->registerControl(kShared, shared);
-  layout_->setTip(kShared, 10419,
-                  u"Events that can be shared with multiple animals simultaneously.  (Eg. Sold, Medical treatments, "
-                  u"Movement records)",
-                  10418, u"Shared Event");
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  layout_->setTip(kShared, kTextEventsThatCanBeSharedWith,
+                  kTextSharedEvent);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok);
   layout_->registerControl(kCancel, cancel);
@@ -371,16 +368,14 @@ bool EditEventTypeDlg::typeInUse() {
 bool EditEventTypeDlg::confirmBornDiedChange() {
   if (!typeInUse()) return true;
   return MessageBox(this,
-                    Text(10548, u"Changing this value will cause born/died information displayed in lists to change.  "
-                                u"Are you sure you want to continue?"),
+                    Text(kTextChangingThisValueWillCauseBorn),
                     ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool EditEventTypeDlg::confirmFieldRemoval(int id, int32_t bit) {
   if (record_.AFID_ETY == 0 || box(id)->isChecked() || (record_.FLAGS & bit) == 0 || !typeInUse()) return true;
   return MessageBox(this,
-                    Text(10543, u"This Event Type is in use by an event, changing this value may cause data to be "
-                                u"lost.  Are you sure you want to continue?"),
+                    Text(kTextThisEventTypeIsInUse),
                     ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -533,11 +528,11 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
 SelectEventClassificationDlg::SelectEventClassificationDlg(EventTypeRecord& record, QWidget* parent)
     : QDialog(parent), record_(record), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("SelectEventClassificationDlg"));
-  setWindowTitle(DialogTitle(10146, u"List Selection"));
+  setWindowTitle(DialogTitle(kTextListSelection));
   classes_ = std::make_unique<EventClassificationGroup>(this, layout_, true);
-  auto* select = new QPushButton(Text(10115, u"Select"), this);
-  auto* deselect = new QPushButton(Text(10145, u"Deselect"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* select = new QPushButton(Text(kTextSelect), this);
+  auto* deselect = new QPushButton(Text(kTextDeselect), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   select->setDefault(true);
   layout_->registerControl(kSelect, select);
   layout_->registerControl(kDeselect, deselect);

@@ -45,7 +45,7 @@ QString MedInventoryCellText(const MedInventoryRow& row, int column) {
     case 0: return row.medicationName;
     case 1: return item.DATE[0] ? FormatStoredDate(Str(item.DATE), display) : QString();
     case 2: return item.DATE2[0] ? FormatStoredDate(Str(item.DATE2), display) : QString();
-    case 3: return IsDepleted(item) ? Text(10111, u"Yes") : QString();
+    case 3: return IsDepleted(item) ? Text(kTextYes) : QString();
     case 4: return row.formName;
     case 5: return Str(item.LOT);
     case 6: return Amount(item.QUANTITY, row.quantityUnits);
@@ -254,9 +254,9 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
     auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
     if (!combo) return 0;
     combo->clear();
-    combo->addItem(Text(10319, u"<< All >>"), int(kMedInventoryAll));
-    combo->addItem(Text(11619, u"Active Inventory"), int(kMedInventoryActive));
-    combo->addItem(Text(11620, u"Depleted Inventory"), int(kMedInventoryDepletedOnly));
+    combo->addItem(Text(kTextAll10319), int(kMedInventoryAll));
+    combo->addItem(Text(kTextActiveInventory), int(kMedInventoryActive));
+    combo->addItem(Text(kTextDepletedInventory), int(kMedInventoryDepletedOnly));
     combo->setCurrentIndex(p->context2 >= 0 && p->context2 <= 2 ? p->context2 : 0);
     return 1;
   };

@@ -92,13 +92,13 @@ EditMedInventoryDlg::EditMedInventoryDlg(DbHandle database, MedInventoryRow& row
   const bool isNew = row.item.AFID_MIN == 0;
   QString title = ProductTitle() + QStringLiteral(" - ");
   if (isNew)
-    title += Text(10026, u"Medical Inventory") + QStringLiteral(" (") + Text(10402, u"New") + u')';
+    title += Text(kTextMedicalInventory) + QStringLiteral(" (") + Text(kTextNew) + u')';
   else if (mode_.updateRemaining)
-    title += Text(11646, u"Update Remaining for Medical Inventory");
+    title += Text(kTextUpdateRemainingForMedicalInventory);
   else if (mode_.copy)
-    title += Text(11645, u"Copy Medical Inventory");
+    title += Text(kTextCopyMedicalInventory);
   else
-    title += Text(10026, u"Medical Inventory") + QStringLiteral(" (") + Text(10404, u"Edit") + u')';
+    title += Text(kTextMedicalInventory) + QStringLiteral(" (") + Text(kTextEdit) + u')';
   setWindowTitle(title);
   build();
   showItem();
@@ -123,9 +123,9 @@ void EditMedInventoryDlg::build() {
     return widget;
   };
   const auto newButton = [&](int id) {
-    return button(id, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New");
+    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
   };
-  const auto listButton = [&](int id) { return button(id, 332, 333, 10421, u"List of items", 10420, u"List"); };
+  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text); };
   const auto combo = [&](int id, bool editable) {
     auto* widget = new QComboBox(this);
     widget->setEditable(editable);
@@ -149,12 +149,12 @@ void EditMedInventoryDlg::build() {
     return widget;
   };
 
-  label(1313, Text(11549, u"Medication Name"));
+  label(1313, Text(kTextMedicationName));
   QComboBox* medication = combo(kMedication, false);
   QToolButton* newMedication = newButton(kNewMedication);
   QToolButton* medicationList = listButton(kMedicationList);
   row({medication, newMedication, medicationList});
-  auto* depleted = new QCheckBox(Text(11626, u"Depleted or Removed from Inventory"), this);
+  auto* depleted = new QCheckBox(Text(kTextDepletedOrRemovedFromInventory), this);
   layout_->registerControl(kDepleted, depleted);
   grid->addWidget(depleted, line++, 1);
 
@@ -168,38 +168,37 @@ void EditMedInventoryDlg::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(1286, 11629, u"Purchased", kPurchased, kPurchasedCalendar, kPurchasedCalculator);
-  dateRow(1287, 11630, u"Expiration", kExpiration, kExpirationCalendar, kExpirationCalculator);
-  label(1247, Text(11628, u"Cost"));
+  dateRow(1286, kTextPurchased11629.number, kTextPurchased11629.text, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
+  dateRow(1287, kTextExpiration.number, kTextExpiration.text, kExpiration, kExpirationCalendar, kExpirationCalculator);
+  label(1247, Text(kTextCost));
   row({edit(kCost, 10)});
-  label(1320, Text(11552, u"Form of Medication"));
+  label(1320, Text(kTextFormOfMedication));
   QComboBox* form = combo(kForm, false);
   QToolButton* newForm = newButton(kNewForm);
   row({form, newForm});
-  label(1335, Text(10358, u"Lot Number"));
+  label(1335, Text(kTextLotNumber));
   row({edit(kLot, 20)});
 
   const bool isNew = row_.item.AFID_MIN == 0;
   QString tip;
   if (isNew)
-    tip = Text(11999, u"Tip: Leave Remaining / Units empty and it will auto-populate with Quantity / Units when OK "
-                      u"is pressed");
+    tip = Text(kTextTipLeaveRemainingUnitsEmptyAnd);
   else if (mode_.updateRemaining)
-    tip = Text(11997, u"Tip: Setting Remaining to 0 will automatically mark it as 'Depleted' ");
+    tip = Text(kTextTipSettingRemainingTo0Will);
   else
-    tip = Text(11998, u"Tip: Quantity should never change, update Remaining to indicate how much medication is left");
+    tip = Text(kTextTipQuantityShouldNeverChangeUpdate);
   auto* amounts = new QGroupBox(tip.trimmed(), this);
   layout_->registerControl(kTip, amounts);
   auto* amountGrid = new QGridLayout(amounts);
-  const QString unitsText = QStringLiteral(" / ") + Text(11557, u"Units");
+  const QString unitsText = QStringLiteral(" / ") + Text(kTextUnits);
   struct AmountLine {
     int labelId, number;
     const char16_t* text;
     int editId, comboId, newId, staticId;
   };
   const AmountLine amountLines[2] = {
-      {1747, 10781, u"Quantity", kQuantity, kQuantityUnits, kNewQuantityUnits, kDoseBefore},
-      {1748, 11574, u"Remaining", kRemaining, kRemainingUnits, kNewRemainingUnits, kDoseAfter}};
+      {1747, kTextQuantity.number, kTextQuantity.text, kQuantity, kQuantityUnits, kNewQuantityUnits, kDoseBefore},
+      {1748, kTextRemaining.number, kTextRemaining.text, kRemaining, kRemainingUnits, kNewRemainingUnits, kDoseAfter}};
   for (int i = 0; i < 2; ++i) {
     const AmountLine& a = amountLines[i];
     auto* amountLabel = new QLabel(Text(a.number, a.text) + unitsText, amounts);
@@ -220,7 +219,7 @@ void EditMedInventoryDlg::build() {
     amountGrid->addWidget(add, i, 3);
     amountGrid->addWidget(dose, i, 4);
     connect(add, &QToolButton::clicked, this, [this, combo = a.comboId] {
-      const RecordId added = AddListEntry(this, database_, kListUnits, 11557, u"Units", nullptr, 0);
+      const RecordId added = AddListEntry(this, database_, kListUnits, kTextUnits.number, kTextUnits.text, nullptr, 0);
       if (added == 0) return;
       const RecordId quantity = combo == kQuantityUnits ? added : comboEntry(kQuantityUnits, kListUnits);
       const RecordId remaining = combo == kRemainingUnits ? added : comboEntry(kRemainingUnits, kListUnits);
@@ -230,7 +229,7 @@ void EditMedInventoryDlg::build() {
   amountGrid->setColumnStretch(4, 1);
   grid->addWidget(amounts, line++, 0, 1, 2);
 
-  auto* defaults = new QGroupBox(Text(11627, u"Default for Medical Event"), this);
+  auto* defaults = new QGroupBox(Text(kTextDefaultForMedicalEvent), this);
   layout_->registerControl(1331, defaults);
   auto* defaultsGrid = new QGridLayout(defaults);
   struct DefaultLine {
@@ -240,8 +239,8 @@ void EditMedInventoryDlg::build() {
     int16_t kind;
   };
   const DefaultLine defaultLines[2] = {
-      {1317, 11551, u"Route of Administration", kRoute, kNewRoute, kListRoute},
-      {1323, 11553, u"Delivery Method", kDeliveryMethod, kNewDeliveryMethod, kListDeliveryMethod}};
+      {1317, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kRoute, kNewRoute, kListRoute},
+      {1323, kTextDeliveryMethod.number, kTextDeliveryMethod.text, kDeliveryMethod, kNewDeliveryMethod, kListDeliveryMethod}};
   for (int i = 0; i < 2; ++i) {
     const DefaultLine& d = defaultLines[i];
     auto* defaultLabel = new QLabel(Text(d.number, d.text), defaults);
@@ -261,7 +260,7 @@ void EditMedInventoryDlg::build() {
   defaultsGrid->setColumnStretch(1, 1);
   grid->addWidget(defaults, line++, 0, 1, 2);
 
-  auto* source = new QGroupBox(Text(10350, u"Source of Medication"), this);
+  auto* source = new QGroupBox(Text(kTextSourceOfMedication), this);
   layout_->registerControl(1330, source);
   auto* sourceGrid = new QGridLayout(source);
   QComboBox* sources = combo(kSource, false);
@@ -292,7 +291,7 @@ void EditMedInventoryDlg::build() {
   sourceGrid->addLayout(webLine, 3, 0, 1, 3);
   grid->addWidget(source, line++, 0, 1, 2);
 
-  label(1291, Text(10336, u"Comment"));
+  label(1291, Text(kTextComment));
   auto* comment = new QPlainTextEdit(this);
   comment->setTabChangesFocus(true);
   comment->setFixedHeight(comment->fontMetrics().lineSpacing() * 3 + 12);
@@ -303,8 +302,8 @@ void EditMedInventoryDlg::build() {
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
   layout_->setHelpTopic(QStringLiteral("::/html/AFMedicalInventory.htm#Screen"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok);
   layout_->registerControl(kCancel, cancel);
@@ -329,7 +328,7 @@ void EditMedInventoryDlg::build() {
     FillMedicationCombo(this, layout_->control<QComboBox>(kMedication), database_, chosen != 0 ? chosen : current);
   });
   connect(newForm, &QToolButton::clicked, this, [this] {
-    const RecordId added = AddListEntry(this, database_, kListForm, 11552, u"Form of Medication", nullptr, 0);
+    const RecordId added = AddListEntry(this, database_, kListForm, kTextFormOfMedication.number, kTextFormOfMedication.text, nullptr, 0);
     if (added != 0) FillListEntryCombo(this, kForm, nullptr, database_, added, kListForm, 1);
   });
   connect(sources, &QComboBox::activated, this, [this] { showSourceSummary(); });
@@ -342,8 +341,7 @@ void EditMedInventoryDlg::build() {
   connect(sourceList, &QToolButton::clicked, this, [this] {
     auto* combo = layout_->control<QComboBox>(kSource);
     const RecordId current = combo->currentData().toInt();
-    const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, 10350,
-                                             u"Source of Medication", 1);
+    const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
     if (chosen != 0 && chosen != current) AddContactType(database_, chosen, kContactMedicationSource);
     FillContactCombo(this, combo, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
     showSourceSummary();
@@ -383,12 +381,12 @@ void EditMedInventoryDlg::showItem() {
   if (!isNew && mode_.updateRemaining) {
     if (mode_.doseBefore.isEmpty()) {
       layout_->control<QLabel>(kDoseAfter)->setText(
-          DoseText(database_, 11556, u"Dose", mode_.doseAfter, mode_.doseAfterUnits));
+          DoseText(database_, kTextDose.number, kTextDose.text, mode_.doseAfter, mode_.doseAfterUnits));
     } else {
       layout_->control<QLabel>(kDoseBefore)->setText(
-          DoseText(database_, 11648, u"Dose Before", mode_.doseBefore, mode_.doseBeforeUnits));
+          DoseText(database_, kTextDoseBefore.number, kTextDoseBefore.text, mode_.doseBefore, mode_.doseBeforeUnits));
       layout_->control<QLabel>(kDoseAfter)->setText(
-          DoseText(database_, 11649, u"Dose After", mode_.doseAfter, mode_.doseAfterUnits));
+          DoseText(database_, kTextDoseAfter.number, kTextDoseAfter.text, mode_.doseAfter, mode_.doseAfterUnits));
     }
   }
 }
@@ -454,7 +452,7 @@ bool EditMedInventoryDlg::readAmount(int editId, int unitsComboId, int titleNumb
       layout_->control<QComboBox>(unitsComboId)->setCurrentIndex(0);
       return true;
     case DecimalAmountStatus::kNotNumber:
-      ShowFieldError(this, edit, kFieldPlain, titleNumber, title, 10569, u"Error: Invalid value");
+      ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
       return false;
     case DecimalAmountStatus::kTooLong:
       ShowFieldError(this, edit, kFieldPlain, titleNumber, title, 0, kAmountTooLongText);
@@ -463,13 +461,12 @@ bool EditMedInventoryDlg::readAmount(int editId, int unitsComboId, int titleNumb
   }
   edit->setText(read.text);
   if (read.value == 0 && !zeroAllowed) {
-    ShowFieldError(this, edit, kFieldPlain, titleNumber, title, 10569, u"Error: Invalid value");
+    ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
     return false;
   }
   *units = static_cast<int32_t>(comboEntry(unitsComboId, unitsKind));
   if (*units == 0) {
-    ShowFieldError(this, layout_->control(unitsComboId), kFieldDropDownList, titleNumber, title, 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(unitsComboId), kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return false;
   }
   CopyToBuffer(read.text, amount, 11);
@@ -481,8 +478,7 @@ void EditMedInventoryDlg::accept() {
   MedInventoryRecord& item = *edited;
   item.AFID_MEDNAME = static_cast<int32_t>(chosenMedication());
   if (item.AFID_MEDNAME == 0) {
-    ShowFieldError(this, layout_->control(kMedication), kFieldDropDownList, 11549, u"Medication Name", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kMedication), kFieldDropDownList, kTextMedicationName, kTextErrorMissingInformation);
     return;
   }
   auto* depleted = layout_->control<QCheckBox>(kDepleted);
@@ -496,21 +492,20 @@ void EditMedInventoryDlg::accept() {
   if (!expiration.isEmpty()) {
     ParseDateText(Utf16Chars(expiration), item.DATE2, 256);
     if (item.DATE2[0] == u'0') {  // free text: not a date at all
-      ShowFieldError(this, expirationEdit, kFieldPlain, 11630, u"Expiration", 10569, u"Error: Invalid value");
+      ShowFieldError(this, expirationEdit, kFieldPlain, kTextExpiration, kTextErrorInvalidValue);
       return;
     }
     if (!IsExactStoredDate(item.DATE2)) {
-      ShowFieldError(this, expirationEdit, kFieldPlain, 11630, u"Expiration", 10500,
-                     u"Error: Date must be a complete date with month, day and year only");
+      ShowFieldError(this, expirationEdit, kFieldPlain, kTextExpiration, kTextErrorDateMustBeAComplete);
       return;
     }
   }
   CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kCost)->text().left(10)), item.COST, 11);
   CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kLot)->text().left(20)), item.LOT, 21);
-  if (!readAmount(kQuantity, kQuantityUnits, 10781, u"Quantity", false, item.QUANTITY, &item.Q_AFID_UNITS,
+  if (!readAmount(kQuantity, kQuantityUnits, kTextQuantity.number, kTextQuantity.text, false, item.QUANTITY, &item.Q_AFID_UNITS,
                   kListUnits))
     return;
-  if (!readAmount(kRemaining, kRemainingUnits, 11574, u"Remaining", true, item.REMAINING, &item.R_AFID_UNITS,
+  if (!readAmount(kRemaining, kRemainingUnits, kTextRemaining.number, kTextRemaining.text, true, item.REMAINING, &item.R_AFID_UNITS,
                   kListUnits))
     return;
   CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(255)), item.COMMENT,

@@ -71,21 +71,21 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
     : QDialog(parent), database_(database), record_(record) {
   setObjectName(QStringLiteral("EditMedicationDlg"));
   DialogLayout* layout = CreateDialogLayout(this);
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10348, u"Medication") + QStringLiteral(" (") +
-                 (record.AFID_MED != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextMedication) + QStringLiteral(" (") +
+                 (record.AFID_MED != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   auto* grid = new QGridLayout;
   const auto label = [&](int labelId, int number, const char16_t* text, int row) {
     auto* widget = new QLabel(Text(number, text), this);
     layout->registerControl(labelId, widget);
     grid->addWidget(widget, row, 0, Qt::AlignTop);
   };
-  label(1265, 10366, u"Brand Name", 0);
+  label(1265, kTextBrandName.number, kTextBrandName.text, 0);
   brand_ = new QLineEdit(Str(record.NAME), this);
   brand_->setMaxLength(50);
   brand_->setMinimumWidth(320);
   layout->registerControl(kBrandName, brand_);
   grid->addWidget(brand_, 0, 1);
-  label(1287, 10367, u"Generic Name", 1);
+  label(1287, kTextGenericName.number, kTextGenericName.text, 1);
   generic_ = new QLineEdit(Str(record.GENERIC), this);
   generic_->setMaxLength(255);
   layout->registerControl(kGenericName, generic_);
@@ -95,11 +95,11 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
     const char16_t* text;
     const char16_t* value;
   };
-  const Multi multis[5] = {{1268, kDescription, 10308, u"Description", record.DESCRIPTION},
-                           {1271, kManufacturer, 10368, u"Manufacturer", record.MANUFACTURER},
-                           {1273, kWarnings, 10369, u"Warnings", record.WARNINGS},
-                           {1275, kDosages, 10370, u"Dosages", record.DOSAGES},
-                           {1291, kComment, 10336, u"Comment", record.COMMENT}};
+  const Multi multis[5] = {{1268, kDescription, kTextDescription.number, kTextDescription.text, record.DESCRIPTION},
+                           {1271, kManufacturer, kTextManufacturer.number, kTextManufacturer.text, record.MANUFACTURER},
+                           {1273, kWarnings, kTextWarnings.number, kTextWarnings.text, record.WARNINGS},
+                           {1275, kDosages, kTextDosages.number, kTextDosages.text, record.DOSAGES},
+                           {1291, kComment, kTextComment.number, kTextComment.text, record.COMMENT}};
   for (int i = 0; i < 5; ++i) {
     label(multis[i].labelId, multis[i].number, multis[i].text, 2 + i);
     auto* edit = new QPlainTextEdit(Str(multis[i].value), this);
@@ -111,8 +111,8 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
     texts_[i] = edit;
   }
   grid->setColumnStretch(1, 1);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout->registerControl(kOk, ok);
   layout->registerControl(kCancel, cancel);
@@ -138,12 +138,11 @@ void EditMedicationDlg::accept() {
   for (int i = 0; i < 5; ++i) CopyToBuffer(TrimmedText(u'B', texts_[i]->toPlainText().left(255)), multis[i], 256);
 
   if (row->NAME[0] == 0) {
-    ShowFieldError(this, brand_, kFieldPlain, 10534, u"Error: Missing information", 11642,
-                   u"Brand Name of the Medication");
+    ShowFieldError(this, brand_, kFieldPlain, kTextErrorMissingInformation, kTextBrandNameOfTheMedication);
     return;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(row->NAME)) {
-    MessageBox(this, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(bad)),
+    MessageBox(this, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)),
                ProductTitle(), MB_OK | MB_ICONERROR);
     brand_->setFocus();
     return;
@@ -152,12 +151,11 @@ void EditMedicationDlg::accept() {
     auto found = std::make_unique<MedicationRecord>();
     if (!FindMedicationByName(database_, row->NAME, found.get())) {
       ShowLastError(this, database_);
-      ShowFieldError(this, brand_, kFieldPlain, 10011, u"Medications", 10769, u"Database error");
+      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextDatabaseError);
       return;
     }
     if (found->AFID_MED != 0) {
-      ShowFieldError(this, brand_, kFieldPlain, 10011, u"Medications", 10595,
-                     u"This value already exists in the database");
+      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextThisValueAlreadyExistsInTheDatabase);
       return;
     }
   }

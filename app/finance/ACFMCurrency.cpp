@@ -67,8 +67,8 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     : QDialog(parent), database_(database), record_(record), isNew_(record.AFID_CUR == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("CurrencyDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10030, u"Currency") + QStringLiteral(" (") +
-                 (isNew_ ? Text(10402, u"New") : Text(10404, u"Edit")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCurrency) + QStringLiteral(" (") +
+                 (isNew_ ? Text(kTextNew) : Text(kTextEdit)) + QStringLiteral(")"));
   const auto label = [this](int id, int number, const char16_t* text) {
     auto* widget = new QLabel(Text(number, text), this);
     layout_->registerControl(id, widget, kAnchorNone);
@@ -80,7 +80,7 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
-  QLabel* codeLabel = label(kCodeLabel, 11635, u"Code");
+  QLabel* codeLabel = label(kCodeLabel, kTextCode.number, kTextCode.text);
   code_ = edit(kCode, 3);
   code_->setFixedWidth(code_->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 16);
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -88,25 +88,25 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     code_->setText(text.toUpper());
     code_->setCursorPosition(cursor);
   });
-  QLabel* descriptionLabel = label(kDescriptionLabel, 10308, u"Description");
+  QLabel* descriptionLabel = label(kDescriptionLabel, kTextDescription.number, kTextDescription.text);
   description_ = edit(kDescription, 255);
   description_->setMinimumWidth(260);
-  QLabel* symbolLabel = label(kSymbolLabel, 11787, u"Symbol");
+  QLabel* symbolLabel = label(kSymbolLabel, kTextSymbol.number, kTextSymbol.text);
   symbol_ = edit(kSymbol, 4);
   symbol_->setFixedWidth(symbol_->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 16);
-  trails_ = new QCheckBox(Text(11952, u"Trails amount when displayed"), this);
+  trails_ = new QCheckBox(Text(kTextTrailsAmountWhenDisplayed), this);
   layout_->registerControl(kTrails, trails_, kAnchorFixed);
-  rateLabel_ = label(kRateLabel, 11788, u"Exchange Rate");
+  rateLabel_ = label(kRateLabel, kTextExchangeRate.number, kTextExchangeRate.text);
   rate_ = MakeTwoPartEdits(layout_, kRateWhole, kRatePoint, kRateDecimals, 5, 4);
   rate_.holdsExchangeRate = true;
   against_ = label(kRateAgainst, 0, u"");
   against_->clear();
-  dateLabel_ = label(kDateLabel, 11789, u"Exchange Date");
+  dateLabel_ = label(kDateLabel, kTextExchangeDate.number, kTextExchangeDate.text);
   const DateField dateField = MakeDateField(layout_, kDate, kCalendar, kCalculator);
   date_ = dateField.edit;
   calendar_ = dateField.calendar;
   calculator_ = dateField.calculator;
-  default_ = new QCheckBox(Text(11963, u"This is my default currency"), this);
+  default_ = new QCheckBox(Text(kTextThisIsMyDefaultCurrency), this);
   layout_->registerControl(kDefault, default_, kAnchorFixed);
   const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Currency");
 
@@ -191,8 +191,7 @@ void CurrencyDlg::rateEdited(const QString& text) {
 void CurrencyDlg::defaultToggled(bool on) {
   if (on) {
     if (MessageBox(this,
-                   Text(11950, u"Setting a new default currency will reset the exchange rate for all currencies to "
-                               u"blank.  Continue?"),
+                   Text(kTextSettingANewDefaultCurrencyWill),
                    ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
       default_->setChecked(false);
       return;
@@ -202,7 +201,7 @@ void CurrencyDlg::defaultToggled(bool on) {
     showRateFields(false);
     return;
   }
-  MessageBox(this, FillPlaceholders(Text(11951, u"Default currency of '%s' will remain unchanged"), {defaultCode_}),
+  MessageBox(this, FillPlaceholders(Text(kTextDefaultCurrencyOfWillRemainUnchanged), {defaultCode_}),
              ProductTitle(), MB_OK);
   against_->setText(RateAgainstText(defaultCode_));
   showRateFields(true);
@@ -220,12 +219,11 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
   makeDefault = default_->isChecked();
 
   if (code.isEmpty()) {
-    ShowFieldError(this, code_, kFieldPlain, 11635, u"Code", 10534, u"Error: Missing information");
+    ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextErrorMissingInformation);
     return false;
   }
   if (!IsCurrencyCode(code)) {
-    ShowFieldError(this, code_, kFieldPlain, 11635, u"Code", 11948,
-                   u"Error: Invalid currency code, must be 3 alphabetic characters");
+    ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextErrorInvalidCurrencyCodeMustBe);
     return false;
   }
   if (isNew_) {
@@ -233,27 +231,27 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
     const std::u16string wanted = code.toStdU16String();
     if (!FindCurrencyByCode(database_, wanted.c_str(), &found)) {
       ShowLastDbError(this, database_);
-      ShowFieldError(this, code_, kFieldPlain, 11635, u"Code", 10769, u"Database error");
+      ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextDatabaseError);
       return false;
     }
     if (found.AFID_CUR != 0) {
-      ShowFieldError(this, code_, kFieldPlain, 11635, u"Code", 10595, u"This value already exists in the database");
+      ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextThisValueAlreadyExistsInTheDatabase);
       return false;
     }
     CopyToField(entered.CODE, code);
   }
   if (entered.SYMBOL[0] == 0) {
-    ShowFieldError(this, symbol_, kFieldPlain, 11787, u"Symbol", 10534, u"Error: Missing information");
+    ShowFieldError(this, symbol_, kFieldPlain, kTextSymbol, kTextErrorMissingInformation);
     return false;
   }
   if (!rate) {
-    ShowFieldError(this, rate_.whole, kFieldPlain, 11788, u"Exchange Rate", 10569, u"Error: Invalid value");
+    ShowFieldError(this, rate_.whole, kFieldPlain, kTextExchangeRate, kTextErrorInvalidValue);
     return false;
   }
   if (entered.XRATE == 0) {
     entered.XDATE[0] = 0;
   } else if (entered.XDATE[0] == 0) {
-    ShowFieldError(this, date_, kFieldPlain, 11789, u"Exchange Date", 10534, u"Error: Missing information");
+    ShowFieldError(this, date_, kFieldPlain, kTextExchangeDate, kTextErrorMissingInformation);
     return false;
   }
   makeDefault = makeDefault && !SameCurrencyCode(Str(entered.CODE), defaultCode_);
@@ -305,12 +303,12 @@ int CurrencyListText(QDialog* dialog, const void* row, int column, char16_t* buf
     case 1: text = Str(currency->DESCRIPTION); break;
     case 2: {
       const QString defaultCode = dialog ? dialog->property(kDefaultCodeProperty).toString() : QString();
-      if (!defaultCode.isEmpty() && SameCurrencyCode(Str(currency->CODE), defaultCode)) text = Text(10111, u"Yes");
+      if (!defaultCode.isEmpty() && SameCurrencyCode(Str(currency->CODE), defaultCode)) text = Text(kTextYes);
       break;
     }
     case 3: text = Str(currency->SYMBOL); break;
     case 4:
-      if (currency->OPTIONS & kCurrencySymbolTrails) text = Text(10111, u"Yes");
+      if (currency->OPTIONS & kCurrencySymbolTrails) text = Text(kTextYes);
       break;
     case 5: text = FormatExchangeRate(currency->XRATE); break;
     case 6: text = FormatStoredDate(Str(currency->XDATE), IsRegionalDateDisplay() ? uint32_t(kDateNumeric) : 0u); break;
@@ -357,7 +355,7 @@ int CurrencyListDelete(QWidget* dialog, DbHandle database, RecordListView* list)
   if (currency->AFID_CUR == 0) return 0;
   if (SameCurrencyCode(Str(currency->CODE), ReadDefaultCurrencyCode(database))) {
     MessageBox(dialog,
-               Text(11949, u"You cannot delete the default currency.  Set another currency to default first."),
+               Text(kTextYouCannotDeleteTheDefaultCurrency),
                ProductTitle(), MB_OK | MB_ICONWARNING);
     return 0;
   }
@@ -399,7 +397,7 @@ int FillWithoutPreselection(QDialog* dialog, DbHandle database, RecordListView* 
 }  // namespace
 
 RecordId ShowCurrencyList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, 10030, u"Currency", 1390, preselected, select,
+  return RunFinanceList(window, database, kTextCurrency.number, kTextCurrency.text, 1390, preselected, select,
                         {FillWithoutPreselection, CurrencyListText, CurrencyListCompare, CurrencyListAdd,
                          CurrencyListEdit, CurrencyListDelete, CurrencyListUsage, CurrencyListMatch,
                          CurrencyListSelect});

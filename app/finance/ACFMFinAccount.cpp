@@ -47,42 +47,42 @@ constexpr int16_t kTypeOfRadio[4] = {kAccountCash, kAccountChecking, kAccountSav
 FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidget* parent)
     : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("FinAccountDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10031, u"Financial Account") + QStringLiteral(" (") +
-                 (record.AFID_FNA != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
-  auto* nameLabel = new QLabel(Text(10306, u"Name"), this);
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextFinancialAccount) + QStringLiteral(" (") +
+                 (record.AFID_FNA != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
+  auto* nameLabel = new QLabel(Text(kTextName), this);
   name_ = new QLineEdit(Str(record_.NAME), this);
   name_->setMaxLength(255);
   name_->setMinimumWidth(300);
-  auto* numberLabel = new QLabel(Text(11522, u"Number"), this);
+  auto* numberLabel = new QLabel(Text(kTextNumber), this);
   number_ = new QLineEdit(Str(record_.NUMBER), this);
   number_->setMaxLength(50);
-  auto* type = new QGroupBox(Text(10316, u"Type"), this);
+  auto* type = new QGroupBox(Text(kTextType), this);
   auto* typeRow = new QHBoxLayout(type);
   const int radioIds[4] = {kCash, kChecking, kSavings, kCreditDebit};
   const std::pair<int, const char16_t*> radioTexts[4] = {
-      {11527, u"Cash"}, {11528, u"Checking"}, {11529, u"Savings"}, {11530, u"Credit/Debit"}};
+      {kTextCash.number, kTextCash.text}, {kTextChecking.number, kTextChecking.text}, {kTextSavings.number, kTextSavings.text}, {kTextCreditDebit.number, kTextCreditDebit.text}};
   for (int i = 0; i < 4; ++i) {
     types_[i] = new QRadioButton(Text(radioTexts[i].first, radioTexts[i].second), type);
     typeRow->addWidget(types_[i]);
     layout_->registerControl(radioIds[i], types_[i], kAnchorFixed);
   }
   typeRow->addStretch(1);
-  auto* commentsLabel = new QLabel(Text(11531, u"Comments"), this);
+  auto* commentsLabel = new QLabel(Text(kTextComments), this);
   comments_ = new QPlainTextEdit(Str(record_.COMMENTS), this);
   comments_->setTabChangesFocus(true);
   comments_->setFixedHeight(comments_->fontMetrics().lineSpacing() * 4 + 12);
   connect(comments_, &QPlainTextEdit::textChanged, comments_, [this] {
     if (comments_->toPlainText().size() > kCommentsLimit) comments_->setPlainText(comments_->toPlainText().left(kCommentsLimit));
   });
-  runningBalance_ = new QCheckBox(Text(11532, u"Display Running Balance"), this);
-  auto* balanceLabel = new QLabel(Text(11533, u"Starting Balance"), this);
+  runningBalance_ = new QCheckBox(Text(kTextDisplayRunningBalance), this);
+  auto* balanceLabel = new QLabel(Text(kTextStartingBalance), this);
   balance_ = MakeTwoPartEdits(layout_, kBalanceWhole, kBalancePoint, kBalanceHundredths, 6, 2);
   currency_ = new QComboBox(this);
   currency_->setMinimumContentsLength(5);
   newCurrency_ = layout_->addBitmapButton(kNewCurrency, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
   currencyList_ = layout_->addBitmapButton(kCurrencyList, 332, 333, kAnchorFixed);
-  layout_->setTip(kNewCurrency, 10403, u"Create new item in list", 10402, u"New");
-  layout_->setTip(kCurrencyList, 10421, u"List of items", 10420, u"List");
+  layout_->setTip(kNewCurrency, kTextCreateNewItemInList, kTextNew);
+  layout_->setTip(kCurrencyList, kTextListOfItems, kTextList);
   note_ = new QLabel(QStringLiteral("Note: This feature is not yet fully implemented"), this);
   const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Account");
   for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
@@ -180,16 +180,15 @@ void FinAccountDlg::accept() {
 
   if (!AcceptUniqueName<FinAccountRecord>(this, name_, database_, name, record_.AFID_FNA, FindFinAccountByName)) return;
   if (!balance) {
-    ShowFieldError(this, balance_.whole, kFieldPlain, 11533, u"Starting Balance", 10569, u"Error: Invalid value");
+    ShowFieldError(this, balance_.whole, kFieldPlain, kTextStartingBalance, kTextErrorInvalidValue);
     return;
   }
   if (running && entered->BALANCE == 0 && balance_.empty()) {
-    ShowFieldError(this, balance_.whole, kFieldPlain, 11533, u"Starting Balance", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, balance_.whole, kFieldPlain, kTextStartingBalance, kTextErrorMissingInformation);
     return;
   }
   if (running && entered->AFID_CUR == 0) {
-    ShowFieldError(this, currency_, kFieldDropDownList, 10030, u"Currency", 10534, u"Error: Missing information");
+    ShowFieldError(this, currency_, kFieldDropDownList, kTextCurrency, kTextErrorMissingInformation);
     return;
   }
   bool written = false;
@@ -240,17 +239,17 @@ int FinAccountListText(QDialog* dialog, const void* row, int column, char16_t* b
     case 1: text = Str(account->NUMBER); break;
     case 2:
       switch (account->TYPE) {
-        case kAccountChecking: text = Text(11528, u"Checking"); break;
-        case kAccountSavings: text = Text(11529, u"Savings"); break;
-        case kAccountCreditDebit: text = Text(11530, u"Credit/Debit"); break;
-        default: text = Text(11527, u"Cash"); break;
+        case kAccountChecking: text = Text(kTextChecking); break;
+        case kAccountSavings: text = Text(kTextSavings); break;
+        case kAccountCreditDebit: text = Text(kTextCreditDebit); break;
+        default: text = Text(kTextCash); break;
       }
       break;
     case 3: text = Str(account->COMMENTS); break;
     case 4:
       text = (account->OPTIONS & kAccountRunningBalance)
                  ? FormatAccountBalance(account->BALANCE, BalanceCurrencyCode(dialog, account->AFID_CUR))
-                 : Text(10436, u"n/a");
+                 : Text(kTextNA);
       break;
     default: break;
   }
@@ -299,7 +298,7 @@ int FinAccountListSelect(QWidget* dialog, RecordListView* list) {
 }
 
 RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, 10031, u"Financial Account", 1400, preselected, select,
+  return RunFinanceList(window, database, kTextFinancialAccount.number, kTextFinancialAccount.text, 1400, preselected, select,
                         {FinAccountListFill, FinAccountListText, FinAccountListCompare, FinAccountListAdd,
                          FinAccountListEdit, FinAccountListDelete, FinAccountListUsage, FinAccountListMatch,
                          FinAccountListSelect});

@@ -36,23 +36,23 @@ const FinCategoryRecord* AsFinCategory(const void* row) { return static_cast<con
 FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWidget* parent)
     : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("FinCategoryDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10032, u"Financial Category") + QStringLiteral(" (") +
-                 (record.AFID_FNC != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
-  auto* nameLabel = new QLabel(Text(10306, u"Name"), this);
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextFinancialCategory) + QStringLiteral(" (") +
+                 (record.AFID_FNC != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
+  auto* nameLabel = new QLabel(Text(kTextName), this);
   name_ = new QLineEdit(Str(record_.NAME), this);
   name_->setMaxLength(255);
   name_->setMinimumWidth(280);
-  auto* descriptionLabel = new QLabel(Text(10308, u"Description"), this);
+  auto* descriptionLabel = new QLabel(Text(kTextDescription), this);
   description_ = new QLineEdit(Str(record_.DESCRIPTION), this);
   description_->setMaxLength(255);
-  auto* type = new QGroupBox(Text(10316, u"Type"), this);
-  expense_ = new QRadioButton(Text(10495, u"Expense"), type);
-  income_ = new QRadioButton(Text(10496, u"Income"), type);
+  auto* type = new QGroupBox(Text(kTextType), this);
+  expense_ = new QRadioButton(Text(kTextExpense), type);
+  income_ = new QRadioButton(Text(kTextIncome), type);
   auto* typeRow = new QHBoxLayout(type);
   typeRow->addWidget(expense_);
   typeRow->addWidget(income_);
   typeRow->addStretch(1);
-  taxes_ = new QCheckBox(Text(10497, u"Taxes"), this);
+  taxes_ = new QCheckBox(Text(kTextTaxes), this);
   (record_.TYPE == kFinancialIncome ? income_ : expense_)->setChecked(true);
   taxes_->setChecked((record_.OPTIONS & kCategoryTaxes) != 0);
   const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Category");
@@ -112,9 +112,9 @@ int FinCategoryListText(QDialog*, const void* row, int column, char16_t* buffer,
   switch (column) {
     case 0: text = Str(category->NAME); break;
     case 1: text = Str(category->DESCRIPTION); break;
-    case 2: text = category->TYPE == kFinancialExpense ? Text(10495, u"Expense") : Text(10496, u"Income"); break;
+    case 2: text = category->TYPE == kFinancialExpense ? Text(kTextExpense) : Text(kTextIncome); break;
     case 3:
-      if (category->OPTIONS & kCategoryTaxes) text = Text(10497, u"Taxes");
+      if (category->OPTIONS & kCategoryTaxes) text = Text(kTextTaxes);
       break;
     default: break;
   }
@@ -163,7 +163,7 @@ int FinCategoryListSelect(QWidget* dialog, RecordListView* list) {
 }
 
 RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, 10032, u"Financial Category", 1410, preselected, select,
+  return RunFinanceList(window, database, kTextFinancialCategory.number, kTextFinancialCategory.text, 1410, preselected, select,
                         {FinCategoryListFill, FinCategoryListText, FinCategoryListCompare, FinCategoryListAdd,
                          FinCategoryListEdit, FinCategoryListDelete, FinCategoryListUsage, FinCategoryListMatch,
                          FinCategoryListSelect});

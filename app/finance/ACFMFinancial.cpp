@@ -48,8 +48,8 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
     : QDialog(parent), database_(database), record_(record), isNew_(record.AFID_FIN == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("FinancialDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10033, u"Financial") + QStringLiteral(" (") +
-                 (isNew_ ? Text(10402, u"New") : Text(10404, u"Edit")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextFinancial) + QStringLiteral(" (") +
+                 (isNew_ ? Text(kTextNew) : Text(kTextEdit)) + QStringLiteral(")"));
   const auto label = [this](int id, int number, const char16_t* text) {
     auto* widget = new QLabel(Text(number, text), this);
     layout_->registerControl(id, widget, kAnchorNone);
@@ -57,47 +57,47 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   };
   const auto newButton = [this](int id) {
     QToolButton* button = layout_->addBitmapButton(id, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
-    layout_->setTip(id, 10403, u"Create new item in list", 10402, u"New");
+    layout_->setTip(id, kTextCreateNewItemInList, kTextNew);
     return button;
   };
   const auto listButton = [this](int id) {
     QToolButton* button = layout_->addBitmapButton(id, kBitmapList, kBitmapListPressed, kAnchorFixed);
-    layout_->setTip(id, 10421, u"List of items", 10420, u"List");
+    layout_->setTip(id, kTextListOfItems, kTextList);
     return button;
   };
-  QLabel* accountLabel = label(kAccountLabel, 10494, u"Account");
+  QLabel* accountLabel = label(kAccountLabel, kTextAccount.number, kTextAccount.text);
   account_ = new QComboBox(this);
   account_->setMinimumWidth(220);
   QToolButton* newAccountButton = newButton(kNewAccount);
   QToolButton* accountListButton = listButton(kAccountList);
-  QLabel* categoryLabel = label(kCategoryLabel, 10334, u"Category");
+  QLabel* categoryLabel = label(kCategoryLabel, kTextCategory.number, kTextCategory.text);
   category_ = new QComboBox(this);
   QToolButton* newCategoryButton = newButton(kNewCategory);
   QToolButton* categoryListButton = listButton(kCategoryList);
-  auto* type = new QGroupBox(Text(10316, u"Type"), this);
-  expense_ = new QRadioButton(Text(10495, u"Expense"), type);
-  income_ = new QRadioButton(Text(10496, u"Income"), type);
+  auto* type = new QGroupBox(Text(kTextType), this);
+  expense_ = new QRadioButton(Text(kTextExpense), type);
+  income_ = new QRadioButton(Text(kTextIncome), type);
   auto* typeRow = new QHBoxLayout(type);
   typeRow->addWidget(expense_);
   typeRow->addWidget(income_);
   typeRow->addStretch(1);
-  QLabel* numberLabel = label(kNumberLabel, 11522, u"Number");
+  QLabel* numberLabel = label(kNumberLabel, kTextNumber.number, kTextNumber.text);
   number_ = new QLineEdit(this);
   number_->setMaxLength(10);
-  QLabel* dateLabel = label(kDateLabel, 10317, u"Date");
+  QLabel* dateLabel = label(kDateLabel, kTextDate10317.number, kTextDate10317.text);
   const DateField dateField = MakeDateField(layout_, kDate, kCalendar, kCalculator);
   date_ = dateField.edit;
-  QLabel* amountLabel = label(kAmountLabel, 10870, u"Amount");
+  QLabel* amountLabel = label(kAmountLabel, kTextAmount.number, kTextAmount.text);
   amount_ = MakeTwoPartEdits(layout_, kAmountWhole, kAmountPoint, kAmountHundredths, 6, 2);
   currency_ = new QComboBox(this);
   currency_->setMinimumContentsLength(5);
   QToolButton* newCurrencyButton = newButton(kNewCurrency);
   QToolButton* currencyListButton = listButton(kCurrencyList);
-  payeeLabel_ = label(kPayeeLabel, 11523, u"Payee");
+  payeeLabel_ = label(kPayeeLabel, kTextPayee.number, kTextPayee.text);
   payee_ = new QLineEdit(this);
   payee_->setMaxLength(255);
   QToolButton* contact = listButton(kContact);
-  QLabel* memoLabel = label(kMemoLabel, 11525, u"Memo");
+  QLabel* memoLabel = label(kMemoLabel, kTextMemo.number, kTextMemo.text);
   memo_ = new QPlainTextEdit(this);
   memo_->setTabChangesFocus(true);
   memo_->setFixedHeight(memo_->fontMetrics().lineSpacing() * 4 + 12);
@@ -176,7 +176,7 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
 }
 
 void FinancialDlg::showPayeeLabel() {
-  payeeLabel_->setText(income_->isChecked() ? Text(11524, u"Payer") : Text(11523, u"Payee"));
+  payeeLabel_->setText(income_->isChecked() ? Text(kTextPayer) : Text(kTextPayee));
 }
 
 void FinancialDlg::takeCategoryType() {
@@ -248,32 +248,32 @@ void FinancialDlg::accept() {
   CopyToField(entered->MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
 
   if (entered->AFID_FNA == 0) {
-    ShowFieldError(this, account_, kFieldDropDownList, 10494, u"Account", 10534, u"Error: Missing information");
+    ShowFieldError(this, account_, kFieldDropDownList, kTextAccount, kTextErrorMissingInformation);
     return;
   }
   if (entered->AFID_FNC == 0) {
-    ShowFieldError(this, category_, kFieldDropDownList, 10334, u"Category", 10534, u"Error: Missing information");
+    ShowFieldError(this, category_, kFieldDropDownList, kTextCategory, kTextErrorMissingInformation);
     return;
   }
   if (entered->DATE[0] == 0) {
-    ShowFieldError(this, date_, kFieldPlain, 10317, u"Date", 10534, u"Error: Missing information");
+    ShowFieldError(this, date_, kFieldPlain, kTextDate10317, kTextErrorMissingInformation);
     return;
   }
   if (!amount) {
-    ShowFieldError(this, amount_.whole, kFieldPlain, 10870, u"Amount", 10569, u"Error: Invalid value");
+    ShowFieldError(this, amount_.whole, kFieldPlain, kTextAmount, kTextErrorInvalidValue);
     return;
   }
   if (entered->AMOUNT == 0 && amount_.empty()) {
     entered->AFID_CUR = 0;
   } else if (entered->AFID_CUR == 0) {
-    ShowFieldError(this, currency_, kFieldDropDownList, 10030, u"Currency", 10534, u"Error: Missing information");
+    ShowFieldError(this, currency_, kFieldDropDownList, kTextCurrency, kTextErrorMissingInformation);
     return;
   }
   if (entered->PAYEE[0] == 0) {
     if (entered->TYPE == kFinancialIncome)
-      ShowFieldError(this, payee_, kFieldPlain, 11524, u"Payer", 10534, u"Error: Missing information");
+      ShowFieldError(this, payee_, kFieldPlain, kTextPayer, kTextErrorMissingInformation);
     else
-      ShowFieldError(this, payee_, kFieldPlain, 11523, u"Payee", 10534, u"Error: Missing information");
+      ShowFieldError(this, payee_, kFieldPlain, kTextPayee, kTextErrorMissingInformation);
     return;
   }
   bool written = false;

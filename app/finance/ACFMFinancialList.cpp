@@ -83,7 +83,7 @@ int FinancialListText(QDialog* dialog, const void* row, int column, char16_t* bu
   switch (column) {
     case 0: text = NameOf<FinAccountRecord>(database, record->AFID_FNA, ReadFinAccount); break;
     case 1: text = NameOf<FinCategoryRecord>(database, record->AFID_FNC, ReadFinCategory); break;
-    case 2: text = record->TYPE == kFinancialIncome ? Text(10496, u"Income") : Text(10495, u"Expense"); break;
+    case 2: text = record->TYPE == kFinancialIncome ? Text(kTextIncome) : Text(kTextExpense); break;
     case 3: text = Str(record->NUMBER); break;
     case 4: text = FormatStoredDate(Str(record->DATE), FieldDateDisplayFlags()); break;
     case 5: text = AmountText(database, *record); break;
@@ -175,9 +175,9 @@ int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int
 FinancialListPanel::FinancialListPanel(DbHandle database, RecordId ownerKey, int16_t ownerKind, int sortSlot,
                                        QWidget* parent)
     : QWidget(parent), database_(database), ownerKey_(ownerKey), ownerKind_(ownerKind), sortSlot_(sortSlot),
-      list_(new RecordListView(this)), new_(ListButton(this, 162, 10403, u"Create new item in list")),
-      edit_(ListButton(this, 166, 10405, u"Edit item in list")),
-      delete_(ListButton(this, 164, 10407, u"Delete item in list")) {
+      list_(new RecordListView(this)), new_(ListButton(this, 162, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text)),
+      edit_(ListButton(this, 166, kTextEditItemInList.number, kTextEditItemInList.text)),
+      delete_(ListButton(this, 164, kTextDeleteItemInList.number, kTextDeleteItemInList.text)) {
   PrepareListView(list_, kFinancialColumns, 0);
   list_->watchColumnChanges(kFinancialColumns);
   auto* buttons = new QVBoxLayout;

@@ -160,16 +160,16 @@ TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, in
 }
 
 void ShowNameMissing(QWidget* dialog, QWidget* field) {
-  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10534, u"Error: Missing information");
+  ShowFieldError(dialog, field, kFieldPlain, kTextName, kTextErrorMissingInformation);
 }
 
 void ShowNameLookupFailed(QWidget* dialog, QWidget* field, DbHandle database) {
   ShowLastDbError(dialog, database);
-  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10769, u"Database error");
+  ShowFieldError(dialog, field, kFieldPlain, kTextName, kTextDatabaseError);
 }
 
 void ShowNameExists(QWidget* dialog, QWidget* field) {
-  ShowFieldError(dialog, field, kFieldPlain, 10306, u"Name", 10595, u"This value already exists in the database");
+  ShowFieldError(dialog, field, kFieldPlain, kTextName, kTextThisValueAlreadyExistsInTheDatabase);
 }
 
 int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int withEmpty,
@@ -275,8 +275,8 @@ DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int ca
 void FinishFinanceDialog(QDialog* dialog, DialogLayout* layout, QGridLayout* fields, const QString& helpTopic) {
   QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
   layout->setHelpTopic(helpTopic, 6);
-  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  auto* ok = new QPushButton(Text(kTextOK), dialog);
+  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
   ok->setDefault(true);
   layout->registerControl(1, ok, kAnchorFixed);
   layout->registerControl(2, cancel, kAnchorFixed);

@@ -72,7 +72,7 @@ IncubationDlg::IncubationDlg(DbHandle database, IncubationEditParams& params, QW
       isNew_(params.incubation->AFID_INC == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("IncubationDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10965, u"Incubation"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubation10965));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   installEventFilter(new ColumnMessageFilter(this));
   build();
@@ -102,11 +102,11 @@ void IncubationDlg::build() {
   };
 
   // Egg information, on the left.
-  auto* egg = new QGroupBox(Text(11676, u"Egg Information"), this);
+  auto* egg = new QGroupBox(Text(kTextEggInformation), this);
   layout_->registerControl(kEggGroup, egg, kAnchorGrowWidth);
   auto* grid = new QGridLayout(egg);
   int row = 0;
-  grid->addWidget(label(kEggIdLabel, Text(11780, u"Identification"), egg), row, 0);
+  grid->addWidget(label(kEggIdLabel, Text(kTextIdentification), egg), row, 0);
   auto* eggId = new QLineEdit(egg);
   eggId->setMaxLength(255);
   layout_->registerControl(kEggId, eggId, kAnchorGrowWidth);
@@ -116,10 +116,9 @@ void IncubationDlg::build() {
     grid->addWidget(label(labelId, QString(), egg), row, 0);
     auto* line = new QHBoxLayout;
     line->addWidget(readOnly(editId, egg), 1);
-    QToolButton* created = button(newId, kBitmapNew, kBitmapNewPressed, kAnchorFixed, 10423,
-                                  u"Quick create a new animal for this species", 10402, u"New");
+    QToolButton* created = button(newId, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text);
     QToolButton* listed =
-        button(pickId, 332, 333, kAnchorFixed, 10422, u"Select the animal from a list", 10420, u"List");
+        button(pickId, 332, 333, kAnchorFixed, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text);
     line->addWidget(created);
     line->addWidget(listed);
     grid->addLayout(line, row++, 1);
@@ -141,26 +140,25 @@ void IncubationDlg::build() {
     connect(calendar, &QToolButton::clicked, this, [this, end] { pickDate(end, false); });
     connect(calculator, &QToolButton::clicked, this, [this, end] { pickDate(end, true); });
   };
-  dateLine(kLayDateLabel, Text(10492, u"Lay Date"), kLayDate, kLayCalendar, kLayCalculator, false);
+  dateLine(kLayDateLabel, Text(kTextLayDate), kLayDate, kLayCalendar, kLayCalculator, false);
 
-  grid->addWidget(label(kLocationLabel, Text(10307, u"Location"), egg), row, 0);
+  grid->addWidget(label(kLocationLabel, Text(kTextLocation), egg), row, 0);
   auto* locationLine = new QHBoxLayout;
   auto* location = new QComboBox(egg);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
-  QToolButton* newLocation = button(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed, 10403,
-                                    u"Create new item in list", 10402, u"New");
+  QToolButton* newLocation = button(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, row++, 1);
 
-  grid->addWidget(label(kStatusLabel, Text(11611, u"Status"), egg), row, 0);
+  grid->addWidget(label(kStatusLabel, Text(kTextStatus), egg), row, 0);
   auto* status = new QComboBox(egg);
   layout_->registerControl(kStatus, status);
   grid->addWidget(status, row++, 1, Qt::AlignLeft);
 
-  dateLine(kEndDateLabel, Text(10335, u"End Date"), kEndDate, kEndCalendar, kEndCalculator, true);
+  dateLine(kEndDateLabel, Text(kTextEndDate), kEndDate, kEndCalendar, kEndCalculator, true);
 
-  grid->addWidget(label(kCommentLabel, Text(10336, u"Comment"), egg), row, 0, Qt::AlignTop);
+  grid->addWidget(label(kCommentLabel, Text(kTextComment), egg), row, 0, Qt::AlignTop);
   auto* comment = new QPlainTextEdit(egg);
   comment->setTabChangesFocus(true);
   comment->setFixedHeight(70);
@@ -169,7 +167,7 @@ void IncubationDlg::build() {
   grid->setColumnStretch(1, 1);
 
   // The periods and the estimate, on the right.
-  auto* periods = new QGroupBox(Text(10965, u"Incubation"), this);
+  auto* periods = new QGroupBox(Text(kTextIncubation10965), this);
   layout_->registerControl(kPeriodGroup, periods, kAnchorRightGrowHeight);
   buildPeriods(periods);
 
@@ -185,12 +183,10 @@ void IncubationDlg::build() {
   });
   methods_->setMinimumHeight(110);
   auto* methodButtons = new QVBoxLayout;
-  QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, 10409, u"Add item to list",
-                            10408, u"Add");
-  QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, 10405,
-                             u"Edit item in list", 10404, u"Edit");
-  QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, 10435, u"Remove item from list", 10434,
-                               u"Remove");
+  QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, kTextAddItemToList.number, kTextAddItemToList.text,
+                            kTextAdd10408.number, kTextAdd10408.text);
+  QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text);
+  QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFIncubation.htm"), kHelp);
   methodButtons->addWidget(add);
@@ -202,8 +198,8 @@ void IncubationDlg::build() {
   methodsLine->addWidget(methods_, 1);
   methodsLine->addLayout(methodButtons);
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -268,7 +264,7 @@ void IncubationDlg::buildPeriods(QWidget* group) {
     }
   }
   auto* estimateLine = new QHBoxLayout;
-  auto* estimateLabel = new QLabel(Text(10287, u"Estimated"), group);
+  auto* estimateLabel = new QLabel(Text(kTextEstimated), group);
   layout_->registerControl(kEstimateLabel, estimateLabel, kAnchorRight);
   auto* estimate = new QLineEdit(group);
   estimate->setReadOnly(true);
@@ -332,11 +328,11 @@ void IncubationDlg::showLabels() {
   const HenCockLabels labels = GetHenCockLabels(database_, egg.AFID_HEN, egg.AFID_COCK, params_.animal);
   layout_->control<QLabel>(kHenLabel)->setText(labels.hen);
   layout_->control<QLabel>(kCockLabel)->setText(labels.cock);
-  layout_->control<QRadioButton>(kSpecieSource)->setText(Text(10321, u"Specie"));
-  const QString breed = Text(10322, u"Breed");
+  layout_->control<QRadioButton>(kSpecieSource)->setText(Text(kTextSpecie));
+  const QString breed = Text(kTextBreed);
   layout_->control<QRadioButton>(kHenBreedSource)->setText(breed + " (" + labels.hen + ")");
   layout_->control<QRadioButton>(kCockBreedSource)->setText(breed + " (" + labels.cock + ")");
-  layout_->control<QRadioButton>(kHenSource)->setText(Text(10392, u"Animal") + " (" + labels.hen + ")");
+  layout_->control<QRadioButton>(kHenSource)->setText(Text(kTextAnimal) + " (" + labels.hen + ")");
 }
 
 void IncubationDlg::showParents() {
@@ -430,8 +426,7 @@ void IncubationDlg::onStatusChosen() {
   bool changed = true;
   if (code == kIncubationStasis) {
     if (egg.ENDDATE[0] || !params_.methods.empty()) {
-      changed = ask(11959, u"End Date will be set to blank and incubation methods deleted if you change to this "
-                           u"status.  Continue?");
+      changed = ask(kTextEndDateWillBeSetToBlankAnd.number, kTextEndDateWillBeSetToBlankAnd.text);
       if (changed) {
         egg.ENDDATE[0] = u'\0';
         params_.methods.clear();
@@ -441,7 +436,7 @@ void IncubationDlg::onStatusChosen() {
     }
   } else if (code == kIncubationUnconfirmed || code == kIncubationFertile) {
     if (egg.ENDDATE[0]) {
-      changed = ask(11960, u"End Date will be set to blank if you change to this status.  Continue?");
+      changed = ask(kTextEndDateWillBeSetToBlankIf.number, kTextEndDateWillBeSetToBlankIf.text);
       if (changed) egg.ENDDATE[0] = u'\0';
     }
   }
@@ -507,7 +502,7 @@ void IncubationDlg::addMethod() {
 void IncubationDlg::editMethod() {
   const int row = selectedMethod();
   if (row < 0) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   EditIncubationMethod(this, database_, params_, row, false);
@@ -520,10 +515,10 @@ void IncubationDlg::editMethod() {
 void IncubationDlg::removeMethod() {
   const int row = selectedMethod();
   if (row < 0) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   // A stored method's row is deleted when OK saves.
@@ -539,8 +534,7 @@ void IncubationDlg::accept() {
   // An identification of blanks alone identifies nothing.
   const QString eggId = layout_->control<QLineEdit>(kEggId)->text().left(255).trimmed();
   if (eggId.isEmpty()) {
-    ShowFieldError(this, layout_->control<QWidget>(kEggId), kFieldPlain, 11780, u"Identification", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control<QWidget>(kEggId), kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
     return;
   }
   CopyText(Utf16Chars(eggId), egg.EGGID, 256, 0);

@@ -38,7 +38,7 @@ IncubationMethodDlg::IncubationMethodDlg(DbHandle database, IncubationEditParams
       row_(row),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("IncubationMethodDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11783, u"Incubation Method"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubationMethod));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   build();
   showHen();
@@ -70,21 +70,20 @@ void IncubationMethodDlg::build() {
     return edit;
   };
 
-  auto* incubator = new QCheckBox(Text(10888, u"Incubator"), this);
+  auto* incubator = new QCheckBox(Text(kTextIncubator), this);
   layout_->registerControl(kIncubator, incubator);
   grid->addWidget(incubator, 0, 1);
 
-  label(kHenLabel, Text(11677, u"Hen"), 1);
+  label(kHenLabel, Text(kTextHen), 1);
   auto* henLine = new QHBoxLayout;
   henLine->addWidget(readOnly(kHen), 1);
-  QToolButton* newHenButton = button(kNewHen, kBitmapNew, kBitmapNewPressed, 10423,
-                               u"Quick create a new animal for this species", 10402, u"New");
-  QToolButton* pickHenButton = button(kPickHen, 332, 333, 10422, u"Select the animal from a list", 10420, u"List");
+  QToolButton* newHenButton = button(kNewHen, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text);
+  QToolButton* pickHenButton = button(kPickHen, 332, 333, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text);
   henLine->addWidget(newHenButton);
   henLine->addWidget(pickHenButton);
   grid->addLayout(henLine, 1, 1);
 
-  label(kStartLabel, Text(11782, u"Start Date"), 2);
+  label(kStartLabel, Text(kTextStartDate), 2);
   auto* startLine = new QHBoxLayout;
   startLine->addWidget(readOnly(kStart), 1);
   const auto [calendar, calculator] = AddDateButtons(layout_, kStartCalendar, kStartCalculator, kAnchorFixed);
@@ -92,17 +91,17 @@ void IncubationMethodDlg::build() {
   startLine->addWidget(calculator);
   grid->addLayout(startLine, 2, 1);
 
-  label(kLocationLabel, Text(10307, u"Location"), 3);
+  label(kLocationLabel, Text(kTextLocation), 3);
   auto* locationLine = new QHBoxLayout;
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location);
   QToolButton* newLocation =
-      button(kNewLocation, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New");
+      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, 3, 1);
 
-  label(kCommentLabel, Text(10336, u"Comment"), 4);
+  label(kCommentLabel, Text(kTextComment), 4);
   auto* comment = new QPlainTextEdit(this);
   comment->setTabChangesFocus(true);
   comment->setFixedHeight(80);
@@ -110,8 +109,8 @@ void IncubationMethodDlg::build() {
   grid->addWidget(comment, 4, 1);
   grid->setColumnStretch(1, 1);
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok);
   layout_->registerControl(kCancel, cancel);
@@ -216,17 +215,16 @@ void IncubationMethodDlg::pickStart(bool calculator) {
 void IncubationMethodDlg::accept() {
   if (!layout_->control<QCheckBox>(kIncubator)->isChecked() && method_.AFID_HEN == 0) {
     ShowFieldError(this, layout_->control<QWidget>(kHen), kFieldPlain, layout_->control<QLabel>(kHenLabel)->text(),
-                   Text(10534, u"Error: Missing information"));
+                   Text(kTextErrorMissingInformation));
     return;
   }
   if (!method_.DATE[0]) {
-    ShowFieldError(this, layout_->control<QWidget>(kStart), kFieldPlain, 11782, u"Start Date", 10534,
-                   u"Error: Missing information");
+    ShowFieldError(this, layout_->control<QWidget>(kStart), kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
     return;
   }
   auto* location = layout_->control<QComboBox>(kLocation);
   if (location->currentIndex() < 0) {
-    ShowFieldError(this, location, kFieldDropDownList, 10307, u"Location", 10534, u"Error: Missing information");
+    ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return;
   }
   method_.LOCATION = SelectedLocationKey(location);

@@ -41,11 +41,11 @@ void PickTitle(const SpecieRecord& specie, int role, bool sireLabel, char16_t* t
     if (specie.DAM_LABEL[0])
       SetTitle(QString::fromUtf16(specie.DAM_LABEL), 0, title, capacity, number);
     else
-      SetTitle(Text(11677, u"Hen"), 11677, title, capacity, number);
+      SetTitle(Text(kTextHen), 11677, title, capacity, number);
   } else if (sireLabel && specie.SIRE_LABEL[0]) {
     SetTitle(QString::fromUtf16(specie.SIRE_LABEL), 0, title, capacity, number);
   } else {
-    SetTitle(Text(11678, u"Cock"), 11678, title, capacity, number);
+    SetTitle(Text(kTextCock), 11678, title, capacity, number);
   }
 }
 

@@ -47,8 +47,8 @@ void ShowOutcome(QWidget* parent, int firstNumber, const char16_t* first, int se
 AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("AskQuestionDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") +
-                 Text(10547, u"Ask a question or suggest a program enhancement"));
-  auto* contact = new QGroupBox(Text(11641, u"Contact Information"), this);
+                 Text(kTextAskAQuestionOrSuggestA));
+  auto* contact = new QGroupBox(Text(kTextContactInformation), this);
   layout_->registerControl(kContactGroup, contact, kAnchorGrowWidth);
   email_ = new QLineEdit(contact);
   email_->setMaxLength(kEmailLimit);
@@ -57,12 +57,12 @@ AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(Creat
   name_->setMaxLength(kNameLimit);
   layout_->registerControl(kName, name_, kAnchorGrowWidth);
   auto* grid = new QGridLayout(contact);
-  grid->addWidget(Label(layout_, contact, kEmailLabel, 10378, u"Email"), 0, 0);
+  grid->addWidget(Label(layout_, contact, kEmailLabel, kTextEmail.number, kTextEmail.text), 0, 0);
   grid->addWidget(email_, 0, 1);
-  grid->addWidget(Label(layout_, contact, kNameLabel, 10306, u"Name"), 1, 0);
+  grid->addWidget(Label(layout_, contact, kNameLabel, kTextName.number, kTextName.text), 1, 0);
   grid->addWidget(name_, 1, 1);
 
-  QLabel* questionLabel = Label(layout_, this, kQuestionLabel, 11634, u"Question or Comment");
+  QLabel* questionLabel = Label(layout_, this, kQuestionLabel, kTextQuestionOrComment.number, kTextQuestionOrComment.text);
   question_ = new QPlainTextEdit(this);
   question_->setTabChangesFocus(true);
   question_->setMinimumSize(420, 180);
@@ -75,8 +75,8 @@ AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(Creat
     question_->moveCursor(QTextCursor::End);
   });
 
-  auto* submitButton = new QPushButton(Text(10125, u"Submit"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* submitButton = new QPushButton(Text(kTextSubmit), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kSubmit, submitButton, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   submitButton->setDefault(true);
@@ -102,12 +102,12 @@ void AskQuestionDlg::submit() {
     QWidget* field;
     int number;
     const char16_t* label;
-  } required[] = {{form.email, email_, 10378, u"Email"},
-                  {form.name, name_, 10306, u"Name"},
-                  {form.question, question_, 11634, u"Question or Comment"}};
+  } required[] = {{form.email, email_, kTextEmail.number, kTextEmail.text},
+                  {form.name, name_, kTextName.number, kTextName.text},
+                  {form.question, question_, kTextQuestionOrComment.number, kTextQuestionOrComment.text}};
   for (const auto& r : required) {
     if (!r.value.isEmpty()) continue;
-    ShowFieldError(this, r.field, kFieldPlain, r.number, r.label, 10534, u"Error: Missing information");
+    ShowFieldError(this, r.field, kFieldPlain, r.number, r.label, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return;
   }
   const WebServerSettings server = LoadWebServerSettings();
@@ -118,14 +118,12 @@ void AskQuestionDlg::submit() {
   params.caFile = server.caFile;
   params.job = [&form](InternetJobParams& p, int& status) { return PostQuestionForm(p, status, form); };
   if (RunInternetJob(this, params) != 1) {
-    ShowOutcome(this, 10546, u"Your submission was unsuccessful.", 10604,
-                u"You can manually send the request at the link listed below:",
+    ShowOutcome(this, kTextYourSubmissionWasUnsuccessful.number, kTextYourSubmissionWasUnsuccessful.text, kTextYouCanManuallySendTheRequest.number, kTextYouCanManuallySendTheRequest.text,
                 server.address + QStringLiteral("/question.htm"));
     return;
   }
   if (params.cancelled()) return;
-  ShowOutcome(this, 10545, u"Your submission was successful.", 10603,
-              u"You should receive a response within 1 business day.");
+  ShowOutcome(this, kTextYourSubmissionWasSuccessful.number, kTextYourSubmissionWasSuccessful.text, kTextYouShouldReceiveAResponseWithin.number, kTextYouShouldReceiveAResponseWithin.text);
   done(1);
 }
 

@@ -207,7 +207,7 @@ void PostJobPercent(const InternetJobParams& params, int percent) {
 InternetJobOutcome RunInternetJobSteps(InternetJobParams& params) {
   InternetJobOutcome outcome;
   PostJobPercent(params, 0);
-  PostJobStatus(params, Text(10555, u"Connecting to Tarnwick Software website"));
+  PostJobStatus(params, Text(kTextConnectingToTarnwickSoftwareWebsite));
   const QUrl url(params.url);
   if (params.cancelled()) return outcome;
   if (!url.isValid() || url.host().isEmpty() || url.scheme() != QStringLiteral("https")) {
@@ -239,9 +239,9 @@ InternetJobOutcome RunInternetJobSteps(InternetJobParams& params) {
 QString InternetErrorBoxText(int status, const NetResult& result) {
   QString format;
   if (status == kNetSubmitting || status == kNetDownloading)
-    format = Text(10557, u"Error downloading information (%s)");
+    format = Text(kTextErrorDownloadingInformation);
   else if (status == kNetConnecting)
-    format = Text(10558, u"Error connecting to Tarnwick Software website (%s)");
+    format = Text(kTextErrorConnectingToTarnwickSoftwareWebsite);
   else
     return {};
   const QString message = result.message.trimmed();
@@ -259,7 +259,7 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   d.request = &request;
   d.file = &file;
   d.showProgress = showProgress;
-  d.progressText = Text(10570, u"Downloading Update");
+  d.progressText = Text(kTextDownloadingUpdate);
   curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &OnDownloadBlock);
   curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, &d);
   const CURLcode code = request.perform();

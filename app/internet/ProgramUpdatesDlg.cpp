@@ -28,7 +28,7 @@ namespace {
 
 constexpr char16_t kGenericLanguage[] = u"0000";
 
-QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
+QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 QString Mark(bool marked) { return marked ? QStringLiteral("X") : QString(); }
 
 QString UpdateRowText(const UpdateRow& row, int column) {
@@ -72,7 +72,7 @@ NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QS
                                 const QString& languageCode, const QString& path) {
   status = kNetDownloading;
   PostJobPercent(params, 33);
-  PostJobStatus(params, Text(10556, u"Downloading update information"));
+  PostJobStatus(params, Text(kTextDownloadingUpdateInformation));
   // A file left from an earlier check must never pass for this one's.
   QFile::remove(path);
   NetResult got = HttpDownloadToFile(params, UpdateInfoAddress(server, languageCode), path, false);
@@ -100,24 +100,24 @@ NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QS
     status = kNetDownloading;  // the generic file itself was refused: the worker shows the reply
     return got;
   }
-  const QString text = FillPlaceholders(Text(10557, u"Error downloading information (%s)"), {reason}).left(255);
+  const QString text = FillPlaceholders(Text(kTextErrorDownloadingInformation), {reason}).left(255);
   MessageBox(qobject_cast<QWidget*>(params.dialog), text, ProductTitle(), MB_OK | MB_ICONERROR);
   return {-1, reason};
 }
 
 ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ProgramUpdatesDlg"));
-  setWindowTitle(Text(11512, u"Program Updates"));
+  setWindowTitle(Text(kTextProgramUpdates));
   QLabel* current = Label(layout_, this, kCurrentVersion, 0, u"", kAnchorGrowWidth);
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
-  QLabel* changesLabel = Label(layout_, this, kDatabaseChangesLabel, 10749, u"Database Changes", kAnchorBottom);
-  QLabel* changes = Label(layout_, this, kDatabaseChanges, 10326, u"Unknown", kAnchorBottom);
-  QLabel* costLabel = Label(layout_, this, kUpdateCostLabel, 10750, u"Update Cost", kAnchorBottom);
-  QLabel* cost = Label(layout_, this, kUpdateCost, 10326, u"Unknown", kAnchorBottom);
+  QLabel* changesLabel = Label(layout_, this, kDatabaseChangesLabel, kTextDatabaseChanges.number, kTextDatabaseChanges.text, kAnchorBottom);
+  QLabel* changes = Label(layout_, this, kDatabaseChanges, kTextUnknown10326.number, kTextUnknown10326.text, kAnchorBottom);
+  QLabel* costLabel = Label(layout_, this, kUpdateCostLabel, kTextUpdateCost.number, kTextUpdateCost.text, kAnchorBottom);
+  QLabel* cost = Label(layout_, this, kUpdateCost, kTextUnknown10326.number, kTextUnknown10326.text, kAnchorBottom);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  QPushButton* downloadButton = Button(layout_, this, kDownload, 10118, u"Download", kAnchorBottomRight);
-  QPushButton* close = Button(layout_, this, kClose, 10105, u"Close", kAnchorBottomRight);
+  QPushButton* downloadButton = Button(layout_, this, kDownload, kTextDownload.number, kTextDownload.text, kAnchorBottomRight);
+  QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
   downloadButton->setEnabled(false);
   close->setEnabled(false);
   close->setDefault(true);
@@ -169,10 +169,10 @@ bool ProgramUpdatesDlg::load() {
   const std::optional<IniFile> file = IniFile::Load(path);
   if (file) info_ = ReadUpdateInfo(*file, CurrentProgramVersion());
   if (info_.newerVersions.isEmpty()) {
-    MessageBox(parentWidget(), Text(10559, u"No new updates are available"), ProductTitle(), MB_OK);
+    MessageBox(parentWidget(), Text(kTextNoNewUpdatesAreAvailable), ProductTitle(), MB_OK);
     return false;
   }
-  setWindowTitle(Text(11512, u"Program Updates") + QStringLiteral(" - ") + info_.program);
+  setWindowTitle(Text(kTextProgramUpdates) + QStringLiteral(" - ") + info_.program);
   fill();
   return true;
 }
@@ -182,7 +182,7 @@ void ProgramUpdatesDlg::fill() {
   list_->records()->clear();
   list_->records()->insertRecords(0, info_.rows);
   layout_->control<QLabel>(kCurrentVersion)
-      ->setText(FillPlaceholders(Text(10560, u"Current Version is %s"), {CurrentProgramVersion()}));
+      ->setText(FillPlaceholders(Text(kTextCurrentVersionIs), {CurrentProgramVersion()}));
   layout_->control<QLabel>(kDatabaseChanges)->setText(YesNo(info_.databaseChanges));
   layout_->control<QLabel>(kUpdateCost)->setText(YesNo(info_.updateCost));
   layout_->control(kDownload)->setEnabled(IsWebPage(info_.downloadUrl));
@@ -211,17 +211,17 @@ int RunProgramUpdatesDialog(QWidget* window) {
 UpdateDetailsDlg::UpdateDetailsDlg(const UpdateRow& row, QWidget* parent)
     : QDialog(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("UpdateDetailsDlg"));
-  setWindowTitle(Text(11512, u"Program Updates"));
+  setWindowTitle(Text(kTextProgramUpdates));
   const struct {
     int labelId, number;
     const char16_t* label;
     int valueId;
     QString value;
-  } fields[] = {{1247, 10751, u"Version", kVersion, row.version},
-                {1248, 10310, u"Basic", kBasic, YesNo(row.basic)},
-                {1250, 10311, u"Advanced", kAdvanced, YesNo(row.advanced)},
-                {1252, 10752, u"Desktop", kDesktop, YesNo(row.desktop)},
-                {1254, 10753, u"Device", kDevice, YesNo(row.device)}};
+  } fields[] = {{1247, kTextVersion.number, kTextVersion.text, kVersion, row.version},
+                {1248, kTextBasic.number, kTextBasic.text, kBasic, YesNo(row.basic)},
+                {1250, kTextAdvanced.number, kTextAdvanced.text, kAdvanced, YesNo(row.advanced)},
+                {1252, kTextDesktop.number, kTextDesktop.text, kDesktop, YesNo(row.desktop)},
+                {1254, kTextDevice.number, kTextDevice.text, kDevice, YesNo(row.device)}};
   auto* grid = new QGridLayout;
   int line = 0;
   for (const auto& f : fields) {
@@ -234,7 +234,7 @@ UpdateDetailsDlg::UpdateDetailsDlg(const UpdateRow& row, QWidget* parent)
   auto* description = new QPlainTextEdit(row.description, this);
   description->setReadOnly(true);
   layout_->registerControl(kDescription, description, kAnchorGrow);
-  QPushButton* close = Button(layout_, this, kClose, 10105, u"Close", kAnchorBottomRight);
+  QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, [this] { done(0); });
   auto* buttons = new QHBoxLayout;

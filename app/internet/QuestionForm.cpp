@@ -27,14 +27,14 @@ QByteArray QuestionFormBody(const QuestionForm& form) {
 NetResult PostQuestionForm(InternetJobParams& params, int& status, const QuestionForm& form) {
   status = kNetSubmitting;
   PostJobPercent(params, 33);
-  PostJobStatus(params, Text(10513, u"Submitting request to Tarnwick Software"));
+  PostJobStatus(params, Text(kTextSubmittingRequestToTarnwickSoftware));
   QByteArray reply;
   const NetResult posted = HttpPostForm(params, params.url, QuestionFormBody(form), &reply, kReplyLimit);
   if (!posted.ok()) return posted;
   status = kNetChecking;
   if (params.cancelled()) return {-1, {}};
   PostJobPercent(params, 66);
-  PostJobStatus(params, Text(10566, u"Validating response"));
+  PostJobStatus(params, Text(kTextValidatingResponse));
   if (!reply.contains(kQuestionConfirmation)) return {-1, {}};
   status = kNetDone;
   return {};

@@ -18,7 +18,7 @@ constexpr qsizetype kDescriptionLength = 499;
 constexpr qint64 kSniffBytes = 1024;
 constexpr int kMaxDescriptionLines = 9999;
 
-QString InvalidUpdateFile() { return Text(10748, u"Invalid Update File"); }
+QString InvalidUpdateFile() { return Text(kTextInvalidUpdateFile); }
 
 // The title of a web page among the first bytes of the file (the server answered with
 // a page instead of the file), or empty.

@@ -36,20 +36,20 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
   setObjectName(QStringLiteral("EditEmailDlg"));
   setWindowTitle(ProductTitle());
 
-  QLabel* fromLabel = Label(layout_, this, kFromLabel, Text(10943, u"From"));
+  QLabel* fromLabel = Label(layout_, this, kFromLabel, Text(kTextFrom10943));
   QLabel* from = Label(layout_, this, kFrom, record_.from);
   from->setTextFormat(Qt::PlainText);
   from->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* toButton = new QPushButton(Text(10944, u"To") + QStringLiteral(" ..."), this);
+  auto* toButton = new QPushButton(Text(kTextTo10944) + QStringLiteral(" ..."), this);
   layout_->registerControl(kToButton, toButton, kAnchorFixed);
   to_ = new QLineEdit(record_.to, this);
   to_->setMaxLength(EmailCompose::kToCapacity - 1);
   layout_->registerControl(kTo, to_, kAnchorGrowWidth);
-  QLabel* subjectLabel = Label(layout_, this, kSubjectLabel, Text(10941, u"Subject"));
+  QLabel* subjectLabel = Label(layout_, this, kSubjectLabel, Text(kTextSubject));
   subject_ = new QLineEdit(record_.subject, this);
   subject_->setMaxLength(EmailCompose::kSubjectCapacity - 1);
   layout_->registerControl(kSubject, subject_, kAnchorGrowWidth);
-  QLabel* messageLabel = Label(layout_, this, kMessageLabel, Text(10945, u"Message"));
+  QLabel* messageLabel = Label(layout_, this, kMessageLabel, Text(kTextMessage));
   message_ = new QPlainTextEdit(this);
   message_->setPlainText(record_.message);
   message_->setTabChangesFocus(true);
@@ -63,14 +63,14 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
     message_->moveCursor(QTextCursor::End);
   });
   previewLabel_ = Label(layout_, this, kPreviewLabel,
-                        Text(10946, u"Attachment") + QStringLiteral(" (") + Text(11671, u"Preview") + u')');
+                        Text(kTextAttachment) + QStringLiteral(" (") + Text(kTextPreview) + u')');
   preview_ = new HtmlView(this);
   preview_->setMinimumSize(560, 260);
   layout_->registerControl(kPreview, preview_, kAnchorGrow);
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* sendButton = new QPushButton(Text(10138, u"Send"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* sendButton = new QPushButton(Text(kTextSend), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kSend, sendButton, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   sendButton->setDefault(true);
@@ -118,11 +118,11 @@ void EditEmailDlg::send() {
   const QString subject = subject_->text().trimmed();
   const QString message = message_->toPlainText().trimmed();
   if (to.isEmpty()) {
-    ShowFieldError(this, to_, kFieldPlain, 10944, u"To", 10534, u"Error: Missing information");
+    ShowFieldError(this, to_, kFieldPlain, kTextTo10944, kTextErrorMissingInformation);
     return;
   }
   if (subject.isEmpty()) {
-    ShowFieldError(this, subject_, kFieldPlain, 10941, u"Subject", 10534, u"Error: Missing information");
+    ShowFieldError(this, subject_, kFieldPlain, kTextSubject, kTextErrorMissingInformation);
     return;
   }
   record_.to = to;

@@ -37,7 +37,7 @@ constexpr struct {
   int number;
   const char16_t* text;
   int kind;
-} kFilters[] = {{11664, u"Sent", kMailSent}, {11665, u"Outgoing", kMailWaiting}, {11666, u"Error", kMailFailed}};
+} kFilters[] = {{kTextSent.number, kTextSent.text, kMailSent}, {kTextOutgoing.number, kTextOutgoing.text, kMailWaiting}, {kTextError.number, kTextError.text, kMailFailed}};
 
 EmailListEntry* Entry(const void* row) { return static_cast<EmailListEntry*>(const_cast<void*>(row)); }
 
@@ -95,12 +95,12 @@ int DeleteEmail(QWidget* dialog, RecordListView* list) {
     ShowSelectItem(dialog);
     return 0;
   }
-  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   MarkDialogChanged(dialog);
   if (!QFile::remove(entry->path))
-    MessageBox(dialog, Text(11975, u"Changes have been detected, it is recommended you refresh the list"),
+    MessageBox(dialog, Text(kTextChangesHaveBeenDetectedItIs),
                ProductTitle(), MB_OK | MB_ICONWARNING);
   list->records()->removeRecordAt(index);
   return 1;
@@ -130,14 +130,14 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   RemoveRestoredAttachment(record.attachment);
   if (queued != 1) return 0;
   if (kind == kMailFailed) {
-    if (MessageBox(dialog, Text(11972, u"Email has been queued to be sent.  Delete the 'Error' Email?"),
+    if (MessageBox(dialog, Text(kTextEmailHasBeenQueuedToBeSentDelete),
                    ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
       MarkDialogChanged(dialog);
       QFile::remove(entry.path);
       list->records()->removeRecordAt(index);
     }
   } else {
-    MessageBox(dialog, Text(11973, u"Email has been queued to be sent."), ProductTitle(), MB_OK);
+    MessageBox(dialog, Text(kTextEmailHasBeenQueuedToBeSent), ProductTitle(), MB_OK);
   }
   return 1;
 }

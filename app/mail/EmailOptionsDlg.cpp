@@ -55,14 +55,14 @@ QLabel* Heading(QWidget* parent, int number, const char16_t* text) {
 }  // namespace
 
 EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
-                 Text(10378, u"Email") + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+                 Text(kTextEmail) + QStringLiteral(")"));
   EmailSettings stored = ReadEmailSettings();
   // A keyring that does not answer leaves the field empty; OK then changes nothing there
   // unless the user types a password.
   (void)ReadSmtpPassword(&stored.password);
 
-  auto* group = new QGroupBox(Text(11560, u"Outgoing mail (SMTP)"), this);
+  auto* group = new QGroupBox(Text(kTextOutgoingMailSMTP), this);
   layout_->registerControl(kGroup, group, kAnchorGrow);
   auto* grid = new QGridLayout(group);
   int row = 0;
@@ -82,30 +82,30 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
     grid->addWidget(control, row++, 1);
   };
 
-  heading(kUserHeading, 11621, u"User Information");
-  field(kNameLabel, Text(10306, u"Name"), kName, TextEdit(group, stored.name));
-  field(kAddressLabel, Text(11658, u"Email Address"), kAddress, TextEdit(group, stored.address));
+  heading(kUserHeading, kTextUserInformation.number, kTextUserInformation.text);
+  field(kNameLabel, Text(kTextName), kName, TextEdit(group, stored.name));
+  field(kAddressLabel, Text(kTextEmailAddress), kAddress, TextEdit(group, stored.address));
   auto* signature = new QPlainTextEdit(stored.signature, group);
   signature->setTabChangesFocus(true);
   signature->setFixedHeight(signature->fontMetrics().lineSpacing() * 3 + 12);
   field(kSignatureLabel,
-        Text(11670, u"Signature") + QStringLiteral(" (") + Text(11671, u"Optional") + QStringLiteral(")"), kSignature,
+        Text(kTextSignature) + QStringLiteral(" (") + Text(kTextOptional) + QStringLiteral(")"), kSignature,
         signature);
 
-  heading(kLoginHeading, 11622, u"Login Information");
-  field(kUserLabel, Text(11652, u"User ID"), kUser, TextEdit(group, stored.user));
+  heading(kLoginHeading, kTextLoginInformation.number, kTextLoginInformation.text);
+  field(kUserLabel, Text(kTextUserID), kUser, TextEdit(group, stored.user));
   QLineEdit* password = TextEdit(group, stored.password);
   password->setEchoMode(QLineEdit::Password);
-  field(kPasswordLabel, Text(11653, u"Password"), kPassword, password);
+  field(kPasswordLabel, Text(kTextPassword), kPassword, password);
 
-  heading(kConnectionHeading, 11623, u"Connection Information");
-  field(kServerLabel, Text(11650, u"Server"), kServer, TextEdit(group, stored.server));
+  heading(kConnectionHeading, kTextConnectionInformation.number, kTextConnectionInformation.text);
+  field(kServerLabel, Text(kTextServer), kServer, TextEdit(group, stored.server));
   auto* numbers = new QWidget(group);
   auto* numbersRow = new QHBoxLayout(numbers);
   numbersRow->setContentsMargins(0, 0, 0, 0);
   QLineEdit* port = NumberEdit(numbers, stored.port, 5);
   auto* encryption = new QComboBox(numbers);
-  encryption->addItems({Text(11576, u"None"), Text(10937, u"TLS"), Text(10938, u"SSL")});
+  encryption->addItems({Text(kTextNone), Text(kTextTLS), Text(kTextSSL)});
   encryption->setCurrentIndex(int(stored.encryption));
   QLineEdit* timeout = NumberEdit(numbers, stored.timeout, 4);
   const struct {
@@ -113,9 +113,9 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
     QString caption;
     int id;
     QWidget* control;
-  } connection[] = {{kPortLabel, Text(11651, u"Port"), kPort, port},
-                    {kEncryptionLabel, Text(11624, u"Encryption"), kEncryption, encryption},
-                    {kTimeoutLabel, Text(11654, u"Timeout"), kTimeout, timeout}};
+  } connection[] = {{kPortLabel, Text(kTextPort), kPort, port},
+                    {kEncryptionLabel, Text(kTextEncryption), kEncryption, encryption},
+                    {kTimeoutLabel, Text(kTextTimeout), kTimeout, timeout}};
   for (const auto& item : connection) {
     auto* label = new QLabel(item.caption, numbers);
     label->setBuddy(item.control);
@@ -130,8 +130,8 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
   grid->setColumnStretch(1, 1);
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   ok->setDefault(true);
@@ -213,7 +213,7 @@ void EmailOptionsDlg::accept() {
   if (ShouldAskValidation(change, chosen)) {
     const int answer = MessageBox(
         this,
-        Text(11990, u"Validate SMTP connectivity?  (Validation must be successful before this feature can be used)"),
+        Text(kTextValidateSMTPConnectivityValidationMustBe),
         ProductTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
     if (answer == IDYES) {

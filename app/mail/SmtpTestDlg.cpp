@@ -51,7 +51,7 @@ SmtpTestDlg::SmtpTestDlg(const SmtpTestSettings& settings, QWidget* parent)
   // A range of nothing makes the bar run back and forth while the length of the test is unknown.
   bar_->setRange(0, 0);
   bar_->setTextVisible(false);
-  button_ = new QPushButton(Text(10101, u"Cancel"), this);
+  button_ = new QPushButton(Text(kTextCancel), this);
   button_->setDefault(true);
   layout_->registerControl(kMessageLine, message_, kAnchorGrowWidth);
   layout_->registerControl(kProgressBar, bar_, kAnchorGrowWidth);
@@ -103,7 +103,7 @@ void SmtpTestDlg::end(bool sent) {
   if (!sent) result_ = 0;
   bar_->setRange(0, 100);
   bar_->setValue(100);
-  button_->setText(Text(10100, u"OK"));
+  button_->setText(Text(kTextOK));
   button_->setEnabled(true);
 }
 
@@ -120,7 +120,7 @@ void SmtpTestDlg::reject() {
   }
   // Cancel does not wait for the worker: the dialog forgets it, says so and offers OK.
   stopListening();
-  message_->setText(Text(10936, u"Cancelled"));
+  message_->setText(Text(kTextCancelled));
   result_ = 0;
   end(false);
 }

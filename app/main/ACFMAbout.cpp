@@ -94,12 +94,12 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
 
 void SetAboutTexts(AboutDlg* dialog) {
   DialogLayout* layout = dialog->layout();
-  dialog->setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(10109, u"About")).left(255));
+  dialog->setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAbout10109)).left(255));
   layout->control<QLabel>(AboutDlg::kVersion)->setText(QStringLiteral("V") + QString::fromUtf16(kProgramVersion));
-  layout->control<QPlainTextEdit>(AboutDlg::kNotice)->setPlainText(Text(10099, u" "));
+  layout->control<QPlainTextEdit>(AboutDlg::kNotice)->setPlainText(Text(kTextAboutNote));
   layout->control<QLabel>(AboutDlg::kEmailLink)->setText(QString::fromUtf16(kSupportEmailLink));
   layout->control<QLabel>(AboutDlg::kWebLink)->setText(QString::fromUtf16(kSupportWebLink));
-  layout->control<QPushButton>(AboutDlg::kOkButton)->setText(Text(10100, u"OK"));
+  layout->control<QPushButton>(AboutDlg::kOkButton)->setText(Text(kTextOK));
 }
 
 int RunAboutDialog(QWidget* parent) {
@@ -111,12 +111,12 @@ void OpenReportFile(QWidget* window) {
   char16_t newest[kPathCapacity] = {};
   CopyToBuffer(ApplicationFolderPath() + QStringLiteral("Reports"), newest, kPathCapacity);
   if (FindNewestFile(newest, kPathCapacity) == 0 || newest[0] == 0) return;
-  ChooseAndOpen(window, Text(10302, u"All Files").left(19), QStringLiteral("*"), QString::fromUtf16(newest));
+  ChooseAndOpen(window, Text(kTextAllFiles).left(19), QStringLiteral("*"), QString::fromUtf16(newest));
 }
 
 void ShowLogViewer(QWidget* window) {
   char16_t current[kPathCapacity] = {};
   fnGetLogName(kProgramLog, current, kPathCapacity);
   // The logs this program writes end in ".log".
-  ChooseAndOpen(window, Text(10400, u"Logs"), QStringLiteral("*.log"), QString::fromUtf16(current));
+  ChooseAndOpen(window, Text(kTextLogs), QStringLiteral("*.log"), QString::fromUtf16(current));
 }

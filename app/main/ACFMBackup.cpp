@@ -50,7 +50,7 @@ std::vector<int> SelectedRowsFromLast(RecordListView* list) {
 
 int RunZipJob(QWidget* window, ZipJobParams& job) {
   const bool restoring = job.kind != kZipBackup;
-  const QString title = restoring ? Text(10395, u"Restore") : Text(10396, u"Backup");
+  const QString title = restoring ? Text(kTextRestore) : Text(kTextBackup);
   return RunProgressDialog(window, title, QString::fromUtf16(job.farmName), true, job.kind == kZipListBackups,
                            [&job](QObject* progressWindow) {
                              job.progressWindow = progressWindow;
@@ -70,11 +70,11 @@ int RunBackup(QWidget* window, const QString& farm, const QString& description) 
 }
 
 int RunBackupAtOpen(QWidget* window, const QString& farm) {
-  return RunBackup(window, farm, Text(10927, u"Automatic backup at database open"));
+  return RunBackup(window, farm, Text(kTextAutomaticBackupAtDatabaseOpen));
 }
 
 int RunBackupBeforeUpgrade(QWidget* window, const QString& farm) {
-  return RunBackup(window, farm, Text(10572, u"Automatic backup prior to database update"));
+  return RunBackup(window, farm, Text(kTextAutomaticBackupPriorToDatabaseUpdate));
 }
 
 int RunBackupCommand(QWidget* window, const QString& farm) {
@@ -99,9 +99,9 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
   };
   if (RunNameDescDialog(window, params) != IDOK) return 0;
   QString description = QString::fromUtf16(params.description);
-  if (description.isEmpty()) description = Text(10667, u"User initiated backup");
+  if (description.isEmpty()) description = Text(kTextUserInitiatedBackup);
   if (RunBackup(window, farm, description) != 1) return 0;
-  LogText(10668, u"Backup complete");
+  LogText(kTextBackupComplete.number, kTextBackupComplete.text);
   return 1;
 }
 
@@ -186,11 +186,11 @@ int BackupListCompare(const BackupListRow* first, const BackupListRow* second, Q
 int BackupListDelete(QDialog* dialog, RecordListView* list) {
   const std::vector<int> rows = SelectedRowsFromLast(list);
   if (rows.empty()) {
-    ShowError(dialog, Text(10580, u"Please select one or more items from the list"));
+    ShowError(dialog, Text(kTextPleaseSelectOneOrMoreItems));
     return 0;
   }
-  const QString question = rows.size() == 1 ? Text(10591, u"Are you sure you want to delete this item?")
-                                            : Text(10584, u"Are you sure you want to delete these items?");
+  const QString question = rows.size() == 1 ? Text(kTextAreYouSureYouWantToDeleteThis)
+                                            : Text(kTextAreYouSureYouWantToDeleteThese);
   if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 1;
   const QString folder = BackupsFolder();
   for (int row : rows) {
@@ -238,8 +238,8 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
   params.select1 = [chosen](QDialog* dialog, RecordListView* list) {
     const std::vector<int> rows = SelectedRowsFromLast(list);
     if (rows.size() != 1) {
-      ShowError(dialog, rows.empty() ? Text(10596, u"Please select an item from the list")
-                                     : Text(10581, u"Please select one item only from the list"));
+      ShowError(dialog, rows.empty() ? Text(kTextPleaseSelectAnItemFromThe)
+                                     : Text(kTextPleaseSelectOneItemOnlyFrom));
       list->setFocus();
       return 0;
     }
@@ -261,7 +261,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
     return {};
   const QString name = QString::fromUtf16(farm);
   // A translated text keeps its "%s" places in order: the farm, the date, the time.
-  QString text = Text(10616, u"Restore then open Acrefield '%s' with backup created on %s at %s?");
+  QString text = Text(kTextRestoreThenOpenAcrefieldWithBackup);
   const QString parts[] = {name, QString::asprintf("%02d/%02d/%04d", month, day, year),
                            QString::asprintf("%02d:%02d:%02d", hour, minute, second)};
   for (const QString& part : parts) {
@@ -282,7 +282,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
     ShowError(window, QString::fromUtf16(job.errorText));
     return {};
   }
-  LogText(10669, u"Restore complete");
+  LogText(kTextRestoreComplete.number, kTextRestoreComplete.text);
   const QString existing = ExistingFarmName(name);
   return existing.isEmpty() ? name : existing;
 }

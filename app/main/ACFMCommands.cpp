@@ -141,13 +141,13 @@ void ToggleViewOption(MainDlg* main, int commandId) {
       MenuFlags &= ~bit;
       StoreMenuFlags();
     }
-    MessageBox(main, Text(10656, u"Option not available until owners are assigned to this Acrefield"), ProgramName(),
+    MessageBox(main, Text(kTextOptionNotAvailableUntilOwnersAre), ProgramName(),
                MB_OK | MB_ICONERROR);
     return;
   }
   if (commandId == kHideEmptyDetails2 && !(MenuFlags & bit))
     MessageBox(main,
-               Text(10587, u"Enabling this option will disallow direct editing of items in the 'Details 2 List'"),
+               Text(kTextEnablingThisOptionWillDisallowDirect),
                ProgramName(), MB_OK | MB_ICONWARNING);
   MenuFlags ^= bit;
   StoreMenuFlags();
@@ -212,7 +212,7 @@ void PickFarmOwners(MainDlg* main) {
   if (!CurrentDatabase) return;
   const std::vector<RecordId> old = GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner);
   const std::optional<std::vector<RecordId>> picked =
-      PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, 10443, u"Owner(s) of this Acrefield");
+      PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, kTextOwnerSOfThisAcrefield.number, kTextOwnerSOfThisAcrefield.text);
   if (!picked) return;  // cancelled: the links stay as they were
   CheckDbResult(main, WriteContactLinks(CurrentDatabase, *picked, 0, kLinkFarm, kContactOwner));
   main->setOwnersTip();

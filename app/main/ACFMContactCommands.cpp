@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "main/ACFMContactCommands.h"
 
 #include "main/ACFMMain.h"
@@ -13,12 +14,12 @@ bool RunContactCommand(QWidget* window, int commandId) {
   if (!IsContactCommand(commandId)) return false;
   if (!CurrentDatabase) return true;
   switch (commandId) {
-    case kCmdContacts: ShowContactsList(window, CurrentDatabase, 0, 0, 10012, u"Contacts", 0); break;
+    case kCmdContacts: ShowContactsList(window, CurrentDatabase, 0, 0, kTextContacts.number, kTextContacts.text, 0); break;
     case kCmdMedicationSources:
-      ShowContactsList(window, CurrentDatabase, 0, kContactMedicationSource, 10350, u"Source of Medication", 0);
+      ShowContactsList(window, CurrentDatabase, 0, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 0);
       break;
     case kCmdAdministeredBy:
-      ShowContactsList(window, CurrentDatabase, 0, kContactAdministeredBy, 10360, u"Administered by", 0);
+      ShowContactsList(window, CurrentDatabase, 0, kContactAdministeredBy, kTextAdministeredBy.number, kTextAdministeredBy.text, 0);
       break;
     default: break;
   }

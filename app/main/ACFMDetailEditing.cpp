@@ -240,7 +240,7 @@ int EditDetails2Item(QWidget* window, DbHandle database) {
 int DeleteDetails1Item(QWidget* window, RecordListView* details1, RecordListView*) {
   const int row = GetSelectedListItem(details1);
   if (row < 0) {
-    MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   const ListNode* node = DetailNodeAt(details1, row);

@@ -113,21 +113,19 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   const std::u16string version = FoldCase(option.TEXTVALUE);
   if (version.empty() || version == kCurrentFormatVersion) return FormatCheck::Current;
   if (version > std::u16string(kCurrentFormatVersion)) {
-    MessageBox(window, Text(10561, u"This Acrefield Manager database cannot be used by this version of the program."),
+    MessageBox(window, Text(kTextThisAcrefieldManagerDatabaseCannotBe),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return FormatCheck::Refused;
   }
   if (version < std::u16string(u"0001")) {
     MessageBox(window,
-               Text(10549, u"Changes have been made to the format of Acrefield Manager databases but this database "
-                           u"cannot be upgraded to the new format."),
+               Text(kTextDatabaseCannotBeUpgraded),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return FormatCheck::Refused;
   }
   const int answer =
       MessageBox(window,
-                 Text(10551, u"Changes have been made to the format of Acrefield Manager databases and this "
-                             u"acrefield needs to be auto-updated to the new format... Continue?"),
+                 Text(kTextDatabaseNeedsUpgradeContinue),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return FormatCheck::Refused;
 
@@ -149,8 +147,7 @@ FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& pat
   }
   if (upgraded) return FormatCheck::Current;
   MessageBox(window,
-             Text(10550, u"Changes have been made to the format of Acrefield Manager databases and an error occurred "
-                         u"trying to update this acrefield to the new format."),
+             Text(kTextDatabaseUpgradeFailed),
              ProductTitle(), MB_OK | MB_ICONERROR);
   return FormatCheck::Failed;
 }

@@ -239,8 +239,8 @@ void RenameAcrefield(QWidget* window) {
   const QString renamed = QString::fromUtf16(params.newName);
   if (renamed == current) return;
   const QString question =
-      params.renameBackups ? Text(10679, u"Rename Acrefield from '%s' to '%s' (including backups)?")
-                           : Text(10680, u"Rename Acrefield from '%s' to '%s'?");
+      params.renameBackups ? Text(kTextRenameAcrefieldFromToIncludingBackups)
+                           : Text(kTextRenameAcrefieldFromTo);
   if (MessageBox(window, FormatTexts(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
       IDYES)
     return;
@@ -263,7 +263,7 @@ void RenameAcrefield(QWidget* window) {
     RebuildFarmTable(window, 0, QString());
     return;
   }
-  fnLogMsg(0, ProductKeyPath, kLogInfo, 10682, u"Rename complete");
+  fnLogMsg(0, ProductKeyPath, kLogInfo, kTextRenameComplete.number, kTextRenameComplete.text);
   DbHandle handle = 0;
   if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);
   RebuildFarmTable(window, handle, renamed);
@@ -277,7 +277,7 @@ void DeleteCurrentAcrefield(QWidget* window) {
   QComboBox* combo = main->farmCombo();
   const int selection = combo->currentIndex();
   if (selection < 0) return;
-  if (MessageBox(window, Text(10579, u"Are you sure you want to delete the current database?"), ProductTitle(),
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   ClearMainLists(main);

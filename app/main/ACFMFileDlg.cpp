@@ -36,8 +36,8 @@ QLineEdit* NewNameEdit(QWidget* parent) {
 QHBoxLayout* ButtonRow(QDialog* dialog, DialogLayout* layout, const QString& helpTopic) {
   QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   QObject::connect(help, &QToolButton::clicked, dialog, [dialog, helpTopic] { ShowHelpTopic(helpTopic, dialog); });
-  auto* ok = new QPushButton(Text(10100, u"OK"), dialog);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), dialog);
+  auto* ok = new QPushButton(Text(kTextOK), dialog);
+  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
   ok->setDefault(true);
   layout->registerControl(1, ok, kAnchorBottomRight);
   layout->registerControl(2, cancel, kAnchorBottomRight);
@@ -76,12 +76,11 @@ bool AcceptFarmName(QWidget* dialog, const QString& name, bool checkExisting) {
 
 NewAcrefieldDlg::NewAcrefieldDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("NewAcrefieldDlg"));
-  setWindowTitle(Text(10305, u"Name of Acrefield"));
+  setWindowTitle(Text(kTextNameOfAcrefield));
   nameEdit_ = NewNameEdit(this);
   const QString explanation =
-      (Text(10516, u"This is the name of your Acrefield, Ranch or Farm.  You can change the name later by using "
-                   u"'File', 'Rename Acrefield' from the menu.") +
-       QStringLiteral("\n\n") + Text(10517, u"You can create multiple Acrefields within Acrefield Manager."))
+      (Text(kTextThisIsTheNameOfYour) +
+       QStringLiteral("\n\n") + Text(kTextYouCanCreateMultipleAcrefieldsWithin))
           .left(1023);
   auto* explanationText = new QLabel(explanation, this);
   explanationText->setTextFormat(Qt::PlainText);
@@ -121,11 +120,11 @@ QString RunNewAcrefieldDialog(QWidget* parent) {
 RenameAcrefieldDlg::RenameAcrefieldDlg(RenameAcrefieldParams& params, QWidget* parent)
     : QDialog(parent), params_(params), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("RenameAcrefieldDlg"));
-  setWindowTitle(Text(10305, u"Name of Acrefield"));
+  setWindowTitle(Text(kTextNameOfAcrefield));
   auto* current = new QLineEdit(QString::fromUtf16(params.currentName), this);
   current->setReadOnly(true);
   newName_ = NewNameEdit(this);
-  renameBackups_ = new QCheckBox(Text(10878, u"Rename corresponding backups"), this);
+  renameBackups_ = new QCheckBox(Text(kTextRenameCorrespondingBackups), this);
   renameBackups_->setChecked(true);
   layout_->registerControl(kCurrentName, current, kAnchorGrowWidth);
   layout_->registerControl(kNewName, newName_, kAnchorGrowWidth);
@@ -168,7 +167,7 @@ int RunRenameAcrefieldDialog(QWidget* parent, RenameAcrefieldParams& params) {
 // ---- Progress dialogs ----
 
 int RunRenameBackups(QWidget* window, RenameAcrefieldParams& params) {
-  return RunProgressDialog(window, Text(10879, u"Rename Backup Files"), QString(), false, false,
+  return RunProgressDialog(window, Text(kTextRenameBackupFiles), QString(), false, false,
                            [&params](QObject* progress) {
                              params.progressWindow = progress;
                              RenameBackupsThread(&params);

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "main/ACFMFinanceCommands.h"
 
 #include "finance/ACFMCurrency.h"
@@ -44,7 +45,7 @@ bool RunFinanceCommand(QWidget* window, int commandId) {
     case kCmdAddFinancial:
     case kCmdAddFinancialContext: AddFinancialFromMenu(window); break;
     case kCmdEditGeneralFinancial:
-      ShowFinancialList(window, CurrentDatabase, 0, kFinancialTargetFarm, 10143, u"General Financial");
+      ShowFinancialList(window, CurrentDatabase, 0, kFinancialTargetFarm, kTextGeneralFinancial.number, kTextGeneralFinancial.text);
       break;
     default: break;
   }

@@ -67,7 +67,7 @@ constexpr char16_t kLanguageLocaleValue[] = u"Locale";
 constexpr int kLogKeepDays = 30;
 
 QString ProgramTitle() {
-  QString title = Text(11500, u"Acrefield Manager Version %s");
+  QString title = Text(kTextAcrefieldManagerVersion);
   const qsizetype at = title.indexOf(QStringLiteral("%s"));
   if (at >= 0) title.replace(at, 2, QString::fromUtf16(kProgramVersion));
   return title.left(49);
@@ -128,10 +128,10 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   for (RecordListView* view : lists_) SubclassListKeys(view);
   // Installed after the list keys, so it sees Enter and Escape of Details 2 first.
   InstallDetailEditing(this);
-  layout_->setTip(kUndo, 10479, u"Reset item in list back to original value", 10136, u"Undo");
-  layout_->setTip(kSave, 10480, u"Save all changes", 10137, u"Save");
-  layout_->setTip(kCancelEdits, 10481, u"Cancel all changes", 10101, u"Cancel");
-  layout_->setTip(kEmail, 10482, u"Email sent from Acrefield Manager", 10378, u"Email");
+  layout_->setTip(kUndo, kTextResetItemInListBackTo, kTextUndo);
+  layout_->setTip(kSave, kTextSaveAllChanges, kTextSave);
+  layout_->setTip(kCancelEdits, kTextCancelAllChanges, kTextCancel);
+  layout_->setTip(kEmail, kTextEmailSentFromAcrefieldManager, kTextEmail);
   layout_->setHelpTopic(QStringLiteral("::/html/AFMain.htm"), kHelp);
   prepareLists(0);
   setMainTitleAndTips();
@@ -288,8 +288,8 @@ void MainDlg::startLog() {
   // show as well.
   fnSetMessageHandle(this, MirrorLogLine);
   fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"%s", Utf16Chars(QString(72, u'*')));
-  fnLogMsg(0, ProductKeyPath, kLogDetail, 11500, u"Acrefield Manager Version %s", kProgramVersion);
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10515, u"Deleting log files older than %d days in folder '%s'", kLogKeepDays,
+  fnLogMsg(0, ProductKeyPath, kLogDetail, kTextAcrefieldManagerVersion.number, kTextAcrefieldManagerVersion.text, kProgramVersion);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDeletingLogFilesOlderThanDays.number, kTextDeletingLogFilesOlderThanDays.text, kLogKeepDays,
            Utf16Chars(folder));
   fnCleanupFiles(Utf16Chars(folder), u"ACRF*.*", kLogKeepDays);
 }
@@ -302,8 +302,8 @@ void MainDlg::prepareLists(int details2SubSet) {
 }
 
 void MainDlg::setMainTitleAndTips() {
-  layout_->setTip(kLogs, 10401, u"View current or previous Acrefield Manager logs", 10400, u"Logs");
-  layout_->setTip(kOwners, 10443, u"Owner(s) of this Acrefield", 10398, u"Acrefield");
+  layout_->setTip(kLogs, kTextViewCurrentOrPreviousAcrefieldManager, kTextLogs);
+  layout_->setTip(kOwners, kTextOwnerSOfThisAcrefield, kTextAcrefield);
   setWindowTitle(ProgramTitle());
 }
 
@@ -345,7 +345,7 @@ void MainDlg::updateEditButtons() {
 }
 
 int MainDlg::askRunDataWizard(bool ask) {
-  if (ask && MessageBox(this, Text(10518, u"Do you wish to run the wizard to help create initial data for this Acrefield?"),
+  if (ask && MessageBox(this, Text(kTextDoYouWishToRunThe),
                         ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 1;
   if (CurrentDatabase) RunPredefinedDataWizard(this, CurrentDatabase, FarmDatabasePath(OpenFarmName()));
@@ -503,9 +503,9 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
 
 void MainDlg::setOwnersTip() {
   char16_t text[1024] = {};
-  CopyToBuffer(Text(10443, u"Owner(s) of this Acrefield"), text, 1024);
+  CopyToBuffer(Text(kTextOwnerSOfThisAcrefield), text, 1024);
   FormatContactNames(CurrentDatabase, GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner), text, 1024);
-  layout_->setTip(kOwners, 0, text, 10398, u"Acrefield");
+  layout_->setTip(kOwners, 0, text, kTextAcrefield.number, kTextAcrefield.text);
 }
 
 void MainDlg::showEvent(QShowEvent* event) {
@@ -537,7 +537,7 @@ void MainDlg::onCloseRequest() {
   if (edits.CellEditOpen || edits.PendingFieldBits != 0) {
     const int answer = MessageBox(
         this,
-        Text(11994, u"You have unsaved changes in the 'Details 2' list.  Do you wish to continue and lose those changes?"),
+        Text(kTextYouHaveUnsavedChangesInThe),
         ProductTitle(), MB_YESNO);
     if (answer != IDYES) return;
   }
@@ -591,7 +591,7 @@ void MainDlg::runExitSequence(int result) {
   if (exiting_) return;
   // A copy that only handed over has nothing to lose; the question is for the real one.
   if (opened_ && CountMailFiles(kMailWaiting) > 0 &&
-      MessageBox(this, Text(11976, u"There is unsent email, do you wish to exit anyway?"), ProductTitle(),
+      MessageBox(this, Text(kTextThereIsUnsentEmailDoYou), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   stopThreads();

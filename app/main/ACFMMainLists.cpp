@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "main/ACFMMainLists.h"
 
 #include "animals/ACFMAnimalEdit.h"
@@ -70,10 +71,10 @@ void ReleasePicture(MainDlg* window) {
 void LogAnimalCounts() {
   const bool hiding = (MenuFlags & (kMenuHideNotActive | kMenuHideNotOwned)) != 0;
   if (hiding && AnimalsShown != AnimalsTotal)
-    fnLogMsg(0, ProductKeyPath, kLogInfo, 10609, u"%d of %d Animals shown in list (One or more 'Hide' options selected)",
+    fnLogMsg(0, ProductKeyPath, kLogInfo, kTextOfAnimalsShownInListOne.number, kTextOfAnimalsShownInListOne.text,
              AnimalsShown, AnimalsTotal);
   else if (AnimalsTotal != 0)
-    fnLogMsg(0, ProductKeyPath, kLogInfo, 10610, u"%d Animals shown in list", AnimalsShown);
+    fnLogMsg(0, ProductKeyPath, kLogInfo, kTextAnimalsShownInList.number, kTextAnimalsShownInList.text, AnimalsShown);
   else
     fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
 }

@@ -31,7 +31,7 @@ QString TitleWithName(QString title, RecordId key, int (*reader)(DbHandle, Recor
 void ReportAllData(MainDlg* main) {
   RunFarmReport(main, OpenFarmReportPlace(), DefaultReportOptions(kReportAllData),
                 [](const ReportOptions&, QString* title, std::vector<RecordId>* keys) {
-                  *title = Text(10117, u"All Data");
+                  *title = Text(kTextAllData);
                   keys->clear();
                   return true;
                 });
@@ -42,7 +42,7 @@ void ReportByAnimal(MainDlg* main) {
                 [main](const ReportOptions&, QString* title, std::vector<RecordId>* keys) {
                   const RecordId animal = GetMainSelection(main).animalKey;
                   if (animal == 0) return false;
-                  *title = TitleWithName(Text(10122, u"By Animal"), animal, ReadAnimal);
+                  *title = TitleWithName(Text(kTextByAnimal), animal, ReadAnimal);
                   *keys = {animal};
                   return true;
                 });
@@ -55,8 +55,8 @@ void ReportByCategory(MainDlg* main) {
   RunFarmReport(main, OpenFarmReportPlace(), DefaultReportOptions(kReportByCategory, selected),
                 [main](const ReportOptions& options, QString* title, std::vector<RecordId>* keys) {
                   const RecordId category = options.CategoryId;
-                  *title = category ? TitleWithName(Text(10126, u"By Category"), category, ReadCategory)
-                                    : Text(10126, u"By Category") + u' ' + Text(10356, u"All");
+                  *title = category ? TitleWithName(Text(kTextByCategory), category, ReadCategory)
+                                    : Text(kTextByCategory) + u' ' + Text(kTextAll10356);
                   int32_t* animals = GetCategoryAnimalIds(main, CurrentDatabase, category);
                   if (!animals) return false;
                   keys->clear();
@@ -68,7 +68,7 @@ void ReportByCategory(MainDlg* main) {
 
 void ReportPedigree(MainDlg* main) {
   const RecordId animal = GetMainSelection(main).animalKey;
-  WriteOpenFarmPedigreeReport(main, TitleWithName(Text(10349, u"Pedigree for"), animal, ReadAnimal), animal);
+  WriteOpenFarmPedigreeReport(main, TitleWithName(Text(kTextPedigreeFor), animal, ReadAnimal), animal);
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ void SetField(char16_t (&field)[N], const QString& text) {
 
 QString FileFilter() {
   auto patterns = [](const char16_t* list) { return QString::fromUtf16(list).split(u';', Qt::SkipEmptyParts).join(u' '); };
-  return Text(11572, u"Image") + QStringLiteral(" (") + patterns(kPicturePatterns) + QStringLiteral(");;") +
-         Text(11573, u"Video") + QStringLiteral(" (") + patterns(kVideoPatterns) + QStringLiteral(");;") +
-         Text(11563, u"Document") + QStringLiteral(" (") + patterns(kDocumentPatterns) + QStringLiteral(");;") +
-         Text(10302, u"All Files") + QStringLiteral(" (*)");
+  return Text(kTextImage) + QStringLiteral(" (") + patterns(kPicturePatterns) + QStringLiteral(");;") +
+         Text(kTextVideo) + QStringLiteral(" (") + patterns(kVideoPatterns) + QStringLiteral(");;") +
+         Text(kTextDocument) + QStringLiteral(" (") + patterns(kDocumentPatterns) + QStringLiteral(");;") +
+         Text(kTextAllFiles) + QStringLiteral(" (*)");
 }
 
 // Where the chooser opens: the folder last used, else the user's pictures (or home), as
@@ -71,7 +71,7 @@ QString MediaStartFolder(const QString& lastFolder) {
 EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, MediaItem& item)
     : QDialog(parent), owner_(owner), item_(item), layout_(new DialogLayout(this)) {
   item_.reloaded = 0;
-  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(11520, u"Multimedia"));
+  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(kTextMultimedia));
   date_ = new QLineEdit(this);
   date_->setMaxLength(255);
   location_ = new QComboBox(this);
@@ -79,17 +79,17 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   comment_->setMaxLength(255);
   original_ = new QLineEdit(this);
   original_->setReadOnly(true);
-  reload_ = new QPushButton(Text(10837, u"Reload"), this);
-  browse_ = new QPushButton(Text(10144, u"Browse"), this);
+  reload_ = new QPushButton(Text(kTextReload), this);
+  browse_ = new QPushButton(Text(kTextBrowse), this);
   picture_ = new PictureBox(this);
   picture_->setMinimumSize(200, 160);
   metadata_ = new RecordListView(this);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
 
   auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(Text(10797, u"Original"), this), 0, 0);
+  fields->addWidget(new QLabel(Text(kTextOriginal), this), 0, 0);
   fields->addWidget(original_, 0, 1);
   fields->addWidget(reload_, 0, 2);
   fields->addWidget(browse_, 0, 3);
@@ -103,11 +103,11 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   auto* locationRow = new QHBoxLayout;
   locationRow->addWidget(location_, 1);
   locationRow->addWidget(newLocation_);
-  fields->addWidget(new QLabel(Text(10317, u"Date"), this), 1, 0);
+  fields->addWidget(new QLabel(Text(kTextDate10317), this), 1, 0);
   fields->addLayout(dateRow, 1, 1, 1, 3);
-  fields->addWidget(new QLabel(Text(10307, u"Location"), this), 2, 0);
+  fields->addWidget(new QLabel(Text(kTextLocation), this), 2, 0);
   fields->addLayout(locationRow, 2, 1, 1, 3);
-  fields->addWidget(new QLabel(Text(10336, u"Comment"), this), 3, 0);
+  fields->addWidget(new QLabel(Text(kTextComment), this), 3, 0);
   fields->addWidget(comment_, 3, 1, 1, 3);
   auto* top = new QHBoxLayout;
   top->addLayout(fields, 3);
@@ -135,10 +135,9 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   layout_->registerControl(kReload, reload_);
   layout_->registerControl(IDOK, ok, kAnchorBottomRight);
   layout_->registerControl(IDCANCEL, cancel, kAnchorBottomRight);
-  layout_->setTip(kMediaNewLocation, 10403, u"Create new item in list", 10402, u"New");
-  layout_->setTip(kMediaCalendar, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-  layout_->setTip(kMediaCalculator, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                  u"Calculator");
+  layout_->setTip(kMediaNewLocation, kTextCreateNewItemInList, kTextNew);
+  layout_->setTip(kMediaCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
+  layout_->setTip(kMediaCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
 
   metadata_->records()->setTextFunction([](const void* record, int column) {
     return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
@@ -216,8 +215,7 @@ void EditMultimediaDlg::showEvent(QShowEvent* event) {
     if (item_.row.ORIGINAL[0] && GetFileTimestamps(QString::fromUtf16(item_.row.ORIGINAL), &stamp, &date) &&
         stamp != QString::fromUtf16(item_.row.ORIGTS)) {
       MessageBox(this,
-                 Text(11942, u"Original file has changed since a copy was added to Acrefield Manager.  You may wish "
-                             u"to 'Reload' from the original."),
+                 Text(kTextOriginalFileHasChangedSinceA),
                  ProductTitle(), MB_OK | MB_ICONINFORMATION);
     }
     enableFields(true);
@@ -235,12 +233,12 @@ void EditMultimediaDlg::showEvent(QShowEvent* event) {
 bool EditMultimediaDlg::browse() {
   char16_t lastFolder[261] = {};
   ReadRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations", lastFolder, 261);
-  const QString path = ChooseOpenFile(this, Text(11520, u"Multimedia"), MediaStartFolder(QString::fromUtf16(lastFolder)),
+  const QString path = ChooseOpenFile(this, Text(kTextMultimedia), MediaStartFolder(QString::fromUtf16(lastFolder)),
                                       FileFilter());
   if (path.isEmpty()) return false;
   const QString appFolder = ApplicationFolder();
   if (!appFolder.isEmpty() && path.startsWith(appFolder, Qt::CaseInsensitive)) {
-    MessageBox(this, Text(11939, u"Path not permitted for this action (%s)").replace(QStringLiteral("%s"), Text(11520, u"Multimedia")),
+    MessageBox(this, Text(kTextPathNotPermittedForThisAction).replace(QStringLiteral("%s"), Text(kTextMultimedia)),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -312,7 +310,7 @@ bool EditMultimediaDlg::event(QEvent* event) {
 void EditMultimediaDlg::deleteMetadataRow() {
   const int row = GetSelectedListItem(metadata_);
   if (row < 0) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   metadata_->records()->removeRecordAt(row);

@@ -53,17 +53,17 @@ QString MediaDateText(const QString& storedDate) {
 
 QString MediaKindText(MediaKind kind) {
   switch (kind) {
-    case MediaKind::Picture: return Text(11572, u"Image");
-    case MediaKind::Video: return Text(11573, u"Video");
-    case MediaKind::Document: return Text(11563, u"Document");
+    case MediaKind::Picture: return Text(kTextImage);
+    case MediaKind::Video: return Text(kTextVideo);
+    case MediaKind::Document: return Text(kTextDocument);
     case MediaKind::Other: break;
   }
-  return Text(10326, u"Unknown");
+  return Text(kTextUnknown10326);
 }
 
 MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
     : QDialog(parent), owner_(owner), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(11520, u"Multimedia"));
+  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(kTextMultimedia));
 
   items_ = new RecordListView(this);
   metadata_ = new RecordListView(this);
@@ -82,20 +82,20 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
     buttons->addWidget(button);
     return button;
   };
-  QToolButton* add = addButton(kMediaAdd, 162, 161, 10409, u"Add item to list");
-  editButton_ = addButton(kMediaEdit, 166, 165, 10405, u"Edit item in list");
-  deleteButton_ = addButton(kMediaDelete, 164, 163, 10407, u"Delete item in list");
-  primaryButton_ = addButton(kMediaPrimary, 374, 375, 10463, u"Mark as the Primary Item");
+  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList.number, kTextAddItemToList.text);
+  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text);
+  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text);
+  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem.number, kTextMarkAsThePrimaryItem.text);
   buttons->addStretch(1);
 
-  auto* preview = new QPushButton(Text(11562, u"Preview"), this);
+  auto* preview = new QPushButton(Text(kTextPreview), this);
   QToolButton* launch = layout_->addBitmapButton(kMediaLaunch, 328, 330, kAnchorNone);
-  layout_->setTip(kMediaLaunch, 11100, u"Launch default program for file type");
-  auto* close = new QPushButton(Text(10105, u"Close"), this);
+  layout_->setTip(kMediaLaunch, kTextLaunchDefaultProgramForFileType);
+  auto* close = new QPushButton(Text(kTextClose), this);
 
   auto* fields = new QGridLayout;
   const std::pair<int, const char16_t*> labels[] = {
-      {10797, u"Original"}, {10317, u"Date"}, {10307, u"Location"}, {10336, u"Comment"}};
+      {kTextOriginal.number, kTextOriginal.text}, {kTextDate10317.number, kTextDate10317.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
   QLineEdit* const edits[] = {original_, date_, location_, comment_};
   for (int i = 0; i < 4; ++i) {
     fields->addWidget(new QLabel(Text(labels[i].first, labels[i].second), this), i, 0);
@@ -303,10 +303,10 @@ void MultimediaListDlg::deleteItem() {
   const int row = selectedRow();
   MediaItem* selected = itemAt(row);
   if (!selected) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   const bool wasPrimary = selected->row.FLAGS & kMediaPrimaryFlag;
@@ -321,8 +321,7 @@ void MultimediaListDlg::deleteItem() {
   showPreview();
   if (wasPrimary && items_->records()->count() > 0)
     MessageBox(this,
-               Text(11944, u"The Primary has been deleted.  You must select another item in the list as primary "
-                           u"before exiting this dialog."),
+               Text(kTextThePrimaryHasBeenDeletedYou),
                ProductTitle(), MB_OK | MB_ICONWARNING);
 }
 
@@ -330,14 +329,14 @@ void MultimediaListDlg::makePrimary() {
   const int row = selectedRow();
   MediaItem* selected = itemAt(row);
   if (!selected) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   if (selected->row.FLAGS & kMediaPrimaryFlag) {
-    MessageBox(this, Text(10542, u"This item is already the Primary"), ProductTitle(), MB_OK | MB_ICONINFORMATION);
+    MessageBox(this, Text(kTextThisItemIsAlreadyThePrimary), ProductTitle(), MB_OK | MB_ICONINFORMATION);
     return;
   }
-  if (MessageBox(this, Text(10539, u"Do you wish to make this the Primary Item?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextDoYouWishToMakeThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   int formerRow = -1;
@@ -364,8 +363,7 @@ void MultimediaListDlg::openItem() {
   ShowEditMediaNotice(this);
   OpenWithShell(reinterpret_cast<const char16_t*>(copy.utf16()));
   MessageBox(this,
-             Text(11940, u"Complete any editing actions before pressing OK.  (Item will be refreshed in the preview "
-                         u"if applicable)"),
+             Text(kTextCompleteAnyEditingActionsBeforePressing),
              ProductTitle(), MB_OK | MB_ICONINFORMATION);
   showPreview();
 }
@@ -373,8 +371,7 @@ void MultimediaListDlg::openItem() {
 void MultimediaListDlg::closeList() {
   if (items_->records()->count() > 0 && OwnerNeedsPrimary(this, owner_)) {
     MessageBox(this,
-               Text(11944, u"The Primary has been deleted.  You must select another item in the list as primary "
-                           u"before exiting this dialog."),
+               Text(kTextThePrimaryHasBeenDeletedYou),
                ProductTitle(), MB_OK | MB_ICONWARNING);
     return;
   }

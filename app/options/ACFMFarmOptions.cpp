@@ -36,12 +36,12 @@
 namespace {
 
 // Region combo positions and the schemes they stand for.
-constexpr std::array kRegionChoices = {std::pair{kEggRegionUnitedStates, std::pair{11680, u"United States"}},
-                                       std::pair{kEggRegionCanada, std::pair{11681, u"Canada"}},
-                                       std::pair{kEggRegionEurope, std::pair{11682, u"Europe"}},
-                                       std::pair{kEggRegionAustralia, std::pair{11683, u"Australia"}},
-                                       std::pair{kEggRegionNewZealand, std::pair{11684, u"New Zealand"}},
-                                       std::pair{kEggRegionCustom, std::pair{11689, u"Custom"}}};
+constexpr std::array kRegionChoices = {std::pair{kEggRegionUnitedStates, std::pair{kTextUnitedStates.number, kTextUnitedStates.text}},
+                                       std::pair{kEggRegionCanada, std::pair{kTextCanada.number, kTextCanada.text}},
+                                       std::pair{kEggRegionEurope, std::pair{kTextEurope.number, kTextEurope.text}},
+                                       std::pair{kEggRegionAustralia, std::pair{kTextAustralia.number, kTextAustralia.text}},
+                                       std::pair{kEggRegionNewZealand, std::pair{kTextNewZealand.number, kTextNewZealand.text}},
+                                       std::pair{kEggRegionCustom, std::pair{kTextCustom.number, kTextCustom.text}}};
 
 QRadioButton* Radio(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
   auto* radio = new QRadioButton(Text(number, text), parent);
@@ -71,16 +71,16 @@ QString ContactColumnText(const ContactRecord& contact, int column) {
 
 FarmOptionsDlg::FarmOptionsDlg(DbHandle database, int subjectNumber, const char16_t* subject, QWidget* parent)
     : QDialog(parent), database_(database), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
                  Text(subjectNumber, subject) + QStringLiteral(")"));
 }
 
 QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t location) {
-  QGroupBox* group = Group(layout_, this, kDefaultsGroup, 10471, u"Defaults");
-  auto* todayBox = new QCheckBox(Text(10949, u"Today's Date"), group);
-  auto* nowBox = new QCheckBox(Text(10765, u"Time"), group);
-  auto* andLabel = new QLabel(Text(10298, u"and"), group);
-  auto* locationLabel = new QLabel(Text(10307, u"Location"), group);
+  QGroupBox* group = Group(layout_, this, kDefaultsGroup, kTextDefaults.number, kTextDefaults.text);
+  auto* todayBox = new QCheckBox(Text(kTextTodaysDate), group);
+  auto* nowBox = new QCheckBox(Text(kTextTime), group);
+  auto* andLabel = new QLabel(Text(kTextAnd), group);
+  auto* locationLabel = new QLabel(Text(kTextLocation), group);
   auto* combo = new QComboBox(group);
   layout_->registerControl(kToday, todayBox);
   layout_->registerControl(kNow, nowBox);
@@ -88,7 +88,7 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
   layout_->registerControl(kLocationLabel, locationLabel);
   layout_->registerControl(kLocation, combo, kAnchorGrowWidth);
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorNone);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   locationLabel->setBuddy(combo);
 
   auto* grid = new QGridLayout(group);
@@ -121,8 +121,8 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
 QWidget* FarmOptionsDlg::buttonRow(const QString& helpTopic) {
   auto* row = new QWidget(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(10100, u"OK"), row);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), row);
+  auto* ok = new QPushButton(Text(kTextOK), row);
+  auto* cancel = new QPushButton(Text(kTextCancel), row);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   ok->setDefault(true);
@@ -139,18 +139,18 @@ QWidget* FarmOptionsDlg::buttonRow(const QString& helpTopic) {
 }
 
 void FarmOptionsDlg::warnNotSet() {
-  MessageBox(this, Text(10532, u"Options must be set before first use"), ProductTitle(), MB_OK | MB_ICONWARNING);
+  MessageBox(this, Text(kTextOptionsMustBeSetBeforeFirst), ProductTitle(), MB_OK | MB_ICONWARNING);
 }
 
 // ---- Eggs ----
 
 EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* parent)
-    : FarmOptionsDlg(database, 10027, u"Eggs", parent), settings_(settings) {
-  QGroupBox* size = Group(layout_, this, kSizeGroup, 10947, u"Size");
+    : FarmOptionsDlg(database, kTextEggs.number, kTextEggs.text, parent), settings_(settings) {
+  QGroupBox* size = Group(layout_, this, kSizeGroup, kTextSize.number, kTextSize.text);
   auto* region = new QComboBox(size);
   for (const auto& [scheme, text] : kRegionChoices) region->addItem(Text(text.first, text.second), scheme);
   layout_->registerControl(kRegion, region);
-  auto* regionLabel = new QLabel(Text(10948, u"Region"), size);
+  auto* regionLabel = new QLabel(Text(kTextRegion), size);
   regionLabel->setBuddy(region);
   layout_->registerControl(kRegionLabel, regionLabel);
   auto* sizeGrid = new QGridLayout(size);
@@ -168,14 +168,14 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
     sizeGrid->addWidget(generic, sizeClass, 0);
     sizeGrid->addWidget(name, sizeClass, 1);
   }
-  auto* includeWeight = new QCheckBox(Text(10951, u"Include Weight with Value"), size);
+  auto* includeWeight = new QCheckBox(Text(kTextIncludeWeightWithValue), size);
   layout_->registerControl(kIncludeWeight, includeWeight);
   sizeGrid->addWidget(includeWeight, kEggSizeClasses + 1, 1);
   sizeGrid->setColumnStretch(1, 1);
 
-  QGroupBox* weight = Group(layout_, this, kWeightGroup, 10785, u"Weight");
-  QRadioButton* ounces = Radio(layout_, weight, kOunces, 10814, u"Ounces");
-  QRadioButton* grams = Radio(layout_, weight, kGrams, 10818, u"Grams");
+  QGroupBox* weight = Group(layout_, this, kWeightGroup, kTextWeight.number, kTextWeight.text);
+  QRadioButton* ounces = Radio(layout_, weight, kOunces, kTextOunces.number, kTextOunces.text);
+  QRadioButton* grams = Radio(layout_, weight, kGrams, kTextGrams10818.number, kTextGrams10818.text);
   auto* weightColumn = new QVBoxLayout(weight);
   weightColumn->addWidget(ounces);
   weightColumn->addWidget(grams);
@@ -247,7 +247,7 @@ void EggOptionsDlg::accept() {
     int failedClass = 0;
     QString message;
     if (!ValidateCustomEggSizes(names, &failedClass, &message)) {
-      ShowFieldError(this, layout_->control(NameField(failedClass)), kFieldPlain, Text(11689, u"Custom"), message);
+      ShowFieldError(this, layout_->control(NameField(failedClass)), kFieldPlain, Text(kTextCustom), message);
       return;
     }
     for (int c = 1; c <= kEggSizeClasses; ++c)
@@ -272,18 +272,18 @@ void EggOptionsDlg::reject() { done(2); }
 
 MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& settings,
                                      const MilkerContactActions& contacts, QWidget* parent)
-    : FarmOptionsDlg(database, 10024, u"Milking", parent),
+    : FarmOptionsDlg(database, kTextMilking.number, kTextMilking.text, parent),
       settings_(settings),
       contacts_(contacts),
       milkers_(new RecordListView(this)) {
   QGroupBox* how = AddMilkingHowGroup(layout_, this, true).group;
   ShowMilkingHow(layout_, settings_.how);
 
-  QGroupBox* quantity = Group(layout_, this, kQuantityGroup, 10781, u"Quantity");
+  QGroupBox* quantity = Group(layout_, this, kQuantityGroup, kTextQuantity.number, kTextQuantity.text);
   auto* quantityColumn = new QVBoxLayout(quantity);
-  const std::pair<int, const char16_t*> units[] = {{10819, u"Pounds and Ounces"}, {10816, u"Kilograms"},
-                                                   {10844, u"Gallons"},           {10845, u"Quarts"},
-                                                   {10846, u"Liters"}};
+  const std::pair<int, const char16_t*> units[] = {{kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text},
+                                                   {kTextGallons.number, kTextGallons.text},           {kTextQuarts.number, kTextQuarts.text},
+                                                   {kTextLiters.number, kTextLiters.text}};
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     quantityColumn->addWidget(Radio(layout_, quantity, UnitButton(unit), units[unit].first, units[unit].second));
   const int unit = settings_.unit >= kMilkPoundsOunces && settings_.unit <= kMilkLiters
@@ -303,10 +303,10 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     const char16_t* tipText;
     int title;
     const char16_t* titleText;
-  } buttons[] = {{kAddMilker, 162, 161, 10403, u"Create new item in list", 10402, u"New"},
-                 {kEditMilker, 166, 165, 10405, u"Edit item in list", 10404, u"Edit"},
-                 {kRemoveMilker, 346, 347, 10435, u"Remove item from list", 10434, u"Remove"},
-                 {kPickMilkers, 332, 333, 10421, u"List of items", 10420, u"List"}};
+  } buttons[] = {{kAddMilker, 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
+                 {kEditMilker, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
+                 {kRemoveMilker, 346, 347, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text},
+                 {kPickMilkers, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text}};
   for (const auto& b : buttons) {
     milkerButtons->addWidget(layout_->addBitmapButton(b.id, b.normal, b.pressed, kAnchorRight));
     layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
@@ -319,7 +319,7 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
   connect(layout_->control<QToolButton>(kRemoveMilker), &QToolButton::clicked, this, [this] {
     const int row = GetSelectedListItem(milkers_);
     if (row < 0) return;
-    if (MessageBox(this, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+    if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                    MB_YESNO | MB_ICONQUESTION) == IDYES)
       milkers_->records()->removeRecordAt(row);
   });
@@ -335,7 +335,7 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
   });
   connect(layout_->control<QToolButton>(kPickMilkers), &QToolButton::clicked, this, [this] {
-    if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, 10843, u"Milker"))
+    if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, kTextMilker.number, kTextMilker.text))
       fillMilkers(*chosen);
   });
   layout_->control<QToolButton>(kAddMilker)->setVisible(contacts_.add != nullptr);

@@ -9,7 +9,7 @@ namespace {
 
 int RunMove(QWidget* window, int32_t kind, const QString& source, const QString& destination) {
   MoveFilesParams params{kind, source, destination, {}};
-  const QString title = kind == kMoveExports ? Text(11962, u"Move Export Files") : Text(10357, u"Move Backup Files");
+  const QString title = kind == kMoveExports ? Text(kTextMoveExportFiles) : Text(kTextMoveBackupFiles);
   const int result = RunProgressDialog(window, title, QString(), false, false,
                                        [&params](QObject* progress) { MoveFilesThread(&params, progress); });
   if (result == 1) return 1;

@@ -45,7 +45,7 @@ namespace {
 const GeneralOptionsDlg::FolderKind& Backups() {
   static const GeneralOptionsDlg::FolderKind kind{
       GeneralOptionsDlg::kBackupsPath, GeneralOptionsDlg::kBackupsBrowse, GeneralOptionsDlg::kBackupsDefault,
-      10396, u"Backup", 10639, u"Path not suitable for backups as it contains non-backup files.",
+      kTextBackup.number, kTextBackup.text, kTextPathNotSuitableForBackupsAs.number, kTextPathNotSuitableForBackupsAs.text,
       DefaultBackupsFolder, CountBackupFiles, MoveBackupFiles};
   return kind;
 }
@@ -53,7 +53,7 @@ const GeneralOptionsDlg::FolderKind& Backups() {
 const GeneralOptionsDlg::FolderKind& Exports() {
   static const GeneralOptionsDlg::FolderKind kind{
       GeneralOptionsDlg::kExportsPath, GeneralOptionsDlg::kExportsBrowse, GeneralOptionsDlg::kExportsDefault,
-      10473, u"Export", 10676, u"Path not suitable for exports as it contains non-export files.",
+      kTextExport.number, kTextExport.text, kTextPathNotSuitableForExportsAs.number, kTextPathNotSuitableForExportsAs.text,
       DefaultExportsFolder, CountExportFiles, MoveExportFiles};
   return kind;
 }
@@ -64,11 +64,11 @@ struct ReminderRow {
   const char16_t* text;
 };
 // In ReminderKind order.
-constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, 10342, u"General"},
-                                                       {1330, 10964, u"Breeding"},
-                                                       {1332, 10392, u"Animal"},
-                                                       {1335, 11631, u"Medical Inventory Expiration"},
-                                                       {1698, 10361, u"Next Planned Procedure"}};
+constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral.number, kTextGeneral.text},
+                                                       {1330, kTextBreeding10964.number, kTextBreeding10964.text},
+                                                       {1332, kTextAnimal.number, kTextAnimal.text},
+                                                       {1335, kTextMedicalInventoryExpiration.number, kTextMedicalInventoryExpiration.text},
+                                                       {1698, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
 
 QLineEdit* DigitsEdit(QWidget* parent, int width) {
   auto* edit = new QLineEdit(parent);
@@ -85,11 +85,11 @@ QComboBox* Combo(QWidget* parent, std::initializer_list<std::pair<int, const cha
 }
 
 QComboBox* UnitCombo(QWidget* parent) {
-  return Combo(parent, {{10382, u"Days"}, {11565, u"Weeks"}, {10383, u"Months"}, {10384, u"Years"}});
+  return Combo(parent, {{kTextDays.number, kTextDays.text}, {kTextWeeks.number, kTextWeeks.text}, {kTextMonths.number, kTextMonths.text}, {kTextYears.number, kTextYears.text}});
 }
 
 QComboBox* GroupingCombo(QWidget* parent) {
-  return Combo(parent, {{10356, u"All"}, {11581, u"Yearly"}, {11672, u"Quarterly"}, {11580, u"Monthly"}});
+  return Combo(parent, {{kTextAll10356.number, kTextAll10356.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
 }
 
 QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
@@ -114,10 +114,10 @@ bool IsFolderPermittedForFiles(const QString& folder) {
 
 GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), options_(LoadGeneralOptions()) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
-                 Text(10342, u"General") + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+                 Text(kTextGeneral) + QStringLiteral(")"));
 
-  auto* reminders = new QGroupBox(Text(11564, u"Default Reminder Pre-Notify"), this);
+  auto* reminders = new QGroupBox(Text(kTextDefaultReminderPreNotify), this);
   layout_->registerControl(1490, reminders);
   auto* reminderGrid = new QGridLayout(reminders);
   for (int kind = 0; kind < kReminderKinds; ++kind) {
@@ -137,15 +137,15 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   }
   reminderGrid->setColumnStretch(2, 1);
 
-  auto* grouping = new QGroupBox(Text(11669, u"Detail List Grouping"), this);
+  auto* grouping = new QGroupBox(Text(kTextDetailListGrouping), this);
   layout_->registerControl(1491, grouping);
   auto* groupingGrid = new QGridLayout(grouping);
   const struct {
     int labelId, comboId, number;
     const char16_t* text;
     uint32_t value;
-  } groupings[] = {{1336, kGroupingMilk, 10024, u"Milking", options_.groupingMilk},
-                   {1337, kGroupingEggs, 10027, u"Eggs", options_.groupingEggs}};
+  } groupings[] = {{1336, kGroupingMilk, kTextMilking.number, kTextMilking.text, options_.groupingMilk},
+                   {1337, kGroupingEggs, kTextEggs.number, kTextEggs.text, options_.groupingEggs}};
   for (int row = 0; row < 2; ++row) {
     QComboBox* combo = GroupingCombo(grouping);
     layout_->registerControl(groupings[row].comboId, combo);
@@ -156,16 +156,16 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   }
   groupingGrid->setColumnStretch(1, 1);
 
-  auto* updates = new QGroupBox(Text(11512, u"Program Updates"), this);
+  auto* updates = new QGroupBox(Text(kTextProgramUpdates), this);
   layout_->registerControl(1485, updates);
-  auto* checkUpdates = new QCheckBox(Text(10351, u"Check for update at program start"), updates);
+  auto* checkUpdates = new QCheckBox(Text(kTextCheckForUpdateAtProgramStart), updates);
   QLineEdit* days = DigitsEdit(updates, 2);
   layout_->registerControl(kCheckUpdates, checkUpdates);
   layout_->registerControl(kUpdateDays, days);
   auto* updatesColumn = new QVBoxLayout(updates);
   updatesColumn->addWidget(checkUpdates);
   auto* daysRow = new QHBoxLayout;
-  daysRow->addWidget(Label(layout_, updates, kUpdateDaysLabel, 10352, u"Check every this number of days"));
+  daysRow->addWidget(Label(layout_, updates, kUpdateDaysLabel, kTextCheckEveryThisNumberOfDays.number, kTextCheckEveryThisNumberOfDays.text));
   daysRow->addWidget(days);
   daysRow->addStretch(1);
   updatesColumn->addLayout(daysRow);
@@ -174,11 +174,11 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   days->setEnabled(options_.checkForUpdates);
   connect(checkUpdates, &QCheckBox::toggled, days, &QWidget::setEnabled);
 
-  auto* tracking = new QCheckBox(Text(11548, u"Location Tracking (Location a required field for most items)"), this);
+  auto* tracking = new QCheckBox(Text(kTextLocationTrackingLocationARequiredField), this);
   layout_->registerControl(kLocationTracking, tracking);
   tracking->setChecked(options_.locationTracking);
 
-  auto* paths = new QGroupBox(Text(11559, u"Default Paths"), this);
+  auto* paths = new QGroupBox(Text(kTextDefaultPaths), this);
   layout_->registerControl(1489, paths);
   auto* pathGrid = new QGridLayout(paths);
   const struct {
@@ -194,8 +194,8 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     layout_->registerControl(kind.pathId, path, kAnchorGrowWidth);
     auto* toDefault = layout_->addBitmapButton(kind.defaultId, 354, 355, kAnchorRight);
     auto* browse = layout_->addBitmapButton(kind.browseId, kBitmapEdit, kBitmapEditPressed, kAnchorRight);
-    layout_->setTip(kind.defaultId, 10475, u"Set to default value", kind.titleNumber, kind.titleDefault);
-    layout_->setTip(kind.browseId, 11519, u"Select Location", kind.titleNumber, kind.titleDefault);
+    layout_->setTip(kind.defaultId, kTextSetToDefaultValue.number, kTextSetToDefaultValue.text, kind.titleNumber, kind.titleDefault);
+    layout_->setTip(kind.browseId, kTextSelectLocation.number, kTextSelectLocation.text, kind.titleNumber, kind.titleDefault);
     pathGrid->addWidget(Label(layout_, paths, folders[row].labelId, kind.titleNumber, kind.titleDefault), row, 0);
     pathGrid->addWidget(path, row, 1);
     pathGrid->addWidget(toDefault, row, 2);
@@ -206,8 +206,8 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   pathGrid->setColumnStretch(1, 1);
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   ok->setDefault(true);
@@ -240,12 +240,12 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
 
 void GeneralOptionsDlg::browse(const FolderKind& kind) {
   auto* path = layout_->control<QLineEdit>(kind.pathId);
-  const QString chosen = ChooseFolder(this, Text(11519, u"Select Location"), path->text().trimmed());
+  const QString chosen = ChooseFolder(this, Text(kTextSelectLocation), path->text().trimmed());
   if (chosen.isEmpty()) return;
   if (!IsFolderPermittedForFiles(chosen)) {
     MessageBox(this,
-               FillPlaceholders(Text(11939, u"Path not permitted for this action (%s)"),
-                                {Text(11520, u"Multimedia")}),
+               FillPlaceholders(Text(kTextPathNotPermittedForThisAction),
+                                {Text(kTextMultimedia)}),
                ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
@@ -284,8 +284,8 @@ void GeneralOptionsDlg::accept() {
     auto* days = layout_->control<QLineEdit>(kUpdateDays);
     chosen.updateEveryDays = NumberOf(days);
     if (chosen.updateEveryDays == 0 || chosen.updateEveryDays > kMaxUpdateEveryDays) {
-      ShowFieldError(this, days, kFieldPlain, Text(10352, u"Check every this number of days"),
-                     FillPlaceholders(Text(10535, u"Value must be between %d and %d"),
+      ShowFieldError(this, days, kFieldPlain, Text(kTextCheckEveryThisNumberOfDays),
+                     FillPlaceholders(Text(kTextValueMustBeBetweenAnd),
                                       {QString::number(1), QString::number(kMaxUpdateEveryDays)}));
       return;
     }

@@ -56,7 +56,7 @@ void EggGeneralPage::build() {
     grid->addWidget(widget, row, 0);
   };
 
-  label(kQuantityLabel, 10781, u"Quantity", 2);
+  label(kQuantityLabel, kTextQuantity.number, kTextQuantity.text, 2);
   auto* quantity = new QLineEdit(this);
   quantity->setMaxLength(4);
   quantity->setValidator(new QIntValidator(0, 9999, quantity));
@@ -64,24 +64,24 @@ void EggGeneralPage::build() {
   layout_->registerControl(kQuantity, quantity);
   grid->addWidget(quantity, 2, 1, Qt::AlignLeft);
 
-  label(kSizeLabel, 10947, u"Size", 3);
+  label(kSizeLabel, kTextSize.number, kTextSize.text, 3);
   auto* size = new QComboBox(this);
   size->setMinimumContentsLength(24);
   layout_->registerControl(kSize, size);
   grid->addWidget(size, 3, 1, Qt::AlignLeft);
 
-  auto* weightGroup = new QGroupBox(Text(10785, u"Weight"), this);
+  auto* weightGroup = new QGroupBox(Text(kTextWeight), this);
   layout_->registerControl(kWeightGroup, weightGroup);
   auto* weightLine = new QHBoxLayout(weightGroup);
   for (auto [id, unit, number, text] :
-       {std::tuple{int(kOunces), 0, 10814, u"Ounces"}, std::tuple{int(kGrams), 1, 10818, u"Grams"}}) {
+       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams10818.number, kTextGrams10818.text}}) {
     auto* radio = new QRadioButton(Text(number, text), weightGroup);
     layout_->registerControl(id, radio);
     weightLine->addWidget(radio);
     connect(radio, &QRadioButton::clicked, this, [this, unit] { switchUnit(unit); });
   }
   weightLine->addSpacing(16);
-  auto* weightLabel = new QLabel(Text(10785, u"Weight"), weightGroup);
+  auto* weightLabel = new QLabel(Text(kTextWeight), weightGroup);
   auto* whole = new QLineEdit(weightGroup);
   auto* point = new QLabel(QStringLiteral("."), weightGroup);
   auto* hundredths = new QLineEdit(weightGroup);
@@ -102,7 +102,7 @@ void EggGeneralPage::build() {
     hundredths->selectAll();
   });
 
-  label(kColorLabel, 10826, u"Color", 5);
+  label(kColorLabel, kTextColor.number, kTextColor.text, 5);
   auto* color = new QLineEdit(this);
   color->setMaxLength(255);
   layout_->registerControl(kColor, color, kAnchorGrowWidth);
@@ -158,7 +158,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   record.QUANTITY = static_cast<int16_t>(numeric && quantity <= 9999 ? quantity : 0);
   auto* size = layout_->control<QComboBox>(kSize);
   if (size->currentIndex() < 0) {
-    block.fail(kSize, 3, 10945, u"Size", 10534, u"Error: Missing information");
+    block.fail(kSize, 3, kTextSize, kTextErrorMissingInformation);
     return;
   }
   record.SIZE = EggSizeCodeOfRow(params_.sizeNames, size->currentIndex());
@@ -172,8 +172,8 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   QString maximum;
   if (!IsEggWeightInRange(static_cast<uint32_t>(record.WEIGHT), &maximum)) {
     const std::u16string text =
-        FillPlaceholders(Text(11675, u"Valid range is %s to %s"), {QStringLiteral("0"), maximum}).toStdU16String();
-    block.fail(kWeightWhole, 0, 10785, u"Weight", 0, text.c_str());
+        FillPlaceholders(Text(kTextValidRangeIsTo), {QStringLiteral("0"), maximum}).toStdU16String();
+    block.fail(kWeightWhole, 0, kTextWeight.number, kTextWeight.text, 0, text.c_str());
     return;
   }
   CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kColor)->text()), record.COLOR, 256);

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "production/ACFMEggs.h"
 
 #include "options/ACFMFarmOptions.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr char16_t kModule[] = u"ACFMEggs";
 
-const ProductionEditDlg::Frame kEggFrame = {10027, u"Eggs", u"EditEggSize", u"EditEggPos", u"::/html/AFEgg.htm#Screen"};
+const ProductionEditDlg::Frame kEggFrame = {kTextEggs.number, kTextEggs.text, u"EditEggSize", u"EditEggPos", u"::/html/AFEgg.htm#Screen"};
 
 int RunEditor(QWidget* window, DbHandle database, EggEditParams& params) {
   EditEggDlg editor(params, database, window);

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "production/ACFMMilking.h"
 
 #include "options/ACFMFarmOptions.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr char16_t kMilkingModule[] = u"ACFMMilking";
 
-const ProductionEditDlg::Frame kMilkingFrame = {10024, u"Milking", u"EditMlkSize", u"EditMlkPos",
+const ProductionEditDlg::Frame kMilkingFrame = {kTextMilking.number, kTextMilking.text, u"EditMlkSize", u"EditMlkPos",
                                                 u"::/html/AFMilking.htm#Screen"};
 
 int RunEditor(QWidget* window, DbHandle database, MilkingEditParams& params) {

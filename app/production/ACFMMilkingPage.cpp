@@ -59,7 +59,7 @@ void MilkingGeneralPage::build() {
   how.buttons->addStretch(1);
   grid->addWidget(how.group, 2, 0, 1, 2);
 
-  auto* creamLabel = new QLabel(Text(10856, u"Cream"), this);
+  auto* creamLabel = new QLabel(Text(kTextCream), this);
   layout_->registerControl(kCreamLabel, creamLabel);
   grid->addWidget(creamLabel, 3, 0);
   QLineEdit* creamWhole = DigitsEdit(this, 2);
@@ -77,12 +77,12 @@ void MilkingGeneralPage::build() {
   creamLine->addStretch(1);
   grid->addLayout(creamLine, 3, 1);
 
-  auto* quantity = new QGroupBox(Text(10781, u"Quantity"), this);
+  auto* quantity = new QGroupBox(Text(kTextQuantity), this);
   layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
   auto* quantityBox = new QVBoxLayout(quantity);
   auto* units = new QHBoxLayout;
   const std::tuple<int, const char16_t*> unitTexts[] = {
-      {10819, u"Pounds and Ounces"}, {10816, u"Kilograms"}, {10844, u"Gallons"}, {10845, u"Quarts"}, {10846, u"Liters"}};
+      {kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextGallons.number, kTextGallons.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextLiters.number, kTextLiters.text}};
   for (int unit = 0; unit < 5; ++unit) {
     auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
     layout_->registerControl(UnitButton(unit), radio);
@@ -132,13 +132,13 @@ void MilkingGeneralPage::build() {
     milkerButtons->addWidget(widget);
     connect(widget, &QToolButton::clicked, this, slot);
   };
-  button(kNewMilker, kBitmapNew, kBitmapNewPressed, 10403, u"Create new item in list", 10402, u"New",
+  button(kNewMilker, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text,
          &MilkingGeneralPage::onNewMilker);
-  button(kEditMilker, kBitmapEdit, kBitmapEditPressed, 10405, u"Edit item in list", 10404, u"Edit",
+  button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
          &MilkingGeneralPage::onEditMilker);
-  button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, 10435, u"Remove item from list", 10434, u"Remove",
+  button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
          &MilkingGeneralPage::onRemoveMilker);
-  button(kPickMilker, 332, 333, 10421, u"List of items", 10420, u"List", &MilkingGeneralPage::onPickMilker);
+  button(kPickMilker, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text, &MilkingGeneralPage::onPickMilker);
   milkerButtons->addStretch(1);
   milkerLine->addLayout(milkerButtons);
   grid->addLayout(milkerLine, 6, 0, 1, 2);
@@ -206,7 +206,7 @@ void MilkingGeneralPage::onEditMilker() { ContactListEdit(this, database_, milke
 void MilkingGeneralPage::onRemoveMilker() {
   const int row = GetSelectedListItem(milkers_);
   if (row < 0) return;
-  if (MessageBox(this, Text(10573, u"Are you sure you want to remove this item from the list?"), ProductTitle(),
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToRemove), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   milkers_->records()->removeRecordAt(row);
@@ -216,7 +216,7 @@ void MilkingGeneralPage::onRemoveMilker() {
 void MilkingGeneralPage::onPickMilker() {
   const ContactRecord* selected = SelectedRecord<ContactRecord>(milkers_);
   const RecordId chosen =
-      ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kContactMilker, 10843, u"Milker", 1);
+      ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kContactMilker, kTextMilker.number, kTextMilker.text, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, milkers_, chosen, 1, 0);
 }
 
@@ -242,7 +242,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     return;
   }
   record.QUANTITY = 0;
-  block.fail(UnitButton(0), 0, 10781, u"Quantity", 10534, u"Error: Missing information");
+  block.fail(UnitButton(0), 0, kTextQuantity, kTextErrorMissingInformation);
 }
 
 void MilkingGeneralPage::rowsWritten(PageBlock& pageBlock) {

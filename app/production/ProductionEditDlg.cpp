@@ -23,7 +23,7 @@ ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle d
     : QDialog(parent), database_(database), layout_(CreateDialogLayout(this)), frame_(frame) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(frame.titleNumber, frame.title) + QStringLiteral(" (") +
-                 (stored ? Text(10404, u"Edit") : Text(10402, u"New")) + u')');
+                 (stored ? Text(kTextEdit) : Text(kTextNew)) + u')');
   AnimalEditorFrameShape shape;
   shape.animalsMinimumHeight = 70;
   shape.animalButtons = false;  // a milking or egg record has one animal at most

@@ -22,7 +22,7 @@ ProductionPage::ProductionPage(DbHandle database, QWidget* parent)
     : EditorPage(parent), database_(database), layout_(CreateDialogLayout(this)) {}
 
 void ProductionPage::addDateRow(QGridLayout* grid, int row) {
-  auto* label = new QLabel(Text(10317, u"Date"), this);
+  auto* label = new QLabel(Text(kTextDate10317), this);
   layout_->registerControl(kDateLabel, label);
   grid->addWidget(label, row, 0);
   const EntryDateFields fields = AddEntryDateFields(layout_, this, kAnchorGrowWidth, kAnchorRight);
@@ -35,14 +35,14 @@ void ProductionPage::addDateRow(QGridLayout* grid, int row) {
 }
 
 void ProductionPage::addLocationRow(QGridLayout* grid, int row) {
-  auto* label = new QLabel(Text(10307, u"Location"), this);
+  auto* label = new QLabel(Text(kTextLocation), this);
   layout_->registerControl(kLocationLabel, label);
   grid->addWidget(label, row, 0);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   QToolButton* add = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorRight);
-  layout_->setTip(kNewLocation, 10403, u"Create new item in list", 10402, u"New");
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   auto* line = new QHBoxLayout;
   line->addWidget(location, 1);
   line->addWidget(add);
@@ -51,7 +51,7 @@ void ProductionPage::addLocationRow(QGridLayout* grid, int row) {
 }
 
 void ProductionPage::addCommentRow(QGridLayout* grid, int row) {
-  auto* label = new QLabel(Text(10336, u"Comment"), this);
+  auto* label = new QLabel(Text(kTextComment), this);
   layout_->registerControl(kCommentLabel, label);
   grid->addWidget(label, row, 0);
   auto* comment = new QLineEdit(this);
@@ -89,7 +89,7 @@ bool ProductionPage::readLocation(PageBlock& block, bool required, int32_t* loca
   *location = 0;
   if (combo->currentIndex() < 0) {
     if (!required) return true;
-    block.fail(kLocation, 3, 10307, u"Location", 10534, u"Error: Missing information");
+    block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
     return false;
   }
   *location = SelectedLocationKey(combo);

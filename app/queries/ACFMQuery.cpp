@@ -51,42 +51,42 @@ struct PageRow {
 };
 
 constexpr PageRow kEventPages[] = {
-    {10007, u"Event Types", QueryListPanel::kTemplateId, CreateEventTypesPanel},
-    {10317, u"Date", QueryDatePanel::kTemplateId, CreateDatePanel},
-    {10335, u"End Date", QueryDatePanel::kTemplateId, CreateEndDatePanel},
-    {10002, u"Locations", QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {10336, u"Comment", QueryTextPanel::kTemplateId, CreateTextPanel},
-    {10148, u"Modified", QueryDatePanel::kTemplateId, CreateModifiedPanel},
+    {kTextEventTypes.number, kTextEventTypes.text, QueryListPanel::kTemplateId, CreateEventTypesPanel},
+    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextEndDate.number, kTextEndDate.text, QueryDatePanel::kTemplateId, CreateEndDatePanel},
+    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextComment.number, kTextComment.text, QueryTextPanel::kTemplateId, CreateTextPanel},
+    {kTextModified.number, kTextModified.text, QueryDatePanel::kTemplateId, CreateModifiedPanel},
 };
 constexpr PageRow kMilkingPages[] = {
-    {10003, u"Animals", QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {10317, u"Date", QueryDatePanel::kTemplateId, CreateDatePanel},
-    {10002, u"Locations", QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {10781, u"Quantity", QueryMilkQuantityPanel::kTemplateId, CreateMilkQuantityPanel},
-    {10852, u"How", QueryMilkHowPanel::kTemplateId, CreateMilkHowPanel},
+    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity.number, kTextQuantity.text, QueryMilkQuantityPanel::kTemplateId, CreateMilkQuantityPanel},
+    {kTextHow.number, kTextHow.text, QueryMilkHowPanel::kTemplateId, CreateMilkHowPanel},
 };
 constexpr PageRow kEggsByBirdPages[] = {
-    {10003, u"Animals", QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {10317, u"Date", QueryDatePanel::kTemplateId, CreateDatePanel},
-    {10002, u"Locations", QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {10781, u"Quantity", QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
-    {10947, u"Size", QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
-    {10785, u"Weight", QueryWeightPanel::kTemplateId, CreateWeightPanel},
+    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
+    {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
+    {kTextWeight.number, kTextWeight.text, QueryWeightPanel::kTemplateId, CreateWeightPanel},
 };
 constexpr PageRow kEggsByFlockPages[] = {
-    {10005, u"Species", QueryListPanel::kTemplateId, CreateSpeciesPanel},
-    {10317, u"Date", QueryDatePanel::kTemplateId, CreateDatePanel},
-    {10002, u"Locations", QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {10781, u"Quantity", QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
-    {10947, u"Size", QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
-    {10785, u"Weight", QueryWeightPanel::kTemplateId, CreateWeightPanel},
+    {kTextSpecies.number, kTextSpecies.text, QueryListPanel::kTemplateId, CreateSpeciesPanel},
+    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
+    {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
+    {kTextWeight.number, kTextWeight.text, QueryWeightPanel::kTemplateId, CreateWeightPanel},
 };
 constexpr PageRow kFinancialPages[] = {
-    {10003, u"Animals", QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {10494, u"Account", QueryListPanel::kTemplateId, CreateAccountPanel},
-    {10334, u"Category", QueryListPanel::kTemplateId, CreateCategoryPanel},
-    {10317, u"Date", QueryDatePanel::kTemplateId, CreateDatePanel},
-    {11525, u"Memo", QueryTextPanel::kTemplateId, CreateTextPanel},
+    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextAccount.number, kTextAccount.text, QueryListPanel::kTemplateId, CreateAccountPanel},
+    {kTextCategory.number, kTextCategory.text, QueryListPanel::kTemplateId, CreateCategoryPanel},
+    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextMemo.number, kTextMemo.text, QueryTextPanel::kTemplateId, CreateTextPanel},
 };
 
 struct TypeInfo {
@@ -109,14 +109,14 @@ constexpr int Count(const PageRow (&)[N]) {
 
 const TypeInfo* QueryTypeInfo(uint16_t type) {
   static const TypeInfo kTypes[] = {
-      {kEventPages, Count(kEventPages), 10009, u"Events", 0, nullptr, u"QueryEvents", 1360, 0, u"::/html/AFEvent.htm"},
-      {kMilkingPages, Count(kMilkingPages), 10024, u"Milking", 0, nullptr, u"QueryMilking", 1230, 0,
+      {kEventPages, Count(kEventPages), kTextEvents.number, kTextEvents.text, 0, nullptr, u"QueryEvents", 1360, 0, u"::/html/AFEvent.htm"},
+      {kMilkingPages, Count(kMilkingPages), kTextMilking.number, kTextMilking.text, 0, nullptr, u"QueryMilking", 1230, 0,
        u"::/html/AFMilking.htm"},
-      {kEggsByBirdPages, Count(kEggsByBirdPages), 10027, u"Eggs", 10488, u"by Bird", u"QueryEggs", 1350, 0,
+      {kEggsByBirdPages, Count(kEggsByBirdPages), kTextEggs.number, kTextEggs.text, kTextByBird.number, kTextByBird.text, u"QueryEggs", 1350, 0,
        u"::/html/AFEgg.htm"},
-      {kEggsByFlockPages, Count(kEggsByFlockPages), 10027, u"Eggs", 10487, u"by Flock", u"QueryEggs", 1350, 1,
+      {kEggsByFlockPages, Count(kEggsByFlockPages), kTextEggs.number, kTextEggs.text, kTextByFlock.number, kTextByFlock.text, u"QueryEggs", 1350, 1,
        u"::/html/AFEgg.htm"},
-      {kFinancialPages, Count(kFinancialPages), 10033, u"Financial", 0, nullptr, u"QueryFinancial", 1430, 0,
+      {kFinancialPages, Count(kFinancialPages), kTextFinancial.number, kTextFinancial.text, 0, nullptr, u"QueryFinancial", 1430, 0,
        u"::/html/AFFinancial.htm"},
   };
   return type >= 1 && type <= 5 ? &kTypes[type - 1] : nullptr;
@@ -172,23 +172,23 @@ QueryDlg::QueryDlg(QueryParams& params, QWidget* parent) : QDialog(parent), para
 
   tabs_ = new QTabWidget(this);
   doNotFilter_ = new QCheckBox(DoNotFilterText(QString()), this);
-  auto* getResultsButton = new QPushButton(Text(10129, u"Get Results"), this);
+  auto* getResultsButton = new QPushButton(Text(kTextGetResults), this);
   results_ = new RecordListView(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   edit_ = layout_->addBitmapButton(kEdit, kBitmapEdit, kBitmapEditPressed, kAnchorBottom);
   delete_ = layout_->addBitmapButton(kDelete, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
   export_ = layout_->addBitmapButton(kExport, 356, 357, kAnchorBottom);
   email_ = layout_->addBitmapButton(kEmail, 336, 337, kAnchorBottom);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kTabs, tabs_, kAnchorGrowWidth);
   layout_->registerControl(kDoNotFilter, doNotFilter_, kAnchorGrowWidth);
   layout_->registerControl(kGetResults, getResultsButton, kAnchorRight);
   layout_->registerControl(kResults, results_, kAnchorGrow);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  layout_->setTip(kEdit, 10405, u"Edit item in list", 10404, u"Edit");
-  layout_->setTip(kDelete, 10407, u"Delete item in list", 10406, u"Delete");
-  layout_->setTip(kExport, 10474, u"Export the entire list to a file", 10473, u"Export");
-  layout_->setTip(kEmail, 10486, u"Email the entire list", 10378, u"Email");
+  layout_->setTip(kEdit, kTextEditItemInList, kTextEdit);
+  layout_->setTip(kDelete, kTextDeleteItemInList, kTextDelete);
+  layout_->setTip(kExport, kTextExportTheEntireListToA, kTextExport);
+  layout_->setTip(kEmail, kTextEmailTheEntireList, kTextEmail);
   for (QToolButton* button : {edit_, delete_, export_, email_}) {
     button->setEnabled(false);
     button->setVisible(false);
@@ -276,7 +276,7 @@ bool QueryDlg::loadSpecies() {
   };
   if (load()) return true;
   const QString question =
-      FillPlaceholders(Text(10671, u"There are no defined species with the '%s' option.  Edit species list?"),
+      FillPlaceholders(Text(kTextThereAreNoDefinedSpeciesWith),
                        {Text(optionNumber, option)});
   if (MessageBox(this, question, ProductTitle(), MB_YESNO | MB_ICONERROR) != IDYES) return false;
   ShowSpeciesList(this, params_.Db, 0, 0);
@@ -413,7 +413,7 @@ void QueryDlg::exportResults(bool email) {
   const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   if (!info) return;
   const int titleNumber = info->subtitle ? 0 : info->titleNumber;
-  ExportList(this, results_, titleNumber, KindName(*info), Text(10470, u"Query"), email);
+  ExportList(this, results_, titleNumber, KindName(*info), Text(kTextQuery), email);
 }
 
 QString QueryDlg::helpTopic() const {

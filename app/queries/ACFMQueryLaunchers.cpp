@@ -100,27 +100,23 @@ int ShowFinancialQuery(QWidget* owner, DbHandle database, RecordId category) {
 
 EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& params, QWidget* parent)
     : QDialog(parent), database_(database), params_(params), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10933, u"Eggs Query"));
-  auto* byFlock = new QRadioButton(Text(10487, u"by Flock"), this);
-  auto* byBird = new QRadioButton(Text(10488, u"by Bird"), this);
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsQuery));
+  auto* byFlock = new QRadioButton(Text(kTextByFlock), this);
+  auto* byBird = new QRadioButton(Text(kTextByBird), this);
   const auto description = [this](int number, const char16_t* text) {
     auto* label = new QLabel(Text(number, text), this);
     label->setWordWrap(true);
     label->setMinimumWidth(360);
     return label;
   };
-  auto* flockText = description(11965,
-                                u"This option allows you to query egg information at the flock level (Egg records not "
-                                u"associated with individual birds).");
-  auto* birdText = description(11966,
-                               u"This option allows you to query egg information per bird. The birds available for "
-                               u"selection are filtered by the current selected category.");
-  auto* categoryLabel = new QLabel(Text(10334, u"Category"), this);
+  auto* flockText = description(kTextThisOptionAllowsYouToQueryEggInformationAt.number, kTextThisOptionAllowsYouToQueryEggInformationAt.text);
+  auto* birdText = description(kTextThisOptionAllowsYouToQueryEggInformationPer.number, kTextThisOptionAllowsYouToQueryEggInformationPer.text);
+  auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   auto* category = new QComboBox(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* options = new QPushButton(Text(10330, u"Options"), this);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* options = new QPushButton(Text(kTextOptions10330), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kByFlock, byFlock);
   layout_->registerControl(kByBird, byBird);
   layout_->registerControl(kFlockText, flockText);

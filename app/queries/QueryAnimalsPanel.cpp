@@ -16,7 +16,7 @@
 #include <algorithm>
 
 QueryAnimalsPanel::QueryAnimalsPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipAnimals, 10003, u"Animals", parent),
+    : QueryPanel(params, &QueryParams::SkipAnimals, kTextAnimals.number, kTextAnimals.text, parent),
       femalesOnly_(params.QueryType == kQueryMilking || params.QueryType == kQueryEggsByBird) {
   categories_ = new RecordListView(this);
   animals_ = new RecordListView(this);
@@ -26,8 +26,8 @@ QueryAnimalsPanel::QueryAnimalsPanel(QueryParams& params, QWidget* parent)
   PrepareListView(animals_, 1040, 3, true);
   categories_->watchColumnChanges(1015);
   animals_->watchColumnChanges(1040);
-  hideNotActive_ = new QCheckBox(Text(10444, u"Hide Animals not 'Active' (U+2717)"), this);
-  hideNotOwned_ = new QCheckBox(Text(10445, u"Hide Animals not 'Owned' by this Acrefield"), this);
+  hideNotActive_ = new QCheckBox(Text(kTextHideAnimalsNotActiveU2717), this);
+  hideNotOwned_ = new QCheckBox(Text(kTextHideAnimalsNotOwnedByThis), this);
   layout_->registerControl(kHideNotActive, hideNotActive_);
   layout_->registerControl(kHideNotOwned, hideNotOwned_);
   hideNotActive_->setChecked(true);
@@ -123,8 +123,7 @@ void QueryAnimalsPanel::checkAndCopy(PageBlock& pageBlock) {
   if (criterionOff()) return;
   std::vector<RecordId> keys = checkedAnimals();
   if (keys.empty()) {
-    block.fail(kAnimals, 2, 10003, u"Animals", 10674,
-               u"One or more items must be selected from the list if 'filtering' is turned on");
+    block.fail(kAnimals, 2, kTextAnimals, kTextOneOrMoreItemsMustBe);
     return;
   }
   block.criteria.AnimalKeys = std::vector<int32_t>(keys.begin(), keys.end());

@@ -36,10 +36,10 @@ const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
   static const DateKindInfo kDate{10317, u"Date", &QueryParams::SkipDate, &QueryParams::DateNoTime,
                                   &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
                                   &QueryCriteria::DateTest};
-  static const DateKindInfo kEndDate{10335, u"End Date", &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
+  static const DateKindInfo kEndDate{kTextEndDate.number, kTextEndDate.text, &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
                                      &QueryParams::EndDateAllowNoDate, &QueryParams::EndDateAllowFreeForm,
                                      &QueryCriteria::EndDateTest};
-  static const DateKindInfo kModified{10148, u"Modified", &QueryParams::SkipModified, &QueryParams::ModifiedNoTime,
+  static const DateKindInfo kModified{kTextModified.number, kTextModified.text, &QueryParams::SkipModified, &QueryParams::ModifiedNoTime,
                                       nullptr, nullptr, &QueryCriteria::ModifiedTest};
   switch (kind) {
     case QueryDateKind::Date: return kDate;
@@ -56,13 +56,11 @@ struct ModifierRow {
 };
 
 constexpr ModifierRow kModifiers[] = {
-    {QueryDatePanel::kEqual, 10873, u"Equal"},       {QueryDatePanel::kNotEqual, 10874, u"Not equal"},
-    {QueryDatePanel::kBefore, 10281, u"Before"},     {QueryDatePanel::kOnOrBefore, 10875, u"On or before"},
-    {QueryDatePanel::kBetween, 10285, u"Between"},   {QueryDatePanel::kFromTo, 10952, u"From / To"},
-    {QueryDatePanel::kAfter, 10283, u"After"},       {QueryDatePanel::kOnOrAfter, 10877, u"On or after"},
+    {QueryDatePanel::kEqual, kTextEqual.number, kTextEqual.text},       {QueryDatePanel::kNotEqual, kTextNotEqual.number, kTextNotEqual.text},
+    {QueryDatePanel::kBefore, kTextBefore.number, kTextBefore.text},     {QueryDatePanel::kOnOrBefore, kTextOnOrBefore.number, kTextOnOrBefore.text},
+    {QueryDatePanel::kBetween, kTextBetween.number, kTextBetween.text},   {QueryDatePanel::kFromTo, kTextFromTo.number, kTextFromTo.text},
+    {QueryDatePanel::kAfter, kTextAfter.number, kTextAfter.text},       {QueryDatePanel::kOnOrAfter, kTextOnOrAfter.number, kTextOnOrAfter.text},
 };
-
-constexpr char16_t kDateTitle[] = u"Date";
 
 QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
 
@@ -91,7 +89,7 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     enableControls();
   });
 
-  auto* dates = new QGroupBox(Text(10317, kDateTitle), this);
+  auto* dates = new QGroupBox(Text(kTextDate10317), this);
   layout_->registerControl(kDateGroup, dates);
   auto* dateGrid = new QGridLayout(dates);
   const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) {
@@ -100,7 +98,7 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     SetDateCueBanner(date);
     auto* time = new QLineEdit(dates);
     time->setMaxLength(5);
-    time->setPlaceholderText(Text(10498, u"hh:mm"));
+    time->setPlaceholderText(Text(kTextHhMm));
     time->setMaximumWidth(70);
     layout_->registerControl(dateId, date, kAnchorGrowWidth);
     layout_->registerControl(timeId, time);
@@ -110,9 +108,8 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     layout_->registerControl(calculatorId, calculator);
     layout_->setBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed);
     layout_->setBitmapButton(calculatorId, kBitmapCalculator, kBitmapCalculatorPressed);
-    layout_->setTip(calendarId, 10411, u"Select the date from a calendar", 10410, u"Calendar");
-    layout_->setTip(calculatorId, 10413, u"Calculate date by adding or subtracting days, months or years", 10412,
-                    u"Calculator");
+    layout_->setTip(calendarId, kTextSelectTheDateFromACalendar, kTextCalendar);
+    layout_->setTip(calculatorId, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
     dateGrid->addWidget(date, row, 0);
     dateGrid->addWidget(time, row, 1);
     dateGrid->addWidget(calendar, row, 2);
@@ -123,9 +120,9 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
   addRow(0, kDate1, kTime1, kCalendar1, kCalculator1);
   addRow(1, kDate2, kTime2, kCalendar2, kCalculator2);
 
-  ignoreTime_ = new QCheckBox(Text(10865, u"Ignore time"), this);
-  noDate_ = new QCheckBox(Text(10953, u"No Date"), this);
-  freeForm_ = new QCheckBox(Text(10954, u"Freeform Date"), this);
+  ignoreTime_ = new QCheckBox(Text(kTextIgnoreTime), this);
+  noDate_ = new QCheckBox(Text(kTextNoDate), this);
+  freeForm_ = new QCheckBox(Text(kTextFreeformDate), this);
   layout_->registerControl(kIgnoreTime, ignoreTime_);
   layout_->registerControl(kNoDate, noDate_);
   layout_->registerControl(kFreeForm, freeForm_);
@@ -203,22 +200,22 @@ bool QueryDatePanel::readDateField(PageBlock& block, int dateId, int timeId, cha
   *time = 0;
   const QString text = Trimmed(edit(dateId)).left(255);
   if (text.isEmpty()) {
-    block.fail(dateId, 0, 10317, kDateTitle, 10534, u"Error: Missing information");
+    block.fail(dateId, 0, kTextDate10317, kTextErrorMissingInformation);
     return false;
   }
   const QString stored = ParseDateText(text);
   if (stored.isEmpty() || stored.front() == QChar(kDateFreeText)) {
-    block.fail(dateId, 0, 10317, kDateTitle, 10569, u"Error: Invalid value");
+    block.fail(dateId, 0, kTextDate10317, kTextErrorInvalidValue);
     return false;
   }
   if (!IsExactStoredDate(reinterpret_cast<const char16_t*>(stored.utf16()))) {
-    block.fail(dateId, 0, 10317, kDateTitle, 10500, u"Error: Date must be a complete date with month, day and year only");
+    block.fail(dateId, 0, kTextDate10317, kTextErrorDateMustBeAComplete);
     return false;
   }
   int32_t parsedTime = 0;
   const QString timeText = Trimmed(edit(timeId)).left(5);
   if (!timeText.isEmpty() && !ParseTimeText(timeText, &parsedTime)) {
-    block.fail(timeId, 0, 10765, u"Time", 10569, u"Error: Invalid value");
+    block.fail(timeId, 0, kTextTime, kTextErrorInvalidValue);
     return false;
   }
   CopyText(reinterpret_cast<const char16_t*>(stored.utf16()), date, 256, 0);
@@ -243,7 +240,7 @@ void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   if (twoDates()) {
     if (!readDateField(block, kDate2, kTime2, test.Date2, &test.Time2)) return;
     if (std::u16string_view(test.Date1) == std::u16string_view(test.Date2) && test.Time1 == test.Time2) {
-      block.fail(kDate1, 0, 10317, kDateTitle, 10677, u"Error: Dates must not be the same value");
+      block.fail(kDate1, 0, kTextDate10317, kTextErrorDatesMustNotBeThe);
       return;
     }
   }

@@ -30,12 +30,10 @@
 namespace {
 
 struct ListKindInfo {
-  int titleNumber;
-  const char16_t* title;
+  TextId title;
   int32_t QueryParams::*skip;
   int columnSet;
-  int messageNumber;
-  const char16_t* message;
+  TextId message;
 };
 
 constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
@@ -45,10 +43,9 @@ const ListKindInfo& ListKindInfoOf(QueryListKind kind) {
   static const ListKindInfo kEventTypes{10007, u"Event Types", &QueryParams::SkipEventTypes, 1060, 10674,
                                         kSelectItems};
   static const ListKindInfo kSpecies{
-      10005, u"Species", &QueryParams::SkipSpecies, 1240, 10525,
-      u"One or more species must be selected from the list if 'filtering' is turned on"};
-  static const ListKindInfo kAccounts{10494, u"Account", &QueryParams::SkipAccount, 1400, 10674, kSelectItems};
-  static const ListKindInfo kCategories{10334, u"Category", &QueryParams::SkipCategory, 1410, 10674, kSelectItems};
+      kTextSpecies, &QueryParams::SkipSpecies, 1240, kTextOneOrMoreSpeciesMustBe};
+  static const ListKindInfo kAccounts{kTextAccount, &QueryParams::SkipAccount, 1400, kTextOneOrMoreItemsMustBe};
+  static const ListKindInfo kCategories{kTextCategory, &QueryParams::SkipCategory, 1410, kTextOneOrMoreItemsMustBe};
   switch (kind) {
     case QueryListKind::Locations: return kLocations;
     case QueryListKind::EventTypes: return kEventTypes;
@@ -91,9 +88,9 @@ QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget*
   selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);
   deselectAll_ = layout_->addBitmapButton(kDeselectAll, 376, 377, kAnchorBottom);
   filter_ = layout_->addBitmapButton(kFilter, 332, 333, kAnchorBottom);
-  layout_->setTip(kSelectAll, 10424, u"Select all items in list", 10420, u"List");
-  layout_->setTip(kDeselectAll, 10425, u"Deselect all items in list", 10420, u"List");
-  layout_->setTip(kFilter, 10426, u"Select multiple items from list using filters", 10420, u"List");
+  layout_->setTip(kSelectAll, kTextSelectAllItemsInList, kTextList);
+  layout_->setTip(kDeselectAll, kTextDeselectAllItemsInList, kTextList);
+  layout_->setTip(kFilter, kTextSelectMultipleItemsFromListUsing, kTextList);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(selectAll_);
@@ -189,7 +186,7 @@ void QueryListPanel::checkAndCopy(PageBlock& pageBlock) {
   for (int row = 0; row < list_->records()->count(); ++row)
     if (takeAll || list_->records()->isChecked(row)) taken.push_back(row);
   if (taken.empty()) {
-    block.fail(kList, 2, info.titleNumber, info.title, info.messageNumber, info.message);
+    block.fail(kList, 2, info.title, info.message);
     return;
   }
   QueryCriteria& c = block.criteria;

@@ -55,5 +55,5 @@ bool QueryPanel::event(QEvent* event) {
 }
 
 QString DoNotFilterText(const QString& title) {
-  return FillPlaceholders(Text(10673, u"Do not filter using above criteria (%s)"), {title.left(50)});
+  return FillPlaceholders(Text(kTextDoNotFilterUsingAboveCriteria), {title.left(50)});
 }

@@ -23,23 +23,23 @@
 namespace {
 
 constexpr QueryRadioRow kQuantityModifiers[] = {
-    {kQuantityEqual, 10873, u"Equal"},
-    {kQuantityNotEqual, 10874, u"Not equal"},
-    {kQuantityLess, 10867, u"Less than"},
-    {kQuantityLessOrEqual, 10871, u"Less than or equal"},
-    {kQuantityBetween, 10285, u"Between"},
-    {kQuantityFromTo, 10952, u"From / To"},
-    {kQuantityGreater, 10869, u"Greater than"},
-    {kQuantityGreaterOrEqual, 10872, u"Greater than or equal"},
+    {kQuantityEqual, kTextEqual.number, kTextEqual.text},
+    {kQuantityNotEqual, kTextNotEqual.number, kTextNotEqual.text},
+    {kQuantityLess, kTextLessThan.number, kTextLessThan.text},
+    {kQuantityLessOrEqual, kTextLessThanOrEqual.number, kTextLessThanOrEqual.text},
+    {kQuantityBetween, kTextBetween.number, kTextBetween.text},
+    {kQuantityFromTo, kTextFromTo.number, kTextFromTo.text},
+    {kQuantityGreater, kTextGreaterThan.number, kTextGreaterThan.text},
+    {kQuantityGreaterOrEqual, kTextGreaterThanOrEqual.number, kTextGreaterThanOrEqual.text},
 };
 constexpr int kQuantityModifierCount = int(std::size(kQuantityModifiers));
 
 constexpr QueryRadioRow kMilkUnits[] = {
-    {kRadioMilkPoundsOunces, 10819, u"Pounds and Ounces"},
-    {kRadioMilkKilograms, 10816, u"Kilograms"},
-    {kRadioMilkGallons, 10844, u"Gallons"},
-    {kRadioMilkQuarts, 10845, u"Quarts"},
-    {kRadioMilkLiters, 10846, u"Liters"},
+    {kRadioMilkPoundsOunces, kTextPoundsAndOunces.number, kTextPoundsAndOunces.text},
+    {kRadioMilkKilograms, kTextKilograms.number, kTextKilograms.text},
+    {kRadioMilkGallons, kTextGallons.number, kTextGallons.text},
+    {kRadioMilkQuarts, kTextQuarts.number, kTextQuarts.text},
+    {kRadioMilkLiters, kTextLiters.number, kTextLiters.text},
 };
 
 bool TwoAmounts(int modifier) { return modifier == kQuantityBetween || modifier == kQuantityFromTo; }
@@ -50,23 +50,20 @@ QWidget* CreateProductionPanel(QWidget* parent) {
   return params ? new Panel(*params, parent) : nullptr;
 }
 
-constexpr char16_t kQuantityTitle[] = u"Quantity";
-constexpr char16_t kSameQuantities[] = u"Error: Quantities must not be the same value";
-
 }  // namespace
 
 // ---- Milk quantity ----
 
 QueryMilkQuantityPanel::QueryMilkQuantityPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipQuantity, 10781, kQuantityTitle, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kQuantityModifiers,
+    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
                                         kQuantityModifierCount, 2, [this](int) { enableControls(); });
-  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, 10316, u"Type", kMilkUnits, int(std::size(kMilkUnits)),
+  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kMilkUnits, int(std::size(kMilkUnits)),
                                     1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice < kUnitPoundsOunces || params_.UnitChoice > kUnitLiters) params_.UnitChoice = kUnitPoundsOunces;
   layout_->control<QRadioButton>(kMilkUnits[params_.UnitChoice].id)->setChecked(true);
 
-  auto* amount = new QGroupBox(Text(10870, u"Amount"), this);
+  auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
   auto* label = new QLabel(amount);
   layout_->registerControl(kLabel, label);
@@ -135,7 +132,7 @@ void QueryMilkQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   if (TwoAmounts(modifier)) {
     second = ReadQuantity(unit, edit(kWhole2), edit(kFraction2));
     if (first == second) {
-      block.fail(kWhole1, 0, 10781, kQuantityTitle, 10678, kSameQuantities);
+      block.fail(kWhole1, 0, kTextQuantity, kTextErrorQuantitiesMustNotBeThe);
       return;
     }
   }
@@ -147,8 +144,8 @@ void QueryMilkQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
 // ---- How ----
 
 QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipHow, 10852, u"How", parent) {
-  auto* group = new QGroupBox(Text(10852, u"How"), this);
+    : QueryPanel(params, &QueryParams::SkipHow, kTextHow.number, kTextHow.text, parent) {
+  auto* group = new QGroupBox(Text(kTextHow), this);
   layout_->registerControl(kGroup, group, kAnchorFixed);
   auto* boxes = new QVBoxLayout(group);
   const auto add = [&](int id, int textNumber, const char16_t* text) {
@@ -156,9 +153,9 @@ QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
     layout_->registerControl(id, box);
     boxes->addWidget(box);
   };
-  add(kHand, 10771, u"Hand");
-  add(kMachine, 10854, u"Machine");
-  add(kUnspecified, 10855, u"Unspecified");
+  add(kHand, kTextHand.number, kTextHand.text);
+  add(kMachine, kTextMachine.number, kTextMachine.text);
+  add(kUnspecified, kTextUnspecified.number, kTextUnspecified.text);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group);
   column->addStretch(1);
@@ -180,18 +177,18 @@ void QueryMilkHowPanel::checkAndCopy(PageBlock& pageBlock) {
   c.HowUnspecified = ticked(kUnspecified);
   c.HowOn = c.HowHand || c.HowMachine || c.HowUnspecified;
   if (!c.HowOn)
-    block.fail(kHand, 4, 10852, u"How", 10674, u"One or more items must be selected if 'filtering' is turned on");
+    block.fail(kHand, 4, kTextHow, kTextOneOrMoreItemsMustBe);
 }
 
 // ---- Egg count ----
 
 QueryEggQuantityPanel::QueryEggQuantityPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipQuantity, 10781, kQuantityTitle, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kQuantityModifiers,
+    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
                                         kQuantityModifierCount, 2, [this](int) { enableControls(); });
-  auto* amount = new QGroupBox(Text(10870, u"Amount"), this);
+  auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
-  auto* label = new QLabel(Text(10781, kQuantityTitle), amount);
+  auto* label = new QLabel(Text(kTextQuantity), amount);
   layout_->registerControl(kLabel, label);
   auto* row = new QHBoxLayout(amount);
   row->addWidget(label);
@@ -232,11 +229,11 @@ void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   if (TwoAmounts(modifier)) {
     second = count(kCount2);
     if (first == second) {
-      block.fail(kCount1, 0, 10781, kQuantityTitle, 10678, kSameQuantities);
+      block.fail(kCount1, 0, kTextQuantity, kTextErrorQuantitiesMustNotBeThe);
       return;
     }
     if (second < first) {
-      block.fail(kCount2, 0, 10781, kQuantityTitle, 11967, u"Error: Quantity 2 must be greater than Quantity 1");
+      block.fail(kCount2, 0, kTextQuantity, kTextErrorQuantity2MustBeGreater);
       return;
     }
   }
@@ -250,10 +247,10 @@ void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
 int QueryEggSizePanel::BoxOfCode(int code) { return code == 1 ? 1891 : 1882 + code; }
 
 QueryEggSizePanel::QueryEggSizePanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipSize, 10947, u"Size", parent) {
+    : QueryPanel(params, &QueryParams::SkipSize, kTextSize.number, kTextSize.text, parent) {
   EggSettings settings;
   LoadEggSettings(params_.Db, settings);
-  auto* group = new QGroupBox(Text(10947, u"Size"), this);
+  auto* group = new QGroupBox(Text(kTextSize), this);
   layout_->registerControl(kGroup, group, kAnchorFixed);
   auto* grid = new QGridLayout(group);
   for (int code = 1; code <= kEggSizeClasses; ++code) {
@@ -265,7 +262,7 @@ QueryEggSizePanel::QueryEggSizePanel(QueryParams& params, QWidget* parent)
     grid->addWidget(box, code - 1, 0);
     grid->addWidget(name, code - 1, 1);
   }
-  auto* noValue = new QCheckBox(Text(11779, u"No Value"), group);
+  auto* noValue = new QCheckBox(Text(kTextNoValue), group);
   layout_->registerControl(kNoValue, noValue);
   grid->addWidget(noValue, kEggSizeClasses, 0);
   auto* column = new QVBoxLayout(this);
@@ -289,7 +286,7 @@ void QueryEggSizePanel::checkAndCopy(PageBlock& pageBlock) {
     if (layout_->control<QCheckBox>(BoxOfCode(code))->isChecked()) c.EggSizes[n++] = uint16_t(code);
   c.EggSizeNoValue = layout_->control<QCheckBox>(kNoValue)->isChecked() ? 1 : 0;
   if (n == 0 && !c.EggSizeNoValue)
-    block.fail(BoxOfCode(1), 4, 10947, u"Size", 11964, u"At least one item must be checked");
+    block.fail(BoxOfCode(1), 4, kTextSize, kTextAtLeastOneItemMustBe);
 }
 
 QWidget* CreateMilkQuantityPanel(QWidget* parent) { return CreateProductionPanel<QueryMilkQuantityPanel>(parent); }

@@ -100,7 +100,7 @@ int EditFinancial(QWidget* dialog, const QueryParams& params, RecordListView* li
 int DeleteAfterAsking(QWidget* dialog, const QueryParams& params, RecordListView* list, int row, RecordId key,
                       int (*remove)(DbHandle, RecordId)) {
   if (key == 0) return 0;
-  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   if (!remove(params.Db, key)) {

@@ -79,19 +79,19 @@ QString WeightText(uint32_t weight) {
 }
 
 QString HowText(int16_t how) {
-  if (how == 1) return Text(10771, u"Hand");
-  if (how == 2) return Text(10854, u"Machine");
-  return Text(10855, u"Unspecified");
+  if (how == 1) return Text(kTextHand);
+  if (how == 2) return Text(kTextMachine);
+  return Text(kTextUnspecified);
 }
 
 QString FinancialTypeText(int16_t type) {
-  return type == 2 ? Text(10497, u"Income") : Text(10496, u"Expense");
+  return type == 2 ? Text(kTextIncome) : Text(kTextExpense);
 }
 
 QString AssociationText(int16_t target) {
-  if (target == 0) return Text(10342, u"General");
-  if (target == 1) return Text(10392, u"Animal");
-  return Text(10436, u"n/a");
+  if (target == 0) return Text(kTextGeneral);
+  if (target == 1) return Text(kTextAnimal);
+  return Text(kTextNA);
 }
 
 // Sort key of a stored date: its earlier end.
@@ -298,7 +298,7 @@ void QueryNames::resolve(QueryResultRow& row) {
       const auto found = t.animals.find(row.animal);
       row.animalName = found == t.animals.end() ? QString() : found->second.name;
     } else {
-      row.animalName = Text(10436, u"n/a");
+      row.animalName = Text(kTextNA);
     }
     row.accountName = lookup(t.accounts, row.account);
     row.categoryName = lookup(t.categories, row.category);

@@ -68,28 +68,28 @@ void MoveToFraction(const DialogLayout* layout, int whole2Id, int fraction1Id, i
 namespace {
 
 constexpr QueryRadioRow kTextModifiers[] = {
-    {QueryTextPanel::kExact, 10955, u"Exact"},
-    {QueryTextPanel::kBeginsWith, 10956, u"Begins with"},
-    {QueryTextPanel::kContainsAny, 10957, u"Contains (Any)"},
-    {QueryTextPanel::kContainsAll, 10958, u"Contains (All)"},
-    {QueryTextPanel::kDoesNotContain, 10959, u"Does Not Contain"},
+    {QueryTextPanel::kExact, kTextExactWord.number, kTextExactWord.text},
+    {QueryTextPanel::kBeginsWith, kTextBeginsWithWord.number, kTextBeginsWithWord.text},
+    {QueryTextPanel::kContainsAny, kTextContainsAnyWord.number, kTextContainsAnyWord.text},
+    {QueryTextPanel::kContainsAll, kTextContainsAllWord.number, kTextContainsAllWord.text},
+    {QueryTextPanel::kDoesNotContain, kTextDoesNotContainWord.number, kTextDoesNotContainWord.text},
 };
 constexpr int kWordIds[] = {QueryTextPanel::kWord1, QueryTextPanel::kWord2, QueryTextPanel::kWord3,
                             QueryTextPanel::kWord4};
 
 constexpr QueryRadioRow kWeightModifiers[] = {
-    {QueryWeightPanel::kEqual, 10873, u"Equal"},
-    {QueryWeightPanel::kNotEqual, 10874, u"Not equal"},
-    {QueryWeightPanel::kLess, 10867, u"Less than"},
-    {QueryWeightPanel::kLessOrEqual, 10871, u"Less than or equal"},
-    {QueryWeightPanel::kBetween, 10285, u"Between"},
-    {QueryWeightPanel::kFromTo, 10952, u"From / To"},
-    {QueryWeightPanel::kGreater, 10869, u"Greater than"},
-    {QueryWeightPanel::kGreaterOrEqual, 10872, u"Greater than or equal"},
+    {QueryWeightPanel::kEqual, kTextEqual.number, kTextEqual.text},
+    {QueryWeightPanel::kNotEqual, kTextNotEqual.number, kTextNotEqual.text},
+    {QueryWeightPanel::kLess, kTextLessThan.number, kTextLessThan.text},
+    {QueryWeightPanel::kLessOrEqual, kTextLessThanOrEqual.number, kTextLessThanOrEqual.text},
+    {QueryWeightPanel::kBetween, kTextBetween.number, kTextBetween.text},
+    {QueryWeightPanel::kFromTo, kTextFromTo.number, kTextFromTo.text},
+    {QueryWeightPanel::kGreater, kTextGreaterThan.number, kTextGreaterThan.text},
+    {QueryWeightPanel::kGreaterOrEqual, kTextGreaterThanOrEqual.number, kTextGreaterThanOrEqual.text},
 };
 constexpr QueryRadioRow kWeightUnits[] = {
-    {QueryWeightPanel::kOunces, 10814, u"Ounces"},
-    {QueryWeightPanel::kGrams, 10815, u"Grams"},
+    {QueryWeightPanel::kOunces, kTextOunces.number, kTextOunces.text},
+    {QueryWeightPanel::kGrams, kTextGrams10818.number, kTextGrams10818.text},
 };
 
 }  // namespace
@@ -97,8 +97,8 @@ constexpr QueryRadioRow kWeightUnits[] = {
 // ---- Text ----
 
 QueryTextPanel::QueryTextPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipText, 10336, u"Comment", parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kTextModifiers,
+    : QueryPanel(params, &QueryParams::SkipText, kTextComment.number, kTextComment.text, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kTextModifiers,
                                         int(std::size(kTextModifiers)), 1, [this](int) { enableControls(); });
   auto* words = new QGroupBox(Text(0, u"Text"), this);
   layout_->registerControl(kTextGroup, words);
@@ -162,8 +162,7 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
   if (!anyWord && (modifier == kBeginsWith || fourWords)) {
     const QString title = criterionTitle();
     const int titleNumber = params_.TextTitleId != 0 ? params_.TextTitleId : 10336;
-    block.fail(kWord1, 0, titleNumber, reinterpret_cast<const char16_t*>(title.utf16()), 10534,
-               u"Error: Missing information");
+    block.fail(kWord1, 0, titleNumber, reinterpret_cast<const char16_t*>(title.utf16()), kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return;
   }
   c.TextModifier = modifier;
@@ -173,17 +172,17 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
 // ---- Weight ----
 
 QueryWeightPanel::QueryWeightPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipWeight, 10785, u"Weight", parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, 10866, u"Modifier", kWeightModifiers,
+    : QueryPanel(params, &QueryParams::SkipWeight, kTextWeight.number, kTextWeight.text, parent) {
+  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kWeightModifiers,
                                         int(std::size(kWeightModifiers)), 2, [this](int) { enableControls(); });
-  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, 10316, u"Type", kWeightUnits,
+  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kWeightUnits,
                                     int(std::size(kWeightUnits)), 1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice != kDecimalGrams) params_.UnitChoice = kDecimalOunces;
   layout_->control<QRadioButton>(params_.UnitChoice == kDecimalGrams ? kGrams : kOunces)->setChecked(true);
 
-  auto* amount = new QGroupBox(Text(10870, u"Amount"), this);
+  auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
-  auto* label = new QLabel(Text(10785, u"Weight"), amount);
+  auto* label = new QLabel(Text(kTextWeight), amount);
   layout_->registerControl(kLabel, label);
   auto* pairs = new QGridLayout(amount);
   pairs->addWidget(label, 0, 0);
@@ -261,7 +260,7 @@ void QueryWeightPanel::checkAndCopy(PageBlock& pageBlock) {
   if (modifier == kBetween || modifier == kFromTo) {
     second = ReadDecimalWeight(unit, edit(kWhole2), edit(kFraction2), edit(kWhole2), edit(kFraction2));
     if (first == second) {
-      block.fail(kWhole1, 0, 10785, u"Weight", 10678, u"Error: Quantities must not be the same value");
+      block.fail(kWhole1, 0, kTextWeight, kTextErrorQuantitiesMustNotBeThe);
       return;
     }
   }

@@ -72,8 +72,8 @@ BreedDlg::BreedDlg(BreedRecord& record, DbHandle database, QWidget* parent)
 }
 
 void BreedDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10322, u"Breed") + QStringLiteral(" (") +
-                 (record_.AFID_BRE != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreed) + QStringLiteral(" (") +
+                 (record_.AFID_BRE != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
   const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
     auto* widget = new QLabel(Text(number, text), parent);
     if (id != 0) layout_->registerControl(id, widget, kAnchorNone);
@@ -82,25 +82,25 @@ void BreedDlg::build() {
 
   // Species, name and description.
   auto* top = new QGridLayout;
-  top->addWidget(label(kSpecieLabel, 10321, u"Specie", this), 0, 0);
+  top->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text, this), 0, 0);
   auto* specie = new QComboBox(this);
   specie->setMinimumContentsLength(20);
   layout_->registerControl(kSpecie, specie, kAnchorNone);
   QToolButton* newSpecie = layout_->addBitmapButton(kNewSpecie, kBitmapNew, kBitmapNewPressed, kAnchorNone);
   QToolButton* speciesList = layout_->addBitmapButton(kSpeciesList, 332, 333, kAnchorNone);
-  layout_->setTip(kNewSpecie, 10403, u"Create new item in list", 10402, u"New");
-  layout_->setTip(kSpeciesList, 10421, u"List of items", 10420, u"List");
+  layout_->setTip(kNewSpecie, kTextCreateNewItemInList, kTextNew);
+  layout_->setTip(kSpeciesList, kTextListOfItems, kTextList);
   auto* specieRow = new QHBoxLayout;
   specieRow->addWidget(specie, 1);
   specieRow->addWidget(newSpecie);
   specieRow->addWidget(speciesList);
   top->addLayout(specieRow, 0, 1);
-  top->addWidget(label(kNameLabel, 10306, u"Name", this), 1, 0);
+  top->addWidget(label(kNameLabel, kTextName.number, kTextName.text, this), 1, 0);
   auto* name = new QLineEdit(this);
   name->setMaxLength(kBreedNameCapacity - 1);
   layout_->registerControl(kName, name, kAnchorNone);
   top->addWidget(name, 1, 1);
-  top->addWidget(label(kDescriptionLabel, 10308, u"Description", this), 2, 0, Qt::AlignTop);
+  top->addWidget(label(kDescriptionLabel, kTextDescription.number, kTextDescription.text, this), 2, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
@@ -115,8 +115,8 @@ void BreedDlg::build() {
   auto* reminders = new QGroupBox(Text(10915, u"Breeding Reminders"), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
-  grid->addWidget(label(kDaysLabel, 10382, u"Days", reminders), 0, 0);
-  layout_->control<QLabel>(kDaysLabel)->setText(Text(10382, u"Days") + u'*');
+  grid->addWidget(label(kDaysLabel, kTextDays.number, kTextDays.text, reminders), 0, 0);
+  layout_->control<QLabel>(kDaysLabel)->setText(Text(kTextDays) + u'*');
   for (int k = 0; k < kBreedingReminders; ++k) {
     QLineEdit* own = NewDaysEdit(reminders);
     QLineEdit* speciesDays = NewDaysEdit(reminders);
@@ -132,7 +132,7 @@ void BreedDlg::build() {
     grid->addWidget(speciesDays, k + 1, 1);
     grid->addWidget(speciesLabel, k + 1, 2);
   }
-  auto* note = label(kDaysNote, 10916, u"Days before due date (0 = n/a)", reminders);
+  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N.number, kTextDaysBeforeDueDate0N.text, reminders);
   note->setText(QStringLiteral("* ") + note->text());
   grid->addWidget(note, kBreedingReminders + 1, 0, 1, 3);
   grid->setColumnStretch(2, 1);
@@ -149,8 +149,8 @@ void BreedDlg::build() {
   middle->addLayout(ranges);
   middle->addWidget(reminders, 1);
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorNone);
   layout_->registerControl(kCancel, cancel, kAnchorNone);
@@ -214,7 +214,7 @@ int BreedDlg::save() {
   // The species.
   auto* specieCombo = layout_->control<QComboBox>(kSpecie);
   if (specieCombo->currentIndex() < 0) {
-    ShowFieldError(this, specieCombo, kFieldDropDownList, 10321, u"Specie", 10534, u"Error: Missing information");
+    ShowFieldError(this, specieCombo, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return 0;
   }
   auto specie = std::make_unique<SpecieRecord>();
@@ -222,7 +222,7 @@ int BreedDlg::save() {
   const bool found = FindSpecieByName(database_, Utf16Chars(specieName), specie.get());
   if (!found) ShowLibraryError(this, database_);
   if (!found || specie->AFID_SPE == 0) {
-    ShowFieldError(this, specieCombo, kFieldDropDownList, 10321, u"Specie", 10769, u"Database error");
+    ShowFieldError(this, specieCombo, kFieldDropDownList, kTextSpecie, kTextDatabaseError);
     return 0;
   }
 
@@ -239,7 +239,7 @@ int BreedDlg::save() {
 
   // The name: not empty, no forbidden character, unique within the species.
   if (e.NAME[0] == 0) {
-    ShowFieldError(this, nameEdit, kFieldPlain, 10322, u"Breed", 10534, u"Error: Missing information");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextBreed, kTextErrorMissingInformation);
     return 0;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(e.NAME)) {
@@ -249,12 +249,12 @@ int BreedDlg::save() {
   auto other = std::make_unique<BreedRecord>();
   if (!FindBreedByName(database_, e.AFID_SPE, e.NAME, other.get())) {
     ShowLibraryError(this, database_);
-    ShowFieldError(this, nameEdit, kFieldPlain, 10322, u"Breed", 10769, u"Database error");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextBreed, kTextDatabaseError);
     return 0;
   }
   const bool renamed = !EqualsIgnoringCase(e.NAME, record_.NAME);
   if (other->AFID_BRE != 0 && (renamed || other->AFID_BRE != record_.AFID_BRE)) {
-    ShowFieldError(this, nameEdit, kFieldPlain, 10322, u"Breed", 10595, u"This value already exists in the database");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextBreed, kTextThisValueAlreadyExistsInTheDatabase);
     return 0;
   }
 
@@ -266,12 +266,11 @@ int BreedDlg::save() {
     if (!daysEdit->isEnabled()) continue;
     const ReminderEntry entry = ReadBreedReminder(TrimmedField(daysEdit).toStdU16String(), ReminderDays(*specie, k));
     if (entry.problem == ReminderProblem::MissingDays) {
-      ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10534, u"Error: Missing information");
+      ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorMissingInformation);
       return 0;
     }
     if (entry.problem == ReminderProblem::DaysOutOfRange) {
-      ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10689,
-                     u"Error: Days must be between 1 and 365 (or 0 to indicate 'not applicable')");
+      ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorDaysMustBeBetween1);
       return 0;
     }
     SetReminderDays(e, k, entry.days);
@@ -313,7 +312,7 @@ int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const Speci
   if (!layout) return 1;
   const bool gestation = specie.GESTATION != 0;
   const bool heat = gestation && specie.HEAT != 0;
-  const QString fromSpecie = QStringLiteral(" (") + Text(10904, u"Values from Specie") + u')';
+  const QString fromSpecie = QStringLiteral(" (") + Text(kTextValuesFromSpecie) + u')';
   // A range the species has: the breed's own, else the species' marked as inherited.
   const auto showRange = [&](const DayRangeIds& ids, const QString& caption, bool speciesHas, int32_t own,
                              int32_t ofSpecies) {

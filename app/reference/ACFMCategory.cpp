@@ -104,7 +104,7 @@ int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer,
   const bool special = category->AFID_CAT == 0;
   switch (column) {
     case 0:
-      PutCellText(special ? Text(10319, u"<< All >>") : QString::fromUtf16(category->NAME), buffer, capacity);
+      PutCellText(special ? Text(kTextAll10319) : QString::fromUtf16(category->NAME), buffer, capacity);
       break;
     case 1:
       PutCellText(special ? QString() : QString::fromUtf16(category->DESCRIPTION), buffer, capacity);
@@ -127,7 +127,7 @@ int CategoryListFind(const char16_t* text, const void* row) {
 }
 
 RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int checkState) {
-  NameDescParams params = CategoryParams(database, 10402, u"New");
+  NameDescParams params = CategoryParams(database, kTextNew.number, kTextNew.text);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
   const RecordId added = params.recordId;
@@ -148,7 +148,7 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
     ShowSelectItem(dialog);
     return 0;
   }
-  NameDescParams params = CategoryParams(database, 10404, u"Edit");
+  NameDescParams params = CategoryParams(database, kTextEdit.number, kTextEdit.text);
   params.recordId = category->AFID_CAT;
   CopyText(category->NAME, params.name, 256, 0);
   CopyText(category->DESCRIPTION, params.description, 256, 0);
@@ -195,7 +195,7 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   QString chosen;
   if (withBlank) combo->addItem(QString());
   if (withAll) {
-    combo->addItem(Text(10319, u"<< All >>"), RecordId{0});
+    combo->addItem(Text(kTextAll10319), RecordId{0});
     if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
   }
   auto row = std::make_unique<CategoryRecord>();

@@ -89,8 +89,8 @@ QString EditText(DialogLayout* layout, int id) {
 ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent)
     : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ContactDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10483, u"Contact") + QStringLiteral(" (") +
-                 (record.AFID_CON != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextContact) + QStringLiteral(" (") +
+                 (record.AFID_CON != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
 
   const auto label = [this](int id, int number, const char16_t* text) {
     auto* widget = new QLabel(Text(number, text), this);
@@ -125,14 +125,14 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     layout_->setTip(id, tipNumber, tip);
     return button;
   };
-  QToolButton* mail = bitmapButton(kMailButton, 336, 337, 10378, u"Email");
-  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, 10378, u"Email");
-  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, 10378, u"Email");
-  QToolButton* web = bitmapButton(kWebButton, 334, 335, 10379, u"Internet");
+  QToolButton* mail = bitmapButton(kMailButton, 336, 337, kTextEmail.number, kTextEmail.text);
+  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
+  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
+  QToolButton* web = bitmapButton(kWebButton, 334, 335, kTextInternet.number, kTextInternet.text);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFContacts.htm#Screen"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -150,18 +150,18 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     main->addWidget(layout_->control(editId), line, 1, 1, button ? 1 : 2);
     if (button) main->addWidget(button, line, 2);
   };
-  row(0, label(kNameLabel, 10306, u"Name"), kName);
-  row(1, label(kAddressLabel, 10371, u"Address"), kAddress1);
+  row(0, label(kNameLabel, kTextName.number, kTextName.text), kName);
+  row(1, label(kAddressLabel, kTextAddress.number, kTextAddress.text), kAddress1);
   main->addWidget(layout_->control(kAddress2), 2, 1, 1, 2);
-  row(3, label(kCityLabel, 10372, u"City"), kCity);
-  row(4, label(kStateLabel, 10373, u"State"), kState);
-  row(5, label(kCountryLabel, 10374, u"Country"), kCountry);
-  row(6, label(kPostalLabel, 10375, u"Postal"), kPostal);
-  row(7, label(kPhoneLabel, 10376, u"Telephone"), kPhone);
-  row(8, label(kFaxLabel, 10377, u"Fax"), kFax);
-  row(9, label(kEmailLabel, 10378, u"Email"), kEmail, mail);
-  row(10, label(kInternetLabel, 10379, u"Internet"), kUrl, web);
-  QLabel* noteLabel = label(kNoteLabel, 10380, u"Note");
+  row(3, label(kCityLabel, kTextCity.number, kTextCity.text), kCity);
+  row(4, label(kStateLabel, kTextState.number, kTextState.text), kState);
+  row(5, label(kCountryLabel, kTextCountry10374.number, kTextCountry10374.text), kCountry);
+  row(6, label(kPostalLabel, kTextPostal.number, kTextPostal.text), kPostal);
+  row(7, label(kPhoneLabel, kTextTelephone.number, kTextTelephone.text), kPhone);
+  row(8, label(kFaxLabel, kTextFax.number, kTextFax.text), kFax);
+  row(9, label(kEmailLabel, kTextEmail.number, kTextEmail.text), kEmail, mail);
+  row(10, label(kInternetLabel, kTextInternet.number, kTextInternet.text), kUrl, web);
+  QLabel* noteLabel = label(kNoteLabel, kTextNote.number, kTextNote.text);
   main->addWidget(noteLabel, 11, 0, Qt::AlignTop);
   main->addWidget(layout_->control(kNote), 11, 1, 1, 2);
   main->setColumnStretch(1, 1);
@@ -175,12 +175,12 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     int labelId, number;
     const char16_t* text;
     int first, second;
-  } personRows[] = {{kPersonNameLabel, 10306, u"Name", kPerson1Name, kPerson2Name},
-                    {kPersonTitleLabel, 10381, u"Title", kPerson1Title, kPerson2Title},
-                    {kPersonPhoneLabel, 10376, u"Telephone", kPerson1Phone, kPerson2Phone},
-                    {kPersonFaxLabel, 10377, u"Fax", kPerson1Fax, kPerson2Fax},
-                    {kPersonEmailLabel, 10378, u"Email", kPerson1Email, kPerson2Email},
-                    {kPersonCommentLabel, 10336, u"Comment", kPerson1Comment, kPerson2Comment}};
+  } personRows[] = {{kPersonNameLabel, kTextName.number, kTextName.text, kPerson1Name, kPerson2Name},
+                    {kPersonTitleLabel, kTextTitle.number, kTextTitle.text, kPerson1Title, kPerson2Title},
+                    {kPersonPhoneLabel, kTextTelephone.number, kTextTelephone.text, kPerson1Phone, kPerson2Phone},
+                    {kPersonFaxLabel, kTextFax.number, kTextFax.text, kPerson1Fax, kPerson2Fax},
+                    {kPersonEmailLabel, kTextEmail.number, kTextEmail.text, kPerson1Email, kPerson2Email},
+                    {kPersonCommentLabel, kTextComment.number, kTextComment.text, kPerson1Comment, kPerson2Comment}};
   int line = 0;
   for (const auto& r : personRows) {
     grid->addWidget(label(r.labelId, r.number, r.text), line, 0);
@@ -215,11 +215,11 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
 bool ContactDlg::nameAccepted(const ContactRecord& typed) {
   QWidget* nameEdit = layout_->control(kName);
   if (typed.NAME[0] == 0) {
-    ShowFieldError(this, nameEdit, kFieldPlain, 10534, u"Error: Missing information", 10714, u"Contact Name");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextErrorMissingInformation, kTextContactName);
     return false;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(typed.NAME)) {
-    MessageBox(this, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(bad)),
+    MessageBox(this, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)),
                ProductTitle(), MB_OK | MB_ICONERROR);
     nameEdit->setFocus();
     return false;
@@ -229,12 +229,11 @@ bool ContactDlg::nameAccepted(const ContactRecord& typed) {
   auto found = std::make_unique<ContactRecord>();
   if (!FindContactByName(database_, typed.NAME, found.get())) {
     ShowLibraryError(this, database_);
-    ShowFieldError(this, nameEdit, kFieldPlain, 10012, u"Contacts", 10769, u"Database error");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextContacts, kTextDatabaseError);
     return false;
   }
   if (found->AFID_CON != 0 && found->AFID_CON != record_.AFID_CON) {
-    ShowFieldError(this, nameEdit, kFieldPlain, 10012, u"Contacts", 10595,
-                   u"This value already exists in the database");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextContacts, kTextThisValueAlreadyExistsInTheDatabase);
     return false;
   }
   return true;
@@ -281,7 +280,7 @@ void ContactDlg::openMail(int editId) {
   if (TrimmedText(u'B', text).isEmpty()) return;
   const QString address = ContactMailAddress(text);
   if (address.isEmpty()) {
-    ShowFieldError(this, layout_->control(editId), kFieldPlain, 10378, u"Email", 10569, u"Error: Invalid value");
+    ShowFieldError(this, layout_->control(editId), kFieldPlain, kTextEmail, kTextErrorInvalidValue);
     return;
   }
   OpenWithShell(Utf16Chars(address));
@@ -292,7 +291,7 @@ void ContactDlg::openWebPage() {
   if (TrimmedText(u'B', text).isEmpty()) return;
   const QString address = ContactWebAddress(text);
   if (address.isEmpty()) {
-    ShowFieldError(this, layout_->control(kUrl), kFieldPlain, 10379, u"Internet", 10569, u"Error: Invalid value");
+    ShowFieldError(this, layout_->control(kUrl), kFieldPlain, kTextInternet, kTextErrorInvalidValue);
     return;
   }
   OpenWithShell(Utf16Chars(address));

@@ -47,7 +47,7 @@ std::unique_ptr<ContactRecord> NamedContact(DbHandle database, QComboBox* combo,
 }
 
 void Refuse(QWidget* dialog, int number, const char16_t* title) {
-  MessageBox(dialog, Text(10569, u"Error: Invalid value"), ProductTitle() + QStringLiteral(" - ") + Text(number, title),
+  MessageBox(dialog, Text(kTextErrorInvalidValue), ProductTitle() + QStringLiteral(" - ") + Text(number, title),
              MB_OK | MB_ICONERROR);
 }
 
@@ -107,7 +107,7 @@ void OpenContactWebPage(QWidget* dialog, DbHandle database, QComboBox* combo, QL
   if (contact->AFID_CON == 0 || contact->URL[0] == 0) return;
   const QString address = ContactWebAddress(QString::fromUtf16(contact->URL));
   if (address.isEmpty()) {
-    Refuse(dialog, 10379, u"Internet");
+    Refuse(dialog, kTextInternet.number, kTextInternet.text);
     return;
   }
   OpenWithShell(Utf16Chars(address));
@@ -122,7 +122,7 @@ void OpenContactEmail(QWidget* dialog, DbHandle database, QComboBox* combo, QLin
   if (stored[0] == 0) return;
   const QString address = ContactMailAddress(QString::fromUtf16(stored));
   if (address.isEmpty()) {
-    Refuse(dialog, 10378, u"Email");
+    Refuse(dialog, kTextEmail.number, kTextEmail.text);
     return;
   }
   OpenWithShell(Utf16Chars(address));

@@ -36,12 +36,12 @@ struct RoleEntry {
   int number;
   const char16_t* text;
 };
-constexpr RoleEntry kRoles[] = {{1, 10716, u"Owner"},
-                                {2, 10717, u"Breeder"},
-                                {4, 10755, u"2nd Party"},
-                                {32, 10843, u"Milker"},
-                                {8, 10350, u"Source of Medication"},
-                                {16, 10360, u"Administered by"}};
+constexpr RoleEntry kRoles[] = {{1, kTextOwner.number, kTextOwner.text},
+                                {2, kTextBreeder.number, kTextBreeder.text},
+                                {4, kText2ndParty.number, kText2ndParty.text},
+                                {32, kTextMilker.number, kTextMilker.text},
+                                {8, kTextSourceOfMedication.number, kTextSourceOfMedication.text},
+                                {16, kTextAdministeredBy.number, kTextAdministeredBy.text}};
 
 bool Listed(const std::vector<RecordId>& ids, RecordId key) {
   return std::find(ids.begin(), ids.end(), key) != ids.end();
@@ -59,7 +59,7 @@ QString ContactColumnText(const ContactRecord& c, int column) {
 }
 
 void ShowSelectContactFirst(QWidget* window) {
-  MessageBox(window, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+  MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 // ---- The role combo ----
@@ -69,7 +69,7 @@ int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
   auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
   if (!combo || !params) return 0;
   combo->clear();
-  combo->addItem(Text(10319, u"<< All >>"), 0);
+  combo->addItem(Text(kTextAll10319), 0);
   const int filter = params->kind;
   for (const RoleEntry& r : kRoles) {
     if (filter != 0 && filter != r.role) continue;
@@ -200,11 +200,11 @@ int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) 
     return 0;
   }
   if (inUse) {
-    MessageBox(dialog, Text(10592, u"Cannot delete this item as it is referenced by this Acrefield."), ProductTitle(),
+    MessageBox(dialog, Text(kTextCannotDeleteThisItemAsIt), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return 0;
   }
-  if (MessageBox(dialog, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   if (!DeleteContactRow(database, contact->AFID_CON)) {
@@ -220,7 +220,7 @@ void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& co
   const char16_t* name = contact.NAME[0] ? contact.NAME : contact.C1NAME[0] ? contact.C1NAME : contact.C2NAME;
   ListDialogParams params;
   params.db = database;
-  CopyToBuffer(Text(10464, u"Usage") + QStringLiteral(": ") + QString::fromUtf16(name), params.title, 256);
+  CopyToBuffer(Text(kTextUsage) + QStringLiteral(": ") + QString::fromUtf16(name), params.title, 256);
   params.context1 = kTableContacts;
   params.context2 = contact.AFID_CON;
   params.columnListId = 1220;

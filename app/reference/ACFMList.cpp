@@ -40,12 +40,12 @@ struct KindTexts {
 };
 
 constexpr KindTexts kKinds[6] = {
-    {11551, u"Route of Administration", 11551, u"Route of Administration", 11551, u"Route of Administration"},
-    {11552, u"Form of Medication", 11552, u"Form of Medication", 11552, u"Form of Medication"},
-    {11553, u"Delivery Method", 11553, u"Delivery Method", 11553, u"Delivery Method"},
-    {11554, u"Delivery Location", 11554, u"Delivery Location", 11554, u"Delivery Location"},
-    {11557, u"Units", 11558, u"Unit", 11557, u"Units"},
-    {11550, u"Dimension Types", 10842, u"Dimension", 10830, u"Dimensions"},
+    {kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text},
+    {kTextFormOfMedication.number, kTextFormOfMedication.text, kTextFormOfMedication.number, kTextFormOfMedication.text, kTextFormOfMedication.number, kTextFormOfMedication.text},
+    {kTextDeliveryMethod.number, kTextDeliveryMethod.text, kTextDeliveryMethod.number, kTextDeliveryMethod.text, kTextDeliveryMethod.number, kTextDeliveryMethod.text},
+    {kTextDeliveryLocation.number, kTextDeliveryLocation.text, kTextDeliveryLocation.number, kTextDeliveryLocation.text, kTextDeliveryLocation.number, kTextDeliveryLocation.text},
+    {kTextUnits.number, kTextUnits.text, kTextUnit.number, kTextUnit.text, kTextUnits.number, kTextUnits.text},
+    {kTextDimensionTypes.number, kTextDimensionTypes.text, kTextDimension.number, kTextDimension.text, kTextDimensions.number, kTextDimensions.text},
 };
 
 const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
@@ -172,7 +172,7 @@ RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* li
 
 RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId, const char16_t* labelDefault,
                       RecordListView* list, int selectNew) {
-  NameDescParams params = EntryParams(database, kind, 10402, u"New", labelId, labelDefault);
+  NameDescParams params = EntryParams(database, kind, kTextNew.number, kTextNew.text, labelId, labelDefault);
   if (RunNameDescDialog(window, params) != IDOK) return 0;
   MarkDialogChanged(window);
   if (list) InsertReadEntry(window, database, list, params.recordId, selectNew);
@@ -189,7 +189,7 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   int labelId = 0;
   const QString label = ListEntryLabel(kind, &labelId);
   NameDescParams params =
-      EntryParams(database, kind, 10404, u"Edit", labelId, Utf16Chars(label));
+      EntryParams(database, kind, kTextEdit.number, kTextEdit.text, labelId, Utf16Chars(label));
   params.recordId = entry->AFID_LST;
   CopyText(entry->NAME, params.name, 256, 0);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;

@@ -66,10 +66,10 @@ int LocationListGetText(QDialog*, const void* row, int column, char16_t* buffer,
   const bool special = location->AFID_LOC == 0;
   switch (column) {
     case 0:
-      PutCellText(special ? Text(10868, u"<< No Location >>") : QString::fromUtf16(location->NAME), buffer, capacity);
+      PutCellText(special ? Text(kTextNoLocation) : QString::fromUtf16(location->NAME), buffer, capacity);
       break;
     case 1:
-      PutCellText(special ? QString() : OffSite(row) ? Text(10111, u"Yes") : Text(10112, u"No"), buffer, capacity);
+      PutCellText(special ? QString() : OffSite(row) ? Text(kTextYes) : Text(kTextNo), buffer, capacity);
       break;
     case 2:
       PutCellText(special ? QString() : QString::fromUtf16(location->DESCRIPTION), buffer, capacity);

@@ -73,8 +73,8 @@ SpecieDlg::SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent)
 }
 
 void SpecieDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10321, u"Specie") + QStringLiteral(" (") +
-                 (record_.AFID_SPE != 0 ? Text(10404, u"Edit") : Text(10402, u"New")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextSpecie) + QStringLiteral(" (") +
+                 (record_.AFID_SPE != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
   const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
     auto* widget = new QLabel(Text(number, text), parent);
     layout_->registerControl(id, widget, kAnchorNone);
@@ -102,15 +102,15 @@ void SpecieDlg::build() {
 
   // Dam and sire.
   auto* damSire = new QGroupBox(
-      Text(10722, u"Dam/Sire Information for Specie - leave blank to use defaults"), this);
+      Text(kTextDamSireInformationForSpecieLeave), this);
   layout_->registerControl(kDamSireGroup, damSire, kAnchorNone);
   auto* damSireGrid = new QGridLayout(damSire);
-  damSireGrid->addWidget(label(kDamLabelLabel, 10718, u"Dam Label", damSire), 0, 0);
+  damSireGrid->addWidget(label(kDamLabelLabel, kTextDamLabel.number, kTextDamLabel.text, damSire), 0, 0);
   damSireGrid->addWidget(lineEdit(kDamLabel, kLabelCapacity - 1, damSire), 0, 1);
-  damSireGrid->addWidget(label(kDamSpecieLabel, 10720, u"Dam Specie", damSire), 0, 2);
-  damSireGrid->addWidget(label(kSireLabelLabel, 10719, u"Sire Label", damSire), 1, 0);
+  damSireGrid->addWidget(label(kDamSpecieLabel, kTextDamSpecies.number, kTextDamSpecies.text, damSire), 0, 2);
+  damSireGrid->addWidget(label(kSireLabelLabel, kTextSireLabel.number, kTextSireLabel.text, damSire), 1, 0);
   damSireGrid->addWidget(lineEdit(kSireLabel, kLabelCapacity - 1, damSire), 1, 1);
-  damSireGrid->addWidget(label(kSireSpecieLabel, 10721, u"Sire Specie", damSire), 1, 2);
+  damSireGrid->addWidget(label(kSireSpecieLabel, kTextSireSpecies.number, kTextSireSpecies.text, damSire), 1, 2);
   for (auto [id, row] : {std::pair{int(kDamSpecie), 0}, std::pair{int(kSireSpecie), 1}}) {
     auto* combo = new QComboBox(damSire);
     combo->setMinimumContentsLength(16);
@@ -120,12 +120,12 @@ void SpecieDlg::build() {
   damSireGrid->setColumnStretch(3, 1);
 
   // Options.
-  auto* options = new QGroupBox(Text(10330, u"Options"), this);
+  auto* options = new QGroupBox(Text(kTextOptions10330), this);
   layout_->registerControl(kOptionsGroup, options, kAnchorNone);
   auto* optionRow = new QHBoxLayout(options);
   auto* optionButtons = new QButtonGroup(this);
-  for (auto [id, number, text] : {std::tuple{int(kDefault), 10309, u"Default"}, std::tuple{int(kMilking), 10024, u"Milking"},
-                                  std::tuple{int(kEggs), 10027, u"Eggs"}}) {
+  for (auto [id, number, text] : {std::tuple{int(kDefault), kTextDefault.number, kTextDefault.text}, std::tuple{int(kMilking), kTextMilking.number, kTextMilking.text},
+                                  std::tuple{int(kEggs), kTextEggs.number, kTextEggs.text}}) {
     auto* radio = new QRadioButton(Text(number, text), options);
     layout_->registerControl(id, radio, kAnchorNone);
     optionButtons->addButton(radio, id);
@@ -141,17 +141,17 @@ void SpecieDlg::build() {
     connect(layout_->control<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();
     });
-  remindersGroup_ = new QGroupBox(Text(10915, u"Breeding Reminders"), this);
+  remindersGroup_ = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, remindersGroup_, kAnchorNone);
   auto* reminderGrid = new QGridLayout(remindersGroup_);
-  reminderGrid->addWidget(label(kDaysLabel, 10382, u"Days", remindersGroup_), 0, 0);
-  layout_->control<QLabel>(kDaysLabel)->setText(Text(10382, u"Days") + u'*');
+  reminderGrid->addWidget(label(kDaysLabel, kTextDays.number, kTextDays.text, remindersGroup_), 0, 0);
+  layout_->control<QLabel>(kDaysLabel)->setText(Text(kTextDays) + u'*');
   for (int k = 0; k < kBreedingReminders; ++k) {
     reminderGrid->addWidget(NewDaysEdit(remindersGroup_), k + 1, 0);
     layout_->registerControl(kReminderDays[k], reminderGrid->itemAtPosition(k + 1, 0)->widget(), kAnchorNone);
     reminderGrid->addWidget(lineEdit(kReminderLabels[k], kLabelCapacity - 1, remindersGroup_), k + 1, 1);
   }
-  auto* note = label(kDaysNote, 10916, u"Days before due date (0 = n/a)", remindersGroup_);
+  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N.number, kTextDaysBeforeDueDate0N.text, remindersGroup_);
   note->setText(QStringLiteral("* ") + note->text());
   reminderGrid->addWidget(note, kBreedingReminders + 1, 0, 1, 2);
   reminderGrid->setColumnStretch(1, 1);
@@ -170,10 +170,10 @@ void SpecieDlg::build() {
 
   // Buttons.
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorNone);
-  auto* breeds = new QPushButton(Text(10006, u"Breeds"), this);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* apply = new QPushButton(Text(10123, u"Apply"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* breeds = new QPushButton(Text(kTextBreeds), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* apply = new QPushButton(Text(kTextApply), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kBreeds, breeds, kAnchorNone);
   layout_->registerControl(kOk, ok, kAnchorNone);
@@ -271,11 +271,11 @@ void SpecieDlg::hideHeatAndReminders(bool hidden) {
 void SpecieDlg::onOptionClicked(int option) {
   layout_->control(kBreeds)->setEnabled(false);
   if (option == kEggs) {
-    gestationGroup_->setTitle(Text(10965, u"Incubation"));
+    gestationGroup_->setTitle(Text(kTextIncubation10965));
     hideHeatAndReminders(true);
     return;
   }
-  gestationGroup_->setTitle(Text(10884, u"Gestation"));
+  gestationGroup_->setTitle(Text(kTextGestation));
   heatGroup_->show();
   remindersGroup_->show();
   if (gestationGiven()) setHeatAndRemindersEnabled(true);
@@ -313,7 +313,7 @@ int SpecieDlg::save() {
 
   // ---- Checks ----
   if (e.NAME[0] == 0) {
-    ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10534, u"Error: Missing information");
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextErrorMissingInformation);
     return 0;
   }
   if (const char16_t bad = FirstForbiddenNameCharacter(e.NAME)) {
@@ -324,11 +324,11 @@ int SpecieDlg::save() {
     auto found = std::make_unique<SpecieRecord>();
     if (!FindSpecieByName(database_, e.NAME, found.get())) {
       ShowLibraryError(this, database_);
-      ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10769, u"Database error");
+      ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextDatabaseError);
       return 0;
     }
     if (found->AFID_SPE != 0) {
-      ShowFieldError(this, nameEdit, kFieldPlain, 10321, u"Specie", 10595, u"This value already exists in the database");
+      ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextThisValueAlreadyExistsInTheDatabase);
       return 0;
     }
   }
@@ -344,15 +344,14 @@ int SpecieDlg::save() {
     switch (entry.problem) {
       case ReminderProblem::None: break;
       case ReminderProblem::DaysOutOfRange:
-        ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10689,
-                       u"Error: Days must be between 1 and 365 (or 0 to indicate 'not applicable')");
+        ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorDaysMustBeBetween1);
         return 0;
       case ReminderProblem::MissingLabel:
         ShowFieldError(this, labelEdit, kFieldPlain, ReminderTitle(k),
-                       Text(10534, u"Error: Missing information"));
+                       Text(kTextErrorMissingInformation));
         return 0;
       case ReminderProblem::MissingDays:
-        ShowFieldError(this, daysEdit, kFieldPlain, 10382, u"Days", 10534, u"Error: Missing information");
+        ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorMissingInformation);
         return 0;
     }
     SetReminderDays(e, k, entry.days);

@@ -40,9 +40,9 @@ QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRang
   const struct {
     int labelId, editId, number;
     const char16_t* text;
-  } fields[] = {{ids.minimumLabel, ids.minimum, 10757, u"Min."},
-               {ids.averageLabel, ids.average, 10758, u"Avg."},
-               {ids.maximumLabel, ids.maximum, 10759, u"Max."}};
+  } fields[] = {{ids.minimumLabel, ids.minimum, kTextMin.number, kTextMin.text},
+               {ids.averageLabel, ids.average, kTextAvg.number, kTextAvg.text},
+               {ids.maximumLabel, ids.maximum, kTextMax.number, kTextMax.text}};
   for (const auto& field : fields) {
     auto* label = new QLabel(Text(field.number, field.text), group);
     QLineEdit* edit = NewDaysEdit(group);
@@ -84,17 +84,15 @@ int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint3
   switch (CheckMinAvgMax(minimum, average, maximum)) {
     case RangeProblem::None: return 0;
     case RangeProblem::MissingMinimum:
-      return ShowFieldError(window, field(minimumId), kFieldPlain, 10757, u"Min.", 10534, kMissing);
+      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin.number, kTextMin.text, 10534, kMissing);
     case RangeProblem::MissingMaximum:
-      return ShowFieldError(window, field(maximumId), kFieldPlain, 10759, u"Max.", 10534, kMissing);
+      return ShowFieldError(window, field(maximumId), kFieldPlain, kTextMax.number, kTextMax.text, 10534, kMissing);
     case RangeProblem::MissingAverage:
-      return ShowFieldError(window, field(averageId), kFieldPlain, 10758, u"Avg.", 10534, kMissing);
+      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg.number, kTextAvg.text, 10534, kMissing);
     case RangeProblem::MinimumAboveMaximum:
-      return ShowFieldError(window, field(minimumId), kFieldPlain, 10757, u"Min.", 10562,
-                            u"Error: Minimum must be less than or equal to Maximum");
+      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin, kTextErrorMinimumMustBeLessThan);
     case RangeProblem::AverageOutside:
-      return ShowFieldError(window, field(averageId), kFieldPlain, 10758, u"Avg.", 10563,
-                            u"Error: Average must be greater than or equal to Minimum and less than or equal to Maximum");
+      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg, kTextErrorAverageMustBeGreaterThan);
   }
   return 0;
 }
@@ -108,7 +106,7 @@ QString TrimmedField(const QLineEdit* edit) { return TrimmedText(u'B', edit->tex
 QString TrimmedField(const QPlainTextEdit* edit) { return TrimmedText(u'B', edit->toPlainText()); }
 
 void ShowForbiddenCharacter(QWidget* dialog, QWidget* field, char16_t character) {
-  MessageBox(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QChar(character)),
+  MessageBox(dialog, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(character)),
              ProductTitle(), MB_OK | MB_ICONERROR);
   if (field) field->setFocus();
 }

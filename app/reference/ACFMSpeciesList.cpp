@@ -42,7 +42,7 @@ RecordListView* DialogList(QDialog* dialog, int listId) {
   return layout ? layout->control<RecordListView>(listId) : nullptr;
 }
 
-QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
+QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 
 // One value of a day range: 0 minimum, 1 average, 2 maximum.
 uint32_t RangeValue(int32_t packed, int which) {
@@ -51,7 +51,7 @@ uint32_t RangeValue(int32_t packed, int which) {
 }
 
 QString DaysCell(uint16_t days) {
-  return days == kReminderNotApplicable ? Text(10436, u"n/a") : QString::number(days);
+  return days == kReminderNotApplicable ? Text(kTextNA) : QString::number(days);
 }
 
 // The name of species `key` kept in `cache` (read on first need).
@@ -245,7 +245,7 @@ int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int, const Li
 }
 
 QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column) {
-  if (!row) return column == 0 ? Text(10319, u"<< All >>") : QString();
+  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
   const SpecieRecord& s = row->specie;
   if (column >= 12 && column <= 21) {
     const int k = (column - 12) / 2;
@@ -324,7 +324,7 @@ int BreedListFill(QDialog* dialog, int32_t database, int listId, int, const List
 }
 
 QString BreedListText(DbHandle database, BreedListRow* row, int column) {
-  if (!row) return column == 0 ? Text(10319, u"<< All >>") : QString();
+  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
   const BreedRecord& breed = row->breed;
   if (column >= 2 && column <= 13 && row->specie.AFID_SPE == 0 && breed.AFID_SPE != 0) {
     SpecieRecord* slot = &row->specie;

@@ -73,11 +73,11 @@ int DeleteUnreferencedRow(QWidget* window, DbHandle database, RecordListView* li
     return 0;
   }
   if (inUse) {
-    MessageBox(window, Text(10592, u"Cannot delete this item as it is referenced by this Acrefield."), ProductTitle(),
+    MessageBox(window, Text(kTextCannotDeleteThisItemAsIt), ProductTitle(),
                MB_OK | MB_ICONERROR);
     return 0;
   }
-  if (MessageBox(window, Text(10591, u"Are you sure you want to delete this item?"), ProductTitle(),
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   MarkDialogChanged(window);
@@ -94,7 +94,7 @@ void RunReferenceUsage(QWidget* window, DbHandle database, const QString& subjec
   ListDialogParams params;
   params.db = database;
   params.titleId = 0;
-  PutCellText(Text(10464, u"Usage") + QStringLiteral(": ") + subject, params.title, 256);
+  PutCellText(Text(kTextUsage) + QStringLiteral(": ") + subject, params.title, 256);
   params.context1 = table;
   params.context2 = key;
   params.kind = kind;

@@ -31,32 +31,32 @@ struct Box {
   Switch field;
 };
 
-constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, 10822, u"Summary", &ReportOptions::Summary};
-constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, 10821, u"Details", &ReportOptions::Details};
+constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, kTextSummary.number, kTextSummary.text, &ReportOptions::Summary};
+constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, kTextDetails.number, kTextDetails.text, &ReportOptions::Details};
 constexpr Box kIncludeBoxes[] = {
-    {ReportOptionsDlg::kEvents, 10009, u"Events", &ReportOptions::Events},
-    {ReportOptionsDlg::kCharacteristics, 10022, u"Characteristics", &ReportOptions::Characteristics},
-    {ReportOptionsDlg::kMilking, 10024, u"Milking", &ReportOptions::Milking},
-    {ReportOptionsDlg::kEggs, 10027, u"Eggs", &ReportOptions::Eggs},
-    {ReportOptionsDlg::kFinancial, 10033, u"Financial", &ReportOptions::Financial},
+    {ReportOptionsDlg::kEvents, kTextEvents.number, kTextEvents.text, &ReportOptions::Events},
+    {ReportOptionsDlg::kCharacteristics, kTextCharacteristics10022.number, kTextCharacteristics10022.text, &ReportOptions::Characteristics},
+    {ReportOptionsDlg::kMilking, kTextMilking.number, kTextMilking.text, &ReportOptions::Milking},
+    {ReportOptionsDlg::kEggs, kTextEggs.number, kTextEggs.text, &ReportOptions::Eggs},
+    {ReportOptionsDlg::kFinancial, kTextFinancial.number, kTextFinancial.text, &ReportOptions::Financial},
 };
 constexpr Box kClipboardBoxes[] = {
-    {ReportOptionsDlg::kBreeding, 10964, u"Breeding", &ReportOptions::Breeding},
-    {ReportOptionsDlg::kIncubation, 10965, u"Incubation", &ReportOptions::Incubation},
+    {ReportOptionsDlg::kBreeding, kTextBreeding10964.number, kTextBreeding10964.text, &ReportOptions::Breeding},
+    {ReportOptionsDlg::kIncubation, kTextIncubation10965.number, kTextIncubation10965.text, &ReportOptions::Incubation},
 };
 // The Show Details group: a left and a right column of four.
 constexpr Box kShowDetailsBoxes[] = {
-    {ReportOptionsDlg::kContacts, 10012, u"Contacts", &ReportOptions::Contacts},
-    {ReportOptionsDlg::kCategories, 10001, u"Categories", &ReportOptions::Categories},
-    {ReportOptionsDlg::kSpecies, 10005, u"Species", &ReportOptions::Species},
-    {ReportOptionsDlg::kBreeds, 10006, u"Breeds", &ReportOptions::Breeds},
-    {ReportOptionsDlg::kLocations, 10002, u"Locations", &ReportOptions::Locations},
-    {ReportOptionsDlg::kEventTypes, 10007, u"Event Types", &ReportOptions::EventTypes},
-    {ReportOptionsDlg::kMedications, 10011, u"Medications", &ReportOptions::Medications},
-    {ReportOptionsDlg::kLists, 10010, u"Lists", &ReportOptions::Lists},
+    {ReportOptionsDlg::kContacts, kTextContacts.number, kTextContacts.text, &ReportOptions::Contacts},
+    {ReportOptionsDlg::kCategories, kTextCategories.number, kTextCategories.text, &ReportOptions::Categories},
+    {ReportOptionsDlg::kSpecies, kTextSpecies.number, kTextSpecies.text, &ReportOptions::Species},
+    {ReportOptionsDlg::kBreeds, kTextBreeds.number, kTextBreeds.text, &ReportOptions::Breeds},
+    {ReportOptionsDlg::kLocations, kTextLocations.number, kTextLocations.text, &ReportOptions::Locations},
+    {ReportOptionsDlg::kEventTypes, kTextEventTypes.number, kTextEventTypes.text, &ReportOptions::EventTypes},
+    {ReportOptionsDlg::kMedications, kTextMedications.number, kTextMedications.text, &ReportOptions::Medications},
+    {ReportOptionsDlg::kLists, kTextLists.number, kTextLists.text, &ReportOptions::Lists},
 };
-constexpr Box kRinBox = {ReportOptionsDlg::kRin, 11632, u"Record Identification Numbers [RIN]", &ReportOptions::Rin};
-constexpr Box kUnpopulatedBox = {ReportOptionsDlg::kUnpopulated, 11633, u"Unpopulated Fields",
+constexpr Box kRinBox = {ReportOptionsDlg::kRin, kTextRecordIdentificationNumbersRIN.number, kTextRecordIdentificationNumbersRIN.text, &ReportOptions::Rin};
+constexpr Box kUnpopulatedBox = {ReportOptionsDlg::kUnpopulated, kTextUnpopulatedFields.number, kTextUnpopulatedFields.text,
                                  &ReportOptions::UnpopulatedFields};
 
 // Every box whose state follows Details: from Events to RIN, Breeding and Incubation
@@ -75,17 +75,17 @@ bool ReportEmailOffered() { return IsEmailConfigured() && EmailComposerAvailable
 ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bool emailOffered, QWidget* parent)
     : QDialog(parent), options_(options), emailOffered_(emailOffered), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ReportOptionsDlg"));
-  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(11561, u"Report Options")).left(256));
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextReportOptions)).left(256));
   const bool pedigree = options_.Kind == kReportPedigree;
 
-  auto* display = new QRadioButton(Text(10942, u"Display"), this);
-  auto* email = new QRadioButton(Text(10378, u"Email"), this);
+  auto* display = new QRadioButton(Text(kTextDisplay), this);
+  auto* email = new QRadioButton(Text(kTextEmail), this);
   // Email is never preset where it cannot be chosen.
   (options_.Output && emailOffered_ ? email : display)->setChecked(true);
   layout_->registerControl(kDisplay, display, kAnchorFixed);
   layout_->registerControl(kEmail, email, kAnchorFixed);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorFixed);
   layout_->registerControl(kCancel, cancel, kAnchorFixed);
@@ -129,17 +129,17 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
     category->setVisible(false);
   }
 
-  auto* include = new QGroupBox(Text(10354, u"Include"), this);
+  auto* include = new QGroupBox(Text(kTextInclude), this);
   layout_->registerControl(kIncludeGroup, include, kAnchorNone);
   auto* includeColumn = new QVBoxLayout(include);
   for (const Box& box : kIncludeBoxes) includeColumn->addWidget(addBox(box, include));
-  auto* clipboards = new QGroupBox(Text(10756, u"Clipboards"), this);
+  auto* clipboards = new QGroupBox(Text(kTextClipboards), this);
   layout_->registerControl(kClipboardsGroup, clipboards, kAnchorNone);
   auto* clipboardColumn = new QVBoxLayout(clipboards);
   for (const Box& box : kClipboardBoxes) clipboardColumn->addWidget(addBox(box, clipboards));
   clipboardColumn->addStretch(1);
 
-  auto* showDetails = new QGroupBox(Text(10355, u"Show Details"), this);
+  auto* showDetails = new QGroupBox(Text(kTextShowDetails), this);
   layout_->registerControl(kShowDetailsGroup, showDetails, kAnchorNone);
   auto* showGrid = new QGridLayout(showDetails);
   for (int i = 0; i < 8; ++i) showGrid->addWidget(addBox(kShowDetailsBoxes[i], showDetails), i % 4, i / 4);

@@ -40,10 +40,10 @@ struct PageRow {
 };
 
 constexpr PageRow kWizardPages[] = {
-    {10001, u"Categories", CreatePage<WizardPageKind::Categories>},
-    {10002, u"Locations", CreatePage<WizardPageKind::Locations>},
-    {10010, u"Lists", CreatePage<WizardPageKind::Lists>},
-    {10005, u"Species", CreatePage<WizardPageKind::Species>},
+    {kTextCategories.number, kTextCategories.text, CreatePage<WizardPageKind::Categories>},
+    {kTextLocations.number, kTextLocations.text, CreatePage<WizardPageKind::Locations>},
+    {kTextLists.number, kTextLists.text, CreatePage<WizardPageKind::Lists>},
+    {kTextSpecies.number, kTextSpecies.text, CreatePage<WizardPageKind::Species>},
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ constexpr PageRow kWizardPages[] = {
 PredefinedDataWizardDlg::PredefinedDataWizardDlg(DbHandle database, const QString& databasePath, QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), database_(database), databasePath_(databasePath) {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") +
-                 Text(11511, u"Wizard to add predefined data to your Acrefield"));
+                 Text(kTextWizardToAddPredefinedDataTo));
   setProperty(kDatabaseProperty, int(database));
   tabs_ = new QTabWidget(this);
   layout_->registerControl(kTabs, tabs_, kAnchorGrow);
@@ -69,9 +69,9 @@ PredefinedDataWizardDlg::PredefinedDataWizardDlg(DbHandle database, const QStrin
   table_[std::size(kWizardPages)].marker = kTabTableEnd;
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* selectAll = new QPushButton(Text(10304, u"Select All"), this);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* selectAll = new QPushButton(Text(kTextSelectAll), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kSelectAll, selectAll, kAnchorBottom);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);

@@ -118,7 +118,7 @@ void ApplyBatch::commitFailed() {
 void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,
                          const char16_t* formatDefault, const QString& item) {
   const QString title = Text(titleTextId, titleDefault).left(255);
-  const QString pattern = Text(10684, u"Processing %s ... %s");
+  const QString pattern = Text(kTextProcessing);
   const QString detail =
       formatTextId != 0 ? FillPlaceholders(Text(formatTextId, formatDefault).left(255), {item}) : item;
   JobProgress(progressWindow).Status(FillPlaceholders(pattern, {title, detail}).left(254));
@@ -136,22 +136,22 @@ void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* 
 
 void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<CategoryRecord> table{
-      10001, u"Categories", 10567, u"Adding category '%s'", 10568, u"Deleting category '%s'", kTableCategories,
-      CategoryInUse, DeleteCategoryRow, WriteCategory, 10334, u"Category"};
+      kTextCategories.number, kTextCategories.text, kTextAddingCategory.number, kTextAddingCategory.text, kTextDeletingCategory.number, kTextDeletingCategory.text, kTableCategories,
+      CategoryInUse, DeleteCategoryRow, WriteCategory, kTextCategory.number, kTextCategory.text};
   ApplySelection(rows, params, table);
 }
 
 void ApplyLocationSelection(LocationRows& rows, WizardApplyParams& params) {
   static const SelectionTable<LocationRecord> table{
-      10002, u"Locations", 10526, u"Adding location '%s'", 10527, u"Deleting location '%s'", kTableLocations,
-      LocationInUse, DeleteLocationRow, WriteLocation, 10002, u"Locations"};
+      kTextLocations.number, kTextLocations.text, kTextAddingLocation.number, kTextAddingLocation.text, kTextDeletingLocation.number, kTextDeletingLocation.text, kTableLocations,
+      LocationInUse, DeleteLocationRow, WriteLocation, kTextLocations.number, kTextLocations.text};
   ApplySelection(rows, params, table);
 }
 
 void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<ListEntryRecord> table{
-      10010, u"Lists", 10687, u"Adding list item '%s'", 10688, u"Deleting list item '%s'", kTableLists,
-      ListEntryInUse, DeleteListEntryRow, WriteListEntry, 10010, u"Lists"};
+      kTextLists.number, kTextLists.text, kTextAddingListItem.number, kTextAddingListItem.text, kTextDeletingListItem.number, kTextDeletingListItem.text, kTableLists,
+      ListEntryInUse, DeleteListEntryRow, WriteListEntry, kTextLists.number, kTextLists.text};
   ApplySelection(rows, params, table);
 }
 

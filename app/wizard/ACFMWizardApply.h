@@ -71,6 +71,3 @@ void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params);
 // page's title and the percent, asks the wizard (kMsgWizardShowError, wParam the page
 // number) to show a failure, closes the handle and posts the end (kMsgWorkEnd).
 void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& pages, const QString& databasePath);
-
-// The title text of a failed identifier-type write.
-inline constexpr int kIdTypeTitleText = 11931;

@@ -23,7 +23,7 @@ int ForEachStored(DbHandle database, int tableId, const std::function<void(const
   });
 }
 
-QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
+QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 
 QString TripleText(int32_t packed, int part) {
   const GestationTriple days = GestationTriple::Unpack(packed);
@@ -31,7 +31,7 @@ QString TripleText(int32_t packed, int part) {
 }
 
 QString ReminderDaysText(int16_t days) {
-  return uint16_t(days) == 0xFFFF ? Text(10436, u"n/a") : QString::number(days);
+  return uint16_t(days) == 0xFFFF ? Text(kTextNA) : QString::number(days);
 }
 
 // The texts of the sorted column, compared as the lists compare them, in its direction.

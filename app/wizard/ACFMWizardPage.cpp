@@ -68,24 +68,24 @@ bool SameName(const char16_t* a, const char16_t* b) { return a[0] != 0 && Equals
 
 QString WizardPageTitle(WizardPageKind kind) {
   switch (kind) {
-    case WizardPageKind::Categories: return Text(10001, u"Categories");
-    case WizardPageKind::Locations: return Text(10002, u"Locations");
-    case WizardPageKind::Lists: return Text(10010, u"Lists");
+    case WizardPageKind::Categories: return Text(kTextCategories);
+    case WizardPageKind::Locations: return Text(kTextLocations);
+    case WizardPageKind::Lists: return Text(kTextLists);
     case WizardPageKind::Species: break;
   }
-  return Text(10005, u"Species");
+  return Text(kTextSpecies);
 }
 
 WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
     : QWidget(parent), kind_(kind), layout_(new DialogLayout(this)) {
   name_ = new QLineEdit(this);
   name_->setMaxLength(50);
-  name_->setPlaceholderText(Text(10306, u"Name"));
+  name_->setPlaceholderText(Text(kTextName));
   description_ = new QLineEdit(this);
   description_->setMaxLength(255);
-  description_->setPlaceholderText(Text(10308, u"Description"));
-  offSite_ = new QCheckBox(Text(10385, u"Off-site"), this);
-  add_ = new QPushButton(Text(10102, u"Add"), this);
+  description_->setPlaceholderText(Text(kTextDescription));
+  offSite_ = new QCheckBox(Text(kTextOffSite), this);
+  add_ = new QPushButton(Text(kTextAdd10102), this);
   list_ = new RecordListView(this);
   // The edits share the width of the page with the list below them.
   layout_->registerControl(kNameEdit, name_, kAnchorGrowWidth);
@@ -268,10 +268,10 @@ int WizardPage::addTypedEntry() {
   QChar forbidden;
   const WizardNameCheck check = CheckWizardName(list_->records(), name, &forbidden);
   QString error;
-  if (check == WizardNameCheck::Empty) error = Text(10594, u"Please enter a value");
+  if (check == WizardNameCheck::Empty) error = Text(kTextPleaseEnterAValue);
   if (check == WizardNameCheck::ForbiddenCharacter)
-    error = FillPlaceholders(Text(10597, u"You cannot have a '%c' in the value"), {QString(forbidden)});
-  if (check == WizardNameCheck::Listed) error = Text(10571, u"This value already exists in the list");
+    error = FillPlaceholders(Text(kTextYouCannotHaveAInThe), {QString(forbidden)});
+  if (check == WizardNameCheck::Listed) error = Text(kTextThisValueAlreadyExistsInTheList);
   if (!error.isEmpty()) {
     MessageBox(this, error, ProductTitle(), MB_OK | MB_ICONERROR);
     name_->setFocus(Qt::OtherFocusReason);
@@ -338,10 +338,8 @@ void WizardPage::keepDependentsInStep(int changed, bool ticked) {
     if (!asked) {
       asked = true;
       const QString question =
-          ticked ? Text(10607, u"Selecting this specie requires dependant species (Sire or Dam) to be selected as "
-                               u"well.  Continue?")
-                 : Text(10608, u"Deselecting this specie requires dependant species (Sire or Dam) to be deselected "
-                               u"as well.  Continue?");
+          ticked ? Text(kTextSelectingThisSpecieRequiresDependantSpecies)
+                 : Text(kTextDeselectingThisSpecieRequiresDependantSpecies);
       if (MessageBox(this, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         model->setChecked(changed, !ticked);
         return;

@@ -25,13 +25,10 @@
 
 namespace {
 
-constexpr int kSpeciesTitle = 10005;
-constexpr char16_t kSpeciesTitleDefault[] = u"Species";
-
 bool SameSpecieName(const char16_t* a, const char16_t* b) { return EqualsIgnoringCase(a, b); }
 
 void Progress(const WizardApplyParams& params, int formatId, const char16_t* format, const QString& item) {
-  ReportApplyProgress(params.progressWindow, kSpeciesTitle, kSpeciesTitleDefault, formatId, format, item);
+  ReportApplyProgress(params.progressWindow, kTextSpecies.number, kTextSpecies.text, formatId, format, item);
 }
 
 // The ticked rows by their folded names (the first of a name), for the sections of the
@@ -82,13 +79,13 @@ void WriteSpecieRow(WizardApplyParams& params, SpecieRecord& row) {
   auto copy = std::make_unique<SpecieRecord>(row);
   params.continueFlag = WriteSpecie(params.database, *copy, false);
   if (!params.continueFlag) {
-    FillApplyError(params, 10321, u"Specie");
+    FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
     row.AFID_SPE = 0;
   }
 }
 
 void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
-  ApplyBatch batch(params, 10321, u"Specie");
+  ApplyBatch batch(params, kTextSpecie.number, kTextSpecie.text);
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     SpecieRecord& row = entry.record.row;
@@ -99,12 +96,12 @@ void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
     if (!update && !add && !remove) continue;
     if (!batch.Begin()) return;
     if (update) {
-      Progress(params, 10675, u"Updating specie '%s'", name);
+      Progress(params, kTextUpdatingSpecie10675.number, kTextUpdatingSpecie10675.text, name);
       row.MODIFIED |= kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
     } else if (add) {
-      Progress(params, 10528, u"Adding specie '%s'", name);
+      Progress(params, kTextAddingSpecie.number, kTextAddingSpecie.text, name);
       row.AFID_SPE = NewRecordId(params.database, kTableSpecies, 1);
       row.MODIFIED = kNewRow;
       GetNowTimestamp(row.TIMESTAMP);
@@ -113,12 +110,12 @@ void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
       int inUse = 0;
       params.continueFlag = CountReferencesToSpecie(params.database, row.AFID_SPE, &inUse);
       if (params.continueFlag && !inUse) {
-        Progress(params, 10529, u"Deleting specie '%s'", name);
+        Progress(params, kTextDeletingSpecie.number, kTextDeletingSpecie.text, name);
         // The species goes with its breeds or not at all.
         params.continueFlag = DeleteSpecieWithBreeds(params.database, row.AFID_SPE);
         if (params.continueFlag) row.AFID_SPE = 0;
       }
-      if (!params.continueFlag) FillApplyError(params, 10321, u"Specie");
+      if (!params.continueFlag) FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
     }
     if (params.continueFlag) batch.RowDone();
   }
@@ -130,7 +127,7 @@ bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId self
   auto found = std::make_unique<SpecieRecord>();
   params.continueFlag = FindSpecieByName(params.database, name, found.get());
   if (!params.continueFlag) {
-    FillApplyError(params, 10321, u"Specie");
+    FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
     return false;
   }
   *key = found->AFID_SPE == self ? 0 : found->AFID_SPE;
@@ -138,7 +135,7 @@ bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId self
 }
 
 void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
-  ApplyBatch batch(params, 10321, u"Specie");
+  ApplyBatch batch(params, kTextSpecie.number, kTextSpecie.text);
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     if (!entry.ticked) continue;
@@ -175,7 +172,7 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       change |= kSpecieSireBit;
     }
     if (params.continueFlag && change != 0) {
-      Progress(params, 10685, u"Updating specie '%s'", QString::fromUtf16(row.NAME));
+      Progress(params, kTextUpdatingSpecie10685.number, kTextUpdatingSpecie10685.text, QString::fromUtf16(row.NAME));
       row.MODIFIED = change | kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
@@ -214,7 +211,7 @@ class StoredBreedNames {
 void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
   const PredefinedDataFile file{QString::fromUtf16(kBreedData)};
   const SpecieIndex ticked(rows);
-  ApplyBatch batch(params, 10322, u"Breed");
+  ApplyBatch batch(params, kTextBreed.number, kTextBreed.text);
   StoredBreedNames stored;
   bool storedRead = false;
   for (int number = 1; CanGoOn(params); ++number) {
@@ -229,7 +226,7 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
     if (!batch.Begin()) return;
     if (!storedRead && !(storedRead = stored.load(params.database))) {
       params.continueFlag = 0;
-      FillApplyError(params, 10322, u"Breed");
+      FillApplyError(params, kTextBreed.number, kTextBreed.text);
       return;
     }
     const std::u16string_view nameChars(Utf16Chars(name), size_t(name.size()));
@@ -251,14 +248,14 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
         *days[pair - 1] = value;
       }
     }
-    Progress(params, 10686, u"Adding breed '%s'", name);
+    Progress(params, kTextAddingBreed.number, kTextAddingBreed.text, name);
     breed->AFID_BRE = NewRecordId(params.database, kTableBreeds, 1);
     breed->AFID_SPE = specie.AFID_SPE;
     breed->MODIFIED = kNewRow;
     GetNowTimestamp(breed->TIMESTAMP);
     params.continueFlag = WriteBreed(params.database, *breed, false);
     if (!params.continueFlag) {
-      FillApplyError(params, 10322, u"Breed");
+      FillApplyError(params, kTextBreed.number, kTextBreed.text);
       return;
     }
     stored.add(breed->AFID_SPE, breed->NAME);
@@ -322,20 +319,19 @@ void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params) {
   LinkDamsAndSires(rows, params);
   if (CanGoOn(params)) AddBreeds(rows, params);
   AddTypes<EventTypeRecord>(
-      rows, params, kEventData, 10007, u"Event Types", FindEventTypeByName,
+      rows, params, kEventData, kTextEventTypes.number, kTextEventTypes.text, FindEventTypeByName,
       [](const PredefinedDataFile& file, int number, EventTypeRecord& record) {
         return ReadPredefinedEventType(file, number, &record);
       },
-      WriteNewEventType, kTableEventTypes, 10337, u"Event Type");
+      WriteNewEventType, kTableEventTypes, kTextEventType.number, kTextEventType.text);
   AddTypes<IdTypeRecord>(
-      rows, params, kIdTypeData, 10016, u"Identifier Types", FindIdTypeByName,
+      rows, params, kIdTypeData, kTextIdentifierTypes.number, kTextIdentifierTypes.text, FindIdTypeByName,
       [](const PredefinedDataFile& file, int number, IdTypeRecord& record) {
         if (IsYesValue(file.value(number, u"SHARED", 256))) record.FLAGS = 0x40000000;
         return true;
       },
-      WriteIdType, kTableIdTypes, kIdTypeTitleText, u"ID Type");
+      WriteIdType, kTableIdTypes, kTextIDType.number, kTextIDType.text);
   AddTypes<NameTypeRecord>(
-      rows, params, kNameTypeData, 10019, u"Name Types", FindNameTypeByName,
-      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, 10824,
-      u"Name Type");
+      rows, params, kNameTypeData, kTextNameTypes.number, kTextNameTypes.text, FindNameTypeByName,
+      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, kTextNameType.number, kTextNameType.text);
 }

@@ -71,28 +71,27 @@ int GestationEstimateText(uint16_t expectedMinimum, uint16_t expectedMaximum, ui
                           uint16_t elapsedAverage, uint16_t elapsedMaximum, QString* text) {
   const int minimum = expectedMinimum, maximum = expectedMaximum;
   if (minimum == 0 && maximum == 0) {
-    *text = Text(10649, u"Not enough information to calculate the estimate for gestation end.");
+    *text = Text(kTextNotEnoughInformationToCalculateThe);
     return 0;
   }
   if (minimum != 0 && maximum != 0) {
     if (elapsedMaximum < minimum) {
       if (minimum != maximum)
-        *text = WithNumbers(Text(10650, u"Gestation should end in approximately %d to %d days"),
+        *text = WithNumbers(Text(kTextGestationShouldEndInApproximatelyTo),
                             {minimum - elapsedMaximum, maximum - elapsedMinimum});
       else
-        *text = WithNumbers(Text(10651, u"Gestation should end in approximately %d days"), {minimum - elapsedMinimum});
+        *text = WithNumbers(Text(kTextGestationShouldEndInApproximatelyDays), {minimum - elapsedMinimum});
     } else if (elapsedMinimum < maximum) {
-      *text = WithNumbers(Text(10654, u"Gestation should end between now and %d days"), {maximum - elapsedMinimum});
+      *text = WithNumbers(Text(kTextGestationShouldEndBetweenNowAnd), {maximum - elapsedMinimum});
     } else {
-      *text = WithNumbers(Text(10655, u"Warning: Gestation maximum exceeded by %d days"), {elapsedMinimum - maximum});
+      *text = WithNumbers(Text(kTextWarningGestationMaximumExceededByDays), {elapsedMinimum - maximum});
     }
   } else if (minimum != 0) {
     *text = WithNumbers(
-        Text(10652, u"Gestation should end in approximately %d days (Limited information available to calculate)"),
+        Text(kTextGestationShouldEndInApproximatelyDaysLimited),
         {minimum - elapsedAverage});
   } else {
-    *text = WithNumbers(Text(10653, u"Gestation should end no later than approximately %d days (Limited "
-                                    u"information available to calculate)"),
+    *text = WithNumbers(Text(kTextGestationShouldEndNoLaterThan),
                         {maximum - elapsedAverage});
   }
   return 1;

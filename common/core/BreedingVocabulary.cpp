@@ -4,25 +4,25 @@
 #include "core/Texts.h"
 
 const VocabularyEntry kBreedingTypes[] = {
-    {0, 0, 10326, u"Unknown"},     {1, 1, 10776, u"Artificial Insemination"},
-    {2, 1, 10777, u"Embryo Transplant"}, {3, 1, 10771, u"Hand"},
-    {4, 1, 10772, u"Timed"},       {5, 1, 10783, u"Observed"},
-    {6, 0, 10782, u"Other"},       {7, 0, 10774, u"Paddock"},
-    {8, 0, 10773, u"Pasture"},     {9, 0, 10775, u"Unplanned"},
+    {0, 0, kTextUnknown10326.number, kTextUnknown10326.text},     {1, 1, kTextArtificialInsemination.number, kTextArtificialInsemination.text},
+    {2, 1, kTextEmbryoTransplant.number, kTextEmbryoTransplant.text}, {3, 1, kTextHand.number, kTextHand.text},
+    {4, 1, kTextTimed.number, kTextTimed.text},       {5, 1, kTextObserved.number, kTextObserved.text},
+    {6, 0, kTextOther.number, kTextOther.text},       {7, 0, kTextPaddock.number, kTextPaddock.text},
+    {8, 0, kTextPasture.number, kTextPasture.text},     {9, 0, kTextUnplanned.number, kTextUnplanned.text},
     {-1, 0, 0, u""},
 };
 
 const VocabularyEntry kFeeTypes[] = {
     {0, 0, 0, u""},
-    {1, 0, 10778, u"Paid"},
-    {2, 0, 10779, u"Received"},
+    {1, 0, kTextPaid.number, kTextPaid.text},
+    {2, 0, kTextReceived.number, kTextReceived.text},
     {-1, 0, 0, u""},
 };
 
 const VocabularyEntry kBreedingResultTypes[] = {
-    {kResultUnconfirmed, 0, 10799, u"Unconfirmed"}, {kResultConfirmed, 0, 10798, u"Confirmed"},
-    {kResultDelivered, 0, 10800, u"Delivered"},     {kResultMiscarried, 0, 10801, u"Miscarried"},
-    {kResultAborted, 0, 10802, u"Aborted"},         {kResultNotPregnant, 0, 10803, u"Not Pregnant"},
+    {kResultUnconfirmed, 0, kTextUnconfirmed.number, kTextUnconfirmed.text}, {kResultConfirmed, 0, kTextConfirmed.number, kTextConfirmed.text},
+    {kResultDelivered, 0, kTextDelivered.number, kTextDelivered.text},     {kResultMiscarried, 0, kTextMiscarried.number, kTextMiscarried.text},
+    {kResultAborted, 0, kTextAborted.number, kTextAborted.text},         {kResultNotPregnant, 0, kTextNotPregnant.number, kTextNotPregnant.text},
     {-1, 0, 0, u""},
 };
 
@@ -58,11 +58,11 @@ int FeeTypeText(int16_t code, char16_t* buffer, int capacity) {
 }
 
 QString BreedingDateLabel(int dateLabelFlag) {
-  return dateLabelFlag ? Text(10896, u"Bred") : Text(10317, u"Date");
+  return dateLabelFlag ? Text(kTextBred) : Text(kTextDate10317);
 }
 
 QString BreedingRemovalDateLabel(int dateLabelFlag) {
-  return dateLabelFlag ? Text(10897, u"Bred Again") : Text(10767, u"Removed");
+  return dateLabelFlag ? Text(kTextBredAgain) : Text(kTextRemoved);
 }
 
 bool ResultKeepsConception(int type) { return type >= kResultConfirmed && type <= kResultAborted; }

@@ -2,23 +2,24 @@
 
 #include "core/LocaleTable.h"
 #include "core/RegionalState.h"
+#include "core/TextTable.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 
 const BuiltInCurrency BuiltInCurrencyTable[11] = {
-    {2, u"AUD", 11790, u"Australian dollar", u"A$", 0},
-    {3, u"CAD", 11791, u"Canadian dollar", u"C$", 0},
-    {4, u"CHF", 11792, u"Swiss Franc", u"Fr", 0},
-    {5, u"EUR", 11793, u"EU euro", u"\u20AC", 0},
-    {6, u"GBP", 11794, u"British Pound", u"\u00A3", 0},
-    {1, u"USD", 11795, u"United States dollar", u"$", 0},
-    {7, u"NZD", 11796, u"New Zealand dollar", u"NZ$", 0},
-    {8, u"DKK", 11797, u"Danish krone", u"DKK", 0},
-    {9, u"MXN", 11798, u"Mexican peso", u"Mex$", 0},
-    {10, u"NOK", 11799, u"Norwegian krone", u"NOK", 0},
-    {11, u"SEK", 11800, u"Swedish krona", u"SEK", 0},
+    {2, u"AUD", kTextAustralianDollar.number, kTextAustralianDollar.text, u"A$", 0},
+    {3, u"CAD", kTextCanadianDollar.number, kTextCanadianDollar.text, u"C$", 0},
+    {4, u"CHF", kTextSwissFranc.number, kTextSwissFranc.text, u"Fr", 0},
+    {5, u"EUR", kTextEUEuro.number, kTextEUEuro.text, u"\u20AC", 0},
+    {6, u"GBP", kTextBritishPound.number, kTextBritishPound.text, u"\u00A3", 0},
+    {1, u"USD", kTextUnitedStatesDollar.number, kTextUnitedStatesDollar.text, u"$", 0},
+    {7, u"NZD", kTextNewZealandDollar.number, kTextNewZealandDollar.text, u"NZ$", 0},
+    {8, u"DKK", kTextDanishKrone.number, kTextDanishKrone.text, u"DKK", 0},
+    {9, u"MXN", kTextMexicanPeso.number, kTextMexicanPeso.text, u"Mex$", 0},
+    {10, u"NOK", kTextNorwegianKrone.number, kTextNorwegianKrone.text, u"NOK", 0},
+    {11, u"SEK", kTextSwedishKrona.number, kTextSwedishKrona.text, u"SEK", 0},
 };
 
 namespace {

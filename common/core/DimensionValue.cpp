@@ -76,7 +76,7 @@ int FormatDimensionValue(uint32_t value, char16_t* buffer, int capacity) {
   const uint32_t whole = amount / steps;
   const int fraction = static_cast<int>(amount % steps);
   const QString label =
-      centimetres ? UnitLabel(10832, u"Centimeters") : UnitLabel(10831, u"Inches");
+      centimetres ? UnitLabel(kTextCentimeters.number, kTextCentimeters.text) : UnitLabel(kTextInches.number, kTextInches.text);
   QString text;
   if (fraction == 0) {
     text = QStringLiteral("%1 %2").arg(whole).arg(label);

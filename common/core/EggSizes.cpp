@@ -27,67 +27,67 @@ using Scheme = std::array<SizeClass, kEggSizeClasses>;
 constexpr SizeClass kHidden = {{0, u""}, {0, u""}, {0, u""}};
 
 constexpr Scheme kGeneric = {{
-    {{11690, u"Size 7"}, {11698, u"(<45g)"}, {11706, u"(<1.59oz)"}},
-    {{11691, u"Size 6"}, {11699, u"(45-50g)"}, {11707, u"(1.59-1.76oz)"}},
-    {{11692, u"Size 5"}, {11700, u"(50-55g)"}, {11708, u"(1.76-1.94oz)"}},
-    {{11693, u"Size 4"}, {11701, u"(55-60g)"}, {11709, u"(1.94-2.12oz)"}},
-    {{11694, u"Size 3"}, {11702, u"(60-65g)"}, {11710, u"(2.12-2.29oz)"}},
-    {{11695, u"Size 2"}, {11703, u"(65-70g)"}, {11711, u"(2.29-2.47oz)"}},
-    {{11696, u"Size 1"}, {11704, u"(70-75g)"}, {11712, u"(2.47-2.65oz)"}},
-    {{11697, u"Size 0"}, {11705, u"(>75g)"}, {11713, u"(>2.65oz)"}},
+    {{kTextSize7.number, kTextSize7.text}, {kTextUnder45g.number, kTextUnder45g.text}, {kTextUnder1_59oz.number, kTextUnder1_59oz.text}},
+    {{kTextSize6.number, kTextSize6.text}, {kText4550g.number, kText4550g.text}, {kText1_591_76oz.number, kText1_591_76oz.text}},
+    {{kTextSize5.number, kTextSize5.text}, {kText5055g.number, kText5055g.text}, {kText1_761_94oz.number, kText1_761_94oz.text}},
+    {{kTextSize4.number, kTextSize4.text}, {kText5560g.number, kText5560g.text}, {kText1_942_12oz.number, kText1_942_12oz.text}},
+    {{kTextSize3.number, kTextSize3.text}, {kText6065g.number, kText6065g.text}, {kText2_122_29oz.number, kText2_122_29oz.text}},
+    {{kTextSize2.number, kTextSize2.text}, {kText6570g.number, kText6570g.text}, {kText2_292_47oz.number, kText2_292_47oz.text}},
+    {{kTextSize1.number, kTextSize1.text}, {kText7075g.number, kText7075g.text}, {kText2_472_65oz.number, kText2_472_65oz.text}},
+    {{kTextSize0.number, kTextSize0.text}, {kTextOver75g.number, kTextOver75g.text}, {kTextOver2_65oz.number, kTextOver2_65oz.text}},
 }};
 
 constexpr Scheme kUnitedStates = {{
-    {{11714, u"Peewee"}, {11716, u"(>35g)"}, {11719, u"(>1.25oz)"}},
-    {{11722, u"Small"}, {11723, u"(>43g)"}, {11726, u"(>1.50oz)"}},
-    {{11729, u"Medium"}, {11732, u"(>50g)"}, {11738, u"(>1.75oz)"}},
-    {{11744, u"Large"}, {11746, u"(>57g)"}, {11751, u"(>2.00oz)"}},
+    {{kTextPeewee.number, kTextPeewee.text}, {kTextOver35g.number, kTextOver35g.text}, {kTextOver1_25oz.number, kTextOver1_25oz.text}},
+    {{kTextSmall.number, kTextSmall.text}, {kTextOver43g.number, kTextOver43g.text}, {kTextOver1_50oz.number, kTextOver1_50oz.text}},
+    {{kTextMedium.number, kTextMedium.text}, {kTextOver50g.number, kTextOver50g.text}, {kTextOver1_75oz.number, kTextOver1_75oz.text}},
+    {{kTextLarge.number, kTextLarge.text}, {kTextOver57g.number, kTextOver57g.text}, {kTextOver2_00oz.number, kTextOver2_00oz.text}},
     kHidden,
-    {{11756, u"Extra Large"}, {11758, u"(>64g)"}, {11762, u"(>2.25oz)"}},
-    {{11766, u"Jumbo"}, {11769, u"(>71g)"}, {11774, u"(>2.50oz)"}},
+    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kTextOver64g.number, kTextOver64g.text}, {kTextOver2_25oz.number, kTextOver2_25oz.text}},
+    {{kTextJumbo.number, kTextJumbo.text}, {kTextOver71g.number, kTextOver71g.text}, {kTextOver2_50oz.number, kTextOver2_50oz.text}},
     kHidden,
 }};
 
 constexpr Scheme kCanada = {{
-    {{11714, u"Peewee"}, {11717, u"(<41g)"}, {11720, u"(<1.45oz)"}},
-    {{11722, u"Small"}, {11724, u"(42-48g)"}, {11727, u"(1.48-1.69oz)"}},
-    {{11729, u"Medium"}, {11733, u"(49-55g)"}, {11739, u"(1.70-1.94oz)"}},
-    {{11744, u"Large"}, {11747, u"(56-62g)"}, {11752, u"(1.95-2.19oz)"}},
+    {{kTextPeewee.number, kTextPeewee.text}, {kTextUnder41g.number, kTextUnder41g.text}, {kTextUnder1_45oz.number, kTextUnder1_45oz.text}},
+    {{kTextSmall.number, kTextSmall.text}, {kText4248g.number, kText4248g.text}, {kText1_481_69oz.number, kText1_481_69oz.text}},
+    {{kTextMedium.number, kTextMedium.text}, {kText4955g.number, kText4955g.text}, {kText1_701_94oz.number, kText1_701_94oz.text}},
+    {{kTextLarge.number, kTextLarge.text}, {kText5662g.number, kText5662g.text}, {kText1_952_19oz.number, kText1_952_19oz.text}},
     kHidden,
-    {{11756, u"Extra Large"}, {11759, u"(63-69g)"}, {11763, u"(2.20-2.43oz)"}},
-    {{11766, u"Jumbo"}, {11770, u"(>69g)"}, {11775, u"(>2.43oz)"}},
+    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kText6369g.number, kText6369g.text}, {kText2_202_43oz.number, kText2_202_43oz.text}},
+    {{kTextJumbo.number, kTextJumbo.text}, {kTextOver69g.number, kTextOver69g.text}, {kTextOver2_43oz.number, kTextOver2_43oz.text}},
     kHidden,
 }};
 
 constexpr Scheme kEurope = {{
     kHidden,
     kHidden,
-    {{11722, u"Small"}, {11725, u"(<53g)"}, {11728, u"(<1.87oz)"}},
-    {{11729, u"Medium"}, {11734, u"(53-63g)"}, {11740, u"(1.87-2.22oz)"}},
+    {{kTextSmall.number, kTextSmall.text}, {kTextUnder53g.number, kTextUnder53g.text}, {kTextUnder1_87oz.number, kTextUnder1_87oz.text}},
+    {{kTextMedium.number, kTextMedium.text}, {kText5363g.number, kText5363g.text}, {kText1_872_22oz.number, kText1_872_22oz.text}},
     kHidden,
-    {{11744, u"Large"}, {11748, u"(63-73g)"}, {11753, u"(2.23-2.57oz)"}},
-    {{11757, u"Very Large"}, {11760, u"(>73g)"}, {11764, u"(>2.57oz)"}},
+    {{kTextLarge.number, kTextLarge.text}, {kText6373g.number, kText6373g.text}, {kText2_232_57oz.number, kText2_232_57oz.text}},
+    {{kTextVeryLarge.number, kTextVeryLarge.text}, {kTextOver73g.number, kTextOver73g.text}, {kTextOver2_57oz.number, kTextOver2_57oz.text}},
     kHidden,
 }};
 
 constexpr Scheme kAustralia = {{
     kHidden,
-    {{11729, u"Medium"}, {11735, u"(42.0-49.9g)"}, {11741, u"(1.48-1.76oz)"}},
-    {{11744, u"Large"}, {11749, u"(50.0-58.2g)"}, {11754, u"(1.77-2.05oz)"}},
-    {{11756, u"Extra Large"}, {11761, u"(58.3-66.6g)"}, {11765, u"(2.06-2.35oz)"}},
+    {{kTextMedium.number, kTextMedium.text}, {kText42_049_9g.number, kText42_049_9g.text}, {kText1_481_76oz.number, kText1_481_76oz.text}},
+    {{kTextLarge.number, kTextLarge.text}, {kText50_058_2g.number, kText50_058_2g.text}, {kText1_772_05oz.number, kText1_772_05oz.text}},
+    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kText58_366_6g.number, kText58_366_6g.text}, {kText2_062_35oz.number, kText2_062_35oz.text}},
     kHidden,
-    {{11766, u"Jumbo"}, {11771, u"(66.7-70.0g)"}, {11776, u"(2.36-2.47oz)"}},
-    {{11768, u"King-size"}, {11772, u"(70.0-78.0g)"}, {11777, u"(2.47-2.75oz)"}},
+    {{kTextJumbo.number, kTextJumbo.text}, {kText66_770_0g.number, kText66_770_0g.text}, {kText2_362_47oz.number, kText2_362_47oz.text}},
+    {{kTextKingSize.number, kTextKingSize.text}, {kText70_078_0g.number, kText70_078_0g.text}, {kText2_472_75oz.number, kText2_472_75oz.text}},
     kHidden,
 }};
 
 constexpr Scheme kNewZealand = {{
-    {{11715, u"4 (Pullet)"}, {11718, u"(35g)"}, {11721, u"(1.23oz)"}},
-    {{11730, u"5 (Medium)"}, {11736, u"(44g)"}, {11742, u"(1.55oz)"}},
-    {{11731, u"6 (Standard)"}, {11737, u"(53g)"}, {11743, u"(1.87oz)"}},
+    {{kText4Pullet.number, kText4Pullet.text}, {kText35g.number, kText35g.text}, {kText1_23oz.number, kText1_23oz.text}},
+    {{kText5Medium.number, kText5Medium.text}, {kText44g.number, kText44g.text}, {kText1_55oz.number, kText1_55oz.text}},
+    {{kText6Standard.number, kText6Standard.text}, {kText53g.number, kText53g.text}, {kText1_87oz.number, kText1_87oz.text}},
     kHidden,
-    {{11745, u"7 (Large)"}, {11750, u"(62g)"}, {11755, u"(2.19oz)"}},
-    {{11767, u"8 (Jumbo)"}, {11773, u"(68g)"}, {11778, u"(2.40oz)"}},
+    {{kText7Large.number, kText7Large.text}, {kText62g.number, kText62g.text}, {kText2_19oz.number, kText2_19oz.text}},
+    {{kText8Jumbo.number, kText8Jumbo.text}, {kText68g.number, kText68g.text}, {kText2_40oz.number, kText2_40oz.text}},
     kHidden,
     kHidden,
 }};
@@ -160,13 +160,13 @@ int IsUniqueText(const QString& text, const QString* others, int count) {
 int ValidateCustomEggSizes(const QString (&names)[kEggSizeClasses], int* failedClass, QString* message) {
   if (std::all_of(std::begin(names), std::end(names), [](const QString& name) { return name.isEmpty(); })) {
     if (failedClass) *failedClass = 1;
-    if (message) *message = Text(10531, u"At least one value must be entered");
+    if (message) *message = Text(kTextAtLeastOneValueMustBe);
     return 0;
   }
   for (int sizeClass = 1; sizeClass < kEggSizeClasses; ++sizeClass) {
     if (IsUniqueText(names[sizeClass - 1], &names[sizeClass], kEggSizeClasses - sizeClass)) continue;
     if (failedClass) *failedClass = sizeClass;
-    if (message) *message = Text(10530, u"Value is duplicated");
+    if (message) *message = Text(kTextValueIsDuplicated);
     return 0;
   }
   return 1;

@@ -78,22 +78,21 @@ EmailSettingsChange CompareEmailSettings(const EmailSettings& stored, const Emai
 }
 
 std::optional<EmailFieldError> CheckEmailSettings(const EmailSettings& entered) {
-  if (entered.name.isEmpty()) return EmailFieldError{kEmailNameEdit, 10306, u"Name", 10534, u"Error: Missing information"};
+  if (entered.name.isEmpty()) return EmailFieldError{kEmailNameEdit, kTextName.number, kTextName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
   if (entered.address.isEmpty())
-    return EmailFieldError{kEmailAddressEdit, 11658, u"Email Address", 10534, u"Error: Missing information"};
+    return EmailFieldError{kEmailAddressEdit, kTextEmailAddress.number, kTextEmailAddress.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
   if (entered.timeout < kMinSmtpTimeout || entered.timeout > kMaxSmtpTimeout)
-    return EmailFieldError{kEmailTimeoutEdit, 11654, u"Timeout", 11988,
-                           u"Error: Timeout must be between 30 and 600 seconds"};
+    return EmailFieldError{kEmailTimeoutEdit, kTextTimeout.number, kTextTimeout.text, kTextErrorTimeoutMustBeBetween30.number, kTextErrorTimeoutMustBeBetween30.text};
   return std::nullopt;
 }
 
 std::optional<EmailPortAdvice> PortAdvice(uint32_t encryption, uint32_t port) {
   if (encryption != kEncryptionSsl && port == 465)
-    return EmailPortAdvice{11978, u"Port 465 is usually used with SSL Encryption.  Do you wish to continue?"};
+    return EmailPortAdvice{kTextPort465IsUsuallyUsedWith.number, kTextPort465IsUsuallyUsedWith.text};
   if (encryption != kEncryptionSsl && port != 25 && port != 587)
-    return EmailPortAdvice{11977, u"For Non-SSL Encryption the Port is usually 25 or 587.  Do you wish to continue?"};
+    return EmailPortAdvice{kTextForNonSSLEncryptionThePort.number, kTextForNonSSLEncryptionThePort.text};
   if (encryption == kEncryptionSsl && port != 465)
-    return EmailPortAdvice{11979, u"You have selected SSL Encryption but the port is not 465.  Do you wish to continue?"};
+    return EmailPortAdvice{kTextYouHaveSelectedSSLEncryptionBut.number, kTextYouHaveSelectedSSLEncryptionBut.text};
   return std::nullopt;
 }
 

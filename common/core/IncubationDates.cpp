@@ -7,11 +7,11 @@
 #include <algorithm>
 
 const IncubationStatusRow kIncubationStatus[] = {
-    {kIncubationStasis, 10966, u"Stasis"},
-    {kIncubationUnconfirmed, 10799, u"Unconfirmed"},
-    {kIncubationFertile, 10967, u"Fertile"},
-    {kIncubationHatched, 10968, u"Hatched"},
-    {kIncubationDiscarded, 10969, u"Discarded"},
+    {kIncubationStasis, kTextStasis.number, kTextStasis.text},
+    {kIncubationUnconfirmed, kTextUnconfirmed.number, kTextUnconfirmed.text},
+    {kIncubationFertile, kTextFertile.number, kTextFertile.text},
+    {kIncubationHatched, kTextHatched.number, kTextHatched.text},
+    {kIncubationDiscarded, kTextDiscarded.number, kTextDiscarded.text},
     {-1, 0, u""},
 };
 
@@ -55,16 +55,16 @@ int EstimatedHatchDate(const char16_t* baseDate, int32_t triple, int fullRange, 
 HatchEstimate DialogHatchEstimate(int16_t status, const QString& layDate, const QString& firstMethodStart,
                                   int32_t triple) {
   if (status == kIncubationStasis)
-    return {{}, Text(11956, u"Not in the process of Incubation, no Estimated Hatch Date calculated.")};
+    return {{}, Text(kTextNotInTheProcessOfIncubation)};
   if (status == kIncubationDiscarded)
-    return {{}, Text(11955, u"Egg has been discarded, no Estimated Hatch Date calculated.")};
+    return {{}, Text(kTextEggHasBeenDiscardedNoEstimated)};
   const QString base = firstMethodStart.isEmpty() ? layDate : firstMethodStart;
   if (base.isEmpty())
-    return {{}, Text(11954, u"No Lay Date or Start Date available, no Estimated Hatch Date calculated")};
+    return {{}, Text(kTextNoLayDateOrStartDate)};
   char16_t estimate[256];
   const std::u16string baseText = base.toStdU16String();
   EstimatedHatchDate(baseText.c_str(), triple, 1, estimate, 256);
-  if (!estimate[0]) return {{}, Text(11953, u"Unable to calculate Estimated Hatch Date")};
+  if (!estimate[0]) return {{}, Text(kTextUnableToCalculateEstimatedHatchDate)};
   return {QString::fromUtf16(estimate), {}};
 }
 
@@ -84,8 +84,8 @@ QString BoundMessage(int number, const char16_t* text, const QString& field, con
 }
 
 QString FutureMessage(const QString& field) {
-  return FillPlaceholders(Text(11992, u"Error: '%s' may not be in the future."), {field}) + QStringLiteral(" (") +
-         Text(11961, u"Set to current date") + QStringLiteral(")");
+  return FillPlaceholders(Text(kTextErrorMayNotBeInThe), {field}) + QStringLiteral(" (") +
+         Text(kTextSetToCurrentDate) + QStringLiteral(")");
 }
 
 // Keeps the date unless it lies after the bound.
@@ -105,20 +105,18 @@ void NotInFuture(DateChainCheck& check, const QString& original, const QString& 
   NotAfter(check, original, TodayDate(), FutureMessage(field));
 }
 
-constexpr char16_t kNewerThan[] = u"Error: '%s' may not be newer than '%s' (Set to '%s')";
-
-QString LayDateLabel() { return Text(10492, u"Lay Date"); }
-QString EndDateLabel() { return Text(10335, u"End Date"); }
-QString StartDateLabel() { return Text(11782, u"Start Date"); }
+QString LayDateLabel() { return Text(kTextLayDate); }
+QString EndDateLabel() { return Text(kTextEndDate); }
+QString StartDateLabel() { return Text(kTextStartDate); }
 
 }  // namespace
 
 DateChainCheck CheckLayDate(const QString& date, const QString& firstMethodStart, const QString& endDate) {
   DateChainCheck check{date, {}};
   if (!firstMethodStart.isEmpty())
-    NotAfter(check, date, firstMethodStart, BoundMessage(11958, kNewerThan, LayDateLabel(), StartDateLabel()));
+    NotAfter(check, date, firstMethodStart, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, LayDateLabel(), StartDateLabel()));
   else if (!endDate.isEmpty())
-    NotAfter(check, date, endDate, BoundMessage(11958, kNewerThan, LayDateLabel(), EndDateLabel()));
+    NotAfter(check, date, endDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, LayDateLabel(), EndDateLabel()));
   else
     NotInFuture(check, date, LayDateLabel());
   return check;
@@ -128,9 +126,9 @@ DateChainCheck CheckEndDate(const QString& date, const QString& lastMethodStart,
   DateChainCheck check{date, {}};
   if (!lastMethodStart.isEmpty())
     NotBefore(check, date, lastMethodStart,
-              BoundMessage(11958, kNewerThan, EndDateLabel(), Text(11786, u"Last Method Start Date")));
+              BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, EndDateLabel(), Text(kTextLastMethodStartDate)));
   else if (!layDate.isEmpty())
-    NotBefore(check, date, layDate, BoundMessage(11958, kNewerThan, EndDateLabel(), LayDateLabel()));
+    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, EndDateLabel(), LayDateLabel()));
   if (check.message.isEmpty()) NotInFuture(check, date, EndDateLabel());
   return check;
 }
@@ -141,20 +139,20 @@ DateChainCheck CheckMethodStart(const QString& date, bool isFirst, const QString
   if (isLast) {
     if (!endDate.isEmpty())
       NotAfter(check, date, endDate,
-               BoundMessage(11957, u"Error: '%s' may not be after '%s' (Set to '%s')", StartDateLabel(),
+               BoundMessage(kTextErrorMayNotBeAfter.number, kTextErrorMayNotBeAfter.text, StartDateLabel(),
                             EndDateLabel()));
     else
       NotInFuture(check, date, StartDateLabel());
   } else {
     NotAfter(check, date, nextStart,
-             BoundMessage(11958, u"Error: '%s' may not be after '%s' (Set to '%s')", StartDateLabel(),
-                          Text(11785, u"Next Start Date")));
+             BoundMessage(kTextErrorMayNotBeAfter.number, kTextErrorMayNotBeAfter.text, StartDateLabel(),
+                          Text(kTextNextStartDate)));
   }
   // Both stages test the date as it was entered; the earlier bound has the last word.
   if (!isFirst)
     NotBefore(check, date, previousStart,
-              BoundMessage(11958, kNewerThan, StartDateLabel(), Text(11784, u"Previous Start Date")));
+              BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, StartDateLabel(), Text(kTextPreviousStartDate)));
   else
-    NotBefore(check, date, layDate, BoundMessage(11958, kNewerThan, StartDateLabel(), LayDateLabel()));
+    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, StartDateLabel(), LayDateLabel()));
   return check;
 }

@@ -3,6 +3,8 @@
 // widths into column widths.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +20,7 @@ enum ListColumnAlign : uint16_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre 
 
 struct ListColumn {
   uint16_t columnId;       // 0 ends the columns of a set
-  uint16_t titleNumber;    // 0: the default title is used as it stands
-  char16_t defaultTitle[36];
+  TextId title;            // number 0: the default title is used as it stands
   uint16_t width;          // pixels; 0 hidden; kWidthRest, kWidthRestLessScrollBar
   uint16_t format;         // ListColumnAlign
 };

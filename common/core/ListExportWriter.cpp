@@ -1,4 +1,5 @@
 #include "core/ListExportWriter.h"
+#include "core/TextTable.h"
 
 #include <QIODevice>
 
@@ -220,10 +221,10 @@ void WriteSeparatedText(LineWriter& line, const ExportTable& table, QChar separa
 
 const std::array<ExportFileTypeInfo, 4>& ExportFileTypes() {
   static const std::array<ExportFileTypeInfo, 4> types{{
-      {ExportFileType::XmlSpreadsheet, 11660, u"XML (Excel compatible, Unicode)", u"*.xml", true},
-      {ExportFileType::TabText, 11661, u"CSV (Tab delimited, Unicode)", u"*.csv", true},
-      {ExportFileType::Html, 11663, u"HTML (Webpage, Unicode)", u"*.html", true},
-      {ExportFileType::CommaText, 11662, u"CSV (Comma delimited, UTF-8)", u"*.csv", false},
+      {ExportFileType::XmlSpreadsheet, kTextXMLExcelCompatibleUnicode.number, kTextXMLExcelCompatibleUnicode.text, u"*.xml", true},
+      {ExportFileType::TabText, kTextCSVTabDelimitedUnicode.number, kTextCSVTabDelimitedUnicode.text, u"*.csv", true},
+      {ExportFileType::Html, kTextHTMLWebpageUnicode.number, kTextHTMLWebpageUnicode.text, u"*.html", true},
+      {ExportFileType::CommaText, kTextCSVCommaDelimitedUTF8.number, kTextCSVCommaDelimitedUTF8.text, u"*.csv", false},
   }};
   return types;
 }

@@ -49,15 +49,15 @@ void Configure(MailManager& manager, const MailSenderSetup& setup, const EmailSe
 }  // namespace
 
 QString OutgoingMailText(int count) {
-  return Text(11667, u"%d outgoing Email(s)").replace(QStringLiteral("%d"), QString::number(count));
+  return Text(kTextOutgoingEmailS).replace(QStringLiteral("%d"), QString::number(count));
 }
 
 QString FailedMailText(int count) {
-  return Text(11668, u"%d Email(s) with Error").replace(QStringLiteral("%d"), QString::number(count));
+  return Text(kTextEmailSWithError).replace(QStringLiteral("%d"), QString::number(count));
 }
 
 QString MailSettingsStateText(uint32_t status) {
-  return status == kEmailNotValidated ? Text(11656, u"Not Validated") : Text(11655, u"Not Configured");
+  return status == kEmailNotValidated ? Text(kTextNotValidated) : Text(kTextNotConfigured);
 }
 
 bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count) {
@@ -72,7 +72,7 @@ bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& setting
       // Gone meanwhile (deleted or sent by another hand): nothing to do with it.
       if (!QFile::exists(path)) continue;
       // A file that never loads would be tried at every pass: it is set aside.
-      LogMailError(nullptr, 11969, u"Unable to Load Email to Send, Details Follow:", path);
+      LogMailError(nullptr, kTextUnableToLoadEmailToSend.number, kTextUnableToLoadEmailToSend.text, path);
       renamed = RenameMailFile(path, QStringLiteral("error"));
     } else if (manager.SendEmail(message)) {
       renamed = RenameMailFile(path, QStringLiteral("sent"));
@@ -80,7 +80,7 @@ bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& setting
       // Cut off at exit: the message was not sent and waits for the next start.
       break;
     } else {
-      LogMailError(&manager, 11968, u"Unable to Send Email, Details Follow:");
+      LogMailError(&manager, kTextUnableToSendEmailDetailsFollow.number, kTextUnableToSendEmailDetailsFollow.text);
       renamed = RenameMailFile(path, QStringLiteral("error"));
     }
     lastRename = !renamed.isEmpty();

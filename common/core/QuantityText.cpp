@@ -22,17 +22,17 @@ struct UnitWords {
 };
 
 constexpr UnitWords kUnitWords[] = {
-    {{10811, u"Pound"}, {10812, u"Pounds"}, {10857, u"lb"}},
-    {{10815, u"Kilogram"}, {10816, u"Kilograms"}, {10861, u"kg"}},
-    {{10849, u"Gallon"}, {10844, u"Gallons"}, {10859, u"gal"}},
-    {{10850, u"Quart"}, {10845, u"Quarts"}, {10860, u"qt"}},
-    {{10851, u"Liter"}, {10846, u"Liters"}, {10862, u"l"}},
+    {{kTextPound.number, kTextPound.text}, {kTextPounds.number, kTextPounds.text}, {kTextLb.number, kTextLb.text}},
+    {{kTextKilogram.number, kTextKilogram.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextKg.number, kTextKg.text}},
+    {{kTextGallon.number, kTextGallon.text}, {kTextGallons.number, kTextGallons.text}, {kTextGal.number, kTextGal.text}},
+    {{kTextQuart.number, kTextQuart.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextQt.number, kTextQt.text}},
+    {{kTextLiter.number, kTextLiter.text}, {kTextLiters.number, kTextLiters.text}, {kTextL.number, kTextL.text}},
 };
-constexpr UnitWords kOunceWords = {{10813, u"Ounce"}, {10814, u"Ounces"}, {10858, u"oz"}};
+constexpr UnitWords kOunceWords = {{kTextOunce.number, kTextOunce.text}, {kTextOunces.number, kTextOunces.text}, {kTextOz.number, kTextOz.text}};
 
 constexpr UnitWord kBodyConditionWords[] = {
-    {10806, u"Extremely Underweight"}, {10807, u"Underweight"}, {10808, u"Normal Weight"},
-    {10809, u"Overweight"}, {10810, u"Extremely Overweight"},
+    {kTextExtremelyUnderweight.number, kTextExtremelyUnderweight.text}, {kTextUnderweight.number, kTextUnderweight.text}, {kTextNormalWeight.number, kTextNormalWeight.text},
+    {kTextOverweight.number, kTextOverweight.text}, {kTextExtremelyOverweight.number, kTextExtremelyOverweight.text},
 };
 
 QString Word(const UnitWord& word) { return Text(word.number, word.text); }
@@ -117,9 +117,9 @@ int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, in
   const int unit = QuantityUnitOf(decimalWeight);
   UnitWord word;
   if (unit == kDecimalOunces) {
-    word = longWords ? UnitWord{10814, u"Ounces"} : UnitWord{10858, u"oz"};
+    word = longWords ? UnitWord{kTextOunces.number, kTextOunces.text} : UnitWord{kTextOz.number, kTextOz.text};
   } else if (unit == kDecimalGrams) {
-    word = longWords ? UnitWord{10817, u"grams"} : UnitWord{10863, u"gm"};
+    word = longWords ? UnitWord{kTextGrams10817.number, kTextGrams10817.text} : UnitWord{kTextGm.number, kTextGm.text};
   } else {
     return CopyOut(QStringLiteral("?"), text, capacity);
   }

@@ -37,12 +37,12 @@ int IsReminderDue(const char16_t* date, int32_t /*time*/, int32_t flags, uint16_
 
 QString ReminderTypeWord(int16_t target, int32_t flags) {
   switch (target) {
-    case kReminderTypeAnimal: return Text(10392, u"Animal");
+    case kReminderTypeAnimal: return Text(kTextAnimal);
     case kReminderTypeEvent:
-      return (flags & kReminderNextPlanned) ? Text(10361, u"Next Planned Procedure") : Text(10391, u"Event");
-    case kReminderTypeBreeding: return Text(10964, u"Breeding");
-    case kReminderTypeMedInventory: return Text(10026, u"Medical Inventory");
-    default: return Text(10342, u"General");
+      return (flags & kReminderNextPlanned) ? Text(kTextNextPlannedProcedure) : Text(kTextEvent);
+    case kReminderTypeBreeding: return Text(kTextBreeding10964);
+    case kReminderTypeMedInventory: return Text(kTextMedicalInventory);
+    default: return Text(kTextGeneral);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include "core/TextTable.h"
 
 // TARGET: what AFID_XXX names. 0, -1 and every other value read as General; -1 is what
 // the list of all reminders stores for a general reminder it creates.
@@ -45,10 +46,10 @@ struct PreNotifyUnitRow {
   const char16_t* text;
   int32_t unitBit;
 };
-inline constexpr PreNotifyUnitRow kPreNotifyUnitRows[] = {{10382, u"Days", kReminderUnitDays},
-                                                          {11565, u"Weeks", kReminderUnitWeeks},
-                                                          {10383, u"Months", kReminderUnitMonths},
-                                                          {10384, u"Years", kReminderUnitYears}};
+inline constexpr PreNotifyUnitRow kPreNotifyUnitRows[] = {{kTextDays.number, kTextDays.text, kReminderUnitDays},
+                                                          {kTextWeeks.number, kTextWeeks.text, kReminderUnitWeeks},
+                                                          {kTextMonths.number, kTextMonths.text, kReminderUnitMonths},
+                                                          {kTextYears.number, kTextYears.text, kReminderUnitYears}};
 inline constexpr int kPreNotifyUnitCount = 4;
 
 // The row of the unit bit of `flags`, -1 when it has none of the four.

@@ -46,10 +46,10 @@ QString ReportFilePath(const QString& reportsFolder, const QString& farmName, co
 ExportCreationTexts TranslatedCreationTexts() {
   const ExportCreationTexts defaults;
   ExportCreationTexts texts;
-  texts.created = Text(10766, u"Created").left(kCreatedChars);
-  texts.at = Text(10728, u"at").left(kAtChars);
-  texts.am = Text(10729, u"am");
-  texts.pm = Text(10730, u"pm");
+  texts.created = Text(kTextCreated).left(kCreatedChars);
+  texts.at = Text(kTextAt).left(kAtChars);
+  texts.am = Text(kTextAm);
+  texts.pm = Text(kTextPm);
   for (int month = 0; month < 12; ++month) {
     const auto index = static_cast<size_t>(month);
     texts.months[index] = Text(10731 + month, Utf16Chars(defaults.months[index])).left(kMonthChars);

@@ -11,30 +11,30 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 void DiagnoseSmtpError(MailManager& manager, const SmtpTestStatus& post) {
   switch (manager.LastResult()) {
     case MailResult::LoginRefused:
-      post(11985, u"Login information is invalid", {});
+      post(kTextLoginInformationIsInvalid.number, kTextLoginInformationIsInvalid.text, {});
       return;
     case MailResult::UnknownHost:
-      post(11984, u"Server is invalid (unknown host)", {});
+      post(kTextServerIsInvalidUnknownHost.number, kTextServerIsInvalidUnknownHost.text, {});
       return;
     case MailResult::ConnectFailed:
-      post(11983, u"The port is invalid (blocked)", {});
+      post(kTextThePortIsInvalidBlocked.number, kTextThePortIsInvalidBlocked.text, {});
       return;
     case MailResult::Cancelled:
       return;
     default:
       break;
   }
-  post(11982, u"An error occurred, evaluating... (Please Wait)", {});
+  post(kTextAnErrorOccurredEvaluatingPleaseWait.number, kTextAnErrorOccurredEvaluatingPleaseWait.text, {});
   if (!manager.VerifySmtpConnection())
-    post(11980, u"Connection information is invalid or access to the Internet may be blocked", {});
+    post(kTextConnectionInformationIsInvalidOrAccess.number, kTextConnectionInformationIsInvalidOrAccess.text, {});
   else if (manager.VerifySmtpLogin())
-    post(11981, u"Error Sending Email although connection and login information appears correct", {});
+    post(kTextErrorSendingEmailAlthoughConnectionAnd.number, kTextErrorSendingEmailAlthoughConnectionAnd.text, {});
   else
-    post(11985, u"Login information is invalid", {});
+    post(kTextLoginInformationIsInvalid.number, kTextLoginInformationIsInvalid.text, {});
 }
 
 bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& cancel, const SmtpTestStatus& post) {
-  post(10934, u"Initializing...", {});
+  post(kTextInitializing.number, kTextInitializing.text, {});
   MailManager manager;
   manager.put_AbortFlag(&cancel);
   if (manager.get_ConnectTimeout() != settings.timeout) manager.put_ConnectTimeout(settings.timeout);
@@ -50,20 +50,20 @@ bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& canc
   if (!settings.caFile.isEmpty()) manager.put_CaFile(Utf8(settings.caFile));
 
   EmailMessage message;
-  const std::string text = Utf8(Text(11989, u"Testing Email Connectivity from Acrefield Manager"));
+  const std::string text = Utf8(Text(kTextTestingEmailConnectivityFromAcrefieldManager));
   message.put_Subject(text);
   message.put_Body(text);
   const QString from = (settings.name + " <" + settings.address + ">").left(255);
   const bool addressed = message.put_From(Utf8(from)) && message.AddTo("", Utf8(settings.address));
 
-  post(10987, u"Sending Test Email to %s... (Please Wait)", settings.address.left(200));
+  post(kTextSendingTestEmailToPleaseWait.number, kTextSendingTestEmailToPleaseWait.text, settings.address.left(200));
   const bool sent = addressed && manager.SendEmail(message);
   if (!addressed) {
-    post(11980, u"Connection information is invalid or access to the Internet may be blocked", {});
+    post(kTextConnectionInformationIsInvalidOrAccess.number, kTextConnectionInformationIsInvalidOrAccess.text, {});
   } else if (!sent) {
     DiagnoseSmtpError(manager, post);
   }
   if (!manager.CloseSmtpConnection()) DiagnoseSmtpError(manager, post);
-  else if (sent) post(10935, u"Successful", {});
+  else if (sent) post(kTextSuccessful.number, kTextSuccessful.text, {});
   return sent;
 }

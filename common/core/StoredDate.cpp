@@ -25,19 +25,19 @@ struct QualifierInfo {
 };
 
 constexpr QualifierInfo kQualifiers[] = {
-    {kDateAbout, 10279, u"About", 10280, u"Abt", 3},
-    {kDateBefore, 10281, u"Before", 10282, u"Bef", 0},
-    {kDateAfter, 10283, u"After", 10284, u"Aft", 5},
-    {kDateBetween, 10285, u"Between", 10286, u"Bet", 4},
-    {kDateEstimated, 10287, u"Estimated", 10288, u"Est", 3},
-    {kDateCalculated, 10289, u"Calculated", 10290, u"Cal", 2},
-    {kDateEither, 10291, u"Either", 0, nullptr, 1},
-    {kDateSpring, 10292, u"Spring", 0, nullptr, 1},
-    {kDateSummer, 10293, u"Summer", 0, nullptr, 1},
-    {kDateFall, 10294, u"Fall", 0, nullptr, 1},
-    {kDateWinter, 10295, u"Winter", 0, nullptr, 1},
-    {kDateUnknown, 10296, u"Unknown", 0, nullptr, 1},
-    {kDateDead, 10297, u"Dead", 0, nullptr, 1},
+    {kDateAbout, kTextAbout10279.number, kTextAbout10279.text, kTextAbt.number, kTextAbt.text, 3},
+    {kDateBefore, kTextBefore.number, kTextBefore.text, kTextBef.number, kTextBef.text, 0},
+    {kDateAfter, kTextAfter.number, kTextAfter.text, kTextAft.number, kTextAft.text, 5},
+    {kDateBetween, kTextBetween.number, kTextBetween.text, kTextBet.number, kTextBet.text, 4},
+    {kDateEstimated, kTextEstimated.number, kTextEstimated.text, kTextEst.number, kTextEst.text, 3},
+    {kDateCalculated, kTextCalculated.number, kTextCalculated.text, kTextCal.number, kTextCal.text, 2},
+    {kDateEither, kTextEither.number, kTextEither.text, 0, nullptr, 1},
+    {kDateSpring, kTextSpring.number, kTextSpring.text, 0, nullptr, 1},
+    {kDateSummer, kTextSummer.number, kTextSummer.text, 0, nullptr, 1},
+    {kDateFall, kTextFall.number, kTextFall.text, 0, nullptr, 1},
+    {kDateWinter, kTextWinter.number, kTextWinter.text, 0, nullptr, 1},
+    {kDateUnknown, kTextUnknown10296.number, kTextUnknown10296.text, 0, nullptr, 1},
+    {kDateDead, kTextDead.number, kTextDead.text, 0, nullptr, 1},
 };
 
 const QualifierInfo* FindQualifier(char16_t qualifier) {
@@ -194,8 +194,8 @@ QString FormatStoredDate(const QString& storedDate, uint32_t flags) {
   if (first.isEmpty()) return text;
   text += first;
   const QString second = FormatDatePart(padded.mid(9, 8), flags);
-  if (qualifier == kDateBetween) text += u' ' + Text(10298, u"and") + u' ' + second;
-  else if (qualifier == kDateEither) text += u' ' + Text(10299, u"or") + u' ' + second;
+  if (qualifier == kDateBetween) text += u' ' + Text(kTextAnd) + u' ' + second;
+  else if (qualifier == kDateEither) text += u' ' + Text(kTextOr) + u' ' + second;
   else if (!second.isEmpty()) text += u'-' + second;
   return text;
 }
@@ -313,7 +313,7 @@ int32_t StoreDateAndTime(const SystemTime* dateTime, char16_t* storedDate, int c
 }
 
 QString DateCueBannerText() {
-  if (!IsRegionalDateDisplay()) return Text(10499, u"dd Month yyyy");
+  if (!IsRegionalDateDisplay()) return Text(kTextDdMonthYyyy);
   const QString separator = DateSeparator();
   switch (GetDateOrder()) {
     case kDateOrderYearMonthDay: return QStringLiteral("yyyy%1mm%1dd").arg(separator);

@@ -1,10 +1,11 @@
 // Interface texts by number. Every visible text has a number (10000 to 12000) and an
-// English default at the place where it is used; GetText gives the text of the language
+// English default, both named by one constant of TextTable.h; GetText gives the text of the language
 // in effect from its cache below the product key ("Lang\<code>"), filled from the
 // language files "DSK_<code>.INI" and "COM_<code>.INI" in the program's folder.
 #pragma once
 
 #include "core/Registry.h"
+#include "core/TextTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ void GetText(HKEY handle, const char16_t* productKeyPath, int number, const char
              int capacity);
 // GetText on the programs' product key, as a QString (texts up to 4,096 characters).
 QString Text(int number, const char16_t* defaultText);
+inline QString Text(TextId text) { return Text(text.number, text.text); }
 
 // Chooses the language of `localeId` (0: the user's default locale), falling back to its
 // sub-language 0 and then to built-in English, and brings its cache up to date.

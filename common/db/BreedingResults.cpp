@@ -128,16 +128,16 @@ GestationEstimate EstimateGestation(const BreedingRecord& breeding, const Breedi
   if (result.DLVDATE[0]) {
     const GestationTriple took = GestationTriple::Unpack(result.GESTATION);
     if (took.minimum && took.maximum)
-      estimate.text = WithNumbers(Text(10646, u"Gestation ended between %d and %d days"), {took.minimum, took.maximum});
+      estimate.text = WithNumbers(Text(kTextGestationEndedBetweenAndDays), {took.minimum, took.maximum});
     else if (took.minimum)
-      estimate.text = WithNumbers(Text(10647, u"Gestation ended with a minimum of %d days"), {took.minimum});
+      estimate.text = WithNumbers(Text(kTextGestationEndedWithAMinimumOf), {took.minimum});
     else if (took.maximum)
-      estimate.text = WithNumbers(Text(10648, u"Gestation ended with a maximum of %d days"), {took.maximum});
+      estimate.text = WithNumbers(Text(kTextGestationEndedWithAMaximumOf), {took.maximum});
     else if (took.average)
-      estimate.text = WithNumbers(Text(10644, u"Gestation ended at %d days"), {took.average});
+      estimate.text = WithNumbers(Text(kTextGestationEndedAtDays), {took.average});
     else
       estimate.text =
-          Text(10645, u"Gestation ended but not enough information to determine the gestation period.");
+          Text(kTextGestationEndedButNotEnoughInformation);
     return estimate;
   }
   const GestationTriple elapsed = GestationTriple::Unpack(ElapsedGestation(breeding, result, 0));
@@ -151,7 +151,7 @@ GestationEstimate EstimateGestation(const BreedingRecord& breeding, const Breedi
     chosen = uint16_t(elapsed.minimum ? elapsed.minimum : elapsed.maximum ? elapsed.maximum : elapsed.average);
     textResult = GestationEstimateText(uint16_t(minimum), uint16_t(maximum), chosen, chosen, chosen, &estimate.text);
   } else {
-    estimate.text = Text(10649, u"Not enough information to calculate the estimate for gestation end.");
+    estimate.text = Text(kTextNotEnoughInformationToCalculateThe);
     return estimate;
   }
   if (!textResult || !estimate.bandsValid) return estimate;

@@ -11,9 +11,9 @@ struct ClassificationTexts {
 
 // Codes 1 to 10 at 0 to 9.
 constexpr ClassificationTexts kClassification[] = {
-    {10342, u"General"},     {10414, u"Acquisition"},         {10414, u"Acquisition"}, {10416, u"Termination"},
-    {10416, u"Termination"}, {10342, u"General"},             {10344, u"Routine Maintenance"},
-    {10345, u"Injury"},      {10346, u"Illness"},             {10347, u"Special Treatment"}};
+    {kTextGeneral.number, kTextGeneral.text},     {kTextAcquisition.number, kTextAcquisition.text},         {kTextAcquisition.number, kTextAcquisition.text}, {kTextTermination.number, kTextTermination.text},
+    {kTextTermination.number, kTextTermination.text}, {kTextGeneral.number, kTextGeneral.text},             {kTextRoutineMaintenance.number, kTextRoutineMaintenance.text},
+    {kTextInjury.number, kTextInjury.text},      {kTextIllness.number, kTextIllness.text},             {kTextSpecialTreatment.number, kTextSpecialTreatment.text}};
 
 bool Known(int classification) { return classification >= 1 && classification <= 10; }
 
@@ -25,20 +25,20 @@ QString BaseText(int classification) {
 }  // namespace
 
 QString EventClassificationGroupText(int classification) {
-  return IsAnimalCareClassification(classification) ? Text(10343, u"Animal Care") : Text(10341, u"Life Cycle");
+  return IsAnimalCareClassification(classification) ? Text(kTextAnimalCare) : Text(kTextLifeCycle);
 }
 
 QString EventClassificationText(int classification) {
-  if (classification == kEventClassBorn) return BaseText(classification) + QStringLiteral(" (") + Text(10323, u"Born") + u')';
-  if (classification == kEventClassDied) return BaseText(classification) + QStringLiteral(" (") + Text(10324, u"Died") + u')';
+  if (classification == kEventClassBorn) return BaseText(classification) + QStringLiteral(" (") + Text(kTextBorn) + u')';
+  if (classification == kEventClassDied) return BaseText(classification) + QStringLiteral(" (") + Text(kTextDied) + u')';
   return BaseText(classification);
 }
 
 QString EventClassificationFilterText(int classification) {
-  if (!Known(classification)) return Text(10319, u"<< All >>");
+  if (!Known(classification)) return Text(kTextAll10319);
   QString text = BaseText(classification);
-  if (classification == kEventClassBorn) text += QStringLiteral(" - ") + Text(10323, u"Born");
-  if (classification == kEventClassDied) text += QStringLiteral(" - ") + Text(10324, u"Died");
+  if (classification == kEventClassBorn) text += QStringLiteral(" - ") + Text(kTextBorn);
+  if (classification == kEventClassDied) text += QStringLiteral(" - ") + Text(kTextDied);
   return EventClassificationGroupText(classification) + QStringLiteral(" (") + text + u')';
 }
 

@@ -309,8 +309,8 @@ void BackupThread(ZipJobParams* job) {
   QString reason;
   const ArchiveResult result =
       BackupFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->description), progress, nullptr, &reason);
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, 10838, u"Backup Aborted");
-  if (result == ArchiveResult::Failed) SetErrorText(job, 10839, u"Backup Failed");
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted.number, kTextBackupAborted.text);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed.number, kTextBackupFailed.text);
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }
@@ -321,8 +321,8 @@ void RestoreThread(ZipJobParams* job) {
   const ArchiveResult result =
       RestoreFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->archivePath), progress, &reason);
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, 10840, u"Restore Aborted");
-  if (result == ArchiveResult::Failed) SetErrorText(job, 10841, u"Restore Failed");
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted.number, kTextRestoreAborted.text);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed.number, kTextRestoreFailed.text);
   if (result == ArchiveResult::InUse) {
     const QString farm = QString::fromUtf16(job->farmName);
     CopyToBuffer(FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)), job->errorText, 256);
@@ -335,8 +335,8 @@ void ListBackupsThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, progress, &reason);
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, 10840, u"Restore Aborted");
-  if (result == ArchiveResult::Failed) SetErrorText(job, 10841, u"Restore Failed");
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted.number, kTextRestoreAborted.text);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed.number, kTextRestoreFailed.text);
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }

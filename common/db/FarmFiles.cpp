@@ -206,7 +206,7 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
   const int count = int(files.size());
   int done = 0;
   int result = kJobSucceeded;
-  const QString failure = Text(10683, u"An error occurred renaming backups");
+  const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
   for (const QString& file : files) {
     char16_t farm[kFarmNameMaxLength + 1] = {};
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -127,9 +127,9 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
 
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder) {
   if (!holder.known())
-    return FillPlaceholders(Text(10697, u"Cannot open '%s' while you are updating or deleting a reminder"), {farmName});
-  const QString user = holder.user.isEmpty() ? Text(10326, u"Unknown") : holder.user;
+    return FillPlaceholders(Text(kTextCannotOpenWhileYouAreUpdating), {farmName});
+  const QString user = holder.user.isEmpty() ? Text(kTextUnknown10326) : holder.user;
   const QString who = holder.host.isEmpty() ? user : QStringLiteral("%1 (%2)").arg(user, holder.host);
-  return FillPlaceholders(Text(11986, u"Cannot open '%s': %s has it open in %s"),
-                          {farmName, who, holder.program.isEmpty() ? Text(10326, u"Unknown") : holder.program});
+  return FillPlaceholders(Text(kTextCannotOpenHasItOpenIn),
+                          {farmName, who, holder.program.isEmpty() ? Text(kTextUnknown10326) : holder.program});
 }

@@ -119,7 +119,7 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress) {
       QFile::remove(destination + (file.inPlace ? file.name : PartName(i)));
       if (file.setAside) Rename(destination + SetAsideName(i), destination + file.name);
     }
-    params.errorText = Text(10520, u"An error occurred moving files to the new location");
+    params.errorText = Text(kTextAnErrorOccurredMovingFilesTo);
     progress.Status(params.errorText);
     return kJobFailed;
   }

@@ -81,7 +81,7 @@ RecordId IncubationReferenceSpecies(DbHandle database, RecordId hen, RecordId co
 }
 
 HenCockLabels GetHenCockLabels(DbHandle database, RecordId hen, RecordId cock, RecordId other) {
-  HenCockLabels labels{Text(11677, u"Hen"), Text(11678, u"Cock")};
+  HenCockLabels labels{Text(kTextHen), Text(kTextCock)};
   const RecordId species = IncubationReferenceSpecies(database, hen, cock, other);
   if (species == 0) return labels;
   const auto specie = Read(database, species, ReadSpecie);
@@ -139,7 +139,7 @@ IncubationListDate ListIncubationDate(DbHandle database, const IncubationRecord&
 QString FormatIncubationListDate(const IncubationListDate& date, uint32_t formatFlags) {
   if (date.date.isEmpty()) return {};
   const QString shown = FormatStoredDate(date.date, formatFlags).trimmed();
-  return date.estimated ? Text(10287, u"Estimated") + u' ' + shown : shown;
+  return date.estimated ? Text(kTextEstimated) + u' ' + shown : shown;
 }
 
 DbResult IncubationSpeciesChoices(DbHandle database, int rule, RecordId reference, bool eggsOption,

@@ -6,7 +6,7 @@
 namespace {
 
 // OptionRecord column ordinals.
-enum : int16_t { kOptKey = 1, kModified = 2, kTextValue = 3, kLongValue = 4 };
+enum : int16_t { kOptKey = 1, kModified = 2, kTextValueColumn = 3, kLongValue = 4 };
 
 WhereCondition KeyCondition(int32_t optionKey) { return UInt32Condition(kOptKey, optionKey); }
 
@@ -46,7 +46,7 @@ int WriteOption(DbHandle database, OptionRecord& record) {
     record.MODIFIED = 1;
     ColumnBinding bindings[4] = {};
     bindings[0].ordinal = kModified;
-    bindings[1].ordinal = kTextValue;
+    bindings[1].ordinal = kTextValueColumn;
     bindings[2].ordinal = kLongValue;
     const WhereCondition conditions[2] = {KeyCondition(record.OPTKEY), WhereCondition{}};
     return fnODBCProcessRecord(database, u"", kTableOptions, kOpUpdate, TableList, bindings, conditions, 0, 0, 0,
@@ -56,7 +56,7 @@ int WriteOption(DbHandle database, OptionRecord& record) {
   ColumnBinding bindings[5] = {};
   bindings[0].ordinal = kOptKey;
   bindings[1].ordinal = kModified;
-  bindings[2].ordinal = kTextValue;
+  bindings[2].ordinal = kTextValueColumn;
   bindings[3].ordinal = kLongValue;
   return fnODBCProcessRecord(database, u"", kTableOptions, kOpInsert, TableList, bindings, nullptr, 0, 0, 0, &record,
                              nullptr);

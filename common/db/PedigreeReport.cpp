@@ -23,20 +23,20 @@ struct Cell {
 
 // The eight rows of the bracket: a parent spans four rows, a grandparent two.
 const std::vector<std::vector<Cell>> kRows = {
-    {{Generation::Parent, 11508, u"Sire", kPedigreeSire},
-     {Generation::Grandparent, 11516, u"Grand Sire", kPedigreeSireSire},
-     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeSireSireSire}},
-    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeSireSireDam}},
-    {{Generation::Grandparent, 11515, u"Grand Dam", kPedigreeSireDam},
-     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeSireDamSire}},
-    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeSireDamDam}},
-    {{Generation::Parent, 11507, u"Dam", kPedigreeDam},
-     {Generation::Grandparent, 11516, u"Grand Sire", kPedigreeDamSire},
-     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeDamSireSire}},
-    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeDamSireDam}},
-    {{Generation::Grandparent, 11515, u"Grand Dam", kPedigreeDamDam},
-     {Generation::GreatGrandparent, 11518, u"G.G. Sire", kPedigreeDamDamSire}},
-    {{Generation::GreatGrandparent, 11517, u"G.G. Dam", kPedigreeDamDamDam}},
+    {{Generation::Parent, kTextSire11508.number, kTextSire11508.text, kPedigreeSire},
+     {Generation::Grandparent, kTextGrandSire11516.number, kTextGrandSire11516.text, kPedigreeSireSire},
+     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeSireSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeSireSireDam}},
+    {{Generation::Grandparent, kTextGrandDam11515.number, kTextGrandDam11515.text, kPedigreeSireDam},
+     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeSireDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeSireDamDam}},
+    {{Generation::Parent, kTextDam11507.number, kTextDam11507.text, kPedigreeDam},
+     {Generation::Grandparent, kTextGrandSire11516.number, kTextGrandSire11516.text, kPedigreeDamSire},
+     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeDamSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeDamSireDam}},
+    {{Generation::Grandparent, kTextGrandDam11515.number, kTextGrandDam11515.text, kPedigreeDamDam},
+     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeDamDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeDamDamDam}},
 };
 
 QStringList CellLines(const Cell& cell, const QString& name) {
@@ -71,7 +71,7 @@ ReportResult WritePedigreeReport(DbHandle database, const PedigreeReportRequest&
   const auto body = [&](ReportWriter& report) {
     auto pedigree = std::make_unique<Pedigree>();
     FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);
-    const QString unknown = QStringLiteral("<%1>").arg(Text(10326, u"Unknown")).left(255);
+    const QString unknown = QStringLiteral("<%1>").arg(Text(kTextUnknown10326)).left(255);
     report.WriteLine(QStringLiteral("<table border=1>"));
     for (const std::vector<Cell>& row : kRows) {
       report.WriteLine(QStringLiteral("<tr style='height:27.0pt'>"));

@@ -171,11 +171,11 @@ bool AddEventFieldCodes(EventFieldKey key, const QString& text, int32_t* flags, 
         if (item.left(3).compare(QStringLiteral("2P="), Qt::CaseInsensitive) == 0) {
           *flags |= kSecondPartyBit;
           const QString label = item.mid(3).left(15).trimmed();
-          *party2 = label.isEmpty() ? Text(10755, u"2nd Party").left(15) : label;
+          *party2 = label.isEmpty() ? Text(kText2ndParty).left(15) : label;
           continue;
         }
         code = FindCode(kGeneralCodes, item);
-        if (code && code->bits == kSecondPartyBit) *party2 = Text(10755, u"2nd Party").left(15);
+        if (code && code->bits == kSecondPartyBit) *party2 = Text(kText2ndParty).left(15);
         break;
       case EventFieldKey::Characteristics:
         code = FindCode(kCharacteristicsCodes, item);

@@ -66,15 +66,15 @@ QString ShortDate(const char16_t* storedDate) { return FormatStoredDate(QString:
 int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, const EventRecord& event) {
   TaskText task;
   if (!eventType.NAME[0]) {
-    task << Text(10326, u"Unknown");
+    task << Text(kTextUnknown10326);
   } else {
     QString medication;
     if (!EventMedicationName(database, event, &medication)) return 0;
     task << eventType.NAME << u" (" << medication << u") ";
     const QString date = ShortDate(event.DATE);
-    if (!date.isEmpty()) task << u" " << Text(10925, u"last administered on") << u" " << date;
+    if (!date.isEmpty()) task << u" " << Text(kTextLastAdministeredOn) << u" " << date;
     if ((eventType.FLAGS & kReasonField) && event.REASON[0])
-      task << u" " << Text(10926, u"for reason") << u": " << event.REASON;
+      task << u" " << Text(kTextForReason) << u": " << event.REASON;
   }
   return UpdateRemindersOfRecord(database, event.AFID_EVT, kReminderTypeEvent, kReminderNextPlanned, kDefaultsKey,
                                  u"ReminderEvtNpp", task.text(), event.NEXTPLANNED, 0, 0);
@@ -84,16 +84,16 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
   QString medication;
   if (!MedicationName(database, item.AFID_MEDNAME, &medication)) return 0;
   TaskText task;
-  task << Text(10932, u"Medication in Inventory") << u" '" << medication << u"'";
-  if (item.LOT[0]) task << u" " << Text(10928, u"with Lot #") << u" '" << item.LOT << u"'";
+  task << Text(kTextMedicationInInventory) << u" '" << medication << u"'";
+  if (item.LOT[0]) task << u" " << Text(kTextWithLot) << u" '" << item.LOT << u"'";
   const QString purchased = ShortDate(item.DATE);
-  if (!purchased.isEmpty()) task << u" " << Text(10929, u"purchased") << u" " << purchased;
+  if (!purchased.isEmpty()) task << u" " << Text(kTextPurchased10929) << u" " << purchased;
   if (item.AFID_SM != 0) {
     auto source = std::make_unique<ContactRecord>();
     if (!ReadRecordInto(database, item.AFID_SM, *source, ReadContact)) return 0;
-    task << u" " << Text(10930, u"from") << u" '" << source->NAME << u"'";
+    task << u" " << Text(kTextFrom10930) << u" '" << source->NAME << u"'";
   }
-  task << u" " << Text(10931, u"expires");
+  task << u" " << Text(kTextExpires);
   return UpdateRemindersOfRecord(database, item.AFID_MIN, kReminderTypeMedInventory, kReminderExpiry, kDefaultsKey,
                                  u"ReminderMinEx", task.text(), item.DATE2, 0, 0);
 }
@@ -120,7 +120,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   char16_t date[kStoredDateCapacity] = {};
   dueDate(0, date, kStoredDateCapacity);
   if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kReminderDueDate, kDefaultsKey,
-                               u"ReminderBrxRem", U16(Text(10898, u"Due Date")).c_str(), date, 0, 0))
+                               u"ReminderBrxRem", U16(Text(kTextDueDate)).c_str(), date, 0, 0))
     return 0;
   const int16_t speciesDays[5] = {dam.species.BRDREM1D, dam.species.BRDREM2D, dam.species.BRDREM3D,
                                   dam.species.BRDREM4D, dam.species.BRDREM5D};

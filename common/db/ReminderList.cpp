@@ -31,9 +31,9 @@ bool IsDue(const ReminderRecord& reminder, int overdueMode) {
 }
 
 QString PreNotifyText(const ReminderRecord& reminder) {
-  if (reminder.REMINDER == 0) return Text(11576, u"None");
+  if (reminder.REMINDER == 0) return Text(kTextNone);
   const int unit = PreNotifyUnitIndex(reminder.FLAGS);
-  if (unit < 0) return Text(10326, u"Unknown");
+  if (unit < 0) return Text(kTextUnknown10326);
   const PreNotifyUnitRow& row = kPreNotifyUnitRows[unit];
   return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.textNumber, row.text);
 }
@@ -113,13 +113,13 @@ QString ReminderCellText(const ReminderRecord& reminder, int column, uint32_t da
     case kReminderColumnTarget: return QString::fromUtf16(reminder.targetText);
     case kReminderColumnDate: {
       QString text = FormatStoredDate(QString::fromUtf16(reminder.DATE), dateFlags);
-      if (reminder.TIME != 0) text += u' ' + Text(10728, u"at") + u' ' + FormatTime(reminder.TIME);
+      if (reminder.TIME != 0) text += u' ' + Text(kTextAt) + u' ' + FormatTime(reminder.TIME);
       return text;
     }
     case kReminderColumnStatus:
-      if (IsCompleted(reminder)) return Text(10134, u"Completed");
-      if (IsDue(reminder, 1)) return Text(11610, u"Overdue");
-      if (IsDue(reminder, 0)) return Text(11609, u"Due");
+      if (IsCompleted(reminder)) return Text(kTextCompleted);
+      if (IsDue(reminder, 1)) return Text(kTextOverdue);
+      if (IsDue(reminder, 0)) return Text(kTextDue);
       return {};
     case kReminderColumnTask: return QString::fromUtf16(reminder.TASK);
     case kReminderColumnPreNotify: return PreNotifyText(reminder);

@@ -3,6 +3,7 @@
 // and the find test.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -26,11 +27,11 @@ struct ReminderFilterRow {
   const char16_t* text;
   int code;
 };
-inline constexpr ReminderFilterRow kReminderFilterRows[] = {{10319, u"<< All >>", kReminderFilterAll},
-                                                            {10764, u"Active", kReminderFilterActive},
-                                                            {11609, u"Due", kReminderFilterDue},
-                                                            {11610, u"Overdue", kReminderFilterOverdue},
-                                                            {10134, u"Completed", kReminderFilterCompleted}};
+inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAll10319.number, kTextAll10319.text, kReminderFilterAll},
+                                                            {kTextActive.number, kTextActive.text, kReminderFilterActive},
+                                                            {kTextDue.number, kTextDue.text, kReminderFilterDue},
+                                                            {kTextOverdue.number, kTextOverdue.text, kReminderFilterOverdue},
+                                                            {kTextCompleted.number, kTextCompleted.text, kReminderFilterCompleted}};
 
 // The row of the drop-down chosen first for an initial code: Due, Overdue and Completed
 // choose their own, every other code Active ("<< All >>" is never chosen first).

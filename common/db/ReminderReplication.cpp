@@ -39,7 +39,7 @@ QString DayKindWord(int selector) {
 }
 
 QString Every(int interval, int unitNumber, const char16_t* unit) {
-  return Text(11582, u"Every") + u' ' + QString::number(interval) + u' ' + Text(unitNumber, unit);
+  return Text(kTextEvery) + u' ' + QString::number(interval) + u' ' + Text(unitNumber, unit);
 }
 
 QString LastDatabaseError(DbHandle database) {
@@ -49,7 +49,7 @@ QString LastDatabaseError(DbHandle database) {
 }
 
 QString NoneWritten(const QString& reason) {
-  return reason + QStringLiteral("\n\n") + Text(11638, u"None of the copies of the reminder were written.");
+  return reason + QStringLiteral("\n\n") + Text(kTextNoneOfTheCopiesOfThe);
 }
 
 // The year of a stored exact date of a four-digit year ("a" + YYYYMMDD), 0 when it is
@@ -111,35 +111,35 @@ bool StepAndWrite(ReminderRecord& step, const ReminderReplication& rule, Write w
 QString FormatReminderReplication(const ReminderReplication& s) {
   QString text;
   switch (s.kind) {
-    case kRepeatDaily: text = Every(s.dayValue, 11583, u"day(s)"); break;
+    case kRepeatDaily: text = Every(s.dayValue, kTextDayS.number, kTextDayS.text); break;
     case kRepeatWeekly: {
       QStringList days;
       for (const ReplicationChoice& weekday : kReplicationWeekdays)
         if (s.dayValue & weekday.value) days << Text(weekday.textNumber, weekday.text);
-      text = Every(s.weekInterval, 11587, u"week(s) on") + u' ' + days.join(QStringLiteral(", "));
+      text = Every(s.weekInterval, kTextWeekSOn.number, kTextWeekSOn.text) + u' ' + days.join(QStringLiteral(", "));
       break;
     }
     case kRepeatMonthlyOnDay:
-      text = Every(s.monthValue, 11585, u"month(s)") + u' ' + Text(11608, u"On day") + u' ' +
+      text = Every(s.monthValue, kTextMonthS.number, kTextMonthS.text) + u' ' + Text(kTextOnDay) + u' ' +
              QString::number(s.dayValue);
       break;
     case kRepeatMonthlyOnDayKind:
-      text = Every(s.monthValue, 11585, u"month(s)") + u' ' + Text(11592, u"On the") + u' ' +
+      text = Every(s.monthValue, kTextMonthS.number, kTextMonthS.text) + u' ' + Text(kTextOnThe) + u' ' +
              ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue);
       break;
     case kRepeatYearlyOnDate:
-      text = Every(s.yearInterval, 11586, u"year(s)") + u' ' + Text(11591, u"On") + u' ' +
+      text = Every(s.yearInterval, kTextYearS.number, kTextYearS.text) + u' ' + Text(kTextOn) + u' ' +
              ChoiceWord(kReplicationMonths, s.monthValue) + u' ' + QString::number(s.dayValue);
       break;
     case kRepeatYearlyOnDayKind:
-      text = Every(s.yearInterval, 11586, u"year(s)") + u' ' + Text(11592, u"On the") + u' ' +
+      text = Every(s.yearInterval, kTextYearS.number, kTextYearS.text) + u' ' + Text(kTextOnThe) + u' ' +
              ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue) + u' ' +
-             Text(11593, u"of") + u' ' + ChoiceWord(kReplicationMonths, s.monthValue);
+             Text(kTextOf) + u' ' + ChoiceWord(kReplicationMonths, s.monthValue);
       break;
-    default: return Text(11576, u"None");
+    default: return Text(kTextNone);
   }
-  text += QStringLiteral(", ") + Text(11570, u"Repeats") + u' ' + QString::number(s.repeatCount) + u' ' +
-          Text(11575, u"Times");
+  text += QStringLiteral(", ") + Text(kTextRepeats) + u' ' + QString::number(s.repeatCount) + u' ' +
+          Text(kTextTimes);
   return text.left(kDescriptionLimit);
 }
 
@@ -161,7 +161,7 @@ int ReplicateReminder(DbHandle database, const ReminderRecord& reminder,
     return 0;
   };
   if (!CanReplicateFromDate(reminder.DATE))
-    return fail(Text(11639, u"A reminder can be repeated only from an exact date."));
+    return fail(Text(kTextAReminderCanBeRepeatedOnly));
 
   auto step = std::make_unique<ReminderRecord>(reminder);
   step->FLAGS &= ~kReminderCompleted;
@@ -172,7 +172,7 @@ int ReplicateReminder(DbHandle database, const ReminderRecord& reminder,
   if (!transaction.IsOpen()) return fail(LastDatabaseError(database));
   const auto write = [&] {
     if (StoredYear(step->DATE) == 0) {
-      reason = Text(11640, u"The copies would fall after the year 9999.");
+      reason = Text(kTextTheCopiesWouldFallAfterThe);
       return false;
     }
     ReminderRecord& copy = copies.emplace_back(*step);

@@ -3,6 +3,7 @@
 // replication dialog and the save; every copy is an ordinary reminder row.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -19,20 +20,20 @@ struct ReplicationChoice {
 };
 
 inline constexpr ReplicationChoice kReplicationOrdinals[] = {
-    {11601, u"First", 1}, {11602, u"Second", 2}, {11603, u"Third", 3}, {11604, u"Fourth", 4}, {11605, u"Last", 5}};
+    {kTextFirst.number, kTextFirst.text, 1}, {kTextSecond.number, kTextSecond.text, 2}, {kTextThird.number, kTextThird.text, 3}, {kTextFourth.number, kTextFourth.text, 4}, {kTextLast.number, kTextLast.text, 5}};
 inline constexpr ReplicationChoice kReplicationDayKinds[] = {
-    {11589, u"Day", 0x80},        {11606, u"Weekday", 0x100},  {11607, u"Weekend day", 0x200},
-    {11600, u"Sunday", 0x1},      {11594, u"Monday", 0x2},     {11595, u"Tuesday", 0x4},
-    {11596, u"Wednesday", 0x8},   {11597, u"Thursday", 0x10},  {11598, u"Friday", 0x20},
-    {11599, u"Saturday", 0x40}};
+    {kTextDay.number, kTextDay.text, 0x80},        {kTextWeekday.number, kTextWeekday.text, 0x100},  {kTextWeekendDay.number, kTextWeekendDay.text, 0x200},
+    {kTextSunday.number, kTextSunday.text, 0x1},      {kTextMonday.number, kTextMonday.text, 0x2},     {kTextTuesday.number, kTextTuesday.text, 0x4},
+    {kTextWednesday.number, kTextWednesday.text, 0x8},   {kTextThursday.number, kTextThursday.text, 0x10},  {kTextFriday.number, kTextFriday.text, 0x20},
+    {kTextSaturday.number, kTextSaturday.text, 0x40}};
 inline constexpr ReplicationChoice kReplicationMonths[] = {
-    {10731, u"January", 1}, {10732, u"February", 2}, {10733, u"March", 3},     {10734, u"April", 4},
-    {10735, u"May", 5},     {10736, u"June", 6},     {10737, u"July", 7},      {10738, u"August", 8},
-    {10739, u"September", 9}, {10740, u"October", 10}, {10741, u"November", 11}, {10742, u"December", 12}};
+    {kTextJanuary.number, kTextJanuary.text, 1}, {kTextFebruary.number, kTextFebruary.text, 2}, {kTextMarch.number, kTextMarch.text, 3},     {kTextApril.number, kTextApril.text, 4},
+    {kTextMay.number, kTextMay.text, 5},     {kTextJune.number, kTextJune.text, 6},     {kTextJuly.number, kTextJuly.text, 7},      {kTextAugust.number, kTextAugust.text, 8},
+    {kTextSeptember.number, kTextSeptember.text, 9}, {kTextOctober.number, kTextOctober.text, 10}, {kTextNovember.number, kTextNovember.text, 11}, {kTextDecember.number, kTextDecember.text, 12}};
 // The weekdays in the order Sunday to Saturday: mask bit 1 << index.
 inline constexpr ReplicationChoice kReplicationWeekdays[] = {
-    {11600, u"Sunday", 0x1},    {11594, u"Monday", 0x2}, {11595, u"Tuesday", 0x4}, {11596, u"Wednesday", 0x8},
-    {11597, u"Thursday", 0x10}, {11598, u"Friday", 0x20}, {11599, u"Saturday", 0x40}};
+    {kTextSunday.number, kTextSunday.text, 0x1},    {kTextMonday.number, kTextMonday.text, 0x2}, {kTextTuesday.number, kTextTuesday.text, 0x4}, {kTextWednesday.number, kTextWednesday.text, 0x8},
+    {kTextThursday.number, kTextThursday.text, 0x10}, {kTextFriday.number, kTextFriday.text, 0x20}, {kTextSaturday.number, kTextSaturday.text, 0x40}};
 
 // The one-line description of the settings, e.g. "Every 2 week(s) on Monday, Thursday,
 // Repeats 5 Times"; "None" for kind 0 or a kind it does not know. At most 255 characters.

@@ -59,6 +59,6 @@ int ReminderTargetText(DbHandle database, const ReminderRecord& reminder, char16
       }
       return AnimalName(database, result->AFID_ANI, output, capacity);
     }
-    default: CopyToBuffer(Text(10436, u"n/a"), output, capacity); return 1;
+    default: CopyToBuffer(Text(kTextNA), output, capacity); return 1;
   }
 }

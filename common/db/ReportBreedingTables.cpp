@@ -76,27 +76,27 @@ void WriteBreedingTableHeader(ReportWriter& report, const QString& damLabel, con
   std::vector<ReportHeaderCell> cells{Head("1440pt", kHB1, ReportText(damLabel.left(1000)))};
   if (HasHeatColumns(species)) {
     const std::array<std::pair<int, const char16_t*>, 5> heats = {
-        std::pair{10889, u"1st Heat"}, std::pair{10890, u"2nd Heat"}, std::pair{10891, u"3rd Heat"},
-        std::pair{10892, u"4th Heat"}, std::pair{10893, u"5th Heat"}};
+        std::pair{kText1stHeat.number, kText1stHeat.text}, std::pair{kText2ndHeat.number, kText2ndHeat.text}, std::pair{kText3rdHeat.number, kText3rdHeat.text},
+        std::pair{kText4thHeat.number, kText4thHeat.text}, std::pair{kText5thHeat.number, kText5thHeat.text}};
     for (const auto& [number, text] : heats) cells.push_back(Head("828pt", kHB2, ReportHeaderText(number, text)));
-    cells.push_back(Head("1000pt", kHB1, ReportHeaderText(10894, u"Next Heat")));
+    cells.push_back(Head("1000pt", kHB1, ReportHeaderText(kTextNextHeat)));
   }
-  cells.push_back(Head("900pt", kHB1, ReportHeaderText(10895, u"Pregnant"), ReportPara::Left));
-  cells.push_back(Head("900pt", kHB2, ReportHeaderText(10316, u"Type")));
-  cells.push_back(Head("900pt", kHB1, ReportHeaderText(10902, u"Date 1")));
-  cells.push_back(Head("900pt", kHB3, ReportHeaderText(10903, u"Date 2")));
-  cells.push_back(Head("900pt", kHB2, ReportHeaderText(10804, u"Conception")));
+  cells.push_back(Head("900pt", kHB1, ReportHeaderText(kTextPregnant), ReportPara::Left));
+  cells.push_back(Head("900pt", kHB2, ReportHeaderText(kTextType)));
+  cells.push_back(Head("900pt", kHB1, ReportHeaderText(kTextDate1)));
+  cells.push_back(Head("900pt", kHB3, ReportHeaderText(kTextDate2)));
+  cells.push_back(Head("900pt", kHB2, ReportHeaderText(kTextConception)));
   cells.push_back(Head("900pt", kHB2, ReportText(sireLabel.left(1000))));
   for (const QString& label : ReminderLabels(species)) cells.push_back(Head("1524pt", kHB2, ReportText(label)));
-  cells.push_back(Head("2160pt", kHB2, ReportHeaderText(10898, u"Due Date")));
-  cells.push_back(Head("2700pt", kHB2, ReportHeaderText(10899, u"Notes")));
+  cells.push_back(Head("2160pt", kHB2, ReportHeaderText(kTextDueDate)));
+  cells.push_back(Head("2700pt", kHB2, ReportHeaderText(kTextNotes)));
   WriteReportTableHeader(report, true, {cells});
 }
 
 QString FormatBreedingReminderDate(const ReportWriter& report, const ReportBreedingRow& row, int16_t breedDays,
                                    int16_t specieDays) {
   const int16_t days = breedDays != 0 ? breedDays : specieDays;
-  if (days == -1) return Text(10436, u"n/a");
+  if (days == -1) return Text(kTextNA);
   if (days == 0) return {};
   const BreedingRecord& breeding = row.result.breeding;
   char16_t date[kDateCapacity] = {};
@@ -124,8 +124,8 @@ void WriteBreedingTableRow(ReportWriter& report, const ReportBreedingRow& row, c
     }
     cells.push_back(Body("1000pt", kBB2, ReportCellText(next.left(255))));
   }
-  const QString pregnant = result.TYPE >= 1 && result.TYPE <= 4 ? Text(10111, u"Yes")
-                           : result.TYPE == 5                   ? Text(10112, u"No")
+  const QString pregnant = result.TYPE >= 1 && result.TYPE <= 4 ? Text(kTextYes)
+                           : result.TYPE == 5                   ? Text(kTextNo)
                                                                 : QStringLiteral("?");
   cells.push_back(Body("900pt", kBB1, ReportText(pregnant)));
   const QString type = VocabularyTextOf(kBreedingTypes, breeding.TYPE);
@@ -161,15 +161,15 @@ void WriteBreedingTableRow(ReportWriter& report, const ReportBreedingRow& row, c
 
 void WriteIncubationTableHeader(ReportWriter& report, const QString& henLabel, const QString& cockLabel) {
   WriteReportTableHeader(report, true,
-                         {{Head("1440pt", kHB1, ReportHeaderText(10393, u"ID")),
+                         {{Head("1440pt", kHB1, ReportHeaderText(kTextID10393)),
                            Head("900pt", kHB2, ReportText(henLabel.left(1000))),
                            Head("900pt", kHB1, ReportText(cockLabel.left(1000))),
-                           Head("1000pt", kHB1, ReportHeaderText(10492, u"Lay Date"), ReportPara::Left),
-                           Head("999pt", kHB2, ReportHeaderText(10307, u"Location")),
-                           Head("999pt", kHB1, ReportHeaderText(11611, u"Status")),
-                           Head("1080pt", kHB3, ReportHeaderText(10336, u"Comment")),
-                           Head("1000pt", kHB2, ReportHeaderText(11782, u"Start Date")),
-                           Head("2700pt", kHB2, ReportHeaderText(10335, u"End Date"))}});
+                           Head("1000pt", kHB1, ReportHeaderText(kTextLayDate), ReportPara::Left),
+                           Head("999pt", kHB2, ReportHeaderText(kTextLocation)),
+                           Head("999pt", kHB1, ReportHeaderText(kTextStatus)),
+                           Head("1080pt", kHB3, ReportHeaderText(kTextComment)),
+                           Head("1000pt", kHB2, ReportHeaderText(kTextStartDate)),
+                           Head("2700pt", kHB2, ReportHeaderText(kTextEndDate))}});
 }
 
 void WriteIncubationTableRow(ReportWriter& report, const IncubationRecord& incubation, bool shaded) {
@@ -206,7 +206,7 @@ void WriteIncubationTableRow(ReportWriter& report, const IncubationRecord& incub
     char16_t estimate[kDateCapacity] = {};
     if (!base.isEmpty() && period)
       EstimatedHatchDate(Utf16Chars(base), period, 1, estimate, kDateCapacity);
-    endDate = estimate[0] ? ReportText(QStringLiteral("%1 %2").arg(Text(10287, u"Estimated"), report.TableDate(estimate)))
+    endDate = estimate[0] ? ReportText(QStringLiteral("%1 %2").arg(Text(kTextEstimated), report.TableDate(estimate)))
                           : QString::fromUtf16(kEmptyCell);
   }
   WriteReportTableRow(report,

@@ -17,8 +17,8 @@ namespace {
 constexpr int kLinkListCapacity = 1001;
 constexpr int kValueCapacity = 256;
 
-QString Yes() { return Text(10111, u"Yes"); }
-QString No() { return Text(10112, u"No"); }
+QString Yes() { return Text(kTextYes); }
+QString No() { return Text(kTextNo); }
 QString YesNo(bool yes) { return yes ? Yes() : No(); }
 
 QString NameWithKey(const QString& name, RecordId key, bool withKey) {
@@ -43,14 +43,14 @@ QString DimensionText(int32_t value) {
   return QString::fromUtf16(text);
 }
 
-QString DefaultLabel(int number, const char16_t* text) {
-  return QStringLiteral("%1 (%2)").arg(Text(number, text), Text(10309, u"Default")).left(255);
+QString DefaultLabel(TextId label) {
+  return QStringLiteral("%1 (%2)").arg(Text(label), Text(kTextDefault)).left(255);
 }
 
 QString DefaultDateText(int32_t flags) {
   if (!(flags & kEventTodaysDate)) return {};
-  QString text = Text(10949, u"Today's Date");
-  if (flags & kEventTime) text += u' ' + Text(10298, u"and") + u' ' + Text(10765, u"Time");
+  QString text = Text(kTextTodaysDate);
+  if (flags & kEventTime) text += u' ' + Text(kTextAnd) + u' ' + Text(kTextTime);
   return text;
 }
 
@@ -64,33 +64,33 @@ class BlockRows {
   bool k() const { return k_; }
 
   // A text row written when the value is not empty, or always with U.
-  void Optional(int number, const char16_t* label, const QString& value, bool large = false) {
-    if (!value.isEmpty() || u_) report_.WriteFieldRow(number, QString::fromUtf16(label), value, u"", 0, false, large);
+  void Optional(TextId label, const QString& value, bool large = false) {
+    if (!value.isEmpty() || u_)
+      report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value, u"", 0, false, large);
   }
-  void Always(int number, const char16_t* label, const QString& value) {
-    report_.WriteFieldRow(number, QString::fromUtf16(label), value);
+  void Always(TextId label, const QString& value) {
+    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value);
   }
   // The record's own name as the anchor of its row.
-  void Anchor(int number, const char16_t* label, const QString& value, const char16_t* prefix, RecordId key,
-              bool withKey) {
-    report_.WriteFieldRow(number, QString::fromUtf16(label), value, prefix, key, true, true, withKey);
+  void Anchor(TextId label, const QString& value, const char16_t* prefix, RecordId key, bool withKey) {
+    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value, prefix, key, true, true, withKey);
   }
   // A referenced lookup-list entry, written when set or with U (or when `forced`).
-  void ListEntry(int number, const char16_t* label, RecordId key, bool written) {
+  void ListEntry(TextId label, RecordId key, bool written) {
     if (!written) return;
     const ListEntryRecord& entry = report_.Read(key, ReadListEntry);
     const RecordId found = entry.AFID_LST;
     report_.Mark(ReportCacheKind::ListEntries, found);
-    report_.WriteFieldRow(number, QString::fromUtf16(label), Field(entry.NAME),
+    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), Field(entry.NAME),
                           report_.options().Lists ? u"LST" : u"", found);
   }
   // A referenced contact with its key, written when `written`.
-  void Contact(int number, const char16_t* label, RecordId key, bool written) {
+  void Contact(TextId label, RecordId key, bool written) {
     if (!written) return;
     const ContactRecord& contact = report_.Read(key, ReadContact);
     const RecordId found = contact.AFID_CON;
     report_.Mark(ReportCacheKind::Contacts, found);
-    report_.WriteFieldRow(number, QString::fromUtf16(label), found ? NameWithKey(Field(contact.NAME), found, k_) : QString(),
+    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), found ? NameWithKey(Field(contact.NAME), found, k_) : QString(),
                           report_.options().Contacts ? u"CON" : u"", found);
   }
 
@@ -135,17 +135,17 @@ Parent ParentOf(ReportWriter& report, const AnimalRecord& animal, bool dam, bool
   parent.key = found.AFID_ANI;
   if (parent.key)
     parent.value = QStringLiteral("%1 (%2)").arg(NameWithKey(Field(found.NAME), parent.key, withKey),
-                                                 Text(10353, u"Pedigree"));
+                                                 Text(kTextPedigree10353));
   return parent;
 }
 
 }  // namespace
 
 QString ReportGenderText(int16_t gender, int32_t flags) {
-  QString text = gender == 1 ? Text(10327, u"Male") : gender == 2 ? Text(10328, u"Female") : Text(10326, u"Unknown");
+  QString text = gender == 1 ? Text(kTextMale) : gender == 2 ? Text(kTextFemale) : Text(kTextUnknown10326);
   if (flags & kAnimalFixed) {
-    const QString fixed = gender == 1 ? Text(10747, u"Neutered") : gender == 2 ? Text(10746, u"Spayed")
-                                                                               : Text(10745, u"Fixed");
+    const QString fixed = gender == 1 ? Text(kTextNeutered) : gender == 2 ? Text(kTextSpayed)
+                                                                               : Text(kTextFixed);
     text += QStringLiteral(" (%1)").arg(fixed);
   }
   return text;
@@ -174,14 +174,14 @@ void WriteAnimalFieldBlock(ReportWriter& report, const AnimalRecord& animal) {
     report.WriteFieldRow(10322, QStringLiteral("Breed"), Field(breed.NAME), options.Breeds ? u"BRE" : u"",
                          breed.AFID_BRE);
   }
-  rows.Always(10320, u"Gender", ReportGenderText(animal.GENDER, animal.FLAGS));
+  rows.Always(kTextGender, ReportGenderText(animal.GENDER, animal.FLAGS));
   const bool breedingFemale = animal.GENDER == 2 && !(animal.FLAGS & kAnimalFixed);
   if (breedingFemale && species.GESTATION && (animal.GESTATION || rows.u()))
-    rows.Always(10883, u"Gestation", ReportTripleText(animal.GESTATION));
+    rows.Always(kTextGestation, ReportTripleText(animal.GESTATION));
   if (breedingFemale && species.HEAT && (animal.HEAT || rows.u()))
-    rows.Always(10880, u"Heat Cycle", ReportTripleText(animal.HEAT));
-  rows.Always(10764, u"Active", YesNo(animal.FLAGS & kAnimalActive));
-  rows.Optional(10325, u"User Ref.", Field(animal.USERREF));
+    rows.Always(kTextHeatCycle, ReportTripleText(animal.HEAT));
+  rows.Always(kTextActive, YesNo(animal.FLAGS & kAnimalActive));
+  rows.Optional(kTextUserRef, Field(animal.USERREF));
   const std::array<std::pair<QString, bool>, 2> parents = {
       std::pair{Field(species.DAM_LABEL), true}, std::pair{Field(species.SIRE_LABEL), false}};
   for (const auto& [ownLabel, dam] : parents) {
@@ -189,9 +189,10 @@ void WriteAnimalFieldBlock(ReportWriter& report, const AnimalRecord& animal) {
     if (parent.value.isEmpty() && !rows.u()) continue;
     if (!ownLabel.isEmpty())
       report.WriteFieldRow(0, ownLabel, parent.value, u"ANI", parent.key);
-    else
-      report.WriteFieldRow(dam ? 11507 : 11508, dam ? QStringLiteral("Dam") : QStringLiteral("Sire"), parent.value,
-                           u"ANI", parent.key);
+    else {
+      const TextId label = dam ? kTextDam11507 : kTextSire11508;
+      report.WriteFieldRow(label.number, QString::fromUtf16(label.text), parent.value, u"ANI", parent.key);
+    }
   }
   report.WriteContactLinkRows(animal.AFID_ANI, kLinkAnimal, kContactOwner, 10716, QStringLiteral("Owner"),
                               options.Contacts, rows.k());
@@ -228,25 +229,25 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   OpenBlock(report, Field(type.NAME), kTopRule);
   report.WriteFieldRow(10316, QStringLiteral("Type"), Field(type.NAME), options.EventTypes ? u"ETY" : u"",
                        type.AFID_ETY, false, true);
-  rows.Optional(10317, u"Date", report.FieldDate(event.DATE));
-  if (f & kEventEndDate) rows.Optional(10335, u"End Date", report.FieldDate(event.DATE2));
+  rows.Optional(kTextDate10317, report.FieldDate(event.DATE));
+  if (f & kEventEndDate) rows.Optional(kTextEndDate, report.FieldDate(event.DATE2));
   if (event.AFID_LOC || rows.u()) {
     const LocationRecord& location = report.Read(event.AFID_LOC, ReadLocation);
     report.Mark(ReportCacheKind::Locations, location.AFID_LOC);
     report.WriteFieldRow(10307, QStringLiteral("Location"), Field(location.NAME), options.Locations ? u"LOC" : u"",
                          location.AFID_LOC);
   }
-  if (f & kEventReason) rows.Optional(10329, u"Reason", Field(event.REASON));
-  rows.Optional(10336, u"Comment", Field(event.COMMENT));
+  if (f & kEventReason) rows.Optional(kTextReason, Field(event.REASON));
+  rows.Optional(kTextComment, Field(event.COMMENT));
   if (f & kEventSecondParty) {
     const QString party = Field(type.PARTY2);
     report.WriteContactLinkRows(event.AFID_EVT, kLinkEvent, kContactSecondParty, party.isEmpty() ? 10755 : 0,
                                 party.isEmpty() ? QStringLiteral("2nd Party") : party, options.Contacts, rows.k());
   }
-  if (f & kEventWeight) rows.Optional(10785, u"Weight", WeightText(event.WEIGHT));
+  if (f & kEventWeight) rows.Optional(kTextWeight, WeightText(event.WEIGHT));
   if (medication && event.AFID_MIN) {
     report.Mark(ReportCacheKind::MedInventory, event.AFID_MIN);
-    rows.Always(10026, u"Medical Inventory", Yes());
+    rows.Always(kTextMedicalInventory, Yes());
   }
   if (medication && (event.AFID_MEDNAME || event.AFID_MIN || rows.u())) {
     RecordId medicationKey = event.AFID_MEDNAME;
@@ -265,33 +266,33 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
       report.WriteFieldRow(11549, QStringLiteral("Medication Name"), Field(found.NAME), link ? u"MED" : u"",
                            found.AFID_MED);
   }
-  rows.ListEntry(11551, u"Route of Administration", event.AFID_ROUTE, event.AFID_ROUTE || rows.u());
-  rows.ListEntry(11552, u"Form of Medication", event.AFID_FORM, event.AFID_FORM || (rows.u() && noInventory));
-  rows.ListEntry(11553, u"Delivery Method", event.AFID_DM, event.AFID_DM || rows.u());
-  rows.ListEntry(11554, u"Delivery Location", event.AFID_DL, (f & kEventDeliveryLocation) && (event.AFID_DL || rows.u()));
+  rows.ListEntry(kTextRouteOfAdministration, event.AFID_ROUTE, event.AFID_ROUTE || rows.u());
+  rows.ListEntry(kTextFormOfMedication, event.AFID_FORM, event.AFID_FORM || (rows.u() && noInventory));
+  rows.ListEntry(kTextDeliveryMethod, event.AFID_DM, event.AFID_DM || rows.u());
+  rows.ListEntry(kTextDeliveryLocation, event.AFID_DL, (f & kEventDeliveryLocation) && (event.AFID_DL || rows.u()));
   const QString dose = Field(event.DOSE);
   if ((f & kEventDosage) && (!dose.isEmpty() || rows.u())) {
-    rows.Always(11556, u"Dose", dose);
-    rows.ListEntry(11557, u"Units", event.AFID_UNITS, true);
-    rows.Always(10760, u"Frequency / Duration", Field(event.FREQDUR));
+    rows.Always(kTextDose, dose);
+    rows.ListEntry(kTextUnits, event.AFID_UNITS, true);
+    rows.Always(kTextFrequencyDuration10760, Field(event.FREQDUR));
   }
   const QString lot = Field(event.LOT);
-  if (!lot.isEmpty() || (rows.u() && noInventory)) rows.Always(10358, u"Lot Number", lot);
+  if (!lot.isEmpty() || (rows.u() && noInventory)) rows.Always(kTextLotNumber, lot);
   const QString cost = Field(event.CPT);
   if ((f & kEventCostPerTreatment) && (!cost.isEmpty() || rows.u())) {
-    rows.Always(10359, u"Cost per Treatment", cost);
-    rows.Always(10761, u"Per Animal", YesNo(event.CPTTYPE == 1));
+    rows.Always(kTextCostPerTreatment, cost);
+    rows.Always(kTextPerAnimal, YesNo(event.CPTTYPE == 1));
   }
-  if (f & kEventNextPlanned) rows.Optional(10361, u"Next Planned Procedure", report.FieldDate(event.NEXTPLANNED));
-  rows.Contact(10350, u"Source of Medication", event.AFID_SM, event.AFID_SM || (rows.u() && noInventory));
-  rows.Contact(10360, u"Administered by", event.AFID_AB, (f & kEventAdministeredBy) && (event.AFID_AB || rows.u()));
-  if (f & kEventSymptoms) rows.Optional(10362, u"Symptoms", Field(event.SYMPTOMS));
-  if (f & kEventDiagnosis) rows.Optional(10363, u"Diagnosis", Field(event.DIAGNOSIS));
-  if (f & kEventTreatment) rows.Optional(10364, u"Treatment", Field(event.TREATMENT));
+  if (f & kEventNextPlanned) rows.Optional(kTextNextPlannedProcedure, report.FieldDate(event.NEXTPLANNED));
+  rows.Contact(kTextSourceOfMedication, event.AFID_SM, event.AFID_SM || (rows.u() && noInventory));
+  rows.Contact(kTextAdministeredBy, event.AFID_AB, (f & kEventAdministeredBy) && (event.AFID_AB || rows.u()));
+  if (f & kEventSymptoms) rows.Optional(kTextSymptoms, Field(event.SYMPTOMS));
+  if (f & kEventDiagnosis) rows.Optional(kTextDiagnosis, Field(event.DIAGNOSIS));
+  if (f & kEventTreatment) rows.Optional(kTextTreatment, Field(event.TREATMENT));
   const QString defaultLocation = Field(report.Read(type.AFID_LOC, ReadLocation).NAME);
   if (!defaultLocation.isEmpty() || rows.u())
-    report.WriteFieldRow(0, DefaultLabel(10307, u"Location"), defaultLocation);
-  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(10317, u"Date"), DefaultDateText(f));
+    report.WriteFieldRow(0, DefaultLabel(kTextLocation), defaultLocation);
+  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate10317), DefaultDateText(f));
   if (f & kEventShared) {
     const QString shared = report.BuildSharedEventLinks(event.AFID_EVT, animal, kLinkListCapacity, rows.k());
     if (!shared.isEmpty() || rows.u()) report.WriteFieldRowMarkup(10418, QStringLiteral("Shared Event"), shared);
@@ -301,10 +302,10 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
 
 void WriteCharacteristicsFieldBlock(ReportWriter& report, const CharacteristicRecord& record) {
   BlockRows rows(report);
-  OpenBlock(report, ::Text(10022, u"Characteristics").left(255), kTopRule);
-  rows.Optional(10317, u"Date", report.FieldDate(record.DATE), true);
-  rows.Optional(10336, u"Comment", Field(record.COMMENT));
-  rows.Optional(10785, u"Weight", WeightText(record.WEIGHT));
+  OpenBlock(report, ::Text(kTextCharacteristics10022).left(255), kTopRule);
+  rows.Optional(kTextDate10317, report.FieldDate(record.DATE), true);
+  rows.Optional(kTextComment, Field(record.COMMENT));
+  rows.Optional(kTextWeight, WeightText(record.WEIGHT));
   const std::array<std::pair<int32_t, int32_t>, 4> dimensions = {
       std::pair{record.AFID_DIM1, record.DIMENSION1}, std::pair{record.AFID_DIM2, record.DIMENSION2},
       std::pair{record.AFID_DIM3, record.DIMENSION3}, std::pair{record.AFID_DIM4, record.DIMENSION4}};
@@ -312,7 +313,7 @@ void WriteCharacteristicsFieldBlock(ReportWriter& report, const CharacteristicRe
   for (size_t i = 0; i < dimensions.size(); ++i) {
     const auto [typeKey, value] = dimensions[i];
     if (!typeKey) {
-      if (rows.u()) rows.Always(10833 + static_cast<int>(i), kDimensionLabels[i], QString());
+      if (rows.u()) rows.Always({10833 + static_cast<int>(i), kDimensionLabels[i]}, QString());
       continue;
     }
     report.Mark(ReportCacheKind::ListEntries, typeKey);
@@ -321,10 +322,10 @@ void WriteCharacteristicsFieldBlock(ReportWriter& report, const CharacteristicRe
     if (i == 2 && text.isEmpty() && !rows.u()) continue;
     report.WriteFieldRow(0, Field(report.Read(typeKey, ReadListEntry).NAME), text);
   }
-  rows.Optional(10826, u"Color", Field(record.COLOR));
-  rows.Optional(10827, u"Eye Color", Field(record.EYE));
-  rows.Optional(10828, u"Coat", Field(record.COAT));
-  rows.Optional(10829, u"Fiber", Field(record.FIBER));
+  rows.Optional(kTextColor, Field(record.COLOR));
+  rows.Optional(kTextEyeColor, Field(record.EYE));
+  rows.Optional(kTextCoat, Field(record.COAT));
+  rows.Optional(kTextFiber, Field(record.FIBER));
   CloseBlock(report);
 }
 
@@ -332,26 +333,26 @@ void WriteContactFieldBlock(ReportWriter& report, const ContactRecord& contact) 
   BlockRows rows(report);
   report.WriteContactDivider(contact);
   report.WriteLine(QStringLiteral("<table cellspacing=2>"));
-  rows.Anchor(10306, u"Name", Field(contact.NAME), u"CON", contact.AFID_CON, rows.k());
-  rows.Optional(10700, u"Address Line 1", Field(contact.ADDRESS1));
-  rows.Optional(10701, u"Address Line 2", Field(contact.ADDRESS2));
-  rows.Optional(10372, u"City", Field(contact.CITY));
-  rows.Optional(10373, u"State", Field(contact.STATE));
-  rows.Optional(10375, u"Postal", Field(contact.POSTAL));
-  rows.Optional(10374, u"Country", Field(contact.COUNTRY));
-  rows.Optional(10376, u"Telephone", Field(contact.PHONE));
-  rows.Optional(10377, u"Fax", Field(contact.FAX));
-  rows.Optional(10378, u"Email", Field(contact.EMAIL));
-  rows.Optional(10379, u"Internet", Field(contact.URL));
-  rows.Optional(10380, u"Note", Field(contact.CONNOTE));
+  rows.Anchor(kTextName, Field(contact.NAME), u"CON", contact.AFID_CON, rows.k());
+  rows.Optional(kTextAddressLine1, Field(contact.ADDRESS1));
+  rows.Optional(kTextAddressLine2, Field(contact.ADDRESS2));
+  rows.Optional(kTextCity, Field(contact.CITY));
+  rows.Optional(kTextState, Field(contact.STATE));
+  rows.Optional(kTextPostal, Field(contact.POSTAL));
+  rows.Optional(kTextCountry10374, Field(contact.COUNTRY));
+  rows.Optional(kTextTelephone, Field(contact.PHONE));
+  rows.Optional(kTextFax, Field(contact.FAX));
+  rows.Optional(kTextEmail, Field(contact.EMAIL));
+  rows.Optional(kTextInternet, Field(contact.URL));
+  rows.Optional(kTextNote, Field(contact.CONNOTE));
   struct Person {
     int heading;
     const char16_t* headingText;
     const char16_t* fields[6];
   };
   const Person people[2] = {
-      {10743, u"Contact 1", {contact.C1NAME, contact.C1TITLE, contact.C1PHONE, contact.C1FAX, contact.C1EMAIL, contact.C1COMMENT}},
-      {10744, u"Contact 2", {contact.C2NAME, contact.C2TITLE, contact.C2PHONE, contact.C2FAX, contact.C2EMAIL, contact.C2COMMENT}}};
+      {kTextContact1.number, kTextContact1.text, {contact.C1NAME, contact.C1TITLE, contact.C1PHONE, contact.C1FAX, contact.C1EMAIL, contact.C1COMMENT}},
+      {kTextContact2.number, kTextContact2.text, {contact.C2NAME, contact.C2TITLE, contact.C2PHONE, contact.C2FAX, contact.C2EMAIL, contact.C2COMMENT}}};
   for (const Person& person : people) {
     QString values[6];
     bool any = false;
@@ -361,12 +362,12 @@ void WriteContactFieldBlock(ReportWriter& report, const ContactRecord& contact) 
     }
     if (!any && !rows.u()) continue;
     report.WriteFieldRow(0, QString(), ::Text(person.heading, person.headingText));
-    rows.Always(10306, u"Name", values[0]);
-    rows.Optional(10381, u"Title", values[1]);
-    rows.Optional(10376, u"Telephone", values[2]);
-    rows.Optional(10377, u"Fax", values[3]);
-    rows.Optional(10378, u"Email", values[4]);
-    rows.Optional(10336, u"Comment", values[5]);
+    rows.Always(kTextName, values[0]);
+    rows.Optional(kTextTitle, values[1]);
+    rows.Optional(kTextTelephone, values[2]);
+    rows.Optional(kTextFax, values[3]);
+    rows.Optional(kTextEmail, values[4]);
+    rows.Optional(kTextComment, values[5]);
   }
   CloseBlock(report);
 }
@@ -378,27 +379,27 @@ void WriteMedInventoryFieldBlock(ReportWriter& report, const MedInventoryRecord&
   const RecordId medicationKey = medication.AFID_MED;
   report.WriteInventoryItemDivider(item, medicationName);
   report.WriteLine(QStringLiteral("<table cellspacing=2>"));
-  rows.Anchor(10393, u"ID", QString::number(item.AFID_MIN), u"MIN", item.AFID_MIN, false);
+  rows.Anchor(kTextID10393, QString::number(item.AFID_MIN), u"MIN", item.AFID_MIN, false);
   report.WriteFieldRow(11549, QStringLiteral("Medication Name"), medicationName, u"MED", medicationKey);
-  rows.Always(10135, u"Depleted", YesNo(item.FLAGS & 0x1));
-  rows.Optional(10358, u"Lot Number", Field(item.LOT));
-  rows.Optional(10629, u"Purchased", report.FieldDate(item.DATE).left(255));
-  rows.Contact(10350, u"Source of Medication", item.AFID_SM, item.AFID_SM || rows.u());
-  rows.Optional(11628, u"Cost", Field(item.COST));
-  rows.Optional(10630, u"Expiration", report.FieldDate(item.DATE2).left(255));
+  rows.Always(kTextDepleted, YesNo(item.FLAGS & 0x1));
+  rows.Optional(kTextLotNumber, Field(item.LOT));
+  rows.Optional(kTextPurchased11629, report.FieldDate(item.DATE).left(255));
+  rows.Contact(kTextSourceOfMedication, item.AFID_SM, item.AFID_SM || rows.u());
+  rows.Optional(kTextCost, Field(item.COST));
+  rows.Optional(kTextExpiration, report.FieldDate(item.DATE2).left(255));
   const auto amountWithUnit = [&](const char16_t* amount, RecordId unit) {
     const ListEntryRecord& entry = report.Read(unit, ReadListEntry);
     report.Mark(ReportCacheKind::ListEntries, entry.AFID_LST);
     return QStringLiteral("%1 %2").arg(Trimmed(QString::fromUtf16(amount)), Field(entry.NAME));
   };
   if (item.QUANTITY[0] || rows.u())
-    rows.Always(10781, u"Quantity", amountWithUnit(item.QUANTITY, item.Q_AFID_UNITS));
+    rows.Always(kTextQuantity, amountWithUnit(item.QUANTITY, item.Q_AFID_UNITS));
   if (item.REMAINING[0] || rows.u())
-    rows.Always(11574, u"Remaining", amountWithUnit(item.REMAINING, item.R_AFID_UNITS));
-  rows.ListEntry(11551, u"Route of Administration", item.AFID_ROUTE, item.AFID_ROUTE || rows.u());
-  rows.ListEntry(11552, u"Form of Medication", item.AFID_FORM, item.AFID_FORM || rows.u());
-  rows.ListEntry(11553, u"Delivery Method", item.AFID_DM, item.AFID_DM || rows.u());
-  rows.Optional(10336, u"Comment", Field(item.COMMENT));
+    rows.Always(kTextRemaining, amountWithUnit(item.REMAINING, item.R_AFID_UNITS));
+  rows.ListEntry(kTextRouteOfAdministration, item.AFID_ROUTE, item.AFID_ROUTE || rows.u());
+  rows.ListEntry(kTextFormOfMedication, item.AFID_FORM, item.AFID_FORM || rows.u());
+  rows.ListEntry(kTextDeliveryMethod, item.AFID_DM, item.AFID_DM || rows.u());
+  rows.Optional(kTextComment, Field(item.COMMENT));
   CloseBlock(report);
 }
 
@@ -406,13 +407,13 @@ void WriteMedicationFieldBlock(ReportWriter& report, const MedicationRecord& med
   BlockRows rows(report);
   report.WriteMedicationDivider(medication);
   report.WriteLine(QStringLiteral("<table cellspacing=2>"));
-  rows.Anchor(10366, u"Brand Name", Field(medication.NAME), u"MED", medication.AFID_MED, rows.k());
-  rows.Optional(10367, u"Generic Name", Field(medication.GENERIC));
-  rows.Optional(10308, u"Description", Field(medication.DESCRIPTION));
-  rows.Optional(10368, u"Manufacturer", Field(medication.MANUFACTURER));
-  rows.Optional(10369, u"Warnings", Field(medication.WARNINGS));
-  rows.Optional(10370, u"Dosages", Field(medication.DOSAGES));
-  rows.Optional(10336, u"Comment", Field(medication.COMMENT));
+  rows.Anchor(kTextBrandName, Field(medication.NAME), u"MED", medication.AFID_MED, rows.k());
+  rows.Optional(kTextGenericName, Field(medication.GENERIC));
+  rows.Optional(kTextDescription, Field(medication.DESCRIPTION));
+  rows.Optional(kTextManufacturer, Field(medication.MANUFACTURER));
+  rows.Optional(kTextWarnings, Field(medication.WARNINGS));
+  rows.Optional(kTextDosages, Field(medication.DOSAGES));
+  rows.Optional(kTextComment, Field(medication.COMMENT));
   CloseBlock(report);
 }
 
@@ -420,43 +421,43 @@ void WriteEventTypeFieldBlock(ReportWriter& report, const EventTypeRecord& type)
   BlockRows rows(report);
   const int32_t f = type.FLAGS;
   OpenBlock(report, Field(type.NAME), kBottomRule);
-  rows.Anchor(10306, u"Name", Field(type.NAME), u"ETY", type.AFID_ETY, rows.k());
-  rows.Always(10338, u"Class. Category", EventClassificationGroupText(type.TYPE));
-  rows.Always(10340, u"Classification", EventClassificationText(type.TYPE));
+  rows.Anchor(kTextName, Field(type.NAME), u"ETY", type.AFID_ETY, rows.k());
+  rows.Always(kTextClassCategory, EventClassificationGroupText(type.TYPE));
+  rows.Always(kTextClassification, EventClassificationText(type.TYPE));
   const auto join = [](std::initializer_list<std::pair<bool, QString>> names) {
     QStringList shown;
     for (const auto& [on, name] : names)
       if (on) shown += name;
     return shown.join(QStringLiteral(", ")).left(1023);
   };
-  rows.Always(10342, u"General",
-              join({{true, ::Text(10317, u"Date")},
-                    {bool(f & kEventEndDate), ::Text(10335, u"End Date")},
-                    {true, ::Text(10307, u"Location")},
-                    {bool(f & kEventReason), ::Text(10329, u"Reason")},
-                    {true, ::Text(10336, u"Comment")}}));
-  const QString characteristics = join({{bool(f & kEventWeight), ::Text(10785, u"Weight")}});
-  if (!characteristics.isEmpty()) rows.Always(10461, u"Characteristics", characteristics);
-  rows.Always(10348, u"Medication",
-              join({{bool(f & kEventMedication), ::Text(11549, u"Medication Name")},
-                    {true, ::Text(11551, u"Route of Administration")},
-                    {true, ::Text(11552, u"Form of Medication")},
-                    {true, ::Text(11553, u"Delivery Method")},
-                    {bool(f & kEventDeliveryLocation), ::Text(11554, u"Delivery Location")},
-                    {bool(f & kEventDosage), ::Text(11555, u"Dosage")},
-                    {true, ::Text(10358, u"Lot Number")},
-                    {bool(f & kEventCostPerTreatment), ::Text(10359, u"Cost per Treatment")},
-                    {bool(f & kEventNextPlanned), ::Text(10361, u"Next Planned Procedure")},
-                    {true, ::Text(10350, u"Source of Medication")},
-                    {bool(f & kEventAdministeredBy), ::Text(10360, u"Administered by")}}));
-  const QString treatment = join({{bool(f & kEventSymptoms), ::Text(10362, u"Symptoms")},
-                                  {bool(f & kEventDiagnosis), ::Text(10363, u"Diagnosis")},
-                                  {bool(f & kEventTreatment), ::Text(10364, u"Treatment")}});
-  if (!treatment.isEmpty()) rows.Always(10364, u"Treatment", treatment);
+  rows.Always(kTextGeneral,
+              join({{true, ::Text(kTextDate10317)},
+                    {bool(f & kEventEndDate), ::Text(kTextEndDate)},
+                    {true, ::Text(kTextLocation)},
+                    {bool(f & kEventReason), ::Text(kTextReason)},
+                    {true, ::Text(kTextComment)}}));
+  const QString characteristics = join({{bool(f & kEventWeight), ::Text(kTextWeight)}});
+  if (!characteristics.isEmpty()) rows.Always(kTextCharacteristics10461, characteristics);
+  rows.Always(kTextMedication,
+              join({{bool(f & kEventMedication), ::Text(kTextMedicationName)},
+                    {true, ::Text(kTextRouteOfAdministration)},
+                    {true, ::Text(kTextFormOfMedication)},
+                    {true, ::Text(kTextDeliveryMethod)},
+                    {bool(f & kEventDeliveryLocation), ::Text(kTextDeliveryLocation)},
+                    {bool(f & kEventDosage), ::Text(kTextDosage)},
+                    {true, ::Text(kTextLotNumber)},
+                    {bool(f & kEventCostPerTreatment), ::Text(kTextCostPerTreatment)},
+                    {bool(f & kEventNextPlanned), ::Text(kTextNextPlannedProcedure)},
+                    {true, ::Text(kTextSourceOfMedication)},
+                    {bool(f & kEventAdministeredBy), ::Text(kTextAdministeredBy)}}));
+  const QString treatment = join({{bool(f & kEventSymptoms), ::Text(kTextSymptoms)},
+                                  {bool(f & kEventDiagnosis), ::Text(kTextDiagnosis)},
+                                  {bool(f & kEventTreatment), ::Text(kTextTreatment)}});
+  if (!treatment.isEmpty()) rows.Always(kTextTreatment, treatment);
   const QString defaultLocation = Field(report.Read(type.AFID_LOC, ReadLocation).NAME);
   if (!defaultLocation.isEmpty() || rows.u())
-    report.WriteFieldRow(0, DefaultLabel(10307, u"Location"), defaultLocation);
-  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(10317, u"Date"), DefaultDateText(f));
-  rows.Always(10418, u"Shared Event", YesNo(f & kEventShared));
+    report.WriteFieldRow(0, DefaultLabel(kTextLocation), defaultLocation);
+  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate10317), DefaultDateText(f));
+  rows.Always(kTextSharedEvent, YesNo(f & kEventShared));
   CloseBlock(report);
 }

@@ -59,13 +59,13 @@ void AppendTriple(std::vector<ReportBodyCell>& cells, int32_t triple) {
 QString ReminderDays(int16_t days, int notApplicableChars) {
   const auto count = static_cast<uint16_t>(days);
   if (count == 0) return QString::fromUtf16(kEmptyCell);
-  if (count == 65535) return ReportText(Text(10436, u"n/a").left(notApplicableChars));
+  if (count == 65535) return ReportText(Text(kTextNA).left(notApplicableChars));
   return QString::number(count);
 }
 
 QString Stored(const QString& text) { return ReportCellText(text, false); }
 QString OrEmpty(const QString& text) { return ReportCellText(text); }
-QString ReportYesNo(bool yes) { return ReportText(yes ? Text(10111, u"Yes") : Text(10112, u"No")); }
+QString ReportYesNo(bool yes) { return ReportText(yes ? Text(kTextYes) : Text(kTextNo)); }
 
 // The key cell of the general tables: the row's anchor, ".7in" wide in a shaded row.
 ReportBodyCell WideKeyCell(const char16_t* prefix, RecordId key, bool shaded) {
@@ -74,8 +74,8 @@ ReportBodyCell WideKeyCell(const char16_t* prefix, RecordId key, bool shaded) {
 
 // The Min., Avg. and Max. cells under a gestation or heat cycle heading.
 void AppendMinAvgMax(std::vector<ReportHeaderCell>& into) {
-  const std::array<std::pair<int, const char16_t*>, 3> parts = {std::pair{10757, u"Min."}, std::pair{10758, u"Avg."},
-                                                                std::pair{10759, u"Max."}};
+  const std::array<std::pair<int, const char16_t*>, 3> parts = {std::pair{kTextMin.number, kTextMin.text}, std::pair{kTextAvg.number, kTextAvg.text},
+                                                                std::pair{kTextMax.number, kTextMax.text}};
   for (const auto& [number, text] : parts)
     into.push_back(Head(30, "30.0pt", kBB2, ReportHeaderText(number, text), "valign=top", true, ReportPara::Center));
 }
@@ -84,13 +84,13 @@ void AppendMinAvgMax(std::vector<ReportHeaderCell>& into) {
 
 QString ReportListTypeText(int16_t type) {
   switch (type) {
-    case 1: return Text(11551, u"Route of Administration").left(100);
-    case 2: return Text(11552, u"Form of Medication").left(100);
-    case 3: return Text(11553, u"Delivery Method").left(100);
-    case 4: return Text(11554, u"Delivery Location").left(100);
-    case 5: return Text(11557, u"Units").left(100);
-    case 6: return Text(10830, u"Dimensions").left(100);
-    default: return Text(10326, u"Unknown").left(100);
+    case 1: return Text(kTextRouteOfAdministration).left(100);
+    case 2: return Text(kTextFormOfMedication).left(100);
+    case 3: return Text(kTextDeliveryMethod).left(100);
+    case 4: return Text(kTextDeliveryLocation).left(100);
+    case 5: return Text(kTextUnits).left(100);
+    case 6: return Text(kTextDimensions).left(100);
+    default: return Text(kTextUnknown10326).left(100);
   }
 }
 
@@ -115,16 +115,16 @@ void WriteSpeciesTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   const char* group = "colspan=2 valign=top";
   std::vector<ReportHeaderCell> first{
-      Head(67, "50.1pt", kHB1, ReportHeaderText(10393, u"ID"), spanning, true),
-      Head(84, "63.3pt", kHB2, ReportHeaderText(10306, u"Name"), spanning, true),
-      Head(150, "112.5pt", kHB2, ReportHeaderText(10308, u"Description"), spanning, true),
-      Head(168, "1.75in", kHB3, ReportHeaderText(11507, u"Dam"), group, true, ReportPara::Group),
-      Head(168, "1.75in", kHB3, ReportHeaderText(11508, u"Sire"), group, true, ReportPara::Group),
-      Head(84, "63.3pt", kHB2, ReportHeaderText(10330, u"Options"), spanning, true)};
+      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID10393), spanning, true),
+      Head(84, "63.3pt", kHB2, ReportHeaderText(kTextName), spanning, true),
+      Head(150, "112.5pt", kHB2, ReportHeaderText(kTextDescription), spanning, true),
+      Head(168, "1.75in", kHB3, ReportHeaderText(kTextDam11507), group, true, ReportPara::Group),
+      Head(168, "1.75in", kHB3, ReportHeaderText(kTextSire11508), group, true, ReportPara::Group),
+      Head(84, "63.3pt", kHB2, ReportHeaderText(kTextOptions10330), spanning, true)};
   std::vector<ReportHeaderCell> second;
   for (int i = 0; i < 2; ++i) {
-    second.push_back(Head(84, "63.0pt", kBB2, ReportHeaderText(10754, u"Label"), "valign=top", true));
-    second.push_back(Head(84, "63.0pt", kBB2, ReportHeaderText(10321, u"Specie"), "valign=top", true));
+    second.push_back(Head(84, "63.0pt", kBB2, ReportHeaderText(kTextLabel), "valign=top", true));
+    second.push_back(Head(84, "63.0pt", kBB2, ReportHeaderText(kTextSpecie), "valign=top", true));
   }
   WriteReportTableHeader(report, true, {first, second});
 }
@@ -132,10 +132,10 @@ void WriteSpeciesTableHeader(ReportWriter& report) {
 void WriteSpeciesTableRow(ReportWriter& report, const SpecieRecord& species, const QString& damSpecieName,
                           const QString& sireSpecieName, bool shaded) {
   QString options;
-  if (species.OPTIONS & 0x1) options = Text(10024, u"Milking");
+  if (species.OPTIONS & 0x1) options = Text(kTextMilking);
   if (species.OPTIONS & 0x2) {
     if (!options.isEmpty()) options += u',';
-    options += Text(10027, u"Eggs");
+    options += Text(kTextEggs);
   }
   const auto end = ReportShade::End;
   WriteReportTableRow(report,
@@ -153,14 +153,14 @@ void WriteSpeciesTableRow(ReportWriter& report, const SpecieRecord& species, con
 void WriteSpeciesGestationTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   std::vector<ReportHeaderCell> first{
-      Head(67, "50.1pt", kHB1, ReportHeaderText(10393, u"ID"), spanning, true),
-      Head(84, "63.3pt", kHB2, ReportHeaderText(10306, u"Name"), spanning, true),
-      Head(90, "1.75in", kHB3, ReportHeaderText(10884, u"Gestation"), "colspan=3 valign=top", true, ReportPara::Group),
-      Head(90, "1.75in", kHB3, ReportHeaderText(10880, u"Heat Cycle"), "colspan=3 valign=top", true, ReportPara::Group)};
+      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID10393), spanning, true),
+      Head(84, "63.3pt", kHB2, ReportHeaderText(kTextName), spanning, true),
+      Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
+      Head(90, "1.75in", kHB3, ReportHeaderText(kTextHeatCycle), "colspan=3 valign=top", true, ReportPara::Group)};
   const std::array<std::pair<int, const char16_t*>, 5> reminders = {
-      std::pair{10905, u"Breeding Reminder 1"}, std::pair{10907, u"Breeding Reminder 2"},
-      std::pair{10909, u"Breeding Reminder 3"}, std::pair{10911, u"Breeding Reminder 4"},
-      std::pair{10913, u"Breeding Reminder 5"}};
+      std::pair{kTextBreedingReminder1.number, kTextBreedingReminder1.text}, std::pair{kTextBreedingReminder2.number, kTextBreedingReminder2.text},
+      std::pair{kTextBreedingReminder3.number, kTextBreedingReminder3.text}, std::pair{kTextBreedingReminder4.number, kTextBreedingReminder4.text},
+      std::pair{kTextBreedingReminder5.number, kTextBreedingReminder5.text}};
   for (const auto& [number, text] : reminders)
     first.push_back(Head(168, "1.75in", kHB3, ReportHeaderText(number, text), "colspan=2 valign=top", true,
                          ReportPara::Group));
@@ -168,8 +168,8 @@ void WriteSpeciesGestationTableHeader(ReportWriter& report) {
   AppendMinAvgMax(second);
   AppendMinAvgMax(second);
   for (int i = 0; i < 5; ++i) {
-    second.push_back(Head(140, "105pt", kBB2, ReportHeaderText(10754, u"Label"), "valign=top", true));
-    second.push_back(Head(28, "21.0pt", kBB2, ReportHeaderText(10382, u"Days"), "valign=top", true));
+    second.push_back(Head(140, "105pt", kBB2, ReportHeaderText(kTextLabel), "valign=top", true));
+    second.push_back(Head(28, "21.0pt", kBB2, ReportHeaderText(kTextDays), "valign=top", true));
   }
   WriteReportTableHeader(report, true, {first, second});
 }
@@ -194,10 +194,10 @@ void WriteSpeciesGestationTableRow(ReportWriter& report, const SpecieRecord& spe
 void WriteBreedTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(report, true,
-                         {{Head(67, ".7in", kHS1, ReportHeaderText(10393, u"ID"), attributes),
-                           Head(108, "81.0pt", kHS2, ReportHeaderText(10321, u"Specie"), attributes),
-                           Head(186, "139.5pt", kHS2, ReportHeaderText(10306, u"Name"), attributes),
-                           Head(554, "415pt", kHS2, ReportHeaderText(10308, u"Description"), attributes)}});
+                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+                           Head(108, "81.0pt", kHS2, ReportHeaderText(kTextSpecie), attributes),
+                           Head(186, "139.5pt", kHS2, ReportHeaderText(kTextName), attributes),
+                           Head(554, "415pt", kHS2, ReportHeaderText(kTextDescription), attributes)}});
 }
 
 void WriteBreedTableRow(ReportWriter& report, const QString& specieName, const BreedRecord& breed, bool shaded) {
@@ -212,14 +212,14 @@ void WriteBreedTableRow(ReportWriter& report, const QString& specieName, const B
 void WriteBreedGestationTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   std::vector<ReportHeaderCell> first{
-      Head(67, ".7in", kHS1, ReportHeaderText(10393, u"ID"), spanning),
-      Head(108, "81.0pt", kHS2, ReportHeaderText(10321, u"Specie"), spanning),
-      Head(186, "139.5pt", kHS2, ReportHeaderText(10306, u"Name"), spanning),
-      Head(90, "1.75in", kHB3, ReportHeaderText(10884, u"Gestation"), "colspan=3 valign=top", true, ReportPara::Group),
-      Head(90, "1.75in", kHB3, ReportHeaderText(10880, u"Heat Cycle"), "colspan=3 valign=top", true, ReportPara::Group)};
+      Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), spanning),
+      Head(108, "81.0pt", kHS2, ReportHeaderText(kTextSpecie), spanning),
+      Head(186, "139.5pt", kHS2, ReportHeaderText(kTextName), spanning),
+      Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
+      Head(90, "1.75in", kHB3, ReportHeaderText(kTextHeatCycle), "colspan=3 valign=top", true, ReportPara::Group)};
   const std::array<std::pair<int, const char16_t*>, 5> days = {
-      std::pair{10906, u"Rem 1 Days"}, std::pair{10908, u"Rem 2 Days"}, std::pair{10910, u"Rem 3 Days"},
-      std::pair{10912, u"Rem 4 Days"}, std::pair{10914, u"Rem 5 Days"}};
+      std::pair{kTextRem1Days.number, kTextRem1Days.text}, std::pair{kTextRem2Days.number, kTextRem2Days.text}, std::pair{kTextRem3Days.number, kTextRem3Days.text},
+      std::pair{kTextRem4Days.number, kTextRem4Days.text}, std::pair{kTextRem5Days.number, kTextRem5Days.text}};
   for (const auto& [number, text] : days)
     first.push_back(Head(108, "81.0pt", kHS2, ReportHeaderText(number, text), spanning));
   std::vector<ReportHeaderCell> second;
@@ -244,10 +244,10 @@ void WriteBreedGestationTableRow(ReportWriter& report, const QString& specieName
 
 void WriteLocationTableHeader(ReportWriter& report) {
   WriteReportTableHeader(report, true,
-                         {{Head(67, "50.0pt", kHS1, ReportHeaderText(10393, u"ID"), "valign=top"),
-                           Head(229, "171.4pt", kHS2, ReportHeaderText(10306, u"Name"), "valign=top"),
-                           Head(72, ".75 in", kHS2, ReportHeaderText(10385, u"Off-site"), "valign=top"),
-                           Head(271, "203.4pt", kHS2, ReportHeaderText(10308, u"Description"), "valign=top")}});
+                         {{Head(67, "50.0pt", kHS1, ReportHeaderText(kTextID10393), "valign=top"),
+                           Head(229, "171.4pt", kHS2, ReportHeaderText(kTextName), "valign=top"),
+                           Head(72, ".75 in", kHS2, ReportHeaderText(kTextOffSite), "valign=top"),
+                           Head(271, "203.4pt", kHS2, ReportHeaderText(kTextDescription), "valign=top")}});
 }
 
 void WriteLocationTableRow(ReportWriter& report, const LocationRecord& location, bool shaded) {
@@ -263,19 +263,19 @@ void WriteLocationTableRow(ReportWriter& report, const LocationRecord& location,
 void WriteFinAccountTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(report, true,
-                         {{Head(67, ".7in", kHS1, ReportHeaderText(10393, u"ID"), attributes),
-                           Head(90, "90.0pt", kHS2, ReportHeaderText(10306, u"Name"), attributes),
-                           Head(90, "90.0pt", kHS2, ReportHeaderText(11522, u"Number"), attributes),
-                           Head(108, "81.0pt", kHS2, ReportHeaderText(10316, u"Type"), attributes),
-                           Head(108, "81.0pt", kHS2, ReportHeaderText(11533, u"Starting Balance"), attributes),
-                           Head(554, "415pt", kHS2, ReportHeaderText(10308, u"Description"), attributes)}});
+                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+                           Head(90, "90.0pt", kHS2, ReportHeaderText(kTextName), attributes),
+                           Head(90, "90.0pt", kHS2, ReportHeaderText(kTextNumber), attributes),
+                           Head(108, "81.0pt", kHS2, ReportHeaderText(kTextType), attributes),
+                           Head(108, "81.0pt", kHS2, ReportHeaderText(kTextStartingBalance), attributes),
+                           Head(554, "415pt", kHS2, ReportHeaderText(kTextDescription), attributes)}});
 }
 
 void WriteFinAccountTableRow(ReportWriter& report, const FinAccountRecord& account, bool shaded) {
-  const QString type = account.TYPE == 2   ? Text(11528, u"Checking")
-                       : account.TYPE == 3 ? Text(11529, u"Savings")
-                       : account.TYPE == 4 ? Text(11530, u"Credit/Debit")
-                                           : Text(11527, u"Cash");
+  const QString type = account.TYPE == 2   ? Text(kTextChecking)
+                       : account.TYPE == 3 ? Text(kTextSavings)
+                       : account.TYPE == 4 ? Text(kTextCreditDebit)
+                                           : Text(kTextCash);
   QString balance;
   if ((account.OPTIONS & 0x1) && account.AFID_CUR != 0 && account.BALANCE != 0) {
     const CurrencyRecord& currency = report.Read(account.AFID_CUR, ReadCurrency);
@@ -297,11 +297,11 @@ void WriteFinCategoryTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(
       report, true,
-      {{Head(67, ".7in", kHS1, ReportHeaderText(10393, u"ID"), attributes),
-        Head(90, "90.0pt", kHS2, ReportHeaderText(10306, u"Name"), attributes),
-        Head(108, "81.0pt", kHS2, ReportHeaderText(10316, u"Type"), attributes),
-        Head(30, "30.0pt", kHS1, ReportText(Text(10497, u"Taxes").left(1000) + u'?'), attributes),
-        Head(554, "415pt", kHS2, ReportHeaderText(10308, u"Description"), attributes)}});
+      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+        Head(90, "90.0pt", kHS2, ReportHeaderText(kTextName), attributes),
+        Head(108, "81.0pt", kHS2, ReportHeaderText(kTextType), attributes),
+        Head(30, "30.0pt", kHS1, ReportText(Text(kTextTaxes).left(1000) + u'?'), attributes),
+        Head(554, "415pt", kHS2, ReportHeaderText(kTextDescription), attributes)}});
 }
 
 void WriteFinCategoryTableRow(ReportWriter& report, const FinCategoryRecord& category, bool shaded) {
@@ -310,7 +310,7 @@ void WriteFinCategoryTableRow(ReportWriter& report, const FinCategoryRecord& cat
       report,
       {WideKeyCell(u"FNC", category.AFID_FNC, shaded), Body(90, "90.0pt", kBB2, mid, {Stored(FieldText(category.NAME))}),
        Body(108, "81.0pt", kBB2, mid,
-            {ReportText(category.TYPE == 2 ? Text(10496, u"Income") : Text(10495, u"Expense"))}),
+            {ReportText(category.TYPE == 2 ? Text(kTextIncome) : Text(kTextExpense))}),
        Body(30, "30.0pt", kBB1, mid, {ReportYesNo(category.OPTIONS & 0x1)}),
        Body(554, "415pt", kBB2, mid, {OrEmpty(FieldText(category.DESCRIPTION))})},
       shaded);
@@ -320,13 +320,13 @@ void WriteCurrencyTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(
       report, true,
-      {{Head(67, ".7in", kHS1, ReportHeaderText(10393, u"ID"), attributes),
-        Head(30, "30.0pt", kHS2, ReportHeaderText(11635, u"Code"), attributes),
-        Head(30, "30.0pt", kHS1, ReportHeaderText(11787, u"Symbol"), attributes),
-        Head(30, "30.0pt", kHS1, ReportText(Text(11801, u"Trails").left(1000) + u'?'), attributes),
-        Head(108, "81.0pt", kHS2, ReportHeaderText(11788, u"Exchange Rate"), attributes),
-        Head(108, "81.0pt", kHS2, ReportHeaderText(11789, u"Exchange Date"), attributes),
-        Head(554, "415pt", kHS2, ReportHeaderText(10308, u"Description"), attributes)}});
+      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+        Head(30, "30.0pt", kHS2, ReportHeaderText(kTextCode), attributes),
+        Head(30, "30.0pt", kHS1, ReportHeaderText(kTextSymbol), attributes),
+        Head(30, "30.0pt", kHS1, ReportText(Text(kTextTrails).left(1000) + u'?'), attributes),
+        Head(108, "81.0pt", kHS2, ReportHeaderText(kTextExchangeRate), attributes),
+        Head(108, "81.0pt", kHS2, ReportHeaderText(kTextExchangeDate), attributes),
+        Head(554, "415pt", kHS2, ReportHeaderText(kTextDescription), attributes)}});
 }
 
 void WriteCurrencyTableRow(ReportWriter& report, const QString& defaultCode, const CurrencyRecord& currency,
@@ -337,7 +337,7 @@ void WriteCurrencyTableRow(ReportWriter& report, const QString& defaultCode, con
   ReportBodyCell rate = Body(108, "81.0pt", kBB2, mid, {});
   ReportBodyCell date = Body(108, "81.0pt", kBB2, mid, {});
   if (isDefault) {
-    rate.value = QStringList{ReportText(Text(10309, u"Default"))};
+    rate.value = QStringList{ReportText(Text(kTextDefault))};
     date.value = QStringList{QString::fromUtf16(kEmptyCell)};
   } else {
     rate.value = QStringList{OrEmpty(FormatExchangeRate(currency.XRATE))};

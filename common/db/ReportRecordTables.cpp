@@ -18,13 +18,12 @@ using namespace report_border;
 
 constexpr int kRecordValueCapacity = 256;
 
-ReportHeaderCell Head(int width, const char* css, const char16_t* border, int number, const char16_t* text,
-                      bool height = true) {
+ReportHeaderCell Head(int width, const char* css, const char16_t* border, TextId title, bool height = true) {
   ReportHeaderCell cell;
   cell.width = width;
   cell.css = QString::fromLatin1(css);
   cell.border = border;
-  cell.text = ReportHeaderText(number, text);
+  cell.text = ReportHeaderText(title);
   cell.height = height;
   return cell;
 }
@@ -70,14 +69,14 @@ void WriteReportTableRow(ReportWriter& report, const std::vector<ReportBodyCell>
 }
 
 void WriteSummaryTableHeader(ReportWriter& report) {
-  ReportHeaderCell userRef = Head(331, "3.45in", kHS2, 10325, u"User Ref", false);
+  ReportHeaderCell userRef = Head(331, "3.45in", kHS2, kTextUserRef, false);
   userRef.attributes = QStringLiteral("valign=bottom top");
   WriteReportTableHeader(report, false,
-                         {{Head(67, ".7in", kHS1, 10393, u"ID", false), Head(186, "139.5pt", kHS2, 10306, u"Name", false),
-                           Head(108, "81.0pt", kHS2, 10321, u"Specie", false),
-                           Head(186, "139.5pt", kHS2, 10322, u"Breed", false),
-                           Head(108, "81.0pt", kHS2, 10320, u"Gender", false),
-                           Head(67, ".7in", kHS1, 10764, u"Active", false), userRef}});
+                         {{Head(67, ".7in", kHS1, kTextID10393, false), Head(186, "139.5pt", kHS2, kTextName, false),
+                           Head(108, "81.0pt", kHS2, kTextSpecie, false),
+                           Head(186, "139.5pt", kHS2, kTextBreed, false),
+                           Head(108, "81.0pt", kHS2, kTextGender, false),
+                           Head(67, ".7in", kHS1, kTextActive, false), userRef}});
 }
 
 void WriteSummaryTableRow(ReportWriter& report, const AnimalRecord& animal, bool link, bool shaded) {
@@ -91,25 +90,25 @@ void WriteSummaryTableRow(ReportWriter& report, const AnimalRecord& animal, bool
        Body(186, "139.5pt", kBB2, link ? ReportLinkLines(u"ANI", animal.AFID_ANI, name) : QStringList{name}, mid),
        Body(108, "81.0pt", kBB2, {ReportCellText(specie)}, mid), Body(186, "139.5pt", kBB2, {ReportCellText(breed)}, mid),
        Body(108, "81.0pt", kBB2, {ReportText(ReportGenderText(animal.GENDER, animal.FLAGS))}, mid),
-       Body(67, ".7in", kBB2, {ReportText(animal.FLAGS & kAnimalActive ? Text(10111, u"Yes") : Text(10112, u"No"))}, mid),
+       Body(67, ".7in", kBB2, {ReportText(animal.FLAGS & kAnimalActive ? Text(kTextYes) : Text(kTextNo))}, mid),
        Body(331, "3.45in", kBB2, {ReportCellText(FieldText(animal.USERREF))})},
       shaded);
 }
 
 void WriteMilkingTableHeader(ReportWriter& report) {
-  ReportHeaderCell cream = Head(28, ".58in", kHB3, 10856, u"Cream");
+  ReportHeaderCell cream = Head(28, ".58in", kHB3, kTextCream);
   cream.text += QStringLiteral(" %");
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
-                           Head(44, "33.4pt", kHB1, 10765, u"Time"), Head(84, "63.3pt", kHB2, 10307, u"Location"),
-                           Head(42, ".87in", kHB3, 10852, u"How"), cream, Head(57, "42.5pt", kHB1, 10781, u"Quantity"),
-                           Head(150, "112.5pt", kHB2, 10336, u"Comment")}});
+                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(84, "63.3pt", kHB2, kTextDate10317),
+                           Head(44, "33.4pt", kHB1, kTextTime), Head(84, "63.3pt", kHB2, kTextLocation),
+                           Head(42, ".87in", kHB3, kTextHow), cream, Head(57, "42.5pt", kHB1, kTextQuantity),
+                           Head(150, "112.5pt", kHB2, kTextComment)}});
 }
 
 void WriteMilkingTableRow(ReportWriter& report, const MilkingRecord& milking, bool shaded) {
-  const QString how = milking.HOW == 1   ? Text(10771, u"Hand")
-                      : milking.HOW == 2 ? Text(10854, u"Machine")
-                                         : Text(10855, u"Unspecified");
+  const QString how = milking.HOW == 1   ? Text(kTextHand)
+                      : milking.HOW == 2 ? Text(kTextMachine)
+                                         : Text(kTextUnspecified);
   char16_t cream[kRecordValueCapacity] = {};
   FormatHundredths(static_cast<uint16_t>(milking.CREAM), cream, kRecordValueCapacity, 0);
   char16_t quantity[kRecordValueCapacity] = {};
@@ -127,14 +126,14 @@ void WriteMilkingTableRow(ReportWriter& report, const MilkingRecord& milking, bo
 }
 
 void WriteEggTableHeader(ReportWriter& report) {
-  ReportHeaderCell count = Head(28, "21.0pt", kHB1, 0, u"#");
+  ReportHeaderCell count = Head(28, "21.0pt", kHB1, {0, u"#"});
   count.text = QStringLiteral("#");
   count.para = ReportPara::Center;
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
-                           Head(44, "33.4pt", kHB1, 10765, u"Time"), count, Head(150, "112.5pt", kHB2, 10947, u"Size"),
-                           Head(67, ".7in", kHB1, 10785, u"Weight"), Head(42, ".87in", kHB3, 10826, u"Color"),
-                           Head(108, "81pt", kHB2, 10307, u"Location"), Head(300, "225.0pt", kHB2, 10336, u"Comment")}});
+                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(84, "63.3pt", kHB2, kTextDate10317),
+                           Head(44, "33.4pt", kHB1, kTextTime), count, Head(150, "112.5pt", kHB2, kTextSize),
+                           Head(67, ".7in", kHB1, kTextWeight), Head(42, ".87in", kHB3, kTextColor),
+                           Head(108, "81pt", kHB2, kTextLocation), Head(300, "225.0pt", kHB2, kTextComment)}});
 }
 
 void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const EggRecord& egg, bool shaded) {
@@ -162,13 +161,13 @@ void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const E
 }
 
 void WriteFinancialTableHeader(ReportWriter& report) {
-  ReportHeaderCell payee = Head(150, "112.5pt", kHB2, 11523, u"Payee");
-  payee.text = ReportText(Text(11523, u"Payee") + u'/' + Text(11524, u"Payer")).left(1000);
+  ReportHeaderCell payee = Head(150, "112.5pt", kHB2, kTextPayee);
+  payee.text = ReportText(Text(kTextPayee) + u'/' + Text(kTextPayer)).left(1000);
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, 10393, u"ID"), Head(150, "112.5pt", kHB2, 10494, u"Account"),
-                           Head(150, "112.5pt", kHB2, 10334, u"Category"), Head(28, "21.0pt", kHB1, 10316, u"Type"),
-                           Head(28, "21.0pt", kHB1, 11522, u"Number"), Head(84, "63.3pt", kHB2, 10317, u"Date"),
-                           Head(67, ".7in", kHB1, 10870, u"Amount"), payee, Head(300, "225.0pt", kHB2, 11525, u"Memo")}});
+                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(150, "112.5pt", kHB2, kTextAccount),
+                           Head(150, "112.5pt", kHB2, kTextCategory), Head(28, "21.0pt", kHB1, kTextType),
+                           Head(28, "21.0pt", kHB1, kTextNumber), Head(84, "63.3pt", kHB2, kTextDate10317),
+                           Head(67, ".7in", kHB1, kTextAmount), payee, Head(300, "225.0pt", kHB2, kTextMemo)}});
 }
 
 void WriteFinancialTableRow(ReportWriter& report, const FinTransactionRecord& record, const QString& accountName,
@@ -179,7 +178,7 @@ void WriteFinancialTableRow(ReportWriter& report, const FinTransactionRecord& re
     // A refund or correction entered as a negative amount keeps its sign.
     amount = FormatMoneyAmount(record.AMOUNT, TrimmedValue(FieldText(currency.SYMBOL)), currency.OPTIONS & 0x1);
   }
-  const QString type = record.TYPE == 2 ? Text(10496, u"Income") : Text(10495, u"Expense");
+  const QString type = record.TYPE == 2 ? Text(kTextIncome) : Text(kTextExpense);
   WriteReportTableRow(
       report,
       {Body(44, "33.4pt", kBB1, {QString::number(record.AFID_FIN)}),

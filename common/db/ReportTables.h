@@ -12,6 +12,7 @@
 #include "db/RowRecords.h"
 
 #include "core/ReportMarkup.h"
+#include "core/TextTable.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ void WriteReportTableHeader(ReportWriter& report, bool spacer, const std::vector
 void WriteReportTableRow(ReportWriter& report, const std::vector<ReportBodyCell>& cells, bool shaded);
 // A header text of the language in effect, made safe for the page.
 QString ReportHeaderText(int number, const char16_t* defaultText);
+inline QString ReportHeaderText(TextId text) { return ReportHeaderText(text.number, text.text); }
 
 // ---- An animal's records and the summary ----
 void WriteSummaryTableHeader(ReportWriter& report);

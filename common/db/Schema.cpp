@@ -2,6 +2,7 @@
 // form of join 1001. Joins are built from the table descriptors, so each join column
 // keeps the name, type and size it has in its table and points into its table's part
 // of the join record.
+#include "core/TextTable.h"
 #include "db/Schema.h"
 
 #include "db/JoinRecords.h"
@@ -177,7 +178,7 @@ constexpr TableDescriptor kOldEvent = [] {
 // The owner and breeder columns of dbAnimals before contacts were linked to animals.
 constexpr TableDescriptor kOldAnimalOwners = [] {
   using R = OldAnimalOwnersRecord;
-  return Table(kOldLayoutAnimalOwners, 10003, u"Animals", u"dbAnimals", sizeof(R), 1003,
+  return Table(kOldLayoutAnimalOwners, kTextAnimals.number, kTextAnimals.text, u"dbAnimals", sizeof(R), 1003,
                {AF_INT32(1, AFID_ANI, kKey, 0), AF_INT32(2, AFID_OWNER, kPlain, 0x80),
                 AF_INT32(3, AFID_BREEDER, kPlain, 0x100)});
 }();

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "db/SchemaUpgrade.h"
 
 #include "core/CaseFold.h"

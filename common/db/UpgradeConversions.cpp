@@ -508,8 +508,7 @@ void ConvertEggWeights(UpgradeRun& run) {
 
 void LeaveSpeciesMessage(UpgradeRun& run) {
   if (!run.message || run.capacity <= 0) return;
-  CopyToBuffer(Text(11781, u"Specie information has changed, run the wizard ('File', 'Run Wizard') to update your "
-                           u"information."),
+  CopyToBuffer(Text(kTextSpecieInformationHasChangedRunThe),
                run.message, run.capacity);
 }
 

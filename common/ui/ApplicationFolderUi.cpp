@@ -23,14 +23,14 @@
 ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new DialogLayout(this)) {
   setWindowTitle(ProductTitle());
   auto* question = new QLabel(
-      Text(10509, u"Do you wish to share your Acrefields with all users on this computer?"), this);
+      Text(kTextDoYouWishToShareYour), this);
   question->setWordWrap(true);
   question->setMinimumWidth(340);
-  auto* allUsers = new QRadioButton(Text(10300, u"All Users"), this);
-  auto* currentUser = new QRadioButton(Text(10301, u"Current user only"), this);
+  auto* allUsers = new QRadioButton(Text(kTextAllUsers), this);
+  auto* currentUser = new QRadioButton(Text(kTextCurrentUserOnly), this);
   allUsers->setChecked(true);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kQuestion, question, kAnchorGrowWidth);
   layout_->registerControl(kAllUsers, allUsers, kAnchorFixed);
@@ -70,7 +70,7 @@ QString ChooseAnotherApplicationFolder(const QString& unwritable) {
   // The chooser starts at the nearest folder that exists.
   QString start = QDir::cleanPath(unwritable);
   while (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).path();
-  return ChooseFolder(nullptr, Text(11519, u"Select Location"), start);
+  return ChooseFolder(nullptr, Text(kTextSelectLocation), start);
 }
 
 int SetupApplicationFolder() {
@@ -93,7 +93,7 @@ int SetupApplicationFolder() {
   }
   if (result == ApplicationFolderResult::SettingsUnavailable) {
     MessageBox(nullptr,
-               Text(10508, u"Error Opening Windows Registry to retrieve Program Configuration!"),
+               Text(kTextErrorOpeningWindowsRegistryToRetrieve),
                ProductTitle(), MB_OK | MB_ICONERROR);
   }
   return result == ApplicationFolderResult::Ready ? 1 : 0;

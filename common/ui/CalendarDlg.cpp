@@ -65,7 +65,7 @@ CalendarDlg::CalendarDlg(CalendarParams& params, QWidget* parent)
       layout_(new DialogLayout(this)),
       calendar_(new QCalendarWidget(this)),
       time_(new TimePicker(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11513, u"Select Date via Calendar"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextSelectDateViaCalendar));
   calendar_->setLocale(RegionalLocale());
   calendar_->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
   calendar_->setMinimumDate(FirstCalculatedDate());
@@ -74,10 +74,10 @@ CalendarDlg::CalendarDlg(CalendarParams& params, QWidget* parent)
   layout_->registerControl(kCalendar, calendar_, kAnchorNone);
   layout_->registerControl(kTime, time_, kAnchorNone);
 
-  auto* reset = AddButton(layout_, this, kReset, Text(10114, u"Reset"));
-  auto* clear = AddButton(layout_, this, kClear, Text(10121, u"Clear"));
-  auto* ok = AddButton(layout_, this, kOk, Text(10100, u"OK"));
-  auto* cancel = AddButton(layout_, this, kCancel, Text(10101, u"Cancel"));
+  auto* reset = AddButton(layout_, this, kReset, Text(kTextReset));
+  auto* clear = AddButton(layout_, this, kClear, Text(kTextClear));
+  auto* ok = AddButton(layout_, this, kOk, Text(kTextOK));
+  auto* cancel = AddButton(layout_, this, kCancel, Text(kTextCancel));
   cancel->setDefault(true);
 
   auto* column = new QVBoxLayout(this);

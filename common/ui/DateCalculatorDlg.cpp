@@ -61,7 +61,7 @@ DateCalculatorDlg::DateCalculatorDlg(SystemTime& date, QWidget* parent)
       layout_(new DialogLayout(this)),
       startPicker_(new DatePicker(this)),
       resultPicker_(new DatePicker(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11514, u"Date Calculator"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextDateCalculator));
   layout_->registerControl(kStart, startPicker_, kAnchorNone);
   layout_->registerControl(kResult, resultPicker_, kAnchorNone);
   days_ = AddCount(layout_, this, kDays);
@@ -69,9 +69,9 @@ DateCalculatorDlg::DateCalculatorDlg(SystemTime& date, QWidget* parent)
   years_ = AddCount(layout_, this, kYears);
   auto* add = AddCalculatorButton(layout_, this, kAdd, QStringLiteral("+"));
   auto* subtract = AddCalculatorButton(layout_, this, kSubtract, QStringLiteral("-"));
-  auto* reset = AddCalculatorButton(layout_, this, kReset, Text(10114, u"Reset"));
-  auto* ok = AddCalculatorButton(layout_, this, kOk, Text(10100, u"OK"));
-  auto* cancel = AddCalculatorButton(layout_, this, kCancel, Text(10101, u"Cancel"));
+  auto* reset = AddCalculatorButton(layout_, this, kReset, Text(kTextReset));
+  auto* ok = AddCalculatorButton(layout_, this, kOk, Text(kTextOK));
+  auto* cancel = AddCalculatorButton(layout_, this, kCancel, Text(kTextCancel));
   ok->setDefault(true);
 
   auto* counts = new QGridLayout;
@@ -80,8 +80,8 @@ DateCalculatorDlg::DateCalculatorDlg(SystemTime& date, QWidget* parent)
     int number;
     const char16_t* text;
     QLineEdit* edit;
-  } rows[] = {{kDaysLabel, 10382, u"Days", days_}, {kMonthsLabel, 10383, u"Months", months_},
-              {kYearsLabel, 10384, u"Years", years_}};
+  } rows[] = {{kDaysLabel, kTextDays.number, kTextDays.text, days_}, {kMonthsLabel, kTextMonths.number, kTextMonths.text, months_},
+              {kYearsLabel, kTextYears.number, kTextYears.text, years_}};
   for (int row = 0; row < 3; ++row) {
     auto* label = new QLabel(Text(rows[row].number, rows[row].text), this);
     label->setBuddy(rows[row].edit);

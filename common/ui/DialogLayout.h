@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/PrivateHeap.h"
+#include "core/TextTable.h"
 
 #include <QColor>
 #include <QObject>
@@ -110,6 +111,9 @@ class DialogLayout : public QObject {
   // The tool tip of a registered control: text and title by text number with defaults.
   void setTip(int controlId, int tipNumber, const char16_t* tipDefault, int titleNumber = 0,
               const char16_t* titleDefault = u"");
+  void setTip(int controlId, TextId tip, TextId title = {0, u""}) {
+    setTip(controlId, tip.number, tip.text, title.number, title.text);
+  }
   void setControlColors(int controlId, const QColor& text, const QColor& background);
   void setWaitCursor(bool on);
   bool waitCursorShown() const { return waitCursor_; }

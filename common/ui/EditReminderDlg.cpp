@@ -99,8 +99,8 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
       isNew_(reminder.AFID_REM == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditReminderDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11502, u"Reminder") + QStringLiteral(" (") +
-                 (isNew_ ? Text(10402, u"New") : Text(10404, u"Edit")) + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextReminder) + QStringLiteral(" (") +
+                 (isNew_ ? Text(kTextNew) : Text(kTextEdit)) + QStringLiteral(")"));
   const int16_t target = reminder_.TARGET;
   const bool breeding = target == kReminderTypeBreeding;
   const bool ownedDate = datesOwnedByRecord();
@@ -113,12 +113,12 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
 
   // ---- What the reminder belongs to ----
   QLineEdit* type = ReadOnlyField(this);
-  type->setText(target == kReminderTypeEvent ? Text(10391, u"Event") : ReminderTypeWord(target, reminder_.FLAGS));
+  type->setText(target == kReminderTypeEvent ? Text(kTextEvent) : ReminderTypeWord(target, reminder_.FLAGS));
   layout_->registerControl(kType, type, kAnchorGrowWidth);
   QLineEdit* kind = ReadOnlyField(this);
   if (target == kReminderTypeEvent)
-    kind->setText((reminder_.FLAGS & kReminderNextPlanned) ? Text(10361, u"Next Planned Procedure")
-                                                           : Text(10296, u"Unknown"));
+    kind->setText((reminder_.FLAGS & kReminderNextPlanned) ? Text(kTextNextPlannedProcedure)
+                                                           : Text(kTextUnknown10296));
   layout_->registerControl(kKind, kind, kAnchorGrowWidth);
   QLineEdit* owner = ReadOnlyField(this);
   char16_t targetText[256] = {};
@@ -171,7 +171,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   unit->setEnabled(!breeding);
 
   // ---- Completed and the result ----
-  auto* completed = new QCheckBox(Text(10134, u"Completed"), this);
+  auto* completed = new QCheckBox(Text(kTextCompleted), this);
   completed->setChecked((reminder_.FLAGS & kReminderCompleted) != 0);
   completed->setEnabled(!isNew_);
   layout_->registerControl(kCompleted, completed, kAnchorFixed);
@@ -180,7 +180,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   layout_->registerControl(kResult, result, kAnchorGrow);
 
   // ---- Replication: general reminders of the general list and animal reminders ----
-  auto* replicate = new QPushButton(Text(11569, u"Replicate"), this);
+  auto* replicate = new QPushButton(Text(kTextReplicate), this);
   layout_->registerControl(kReplicate, replicate, kAnchorBottom);
   QLineEdit* replicationText = ReadOnlyField(this);
   layout_->registerControl(kReplication, replicationText, kAnchorBottomGrowWidth);
@@ -194,8 +194,8 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   ok->setAutoDefault(false);
   cancel->setAutoDefault(false);
@@ -206,14 +206,14 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
 
   // ---- Layout ----
   auto* grid = new QGridLayout;
-  grid->addWidget(label(kTypeLabel, 10316, u"Type"), 0, 0);
+  grid->addWidget(label(kTypeLabel, kTextType.number, kTextType.text), 0, 0);
   auto* typeRow = new QHBoxLayout;
   typeRow->addWidget(type, 1);
   typeRow->addWidget(kind, 1);
   grid->addLayout(typeRow, 0, 1);
-  grid->addWidget(label(kTargetLabel, 10392, u"Animal"), 1, 0);
+  grid->addWidget(label(kTargetLabel, kTextAnimal.number, kTextAnimal.text), 1, 0);
   grid->addWidget(owner, 1, 1);
-  grid->addWidget(label(kTaskLabel, 11567, u"Task"), 2, 0, Qt::AlignTop);
+  grid->addWidget(label(kTaskLabel, kTextTask.number, kTextTask.text), 2, 0, Qt::AlignTop);
   grid->addWidget(task, 2, 1);
   auto* dateLabel = new QLabel(QStringLiteral("Date"), this);
   layout_->registerControl(kDateLabel, dateLabel, kAnchorFixed);
@@ -224,7 +224,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   dateRow->addWidget(calendar);
   dateRow->addWidget(calculator);
   grid->addLayout(dateRow, 3, 1);
-  grid->addWidget(label(kPreNotifyLabel, 11568, u"Pre-Notify"), 4, 0);
+  grid->addWidget(label(kPreNotifyLabel, kTextPreNotify.number, kTextPreNotify.text), 4, 0);
   auto* preNotifyRow = new QHBoxLayout;
   preNotifyRow->addWidget(count);
   preNotifyRow->addWidget(unit);
@@ -283,7 +283,7 @@ void EditReminderDlg::openReplication() {
 
 void EditReminderDlg::showReplication() {
   layout_->control<QLineEdit>(kReplication)
-      ->setText(replication_.describe ? replication_.describe(reminder_) : Text(11576, u"None"));
+      ->setText(replication_.describe ? replication_.describe(reminder_) : Text(kTextNone));
 }
 
 void EditReminderDlg::accept() {
@@ -301,20 +301,19 @@ void EditReminderDlg::accept() {
                int(std::size(r.RESULT)));
 
   if (!r.TASK[0]) {
-    ShowFieldError(this, layout_->control(kTask), kFieldPlain, 11567, u"Task", 10534, u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kTask), kFieldPlain, kTextTask, kTextErrorMissingInformation);
     return;
   }
   if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
-    ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 10534, u"Error: Missing information");
+    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
     return;
   }
   // The copies are counted from the reminder's date, which must be an exact one.
   if (r.replication.kind != 0 && r.replication.repeatCount > 0 && !CanReplicateFromDate(r.DATE)) {
     if (TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty())
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 10534, u"Error: Missing information");
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
     else
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, 11317, u"Date", 11639,
-                     u"A reminder can be repeated only from an exact date.");
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextAReminderCanBeRepeatedOnly);
     return;
   }
   QString error;

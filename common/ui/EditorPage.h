@@ -17,6 +17,8 @@
 // and answer what the page decided.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -45,6 +47,9 @@ struct PageBlock {
   // Clears ok and records the error.
   void fail(int control, int kind, int titleNumber, const char16_t* titleDefault, int textNumber,
             const char16_t* textDefault);
+  void fail(int control, int kind, TextId title, TextId text) {
+    fail(control, kind, title.number, title.text, text.number, text.text);
+  }
 };
 
 class EditorPage : public QWidget {

@@ -37,7 +37,7 @@ EntryDateFields AddEntryDateFields(DialogLayout* layout, QWidget* owner, int dat
   layout->registerControl(kEntryDate, date, dateAnchor);
   auto* time = new QLineEdit(owner);
   time->setMaxLength(5);
-  time->setPlaceholderText(Text(10498, u"hh:mm"));
+  time->setPlaceholderText(Text(kTextHhMm));
   time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00__")) + 12);
   layout->registerControl(kEntryTime, time, otherAnchor);
   const DateButtons buttons = AddDateButtons(layout, kEntryCalendar, kEntryCalculator, otherAnchor);
@@ -56,19 +56,18 @@ void ShowEntryToday(DialogLayout* layout, bool withTime) {
 std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t* date, int dateCapacity,
                                                   int32_t* time) {
   const QString typed = TrimmedText(u'B', layout->control<QLineEdit>(kEntryDate)->text());
-  if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, 10317, u"Date", 10534, u"Error: Missing information"};
+  if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
   char16_t stored[256] = {};
   ParseDateText(Utf16Chars(typed), stored, 256);
   // Text that reads as no date at all comes back as free text ("0" first).
   if (stored[0] == u'0' || stored[0] == 0)
-    return EntryDateRefusal{kEntryDate, 10317, u"Date", 10569, u"Error: Invalid value"};
+    return EntryDateRefusal{kEntryDate, kTextDate10317.number, kTextDate10317.text, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text};
   if (!IsExactStoredDate(stored))
-    return EntryDateRefusal{kEntryDate, 10317, u"Date", 10500,
-                            u"Error: Date must be a complete date with month, day and year only"};
+    return EntryDateRefusal{kEntryDate, kTextDate10317.number, kTextDate10317.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text};
   const QString typedTime = TrimmedText(u'B', layout->control<QLineEdit>(kEntryTime)->text()).left(5);
   int32_t parsed = 0;
   if (!typedTime.isEmpty() && !ParseTimeText(typedTime, &parsed))
-    return EntryDateRefusal{kEntryTime, 10765, u"Time", 10569, u"Error: Invalid value"};
+    return EntryDateRefusal{kEntryTime, kTextTime.number, kTextTime.text, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text};
   CopyToBuffer(QString::fromUtf16(stored), date, dateCapacity);
   *time = parsed;
   return std::nullopt;

@@ -67,9 +67,9 @@ void OfferToOpen(QWidget* owner, const QString& path) {
     const char16_t* text;
     int noteNumber;
     const char16_t* note;
-  } buttons[3] = {{10100, u"OK", 0, u""},
-                  {10390, u"View", 11996, u"View the output"},
-                  {10116, u"Open", 11995, u"Open the folder where the file was created"}};
+  } buttons[3] = {{kTextOK.number, kTextOK.text, 0, u""},
+                  {kTextView.number, kTextView.text, kTextViewTheOutput.number, kTextViewTheOutput.text},
+                  {kTextOpenFolder.number, kTextOpenFolder.text, kTextOpenTheFolderWhereTheFile.number, kTextOpenTheFolderWhereTheFile.text}};
   for (int i = 0; i < 3; ++i) {
     prompt.buttons[i].number = buttons[i].number;
     SetPromptText(prompt.buttons[i].defaultText, buttons[i].text);
@@ -144,7 +144,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
     }
     const qsizetype preselected = displays.indexOf(last);
     QString chosenFilter = filters[preselected < 0 ? 0 : preselected];
-    path = ChooseSaveFile(owner, Text(11659, u"Create Export File"), folder + name, filters.join(QStringLiteral(";;")),
+    path = ChooseSaveFile(owner, Text(kTextCreateExportFile), folder + name, filters.join(QStringLiteral(";;")),
                           &chosenFilter);
     if (path.isEmpty()) return;
     const qsizetype chosen = std::max<qsizetype>(filters.indexOf(chosenFilter), 0);
@@ -163,7 +163,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 
 void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject) {
   if (Composer()) {
-    QString body = Text(11974, u"See Attachment");
+    QString body = Text(kTextSeeAttachment);
     const QString signature =
         TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
     if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;

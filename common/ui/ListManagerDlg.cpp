@@ -35,14 +35,14 @@ struct BitmapButton {
 };
 
 constexpr BitmapButton kBitmapButtons[] = {
-    {ListManagerDlg::kNewButton, 162, 161, 10403, u"Create new item in list", 10402, u"New"},
-    {ListManagerDlg::kEditButton, 166, 165, 10405, u"Edit item in list", 10404, u"Edit"},
-    {ListManagerDlg::kDeleteButton, 164, 163, 10407, u"Delete item in list", 10406, u"Delete"},
-    {ListManagerDlg::kUsageButton, 332, 333, 10465, u"Show usage of item in list", 10464, u"Usage"},
-    {ListManagerDlg::kCopyButton, 358, 359, 10477, u"Create copy of item in list", 10476, u"Copy"},
-    {ListManagerDlg::kRefreshButton, 348, 349, 10467, u"Refresh items in list", 10466, u"Refresh"},
-    {ListManagerDlg::kExportButton, 356, 357, 10474, u"Export the entire list to a file", 10473, u"Export"},
-    {ListManagerDlg::kEmailButton, 336, 337, 10486, u"Email the entire list", 10378, u"Email"},
+    {ListManagerDlg::kNewButton, 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
+    {ListManagerDlg::kEditButton, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
+    {ListManagerDlg::kDeleteButton, 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
+    {ListManagerDlg::kUsageButton, 332, 333, kTextShowUsageOfItemInList.number, kTextShowUsageOfItemInList.text, kTextUsage.number, kTextUsage.text},
+    {ListManagerDlg::kCopyButton, 358, 359, kTextCreateCopyOfItemInList.number, kTextCreateCopyOfItemInList.text, kTextCopy.number, kTextCopy.text},
+    {ListManagerDlg::kRefreshButton, 348, 349, kTextRefreshItemsInList.number, kTextRefreshItemsInList.text, kTextRefresh.number, kTextRefresh.text},
+    {ListManagerDlg::kExportButton, 356, 357, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
+    {ListManagerDlg::kEmailButton, 336, 337, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text},
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   if (params_.sortSlot < 1 || params_.sortSlot > DialogLayout::kListSlots) params_.sortSlot = 1;
 
   // ---- Controls ----
-  findLabel_ = new QLabel(Text(10104, u"Find"), this);
+  findLabel_ = new QLabel(Text(kTextFind), this);
   findEdit_ = new QLineEdit(this);
   findEdit_->setMaxLength(255);
   QToolButton* findPrevious = layout_->addBitmapButton(kFindPreviousButton, 352, 353, kAnchorFixed);
@@ -128,12 +128,12 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   const bool anySelect = params_.select1 || params_.select2 || params_.select3 || params_.selectChecked;
   if (!anySelect) {
     setButtonShown(ok_, false);
-    cancel_->setText(Text(10105, u"Close"));
+    cancel_->setText(Text(kTextClose));
   } else {
-    ok_->setText(params_.okTextId != 0 ? Text(params_.okTextId, params_.okText) : Text(10102, u"OK"));
+    ok_->setText(params_.okTextId != 0 ? Text(params_.okTextId, params_.okText) : Text(kTextOK));
     setButtonShown(ok_, !(params_.selectChecked && params_.checkBoxes != 0));
     cancel_->setText(params_.cancelTextId != 0 ? Text(params_.cancelTextId, params_.cancelText)
-                                               : Text(10101, u"Cancel"));
+                                               : Text(kTextCancel));
   }
   ok_->setDefault(true);
   for (auto [button, custom] : {std::pair{custom1_, &params_.custom1}, std::pair{custom2_, &params_.custom2}}) {
@@ -316,7 +316,7 @@ void ListManagerDlg::onExport(bool email) {
   QString filterText;
   if (params_.filterFill && params_.filterChanged && filter_->currentIndex() >= 0) {
     filterText = filter_->currentText();
-    if (filterText == Text(10319, u"<< All >>")) filterText.clear();
+    if (filterText == Text(kTextAll10319)) filterText.clear();
   }
   ExportList(this, list_, params_.titleId, QString::fromUtf16(params_.title), filterText, email);
 }

@@ -188,7 +188,7 @@ bool SetupListColumns(RecordListView* view, int subId, int listId, const char16_
   std::vector<Qt::Alignment> alignments;
   for (int i = 0; i < count; ++i) {
     const ListColumn& column = set->columns[i];
-    titles << Text(column.titleNumber, column.defaultTitle);
+    titles << Text(column.title);
     alignments.push_back(AlignmentOf(column.format));
   }
   model->setColumns(titles, alignments);

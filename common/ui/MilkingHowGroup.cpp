@@ -9,16 +9,16 @@
 #include <QRadioButton>
 
 MilkingHowGroup AddMilkingHowGroup(DialogLayout* layout, QWidget* parent, bool vertical) {
-  auto* group = new QGroupBox(Text(10852, u"How"), parent);
+  auto* group = new QGroupBox(Text(kTextHow), parent);
   layout->registerControl(kHowGroupBox, group);
   auto* buttons = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, group);
   const struct {
     int id;
     int textNumber;
     const char16_t* text;
-  } choices[] = {{kHowHandButton, 10771, u"Hand"},
-                 {kHowMachineButton, 10854, u"Machine"},
-                 {kHowUnspecifiedButton, 10855, u"Unspecified"}};
+  } choices[] = {{kHowHandButton, kTextHand.number, kTextHand.text},
+                 {kHowMachineButton, kTextMachine.number, kTextMachine.text},
+                 {kHowUnspecifiedButton, kTextUnspecified.number, kTextUnspecified.text}};
   for (const auto& choice : choices) {
     auto* radio = new QRadioButton(Text(choice.textNumber, choice.text), group);
     layout->registerControl(choice.id, radio);

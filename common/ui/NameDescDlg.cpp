@@ -73,8 +73,8 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
     checkBox_->setEnabled(false);
   }
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &NameDescDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &NameDescDlg::reject);

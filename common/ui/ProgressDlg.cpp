@@ -22,7 +22,7 @@ ProgressDlg::ProgressDlg(const QString& title, const QString& message, bool canc
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
-  cancel_ = new QPushButton(Text(10101, u"Cancel"), this);
+  cancel_ = new QPushButton(Text(kTextCancel), this);
   cancel_->setEnabled(cancelEnabled);
   layout_->registerControl(kMessageLine, message_, kAnchorGrowWidth);
   layout_->registerControl(kProgressBar, bar_, kAnchorGrowWidth);

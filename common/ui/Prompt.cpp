@@ -80,7 +80,7 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
   } else {
     auto* help = layout_->addBitmapButton(kHelpId, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
     help->setAccessibleName(QStringLiteral("Help"));
-    dontShow_ = new QCheckBox(Text(10333, u"Don't show this prompt again"), this);
+    dontShow_ = new QCheckBox(Text(kTextDontShowThisPromptAgain), this);
     dontShow_->setChecked(params_.dontShowAgain != 0);
     layout_->registerControl(kDontShowId, dontShow_, kAnchorBottom);
     auto* row = new QHBoxLayout;
@@ -91,9 +91,9 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
     for (int i = 0; i < buttons; ++i) {
       auto* button = new QPushButton(this);
       if (params_.okOnly)
-        button->setText(Text(10100, u"OK"));
+        button->setText(Text(kTextOK));
       else
-        button->setText(i == 0 ? Text(10111, u"Yes") : Text(10112, u"No"));
+        button->setText(i == 0 ? Text(kTextYes) : Text(kTextNo));
       layout_->registerControl(kButtonIds[i], button, kAnchorBottomRight);
       row->addWidget(button);
       const int id = kButtonIds[i];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/PromptParams.h"
+#include "core/TextTable.h"
 
 #include <QDialog>
 
@@ -41,5 +42,8 @@ enum FieldKind : int { kFieldPlain = 0, kFieldEditCombo = 1, kFieldDropDownList 
 // list. Answers 1.
 int ShowFieldError(QWidget* owner, QWidget* field, int kind, int titleNumber, const char16_t* titleDefault,
                    int messageNumber, const char16_t* messageDefault);
+inline int ShowFieldError(QWidget* owner, QWidget* field, int kind, TextId title, TextId message) {
+  return ShowFieldError(owner, field, kind, title.number, title.text, message.number, message.text);
+}
 // The same with the title and message already made (a message with values filled in).
 int ShowFieldError(QWidget* owner, QWidget* field, int kind, const QString& title, const QString& message);

@@ -19,9 +19,9 @@ namespace {
 constexpr int kColumnSet = 1050;
 
 QString ValueText(int value) {
-  if (value == kPromptYes) return Text(10111, u"Yes");
-  if (value == kPromptNo) return Text(10112, u"No");
-  return Text(10113, u"Prompt");
+  if (value == kPromptYes) return Text(kTextYes);
+  if (value == kPromptNo) return Text(kTextNo);
+  return Text(kTextPrompt);
 }
 
 QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, int anchor, const QString& text) {
@@ -34,15 +34,15 @@ QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, int anchor
 
 PromptOptionsDlg::PromptOptionsDlg(QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), list_(new RecordListView(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10330, u"Options") + QStringLiteral(" (") +
-                 Text(10489, u"Prompts") + QStringLiteral(")"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+                 Text(kTextPrompts) + QStringLiteral(")"));
   layout_->registerControl(kList, list_, kAnchorGrow);
-  auto* yes = AddButton(layout_, this, kYes, kAnchorBottom, Text(10111, u"Yes"));
-  auto* no = AddButton(layout_, this, kNo, kAnchorBottom, Text(10112, u"No"));
-  auto* prompt = AddButton(layout_, this, kPrompt, kAnchorBottom, Text(10113, u"Prompt"));
+  auto* yes = AddButton(layout_, this, kYes, kAnchorBottom, Text(kTextYes));
+  auto* no = AddButton(layout_, this, kNo, kAnchorBottom, Text(kTextNo));
+  auto* prompt = AddButton(layout_, this, kPrompt, kAnchorBottom, Text(kTextPrompt));
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = AddButton(layout_, this, kOk, kAnchorBottomRight, Text(10100, u"OK"));
-  auto* cancel = AddButton(layout_, this, kCancel, kAnchorBottomRight, Text(10101, u"Cancel"));
+  auto* ok = AddButton(layout_, this, kOk, kAnchorBottomRight, Text(kTextOK));
+  auto* cancel = AddButton(layout_, this, kCancel, kAnchorBottomRight, Text(kTextCancel));
   ok->setDefault(true);
   for (QPushButton* button : {yes, no, prompt}) button->setEnabled(false);
 
@@ -122,7 +122,7 @@ void PromptOptionsDlg::accept() {
     }
   }
   if (askColumnReset) {
-    const int answer = MessageBox(this, Text(10590, u"Reset column size and position values to default?"),
+    const int answer = MessageBox(this, Text(kTextResetColumnSizeAndPositionValues),
                                   ProductTitle(), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) DeleteListSettings(ProductKeyPath);
   }

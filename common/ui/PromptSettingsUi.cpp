@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "ui/PromptSettingsUi.h"
 
 #include "core/PromptSettings.h"
@@ -38,34 +39,26 @@ int ShowNotice(QWidget* parent, int row, int messageNumber, const char16_t* mess
 }  // namespace
 
 int AskSaveColumnLayout(QWidget* parent) {
-  return AskQuestion(parent, kPromptSaveColumnLayout, 10589,
-                     u"Save column size or position for the next time you run Acrefield Manager?", u"");
+  return AskQuestion(parent, kPromptSaveColumnLayout, kTextSaveColumnSizeOrPositionFor.number, kTextSaveColumnSizeOrPositionFor.text, u"");
 }
 
 int AskBackupAtOpen(QWidget* parent) {
-  return AskQuestion(parent, kPromptBackupAtOpen, 10507,
-                     u"Automatically make a backup of the Acrefield when the Acrefield is opened?",
+  return AskQuestion(parent, kPromptBackupAtOpen, kTextAutomaticallyMakeABackupOfThe.number, kTextAutomaticallyMakeABackupOfThe.text,
                      u"::/html/AFBackupAcrefield.htm#AutoPrompt");
 }
 
 int StandingBackupAtOpenAnswer() { return StandingAnswer(kPromptBackupAtOpen); }
 
 int AskSaveEventTypeLocation(QWidget* parent) {
-  return AskQuestion(parent, kPromptEventTypeLocation, 10519,
-                     u"Set this location as the default for this Event Type?", u"");
+  return AskQuestion(parent, kPromptEventTypeLocation, kTextSetThisLocationAsTheDefault.number, kTextSetThisLocationAsTheDefault.text, u"");
 }
 
 int ShowEditMediaNotice(QWidget* parent) {
-  return ShowNotice(parent, kPromptEditMedia, 11941,
-                    u"This will launch the default program for the selected file which may allow you to edit.  "
-                    u"Do not change the name or location of the file as unexpected results will occur in "
-                    u"Acrefield Manager.",
+  return ShowNotice(parent, kPromptEditMedia, kTextThisWillLaunchTheDefaultProgram.number, kTextThisWillLaunchTheDefaultProgram.text,
                     u"::/html/AFImage.htm#Edit");
 }
 
 int ShowDuplicateMediaNotice(QWidget* parent) {
-  return ShowNotice(parent, kPromptDuplicateMedia, 11943,
-                    u"Notice: All multimedia files are duplicated and kept in a Acrefield manager folder separate "
-                    u"from the Original file.",
+  return ShowNotice(parent, kPromptDuplicateMedia, kTextNoticeAllMultimediaFilesAreDuplicated.number, kTextNoticeAllMultimediaFilesAreDuplicated.text,
                     u"::/html/AFImage.htm#Duplication");
 }

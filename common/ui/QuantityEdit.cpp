@@ -77,7 +77,7 @@ int PrepareQuantityEntry(int unit, QLabel* label, QLineEdit* wholeEdit, QLabel* 
                          QLineEdit* fractionEdit) {
   if (label) {
     const bool volume = unit >= kUnitGallons && unit <= kUnitLiters;
-    label->setText(volume ? Text(10876, u"Volume") : Text(10785, u"Weight"));
+    label->setText(volume ? Text(kTextVolume) : Text(kTextWeight));
   }
   ApplyShape(QuantityPairShape(unit), wholeEdit, separator, fractionEdit);
   return 1;

@@ -28,7 +28,7 @@ int CompareTexts(uint32_t first, uint32_t second, int column) {
 }  // namespace
 
 QString LocaleRowText(uint32_t lcid, int column) {
-  if (lcid == 0) return Text(10309, u"Default");
+  if (lcid == 0) return Text(kTextDefault);
   const LocaleEntry* entry = FindLocaleByLcid(lcid);
   if (!entry) return {};
   return column == 0 ? QLocale::languageToString(entry->language) : QLocale::territoryToString(entry->territory);
@@ -36,11 +36,11 @@ QString LocaleRowText(uint32_t lcid, int column) {
 
 RegionalSettingsDlg::RegionalSettingsDlg(uint32_t& locale, QWidget* parent)
     : QDialog(parent), locale_(locale), layout_(new DialogLayout(this)), list_(new RecordListView(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(10314, u"Language"));
-  auto* label = new QLabel(Text(10514, u"Select Regional Setting for Acrefield Manager"), this);
-  showAll_ = new QCheckBox(Text(10303, u"Show All"), this);
-  ok_ = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextLanguage));
+  auto* label = new QLabel(Text(kTextSelectRegionalSettingForAcrefieldManager), this);
+  showAll_ = new QCheckBox(Text(kTextShowAll), this);
+  ok_ = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kLabel, label);
   layout_->registerControl(kList, list_, kAnchorGrow);
   layout_->registerControl(kShowAll, showAll_, kAnchorBottom);
@@ -116,7 +116,7 @@ void RegionalSettingsDlg::fillLocaleList() {
 void RegionalSettingsDlg::accept() {
   const uint32_t* chosen = SelectedRecord<uint32_t>(list_);
   if (!chosen) {
-    MessageBox(this, Text(10596, u"Please select an item from the list"), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   locale_ = *chosen;

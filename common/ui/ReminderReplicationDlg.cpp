@@ -81,7 +81,7 @@ QString Number(int value) { return value > 0 ? QString::number(value) : QString(
 ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget* parent)
     : QDialog(parent), reminder_(reminder), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ReminderReplicationDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(11577, u"Reminder Replication"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextReminderReplication));
 
   const auto radio = [this](int id, int number, const char16_t* text) {
     auto* button = new QRadioButton(Text(number, text), this);
@@ -113,20 +113,20 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   };
 
   // ---- The kinds: None and the four "Every" radios exclude each other ----
-  QRadioButton* none = radio(kNone, 11576, u"None");
-  QRadioButton* dailyEvery = radio(kDailyEvery, 11582, u"Every");
-  QRadioButton* weeklyEvery = radio(kWeeklyEvery, 11582, u"Every");
-  QRadioButton* monthlyEvery = radio(kMonthlyEvery, 11582, u"Every");
-  QRadioButton* yearlyEvery = radio(kYearlyEvery, 11582, u"Every");
+  QRadioButton* none = radio(kNone, kTextNone.number, kTextNone.text);
+  QRadioButton* dailyEvery = radio(kDailyEvery, kTextEvery.number, kTextEvery.text);
+  QRadioButton* weeklyEvery = radio(kWeeklyEvery, kTextEvery.number, kTextEvery.text);
+  QRadioButton* monthlyEvery = radio(kMonthlyEvery, kTextEvery.number, kTextEvery.text);
+  QRadioButton* yearlyEvery = radio(kYearlyEvery, kTextEvery.number, kTextEvery.text);
   auto* kinds = new QButtonGroup(this);
   for (QRadioButton* button : {none, dailyEvery, weeklyEvery, monthlyEvery, yearlyEvery}) kinds->addButton(button);
-  QRadioButton* monthlyOnDay = radio(kMonthlyOnDay, 11608, u"On day");
-  QRadioButton* monthlyOnThe = radio(kMonthlyOnThe, 11592, u"On the");
+  QRadioButton* monthlyOnDay = radio(kMonthlyOnDay, kTextOnDay.number, kTextOnDay.text);
+  QRadioButton* monthlyOnThe = radio(kMonthlyOnThe, kTextOnThe.number, kTextOnThe.text);
   auto* monthlySubs = new QButtonGroup(this);
   monthlySubs->addButton(monthlyOnDay);
   monthlySubs->addButton(monthlyOnThe);
-  QRadioButton* yearlyOn = radio(kYearlyOn, 11591, u"On");
-  QRadioButton* yearlyOnThe = radio(kYearlyOnThe, 11592, u"On the");
+  QRadioButton* yearlyOn = radio(kYearlyOn, kTextOn.number, kTextOn.text);
+  QRadioButton* yearlyOnThe = radio(kYearlyOnThe, kTextOnThe.number, kTextOnThe.text);
   auto* yearlySubs = new QButtonGroup(this);
   yearlySubs->addButton(yearlyOn);
   yearlySubs->addButton(yearlyOnThe);
@@ -190,8 +190,8 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   QLineEdit* repeats = numberField(kRepeats, 3);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm#Replicate"), kHelp);
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -199,19 +199,19 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   connect(cancel, &QPushButton::clicked, this, &ReminderReplicationDlg::reject);
 
   // ---- Layout ----
-  auto* dailyBox = group(kDailyGroup, 11578, u"Daily");
+  auto* dailyBox = group(kDailyGroup, kTextDaily.number, kTextDaily.text);
   auto* dailyRow = new QHBoxLayout(dailyBox);
   dailyRow->addWidget(dailyEvery);
   dailyRow->addWidget(days);
-  dailyRow->addWidget(label(kDaysLabel, 11583, u"day(s)"));
+  dailyRow->addWidget(label(kDaysLabel, kTextDayS.number, kTextDayS.text));
   dailyRow->addStretch(1);
 
-  auto* weeklyBox = group(kWeeklyGroup, 11579, u"Weekly");
+  auto* weeklyBox = group(kWeeklyGroup, kTextWeekly.number, kTextWeekly.text);
   auto* weeklyColumn = new QVBoxLayout(weeklyBox);
   auto* weeklyRow = new QHBoxLayout;
   weeklyRow->addWidget(weeklyEvery);
   weeklyRow->addWidget(weeks);
-  weeklyRow->addWidget(label(kWeeksLabel, 11587, u"week(s) on"));
+  weeklyRow->addWidget(label(kWeeksLabel, kTextWeekSOn.number, kTextWeekSOn.text));
   weeklyRow->addStretch(1);
   auto* weekdayGrid = new QGridLayout;
   for (size_t i = 0; i < weekdays.size(); ++i)
@@ -219,12 +219,12 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   weeklyColumn->addLayout(weeklyRow);
   weeklyColumn->addLayout(weekdayGrid);
 
-  auto* monthlyBox = group(kMonthlyGroup, 11580, u"Monthly");
+  auto* monthlyBox = group(kMonthlyGroup, kTextMonthly.number, kTextMonthly.text);
   auto* monthlyColumn = new QVBoxLayout(monthlyBox);
   auto* monthlyRow = new QHBoxLayout;
   monthlyRow->addWidget(monthlyEvery);
   monthlyRow->addWidget(months);
-  monthlyRow->addWidget(label(kMonthsLabel, 11585, u"month(s)"));
+  monthlyRow->addWidget(label(kMonthsLabel, kTextMonthS.number, kTextMonthS.text));
   monthlyRow->addStretch(1);
   auto* onDayRow = new QHBoxLayout;
   onDayRow->addSpacing(24);
@@ -241,12 +241,12 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   monthlyColumn->addLayout(onDayRow);
   monthlyColumn->addLayout(onTheRow);
 
-  auto* yearlyBox = group(kYearlyGroup, 11581, u"Yearly");
+  auto* yearlyBox = group(kYearlyGroup, kTextYearly.number, kTextYearly.text);
   auto* yearlyColumn = new QVBoxLayout(yearlyBox);
   auto* yearlyRow = new QHBoxLayout;
   yearlyRow->addWidget(yearlyEvery);
   yearlyRow->addWidget(years);
-  yearlyRow->addWidget(label(kYearsLabel, 11586, u"year(s)"));
+  yearlyRow->addWidget(label(kYearsLabel, kTextYearS.number, kTextYearS.text));
   yearlyRow->addStretch(1);
   auto* onRow = new QHBoxLayout;
   onRow->addSpacing(24);
@@ -259,7 +259,7 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   yearOnTheRow->addWidget(yearlyOnThe);
   yearOnTheRow->addWidget(yearlyOrdinal);
   yearOnTheRow->addWidget(yearlyDayKind);
-  yearOnTheRow->addWidget(label(kOfLabel, 11593, u"of"));
+  yearOnTheRow->addWidget(label(kOfLabel, kTextOf.number, kTextOf.text));
   yearOnTheRow->addWidget(yearlyOfMonth);
   yearOnTheRow->addStretch(1);
   yearlyColumn->addLayout(yearlyRow);
@@ -267,9 +267,9 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   yearlyColumn->addLayout(yearOnTheRow);
 
   auto* repeatsRow = new QHBoxLayout;
-  repeatsRow->addWidget(label(kRepeatsLabel, 11570, u"Repeats"));
+  repeatsRow->addWidget(label(kRepeatsLabel, kTextRepeats.number, kTextRepeats.text));
   repeatsRow->addWidget(repeats);
-  repeatsRow->addWidget(label(kTimesLabel, 11575, u"Times"));
+  repeatsRow->addWidget(label(kTimesLabel, kTextTimes.number, kTextTimes.text));
   repeatsRow->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(help);
@@ -367,12 +367,12 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
     QLineEdit* field = layout_->control<QLineEdit>(id);
     const std::optional<uint16_t> value = FieldNumber(field);
     if (!value) {
-      ShowFieldError(this, field, kFieldPlain, titleNumber, title, 10534, u"Error: Missing information");
+      ShowFieldError(this, field, kFieldPlain, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
       return false;
     }
     if (*value == 0 || *value > maximum) {
       ShowFieldError(this, field, kFieldPlain, Text(titleNumber, title),
-                     FillPlaceholders(Text(10535, u"Value must be between %d and %d"),
+                     FillPlaceholders(Text(kTextValueMustBeBetweenAnd),
                                       {QString::number(1), QString::number(maximum)}));
       return false;
     }
@@ -383,7 +383,7 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
   const auto chosen = [this](int id, int titleNumber, const char16_t* title, int16_t& into) -> bool {
     auto* list = layout_->control<QComboBox>(id);
     if (list->currentIndex() < 0) {
-      ShowFieldError(this, list, kFieldDropDownList, titleNumber, title, 10534, u"Error: Missing information");
+      ShowFieldError(this, list, kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
       return false;
     }
     into = static_cast<int16_t>(list->currentData().toInt());
@@ -393,45 +393,44 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
   settings = ReminderReplication{};
   if (isChecked(kDailyEvery)) {
     settings.kind = kRepeatDaily;
-    return number(kDays, 365, 10382, u"Days", settings.dayValue);
+    return number(kDays, 365, kTextDays.number, kTextDays.text, settings.dayValue);
   }
   if (isChecked(kWeeklyEvery)) {
     settings.kind = kRepeatWeekly;
-    if (!number(kWeeks, 52, 11579, u"Weekly", settings.weekInterval)) return false;
+    if (!number(kWeeks, 52, kTextWeekly.number, kTextWeekly.text, settings.weekInterval)) return false;
     for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i)
       if (layout_->control<QCheckBox>(kWeekdayBoxes[i])->isChecked()) settings.dayValue |= int16_t(1 << i);
     if (settings.dayValue == 0) {
-      ShowFieldError(this, layout_->control(kMonday), kFieldPlain, 11579, u"Weekly", 10574,
-                     u"At least one day of week must be selected");
+      ShowFieldError(this, layout_->control(kMonday), kFieldPlain, kTextWeekly, kTextAtLeastOneDayOfWeek);
       return false;
     }
     return true;
   }
   if (isChecked(kMonthlyEvery)) {
-    if (!number(kMonths, 12, 11580, u"Monthly", settings.monthValue)) return false;
+    if (!number(kMonths, 12, kTextMonthly.number, kTextMonthly.text, settings.monthValue)) return false;
     if (isChecked(kMonthlyOnDay)) {
       settings.kind = kRepeatMonthlyOnDay;
-      return number(kMonthDay, 31, 11580, u"Monthly", settings.dayValue);
+      return number(kMonthDay, 31, kTextMonthly.number, kTextMonthly.text, settings.dayValue);
     }
     if (isChecked(kMonthlyOnThe)) {
       settings.kind = kRepeatMonthlyOnDayKind;
-      return chosen(kMonthlyOrdinal, 11580, u"Monthly", settings.ordinal) &&
-             chosen(kMonthlyDayKind, 11580, u"Monthly", settings.dayValue);
+      return chosen(kMonthlyOrdinal, kTextMonthly.number, kTextMonthly.text, settings.ordinal) &&
+             chosen(kMonthlyDayKind, kTextMonthly.number, kTextMonthly.text, settings.dayValue);
     }
     return false;
   }
   if (isChecked(kYearlyEvery)) {
-    if (!number(kYears, 99, 11581, u"Yearly", settings.yearInterval)) return false;
+    if (!number(kYears, 99, kTextYearly.number, kTextYearly.text, settings.yearInterval)) return false;
     if (isChecked(kYearlyOn)) {
       settings.kind = kRepeatYearlyOnDate;
-      return chosen(kYearlyMonth, 11581, u"Yearly", settings.monthValue) &&
-             number(kYearDay, 31, 11581, u"Yearly", settings.dayValue);
+      return chosen(kYearlyMonth, kTextYearly.number, kTextYearly.text, settings.monthValue) &&
+             number(kYearDay, 31, kTextYearly.number, kTextYearly.text, settings.dayValue);
     }
     if (isChecked(kYearlyOnThe)) {
       settings.kind = kRepeatYearlyOnDayKind;
-      return chosen(kYearlyOrdinal, 11581, u"Yearly", settings.ordinal) &&
-             chosen(kYearlyDayKind, 11581, u"Yearly", settings.dayValue) &&
-             chosen(kYearlyOfMonth, 11581, u"Yearly", settings.monthValue);
+      return chosen(kYearlyOrdinal, kTextYearly.number, kTextYearly.text, settings.ordinal) &&
+             chosen(kYearlyDayKind, kTextYearly.number, kTextYearly.text, settings.dayValue) &&
+             chosen(kYearlyOfMonth, kTextYearly.number, kTextYearly.text, settings.monthValue);
     }
     return false;
   }
@@ -447,13 +446,13 @@ void ReminderReplicationDlg::accept() {
     QLineEdit* field = layout_->control<QLineEdit>(kRepeats);
     const std::optional<uint16_t> value = FieldNumber(field);
     if (!value) {
-      ShowFieldError(this, field, kFieldPlain, 11570, u"Repeats", 10534, u"Error: Missing information");
+      ShowFieldError(this, field, kFieldPlain, kTextRepeats, kTextErrorMissingInformation);
       return;
     }
     repeats = static_cast<int16_t>(*value);
     if (*value == 0 || *value > 999) {
-      ShowFieldError(this, field, kFieldPlain, Text(11570, u"Repeats"),
-                     FillPlaceholders(Text(10535, u"Value must be between %d and %d"),
+      ShowFieldError(this, field, kFieldPlain, Text(kTextRepeats),
+                     FillPlaceholders(Text(kTextValueMustBeBetweenAnd),
                                       {QString::number(1), QString::number(999)}));
       return;
     }

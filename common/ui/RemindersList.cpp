@@ -35,7 +35,7 @@ QComboBox* FilterCombo(QWidget* dialog) {
 
 void ShowNotShownWarning(QWidget* dialog) {
   MessageBox(dialog,
-             Text(10693, u"One or more reminders not shown because of setting selected in dropdown list"),
+             Text(kTextOneOrMoreRemindersNotShown),
              ProductTitle(), MB_OK | MB_ICONWARNING);
 }
 
@@ -208,9 +208,8 @@ int RemindersListDelete(QWidget* dialog, DbHandle database, RecordListView* list
   if (deletion == ReminderDeletion::kNotHere) return 0;
   const QString question =
       deletion == ReminderDeletion::kClearsEventDate
-          ? Text(10695, u"Deleting this reminder will clear the 'Next Planned Procedure' field for the event.  "
-                        u"Continue?")
-          : Text(10591, u"Are you sure you want to delete this item?");
+          ? Text(kTextDeletingThisReminderWillClearThe)
+          : Text(kTextAreYouSureYouWantToDeleteThis);
   if (MessageBox(dialog, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   MarkDialogChanged(dialog);
   QString error;

@@ -44,8 +44,8 @@ TextEntryDlg::TextEntryDlg(TextEntryParams& params, QWidget* parent)
   connect(edit_, &QPlainTextEdit::textChanged, this, &TextEntryDlg::enforceLimit);
   enforceLimit();
 
-  auto* ok = new QPushButton(Text(10100, u"OK"), this);
-  auto* cancel = new QPushButton(Text(10101, u"Cancel"), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
   connect(ok, &QPushButton::clicked, this, &TextEntryDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &TextEntryDlg::reject);
   layout_->registerControl(kTextEdit, edit_, kAnchorGrow);

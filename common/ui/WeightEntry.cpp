@@ -22,13 +22,13 @@ struct UnitButton {
   const char16_t* text;
   int unit;
 };
-constexpr UnitButton kUnitButtons[] = {{kWeightPoundsOunces, 10819, u"Pounds and Ounces", kUnitPoundsOunces},
-                                       {kWeightKilograms, 10816, u"Kilograms", kUnitKilograms},
-                                       {1453, 10806, u"Extremely Underweight", 95},
-                                       {1454, 10807, u"Underweight", 96},
-                                       {1455, 10808, u"Normal Weight", 97},
-                                       {1456, 10809, u"Overweight", 98},
-                                       {1457, 10810, u"Extremely Overweight", 99}};
+constexpr UnitButton kUnitButtons[] = {{kWeightPoundsOunces, kTextPoundsAndOunces.number, kTextPoundsAndOunces.text, kUnitPoundsOunces},
+                                       {kWeightKilograms, kTextKilograms.number, kTextKilograms.text, kUnitKilograms},
+                                       {1453, kTextExtremelyUnderweight.number, kTextExtremelyUnderweight.text, 95},
+                                       {1454, kTextUnderweight.number, kTextUnderweight.text, 96},
+                                       {1455, kTextNormalWeight.number, kTextNormalWeight.text, 97},
+                                       {1456, kTextOverweight.number, kTextOverweight.text, 98},
+                                       {1457, kTextExtremelyOverweight.number, kTextExtremelyOverweight.text, 99}};
 
 QLineEdit* Edit(DialogLayout* layout, int id) { return layout->control<QLineEdit>(id); }
 
@@ -57,7 +57,7 @@ void ShowWeightFields(DialogLayout* layout, int unit, bool enable) {
 }
 
 WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
-    : QGroupBox(Text(10825, u"Body Score"), parent), layout_(layout) {
+    : QGroupBox(Text(kTextBodyScore), parent), layout_(layout) {
   setObjectName(QStringLiteral("WeightEntry"));
   layout_->registerControl(kWeightGroup, this, kAnchorFixed);
   auto* grid = new QGridLayout(this);
@@ -71,7 +71,7 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
     connect(radio, &QAbstractButton::clicked, this, [this, code = unit.unit] { onUnitClicked(code); });
   }
   auto* amounts = new QHBoxLayout;
-  auto* label = new QLabel(Text(10785, u"Weight"), this);
+  auto* label = new QLabel(Text(kTextWeight), this);
   layout_->registerControl(kWeightLabel, label, kAnchorNone);
   amounts->addWidget(label);
   const auto amountEdit = [&](int id, int length) {

@@ -56,9 +56,9 @@ TEST(ListColumnSets, TableHoldsSeventyOneConsistentSets) {
   // Variants copy their base and change the columns they name.
   const ListColumnSet* an1 = FindListColumnSet(ListColumnTable, 1040, 1);
   ASSERT_NE(an1, nullptr);
-  EXPECT_EQ(std::u16string(an1->columns[0].defaultTitle), u"Dam");
+  EXPECT_EQ(std::u16string(an1->columns[0].title.text), u"Dam");
   EXPECT_EQ(an1->columns[1].width, 0);
-  EXPECT_EQ(an1->columns[7].titleNumber, 10325);
+  EXPECT_EQ(an1->columns[7].title.number, 10325);
   const ListColumnSet* bc8 = FindListColumnSet(ListColumnTable, 1280, 9);  // even set, 3 reminders
   ASSERT_NE(bc8, nullptr);
   EXPECT_EQ(std::u16string(bc8->name), u"BC8");

@@ -1,5 +1,6 @@
 #include "core/MailManager.h"
 #include "core/SmtpTest.h"
+#include "core/TextTable.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// The status posted while the test message is on its way.
+constexpr int kSending = kTextSendingTestEmailToPleaseWait.number;
 
 class MailTransport : public ::testing::Test {
  protected:
@@ -219,13 +223,13 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
     std::vector<int> statuses;
   };
   const Case cases[] = {
-      {"sound settings", [](SmtpTestSettings&) {}, true, {10934, 10987, 10935}},
-      {"wrong password", [](SmtpTestSettings& s) { s.password = "not-it"; }, false, {10934, 10987, 11985}},
-      {"unknown host", [](SmtpTestSettings& s) { s.server = "no-such-host.invalid"; }, false, {10934, 10987, 11984}},
-      {"closed port", [](SmtpTestSettings& s) { s.port = ClosedLoopbackPort(); }, false, {10934, 10987, 11983}},
+      {"sound settings", [](SmtpTestSettings&) {}, true, {10934, kSending, 10935}},
+      {"wrong password", [](SmtpTestSettings& s) { s.password = "not-it"; }, false, {10934, kSending, 11985}},
+      {"unknown host", [](SmtpTestSettings& s) { s.server = "no-such-host.invalid"; }, false, {10934, kSending, 11984}},
+      {"closed port", [](SmtpTestSettings& s) { s.port = ClosedLoopbackPort(); }, false, {10934, kSending, 11983}},
       // The connection check fails as the send did: the settings, not the login, are wrong.
       {"untrusted certificate", [](SmtpTestSettings& s) { s.caFile.clear(); }, false,
-       {10934, 10987, 11982, 11980}},
+       {10934, kSending, 11982, 11980}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,6 +263,6 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
   std::atomic<bool> cancel{true};
   std::vector<int> statuses;
   EXPECT_FALSE(RunSmtpTest(settings, cancel, [&](int number, const char16_t*, const QString&) { statuses.push_back(number); }));
-  EXPECT_EQ(statuses, (std::vector<int>{10934, 10987}));
+  EXPECT_EQ(statuses, (std::vector<int>{10934, kSending}));
   EXPECT_EQ(server_.Received().size(), 1u);
 }

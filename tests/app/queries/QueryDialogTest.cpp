@@ -148,7 +148,7 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   EXPECT_EQ(dialog.getResults(), 0);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().back().title, "Event Types");
-  EXPECT_EQ(ui.boxes().back().text, "One or more items must be selected from the list if 'filtering' is turned on");
+  EXPECT_EQ(ui.boxes().back().text, "One or more items must be selected if 'filtering' is turned on");
   EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
   EXPECT_EQ(dialog.results()->records()->count(), 0);
 
