@@ -176,13 +176,13 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   connect(centimetres, &QRadioButton::clicked, this, [this] { onUnitClicked(1); });
 
   // Colour, eye colour, coat, fibre.
-  grid->addWidget(label(kColorLabel, 10826, u"Color"), 4, 0);
+  grid->addWidget(label(kColorLabel, kTextColor.number, kTextColor.text), 4, 0);
   grid->addWidget(lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR), 4, 1);
-  grid->addWidget(label(kEyeLabel, 10827, u"Eye Color"), 4, 2);
+  grid->addWidget(label(kEyeLabel, kTextEyeColor.number, kTextEyeColor.text), 4, 2);
   grid->addWidget(lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE), 4, 3);
-  grid->addWidget(label(kCoatLabel, 10828, u"Coat"), 5, 0);
+  grid->addWidget(label(kCoatLabel, kTextCoat.number, kTextCoat.text), 5, 0);
   grid->addWidget(lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT), 5, 1);
-  grid->addWidget(label(kFiberLabel, 10829, u"Fiber"), 5, 2);
+  grid->addWidget(label(kFiberLabel, kTextFiber.number, kTextFiber.text), 5, 2);
   grid->addWidget(lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER), 5, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);

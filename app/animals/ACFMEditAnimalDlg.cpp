@@ -134,7 +134,7 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   grid->addWidget(label(kNameLabel, kTextName.number, kTextName.text), row, 0);
   QLineEdit* name = edit(kName);
   name->setMaxLength(kAnimalNameCapacity - 1);
-  name->setPlaceholderText(Text(11644, u"Name most commonly used for animal"));
+  name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
   grid->addWidget(name, row, 1);
   grid->addWidget(listButton(kAltNames, kTextAlternateNames.number, kTextAlternateNames.text), row, 2);
 
@@ -179,7 +179,7 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   grid->addWidget(label(kUserRefLabel, kTextUserRef.number, kTextUserRef.text), row, 0);
   QLineEdit* userRef = edit(kUserRef);
   userRef->setMaxLength(kAnimalNameCapacity - 1);
-  userRef->setPlaceholderText(Text(11643, u"User defined reference value assigned to the animal (Optional)"));
+  userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
   grid->addWidget(userRef, row, 1);
   grid->addWidget(listButton(kIdentifiers, kTextIdentifiers.number, kTextIdentifiers.text), row, 2);
 
@@ -702,7 +702,7 @@ int EditAnimalDlg::save(bool apply) {
   int32_t changed = 0;
   if (const DbResult written = WriteAnimalWithLinks(database_, animal_, links, &changed); !written) {
     MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
-    ShowFieldError(this, specie, kFieldDropDownList, 10003, u"Animals", 10769, u"Database error");
+    ShowFieldError(this, specie, kFieldDropDownList, kTextAnimals, kTextDatabaseError);
     return 0;
   }
   const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;

@@ -532,7 +532,7 @@ bool BreedingDlg::checkFields() {
   QString fee;
   if (!feeText.isEmpty()) {
     if (!IsNumberText(Utf16Chars(feeText), 1))
-      return refuse(kFee, kFieldPlain, 10788, u"Fee", 10544, u"Error: Must be numeric");
+      return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
     const double value = feeText.toDouble();
     if (value != 0) fee = QString::asprintf("%1.3f", value);
   }
@@ -567,7 +567,7 @@ bool BreedingDlg::checkFields() {
     }
   }
   CopyText(Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
-  if (dams_.empty()) return refuse(kDams, kFieldPlain, 11507, u"Dam", 10534, u"Error: Missing information");
+  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam11507.number, kTextDam11507.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   return true;
 }
 

@@ -27,14 +27,13 @@ RecordId ResultKeyAt(const RecordListView* list, int row) {
 
 int DeleteBreedingFromList(QWidget* window, DbHandle database, RecordListView* details1) {
   return ConfirmDeleteSelectedRecord(window, database, details1, BreedingKeyAt, DeleteBreedingAndResults, kBreedingDeleteModule,
-                                     Text(10626, u"Are you sure you want to delete this item?  (All reference to this "
-                                                 u"breeding will be removed including unlinking Offspring from Dams)"));
+                                     Text(kTextAskDeleteRemovingBreedingReferences));
 }
 
 int DeleteBreedingXrefFromList(QWidget* window, DbHandle database, RecordListView* details1) {
   return ConfirmDeleteSelectedRecord(
       window, database, details1, ResultKeyAt, DeleteBreedingResult, kBreedingDeleteModule,
-      Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
+      Text(kTextAskDeleteUnlinkingOffspring));
 }
 
 int DeleteDetails1Breeding(QWidget* window, DbHandle database, RecordListView* details1) {

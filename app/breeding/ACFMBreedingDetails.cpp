@@ -140,9 +140,9 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
     const bool timed = c.TIME != 0 || c.RMVTIME != 0;
     if (bred >= removed && (bred != removed || (StoredTime24(c.TIME) >= StoredTime24(c.RMVTIME) && timed))) {
       const bool bredLabels = BreedingTypeText(c.TYPE, nullptr, 0) == 1;
-      const QString later = bredLabels ? LabelText(10897, u"Bred Again") : LabelText(10767, u"Removed");
-      const QString earlier = bredLabels ? LabelText(10896, u"Bred") : LabelText(10317, u"Date");
-      QString text = Text(10615, u"Error: '%s' must be chronologically more recent than '%s'");
+      const QString later = bredLabels ? LabelText(kTextBredAgain.number, kTextBredAgain.text) : LabelText(kTextRemoved.number, kTextRemoved.text);
+      const QString earlier = bredLabels ? LabelText(kTextBred.number, kTextBred.text) : LabelText(kTextDate10317.number, kTextDate10317.text);
+      QString text = Text(kTextErrorMustBeChronologicallyMoreRecent);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, later);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, earlier);
       return RefuseDetailField(window, details2, rows.rowOf(0x20), rows.rowOf(0x20) >= 0, false, Text(kTextDate10317),

@@ -117,7 +117,7 @@ QString BreedingClipboardText(const BreedingClipboardRow& row, int column, int f
   if (column >= kFirstReminderColumn && column < kFirstReminderColumn + 5 && result.TYPE == kResultConfirmed) {
     const int n = column - kFirstReminderColumn;
     const int16_t breedDays = StoredReminderDays(row.dam.breed, n);
-    if ((breedDays != 0 ? breedDays : StoredReminderDays(row.dam.species, n)) == -1) return Text(10436, u"n/a");
+    if ((breedDays != 0 ? breedDays : StoredReminderDays(row.dam.species, n)) == -1) return Text(kTextNA);
   }
   if (!IsDateColumn(column)) return {};
   const QString date = ColumnDate(row, column, fullRange);
@@ -304,7 +304,7 @@ void BreedingClipboardDlg::deleteRecord() {
         return record ? record->join.breedingXref.AFID_BRX : 0;
       },
       DeleteBreedingResult, kBreedingClipboardModule,
-      Text(10625, u"Are you sure you want to delete this item?  (All offspring will be unlinked from this Dam/Sire)"));
+      Text(kTextAskDeleteUnlinkingOffspring));
   fill(true);
 }
 

@@ -253,7 +253,7 @@ QString BreedingDates(const BreedingRecord& breeding) {
 QString GroupDates(DetailRecordReader& reader, const char16_t* first, const char16_t* last) {
   QString text = ShortDateText(reader, first);
   if (Str(first).compare(Str(last), Qt::CaseInsensitive) != 0)
-    text += u' ' + Text(10278, u"to") + u' ' + ShortDateText(reader, last);
+    text += u' ' + Text(kTextTo10278) + u' ' + ShortDateText(reader, last);
   return text;
 }
 

@@ -21,7 +21,7 @@ namespace {
 // AFID_MEDNAME's bit with AFID_MIN's.
 constexpr int32_t kInventoryChoiceField = 0x1000040;
 
-QString YesNo(bool yes) { return yes ? Text(10111, u"Yes") : Text(10112, u"No"); }
+QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 QString Unknown() { return QStringLiteral("?"); }
 
 QString LongDateText(DetailRecordReader& reader, const char16_t* storedDate) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr char16_t kMissing[] = u"Error: Missing information";
-
 int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool combo, int titleNumber,
            const char16_t* title, int textNumber, const char16_t* text) {
   return RefuseDetailField(window, details2, row, reopen, combo, Text(titleNumber, title),

@@ -197,7 +197,7 @@ void EventGeneralPage::showStoredEvent() {
   layout_->control<QLineEdit>(kReason)->setText(Str(event.REASON));
   layout_->control<QLineEdit>(kComment)->setText(Str(event.COMMENT));
   layout_->control<QLabel>(kPartyLabel)->setText(params_.eventType.PARTY2[0] != 0 ? Str(params_.eventType.PARTY2)
-                                                                                  : Text(10755, u"2nd Party"));
+                                                                                  : Text(kText2ndParty));
   if (event.AFID_EVT != 0)
     FillLinkedContactList(this, database_, parties_, {}, 1, event.AFID_EVT, kEventTarget, kSecondPartyRole);
 }

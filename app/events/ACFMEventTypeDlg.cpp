@@ -66,7 +66,7 @@ constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymp
                                         {EditEventTypeDlg::kTreatment, kEventTreatment, kTextTreatment.number, kTextTreatment.text}};
 
 QString DialogTitle(int kindNumber, const char16_t* kind) {
-  return ProductTitle() + QStringLiteral(" - ") + Text(10337, u"Event Type") + QStringLiteral(" (") +
+  return ProductTitle() + QStringLiteral(" - ") + Text(kTextEventType) + QStringLiteral(" (") +
          Text(kindNumber, kind) + u')';
 }
 

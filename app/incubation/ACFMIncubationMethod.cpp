@@ -253,7 +253,7 @@ int EditIncubationMethod(QWidget* dialog, DbHandle database, IncubationEditParam
 QString IncubationMethodGetText(DbHandle database, const IncubationXrefRecord& method, int column) {
   switch (column) {
     case 0: {
-      if (method.AFID_HEN == 0) return Text(10888, u"Incubator");
+      if (method.AFID_HEN == 0) return Text(kTextIncubator);
       // A list cell shows nothing for a row it cannot read (the reader logged it).
       auto hen = std::make_unique<AnimalRecord>();
       if (!ReadRecordInto(database, method.AFID_HEN, *hen, ReadAnimal)) return {};

@@ -173,7 +173,7 @@ void OnNewAcrefieldCreated(QWidget* window) {
   // Each result is taken once.
   const QString name = std::exchange(g_newFarm.name, QString());
   const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
-  if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(10511, u"A Acrefield already exists by this name"));
+  if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
   if (result == FarmCreateResult::Created && !name.isEmpty()) {
     auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
                              [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
@@ -254,7 +254,7 @@ void RenameAcrefield(QWidget* window) {
   const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
-    ShowErrorBox(window, FormatTexts(Text(10681, u"Error Renaming Acrefield (%s)"), {reason}));
+    ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
     return;
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {

@@ -60,13 +60,13 @@ bool AcceptFarmName(QWidget* dialog, const QString& name, bool checkExisting) {
       return true;
     case FarmNameCheck::Empty:
     case FarmNameCheck::TooLong:
-      ShowErrorBox(dialog, Text(10594, u"Please enter a value"));
+      ShowErrorBox(dialog, Text(kTextPleaseEnterAValue));
       return false;
     case FarmNameCheck::BadCharacter:
-      ShowErrorBox(dialog, Text(10597, u"You cannot have a '%c' in the value").replace(QStringLiteral("%c"), QString(bad)));
+      ShowErrorBox(dialog, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QString(bad)));
       return false;
     case FarmNameCheck::Taken:
-      ShowErrorBox(dialog, Text(10511, u"A Acrefield already exists by this name"));
+      ShowErrorBox(dialog, Text(kTextAAcrefieldAlreadyExistsByThis));
       return false;
   }
   return false;

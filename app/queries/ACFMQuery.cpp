@@ -166,7 +166,7 @@ QueryParams* QueryParamsOf(const QWidget* widget) {
 
 QueryDlg::QueryDlg(QueryParams& params, QWidget* parent) : QDialog(parent), params_(params), layout_(new DialogLayout(this)) {
   const TypeInfo* info = QueryTypeInfo(params_.QueryType);
-  QString title = ProductTitle() + QStringLiteral(" - ") + Text(10470, u"Query");
+  QString title = ProductTitle() + QStringLiteral(" - ") + Text(kTextQuery);
   if (info) title += QStringLiteral(" (") + KindName(*info) + QStringLiteral(")");
   setWindowTitle(title.left(256));
 

@@ -33,7 +33,7 @@ struct DateKindInfo {
 };
 
 const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
-  static const DateKindInfo kDate{10317, u"Date", &QueryParams::SkipDate, &QueryParams::DateNoTime,
+  static const DateKindInfo kDate{kTextDate10317.number, kTextDate10317.text, &QueryParams::SkipDate, &QueryParams::DateNoTime,
                                   &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
                                   &QueryCriteria::DateTest};
   static const DateKindInfo kEndDate{kTextEndDate.number, kTextEndDate.text, &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
@@ -68,7 +68,7 @@ QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
 
 QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget* parent)
     : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).titleNumber, DateKindInfoOf(kind).title, parent), kind_(kind) {
-  auto* modifiers = new QGroupBox(Text(10864, u"Date Modifier"), this);
+  auto* modifiers = new QGroupBox(Text(kTextDateModifier), this);
   layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
   auto* modifierGrid = new QGridLayout(modifiers);
   auto* group = new QButtonGroup(this);

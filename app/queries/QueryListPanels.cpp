@@ -36,12 +36,9 @@ struct ListKindInfo {
   TextId message;
 };
 
-constexpr char16_t kSelectItems[] = u"One or more items must be selected from the list if 'filtering' is turned on";
-
 const ListKindInfo& ListKindInfoOf(QueryListKind kind) {
-  static const ListKindInfo kLocations{10002, u"Locations", &QueryParams::SkipLocations, 1000, 10674, kSelectItems};
-  static const ListKindInfo kEventTypes{10007, u"Event Types", &QueryParams::SkipEventTypes, 1060, 10674,
-                                        kSelectItems};
+  static const ListKindInfo kLocations{kTextLocations, &QueryParams::SkipLocations, 1000, kTextOneOrMoreItemsMustBe};
+  static const ListKindInfo kEventTypes{kTextEventTypes, &QueryParams::SkipEventTypes, 1060, kTextOneOrMoreItemsMustBe};
   static const ListKindInfo kSpecies{
       kTextSpecies, &QueryParams::SkipSpecies, 1240, kTextOneOrMoreSpeciesMustBe};
   static const ListKindInfo kAccounts{kTextAccount, &QueryParams::SkipAccount, 1400, kTextOneOrMoreItemsMustBe};

@@ -110,9 +110,9 @@ void BreedDlg::build() {
   top->setColumnStretch(1, 1);
 
   // Ranges on the left, reminders on the right.
-  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, 10884, u"Gestation");
-  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, 10880, u"Heat Cycle");
-  auto* reminders = new QGroupBox(Text(10915, u"Breeding Reminders"), this);
+  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, kTextGestation.number, kTextGestation.text);
+  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
+  auto* reminders = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
   grid->addWidget(label(kDaysLabel, kTextDays.number, kTextDays.text, reminders), 0, 0);
@@ -332,17 +332,17 @@ int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const Speci
   QWidget* remindersGroup = layout->control(BreedDlg::kRemindersGroup);
 
   if (specie.OPTIONS & kSpeciesEggs) {
-    showRange(kBreedHeatIds, Text(10880, u"Heat Cycle"), false, 0, 0);
+    showRange(kBreedHeatIds, Text(kTextHeatCycle), false, 0, 0);
     heatGroup->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
     remindersGroup->hide();
-    showRange(kBreedGestationIds, Text(10965, u"Incubation"), gestation, breed.GESTATION, specie.GESTATION);
+    showRange(kBreedGestationIds, Text(kTextIncubation10965), gestation, breed.GESTATION, specie.GESTATION);
     return 1;
   }
   heatGroup->show();
   remindersGroup->show();
-  showRange(kBreedGestationIds, Text(10884, u"Gestation"), gestation, breed.GESTATION, specie.GESTATION);
-  showRange(kBreedHeatIds, Text(10880, u"Heat Cycle"), heat, breed.HEAT, specie.HEAT);
+  showRange(kBreedGestationIds, Text(kTextGestation), gestation, breed.GESTATION, specie.GESTATION);
+  showRange(kBreedHeatIds, Text(kTextHeatCycle), heat, breed.HEAT, specie.HEAT);
   for (int k = 0; k < kBreedingReminders; ++k) {
     const uint16_t days = ReminderDays(specie, k);
     if (!gestation || days == 0) {

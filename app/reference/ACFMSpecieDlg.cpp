@@ -89,9 +89,9 @@ void SpecieDlg::build() {
 
   // Name and description.
   auto* top = new QGridLayout;
-  top->addWidget(label(kNameLabel, 10306, u"Name", this), 0, 0);
+  top->addWidget(label(kNameLabel, kTextName.number, kTextName.text, this), 0, 0);
   top->addWidget(lineEdit(kName, kSpecieNameCapacity - 1, this), 0, 1);
-  top->addWidget(label(kDescriptionLabel, 10308, u"Description", this), 1, 0, Qt::AlignTop);
+  top->addWidget(label(kDescriptionLabel, kTextDescription.number, kTextDescription.text, this), 1, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
@@ -135,8 +135,8 @@ void SpecieDlg::build() {
   connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
 
   // Gestation and heat on the left, reminders on the right.
-  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, 10884, u"Gestation");
-  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, 10880, u"Heat Cycle");
+  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation.number, kTextGestation.text);
+  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
   for (int id : {kGestationMin, kGestationAvg, kGestationMax})
     connect(layout_->control<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();
@@ -224,7 +224,7 @@ void SpecieDlg::showRecord() {
   const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
   const int option = (record_.OPTIONS & kSpeciesMilking) ? kMilking : eggs ? kEggs : kDefault;
   layout_->control<QRadioButton>(option)->setChecked(true);
-  if (eggs) gestationGroup_->setTitle(Text(10965, u"Incubation"));
+  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation10965));
   ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
 
   // A species with both options opens as milked but keeps the eggs' hidden groups.

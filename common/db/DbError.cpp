@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char16_t kErrorFormat[] = u"Database error: %s (See Log for more information)";
-
 // The box text: the format with its %s replaced by the message.
 std::u16string BoxText(const char16_t* format, const std::u16string& message) {
   std::u16string text(format);
@@ -33,15 +31,15 @@ DbResult DbLastFailure(DbHandle database) {
 
 DbResult DbFailure(DbHandle database, const char16_t* sourceModule, int line) {
   DbResult failure = DbLastFailure(database);
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10598, kErrorFormat, failure.message.c_str());
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDatabaseErrorSeeLogForMore10598.number, kTextDatabaseErrorSeeLogForMore10598.text, failure.message.c_str());
   if (!failure.statement.empty())
-    fnLogMsg(0, ProductKeyPath, kLogDetail, 10099, u"SQL Command (File %s, Line %d): %s",
+    fnLogMsg(0, ProductKeyPath, kLogDetail, kTextSQLCommandFileLine.number, kTextSQLCommandFileLine.text,
              sourceModule ? sourceModule : u"", line, failure.statement.c_str());
   return failure;
 }
 
 std::u16string DbErrorText(const DbResult& failure) {
   char16_t format[kDbMessageCapacity];
-  GetText(0, ProductKeyPath, 10098, kErrorFormat, format, kDbMessageCapacity);
+  GetText(0, ProductKeyPath, kTextDatabaseErrorSeeLogForMore.number, kTextDatabaseErrorSeeLogForMore.text, format, kDbMessageCapacity);
   return BoxText(format, failure.message);
 }

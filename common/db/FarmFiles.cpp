@@ -160,7 +160,7 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
 }  // namespace
 
 FarmCreation CreateFarmDatabase(const QString& farm) {
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10510, u"Creating Acrefield Manager database...");
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess()};
   const QString path = FarmDatabasePath(farm);
   QDir().mkpath(QFileInfo(path).absolutePath());

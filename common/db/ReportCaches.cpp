@@ -37,7 +37,7 @@ void ReportFailures::Add(DbHandle database, int line) {
   char16_t message[kDbMessageCapacity] = {};
   fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
   LogDbFailure(database, kModule, line);
-  QString text = ::Text(10098, u"Database error: %s (See Log for more information)");
+  QString text = ::Text(kTextDatabaseErrorSeeLogForMore);
   text.replace(QStringLiteral("%s"), QString::fromUtf16(message));
   Add(text);
 }

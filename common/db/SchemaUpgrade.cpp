@@ -195,7 +195,7 @@ void CreateTable(UpgradeRun& run, int tableId) {
 DbResult UpgradeDatabaseTo(DbHandle database, const char16_t* format, char16_t* message, int capacity,
                            const char16_t* lastFormat, const UpgradeQuestion& ask) {
   if (message && capacity > 0) std::fill(message, message + capacity, u'\0');
-  fnLogMsg(0, ProductKeyPath, kLogNotice, 10552, u"Updating Acrefield...");
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextUpdatingAcrefield.number, kTextUpdatingAcrefield.text);
   UpgradeRun run{&ask, database, message, capacity, true, {}};
   std::u16string current = format ? format : u"";
   for (const Step& step : kSteps) {
@@ -206,8 +206,8 @@ DbResult UpgradeDatabaseTo(DbHandle database, const char16_t* format, char16_t* 
   }
   // A format that no step starts from (or a stop short of the goal) is no upgrade.
   if (run.ok && !Same(current.c_str(), lastFormat)) run.ok = false;
-  if (run.ok) fnLogMsg(0, ProductKeyPath, kLogNotice, 10553, u"Acrefield has been succesfully updated");
-  else fnLogMsg(0, ProductKeyPath, kLogNotice, 10554, u"Errors occurred updating Acrefield");
+  if (run.ok) fnLogMsg(0, ProductKeyPath, kLogNotice, kTextAcrefieldHasBeenSuccesfullyUpdated.number, kTextAcrefieldHasBeenSuccesfullyUpdated.text);
+  else fnLogMsg(0, ProductKeyPath, kLogNotice, kTextErrorsOccurredUpdatingAcrefield.number, kTextErrorsOccurredUpdatingAcrefield.text);
   if (run.ok) return DbSuccess();
   // A format no step starts from fails without a database message.
   if (!run.failure.failed) run.failure.failed = true;

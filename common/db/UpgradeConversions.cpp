@@ -433,9 +433,7 @@ void MoveMilkerLinks(UpgradeRun& run) {
 }
 
 void CreateRemindersOnRequest(UpgradeRun& run) {
-  const QString question = Text(10696,
-                                u"'Reminders' are a new feature in this update.  Do you wish to create reminders for "
-                                u"all events that have a 'Next Planned Procedure' and for Breeding Reminders?");
+  const QString question = Text(kTextRemindersAreANewFeatureIn);
   if (!AskUpgradeQuestion(run, question)) return;
 
   // Events with a next planned procedure, by event type.
