@@ -63,7 +63,7 @@ int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t*
   if (!laterDate || laterDate[0] == 0) return 1;
   if (!earlierDate || earlierDate[0] == 0)
     return RefuseDetailField(window, details2, earlierRow, earlierRow >= 0, false, LabelText(earlierLabel, earlierDefault),
-                             Text(10534, kMissing));
+                             Text(kTextErrorMissingInformation));
   const auto earlier = uint32_t(StoredDateSortKey(earlierDate, 0));
   const auto later = uint32_t(StoredDateSortKey(laterDate, 0));
   const bool inOrder = earlier < later || (earlier == later && StoredTime24(earlierTime) < StoredTime24(laterTime));

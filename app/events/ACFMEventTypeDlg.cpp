@@ -65,9 +65,8 @@ constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymp
                                         {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, kTextDiagnosis.number, kTextDiagnosis.text},
                                         {EditEventTypeDlg::kTreatment, kEventTreatment, kTextTreatment.number, kTextTreatment.text}};
 
-QString DialogTitle(int kindNumber, const char16_t* kind) {
-  return ProductTitle() + QStringLiteral(" - ") + Text(kTextEventType) + QStringLiteral(" (") +
-         Text(kindNumber, kind) + u')';
+QString DialogTitle(TextId kind) {
+  return ProductTitle() + QStringLiteral(" - ") + Text(kTextEventType) + QStringLiteral(" (") + Text(kind) + u')';
 }
 
 // The label gets the name's two tests.

@@ -241,11 +241,10 @@ struct EventColumnsReader {
 
 }  // namespace
 
-int ReadEventQueryRows(QWidget* window, DbHandle database, const QueryCriteria& criteria,
-                       const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
-  const int result = ForEachEventQueryRow(database, criteria, take);
-  if (!result) ReportDbError(window, database, u"ACFMEvent", __LINE__);
-  return result;
+DbResult ReadEventQueryRows(DbHandle database, const QueryCriteria& criteria,
+                            const std::function<void(const EventXrefEventJoinRecord&, const EventTypeRecord&)>& take) {
+  if (!ForEachEventQueryRow(database, criteria, take)) return DbFailure(database, u"ACFMEvent", __LINE__);
+  return DbSuccess();
 }
 
 QueriedEvent QueriedEventOf(const EventXrefEventJoinRecord& row) {

@@ -40,10 +40,9 @@ class QueriedEventsTest : public FarmDbTest {
  protected:
   std::vector<EventRowValues> FromRecords(const QueryCriteria& c) {
     std::vector<EventRowValues> rows;
-    EXPECT_EQ(ReadEventQueryRows(nullptr, db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {
-                rows.push_back(ValuesOf(QueriedEventOf(row), type));
-              }),
-              1);
+    EXPECT_TRUE(ReadEventQueryRows(db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {
+      rows.push_back(ValuesOf(QueriedEventOf(row), type));
+    }));
     return rows;
   }
   std::vector<EventRowValues> Direct(const QueryCriteria& c) {
