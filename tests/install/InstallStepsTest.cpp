@@ -7,6 +7,7 @@
 #include "install/WizardFrameDlg.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
+#include "support/TestEnv.h"
 #include "tests/install/WizardFixture.h"
 #include "support/UiScript.h"
 #include "ui/MessageBox.h"
@@ -34,7 +35,7 @@ QString ReadText(const QString& path) {
 }
 
 // The wizard folder of the build: the programs, their libraries and the wizard's files.
-QString BuildFolder() { return QStringLiteral(ACRE_PROGRAM_DIR "/"); }
+QString BuildFolder() { return BuiltProgramPath(QString()); }
 
 // Runs the install of `context` and answers its log.
 QStringList Install(WizardContext& context) {

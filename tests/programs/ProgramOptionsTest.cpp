@@ -2,6 +2,7 @@
 // --version answer without a display, a wrong option is refused, and the desktop
 // entries name the programs and their icon.
 #include "ui/ProgramIcon.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,7 +30,7 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromUtf8(name));
   process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(ACRE_PROGRAM_DIR "/") + program, arguments);
+  process.start(BuiltProgramPath(program), arguments);
   ProgramRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -106,7 +107,7 @@ TEST(DesktopEntryTest, EachEntryStartsAProgramWithTheProjectIcon) {
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     EXPECT_EQ(entry.value(QStringLiteral("Exec")).toString(), QString::fromUtf8(program)) << file;
     EXPECT_EQ(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("acrefield")) << file;
-    EXPECT_TRUE(QFile::exists(QStringLiteral(ACRE_PROGRAM_DIR "/") + QString::fromUtf8(program)));
+    EXPECT_TRUE(QFile::exists(BuiltProgramPath(QString::fromUtf8(program))));
     if (validator.isEmpty()) continue;
     QProcess validate;
     validate.start(validator, {path});

@@ -27,7 +27,7 @@ class RemindersProgramTest : public testing::Test {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (QProcess* process : {&first_, &second_}) {
       process->setProcessEnvironment(environment);
-      process->setProgram(QStringLiteral(ACRE_PROGRAM_DIR "/AFReminders"));
+      process->setProgram(BuiltProgramPath(QStringLiteral("AFReminders")));
     }
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,4 +37,8 @@ void RemoveTestHome() { g_home.reset(); }
 QString TestDataPath(const QString& relative) {
   const char* dir = std::getenv("ACRE_TEST_DATA");
   return QString::fromLocal8Bit(dir ? dir : "tests/data") + QLatin1Char('/') + relative;
+}
+
+QString BuiltProgramPath(const QString& program) {
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
 }

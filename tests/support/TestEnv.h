@@ -13,3 +13,5 @@ void StartFreshTestHome();
 void RemoveTestHome();
 // A file from tests/data.
 QString TestDataPath(const QString& relative);
+// A program of this build: the build puts every program beside the test programs.
+QString BuiltProgramPath(const QString& program);
