@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -29,5 +30,10 @@ int main(int argc, char** argv) {
   testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener);
   const int result = RUN_ALL_TESTS();
   RemoveTestHome();
+  // ctest runs a whole suite in one process and reads this line to report the suite as
+  // skipped rather than passed; gtest's own skip lines appear beside failures too.
+  const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+  if (run.skipped_test_count() > 0 && run.failed_test_count() == 0)
+    std::printf("[  SKIPPED ] %d of %d tests, none failed\n", run.skipped_test_count(), run.test_to_run_count());
   return result;
 }

@@ -1,0 +1,79 @@
+# Run by ctest before the tests (TEST_INCLUDE_FILES): registers one test per gtest
+# suite of a test program, named "Suite.*" and running exactly that filter, so that a
+# suite pays for one process start instead of one per case. The suites of
+# ACRE_SUITE_CASE_BY_CASE run one process per case ("Suite.Case"): their fixtures leave
+# behind what a process keeps (a bus connection, the environment).
+#
+# Set by the caller (ACRE_SUITE_SETTINGS, the file that sets them): ACRE_SUITE_PROGRAM,
+# ACRE_SUITE_LIST (where the registrations are
+# kept between runs), ACRE_SUITE_ENVIRONMENT, ACRE_SUITE_PROPERTIES,
+# ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT.
+
+if(NOT EXISTS "${ACRE_SUITE_PROGRAM}")
+  get_filename_component(_program_name "${ACRE_SUITE_PROGRAM}" NAME)
+  add_test("${_program_name}_NOT_BUILT" "${ACRE_SUITE_PROGRAM}")
+  return()
+endif()
+
+if(NOT EXISTS "${ACRE_SUITE_LIST}"
+   OR "${ACRE_SUITE_PROGRAM}" IS_NEWER_THAN "${ACRE_SUITE_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ACRE_SUITE_LIST}"
+   OR "${ACRE_SUITE_SETTINGS}" IS_NEWER_THAN "${ACRE_SUITE_LIST}")
+  execute_process(COMMAND "${ACRE_SUITE_PROGRAM}" --gtest_list_tests
+                  OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors RESULT_VARIABLE _result
+                  TIMEOUT 60)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "${ACRE_SUITE_PROGRAM} --gtest_list_tests failed (${_result}):\n${_errors}")
+  endif()
+
+  # The listing: "Suite." lines, each followed by its "  Case" lines; typed and
+  # parameterised ones carry a "  # ..." remark that is not part of the name.
+  string(REPLACE ";" "\\;" _listing "${_listing}")
+  string(REPLACE "\n" ";" _lines "${_listing}")
+  set(_suites)
+  set(_suite "")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE " *#.*$" "" _line "${_line}")
+    if(_line MATCHES "^([^ ]+)\\.$")
+      set(_suite "${CMAKE_MATCH_1}")
+      list(APPEND _suites "${_suite}")
+      set(_cases_${_suite})
+    elseif(_line MATCHES "^  +([^ ]+)$" AND NOT _suite STREQUAL "")
+      list(APPEND _cases_${_suite} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+
+  set(_registrations "")
+  foreach(_suite IN LISTS _suites)
+    if(_suite MATCHES "^DISABLED_|/DISABLED_")
+      continue()
+    endif()
+    set(_runs)
+    if(_suite IN_LIST ACRE_SUITE_CASE_BY_CASE)
+      foreach(_case IN LISTS _cases_${_suite})
+        if(NOT _case MATCHES "^DISABLED_")
+          list(APPEND _runs "${_suite}.${_case}")
+        endif()
+      endforeach()
+      set(_timeout ${ACRE_SUITE_CASE_TIMEOUT})
+    else()
+      list(LENGTH _cases_${_suite} _count)
+      math(EXPR _timeout "${ACRE_SUITE_CASE_TIMEOUT} * ${_count}")
+      # A hung case should not hold the run for an hour.
+      if(_timeout GREATER 600)
+        set(_timeout 600)
+      endif()
+      list(APPEND _runs "${_suite}.*")
+    endif()
+    foreach(_run IN LISTS _runs)
+      string(APPEND _registrations
+             "add_test([==[${_run}]==] [==[${ACRE_SUITE_PROGRAM}]==] [==[--gtest_filter=${_run}]==])\n"
+             "set_tests_properties([==[${_run}]==] PROPERTIES TIMEOUT ${_timeout}"
+             " SKIP_REGULAR_EXPRESSION [==[\\[ *SKIPPED *\\] .*none failed]==]"
+             " ENVIRONMENT [==[${ACRE_SUITE_ENVIRONMENT}]==] ${ACRE_SUITE_PROPERTIES})\n")
+    endforeach()
+  endforeach()
+  file(WRITE "${ACRE_SUITE_LIST}" "${_registrations}")
+endif()
+
+include("${ACRE_SUITE_LIST}")
