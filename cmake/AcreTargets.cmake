@@ -17,6 +17,11 @@ if(ACRE_SANITIZE)
   target_link_options(acre_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(acre_options INTERFACE QT_NO_KEYWORDS)
+# __FILE__ (in the test macros and Qt's message and assert macros) names a source by
+# its path inside the project: a batch of a unity build includes its sources by absolute
+# path, and that path made the same compile differ between two checkouts, so the
+# compiler cache could not reuse it.
+target_compile_options(acre_options INTERFACE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 # A unity build includes the sources into one file, where GCC takes them for headers and
 # warns of every test fixture in an anonymous namespace; in a source file that is sound.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
