@@ -3,6 +3,7 @@
 #include "core/CaseFold.h"
 #include "core/EventLoopTurn.h"
 #include "core/RegistryHive.h"
+#include "core/RegistryReadPass.h"
 
 #include "TWACMisc.h"
 #include "Utf16.h"

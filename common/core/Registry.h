@@ -75,19 +75,6 @@ int32_t RegQueryInfoKey(HKEY key, uint32_t* subKeyCount, uint32_t* valueCount);
 int32_t RegEnumKey(HKEY key, uint32_t index, char16_t* name, uint32_t* capacity);
 int32_t RegEnumValue(HKEY key, uint32_t index, char16_t* name, uint32_t* capacity, uint32_t* type = nullptr);
 
-// Makes the reads of this thread while it lives look at the settings file once: a value
-// read through several calls (open the key, read the value) costs one look.
-class RegistryReadPass {
- public:
-  RegistryReadPass();
-  ~RegistryReadPass();
-  RegistryReadPass(const RegistryReadPass&) = delete;
-  RegistryReadPass& operator=(const RegistryReadPass&) = delete;
-
- private:
-  uint64_t outer_;
-};
-
 // Groups many changes of this process (a refilled translation cache) into one write of
 // the hive file. While a batch is open its lock file stays held, so other processes
 // wait to write; changes from every thread of this process are kept in memory (and

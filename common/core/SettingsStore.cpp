@@ -1,5 +1,7 @@
 #include "core/SettingsStore.h"
 
+#include "core/RegistryReadPass.h"
+
 #include "Utf16.h"
 
 #include <algorithm>
