@@ -10,10 +10,15 @@
 //   one file write: the batch should cost one durable write.
 // - TenThousandValues: 10,000 values in one write batch, against one file write.
 // - Reads: 10,000 reads of a value, against 10,000 look-ups in a std::map of the same
-//   values (the parsed file that the store keeps).
+//   values (the parsed file that the store keeps). As in the program, they run in its
+//   event loop, 100 reads to a turn (what a dialog reads as it opens); both sides run the
+//   same turns.
 #include "core/SettingsStore.h"
 
 #include "PairedRounds.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +144,7 @@ void TenThousandValues(benchmark::State& state) {
 void Reads(benchmark::State& state) {
   std::map<std::u16string, std::u16string> parsed;
   for (int i = 0; i < 300; ++i) parsed[Name("1", 10000 + i)] = u"A cached text of moderate length";
+  constexpr int kReadsPerTurn = 100;
   PairedRounds rounds;
   for (auto _ : state) {
     rounds = RunPairedRounds(
@@ -147,6 +153,7 @@ void Reads(benchmark::State& state) {
           return TimeOf([&] {
             char16_t buffer[256];
             for (int i = 0; i < 10000; ++i) {
+              if (i % kReadsPerTurn == 0) QCoreApplication::processEvents();
               const std::u16string name = Name("1", 10000 + i % 300);
               benchmark::DoNotOptimize(
                   ReadRegistryString(0, ProductKeyPath, name.c_str(), u"Lang\\ENU", buffer, 256));
@@ -157,6 +164,7 @@ void Reads(benchmark::State& state) {
           return TimeOf([&] {
             char16_t buffer[256];
             for (int i = 0; i < 10000; ++i) {
+              if (i % kReadsPerTurn == 0) QCoreApplication::processEvents();
               const std::u16string& text = parsed.find(Name("1", 10000 + i % 300))->second;
               benchmark::DoNotOptimize(std::copy(text.begin(), text.end(), buffer));
             }
@@ -180,7 +188,13 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CONFIG_HOME", folder, 1);
   FillStore();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  // The benchmarks run inside the event loop, where the program reads its settings.
+  QCoreApplication app(argc, argv);
+  QTimer::singleShot(0, &app, [&app] {
+    benchmark::RunSpecifiedBenchmarks();
+    app.quit();
+  });
+  app.exec();
   benchmark::Shutdown();
   std::filesystem::remove_all(folder);
   return 0;

@@ -18,7 +18,7 @@ int FreeQuerySlot(ConnectionRecord* rec, int index) {
   if (rec->mode == 0) {
     const SqliteApi* api = Sqlite();
     if (!api || !api->finalize) return 0;
-    if (api->finalize(static_cast<sqlite3_stmt*>(stmt)) != kSqliteOk) result = 0;
+    if (ReleaseCachedStatement(rec, static_cast<sqlite3_stmt*>(stmt)) != kSqliteOk) result = 0;
   } else {
     OdbcDropStatement(stmt);
   }

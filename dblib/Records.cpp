@@ -100,7 +100,8 @@ int StartPreparedQuery(ConnectionRecord* rec, QueryId* query) {
   *query = 0;
   const int slot = FreeSlot(rec);
   if (slot < 0) return 0;
-  sqlite3_stmt* stmt = PrepareWithValues(rec, *rec->params);
+  bool unavailable = false;
+  sqlite3_stmt* stmt = CachedStatement(rec, *rec->params, &unavailable);
   if (!stmt) {
     if (rec->lastError == 0) SetError(rec, kDbErrGeneric, u"The statement is empty.");
     return 0;
@@ -309,7 +310,7 @@ int EndQueryOn(ConnectionRecord* rec, QueryId query) {
     const SqliteApi* api = Sqlite();
     if (!api || !api->finalize) return 0;
     rec->statements[query - 1] = nullptr;
-    if (api->finalize(static_cast<sqlite3_stmt*>(stmt)) != kSqliteOk) {
+    if (ReleaseCachedStatement(rec, static_cast<sqlite3_stmt*>(stmt)) != kSqliteOk) {
       SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
       return 0;
     }
@@ -351,7 +352,7 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
   const bool cursor = op == kOpSelectCursor || op == kOpSelectDistinctCursor;
   const bool prepared = CanRunPrepared(rec);
   BuildStatement(rec, tablePrefix, *table, op, bindings, conditions, orderBy1, orderBy2, orderBy3, record,
-                 prepared && !cursor);
+                 prepared);
   if (!rec->isOpen) return FailNotOpen(rec);
   if (prepared && singleRow) {
     // The statement prepared for the same shape before, with this call's values.
@@ -360,7 +361,7 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
     if (stmt) {
       int slot = FreeSlot(rec);
       if (slot < 0) {
-        ReleaseCachedStatement(stmt);
+        ReleaseCachedStatement(rec, stmt);
         return 0;
       }
       rec->statements[slot] = stmt;
@@ -368,7 +369,7 @@ int fnODBCProcessRecord(DbHandle handle, const char16_t* tablePrefix, int tableI
       int gotRow = 0;
       const int result = GetQueryOn(rec, slot + 1, bindings, &gotRow);
       rec->statements[slot] = nullptr;
-      ReleaseCachedStatement(stmt);
+      ReleaseCachedStatement(rec, stmt);
       return result;
     }
     if (!unavailable) return 0;

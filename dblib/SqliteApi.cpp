@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -201,6 +202,20 @@ struct StatementCache {
   };
   std::unordered_map<uint64_t, Entry> entries;
   std::deque<uint64_t> order;  // oldest first
+  // Kept statements handed out and not given back yet: an open cursor or a single-row
+  // read is stepping them, so nobody else may reset or rebind them.
+  std::vector<sqlite3_stmt*> lent;
+
+  bool IsLent(sqlite3_stmt* stmt) const { return std::find(lent.begin(), lent.end(), stmt) != lent.end(); }
+  // Drops a statement from the cache: finalized at once, or, while it is lent, by the
+  // one who gives it back.
+  void Forget(const SqliteApi& api, sqlite3_stmt* stmt) {
+    if (const auto it = std::find(lent.begin(), lent.end(), stmt); it != lent.end()) {
+      lent.erase(it);
+    } else {
+      api.finalize(stmt);
+    }
+  }
 };
 
 namespace {
@@ -279,6 +294,12 @@ sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bo
     return nullptr;
   }
   auto* stmt = static_cast<sqlite3_stmt*>(params.statement);
+  if (stmt && rec->cache->IsLent(stmt)) {
+    // A cursor of the same shape is still open: this run gets a statement of its own.
+    stmt = PrepareWithValues(rec, params);
+    *unavailable = !stmt && rec->lastError == 0;
+    return stmt;
+  }
   if (!stmt) {
     stmt = PrepareShape(rec, *api, params);
     if (!stmt) {
@@ -289,22 +310,23 @@ sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bo
     StatementCache& cache = *rec->cache;
     if (cache.entries.size() >= StatementCache::kCapacity) {
       const auto oldest = cache.entries.find(cache.order.front());
-      api->finalize(oldest->second.statement);
+      cache.Forget(*api, oldest->second.statement);
       cache.entries.erase(oldest);
       cache.order.pop_front();
     }
     // A shape of the same hash but another text (never seen in practice) takes the
     // place of the one kept.
     if (const auto kept = cache.entries.find(params.hash); kept != cache.entries.end()) {
-      api->finalize(kept->second.statement);
+      cache.Forget(*api, kept->second.statement);
       kept->second = {params.shape, stmt};
     } else {
       cache.entries.emplace(params.hash, StatementCache::Entry{params.shape, stmt});
       cache.order.push_back(params.hash);
     }
   }
+  rec->cache->lent.push_back(stmt);
   if (!BindValues(rec, *api, stmt, params)) {
-    ReleaseCachedStatement(stmt);
+    ReleaseCachedStatement(rec, stmt);
     return nullptr;
   }
   return stmt;
@@ -321,9 +343,16 @@ sqlite3_stmt* PrepareWithValues(ConnectionRecord* rec, const SqlParams& params) 
   return stmt;
 }
 
-void ReleaseCachedStatement(sqlite3_stmt* stmt) {
-  // The next run binds every value again: the old bindings need no clearing.
-  Sqlite()->reset(stmt);
+int ReleaseCachedStatement(ConnectionRecord* rec, sqlite3_stmt* stmt) {
+  const SqliteApi* api = Sqlite();
+  if (StatementCache* cache = rec->cache) {
+    if (const auto it = std::find(cache->lent.begin(), cache->lent.end(), stmt); it != cache->lent.end()) {
+      cache->lent.erase(it);
+      // The next run binds every value again: the old bindings need no clearing.
+      return api->reset(stmt);
+    }
+  }
+  return api->finalize(stmt);
 }
 
 int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params) {
@@ -338,7 +367,7 @@ int RunCachedWrite(ConnectionRecord* rec, const SqlParams& params) {
     SetSqliteError(rec, static_cast<sqlite3*>(rec->connection));
     result = 0;
   }
-  ReleaseCachedStatement(stmt);
+  ReleaseCachedStatement(rec, stmt);
   return result;
 }
 

@@ -114,10 +114,13 @@ bool CanRunPrepared(const ConnectionRecord* rec);
 bool FindPreparedShape(ConnectionRecord* rec, SqlParams& params);
 // The statement of `params` (its shape) prepared once per connection and kept, with the
 // values bound; null when it cannot be used (the error is recorded, or with
-// `*unavailable` set when the engine lacks what it needs). Release it with
+// `*unavailable` set when the engine lacks what it needs). While one is lent out (a cursor
+// still reads it) the same shape gets a statement of its own. Give it back with
 // ReleaseCachedStatement after use.
 sqlite3_stmt* CachedStatement(ConnectionRecord* rec, const SqlParams& params, bool* unavailable);
-void ReleaseCachedStatement(sqlite3_stmt* stmt);
+// Gives back a statement a cursor or read used: a kept one is reset for its next run,
+// any other finalized. Answers the engine's code for the statement's last step.
+int ReleaseCachedStatement(ConnectionRecord* rec, sqlite3_stmt* stmt);
 // The shape of `params` prepared for a cursor of its own, with the values bound; null
 // with the error recorded (or none for a shape that holds no statement).
 sqlite3_stmt* PrepareWithValues(ConnectionRecord* rec, const SqlParams& params);

@@ -1,7 +1,9 @@
 #include "core/Registry.h"
 
 #include "core/CaseFold.h"
+#include "core/EventLoopTurn.h"
 #include "core/RegistryHive.h"
+#include "core/RegistryReadPass.h"
 
 #include "TWACMisc.h"
 #include "Utf16.h"
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +65,7 @@ struct HiveState {
   int batchDepth = 0;
   int batchLockFd = -1;
   bool batchDirty = false;
+  uint64_t checkedTurn = 0;  // the main loop's turn in which the file was last looked at
 };
 
 HiveState& State(Root root) {
@@ -222,12 +226,28 @@ int32_t MakeFolders(const std::string& file) {
   return ERROR_SUCCESS;
 }
 
+// Refresh for a read: the file is looked at once per turn of the main loop, so that a
+// dialog reading many values pays for one look, while a change another program made is
+// still seen from the next turn on. Elsewhere (workers, no loop running) it is looked at
+// once per read pass, or else on every read.
+thread_local uint64_t t_readPass = 0;  // the open RegistryReadPass of the thread, 0: none
+std::atomic<uint64_t> g_readPasses{0};
+
+int32_t RefreshForRead(HiveState& st, Root root) {
+  uint64_t turn = CurrentEventLoopTurn();
+  if (turn == 0) turn = t_readPass;
+  if (turn != 0 && st.valid && st.checkedTurn == turn) return ERROR_SUCCESS;
+  const int32_t status = Refresh(st, root);
+  st.checkedTurn = status == ERROR_SUCCESS ? turn : 0;
+  return status;
+}
+
 // Reads the hive under the in-process lock, fresh from its file.
 template <class Reader>
 int32_t ReadHive(Root root, Reader&& reader) {
   HiveState& st = State(root);
   std::lock_guard guard(st.lock);
-  if (const int32_t status = Refresh(st, root)) return status;
+  if (const int32_t status = RefreshForRead(st, root)) return status;
   return reader(static_cast<const RegistryHive&>(st.hive));
 }
 
@@ -358,6 +378,13 @@ int32_t CopyName(std::u16string_view name, char16_t* buffer, uint32_t* capacity)
 }
 
 }  // namespace
+
+// Read passes are numbered apart from the event loop's turns.
+RegistryReadPass::RegistryReadPass() : outer_(t_readPass) {
+  if (t_readPass == 0) t_readPass = (uint64_t{1} << 63) | ++g_readPasses;
+}
+
+RegistryReadPass::~RegistryReadPass() { t_readPass = outer_; }
 
 std::string DamagedSettingsFile() {
   HiveState& st = State(Root::CurrentUser);

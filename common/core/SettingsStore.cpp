@@ -1,5 +1,7 @@
 #include "core/SettingsStore.h"
 
+#include "core/RegistryReadPass.h"
+
 #include "Utf16.h"
 
 #include <algorithm>
@@ -112,6 +114,7 @@ int32_t CloseProductKey(HKEY* handle) {
 int32_t ReadRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
                            const char16_t* subKey, char16_t* buffer, int capacity) {
   ClearText(buffer, capacity);
+  const RegistryReadPass pass;
   ProductKey product(handle, productKeyPath);
   if (product.status() != ERROR_SUCCESS) return product.status();
   SubKey key;
@@ -130,6 +133,7 @@ int32_t WriteRegistryString(HKEY handle, const char16_t* productKeyPath, const c
 
 int32_t ReadRegistryDword(HKEY handle, const char16_t* productKeyPath, uint32_t* number, const char16_t* subKey,
                           const char16_t* valueName) {
+  const RegistryReadPass pass;
   ProductKey product(handle, productKeyPath);
   if (product.status() != ERROR_SUCCESS) return product.status();
   SubKey key;
@@ -162,6 +166,7 @@ int32_t WriteRegistryDword(HKEY handle, const char16_t* productKeyPath, const in
 int32_t ReadRegistryBinary8(HKEY handle, const char16_t* productKeyPath, void* data8, const char16_t* subKey,
                             const char16_t* valueName) {
   if (data8) std::memset(data8, 0, 8);
+  const RegistryReadPass pass;
   ProductKey product(handle, productKeyPath);
   if (product.status() != ERROR_SUCCESS) return product.status();
   SubKey key;

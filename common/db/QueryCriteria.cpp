@@ -239,6 +239,54 @@ struct EventColumnsReader {
   }
 };
 
+// The events query's conditions with LIKE tests that let the engine drop the events
+// whose comment cannot pass the text criterion: every word the criterion needs must be
+// somewhere in the stored comment. They only narrow what the exact test after them sees,
+// never decide it: a % or _ in a word is a wildcard that matches itself too, LIKE's
+// own folding of ASCII case matches more, and the stored comment is tested whole, before
+// it is trimmed, cut to its field or ended at a NUL. When case is ignored both sides go
+// through upper(), the same rule as FoldCase.
+struct CommentPreFilter {
+  std::vector<std::u16string> patterns;
+  std::vector<WhereCondition> conditions;
+
+  CommentPreFilter(const QueryCriteria& c, const WhereCondition& join) {
+    conditions.push_back(join);
+    // The words the criterion needs (the exact and begins-with tests look at the first).
+    std::vector<std::u16string_view> needed;
+    switch (c.TextModifier) {
+      case kTextExact:
+      case kTextBeginsWith: needed.emplace_back(c.TextWords[0]); break;
+      case kTextContainsAll:
+      case kTextContainsAny:
+        for (const char16_t* word : c.TextWords) needed.emplace_back(word);
+        break;
+      default: break;
+    }
+    std::erase_if(needed, [](std::u16string_view word) { return word.empty(); });
+    // An undecodable stored byte reads as U+FFFD, which the stored text itself lacks.
+    if (std::ranges::any_of(needed, [](std::u16string_view word) { return word.find(u'\uFFFD') != word.npos; }))
+      needed.clear();
+    const int16_t comment = ColumnOrdinal(JoinList, kJoinEventXrefEvent, u"COMMENT", u"dbEvent");
+    patterns.reserve(needed.size());
+    for (size_t i = 0; i < needed.size(); ++i) {
+      patterns.push_back(u"%" + std::u16string(needed[i]) + u"%");
+      WhereCondition like{};
+      like.ordinal = comment;
+      like.flags = kWhereLike | (c.TextIgnoreCase ? kWhereUpper : 0);
+      // Any one word will do: the words form one OR group.
+      if (c.TextModifier == kTextContainsAny && needed.size() > 1) {
+        if (i == 0) like.flags |= kWhereOpenGroup;
+        if (i + 1 == needed.size()) like.flags |= kWhereCloseGroup;
+      }
+      like.valueKind = kValueText;
+      like.value.text = patterns.back().c_str();
+      conditions.push_back(like);
+    }
+    conditions.push_back(WhereCondition{});
+  }
+};
+
 }  // namespace
 
 DbResult ReadEventQueryRows(DbHandle database, const QueryCriteria& criteria,
@@ -263,8 +311,9 @@ int ReadQueriedEvents(DbHandle database, const QueryCriteria& criteria,
   EventQueryRead read;
   auto row = std::make_unique<EventXrefEventJoinRecord>();
   EventColumnsReader reader{criteria, TextMatcher(criteria), take};
-  const int result = ForEachColumnRow(database, JoinList, kJoinEventXrefEvent, read.conditions.data(), read.bindings,
-                                      row.get(), &EventColumnsReader::Read, &reader);
+  const CommentPreFilter narrowed(criteria, read.conditions.data()[0]);
+  const int result = ForEachColumnRow(database, JoinList, kJoinEventXrefEvent, narrowed.conditions.data(),
+                                      read.bindings, row.get(), &EventColumnsReader::Read, &reader);
   if (result != -1) return result;
   // Another engine than SQLite: its rows are read into records.
   return ForEachEventQueryRow(database, criteria, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& type) {

@@ -8,6 +8,8 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,35 @@ TEST(Registry, SeesChangesThatAnotherProcessMadeToTheFile) {
   ReplaceHiveFile(text);
   EXPECT_EQ(ReadRegistryDword(0, ProductKeyPath, &number, u"Options\\Defaults", u"Seen"), ERROR_SUCCESS);
   EXPECT_EQ(number, 2u);
+}
+
+// In the running program reads look at the file once per event-loop turn: a value
+// another program wrote must still be read from the next turn on.
+TEST(Registry, InARunningEventLoopAnotherProcessWriteIsSeenFromTheNextTurn) {
+  uint32_t number = 1;
+  ASSERT_EQ(WriteRegistryDword(0, ProductKeyPath, &number, u"Options\\Defaults", u"Turn"), ERROR_SUCCESS);
+  uint32_t before = 0;
+  uint32_t after = 0;
+  bool written = false;
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    EXPECT_EQ(ReadRegistryDword(0, ProductKeyPath, &before, u"Options\\Defaults", u"Turn"), ERROR_SUCCESS);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      uint32_t two = 2;
+      ::_exit(WriteRegistryDword(0, ProductKeyPath, &two, u"Options\\Defaults", u"Turn") == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    written = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QTimer::singleShot(0, &loop, [&] {
+      EXPECT_EQ(ReadRegistryDword(0, ProductKeyPath, &after, u"Options\\Defaults", u"Turn"), ERROR_SUCCESS);
+      loop.quit();
+    });
+  });
+  loop.exec();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(before, 1u);
+  EXPECT_EQ(after, 2u);
 }
 
 TEST(Registry, DamagedFileKeepsReadableValuesLogsAndIsSavedAside) {

@@ -72,6 +72,8 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       "DATE = 'spring lambing', COMMENT = '%3🐄🐄', AFID_ETY = 9, AFID_LOC = 6",
       "DATE = 'a20240620', DATE2 = '   ', COMMENT = '   ', TIMESTAMP = '2023', AFID_ETY = 8, AFID_LOC = 4294967301",
       "DATE = '', COMMENT = 'red and blue', TIMESTAMP = '20231101000000', AFID_ETY = 7",
+      "DATE = 'a20240105', COMMENT = ' 50% off_road ſheep ', AFID_ETY = 7",
+      "DATE = 'a20240106', COMMENT = '50 of fir', AFID_ETY = 7",
   };
   std::vector<RecordId> events;
   for (size_t i = 0; i < std::size(updates); ++i) {
@@ -131,6 +133,15 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       {"comment contains all", [&](QueryCriteria& c) { words(c, kTextContainsAll, 0, {u"red", u"blue"}); }},
       {"comment does not contain", [&](QueryCriteria& c) { words(c, kTextDoesNotContain, 1, {u"BLUE"}); }},
       {"comment empty: does not contain nothing", [&](QueryCriteria& c) { words(c, kTextDoesNotContain, 0, {}); }},
+      // Words with LIKE's wildcards, a letter whose upper case is ASCII, ASCII case
+      // where case counts, the whole text exact in any case, a word in a broken text.
+      {"comment with % and _", [&](QueryCriteria& c) { words(c, kTextContainsAny, 0, {u"50%", u"f_r"}); }},
+      {"comment contains all, any case", [&](QueryCriteria& c) { words(c, kTextContainsAll, 1, {u"SHEEP", u"_R"}); }},
+      {"comment contains, case counts", [&](QueryCriteria& c) { words(c, kTextContainsAll, 0, {u"Blue"}); }},
+      {"comment exact, any case", [&](QueryCriteria& c) { words(c, kTextExact, 1, {u"müller 牛 🐄 blue"}); }},
+      {"comment begins with a wildcard", [&](QueryCriteria& c) { words(c, kTextBeginsWith, 0, {u"50_"}); }},
+      {"comment in a broken text", [&](QueryCriteria& c) { words(c, kTextContainsAny, 0, {u"B", u"(\uFFFD"}); }},
+      {"comment contains a broken word only", [&](QueryCriteria& c) { words(c, kTextContainsAny, 0, {u"(\uFFFDB"}); }},
       {"all at once",
        [&](QueryCriteria& c) {
          c.EventTypeRecords = std::vector{EventType(7), EventType(8)};
@@ -146,7 +157,7 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
     const std::vector<EventRowValues> expected = FromRecords(criteria);
     EXPECT_EQ(Direct(criteria), expected);
     if (test.name != std::string("no criterion")) {
-      EXPECT_LT(expected.size(), size_t(11)) << "the criterion passed every row";
+      EXPECT_LT(expected.size(), FromRecords({}).size()) << "the criterion passed every row";
     }
   }
 

@@ -207,6 +207,71 @@ TEST(Cursors, WalkRowsInOrderAndStayDoneAfterTheLast) {
   EXPECT_EQ(fnODBCEndQuery(db.handle, 0), 0);
 }
 
+// A cursor reads the statement kept for its shape; the same shape opened again while it
+// is still open, a read in between, and a schema changed by another connection must each
+// leave every cursor its own rows.
+TEST(Cursors, KeptStatementsServeNestedCursorsAndSurviveSchemaChanges) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  for (int32_t k = 1; k <= 4; ++k) {
+    CategoryRow r = Category(k, u"n");
+    ASSERT_EQ(Insert(db.handle, r), 1);
+  }
+  CategoryRow row{};
+  // A cursor over the keys other than `skipped`, in order.
+  const auto open = [&](int32_t skipped, std::vector<ColumnBinding>& b) {
+    QueryId q = 0;
+    EXPECT_EQ(RunOn(db.handle, kOpSelectCursor, kCategories, b, {Where(1, kWhereNotEqual, skipped)}, &row, nullptr,
+                    &q, 1),
+              1)
+        << Q(LastError(db.handle)).toStdString();
+    return q;
+  };
+  // The keys of the cursor's next rows, at most `limit`.
+  const auto read = [&](QueryId q, std::vector<ColumnBinding>& b, size_t limit = 99) {
+    std::vector<int32_t> keys;
+    int got = 0;
+    while (keys.size() < limit && fnODBCGetQuery(db.handle, q, b.data(), &got) == 1 && got) keys.push_back(row.key);
+    return keys;
+  };
+  using Keys = std::vector<int32_t>;
+  auto outer = Bindings();
+  const QueryId a = open(0, outer);
+  EXPECT_EQ(read(a, outer, 1), Keys{1});
+  auto inner = Bindings();
+  const QueryId b = open(2, inner);
+  EXPECT_EQ(read(b, inner), (Keys{1, 3, 4}));
+  CategoryRow single{};
+  EXPECT_EQ(ReadCategory(db.handle, 3, single), 1);
+  EXPECT_EQ(single.key, 3);
+  EXPECT_EQ(fnODBCEndQuery(db.handle, b), 1);
+  EXPECT_EQ(read(a, outer), (Keys{2, 3, 4})) << "the outer cursor was not disturbed";
+  EXPECT_EQ(fnODBCEndQuery(db.handle, a), 1);
+
+  // Ended before its last row, the shape runs again from the start with new values.
+  const QueryId c = open(1, outer);
+  EXPECT_EQ(read(c, outer, 1), Keys{2});
+  EXPECT_EQ(fnODBCEndQuery(db.handle, c), 1);
+  const QueryId d = open(4, outer);
+  EXPECT_EQ(read(d, outer), (Keys{1, 2, 3}));
+  EXPECT_EQ(fnODBCEndQuery(db.handle, d), 1);
+
+  // Another connection drops and remakes the table: the kept statement reads the new one.
+  DbHandle other = 0;
+  ASSERT_EQ(fnODBCGetHandle(&other, 0), 1);
+  ASSERT_EQ(fnODBCOpenDatabase(other, kDatabaseSqlite, db.path.c_str(), 0, u"test", 0), 1);
+  ASSERT_EQ(fnODBCEmptyTable(other, kDatabaseSqlite, &Tables()[0]), 1);
+  for (int32_t k : {8, 7}) {
+    CategoryRow r = Category(k, u"m");
+    ASSERT_EQ(Insert(other, r), 1);
+  }
+  fnODBCCloseDatabase(other, u"test", 0);
+  fnODBCReleaseHandle(other);
+  const QueryId e = open(0, outer);
+  EXPECT_EQ(read(e, outer), (Keys{7, 8}));
+  EXPECT_EQ(fnODBCEndQuery(db.handle, e), 1);
+}
+
 TEST(Cursors, TheEleventhCursorFailsWithAnError) {
   SqliteDb db;
   ASSERT_TRUE(db.created);
