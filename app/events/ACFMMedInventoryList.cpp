@@ -2,7 +2,7 @@
 
 #include "core/TextBuffer.h"
 #include "events/ACFMMedicalInventory.h"
-#include "events/MedInventoryRules.h"
+#include "db/MedInventoryRules.h"
 
 #include "reference/ReferenceRows.h"
 

@@ -1,6 +1,7 @@
 #include "finance/ACFMCurrency.h"
 
-#include "finance/FinanceRows.h"
+#include "db/FinanceSave.h"
+#include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/Currencies.h"
@@ -15,6 +16,7 @@
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
+#include "ui/DbErrorBox.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DatePickers.h"
@@ -230,7 +232,7 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
     CurrencyRecord found{};
     const std::u16string wanted = code.toStdU16String();
     if (!FindCurrencyByCode(database_, wanted.c_str(), &found)) {
-      ShowLastDbError(this, database_);
+      ShowDbError(this, DbLastFailure(database_));
       ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextDatabaseError);
       return false;
     }
@@ -269,11 +271,11 @@ void CurrencyDlg::accept() {
   bool written = false;
   // After a failed write nothing was stored: the user's input stays, and so does the
   // default.
-  if (!WriteEnteredRow(this, database_, kTableCurrency, isNew_, record_, *entered, CurrencyChanges, WriteCurrency,
-                       &written))
+  if (!CheckDbResult(this, SaveEnteredRow(database_, kTableCurrency, isNew_, record_, *entered, CurrencyChanges,
+                                            WriteCurrency, &written)))
     return;
   if (makeDefault && !WriteOptionText(database_, kOptionDefaultCurrency, record_.CODE))
-    ShowLastDbError(this, database_);
+    ShowDbError(this, DbLastFailure(database_));
   done(1);
 }
 

@@ -1,4 +1,4 @@
-#include "events/MedInventoryRules.h"
+#include "db/MedInventoryRules.h"
 
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
