@@ -4,7 +4,6 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -17,17 +16,8 @@
 namespace {
 
 constexpr char16_t kModule[] = u"ACFMGraphics";
-constexpr int32_t kFlagsChangeBit = 0x4;
 
 enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
-
-// Writes FLAGS of `row` with its new value: only that column and the time stamp.
-int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
-  row.FLAGS = primary ? (row.FLAGS | kMediaPrimaryFlag) : (row.FLAGS & ~kMediaPrimaryFlag);
-  row.MODIFIED = kChangedTimestamp | kFlagsChangeBit;
-  GetNowTimestamp(row.TIMESTAMP);
-  return WriteMediaObject(database, row, false);
-}
 
 }  // namespace
 
@@ -104,30 +94,6 @@ int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t
   }
   fnODBCEndQuery(database, query);
   return result;
-}
-
-int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary) {
-  // The two flags change together or not at all.
-  DbTransaction transaction(database);
-  const int32_t itemFlags = item.FLAGS;
-  if (!WritePrimaryFlag(database, item, true)) {
-    item.FLAGS = itemFlags;
-    return 0;
-  }
-  if (formerPrimary && formerPrimary != &item && formerPrimary->AFID_OBJ != item.AFID_OBJ) {
-    const int32_t formerFlags = formerPrimary->FLAGS;
-    if (!WritePrimaryFlag(database, *formerPrimary, false) || !transaction.Commit()) {
-      item.FLAGS = itemFlags;
-      formerPrimary->FLAGS = formerFlags;
-      return 0;
-    }
-    return 1;
-  }
-  if (!transaction.Commit()) {
-    item.FLAGS = itemFlags;
-    return 0;
-  }
-  return 1;
 }
 
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
