@@ -8,8 +8,8 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr char16_t kEventsClipboardModule[] = u"ACFMClipboardEvents";
 constexpr int kCellCapacity = 512;
-constexpr int32_t kLinkClipboardBit = 0x4;
 
 const ClipboardEntryRecord* Row(const void* row) { return static_cast<const ClipboardEntryRecord*>(row); }
 
@@ -176,51 +175,9 @@ int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView
                  Text(kTextThisWillDeleteTheSelectedItem),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  // The links lose the key and the entry goes together, so that no link is left
-  // pointing at a deleted entry and no entry loses only some of its links.
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  if (!UnlinkClipboardEvents(dialog, database, entry->AFID_CLP)) return 0;
-  if (!DeleteClipboardEntryRow(database, entry->AFID_CLP) || !transaction.Commit()) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, DeleteEventsClipboardEntry(database, entry->AFID_CLP))) return 0;
   MarkDialogChanged(dialog);
   list->records()->removeRecordAt(row);
-  return 1;
-}
-
-int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry) {
-  const int t = kTableEventXref;
-  std::vector<EventXrefRecord> links;
-  EventXrefRecord row{};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
-                  &row, [&](const EventXrefRecord& link) { links.push_back(link); })) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  for (EventXrefRecord& link : links) {
-    link.AFID_CLP = 0;
-    link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (!WriteEventXref(database, link, false)) {
-      ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-      return 0;
-    }
-  }
-  if (!transaction.Commit()) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
   return 1;
 }
 

@@ -10,7 +10,6 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -112,15 +111,6 @@ QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow&
     }
     default: return {};
   }
-}
-
-int DeleteIncubationWithMethods(DbHandle database, RecordId incubation) {
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return 0;
-  if (!DeleteRows(database, kTableIncubationXref, {Int32Condition(TableOrdinal(kTableIncubationXref, u"AFID_INC"), incubation)}))
-    return 0;
-  if (!DeleteIncubationRow(database, incubation)) return 0;
-  return transaction.Commit();
 }
 
 IncubationClipboardDlg::IncubationClipboardDlg(DbHandle database, int fullRange, int showYear, IncubationEditor editor,
@@ -278,7 +268,7 @@ void IncubationClipboardDlg::deleteRecord() {
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  if (!DeleteIncubationWithMethods(database_, row->incubation.AFID_INC)) ReportDbError(this, database_, kIncubationClipboardModule, __LINE__);
+  ShowDbError(this, DeleteIncubationWithMethods(database_, row->incubation.AFID_INC));
   // A row whose delete failed comes back with the refresh.
   fill(true);
 }

@@ -1,6 +1,8 @@
 #include "db/ClipboardEntries.h"
 
+#include "db/ChangeTracking.h"
 #include "db/DbError.h"
+#include "db/DbTransaction.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -47,4 +49,40 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
     ++swept;
   }
   return swept;
+}
+
+namespace {
+
+constexpr char16_t kEventsClipboardModule[] = u"ACFMClipboardEvents";
+constexpr int32_t kLinkClipboardBit = 0x4;
+
+}  // namespace
+
+DbResult UnlinkClipboardEvents(DbHandle database, RecordId entry) {
+  const int t = kTableEventXref;
+  std::vector<EventXrefRecord> links;
+  auto row = std::make_unique<EventXrefRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
+                  row.get(), [&](const EventXrefRecord& link) { links.push_back(link); }))
+    return DbFailure(database, kEventsClipboardModule, __LINE__);
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbFailure(database, kEventsClipboardModule, __LINE__);
+  for (EventXrefRecord& link : links) {
+    link.AFID_CLP = 0;
+    link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (!WriteEventXref(database, link, false)) return DbFailure(database, kEventsClipboardModule, __LINE__);
+  }
+  if (!transaction.Commit()) return DbFailure(database, kEventsClipboardModule, __LINE__);
+  return DbSuccess();
+}
+
+DbResult DeleteEventsClipboardEntry(DbHandle database, RecordId entry) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbFailure(database, kEventsClipboardModule, __LINE__);
+  if (DbResult unlinked = UnlinkClipboardEvents(database, entry); !unlinked) return unlinked;
+  if (!DeleteClipboardEntryRow(database, entry) || !transaction.Commit())
+    return DbFailure(database, kEventsClipboardModule, __LINE__);
+  return DbSuccess();
 }
