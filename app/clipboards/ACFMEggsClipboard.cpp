@@ -22,6 +22,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/KeyFilters.h"
@@ -507,7 +508,7 @@ bool EggsClipboardDlg::writeEntry(EggRecord& entry, const char16_t* date, int32_
   record.TIME = time;
   GetNowTimestamp(record.TIMESTAMP);
   if (!WriteEgg(database_, record, false)) {
-    ShowLastDbError(this, database_);
+    ShowDbError(this, DbLastFailure(database_));
     return false;
   }
   return true;

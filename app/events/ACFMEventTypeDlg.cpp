@@ -9,6 +9,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/LocationCombo.h"
@@ -92,7 +93,7 @@ int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record
   stored.MODIFIED = changes | kChangedTimestamp;
   GetNowTimestamp(stored.TIMESTAMP);
   if (!WriteEventType(database, stored, false)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return EditEventTypeDlg::kName;
   }
   record = stored;
@@ -483,7 +484,7 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
   if ((flags & kEventSecondParty) != 0 && !AcceptLabel(dialog, label)) return EditEventTypeDlg::kSecondPartyLabel;
   auto stored = std::make_unique<EventTypeRecord>();
   if (!FindEventTypeByName(database, name, stored.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return EditEventTypeDlg::kName;
   }
   if (stored->AFID_ETY != 0 && stored->AFID_ETY != record.AFID_ETY) {
@@ -503,7 +504,7 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
     CopyText(label, stored->PARTY2, kLabelCapacity, 0);
     GetNowTimestamp(stored->TIMESTAMP);
     if (!WriteEventType(database, *stored, false)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return EditEventTypeDlg::kName;
     }
     record = *stored;
@@ -511,7 +512,7 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
   }
   // A rename to a name no type has yet.
   if (!ReadRecordInto(database, record.AFID_ETY, *stored, ReadEventType)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return EditEventTypeDlg::kName;
   }
   if (stored->AFID_ETY == 0) {

@@ -195,7 +195,7 @@ int MedInventoryListCopy(QWidget* dialog, DbHandle database, RecordListView* lis
   }
   MedInventoryRow copy = *selected;
   if (!InsertMedInventoryCopy(database, copy.item)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   CompleteMedInventoryRow(database, copy);
@@ -217,7 +217,7 @@ int MedInventoryListMarkDepleted(QWidget* dialog, DbHandle database, RecordListV
     MedInventoryRow* row = list->records()->recordAt<MedInventoryRow>(n);
     if (!row) continue;
     if (!MarkMedInventoryDepleted(database, row->item)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 1;
     }
     MarkDialogChanged(dialog);

@@ -55,7 +55,7 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
   }
 }
 
-void ShowLastError(QWidget* window, DbHandle database) { ShowLastDbError(window, database); }
+void ShowLastError(QWidget* window, DbHandle database) { ShowDbError(window, DbLastFailure(database)); }
 
 }  // namespace
 

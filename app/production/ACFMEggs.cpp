@@ -15,6 +15,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/ListView.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -73,7 +74,7 @@ int EditEggDlg::save(PageBlock& pageBlock) {
   }
   if (record.MODIFIED != 0 && !WriteEgg(database_, record, false)) {
     if (stored.AFID_EGG == 0) record.AFID_EGG = 0;
-    ShowLastDbError(this, database_);
+    ShowDbError(this, DbLastFailure(database_));
     return 0;
   }
   params_.record = record;

@@ -134,7 +134,7 @@ RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
   auto category = std::make_unique<CategoryRecord>();
   CategoryRecord* slot = category.get();
   if (!ReadCategory(database, added, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
   } else if (category->AFID_CAT != 0 && list) {
     InsertListItem(list, 0, *category, selectNew != 0, checkState != 0);
   }

@@ -77,7 +77,7 @@ void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, R
   auto entry = std::make_unique<ListEntryRecord>();
   ListEntryRecord* slot = entry.get();
   if (!ReadListEntry(database, key, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return;
   }
   if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
@@ -227,7 +227,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   const auto kind = static_cast<int16_t>(params->kind);
   auto entry = std::make_unique<ListEntryRecord>();
   if (!FindListEntryByName(database, name, kind, entry.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
@@ -238,7 +238,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
     // A rename to a name no entry of the kind has yet.
     ListEntryRecord* slot = entry.get();
     if (!ReadListEntry(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 0;
     }
     if (entry->AFID_LST == 0) return 0;  // gone meanwhile
@@ -255,7 +255,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   }
   GetNowTimestamp(entry->TIMESTAMP);
   if (!WriteListEntry(database, *entry)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   params->recordId = entry->AFID_LST;
