@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/EnteredRowSave.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -159,25 +160,15 @@ void EditMedicationDlg::accept() {
       return;
     }
   }
-  if (record_.AFID_MED != 0) {
-    const int32_t changes = MedicationChangeMask(record_, *row);
-    if (changes == 0) {
-      done(1);
-      return;
-    }
-    row->MODIFIED = changes | kChangedTimestamp;
-  } else {
-    row->AFID_MED = NewRecordId(database_, kTableMedications, 1);
-    row->MODIFIED = kNewRow;
-  }
-  GetNowTimestamp(row->TIMESTAMP);
-  if (!WriteMedication(database_, *row, false)) {
-    ShowLastError(this, database_);
+  bool written = false;
+  const DbResult saved = SaveEnteredRow(database_, kTableMedications, record_.AFID_MED == 0, record_, *row,
+                                        MedicationChangeMask, WriteMedication, &written);
+  if (!saved) {
+    ShowDbError(this, saved);
     brand_->setFocus();
     return;
   }
-  row->MODIFIED = 0;
-  record_ = *row;
+  record_.MODIFIED = 0;
   done(1);
 }
 

@@ -117,3 +117,36 @@ DbResult InsertMilkingWithMilkers(DbHandle database, MilkingRecord& record, cons
   if (!transaction.Commit()) return DbLastFailure(database);
   return DbSuccess();
 }
+
+DbResult SaveEgg(DbHandle database, const EggRecord& stored, RecordId bird, EggRecord& record) {
+  if (stored.AFID_EGG == 0) {
+    record.AFID_ANI = bird;
+    record.AFID_SPE = 0;
+    record.AFID_EGG = NewRecordId(database, kTableEggs, 1);
+    record.MODIFIED = kNewRow;
+    GetNowTimestamp(record.TIMESTAMP);
+  } else {
+    record.AFID_EGG = stored.AFID_EGG;
+    record.AFID_ANI = stored.AFID_ANI;
+    record.AFID_SPE = stored.AFID_SPE;
+    const int32_t changes = EggChangeMask(stored, record);
+    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
+    if (changes == 0)
+      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+    else
+      GetNowTimestamp(record.TIMESTAMP);
+  }
+  if (record.MODIFIED != 0 && !WriteEgg(database, record, false)) {
+    if (stored.AFID_EGG == 0) record.AFID_EGG = 0;
+    return DbLastFailure(database);
+  }
+  return DbSuccess();
+}
+
+DbResult InsertEgg(DbHandle database, EggRecord& record) {
+  record.AFID_EGG = NewRecordId(database, kTableEggs, 1);
+  record.MODIFIED = kNewRow;
+  GetNowTimestamp(record.TIMESTAMP);
+  if (!WriteEgg(database, record, false)) return DbLastFailure(database);
+  return DbSuccess();
+}

@@ -41,3 +41,10 @@ DbResult SaveMilking(DbHandle database, const MilkingRecord& stored, RecordId an
 // A new milking (the record's columns filled, key 0) with links to `milkers`, in one
 // transaction: written whole or not at all.
 DbResult InsertMilkingWithMilkers(DbHandle database, MilkingRecord& record, const std::vector<RecordId>& milkers);
+
+// The egg editor's save: `record` (edited from `stored`, key 0 when new, then of `bird`)
+// gets its key, change bits and time stamp and is written when anything changed. A new
+// record that failed keeps key 0.
+DbResult SaveEgg(DbHandle database, const EggRecord& stored, RecordId bird, EggRecord& record);
+// A new egg record (the columns filled, key 0), as the eggs clipboard writes each entry.
+DbResult InsertEgg(DbHandle database, EggRecord& record);
