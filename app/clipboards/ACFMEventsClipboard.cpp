@@ -113,17 +113,9 @@ int EventsClipboardListMatch(const char16_t* text, const void* row) {
 
 RecordId EventsClipboardListAdd(QWidget* dialog, DbHandle database, RecordListView* list) {
   auto entry = std::make_unique<ClipboardEntryRecord>();
-  entry->AFID_CLP = NewRecordId(database, kTableClipboard, 1);
-  entry->MODIFIED = kNewRow;
-  entry->TYPE = kClipboardEvents;
-  GetNowTimestamp(entry->TIMESTAMP);
-  if (entry->AFID_CLP == 0 || !WriteClipboardEntry(database, *entry, false)) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, InsertEventsClipboardEntry(database, *entry))) return 0;
   const RecordId key = entry->AFID_CLP;
   auto params = std::make_unique<EventsClipboardParams>();
-  entry->MODIFIED = 0;
   params->newEntry = 1;
   params->stored = *entry;
   params->working = *entry;

@@ -10,6 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"
@@ -399,15 +400,7 @@ int EventsClipboardDlg::save() {
     ShowFieldError(this, layout_->control(kLocation), kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return 0;
   }
-  auto written = std::make_unique<ClipboardEntryRecord>(working);
-  written->MODIFIED = working.MODIFIED | kChangedTimestamp;
-  GetNowTimestamp(written->TIMESTAMP);
-  if (!WriteClipboardEntry(database_, *written, false)) {
-    ReportDbError(this, database_, kEventsClipboardDlgModule, __LINE__);
-    return 0;
-  }
-  CopyText(written->TIMESTAMP, working.TIMESTAMP, 15, 0);
-  working.MODIFIED = 0;
+  if (!CheckDbResult(this, SaveEventsClipboardEntry(database_, working))) return 0;
   params_.stored = working;
   params_.newEntry = 0;
   setCleanState();

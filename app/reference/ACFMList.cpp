@@ -10,6 +10,7 @@
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
+#include "db/ReferenceSaves.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -243,21 +244,9 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
     }
     if (entry->AFID_LST == 0) return 0;  // gone meanwhile
   }
-  if (entry->AFID_LST != 0) {
-    if (std::u16string_view(entry->NAME) == std::u16string_view(name)) return 1;
-    entry->MODIFIED = 0x1 | kChangedTimestamp;
-    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
-  } else {
-    entry->AFID_LST = NewRecordId(database, kTableLists, 1);
-    entry->MODIFIED = kNewRow;
-    entry->TYPE = kind;
-    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
-  }
-  GetNowTimestamp(entry->TIMESTAMP);
-  if (!WriteListEntry(database, *entry)) {
-    ShowDbError(dialog, DbLastFailure(database));
-    return 0;
-  }
+  bool written = false;
+  if (!CheckDbResult(dialog, SaveListEntryName(database, *entry, name, kEntryNameCapacity, kind, &written))) return 0;
+  if (!written) return 1;
   params->recordId = entry->AFID_LST;
   CopyText(entry->NAME, params->name, 256, 0);
   return 1;

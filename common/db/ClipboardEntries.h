@@ -23,3 +23,9 @@ DbResult UnlinkClipboardEvents(DbHandle database, RecordId entry);
 // Deletes an events clipboard entry after its links lost its key, in one transaction, so
 // no link is left pointing at a deleted entry and no entry loses only some of its links.
 DbResult DeleteEventsClipboardEntry(DbHandle database, RecordId entry);
+// Inserts a new, unnamed events clipboard entry (`entry` zero-filled) under a new key,
+// the row its dialog edits.
+DbResult InsertEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);
+// Writes the changed columns of an entry the dialog edited (its MODIFIED bits) with a new
+// time stamp; on success `entry` has that stamp and no change bits.
+DbResult SaveEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);

@@ -37,7 +37,7 @@ const FieldRule<AnimalsInput> kEventAnimalRules[] = {
      {kEventFieldAnimals, kTextSharedEvent, kTextThisItemIsANonShared}},
 };
 
-EventSave Failed(EventSave::Stage stage, DbResult result) {
+EventSave FailedAt(EventSave::Stage stage, DbResult result) {
   EventSave save;
   save.failedAt = stage;
   save.result = std::move(result);
@@ -191,7 +191,7 @@ EventSave SaveEvent(DbHandle database, const EventSaveRequest& request, const Ev
   }
 
   DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return Failed(EventSave::kEvent, DbLastFailure(database));
+  if (!transaction.IsOpen()) return FailedAt(EventSave::kEvent, DbLastFailure(database));
   if (isNew) {
     event.AFID_EVT = NewRecordId(database, kTableEvents, 1);
     event.MODIFIED = kNewRow;
@@ -206,25 +206,25 @@ EventSave SaveEvent(DbHandle database, const EventSaveRequest& request, const Ev
     }
   }
   if (event.MODIFIED != 0 && !WriteEvent(database, event, false))
-    return Failed(EventSave::kEvent, DbLastFailure(database));
+    return FailedAt(EventSave::kEvent, DbLastFailure(database));
   if (updateReminder && !UpdateEventReminder(database, request.eventType, event))
-    return Failed(EventSave::kReminder, DbLastFailure(database));
+    return FailedAt(EventSave::kReminder, DbLastFailure(database));
   if (request.writeHangingRows && !request.writeHangingRows()) {
     DbResult toldAlready;  // a failure without a message: there is nothing more to show
     toldAlready.failed = true;
-    return Failed(EventSave::kHangingRows, std::move(toldAlready));
+    return FailedAt(EventSave::kHangingRows, std::move(toldAlready));
   }
   EventSave save;
   RecordId breedingResult = 0;
   if (DbResult linked = ReconcileLinks(database, request, stored.AFID_EVT, event.AFID_EVT, &breedingResult,
                                        &save.editorLink);
       !linked)
-    return Failed(EventSave::kLinks, std::move(linked));
+    return FailedAt(EventSave::kLinks, std::move(linked));
   if (passDelivery && breedingResult != 0) {
     if (DbResult synced = SyncDeliveryFromBirthEvent(database, breedingResult, event.DATE, event.AFID_LOC); !synced)
-      return Failed(EventSave::kLinks, std::move(synced));
+      return FailedAt(EventSave::kLinks, std::move(synced));
   }
-  if (!transaction.Commit()) return Failed(EventSave::kCommit, DbLastFailure(database));
+  if (!transaction.Commit()) return FailedAt(EventSave::kCommit, DbLastFailure(database));
   return save;
 }
 

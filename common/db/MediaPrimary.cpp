@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char16_t kModule[] = u"ACFMGraphics";
+constexpr char16_t kMediaPrimaryModule[] = u"ACFMGraphics";
 constexpr int32_t kFlagsChangeBit = 0x4;
 
 // Writes FLAGS of `row` with its new value: only that column and the time stamp.
@@ -29,5 +29,5 @@ DbResult MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaO
     return DbSuccess();
   item.FLAGS = itemFlags;
   if (clearsFormer) formerPrimary->FLAGS = formerFlags;
-  return DbFailure(database, kModule, __LINE__);
+  return DbFailure(database, kMediaPrimaryModule, __LINE__);
 }

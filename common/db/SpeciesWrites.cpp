@@ -78,3 +78,21 @@ DbResult SaveSpecie(DbHandle database, const SpecieRecord& stored, SpecieRecord&
   *changes = bits;
   return DbSuccess();
 }
+
+DbResult SaveBreed(DbHandle database, const BreedRecord& stored, BreedRecord& edited, int32_t* changes) {
+  *changes = 0;
+  int32_t bits = kNewRow;
+  if (edited.AFID_BRE != 0) {
+    bits = BreedChangeBits(stored, edited);
+    if (bits == 0) return DbSuccess();
+    edited.MODIFIED = bits | kChangedTimestamp;
+  } else {
+    edited.AFID_BRE = NewRecordId(database, kTableBreeds, 1);
+    edited.MODIFIED = kNewRow;
+  }
+  GetNowTimestamp(edited.TIMESTAMP);
+  auto written = std::make_unique<BreedRecord>(edited);
+  if (edited.AFID_BRE == 0 || !WriteBreed(database, *written, false)) return DbLastFailure(database);
+  *changes = bits;
+  return DbSuccess();
+}
