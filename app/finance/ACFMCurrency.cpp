@@ -1,5 +1,6 @@
 #include "finance/ACFMCurrency.h"
 
+#include "db/StoredRows.h"
 #include "db/FinanceSave.h"
 #include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
@@ -409,16 +410,14 @@ int FillCurrencyCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle
                       const QString& code, int withEmpty) {
   return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
-                              CurrencyRecord row{};
-                              ColumnBinding bindings[kDescriptorColumnSlots] = {};
-                              return ForEachRow(
-                                  database, TableList, kTableCurrency, Conditions{}, bindings, &row,
+                              return ForEachStoredRow<CurrencyRecord>(
+                                  database, kTableCurrency, Conditions{},
                                   [&](CurrencyRecord& currency) {
                                     const QString text = Str(currency.CODE).trimmed();
                                     add(text, (key != 0 && currency.AFID_CUR == key) ||
                                                   (!code.isEmpty() && SameCurrencyCode(text, code)));
                                   },
-                                  kOpSelectCursor, TableOrdinal(kTableCurrency, u"CODE"));
+                                  TableOrdinal(kTableCurrency, u"CODE"));
                             });
 }
 

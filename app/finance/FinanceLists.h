@@ -3,6 +3,7 @@
 // edits typed in two parts, and the key of a combo box's chosen name.
 #pragma once
 
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/QueryIo.h"
 #include "db/RowRecords.h"
@@ -190,9 +191,7 @@ int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, in
   list->records()->clear();
   list->records()->setTextFunction(
       [cellText, owner](const void* row, int column) { return FinanceCellText(cellText, owner, row, column); });
-  auto row = std::make_unique<Record>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, tableId, conditions, bindings, row.get(), [&](Record& record) {
+  const int result = ForEachStoredRow<Record>(database, tableId, conditions, [&](Record& record) {
     prepare(record);
     InsertListItem(list, list->records()->count(), record, select(record), checkState != 0);
   });
@@ -222,15 +221,13 @@ int FillNameCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle dat
                   int withEmpty) {
   return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
-                              auto row = std::make_unique<Record>();
-                              ColumnBinding bindings[kDescriptorColumnSlots] = {};
-                              return ForEachRow(
-                                  database, TableList, tableId, Conditions{}, bindings, row.get(),
+                              return ForEachStoredRow<Record>(
+                                  database, tableId, Conditions{},
                                   [&](Record& record) {
                                     const QString name = QString::fromUtf16(record.NAME).trimmed();
                                     add(name, key != 0 && *reinterpret_cast<const int32_t*>(&record) == key);
                                   },
-                                  kOpSelectCursor, TableOrdinal(tableId, u"NAME"));
+                                  TableOrdinal(tableId, u"NAME"));
                             });
 }
 

@@ -9,6 +9,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
@@ -417,15 +418,13 @@ namespace {
 // result.
 template <class Take>
 int ForEachSpecieByName(DbHandle database, Take take) {
-  auto row = std::make_unique<SpecieRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  return ForEachRow(
-      database, TableList, kTableSpecies, {}, bindings, row.get(),
+  return ForEachStoredRow<SpecieRecord>(
+      database, kTableSpecies, {},
       [&](SpecieRecord& specie) {
         TrimText(u'B', specie.NAME);
         take(specie);
       },
-      kOpSelectCursor, TableOrdinal(kTableSpecies, u"NAME"));
+      TableOrdinal(kTableSpecies, u"NAME"));
 }
 
 }  // namespace
