@@ -7,6 +7,7 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
@@ -56,12 +57,9 @@ int EventsClipboardListFill(QWidget* dialog, DbHandle database, RecordListView* 
   list->records()->clear();
   list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
 
-  auto row = std::make_unique<ClipboardEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int t = kTableClipboard;
   const int result =
-      ForEachRow(database, TableList, t, Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)},
-                 bindings, row.get(), [&](const ClipboardEntryRecord& entry) {
+      ForEachStoredRow<ClipboardEntryRecord>(database, t, Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)}, [&](const ClipboardEntryRecord& entry) {
                    ClipboardEntryRecord copy = entry;
                    copy.MODIFIED = 0;
                    InsertListItem(list, list->records()->count(), copy);

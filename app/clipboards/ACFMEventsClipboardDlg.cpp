@@ -9,6 +9,7 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
@@ -435,11 +436,7 @@ void EventsClipboardDlg::fillEvents(bool refresh) {
     }
   }
   const int t = kTableEventXref;
-  EventXrefRecord link{};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database_, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), params_.stored.AFID_CLP)},
-      bindings, &link, [&](const EventXrefRecord& read) {
+  const int result = ForEachStoredRow<EventXrefRecord>(database_, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), params_.stored.AFID_CLP)}, [&](const EventXrefRecord& read) {
         const auto found = listed.find(read.AFID_EVX);
         if (found != listed.end()) {
           auto* row = rows->recordAt<EventsClipboardRow>(found->second);

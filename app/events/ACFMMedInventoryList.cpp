@@ -2,6 +2,7 @@
 
 #include "core/TextBuffer.h"
 #include "events/ACFMMedicalInventory.h"
+#include "db/StoredRows.h"
 #include "db/MedInventoryRules.h"
 
 #include "reference/ReferenceRows.h"
@@ -74,11 +75,8 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return MedInventoryCellText(*AsMedInventory(row), column); });
-  auto item = std::make_unique<MedInventoryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   std::vector<MedInventoryRecord> taken;
-  const int result = ForEachRow(database, TableList, kTableMedicalInventory, Conditions{}, bindings, item.get(),
-                                [&](MedInventoryRecord& row) {
+  const int result = ForEachStoredRow<MedInventoryRecord>(database, kTableMedicalInventory, Conditions{}, [&](MedInventoryRecord& row) {
                                   TrimRecordTexts(TableList, kTableMedicalInventory, &row, {});
                                   if (Passes(row, filter, preselected)) taken.push_back(row);
                                 });

@@ -7,6 +7,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/EnteredRowSave.h"
 #include "ui/DbErrorBox.h"
@@ -178,10 +179,7 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*AsMedication(row), column)); });
-  auto row = std::make_unique<MedicationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, kTableMedications, Conditions{}, bindings, row.get(),
-                                [&](MedicationRecord& medication) {
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
                                   InsertListItem(list, list->records()->count(), medication,
                                                  preselected != 0 && medication.AFID_MED == preselected);
                                 });
@@ -307,16 +305,11 @@ int FillMedicationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Re
   if (!combo) return 0;
   combo->clear();
   QString chosen;
-  auto row = std::make_unique<MedicationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database, TableList, kTableMedications, Conditions{}, bindings, row.get(),
-      [&](MedicationRecord& medication) {
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
         TrimText(u'B', medication.NAME);
         combo->addItem(Str(medication.NAME));
         if (selected != 0 && medication.AFID_MED == selected) chosen = Str(medication.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableMedications, u"NAME"));
+      }, TableOrdinal(kTableMedications, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, kMedsModule, __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;

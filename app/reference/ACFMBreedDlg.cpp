@@ -10,6 +10,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
@@ -385,16 +386,11 @@ namespace {
 // The breeds of `species` in name order, names trimmed. The library's result.
 template <class Take>
 int ForEachBreedByName(DbHandle database, RecordId species, Take take) {
-  auto row = std::make_unique<BreedRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int t = kTableBreeds;
-  return ForEachRow(
-      database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, bindings, row.get(),
-      [&](BreedRecord& breed) {
+  return ForEachStoredRow<BreedRecord>(database, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, [&](BreedRecord& breed) {
         TrimText(u'B', breed.NAME);
         take(breed);
-      },
-      kOpSelectCursor, TableOrdinal(t, u"NAME"));
+      }, TableOrdinal(t, u"NAME"));
 }
 
 }  // namespace

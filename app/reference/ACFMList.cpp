@@ -5,6 +5,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
@@ -97,10 +98,7 @@ int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const 
     cellText(owner, row, column, buffer, 256);
     return QString::fromUtf16(buffer);
   });
-  auto row = std::make_unique<ListEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, kTableLists, conditions, bindings, row.get(),
-                                [&](const ListEntryRecord& entry) {
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, conditions, [&](const ListEntryRecord& entry) {
                                   InsertListItem(list, list->records()->count(), entry, false, checkState != 0);
                                 });
   if (!result) {
@@ -260,17 +258,12 @@ int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle 
   if (!combo) return 0;
   combo->clear();
   if (addBlank) combo->addItem(QString());
-  auto row = std::make_unique<ListEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   QString chosen;
-  const int result = ForEachRow(
-      database, TableList, kTableLists, OfKind(kind), bindings, row.get(),
-      [&](ListEntryRecord& entry) {
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, OfKind(kind), [&](ListEntryRecord& entry) {
         TrimText(u'B', entry.NAME);
         combo->addItem(QString::fromUtf16(entry.NAME));
         if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableLists, u"NAME"));
+      }, TableOrdinal(kTableLists, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;
