@@ -254,3 +254,16 @@ DbResult SaveEventEdit(DbHandle database, EventRecord& event, int32_t changes, b
   if (!transaction.Commit()) return DbLastFailure(database);
   return DbSuccess();
 }
+
+DbResult SaveEventTypeLocation(DbHandle database, EventTypeRecord& type, RecordId location) {
+  auto stored = std::make_unique<EventTypeRecord>();
+  if (!ReadRecordInto(database, type.AFID_ETY, *stored, ReadEventType)) return DbLastFailure(database);
+  if (stored->AFID_ETY == 0) return DbSuccess();
+  stored->AFID_LOC = location;
+  stored->MODIFIED = 0x10 | kChangedTimestamp;
+  GetNowTimestamp(stored->TIMESTAMP);
+  if (!WriteEventType(database, *stored, false)) return DbLastFailure(database);
+  stored->MODIFIED = 0;
+  type = *stored;
+  return DbSuccess();
+}

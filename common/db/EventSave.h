@@ -67,3 +67,8 @@ EventSave SaveEvent(DbHandle database, const EventSaveRequest& request, const Ev
 // delivery of a born event whose date or location changed (for `animal`'s breeding
 // result), and the reminder when `reminderChanged`.
 DbResult SaveEventEdit(DbHandle database, EventRecord& event, int32_t changes, bool reminderChanged, RecordId animal);
+
+// Makes `location` the default location of the stored event type `type` (its row read
+// again, the location column written). On success `type` is the stored row; a type
+// deleted meanwhile is left alone.
+DbResult SaveEventTypeLocation(DbHandle database, EventTypeRecord& type, RecordId location);
