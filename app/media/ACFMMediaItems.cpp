@@ -5,6 +5,7 @@
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
 #include "db/Queries.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -63,36 +64,21 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
                    std::vector<std::unique_ptr<MediaItem>>* items) {
   items->clear();
-  auto fetched = NewMediaItem();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const WhereCondition conditions[3] = {Int32Condition(kColumnOwner, ownerKey),
-                                        IntCondition(kColumnTarget, kValueInt16, ownerKind), WhereCondition{}};
-  QueryId query = 0;
-  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpSelectCursor, TableList, bindings, conditions, 0, 0, 0,
-                           &fetched->row, &query)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  int result = 1;
-  while (true) {
-    int gotRow = 0;
-    if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
-      ReportDbError(window, database, kModule, __LINE__);
-      result = 0;
-      break;
-    }
-    if (!gotRow) break;
-    auto item = CopyMediaItem(*fetched);
-    TrimText(u'B', item->row.DATE);
-    TrimText(u'B', item->row.COMMENT);
-    TrimText(u'B', item->row.ORIGINAL);
-    TrimText(u'B', item->row.ORIGTS);
-    TrimText(u'B', item->row.TIMESTAMP);
-    item->ownerKey = ownerKey;
-    item->ownerKind = ownerKind;
-    items->push_back(std::move(item));
-  }
-  fnODBCEndQuery(database, query);
+  const Conditions conditions{Int32Condition(kColumnOwner, ownerKey), IntCondition(kColumnTarget, kValueInt16, ownerKind)};
+  const int result = ForEachStoredRow<MediaObjectRecord>(
+      database, kTableObjects, conditions, [&](const MediaObjectRecord& row) {
+        auto item = NewMediaItem();
+        item->row = row;
+        TrimText(u'B', item->row.DATE);
+        TrimText(u'B', item->row.COMMENT);
+        TrimText(u'B', item->row.ORIGINAL);
+        TrimText(u'B', item->row.ORIGTS);
+        TrimText(u'B', item->row.TIMESTAMP);
+        item->ownerKey = ownerKey;
+        item->ownerKind = ownerKind;
+        items->push_back(std::move(item));
+      });
+  if (!result) ReportDbError(window, database, kModule, __LINE__);
   return result;
 }
 
