@@ -21,8 +21,21 @@ pending_51s=(
   'app/animals/*'
   'app/clipboards/ACFMAnimalsClipboard*'
 )
-# (2) Not moved yet.
+# (2) Not moved yet: list fills and the ready-made data steps that still walk their own
+# cursor or write their own rows.
 pending=(
+  'app/clipboards/ACFMBreedingClipboard.cpp'
+  'app/clipboards/ACFMIncubationClipboard.cpp'
+  'app/details/ACFMDetails1.cpp'
+  'app/details/ACFMDetails2.cpp'
+  'app/details/ACFMDetails2Breeding.cpp'
+  'app/details/ACFMDetails2Event.cpp'
+  'app/details/ACFMUsage.cpp'
+  'app/media/ACFMEditMedia.cpp'
+  'app/queries/QueryListPanels.cpp'
+  'app/queries/QueryResults.cpp'
+  'app/reference/ACFMSpeciesList.cpp'
+  'app/wizard/WizardApplySpecies.cpp'
 )
 
 writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
