@@ -25,16 +25,13 @@ pending_51s=(
 # cursor or write their own rows.
 pending=(
   'app/clipboards/ACFMBreedingClipboard.cpp'
-  'app/clipboards/ACFMIncubationClipboard.cpp'
   'app/details/ACFMDetails1.cpp'
   'app/details/ACFMDetails2.cpp'
   'app/details/ACFMDetails2Breeding.cpp'
   'app/details/ACFMDetails2Event.cpp'
   'app/details/ACFMUsage.cpp'
   'app/media/ACFMEditMedia.cpp'
-  'app/queries/QueryListPanels.cpp'
   'app/queries/QueryResults.cpp'
-  'app/reference/ACFMSpeciesList.cpp'
   'app/wizard/WizardApplySpecies.cpp'
 )
 

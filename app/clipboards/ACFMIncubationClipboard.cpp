@@ -10,6 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -198,10 +199,8 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
                            IntCondition(status, kValueInt16, kUnconfirmed),
                            IntCondition(status, kValueInt16, kFertile, kOrGroupLast)};
   const std::vector<ClipboardAnimal>& offered = animals();
-  auto fetched = std::make_unique<IncubationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
   std::vector<IncubationRecord> found;
-  const int ok = ForEachRow(database_, TableList, kTableIncubation, showCompleted() ? all : open, bindings, fetched.get(),
+  const int ok = ForEachStoredRow<IncubationRecord>(database_, kTableIncubation, showCompleted() ? all : open,
                             [&](IncubationRecord& egg) {
                               // The egg belongs to the species of the first of its parents among the animals.
                               for (const ClipboardAnimal& animal : offered) {
