@@ -40,6 +40,8 @@ bool AskInexactNextPlanned(QWidget* window) {
 
 }  // namespace
 
+static_assert(kEventFieldAnimals == EditEventDlg::kAnimals, "the save names the animals list by its control");
+
 void EditEventDlg::accept() {
   auto block = std::make_unique<EventPageBlock>();
   block->event.AFID_ETY = params_.eventType.AFID_ETY;

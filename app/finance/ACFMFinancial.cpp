@@ -45,9 +45,10 @@ constexpr int kBitmapList = 332;
 constexpr int kBitmapListPressed = 333;
 
 // The save names the fields it refuses by these controls.
-static_assert(kFinFieldAccount == FinancialDlg::kAccount && kFinFieldCategory == FinancialDlg::kCategory &&
-              kFinFieldDate == FinancialDlg::kDate && kFinFieldAmount == FinancialDlg::kAmountWhole &&
-              kFinFieldCurrency == FinancialDlg::kCurrency && kFinFieldPayee == FinancialDlg::kPayee);
+constexpr bool SameField(int32_t field, int control) { return field == control; }
+static_assert(SameField(kFinFieldAccount, FinancialDlg::kAccount) && SameField(kFinFieldCategory, FinancialDlg::kCategory) &&
+              SameField(kFinFieldDate, FinancialDlg::kDate) && SameField(kFinFieldAmount, FinancialDlg::kAmountWhole) &&
+              SameField(kFinFieldCurrency, FinancialDlg::kCurrency) && SameField(kFinFieldPayee, FinancialDlg::kPayee));
 
 }  // namespace
 
