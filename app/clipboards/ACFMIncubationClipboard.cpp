@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
 #include "db/StoredRows.h"
+#include "db/Incubations.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"

@@ -3,6 +3,7 @@
 #include "clipboards/ACFMIncubationClipboard.h"
 
 #include "core/StoredDate.h"
+#include "db/Incubations.h"
 #include "db/Queries.h"
 #include "ui/ListView.h"
 
