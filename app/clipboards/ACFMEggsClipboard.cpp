@@ -22,6 +22,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/KeyFilters.h"
@@ -501,16 +502,9 @@ void EggsClipboardDlg::enableAll(bool enable) {
 
 bool EggsClipboardDlg::writeEntry(EggRecord& entry, const char16_t* date, int32_t time) {
   EggRecord record = entry;
-  record.AFID_EGG = NewRecordId(database_, kTableEggs, 1);
-  record.MODIFIED = kNewRow;
   CopyText(date, record.DATE, 256, 0);
   record.TIME = time;
-  GetNowTimestamp(record.TIMESTAMP);
-  if (!WriteEgg(database_, record, false)) {
-    ShowLastDbError(this, database_);
-    return false;
-  }
-  return true;
+  return CheckDbResult(this, InsertEgg(database_, record));
 }
 
 void EggsClipboardDlg::accept() {

@@ -7,9 +7,10 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
+#include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr char16_t kEventsClipboardModule[] = u"ACFMClipboardEvents";
 constexpr int kCellCapacity = 512;
-constexpr int32_t kLinkClipboardBit = 0x4;
 
 const ClipboardEntryRecord* Row(const void* row) { return static_cast<const ClipboardEntryRecord*>(row); }
 
@@ -57,12 +57,9 @@ int EventsClipboardListFill(QWidget* dialog, DbHandle database, RecordListView* 
   list->records()->clear();
   list->records()->setTextFunction([owner](const void* row, int column) { return CellText(owner, row, column); });
 
-  auto row = std::make_unique<ClipboardEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int t = kTableClipboard;
   const int result =
-      ForEachRow(database, TableList, t, Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)},
-                 bindings, row.get(), [&](const ClipboardEntryRecord& entry) {
+      ForEachStoredRow<ClipboardEntryRecord>(database, t, Conditions{IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, kClipboardEvents)}, [&](const ClipboardEntryRecord& entry) {
                    ClipboardEntryRecord copy = entry;
                    copy.MODIFIED = 0;
                    InsertListItem(list, list->records()->count(), copy);
@@ -114,17 +111,9 @@ int EventsClipboardListMatch(const char16_t* text, const void* row) {
 
 RecordId EventsClipboardListAdd(QWidget* dialog, DbHandle database, RecordListView* list) {
   auto entry = std::make_unique<ClipboardEntryRecord>();
-  entry->AFID_CLP = NewRecordId(database, kTableClipboard, 1);
-  entry->MODIFIED = kNewRow;
-  entry->TYPE = kClipboardEvents;
-  GetNowTimestamp(entry->TIMESTAMP);
-  if (entry->AFID_CLP == 0 || !WriteClipboardEntry(database, *entry, false)) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, InsertEventsClipboardEntry(database, *entry))) return 0;
   const RecordId key = entry->AFID_CLP;
   auto params = std::make_unique<EventsClipboardParams>();
-  entry->MODIFIED = 0;
   params->newEntry = 1;
   params->stored = *entry;
   params->working = *entry;
@@ -176,51 +165,9 @@ int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView
                  Text(kTextThisWillDeleteTheSelectedItem),
                  ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  // The links lose the key and the entry goes together, so that no link is left
-  // pointing at a deleted entry and no entry loses only some of its links.
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  if (!UnlinkClipboardEvents(dialog, database, entry->AFID_CLP)) return 0;
-  if (!DeleteClipboardEntryRow(database, entry->AFID_CLP) || !transaction.Commit()) {
-    ReportDbError(dialog, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, DeleteEventsClipboardEntry(database, entry->AFID_CLP))) return 0;
   MarkDialogChanged(dialog);
   list->records()->removeRecordAt(row);
-  return 1;
-}
-
-int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry) {
-  const int t = kTableEventXref;
-  std::vector<EventXrefRecord> links;
-  EventXrefRecord row{};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
-                  &row, [&](const EventXrefRecord& link) { links.push_back(link); })) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
-  for (EventXrefRecord& link : links) {
-    link.AFID_CLP = 0;
-    link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (!WriteEventXref(database, link, false)) {
-      ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-      return 0;
-    }
-  }
-  if (!transaction.Commit()) {
-    ReportDbError(window, database, kEventsClipboardModule, __LINE__);
-    return 0;
-  }
   return 1;
 }
 

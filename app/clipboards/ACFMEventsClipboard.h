@@ -36,9 +36,6 @@ int EventsClipboardListEdit(QWidget* dialog, DbHandle database, RecordListView* 
 // the entry's key. 1 when deleted.
 int EventsClipboardListDelete(QWidget* dialog, DbHandle database, RecordListView* list);
 
-// Clears the entry's key in every event link that carries it. 1 when all were written;
-// else 0 (reported in a box owned by `window`).
-int UnlinkClipboardEvents(QWidget* window, DbHandle database, RecordId entry);
 
 // The list of entries ("Events Clipboard (List of Previous Activity)"); 1 when something
 // was changed through it, so the caller refreshes what it shows.

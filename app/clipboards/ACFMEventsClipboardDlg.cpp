@@ -9,7 +9,9 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
+#include "db/ClipboardEntries.h"
 #include "ui/DbErrorBox.h"
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"
@@ -399,15 +401,7 @@ int EventsClipboardDlg::save() {
     ShowFieldError(this, layout_->control(kLocation), kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return 0;
   }
-  auto written = std::make_unique<ClipboardEntryRecord>(working);
-  written->MODIFIED = working.MODIFIED | kChangedTimestamp;
-  GetNowTimestamp(written->TIMESTAMP);
-  if (!WriteClipboardEntry(database_, *written, false)) {
-    ReportDbError(this, database_, kEventsClipboardDlgModule, __LINE__);
-    return 0;
-  }
-  CopyText(written->TIMESTAMP, working.TIMESTAMP, 15, 0);
-  working.MODIFIED = 0;
+  if (!CheckDbResult(this, SaveEventsClipboardEntry(database_, working))) return 0;
   params_.stored = working;
   params_.newEntry = 0;
   setCleanState();
@@ -442,11 +436,7 @@ void EventsClipboardDlg::fillEvents(bool refresh) {
     }
   }
   const int t = kTableEventXref;
-  EventXrefRecord link{};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database_, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), params_.stored.AFID_CLP)},
-      bindings, &link, [&](const EventXrefRecord& read) {
+  const int result = ForEachStoredRow<EventXrefRecord>(database_, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), params_.stored.AFID_CLP)}, [&](const EventXrefRecord& read) {
         const auto found = listed.find(read.AFID_EVX);
         if (found != listed.end()) {
           auto* row = rows->recordAt<EventsClipboardRow>(found->second);

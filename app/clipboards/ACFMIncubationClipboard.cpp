@@ -10,7 +10,8 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
+#include "db/StoredRows.h"
+#include "db/Incubations.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -114,15 +115,6 @@ QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow&
   }
 }
 
-int DeleteIncubationWithMethods(DbHandle database, RecordId incubation) {
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return 0;
-  if (!DeleteRows(database, kTableIncubationXref, {Int32Condition(TableOrdinal(kTableIncubationXref, u"AFID_INC"), incubation)}))
-    return 0;
-  if (!DeleteIncubationRow(database, incubation)) return 0;
-  return transaction.Commit();
-}
-
 IncubationClipboardDlg::IncubationClipboardDlg(DbHandle database, int fullRange, int showYear, IncubationEditor editor,
                                                QWidget* parent)
     : RecordClipboardFrame(database,
@@ -208,10 +200,8 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
                            IntCondition(status, kValueInt16, kUnconfirmed),
                            IntCondition(status, kValueInt16, kFertile, kOrGroupLast)};
   const std::vector<ClipboardAnimal>& offered = animals();
-  auto fetched = std::make_unique<IncubationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
   std::vector<IncubationRecord> found;
-  const int ok = ForEachRow(database_, TableList, kTableIncubation, showCompleted() ? all : open, bindings, fetched.get(),
+  const int ok = ForEachStoredRow<IncubationRecord>(database_, kTableIncubation, showCompleted() ? all : open,
                             [&](IncubationRecord& egg) {
                               // The egg belongs to the species of the first of its parents among the animals.
                               for (const ClipboardAnimal& animal : offered) {
@@ -278,7 +268,7 @@ void IncubationClipboardDlg::deleteRecord() {
   if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  if (!DeleteIncubationWithMethods(database_, row->incubation.AFID_INC)) ReportDbError(this, database_, kIncubationClipboardModule, __LINE__);
+  ShowDbError(this, DeleteIncubationWithMethods(database_, row->incubation.AFID_INC));
   // A row whose delete failed comes back with the refresh.
   fill(true);
 }

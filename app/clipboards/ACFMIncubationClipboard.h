@@ -34,8 +34,6 @@ QString IncubationListEstimate(DbHandle database, const IncubationRecord& incuba
 // The text of a cell (columns 0 to 8).
 QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow& row, int column, int fullRange,
                                 uint32_t dateFlags);
-// Deletes an egg with its incubation methods in one transaction; the library's result.
-int DeleteIncubationWithMethods(DbHandle database, RecordId incubation);
 
 class IncubationClipboardDlg : public RecordClipboardFrame {
   Q_OBJECT

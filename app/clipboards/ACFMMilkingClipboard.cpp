@@ -14,7 +14,6 @@
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
 #include "db/ContactLinks.h"
-#include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/ProductionRecords.h"
 #include "db/Queries.h"
@@ -407,28 +406,14 @@ void MilkingClipboardDlg::enableAll(bool enable) {
 bool MilkingClipboardDlg::writeRow(MilkingClipboardRow& row, const char16_t* date, int32_t time, int32_t location,
                                    int16_t how) {
   MilkingRecord record = row.record;
-  record.AFID_MLK = NewRecordId(database_, kTableMilking, 1);
-  record.MODIFIED = kNewRow;
   CopyText(date, record.DATE, 256, 0);
   record.TIME = time;
   record.AFID_LOC = location;
   if (record.HOW == -1) record.HOW = how;
-  GetNowTimestamp(record.TIMESTAMP);
   const std::vector<RecordId>& milkers = row.milkers && !row.milkers->empty() ? *row.milkers : defaultMilkers_;
   // The milking and its milker links are one change: a row is either written whole or
   // stays in the clipboard for another try.
-  DbTransaction transaction(database_);
-  if (!transaction.IsOpen() || !WriteMilking(database_, record, false)) {
-    ShowLastDbError(this, database_);
-    return false;
-  }
-  if (!milkers.empty() && !CheckDbResult(this, WriteContactLinks(database_, milkers, record.AFID_MLK, kLinkMilking, kContactMilker)))
-    return false;  // reported by WriteContactLinks
-  if (!transaction.Commit()) {
-    ShowLastDbError(this, database_);
-    return false;
-  }
-  return true;
+  return CheckDbResult(this, InsertMilkingWithMilkers(database_, record, milkers));
 }
 
 void MilkingClipboardDlg::accept() {

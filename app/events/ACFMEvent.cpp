@@ -11,6 +11,7 @@
 
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
 #include "db/QueryIo.h"
@@ -155,12 +156,8 @@ void EditEventDlg::showPageError(int pageNumber, EventPageBlock& block) {
 void EditEventDlg::fillAnimals() {
   std::vector<RecordId> keys;
   if (params_.link.AFID_EVX != 0) {
-    EventXrefRecord link{};
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    const int result = ForEachRow(database_, TableList, kTableEventXref,
-                                  Conditions{Int32Condition(TableOrdinal(kTableEventXref, u"AFID_EVT"),
-                                                            params_.link.AFID_EVT)},
-                                  bindings, &link, [&](const EventXrefRecord& x) { keys.push_back(x.AFID_ANI); });
+    const int result = ForEachStoredRow<EventXrefRecord>(database_, kTableEventXref, Conditions{Int32Condition(TableOrdinal(kTableEventXref, u"AFID_EVT"),
+                                                            params_.link.AFID_EVT)}, [&](const EventXrefRecord& x) { keys.push_back(x.AFID_ANI); });
     if (!result) ReportDbError(this, database_, kEventModule, __LINE__);
   } else if (params_.animal != 0) {
     keys.push_back(params_.animal);

@@ -57,8 +57,6 @@ class EditEventDlg : public QDialog {
   void closePages();
   // The save of OK after the pages' checks; 1 when everything was written.
   int save(EventPageBlock& block, int born, const std::vector<RecordId>& animals);
-  int reconcileLinks(EventPageBlock& block, int born, std::vector<RecordId> animals, RecordId* breedingResult,
-                     EventXrefRecord* editorLink);
 
   EventEditParams& params_;
   DbHandle database_;
@@ -68,10 +66,6 @@ class EditEventDlg : public QDialog {
   std::array<TabPageEntry, 5> pages_{};
   int currentTab_ = 0;
 };
-
-// The change bits of every event column that differs between the stored and the edited
-// event (texts compared exactly); 0 when nothing differs.
-int32_t EventChangeMask(const EventRecord& stored, const EventRecord& edited);
 
 // ---- Launchers ----
 // The main window's Add Event: the full event-type picker, then the editor for a new event

@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/EventTypes.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -29,10 +30,7 @@ const WeightHistoryRow* AsWeightHistory(const void* row) { return static_cast<co
 
 // The weighing types by key, with their names.
 int ReadWeighingTypes(DbHandle database, std::map<RecordId, QString>* types) {
-  auto row = std::make_unique<EventTypeRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  return ForEachRow(database, TableList, kTableEventTypes, Conditions{}, bindings, row.get(),
-                    [&](const EventTypeRecord& type) {
+  return ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](const EventTypeRecord& type) {
                       if ((type.FLAGS & kEventWeight) != 0)
                         (*types)[type.AFID_ETY] = QString::fromUtf16(type.NAME).trimmed();
                     });
@@ -48,11 +46,7 @@ int WeightListFill(QWidget* page, DbHandle database, RecordListView* list, int s
   int result = ReadWeighingTypes(database, &types);
   std::vector<RecordId> events;
   if (result && !types.empty()) {
-    auto link = std::make_unique<EventXrefRecord>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    result = ForEachRow(database, TableList, kTableEventXref,
-                        Conditions{Int32Condition(TableOrdinal(kTableEventXref, u"AFID_ANI"), animal)}, bindings,
-                        link.get(), [&](const EventXrefRecord& x) { events.push_back(x.AFID_EVT); });
+    result = ForEachStoredRow<EventXrefRecord>(database, kTableEventXref, Conditions{Int32Condition(TableOrdinal(kTableEventXref, u"AFID_ANI"), animal)}, [&](const EventXrefRecord& x) { events.push_back(x.AFID_EVT); });
   }
   auto row = std::make_unique<WeightHistoryRow>();
   for (size_t i = 0; result && i < events.size(); ++i) {

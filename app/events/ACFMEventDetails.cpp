@@ -7,8 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "db/DbTransaction.h"
-#include "db/EventLifeCycle.h"
+#include "db/EventSave.h"
 #include "db/RecordReminders.h"
 #include "db/RowAccess.h"
 #include "ui/ListView.h"
@@ -130,31 +129,6 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
     return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, kTextMedicationName.number, kTextMedicationName.text,
                   kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
 
-  e.MODIFIED = mask | kChangedTimestamp;
-  GetNowTimestamp(e.TIMESTAMP);
-  DbTransaction transaction(database);
-  if (!WriteEvent(database, e, false)) {
-    ShowLastDbError(window, database);
-    return 0;
-  }
-  if (mask & (0x2 | 0x8)) {
-    int born = 0;
-    if (!CheckDbResult(window, IsBornEventType(database, e.AFID_ETY, &born))) return 0;
-    RecordId result = 0;
-    if (born && !CheckDbResult(window, GetAnimalBreedingXref(database, link->AFID_ANI, &result))) return 0;
-    if (born && result && !CheckDbResult(window, SyncDeliveryFromBirthEvent(database, result, e.DATE, e.AFID_LOC))) return 0;
-  }
-  if (reminder) {
-    auto type = std::make_unique<EventTypeRecord>();
-    EventTypeRecord* typeSlot = type.get();
-    if (!ReadEventType(database, e.AFID_ETY, &typeSlot) || !UpdateEventReminder(database, *type, e)) {
-      ShowLastDbError(window, database);
-      return 0;
-    }
-  }
-  if (!transaction.Commit()) {
-    ShowLastDbError(window, database);
-    return 0;
-  }
+  if (!CheckDbResult(window, SaveEventEdit(database, e, mask, reminder, link->AFID_ANI))) return 0;
   return 1;
 }

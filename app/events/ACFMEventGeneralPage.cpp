@@ -8,6 +8,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/EventSave.h"
 #include "db/ChangeTracking.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
@@ -304,16 +305,10 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()), event.COMMENT, 256);
 
   if (event.AFID_LOC != 0 && params_.eventType.AFID_LOC == 0 && AskSaveEventTypeLocation(window())) {
-    auto type = std::make_unique<EventTypeRecord>();
-    if (ReadRecordInto(database_, params_.eventType.AFID_ETY, *type, ReadEventType) && type->AFID_ETY != 0) {
-      type->AFID_LOC = event.AFID_LOC;
-      type->MODIFIED = 0x10 | kChangedTimestamp;
-      GetNowTimestamp(type->TIMESTAMP);
-      if (WriteEventType(database_, *type, false)) {
-        type->MODIFIED = 0;
-        params_.eventType = *type;
-      }
-    }
+    // The default is a convenience: when it cannot be stored the event is saved all the
+    // same, with the type as it was.
+    auto type = std::make_unique<EventTypeRecord>(params_.eventType);
+    if (SaveEventTypeLocation(database_, *type, event.AFID_LOC)) params_.eventType = *type;
   }
 }
 

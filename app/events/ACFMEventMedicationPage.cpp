@@ -3,7 +3,7 @@
 #include "events/ACFMMedInventoryList.h"
 #include "events/ACFMMedicalInventory.h"
 #include "events/ACFMMeds.h"
-#include "events/MedInventoryRules.h"
+#include "db/MedInventoryRules.h"
 
 #include "reference/ACFMContactCombo.h"
 #include "reference/ACFMContactList.h"

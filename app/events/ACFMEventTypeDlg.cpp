@@ -3,12 +3,14 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/EventTypeSave.h"
 #include "db/ChangeTracking.h"
 #include "db/EventTypes.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/LocationCombo.h"
@@ -75,27 +77,10 @@ int AcceptLabel(QWidget* dialog, const char16_t* label) { return AcceptReference
 // Writes the differing columns of `stored` from the entered values; 0 written or nothing
 // to write, else the name edit after the error shown.
 int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record, EventTypeRecord& stored,
-                     const char16_t* name, const char16_t* label, int16_t classification, int32_t flags,
-                     RecordId location) {
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, name)) changes |= 0x1;
-  if (stored.TYPE != classification) changes |= 0x2;
-  if (stored.FLAGS != flags) changes |= 0x4;
-  if (!SameText(stored.PARTY2, label)) changes |= 0x8;
-  if (stored.AFID_LOC != location) changes |= 0x10;
-  if (changes == 0) return 0;
-  CopyText(name, stored.NAME, kNameCapacity, 0);
-  CopyText(label, stored.PARTY2, kLabelCapacity, 0);
-  stored.TYPE = classification;
-  stored.FLAGS = flags;
-  stored.AFID_LOC = location;
-  stored.MODIFIED = changes | kChangedTimestamp;
-  GetNowTimestamp(stored.TIMESTAMP);
-  if (!WriteEventType(database, stored, false)) {
-    ShowLastDbError(dialog, database);
-    return EditEventTypeDlg::kName;
-  }
-  record = stored;
+                     const EventTypeEntry& entry) {
+  bool written = false;
+  if (!CheckDbResult(dialog, UpdateEventTypeColumns(database, stored, entry, &written))) return EditEventTypeDlg::kName;
+  if (written) record = stored;
   return 0;
 }
 
@@ -481,9 +466,10 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
                   const char16_t* label, int16_t classification, int32_t flags, RecordId location) {
   if (!AcceptReferenceName(dialog, name)) return EditEventTypeDlg::kName;
   if ((flags & kEventSecondParty) != 0 && !AcceptLabel(dialog, label)) return EditEventTypeDlg::kSecondPartyLabel;
+  const EventTypeEntry entry{name, label, classification, flags, location};
   auto stored = std::make_unique<EventTypeRecord>();
   if (!FindEventTypeByName(database, name, stored.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return EditEventTypeDlg::kName;
   }
   if (stored->AFID_ETY != 0 && stored->AFID_ETY != record.AFID_ETY) {
@@ -491,27 +477,16 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
     return EditEventTypeDlg::kName;
   }
   if (stored->AFID_ETY != 0) {
-    return UpdateStoredType(dialog, database, record, *stored, name, label, classification, flags, location);
+    return UpdateStoredType(dialog, database, record, *stored, entry);
   }
   if (record.AFID_ETY == 0) {
-    stored->AFID_ETY = NewRecordId(database, kTableEventTypes, 1);
-    stored->MODIFIED = kNewRow;
-    stored->TYPE = classification;
-    stored->FLAGS = flags;
-    stored->AFID_LOC = location;
-    CopyText(name, stored->NAME, kNameCapacity, 0);
-    CopyText(label, stored->PARTY2, kLabelCapacity, 0);
-    GetNowTimestamp(stored->TIMESTAMP);
-    if (!WriteEventType(database, *stored, false)) {
-      ShowLastDbError(dialog, database);
-      return EditEventTypeDlg::kName;
-    }
+    if (!CheckDbResult(dialog, InsertEventType(database, *stored, entry))) return EditEventTypeDlg::kName;
     record = *stored;
     return 0;
   }
   // A rename to a name no type has yet.
   if (!ReadRecordInto(database, record.AFID_ETY, *stored, ReadEventType)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return EditEventTypeDlg::kName;
   }
   if (stored->AFID_ETY == 0) {
@@ -519,7 +494,7 @@ int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, c
     ShowErrorBox(dialog, Text(0, u"This event type no longer exists in the database."));
     return EditEventTypeDlg::kName;
   }
-  return UpdateStoredType(dialog, database, record, *stored, name, label, classification, flags, location);
+  return UpdateStoredType(dialog, database, record, *stored, entry);
 }
 
 // ---- The classification selector ----

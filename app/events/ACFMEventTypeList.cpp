@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/EventTypes.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -103,11 +104,8 @@ int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([database](const void* row, int column) { return EventTypeCellText(database, row, column); });
-  auto row = std::make_unique<EventTypeRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   std::vector<EventTypeRecord> rows;
-  const int result = ForEachRow(database, TableList, kTableEventTypes, Conditions{}, bindings, row.get(),
-                                [&](EventTypeRecord& type) {
+  const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
                                   if (classification != 0 && type.TYPE != classification) return;
                                   TrimText(u'B', type.NAME);
                                   TrimText(u'B', type.PARTY2);
@@ -227,18 +225,13 @@ int FillEventTypeCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int
   combo->clear();
   if (withEmpty) combo->addItem(QString(), 0);
   QString chosen;
-  auto row = std::make_unique<EventTypeRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const bool every = classification == 0 || classification == -1;
-  const int result = ForEachRow(
-      database, TableList, kTableEventTypes, Conditions{}, bindings, row.get(),
-      [&](EventTypeRecord& type) {
+  const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
         if (!every && type.TYPE != classification) return;
         TrimText(u'B', type.NAME);
         combo->addItem(QString::fromUtf16(type.NAME), type.AFID_ETY);
         if (selected != 0 && type.AFID_ETY == selected) chosen = QString::fromUtf16(type.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableEventTypes, u"NAME"));
+      }, TableOrdinal(kTableEventTypes, u"NAME"));
   if (!result) ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;

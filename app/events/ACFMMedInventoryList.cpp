@@ -2,7 +2,8 @@
 
 #include "core/TextBuffer.h"
 #include "events/ACFMMedicalInventory.h"
-#include "events/MedInventoryRules.h"
+#include "db/StoredRows.h"
+#include "db/MedInventoryRules.h"
 
 #include "reference/ReferenceRows.h"
 
@@ -74,11 +75,8 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return MedInventoryCellText(*AsMedInventory(row), column); });
-  auto item = std::make_unique<MedInventoryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   std::vector<MedInventoryRecord> taken;
-  const int result = ForEachRow(database, TableList, kTableMedicalInventory, Conditions{}, bindings, item.get(),
-                                [&](MedInventoryRecord& row) {
+  const int result = ForEachStoredRow<MedInventoryRecord>(database, kTableMedicalInventory, Conditions{}, [&](MedInventoryRecord& row) {
                                   TrimRecordTexts(TableList, kTableMedicalInventory, &row, {});
                                   if (Passes(row, filter, preselected)) taken.push_back(row);
                                 });
@@ -195,7 +193,7 @@ int MedInventoryListCopy(QWidget* dialog, DbHandle database, RecordListView* lis
   }
   MedInventoryRow copy = *selected;
   if (!InsertMedInventoryCopy(database, copy.item)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   CompleteMedInventoryRow(database, copy);
@@ -217,7 +215,7 @@ int MedInventoryListMarkDepleted(QWidget* dialog, DbHandle database, RecordListV
     MedInventoryRow* row = list->records()->recordAt<MedInventoryRow>(n);
     if (!row) continue;
     if (!MarkMedInventoryDepleted(database, row->item)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 1;
     }
     MarkDialogChanged(dialog);

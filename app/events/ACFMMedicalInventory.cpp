@@ -1,7 +1,7 @@
 #include "events/ACFMMedicalInventory.h"
 
 #include "events/ACFMMeds.h"
-#include "events/MedInventoryRules.h"
+#include "db/MedInventoryRules.h"
 
 #include "reference/ACFMContactCombo.h"
 #include "reference/ACFMContactList.h"
@@ -20,6 +20,7 @@
 #include "db/RecordReminders.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateButtons.h"
 #include "ui/DateCalculatorDlg.h"
@@ -519,43 +520,9 @@ void EditMedInventoryDlg::accept() {
     depleted->setChecked(true);
   }
 
-  if (item.AFID_MIN != 0) {
-    auto stored = std::make_unique<MedInventoryRecord>();
-    if (!ReadRecordInto(database_, item.AFID_MIN, *stored, ReadMedInventory)) {
-      ShowLastDbError(this, database_);
-      return;
-    }
-    const int32_t changes = MedInventoryChangeMask(*stored, item);
-    if (changes != 0) {
-      item.MODIFIED = changes | kChangedTimestamp;
-      GetNowTimestamp(item.TIMESTAMP);
-      if (!WriteMedInventory(database_, item, false)) {
-        ShowLastDbError(this, database_);
-        return;
-      }
-      item.MODIFIED = 0;
-      const ExpiryReminderStep step = ExpiryReminderAfterEdit(*stored, item, changes);
-      const int reminded = step == ExpiryReminderStep::kRewrite  ? UpdateMedInventoryReminder(database_, item)
-                           : step == ExpiryReminderStep::kDelete ? DeleteExpiryReminders(database_, item.AFID_MIN, 0)
-                                                                 : 1;
-      if (!reminded) ShowLastDbError(this, database_);
-    }
-  } else {
-    item.AFID_MIN = NewRecordId(database_, kTableMedicalInventory, 1);
-    item.MODIFIED = kNewRow;
-    GetNowTimestamp(item.TIMESTAMP);
-    if (item.REMAINING[0] == 0) {
-      CopyText(item.QUANTITY, item.REMAINING, 11, 0);
-      item.R_AFID_UNITS = item.Q_AFID_UNITS;
-    }
-    if (item.AFID_MIN == 0 || !WriteMedInventory(database_, item, false)) {
-      ShowLastDbError(this, database_);
-      return;
-    }
-    item.MODIFIED = 0;
-    if (!IsDepleted(item) && item.DATE2[0] != 0 && !UpdateMedInventoryReminder(database_, item))
-      ShowLastDbError(this, database_);
-  }
+  const MedInventorySave saved = SaveMedInventoryItem(database_, item);
+  if (!CheckDbResult(this, saved.item)) return;
+  ShowDbError(this, saved.reminder);
   row_.item = item;
   CompleteMedInventoryRow(database_, row_);
   done(1);

@@ -7,7 +7,9 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
+#include "db/EnteredRowSave.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -55,7 +57,7 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
   }
 }
 
-void ShowLastError(QWidget* window, DbHandle database) { ShowLastDbError(window, database); }
+void ShowLastError(QWidget* window, DbHandle database) { ShowDbError(window, DbLastFailure(database)); }
 
 }  // namespace
 
@@ -159,25 +161,15 @@ void EditMedicationDlg::accept() {
       return;
     }
   }
-  if (record_.AFID_MED != 0) {
-    const int32_t changes = MedicationChangeMask(record_, *row);
-    if (changes == 0) {
-      done(1);
-      return;
-    }
-    row->MODIFIED = changes | kChangedTimestamp;
-  } else {
-    row->AFID_MED = NewRecordId(database_, kTableMedications, 1);
-    row->MODIFIED = kNewRow;
-  }
-  GetNowTimestamp(row->TIMESTAMP);
-  if (!WriteMedication(database_, *row, false)) {
-    ShowLastError(this, database_);
+  bool written = false;
+  const DbResult saved = SaveEnteredRow(database_, kTableMedications, record_.AFID_MED == 0, record_, *row,
+                                        MedicationChangeMask, WriteMedication, &written);
+  if (!saved) {
+    ShowDbError(this, saved);
     brand_->setFocus();
     return;
   }
-  row->MODIFIED = 0;
-  record_ = *row;
+  record_.MODIFIED = 0;
   done(1);
 }
 
@@ -187,10 +179,7 @@ int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list
   list->setUpdatesEnabled(false);
   list->records()->clear();
   list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*AsMedication(row), column)); });
-  auto row = std::make_unique<MedicationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, kTableMedications, Conditions{}, bindings, row.get(),
-                                [&](MedicationRecord& medication) {
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
                                   InsertListItem(list, list->records()->count(), medication,
                                                  preselected != 0 && medication.AFID_MED == preselected);
                                 });
@@ -316,16 +305,11 @@ int FillMedicationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Re
   if (!combo) return 0;
   combo->clear();
   QString chosen;
-  auto row = std::make_unique<MedicationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database, TableList, kTableMedications, Conditions{}, bindings, row.get(),
-      [&](MedicationRecord& medication) {
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
         TrimText(u'B', medication.NAME);
         combo->addItem(Str(medication.NAME));
         if (selected != 0 && medication.AFID_MED == selected) chosen = Str(medication.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableMedications, u"NAME"));
+      }, TableOrdinal(kTableMedications, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, kMedsModule, __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;

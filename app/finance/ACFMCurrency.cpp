@@ -1,6 +1,8 @@
 #include "finance/ACFMCurrency.h"
 
-#include "finance/FinanceRows.h"
+#include "db/StoredRows.h"
+#include "db/FinanceSave.h"
+#include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/Currencies.h"
@@ -15,6 +17,7 @@
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
+#include "ui/DbErrorBox.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DatePickers.h"
@@ -230,7 +233,7 @@ bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
     CurrencyRecord found{};
     const std::u16string wanted = code.toStdU16String();
     if (!FindCurrencyByCode(database_, wanted.c_str(), &found)) {
-      ShowLastDbError(this, database_);
+      ShowDbError(this, DbLastFailure(database_));
       ShowFieldError(this, code_, kFieldPlain, kTextCode, kTextDatabaseError);
       return false;
     }
@@ -269,11 +272,11 @@ void CurrencyDlg::accept() {
   bool written = false;
   // After a failed write nothing was stored: the user's input stays, and so does the
   // default.
-  if (!WriteEnteredRow(this, database_, kTableCurrency, isNew_, record_, *entered, CurrencyChanges, WriteCurrency,
-                       &written))
+  if (!CheckDbResult(this, SaveEnteredRow(database_, kTableCurrency, isNew_, record_, *entered, CurrencyChanges,
+                                            WriteCurrency, &written)))
     return;
   if (makeDefault && !WriteOptionText(database_, kOptionDefaultCurrency, record_.CODE))
-    ShowLastDbError(this, database_);
+    ShowDbError(this, DbLastFailure(database_));
   done(1);
 }
 
@@ -407,16 +410,14 @@ int FillCurrencyCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle
                       const QString& code, int withEmpty) {
   return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
-                              CurrencyRecord row{};
-                              ColumnBinding bindings[kDescriptorColumnSlots] = {};
-                              return ForEachRow(
-                                  database, TableList, kTableCurrency, Conditions{}, bindings, &row,
+                              return ForEachStoredRow<CurrencyRecord>(
+                                  database, kTableCurrency, Conditions{},
                                   [&](CurrencyRecord& currency) {
                                     const QString text = Str(currency.CODE).trimmed();
                                     add(text, (key != 0 && currency.AFID_CUR == key) ||
                                                   (!code.isEmpty() && SameCurrencyCode(text, code)));
                                   },
-                                  kOpSelectCursor, TableOrdinal(kTableCurrency, u"CODE"));
+                                  TableOrdinal(kTableCurrency, u"CODE"));
                             });
 }
 

@@ -1,7 +1,8 @@
 #include "finance/ACFMFinAccount.h"
 
 #include "finance/ACFMCurrency.h"
-#include "finance/FinanceRows.h"
+#include "db/FinanceSave.h"
+#include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/MoneyText.h"
@@ -12,6 +13,7 @@
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
+#include "ui/DbErrorBox.h"
 #include "ui/Icons.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/MessageBox.h"
@@ -192,8 +194,8 @@ void FinAccountDlg::accept() {
     return;
   }
   bool written = false;
-  if (!WriteEnteredRow(this, database_, kTableFinAccounts, record_.AFID_FNA == 0, record_, *entered,
-                       FinAccountChanges, WriteFinAccount, &written))
+  if (!CheckDbResult(this, SaveEnteredRow(database_, kTableFinAccounts, record_.AFID_FNA == 0, record_, *entered,
+                                            FinAccountChanges, WriteFinAccount, &written)))
     return;
   if (written) layout_->changed = true;
   done(1);

@@ -1,6 +1,7 @@
 #include "finance/ACFMFinCategory.h"
 
-#include "finance/FinanceRows.h"
+#include "db/FinanceSave.h"
+#include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/TextBuffer.h"
@@ -10,6 +11,7 @@
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
+#include "ui/DbErrorBox.h"
 #include "ui/Icons.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/MessageBox.h"
@@ -83,8 +85,8 @@ void FinCategoryDlg::accept() {
   if (!AcceptUniqueName<FinCategoryRecord>(this, name_, database_, name, record_.AFID_FNC, FindFinCategoryByName))
     return;
   bool written = false;
-  if (!WriteEnteredRow(this, database_, kTableFinCategories, record_.AFID_FNC == 0, record_, *entered,
-                       FinCategoryChanges, WriteFinCategory, &written))
+  if (!CheckDbResult(this, SaveEnteredRow(database_, kTableFinCategories, record_.AFID_FNC == 0, record_, *entered,
+                                            FinCategoryChanges, WriteFinCategory, &written)))
     return;
   done(1);
 }

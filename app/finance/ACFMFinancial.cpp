@@ -3,7 +3,8 @@
 #include "finance/ACFMCurrency.h"
 #include "finance/ACFMFinAccount.h"
 #include "finance/ACFMFinCategory.h"
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
+#include "db/FinanceSave.h"
 #include "reference/ACFMContactPickers.h"
 
 #include "core/StoredDate.h"
@@ -16,6 +17,7 @@
 #include "ui/CalendarDlg.h"
 #include "ui/DateCalculatorDlg.h"
 #include "ui/DatePickers.h"
+#include "ui/DbErrorBox.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
@@ -41,6 +43,12 @@ constexpr int kMemoLimit = 65536;
 constexpr int kAmountScale = 100;
 constexpr int kBitmapList = 332;
 constexpr int kBitmapListPressed = 333;
+
+// The save names the fields it refuses by these controls.
+constexpr bool SameField(int32_t field, int control) { return field == control; }
+static_assert(SameField(kFinFieldAccount, FinancialDlg::kAccount) && SameField(kFinFieldCategory, FinancialDlg::kCategory) &&
+              SameField(kFinFieldDate, FinancialDlg::kDate) && SameField(kFinFieldAmount, FinancialDlg::kAmountWhole) &&
+              SameField(kFinFieldCurrency, FinancialDlg::kCurrency) && SameField(kFinFieldPayee, FinancialDlg::kPayee));
 
 }  // namespace
 
@@ -234,53 +242,32 @@ void FinancialDlg::pickContact() {
 }
 
 void FinancialDlg::accept() {
-  auto entered = std::make_unique<FinTransactionRecord>(record_);
-  entered->AFID_FNA = SelectedFinAccountKey(database_, account_);
-  entered->AFID_FNC = SelectedFinCategoryKey(database_, category_);
-  entered->TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
-  CopyToField(entered->NUMBER, number_->text().trimmed().left(10));
+  auto entry = std::make_unique<FinTransactionEntry>();
+  FinTransactionRecord& entered = entry->record;
+  entered = record_;
+  entered.AFID_FNA = SelectedFinAccountKey(database_, account_);
+  entered.AFID_FNC = SelectedFinCategoryKey(database_, category_);
+  entered.TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
+  CopyToField(entered.NUMBER, number_->text().trimmed().left(10));
   const QString dateText = date_->text().trimmed();
-  CopyToField(entered->DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
+  CopyToField(entered.DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
   const std::optional<int32_t> amount = amount_.value(kAmountScale);
-  entered->AMOUNT = amount.value_or(0);
-  entered->AFID_CUR = SelectedCurrencyKey(database_, currency_);
-  CopyToField(entered->PAYEE, payee_->text().trimmed().left(255));
-  CopyToField(entered->MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
+  entered.AMOUNT = amount.value_or(0);
+  entered.AFID_CUR = SelectedCurrencyKey(database_, currency_);
+  CopyToField(entered.PAYEE, payee_->text().trimmed().left(255));
+  CopyToField(entered.MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
+  entry->amountValid = amount.has_value();
+  entry->amountEmpty = amount_.empty();
 
-  if (entered->AFID_FNA == 0) {
-    ShowFieldError(this, account_, kFieldDropDownList, kTextAccount, kTextErrorMissingInformation);
+  const FinanceSave save = SaveFinTransaction(database_, isNew_, record_, *entry);
+  if (save.refused) {
+    QWidget* field = layout_->control<QWidget>(save.refused->field);
+    const int kind = qobject_cast<QComboBox*>(field) ? kFieldDropDownList : kFieldPlain;
+    ShowFieldError(this, field, kind, save.refused->title, save.refused->message);
     return;
   }
-  if (entered->AFID_FNC == 0) {
-    ShowFieldError(this, category_, kFieldDropDownList, kTextCategory, kTextErrorMissingInformation);
-    return;
-  }
-  if (entered->DATE[0] == 0) {
-    ShowFieldError(this, date_, kFieldPlain, kTextDate10317, kTextErrorMissingInformation);
-    return;
-  }
-  if (!amount) {
-    ShowFieldError(this, amount_.whole, kFieldPlain, kTextAmount, kTextErrorInvalidValue);
-    return;
-  }
-  if (entered->AMOUNT == 0 && amount_.empty()) {
-    entered->AFID_CUR = 0;
-  } else if (entered->AFID_CUR == 0) {
-    ShowFieldError(this, currency_, kFieldDropDownList, kTextCurrency, kTextErrorMissingInformation);
-    return;
-  }
-  if (entered->PAYEE[0] == 0) {
-    if (entered->TYPE == kFinancialIncome)
-      ShowFieldError(this, payee_, kFieldPlain, kTextPayer, kTextErrorMissingInformation);
-    else
-      ShowFieldError(this, payee_, kFieldPlain, kTextPayee, kTextErrorMissingInformation);
-    return;
-  }
-  bool written = false;
-  if (!WriteEnteredRow(this, database_, kTableFinancial, isNew_, record_, *entered, FinTransactionChanges,
-                       WriteFinTransaction, &written))
-    return;
-  if (written) layout_->changed = true;
+  if (!CheckDbResult(this, save.result)) return;
+  if (save.written) layout_->changed = true;
   done(1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/TextBuffer.h"
 #include "finance/ACFMFinancial.h"
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
 #include "reference/ReferenceRows.h"
 
 #include "core/AppMessage.h"

@@ -164,7 +164,7 @@ void ShowNameMissing(QWidget* dialog, QWidget* field) {
 }
 
 void ShowNameLookupFailed(QWidget* dialog, QWidget* field, DbHandle database) {
-  ShowLastDbError(dialog, database);
+  ShowDbError(dialog, DbLastFailure(database));
   ShowFieldError(dialog, field, kFieldPlain, kTextName, kTextDatabaseError);
 }
 
@@ -198,13 +198,7 @@ void MarkListChanged(QWidget* dialog) {
 
 void ShowSelectItemBox(QWidget* dialog) { ShowSelectItem(dialog); }
 
-void ShowWriteFailed(QWidget* dialog, DbHandle database) { ShowLastDbError(dialog, database); }
-
 int RunEditor(QDialog& editor) { return RunModal(editor); }
-
-RecordId NextKey(DbHandle database, int tableId) { return NewRecordId(database, tableId, 1); }
-
-void StampNow(char16_t* timestamp) { GetNowTimestamp(timestamp); }
 
 RecordId RunFinanceList(QWidget* window, DbHandle database, int titleId, const char16_t* title, int columnSet,
                         RecordId preselected, int select, const FinanceListCallbacks& callbacks) {

@@ -3,6 +3,7 @@
 // edits typed in two parts, and the key of a combo box's chosen name.
 #pragma once
 
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/QueryIo.h"
 #include "db/RowRecords.h"
@@ -142,15 +143,6 @@ int EditSelectedRow(QWidget* dialog, DbHandle database, RecordListView* list);
 template <class Editor, class Record>
 RecordId AddNewRow(QWidget* dialog, DbHandle database, RecordListView* list, int select, std::unique_ptr<Record> record);
 
-// The write of an editor's OK: a new row (`isNew`) gets its key from the table's counter
-// and is inserted; a stored one is updated in the columns `changes` finds, or not
-// written when there are none. After a failed write the library's error is shown and
-// false returned, `stored` unchanged; else `stored` holds what was written and
-// *written tells whether anything was.
-template <class Record>
-bool WriteEnteredRow(QWidget* dialog, DbHandle database, int tableId, bool isNew, Record& stored, Record& entered,
-                     int32_t (*changes)(const Record&, const Record&), int (*write)(DbHandle, Record&, bool),
-                     bool* written);
 
 // A read-only date edit with its calendar and calculator buttons (tips set), which put
 // the date they give into the edit.
@@ -184,10 +176,7 @@ int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandl
 void RememberListDatabase(QWidget* dialog, DbHandle database);
 void MarkListChanged(QWidget* dialog);
 void ShowSelectItemBox(QWidget* dialog);
-void ShowWriteFailed(QWidget* dialog, DbHandle database);
 int RunEditor(QDialog& editor);
-RecordId NextKey(DbHandle database, int tableId);
-void StampNow(char16_t* timestamp);
 void ReportFinanceDbError(QWidget* dialog, DbHandle database, const char16_t* module, int line);
 QString ComboText(const QComboBox* combo);
 
@@ -202,9 +191,7 @@ int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, in
   list->records()->clear();
   list->records()->setTextFunction(
       [cellText, owner](const void* row, int column) { return FinanceCellText(cellText, owner, row, column); });
-  auto row = std::make_unique<Record>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, tableId, conditions, bindings, row.get(), [&](Record& record) {
+  const int result = ForEachStoredRow<Record>(database, tableId, conditions, [&](Record& record) {
     prepare(record);
     InsertListItem(list, list->records()->count(), record, select(record), checkState != 0);
   });
@@ -234,15 +221,13 @@ int FillNameCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle dat
                   int withEmpty) {
   return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
-                              auto row = std::make_unique<Record>();
-                              ColumnBinding bindings[kDescriptorColumnSlots] = {};
-                              return ForEachRow(
-                                  database, TableList, tableId, Conditions{}, bindings, row.get(),
+                              return ForEachStoredRow<Record>(
+                                  database, tableId, Conditions{},
                                   [&](Record& record) {
                                     const QString name = QString::fromUtf16(record.NAME).trimmed();
                                     add(name, key != 0 && *reinterpret_cast<const int32_t*>(&record) == key);
                                   },
-                                  kOpSelectCursor, TableOrdinal(tableId, u"NAME"));
+                                  TableOrdinal(tableId, u"NAME"));
                             });
 }
 
@@ -304,27 +289,3 @@ RecordId AddNewRow(QWidget* dialog, DbHandle database, RecordListView* list, int
   return key;
 }
 
-template <class Record>
-bool WriteEnteredRow(QWidget* dialog, DbHandle database, int tableId, bool isNew, Record& stored, Record& entered,
-                     int32_t (*changes)(const Record&, const Record&), int (*write)(DbHandle, Record&, bool),
-                     bool* written) {
-  *written = false;
-  int32_t& key = *reinterpret_cast<int32_t*>(&entered);
-  if (isNew) {
-    key = NextKey(database, tableId);
-    entered.MODIFIED = kNewRow;
-  } else {
-    const int32_t changed = changes(stored, entered);
-    if (changed == 0) return true;
-    entered.MODIFIED = changed | kChangedTimestamp;
-  }
-  StampNow(entered.TIMESTAMP);
-  if (!write(database, entered, false)) {
-    ShowWriteFailed(dialog, database);
-    if (isNew) key = 0;
-    return false;
-  }
-  stored = entered;
-  *written = true;
-  return true;
-}

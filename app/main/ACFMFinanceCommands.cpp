@@ -5,7 +5,7 @@
 #include "finance/ACFMFinAccount.h"
 #include "finance/ACFMFinCategory.h"
 #include "finance/ACFMFinancialList.h"
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
 #include "main/ACFMMain.h"
 #include "main/ACFMMainDlg.h"
 #include "main/ACFMMainLists.h"

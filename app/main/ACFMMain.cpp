@@ -3,7 +3,7 @@
 #include "animals/ACFMOffspring.h"
 #include "animals/AnimalEditorServices.h"
 #include "finance/ACFMFinancialList.h"
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
 #include "main/ACFMEventCommands.h"
 #include "main/ACFMFile.h"
 #include "main/ACFMMainDlg.h"

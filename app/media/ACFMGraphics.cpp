@@ -343,10 +343,7 @@ void MultimediaListDlg::makePrimary() {
   for (int r = 0; r < items_->records()->count(); ++r)
     if (r != row && (itemAt(r)->row.FLAGS & kMediaPrimaryFlag)) formerRow = r;
   MediaObjectRecord* former = formerRow >= 0 ? &itemAt(formerRow)->row : nullptr;
-  if (!MakePrimaryMediaItem(owner_.database, selected->row, former)) {
-    ReportDbError(this, owner_.database, u"ACFMGraphics", __LINE__);
-    return;
-  }
+  if (!CheckDbResult(this, MakePrimaryMediaItem(owner_.database, selected->row, former))) return;
   layout_->changed = true;
   items_->records()->refreshRow(row);
   if (formerRow >= 0) items_->records()->refreshRow(formerRow);

@@ -4,8 +4,8 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/Queries.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -17,17 +17,8 @@
 namespace {
 
 constexpr char16_t kModule[] = u"ACFMGraphics";
-constexpr int32_t kFlagsChangeBit = 0x4;
 
 enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
-
-// Writes FLAGS of `row` with its new value: only that column and the time stamp.
-int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
-  row.FLAGS = primary ? (row.FLAGS | kMediaPrimaryFlag) : (row.FLAGS & ~kMediaPrimaryFlag);
-  row.MODIFIED = kChangedTimestamp | kFlagsChangeBit;
-  GetNowTimestamp(row.TIMESTAMP);
-  return WriteMediaObject(database, row, false);
-}
 
 }  // namespace
 
@@ -73,61 +64,22 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
                    std::vector<std::unique_ptr<MediaItem>>* items) {
   items->clear();
-  auto fetched = NewMediaItem();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const WhereCondition conditions[3] = {Int32Condition(kColumnOwner, ownerKey),
-                                        IntCondition(kColumnTarget, kValueInt16, ownerKind), WhereCondition{}};
-  QueryId query = 0;
-  if (!fnODBCProcessRecord(database, u"", kTableObjects, kOpSelectCursor, TableList, bindings, conditions, 0, 0, 0,
-                           &fetched->row, &query)) {
-    ReportDbError(window, database, kModule, __LINE__);
-    return 0;
-  }
-  int result = 1;
-  while (true) {
-    int gotRow = 0;
-    if (!fnODBCGetQuery(database, query, bindings, &gotRow)) {
-      ReportDbError(window, database, kModule, __LINE__);
-      result = 0;
-      break;
-    }
-    if (!gotRow) break;
-    auto item = CopyMediaItem(*fetched);
-    TrimText(u'B', item->row.DATE);
-    TrimText(u'B', item->row.COMMENT);
-    TrimText(u'B', item->row.ORIGINAL);
-    TrimText(u'B', item->row.ORIGTS);
-    TrimText(u'B', item->row.TIMESTAMP);
-    item->ownerKey = ownerKey;
-    item->ownerKind = ownerKind;
-    items->push_back(std::move(item));
-  }
-  fnODBCEndQuery(database, query);
+  const Conditions conditions{Int32Condition(kColumnOwner, ownerKey), IntCondition(kColumnTarget, kValueInt16, ownerKind)};
+  const int result = ForEachStoredRow<MediaObjectRecord>(
+      database, kTableObjects, conditions, [&](const MediaObjectRecord& row) {
+        auto item = NewMediaItem();
+        item->row = row;
+        TrimText(u'B', item->row.DATE);
+        TrimText(u'B', item->row.COMMENT);
+        TrimText(u'B', item->row.ORIGINAL);
+        TrimText(u'B', item->row.ORIGTS);
+        TrimText(u'B', item->row.TIMESTAMP);
+        item->ownerKey = ownerKey;
+        item->ownerKind = ownerKind;
+        items->push_back(std::move(item));
+      });
+  if (!result) ReportDbError(window, database, kModule, __LINE__);
   return result;
-}
-
-int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary) {
-  // The two flags change together or not at all.
-  DbTransaction transaction(database);
-  const int32_t itemFlags = item.FLAGS;
-  if (!WritePrimaryFlag(database, item, true)) {
-    item.FLAGS = itemFlags;
-    return 0;
-  }
-  if (formerPrimary && formerPrimary != &item && formerPrimary->AFID_OBJ != item.AFID_OBJ) {
-    const int32_t formerFlags = formerPrimary->FLAGS;
-    if (!WritePrimaryFlag(database, *formerPrimary, false) || !transaction.Commit()) {
-      item.FLAGS = itemFlags;
-      formerPrimary->FLAGS = formerFlags;
-      return 0;
-    }
-    return 1;
-  }
-  if (!transaction.Commit()) {
-    item.FLAGS = itemFlags;
-    return 0;
-  }
-  return 1;
 }
 
 int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {

@@ -3,6 +3,7 @@
 // paths. No widgets; `window` only names the owner of a database-error box.
 #pragma once
 
+#include "db/MediaPrimary.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -14,8 +15,6 @@
 
 class QWidget;
 
-// FLAGS bit of the primary item of its owner.
-constexpr int32_t kMediaPrimaryFlag = 0x1;
 // Owner kind of an animal.
 constexpr int16_t kMediaOwnerAnimal = 1;
 
@@ -59,10 +58,6 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
 int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
                    std::vector<std::unique_ptr<MediaItem>>* items);
 
-// Makes `item` the primary item: writes it with the flag (FLAGS only), and when that
-// succeeds clears the flag of `formerPrimary` (when given) in the database. Both records
-// follow what was written. Returns 1, or 0 when the item could not be written.
-int MakePrimaryMediaItem(DbHandle database, MediaObjectRecord& item, MediaObjectRecord* formerPrimary);
 
 // Deletes the row of an item and then the program's copy of its file. Returns 1, or 0
 // when the row could not be deleted (the file then stays).

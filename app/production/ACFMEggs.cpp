@@ -15,6 +15,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/ListView.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -54,28 +55,7 @@ int EditEggDlg::save(PageBlock& pageBlock) {
   auto& block = static_cast<EggPageBlock&>(pageBlock);
   EggRecord& record = block.record;
   const EggRecord& stored = params_.record;
-  if (stored.AFID_EGG == 0) {
-    record.AFID_ANI = params_.bird;
-    record.AFID_SPE = 0;
-    record.AFID_EGG = NewRecordId(database_, kTableEggs, 1);
-    record.MODIFIED = kNewRow;
-    GetNowTimestamp(record.TIMESTAMP);
-  } else {
-    record.AFID_EGG = stored.AFID_EGG;
-    record.AFID_ANI = stored.AFID_ANI;
-    record.AFID_SPE = stored.AFID_SPE;
-    const int32_t changes = EggChangeMask(stored, record);
-    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
-    if (changes == 0)
-      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
-    else
-      GetNowTimestamp(record.TIMESTAMP);
-  }
-  if (record.MODIFIED != 0 && !WriteEgg(database_, record, false)) {
-    if (stored.AFID_EGG == 0) record.AFID_EGG = 0;
-    ShowLastDbError(this, database_);
-    return 0;
-  }
+  if (!CheckDbResult(this, SaveEgg(database_, stored, params_.bird, record))) return 0;
   params_.record = record;
   params_.record.MODIFIED = 0;
   PageRowsWritten(page(), block);

@@ -14,11 +14,11 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
-#include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/ProductionRecords.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/ReferenceEditing.h"
@@ -61,36 +61,9 @@ int EditMilkingDlg::save(PageBlock& pageBlock) {
   MilkingRecord& record = block.record;
   const MilkingRecord& stored = params_.record;
   // The milking and its milkers are one change: a failure leaves the farm as it was.
-  DbTransaction transaction(database_);
-  if (!transaction.IsOpen()) {
-    ShowLastDbError(this, database_);
-    return 0;
-  }
-  if (stored.AFID_MLK == 0) {
-    record.AFID_ANI = params_.animal;
-    record.AFID_MLK = NewRecordId(database_, kTableMilking, 1);
-    record.MODIFIED = kNewRow;
-    GetNowTimestamp(record.TIMESTAMP);
-  } else {
-    record.AFID_MLK = stored.AFID_MLK;
-    record.AFID_ANI = stored.AFID_ANI;
-    const int32_t changes = MilkingChangeMask(stored, record);
-    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
-    if (changes == 0)
-      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
-    else
-      GetNowTimestamp(record.TIMESTAMP);
-  }
-  if (record.MODIFIED != 0 && !WriteMilking(database_, record, false)) {
-    ShowLastDbError(this, database_);
-    return 0;
-  }
-  // WriteContactLinks reports its own failure.
-  if (!PageRowsWritten(page(), block)) return 0;
-  if (!transaction.Commit()) {
-    ShowLastDbError(this, database_);
-    return 0;
-  }
+  const DbResult saved =
+      SaveMilking(database_, stored, params_.animal, record, [&] { return PageRowsWritten(page(), block) != 0; });
+  if (!CheckDbResult(this, saved)) return 0;
   params_.record = record;
   params_.record.MODIFIED = 0;
   return 1;

@@ -12,6 +12,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "db/SpeciesRules.h"
@@ -60,11 +61,11 @@ int FillLayingSpecies(QWidget* panel, DbHandle database, RecordListView* list) {
     return SpeciesListText(database, static_cast<SpeciesListRow*>(const_cast<void*>(row)), column);
   });
   auto row = std::make_unique<SpeciesListRow>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int result =
-      ForEachRow(database, TableList, kTableSpecies, Conditions{}, bindings, &row->specie, [&](SpecieRecord& specie) {
+      ForEachStoredRow<SpecieRecord>(database, kTableSpecies, Conditions{}, [&](SpecieRecord& specie) {
         if ((specie.OPTIONS & kSpeciesEggs) == 0) return;
         TrimRecordTexts(TableList, kTableSpecies, &specie, {});
+        row->specie = specie;
         InsertListItem(list, list->records()->count(), *row, false, false);
       });
   if (!result) ReportDbError(panel, database, u"ACFMSpecie", __LINE__);

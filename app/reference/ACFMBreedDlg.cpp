@@ -10,6 +10,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
@@ -279,22 +280,11 @@ int BreedDlg::save() {
   e.HEAT = BreedOwnRange(PackDayRange(heat[0], heat[1], heat[2]), specie->HEAT);
 
   // The write.
-  int32_t bits = 0;
-  if (e.AFID_BRE != 0) {
-    bits = BreedChangeBits(record_, e);
-    if (bits == 0) return 1;
-    e.MODIFIED = bits | kChangedTimestamp;
-  } else {
-    e.AFID_BRE = NewRecordId(database_, kTableBreeds, 1);
-    e.MODIFIED = kNewRow;
-  }
-  GetNowTimestamp(e.TIMESTAMP);
-  auto written = std::make_unique<BreedRecord>(e);
-  if (e.AFID_BRE == 0 || !WriteBreed(database_, *written, false)) {
-    ShowLibraryError(this, database_);
-    return 0;
-  }
-  if (bits & kBreedReminderBits) CheckDbResult(this, RefreshBreedingReminders(database_, 0, 0, e.AFID_BRE));
+  int32_t changes = 0;
+  if (!CheckDbResult(this, SaveBreed(database_, record_, e, &changes))) return 0;
+  if (changes == 0) return 1;
+  if (changes != kNewRow && (changes & kBreedReminderBits))
+    CheckDbResult(this, RefreshBreedingReminders(database_, 0, 0, e.AFID_BRE));
   record_ = e;
   return 1;
 }
@@ -396,16 +386,11 @@ namespace {
 // The breeds of `species` in name order, names trimmed. The library's result.
 template <class Take>
 int ForEachBreedByName(DbHandle database, RecordId species, Take take) {
-  auto row = std::make_unique<BreedRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int t = kTableBreeds;
-  return ForEachRow(
-      database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, bindings, row.get(),
-      [&](BreedRecord& breed) {
+  return ForEachStoredRow<BreedRecord>(database, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, [&](BreedRecord& breed) {
         TrimText(u'B', breed.NAME);
         take(breed);
-      },
-      kOpSelectCursor, TableOrdinal(t, u"NAME"));
+      }, TableOrdinal(t, u"NAME"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
@@ -79,12 +80,9 @@ int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
   list->records()->clear();
   list->records()->setTextFunction([owner](const void* row, int column) { return CategoryCellText(owner, row, column); });
 
-  auto row = std::make_unique<CategoryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   bool selected = false;
   int listed = 0;
-  const int result = ForEachRow(database, TableList, kTableCategories, Conditions{}, bindings, row.get(),
-                                [&](const CategoryRecord& category) {
+  const int result = ForEachStoredRow<CategoryRecord>(database, kTableCategories, Conditions{}, [&](const CategoryRecord& category) {
                                   const bool select = selectedId != 0 && category.AFID_CAT == selectedId;
                                   InsertListItem(list, 0, category, select, checkState != 0);
                                   selected = selected || select;
@@ -134,7 +132,7 @@ RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
   auto category = std::make_unique<CategoryRecord>();
   CategoryRecord* slot = category.get();
   if (!ReadCategory(database, added, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
   } else if (category->AFID_CAT != 0 && list) {
     InsertListItem(list, 0, *category, selectNew != 0, checkState != 0);
   }
@@ -198,16 +196,11 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
     combo->addItem(Text(kTextAll10319), RecordId{0});
     if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
   }
-  auto row = std::make_unique<CategoryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database, TableList, kTableCategories, Conditions{}, bindings, row.get(),
-      [&](CategoryRecord& category) {
+  const int result = ForEachStoredRow<CategoryRecord>(database, kTableCategories, Conditions{}, [&](CategoryRecord& category) {
         TrimText(u'B', category.NAME);
         combo->addItem(QString::fromUtf16(category.NAME), category.AFID_CAT);
         if (selectedId != 0 && category.AFID_CAT == selectedId) chosen = QString::fromUtf16(category.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableCategories, u"NAME"));
+      }, TableOrdinal(kTableCategories, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;
@@ -226,13 +219,8 @@ std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list) {
 int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex) {
   if (firstIndex) *firstIndex = -1;
   if (!list) return 0;
-  CategoryXrefRecord link{};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   RecordListModel* rows = list->records();
-  const int result = ForEachRow(
-      database, TableList, kTableCategoryXref,
-      Conditions{Int32Condition(TableOrdinal(kTableCategoryXref, u"AFID_ANI"), animal)}, bindings, &link,
-      [&](const CategoryXrefRecord& xref) {
+  const int result = ForEachStoredRow<CategoryXrefRecord>(database, kTableCategoryXref, Conditions{Int32Condition(TableOrdinal(kTableCategoryXref, u"AFID_ANI"), animal)}, [&](const CategoryXrefRecord& xref) {
         for (int row = 0; row < rows->count(); ++row) {
           const CategoryRecord* category = rows->recordAt<CategoryRecord>(row);
           if (!category || category->AFID_CAT != xref.AFID_CAT) continue;

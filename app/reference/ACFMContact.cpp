@@ -11,8 +11,10 @@
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
+#include "db/ReferenceSaves.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
@@ -256,19 +258,7 @@ void ContactDlg::accept() {
     done(IDOK);
     return;
   }
-  if (isNew) {
-    typed->AFID_CON = NewRecordId(database_, kTableContacts, 1);
-    typed->MODIFIED = kNewRow;
-  } else {
-    typed->MODIFIED = changed | kChangedTimestamp;
-  }
-  typed->TYPE = record_.TYPE;
-  GetNowTimestamp(typed->TIMESTAMP);
-  if (!WriteContact(database_, *typed, false)) {
-    ShowLibraryError(this, database_);
-    return;
-  }
-  typed->MODIFIED = 0;
+  if (!CheckDbResult(this, SaveContact(database_, isNew, record_.TYPE, changed, *typed))) return;
   record_ = *typed;
   done(IDOK);
 }

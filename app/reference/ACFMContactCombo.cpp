@@ -6,6 +6,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -59,17 +60,12 @@ int FillContactCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int t
   combo->clear();
   if (withBlank) combo->addItem(QString(), 0);
   int selectedEntry = -1;
-  auto contact = std::make_unique<ContactRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(
-      database, TableList, kTableContacts, {}, bindings, contact.get(),
-      [&](const ContactRecord& c) {
+  const int result = ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](const ContactRecord& c) {
         const bool selected = selectedId != 0 && c.AFID_CON == selectedId;
         if (typeMask != 0 && (c.TYPE & typeMask) == 0 && !selected) return;
         combo->addItem(TrimmedText(u'B', QString::fromUtf16(c.NAME)), c.AFID_CON);
         if (selected) selectedEntry = combo->count() - 1;
-      },
-      kOpSelectCursor, TableOrdinal(kTableContacts, u"NAME"));
+      }, TableOrdinal(kTableContacts, u"NAME"));
   if (!result) {
     if (dialog) ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "core/TextUtil.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -71,14 +72,10 @@ int FillLinkedContactList(QWidget* dialog, DbHandle database, RecordListView* li
   ListRedrawOff redrawOff(list);
   list->records()->clear();
   const int t = kTableContactXref;
-  ContactXrefRecord link{};
   std::vector<RecordId> linked;
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, t,
-                                {Int32Condition(TableOrdinal(t, u"AFID_XXX"), recordId),
+  const int result = ForEachStoredRow<ContactXrefRecord>(database, t, {Int32Condition(TableOrdinal(t, u"AFID_XXX"), recordId),
                                  IntCondition(TableOrdinal(t, u"TARGET"), kValueInt16, target),
-                                 IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, type)},
-                                bindings, &link, [&](const ContactXrefRecord& r) { linked.push_back(r.AFID_CON); });
+                                 IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, type)}, [&](const ContactXrefRecord& r) { linked.push_back(r.AFID_CON); });
   if (!result) {
     ReportDbError(dialog, database, kContactModule, __LINE__);
     return 0;

@@ -10,6 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -102,10 +103,8 @@ int FillContactRows(QWidget* dialog, DbHandle database, RecordListView* list,
   if (!list) return 0;
   ListRedrawOff redrawOff(list);
   list->records()->clear();
-  auto contact = std::make_unique<ContactRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int result =
-      ForEachRow(database, TableList, kTableContacts, {}, bindings, contact.get(), [&](ContactRecord& row) {
+      ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](ContactRecord& row) {
         const bool selected = selectedId != 0 && row.AFID_CON == selectedId;
         const bool preset = Listed(presetIds, row.AFID_CON);
         if (!selected && !preset && !keep(row)) return;

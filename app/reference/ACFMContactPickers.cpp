@@ -11,6 +11,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -144,10 +145,8 @@ int FillContactPersonList(QDialog* dialog, DbHandle database, RecordListView* li
   if (!list) return 0;
   ListRedrawOff redrawOff(list);
   list->records()->clear();
-  auto contact = std::make_unique<ContactRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   const int result =
-      ForEachRow(database, TableList, kTableContacts, {}, bindings, contact.get(), [&](ContactRecord& row) {
+      ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](ContactRecord& row) {
         const bool selected = selectedId != 0 && row.AFID_CON == selectedId;
         if (typeFilter != 0 && (row.TYPE & typeFilter) == 0 && !selected) return;
         TrimRecordTexts(TableList, kTableContacts, &row, {u"TIMESTAMP"});

@@ -5,11 +5,13 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
+#include "db/ReferenceSaves.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -77,7 +79,7 @@ void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, R
   auto entry = std::make_unique<ListEntryRecord>();
   ListEntryRecord* slot = entry.get();
   if (!ReadListEntry(database, key, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return;
   }
   if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
@@ -96,10 +98,7 @@ int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const 
     cellText(owner, row, column, buffer, 256);
     return QString::fromUtf16(buffer);
   });
-  auto row = std::make_unique<ListEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, kTableLists, conditions, bindings, row.get(),
-                                [&](const ListEntryRecord& entry) {
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, conditions, [&](const ListEntryRecord& entry) {
                                   InsertListItem(list, list->records()->count(), entry, false, checkState != 0);
                                 });
   if (!result) {
@@ -227,7 +226,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   const auto kind = static_cast<int16_t>(params->kind);
   auto entry = std::make_unique<ListEntryRecord>();
   if (!FindListEntryByName(database, name, kind, entry.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
@@ -238,26 +237,14 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
     // A rename to a name no entry of the kind has yet.
     ListEntryRecord* slot = entry.get();
     if (!ReadListEntry(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 0;
     }
     if (entry->AFID_LST == 0) return 0;  // gone meanwhile
   }
-  if (entry->AFID_LST != 0) {
-    if (std::u16string_view(entry->NAME) == std::u16string_view(name)) return 1;
-    entry->MODIFIED = 0x1 | kChangedTimestamp;
-    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
-  } else {
-    entry->AFID_LST = NewRecordId(database, kTableLists, 1);
-    entry->MODIFIED = kNewRow;
-    entry->TYPE = kind;
-    CopyText(name, entry->NAME, kEntryNameCapacity, 0);
-  }
-  GetNowTimestamp(entry->TIMESTAMP);
-  if (!WriteListEntry(database, *entry)) {
-    ShowLastDbError(dialog, database);
-    return 0;
-  }
+  bool written = false;
+  if (!CheckDbResult(dialog, SaveListEntryName(database, *entry, name, kEntryNameCapacity, kind, &written))) return 0;
+  if (!written) return 1;
   params->recordId = entry->AFID_LST;
   CopyText(entry->NAME, params->name, 256, 0);
   return 1;
@@ -271,17 +258,12 @@ int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle 
   if (!combo) return 0;
   combo->clear();
   if (addBlank) combo->addItem(QString());
-  auto row = std::make_unique<ListEntryRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   QString chosen;
-  const int result = ForEachRow(
-      database, TableList, kTableLists, OfKind(kind), bindings, row.get(),
-      [&](ListEntryRecord& entry) {
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, OfKind(kind), [&](ListEntryRecord& entry) {
         TrimText(u'B', entry.NAME);
         combo->addItem(QString::fromUtf16(entry.NAME));
         if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
-      },
-      kOpSelectCursor, TableOrdinal(kTableLists, u"NAME"));
+      }, TableOrdinal(kTableLists, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;

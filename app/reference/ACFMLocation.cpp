@@ -5,6 +5,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
@@ -45,11 +46,8 @@ int LocationListFill(QWidget* dialog, DbHandle database, RecordListView* list, i
   list->records()->clear();
   list->records()->setTextFunction([owner](const void* row, int column) { return LocationCellText(owner, row, column); });
 
-  auto row = std::make_unique<LocationRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   int listed = 0;
-  const int result = ForEachRow(database, TableList, kTableLocations, Conditions{}, bindings, row.get(),
-                                [&](const LocationRecord& location) {
+  const int result = ForEachStoredRow<LocationRecord>(database, kTableLocations, Conditions{}, [&](const LocationRecord& location) {
                                   InsertListItem(list, 0, location, false, checkState != 0);
                                   ++listed;
                                 });

@@ -9,10 +9,10 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
@@ -361,39 +361,13 @@ int SpecieDlg::save() {
   e.HEAT = PackDayRange(heat[0], heat[1], heat[2]);
 
   // ---- Write ----
-  // The species and what its breeds lose with it are written together or not at all.
-  if (e.AFID_SPE != 0) {
-    BreedOverrideClears clears;
-    const int32_t bits = SpecieChangeBits(record_, e, &clears);
-    if (bits == 0) return 1;
-    e.MODIFIED = bits | kChangedTimestamp;
-    GetNowTimestamp(e.TIMESTAMP);
-    DbTransaction transaction(database_);
-    auto written = std::make_unique<SpecieRecord>(e);
-    if (!transaction.IsOpen() || !WriteSpecie(database_, *written, false)) {
-      ShowLibraryError(this, database_);
-      return 0;
-    }
-    if (!CheckDbResult(this, ClearBreedOverrides(database_, e.AFID_SPE, clears))) return 0;
-    if (!transaction.Commit()) {
-      ShowLibraryError(this, database_);
-      return 0;
-    }
-    record_ = e;
-    layout_->changed = true;
-    if (bits & kSpecieReminderBits) CheckDbResult(this, RefreshBreedingReminders(database_, 0, e.AFID_SPE, 0));
-    return 1;
-  }
-  e.AFID_SPE = NewRecordId(database_, kTableSpecies, 1);
-  e.MODIFIED = kNewRow;
-  GetNowTimestamp(e.TIMESTAMP);
-  auto written = std::make_unique<SpecieRecord>(e);
-  if (e.AFID_SPE == 0 || !WriteSpecie(database_, *written, false)) {
-    ShowLibraryError(this, database_);
-    return 0;
-  }
+  int32_t changes = 0;
+  if (!CheckDbResult(this, SaveSpecie(database_, record_, e, &changes))) return 0;
+  if (changes == 0) return 1;
   record_ = e;
   layout_->changed = true;
+  if (changes != kNewRow && (changes & kSpecieReminderBits))
+    CheckDbResult(this, RefreshBreedingReminders(database_, 0, e.AFID_SPE, 0));
   return 1;
 }
 
@@ -444,15 +418,13 @@ namespace {
 // result.
 template <class Take>
 int ForEachSpecieByName(DbHandle database, Take take) {
-  auto row = std::make_unique<SpecieRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  return ForEachRow(
-      database, TableList, kTableSpecies, {}, bindings, row.get(),
+  return ForEachStoredRow<SpecieRecord>(
+      database, kTableSpecies, {},
       [&](SpecieRecord& specie) {
         TrimText(u'B', specie.NAME);
         take(specie);
       },
-      kOpSelectCursor, TableOrdinal(kTableSpecies, u"NAME"));
+      TableOrdinal(kTableSpecies, u"NAME"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -231,11 +232,11 @@ int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int, const Li
   RecordListView* list = DialogList(dialog, listId);
   return FillList(dialog, list, compare, sortSlot, [&] {
     auto row = std::make_unique<SpeciesListRow>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
     const int result =
-        ForEachRow(database, TableList, kTableSpecies, {}, bindings, &row->specie, [&](SpecieRecord& specie) {
+        ForEachStoredRow<SpecieRecord>(database, kTableSpecies, Conditions{}, [&](SpecieRecord& specie) {
           if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
           TrimRecordTexts(TableList, kTableSpecies, &specie, {});
+          row->specie = specie;
           InsertListItem(list, list->records()->count(), *row, specie.AFID_SPE == select && select != 0,
                          checkBoxes != 0);
         });
@@ -308,14 +309,14 @@ int BreedListFill(QDialog* dialog, int32_t database, int listId, int, const List
   RecordListView* list = DialogList(dialog, listId);
   return FillList(dialog, list, compare, sortSlot, [&] {
     auto row = std::make_unique<BreedListRow>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
     const int t = kTableBreeds;
     const Conditions all{};
     const Conditions ofSpecies{Int32Condition(TableOrdinal(t, u"AFID_SPE"), speciesFilter)};
     const int result =
-        ForEachRow(database, TableList, t, speciesFilter != 0 ? ofSpecies : all, bindings, &row->breed,
+        ForEachStoredRow<BreedRecord>(database, t, speciesFilter != 0 ? ofSpecies : all,
                    [&](BreedRecord& breed) {
                      TrimRecordTexts(TableList, t, &breed, {});
+                     row->breed = breed;
                      InsertListItem(list, list->records()->count(), *row, breed.AFID_BRE == select && select != 0);
                    });
     if (!result) ReportDbError(dialog, database, kSpeciesModule, __LINE__);

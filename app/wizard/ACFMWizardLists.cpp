@@ -2,6 +2,7 @@
 
 #include "core/DateArithmetic.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "reference/ACFMList.h"
@@ -14,12 +15,10 @@ namespace {
 
 template <class Record>
 int ForEachStored(DbHandle database, int tableId, const std::function<void(const Record&)>& take) {
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  auto row = std::make_unique<Record>();
-  return ForEachRow(database, TableList, tableId, Conditions{}, bindings, row.get(), [&](Record& record) {
+  return ForEachStoredRow<Record>(database, tableId, Conditions{}, [&](Record& record) {
     TrimRecordTexts(TableList, tableId, &record, {});
     take(record);
-    *row = Record{};
+    record = Record{};
   });
 }
 

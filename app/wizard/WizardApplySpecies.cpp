@@ -5,6 +5,7 @@
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -188,11 +189,9 @@ class StoredBreedNames {
  public:
   // False when the breeds could not be read.
   bool load(DbHandle database) {
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    auto row = std::make_unique<BreedRecord>();
-    return ForEachRow(database, TableList, kTableBreeds, Conditions{}, bindings, row.get(), [&](BreedRecord& breed) {
+    return ForEachStoredRow<BreedRecord>(database, kTableBreeds, Conditions{}, [&](BreedRecord& breed) {
       add(breed.AFID_SPE, breed.NAME);
-      *row = BreedRecord{};
+      breed = BreedRecord{};
     }) != 0;
   }
   bool contains(RecordId species, std::u16string_view name) const { return names_.count(Key(species, name)) != 0; }

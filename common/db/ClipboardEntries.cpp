@@ -1,10 +1,15 @@
 #include "db/ClipboardEntries.h"
 
+#include "db/ChangeTracking.h"
 #include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+
+#include "core/TextBuffer.h"
 
 #include <QStringView>
 
@@ -47,4 +52,60 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
     ++swept;
   }
   return swept;
+}
+
+namespace {
+
+constexpr int32_t kLinkClipboardBit = 0x4;
+
+}  // namespace
+
+DbResult UnlinkClipboardEvents(DbHandle database, RecordId entry) {
+  const int t = kTableEventXref;
+  std::vector<EventXrefRecord> links;
+  auto row = std::make_unique<EventXrefRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  if (!ForEachRow(database, TableList, t, Conditions{Int32Condition(TableOrdinal(t, u"AFID_CLP"), entry)}, bindings,
+                  row.get(), [&](const EventXrefRecord& link) { links.push_back(link); }))
+    return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  for (EventXrefRecord& link : links) {
+    link.AFID_CLP = 0;
+    link.MODIFIED = kChangedTimestamp | kLinkClipboardBit;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (!WriteEventXref(database, link, false)) return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  }
+  if (!transaction.Commit()) return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  return DbSuccess();
+}
+
+DbResult DeleteEventsClipboardEntry(DbHandle database, RecordId entry) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  if (DbResult unlinked = UnlinkClipboardEvents(database, entry); !unlinked) return unlinked;
+  if (!DeleteClipboardEntryRow(database, entry) || !transaction.Commit())
+    return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  return DbSuccess();
+}
+
+DbResult InsertEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry) {
+  entry.AFID_CLP = NewRecordId(database, kTableClipboard, 1);
+  entry.MODIFIED = kNewRow;
+  entry.TYPE = kClipboardEvents;
+  GetNowTimestamp(entry.TIMESTAMP);
+  if (entry.AFID_CLP == 0 || !WriteClipboardEntry(database, entry, false))
+    return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  entry.MODIFIED = 0;
+  return DbSuccess();
+}
+
+DbResult SaveEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry) {
+  auto written = std::make_unique<ClipboardEntryRecord>(entry);
+  written->MODIFIED = entry.MODIFIED | kChangedTimestamp;
+  GetNowTimestamp(written->TIMESTAMP);
+  if (!WriteClipboardEntry(database, *written, false)) return DbFailure(database, kClipboardEntriesModule, __LINE__);
+  CopyText(written->TIMESTAMP, entry.TIMESTAMP, 15, 0);
+  entry.MODIFIED = 0;
+  return DbSuccess();
 }

@@ -1,6 +1,9 @@
 // Clipboard entries that an interrupted dialog left behind.
 #pragma once
 
+#include "db/DbError.h"
+#include "db/RowRecords.h"
+
 #include "TWACODBC.h"
 
 #include <cstdint>
@@ -14,3 +17,15 @@ inline constexpr int16_t kClipboardEvents = 1;
 // takes events only after its first save. The number deleted, or -1 after a failure
 // (logged).
 int SweepUnsavedEventsClipboardEntries(DbHandle database);
+
+// Clears the entry's key in every event link that carries it, in one transaction.
+DbResult UnlinkClipboardEvents(DbHandle database, RecordId entry);
+// Deletes an events clipboard entry after its links lost its key, in one transaction, so
+// no link is left pointing at a deleted entry and no entry loses only some of its links.
+DbResult DeleteEventsClipboardEntry(DbHandle database, RecordId entry);
+// Inserts a new, unnamed events clipboard entry (`entry` zero-filled) under a new key,
+// the row its dialog edits.
+DbResult InsertEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);
+// Writes the changed columns of an entry the dialog edited (its MODIFIED bits) with a new
+// time stamp; on success `entry` has that stamp and no change bits.
+DbResult SaveEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);

@@ -239,3 +239,13 @@ DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool is
   }
   return DbSuccess();
 }
+
+DbResult DeleteIncubationWithMethods(DbHandle database, RecordId incubation) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen() ||
+      !DeleteRows(database, kTableIncubationXref,
+                  {Int32Condition(TableOrdinal(kTableIncubationXref, u"AFID_INC"), incubation)}) ||
+      !DeleteIncubationRow(database, incubation) || !transaction.Commit())
+    return DbFailure(database, u"ACFMIncubation", __LINE__);
+  return DbSuccess();
+}

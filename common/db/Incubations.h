@@ -80,3 +80,6 @@ DbResult LoadIncubationMethods(DbHandle database, RecordId incubation, Incubatio
 // left as it was and the records as the user left them (a new incubation keeps key 0).
 DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool isNew,
                         IncubationMethods& methods);
+
+// Deletes an egg with its incubation methods in one transaction.
+DbResult DeleteIncubationWithMethods(DbHandle database, RecordId incubation);

@@ -1,9 +1,13 @@
 #include "db/ProductionRecords.h"
 
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
 #include "db/ContactLinks.h"
 #include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
+#include "db/RowAccess.h"
 #include "db/Schema.h"
 
 #include <algorithm>
@@ -69,4 +73,80 @@ int DeleteMilkingWithMilkers(DbHandle database, RecordId milking) {
                                 IntCondition(TableOrdinal(t, u"TARGET"), kValueInt16, kLinkMilking)});
   if (!links || !DeleteMilkingRow(database, milking)) return 0;
   return transaction.Commit();
+}
+
+DbResult SaveMilking(DbHandle database, const MilkingRecord& stored, RecordId animal, MilkingRecord& record,
+                     const std::function<bool()>& writeHangingRows) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbLastFailure(database);
+  if (stored.AFID_MLK == 0) {
+    record.AFID_ANI = animal;
+    record.AFID_MLK = NewRecordId(database, kTableMilking, 1);
+    record.MODIFIED = kNewRow;
+    GetNowTimestamp(record.TIMESTAMP);
+  } else {
+    record.AFID_MLK = stored.AFID_MLK;
+    record.AFID_ANI = stored.AFID_ANI;
+    const int32_t changes = MilkingChangeMask(stored, record);
+    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
+    if (changes == 0)
+      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+    else
+      GetNowTimestamp(record.TIMESTAMP);
+  }
+  if (record.MODIFIED != 0 && !WriteMilking(database, record, false)) return DbLastFailure(database);
+  if (writeHangingRows && !writeHangingRows()) {
+    DbResult toldAlready;
+    toldAlready.failed = true;
+    return toldAlready;
+  }
+  if (!transaction.Commit()) return DbLastFailure(database);
+  return DbSuccess();
+}
+
+DbResult InsertMilkingWithMilkers(DbHandle database, MilkingRecord& record, const std::vector<RecordId>& milkers) {
+  record.AFID_MLK = NewRecordId(database, kTableMilking, 1);
+  record.MODIFIED = kNewRow;
+  GetNowTimestamp(record.TIMESTAMP);
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen() || !WriteMilking(database, record, false)) return DbLastFailure(database);
+  if (!milkers.empty()) {
+    if (DbResult linked = WriteContactLinks(database, milkers, record.AFID_MLK, kLinkMilking, kContactMilker); !linked)
+      return linked;
+  }
+  if (!transaction.Commit()) return DbLastFailure(database);
+  return DbSuccess();
+}
+
+DbResult SaveEgg(DbHandle database, const EggRecord& stored, RecordId bird, EggRecord& record) {
+  if (stored.AFID_EGG == 0) {
+    record.AFID_ANI = bird;
+    record.AFID_SPE = 0;
+    record.AFID_EGG = NewRecordId(database, kTableEggs, 1);
+    record.MODIFIED = kNewRow;
+    GetNowTimestamp(record.TIMESTAMP);
+  } else {
+    record.AFID_EGG = stored.AFID_EGG;
+    record.AFID_ANI = stored.AFID_ANI;
+    record.AFID_SPE = stored.AFID_SPE;
+    const int32_t changes = EggChangeMask(stored, record);
+    record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
+    if (changes == 0)
+      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+    else
+      GetNowTimestamp(record.TIMESTAMP);
+  }
+  if (record.MODIFIED != 0 && !WriteEgg(database, record, false)) {
+    if (stored.AFID_EGG == 0) record.AFID_EGG = 0;
+    return DbLastFailure(database);
+  }
+  return DbSuccess();
+}
+
+DbResult InsertEgg(DbHandle database, EggRecord& record) {
+  record.AFID_EGG = NewRecordId(database, kTableEggs, 1);
+  record.MODIFIED = kNewRow;
+  GetNowTimestamp(record.TIMESTAMP);
+  if (!WriteEgg(database, record, false)) return DbLastFailure(database);
+  return DbSuccess();
 }

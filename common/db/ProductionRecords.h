@@ -1,7 +1,9 @@
 // Milking and egg records: what an edit changed, the values typed into their two-part
-// fields, the egg weight's valid range, and deleting a milking with its milkers.
+// fields, the egg weight's valid range, and saving or deleting a milking with its
+// milkers.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -9,6 +11,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // The change bits of every column that differs between the stored and the edited record
 // (texts compared exactly); 0 when nothing differs. DATE and TIME share one bit.
@@ -26,3 +30,21 @@ int IsEggWeightInRange(uint32_t decimalWeight, QString* maximum = nullptr);
 // Deletes a milking and its milker links in one transaction; 1 when both went, else 0
 // with the farm as it was (the library's error stays on the handle).
 int DeleteMilkingWithMilkers(DbHandle database, RecordId milking);
+
+// The milking editor's save: `record` (edited from `stored`, key 0 when new, then of
+// `animal`) gets its key, change bits and time stamp and is written when anything
+// changed, then `writeHangingRows` writes its milkers; all in one transaction.
+// `writeHangingRows` answers false after a failure its writer told the user of (the
+// result then has no message).
+DbResult SaveMilking(DbHandle database, const MilkingRecord& stored, RecordId animal, MilkingRecord& record,
+                     const std::function<bool()>& writeHangingRows);
+// A new milking (the record's columns filled, key 0) with links to `milkers`, in one
+// transaction: written whole or not at all.
+DbResult InsertMilkingWithMilkers(DbHandle database, MilkingRecord& record, const std::vector<RecordId>& milkers);
+
+// The egg editor's save: `record` (edited from `stored`, key 0 when new, then of `bird`)
+// gets its key, change bits and time stamp and is written when anything changed. A new
+// record that failed keeps key 0.
+DbResult SaveEgg(DbHandle database, const EggRecord& stored, RecordId bird, EggRecord& record);
+// A new egg record (the columns filled, key 0), as the eggs clipboard writes each entry.
+DbResult InsertEgg(DbHandle database, EggRecord& record);

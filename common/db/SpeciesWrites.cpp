@@ -1,7 +1,9 @@
 #include "db/SpeciesWrites.h"
 
+#include "db/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
+#include "db/KeyCounters.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -46,4 +48,51 @@ int DeleteSpecieWithBreeds(DbHandle database, RecordId species) {
   if (!transaction.IsOpen()) return 0;
   if (!DeleteBreedsOfSpecie(database, species) || !DeleteSpecieRow(database, species)) return 0;
   return transaction.Commit();
+}
+
+DbResult SaveSpecie(DbHandle database, const SpecieRecord& stored, SpecieRecord& edited, int32_t* changes) {
+  *changes = 0;
+  if (edited.AFID_SPE == 0) {
+    edited.AFID_SPE = NewRecordId(database, kTableSpecies, 1);
+    edited.MODIFIED = kNewRow;
+    GetNowTimestamp(edited.TIMESTAMP);
+    auto written = std::make_unique<SpecieRecord>(edited);
+    if (edited.AFID_SPE == 0 || !WriteSpecie(database, *written, false)) {
+      edited.AFID_SPE = 0;
+      return DbLastFailure(database);
+    }
+    *changes = kNewRow;
+    return DbSuccess();
+  }
+  // The species and what its breeds lose with it are written together or not at all.
+  BreedOverrideClears clears;
+  const int32_t bits = SpecieChangeBits(stored, edited, &clears);
+  if (bits == 0) return DbSuccess();
+  edited.MODIFIED = bits | kChangedTimestamp;
+  GetNowTimestamp(edited.TIMESTAMP);
+  DbTransaction transaction(database);
+  auto written = std::make_unique<SpecieRecord>(edited);
+  if (!transaction.IsOpen() || !WriteSpecie(database, *written, false)) return DbLastFailure(database);
+  if (DbResult cleared = ClearBreedOverrides(database, edited.AFID_SPE, clears); !cleared) return cleared;
+  if (!transaction.Commit()) return DbLastFailure(database);
+  *changes = bits;
+  return DbSuccess();
+}
+
+DbResult SaveBreed(DbHandle database, const BreedRecord& stored, BreedRecord& edited, int32_t* changes) {
+  *changes = 0;
+  int32_t bits = kNewRow;
+  if (edited.AFID_BRE != 0) {
+    bits = BreedChangeBits(stored, edited);
+    if (bits == 0) return DbSuccess();
+    edited.MODIFIED = bits | kChangedTimestamp;
+  } else {
+    edited.AFID_BRE = NewRecordId(database, kTableBreeds, 1);
+    edited.MODIFIED = kNewRow;
+  }
+  GetNowTimestamp(edited.TIMESTAMP);
+  auto written = std::make_unique<BreedRecord>(edited);
+  if (edited.AFID_BRE == 0 || !WriteBreed(database, *written, false)) return DbLastFailure(database);
+  *changes = bits;
+  return DbSuccess();
 }

@@ -3,6 +3,7 @@
 #include "clipboards/ACFMIncubationClipboard.h"
 
 #include "core/StoredDate.h"
+#include "db/Incubations.h"
 #include "db/Queries.h"
 #include "ui/ListView.h"
 
@@ -120,7 +121,7 @@ TEST_F(IncubationClipboardTest, EditRefreshesInPlaceAndDeleteTakesTheMethodsAlon
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubation"_s), u"1"_s);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubationXref"_s), u"1"_s) << "E1's method stays with E1";
 
-  EXPECT_EQ(DeleteIncubationWithMethods(db_, egg), 1);
+  EXPECT_TRUE(DeleteIncubationWithMethods(db_, egg));
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbIncubationXref"_s), u"0"_s);
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/reference/ReferenceFixture.h"
 
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
 
 #include "db/FarmOptions.h"
 #include "db/RowAccess.h"

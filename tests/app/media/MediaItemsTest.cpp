@@ -28,7 +28,7 @@ TEST_F(MediaItemsTest, KeepsOnePrimaryItem) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_FALSE(OwnerNeedsPrimary(nullptr, owner_));
 
-  ASSERT_EQ(MakePrimaryMediaItem(db_, items[1]->row, &items[0]->row), 1);
+  ASSERT_TRUE(MakePrimaryMediaItem(db_, items[1]->row, &items[0]->row));
   EXPECT_EQ(StoredFlags(second), kMediaPrimaryFlag);
   EXPECT_EQ(StoredFlags(first), 0);
   EXPECT_EQ(items[0]->row.FLAGS, 0);

@@ -4,6 +4,7 @@
 // delete, each with the item's expiry reminder kept in line.
 #pragma once
 
+#include "db/DbError.h"
 #include "db/RowRecords.h"
 
 #include "TWACODBC.h"
@@ -45,3 +46,15 @@ int MarkMedInventoryDepleted(DbHandle database, MedInventoryRecord& item);
 
 // Deletes the item's expiry reminders (forced) and the item, in one transaction. 1 done.
 int DeleteMedInventoryWithReminders(DbHandle database, RecordId key);
+
+// What the item editor's save answers: the item's write, and the write of its expiry
+// reminder after it (the item stays written when only the reminder failed).
+struct [[nodiscard]] MedInventorySave {
+  DbResult item;
+  DbResult reminder;
+};
+// The item editor's save of `item`: a stored item (key not 0) is updated in the columns
+// that differ from its stored row, with its expiry reminder kept in line; a new one gets
+// a key and, without a remaining amount, the whole quantity remaining, and the expiry
+// reminder when it is in stock and expires. On success `item` is the stored row.
+MedInventorySave SaveMedInventoryItem(DbHandle database, MedInventoryRecord& item);

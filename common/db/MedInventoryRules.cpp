@@ -1,4 +1,4 @@
-#include "events/MedInventoryRules.h"
+#include "db/MedInventoryRules.h"
 
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
@@ -9,9 +9,11 @@
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
+#include "db/RecordReminders.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
+#include <memory>
 #include <string_view>
 
 int ReadDefaultMedInventory() {
@@ -102,4 +104,45 @@ int DeleteMedInventoryWithReminders(DbHandle database, RecordId key) {
   if (!transaction.IsOpen() || !DeleteExpiryReminders(database, key, 1) || !DeleteMedInventoryRow(database, key))
     return 0;
   return transaction.Commit();
+}
+
+MedInventorySave SaveMedInventoryItem(DbHandle database, MedInventoryRecord& item) {
+  MedInventorySave save;
+  if (item.AFID_MIN != 0) {
+    auto stored = std::make_unique<MedInventoryRecord>();
+    if (!ReadRecordInto(database, item.AFID_MIN, *stored, ReadMedInventory)) {
+      save.item = DbLastFailure(database);
+      return save;
+    }
+    const int32_t changes = MedInventoryChangeMask(*stored, item);
+    if (changes == 0) return save;
+    item.MODIFIED = changes | kChangedTimestamp;
+    GetNowTimestamp(item.TIMESTAMP);
+    if (!WriteMedInventory(database, item, false)) {
+      save.item = DbLastFailure(database);
+      return save;
+    }
+    item.MODIFIED = 0;
+    const ExpiryReminderStep step = ExpiryReminderAfterEdit(*stored, item, changes);
+    const int reminded = step == ExpiryReminderStep::kRewrite  ? UpdateMedInventoryReminder(database, item)
+                         : step == ExpiryReminderStep::kDelete ? DeleteExpiryReminders(database, item.AFID_MIN, 0)
+                                                               : 1;
+    if (!reminded) save.reminder = DbLastFailure(database);
+    return save;
+  }
+  item.AFID_MIN = NewRecordId(database, kTableMedicalInventory, 1);
+  item.MODIFIED = kNewRow;
+  GetNowTimestamp(item.TIMESTAMP);
+  if (item.REMAINING[0] == 0) {
+    CopyText(item.QUANTITY, item.REMAINING, 11, 0);
+    item.R_AFID_UNITS = item.Q_AFID_UNITS;
+  }
+  if (item.AFID_MIN == 0 || !WriteMedInventory(database, item, false)) {
+    save.item = DbLastFailure(database);
+    return save;
+  }
+  item.MODIFIED = 0;
+  if (!IsDepleted(item) && item.DATE2[0] != 0 && !UpdateMedInventoryReminder(database, item))
+    save.reminder = DbLastFailure(database);
+  return save;
 }

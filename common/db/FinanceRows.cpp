@@ -1,4 +1,4 @@
-#include "finance/FinanceRows.h"
+#include "db/FinanceRows.h"
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"

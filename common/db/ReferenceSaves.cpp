@@ -1,0 +1,42 @@
+#include "db/ReferenceSaves.h"
+
+#include "core/TextBuffer.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <string_view>
+
+DbResult SaveContact(DbHandle database, bool isNew, int16_t type, int32_t changed, ContactRecord& typed) {
+  if (isNew) {
+    typed.AFID_CON = NewRecordId(database, kTableContacts, 1);
+    typed.MODIFIED = kNewRow;
+  } else {
+    typed.MODIFIED = changed | kChangedTimestamp;
+  }
+  typed.TYPE = type;
+  GetNowTimestamp(typed.TIMESTAMP);
+  if (!WriteContact(database, typed, false)) return DbLastFailure(database);
+  typed.MODIFIED = 0;
+  return DbSuccess();
+}
+
+DbResult SaveListEntryName(DbHandle database, ListEntryRecord& entry, const char16_t* name, int capacity,
+                           int16_t kind, bool* written) {
+  *written = false;
+  if (entry.AFID_LST != 0) {
+    if (std::u16string_view(entry.NAME) == std::u16string_view(name)) return DbSuccess();
+    entry.MODIFIED = 0x1 | kChangedTimestamp;
+    CopyText(name, entry.NAME, capacity, 0);
+  } else {
+    entry.AFID_LST = NewRecordId(database, kTableLists, 1);
+    entry.MODIFIED = kNewRow;
+    entry.TYPE = kind;
+    CopyText(name, entry.NAME, capacity, 0);
+  }
+  GetNowTimestamp(entry.TIMESTAMP);
+  if (!WriteListEntry(database, entry)) return DbLastFailure(database);
+  *written = true;
+  return DbSuccess();
+}

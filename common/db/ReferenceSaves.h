@@ -1,0 +1,21 @@
+// The saves of the reference editors whose rows have nothing hanging off them: a
+// contact and a lookup-list entry.
+#pragma once
+
+#include "db/DbError.h"
+#include "db/RowRecords.h"
+
+#include "TWACODBC.h"
+
+#include <cstdint>
+
+// The contact editor's save of `typed` (its texts typed, of the stored contact's type):
+// a new contact (`isNew`) is inserted under a new key, a stored one updated in the
+// `changed` columns. On success `typed` is the stored row.
+DbResult SaveContact(DbHandle database, bool isNew, int16_t type, int32_t changed, ContactRecord& typed);
+
+// Stores `name` as list entry `entry`: a stored entry (key not 0) is renamed unless it
+// has that name already (then *written stays false), a new one (key 0) is inserted as an
+// entry of `kind` under a new key.
+DbResult SaveListEntryName(DbHandle database, ListEntryRecord& entry, const char16_t* name, int capacity,
+                           int16_t kind, bool* written);
