@@ -141,6 +141,7 @@ int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* deta
   if (!stored) return 1;
   auto working = std::make_unique<AnimalRecord>(*stored);
   working->MODIFIED = 0;
+  int32_t changed = 0;
   const auto refuse = [&](int row) {
     SelectListRow(details2, row);
     details2->setFocus();
@@ -162,11 +163,9 @@ int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* deta
         return refuse(row);
     }
     *working = *candidate;
-    working->MODIFIED |= node->field;
+    changed |= node->field;
   }
-  if (working->MODIFIED == 0) return 1;
-  const int32_t changed = working->MODIFIED;
-  working->MODIFIED = 0;
+  if (changed == 0) return 1;
   if (!CheckDbResult(window, WriteAnimalColumns(database, *working, changed))) return 0;
   *stored = *working;
   return 1;

@@ -349,7 +349,6 @@ void EditCharacteristicDlg::accept() {
     tabs_->setCurrentWidget(page_);
     return;
   }
-  record->MODIFIED = 0;
   block_.record = *record;
   PageRowsWritten(page_, *pageBlock);
   PageClose(page_);

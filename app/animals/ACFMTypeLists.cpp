@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kTypeNameCapacity = 51;
-
 // What differs between the two type lists.
 template <class Record>
 struct TypeTraits;
