@@ -8,6 +8,7 @@
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/ChoiceRows.h"
 #include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr char16_t kAnimalChoosersModule[] = u"ACFMAnimal";
 constexpr char kRememberedIndex[] = "rememberedParentIndex";
 
 QString GenderWord(int gender) {
@@ -142,27 +142,16 @@ int FillParentCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Record
                     RecordId current, int emptyRow) {
   combo->clear();
   if (emptyRow) combo->addItem(QString(), 0);
-  const int16_t key = TableOrdinal(kTableAnimals, u"AFID_ANI");
-  const int16_t name = TableOrdinal(kTableAnimals, u"NAME");
-  ColumnBinding bindings[3] = {};
-  bindings[0].ordinal = key;
-  bindings[1].ordinal = name;
-  const Conditions ofSpeciesAndGender = {Int32Condition(TableOrdinal(kTableAnimals, u"AFID_SPE"), species),
-                                         IntCondition(TableOrdinal(kTableAnimals, u"GENDER"), kValueInt16, gender)};
-  auto row = std::make_unique<AnimalRecord>();
-  bool currentFound = false;
-  const int result = ForEachRow(
-      database, TableList, kTableAnimals, ofSpeciesAndGender, bindings, row.get(),
-      [&](const AnimalRecord& animal) {
-        if (animal.AFID_ANI == self) return;
-        combo->addItem(QString::fromUtf16(animal.NAME).trimmed(), animal.AFID_ANI);
-        if (current != 0 && animal.AFID_ANI == current) currentFound = true;
-      },
-      kOpSelectCursor, name);
-  if (!result) {
-    ReportDbError(dialog, database, kAnimalChoosersModule, __LINE__);
+  std::vector<AnimalChoice> animals;
+  if (!CheckDbResult(dialog, ReadAnimalsOfSpeciesAndGender(database, species, gender, &animals))) {
     combo->setCurrentIndex(-1);
     return -1;
+  }
+  bool currentFound = false;
+  for (const AnimalChoice& animal : animals) {
+    if (animal.animal == self) continue;
+    combo->addItem(animal.name, animal.animal);
+    if (current != 0 && animal.animal == current) currentFound = true;
   }
   if (!currentFound) {
     combo->setCurrentIndex(-1);

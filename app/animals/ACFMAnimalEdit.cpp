@@ -8,12 +8,11 @@
 
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
-#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/AnimalRules.h"
 #include "db/AnimalWrites.h"
-#include "db/ChangeTracking.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
@@ -102,12 +101,7 @@ int ToggleAnimalActive(QWidget* window, DbHandle database, RecordListView* list)
     return 0;
   }
   animal->FLAGS ^= kAnimalActive;
-  animal->MODIFIED = kAnimalFlagsBit | kChangedTimestamp;
-  GetNowTimestamp(animal->TIMESTAMP);
-  if (!WriteAnimal(database, *animal, false)) {
-    ShowLibraryError(window, database);
-    return 0;
-  }
+  if (!CheckDbResult(window, WriteAnimalColumns(database, *animal, kAnimalFlagsBit))) return 0;
   listed->animal.FLAGS = animal->FLAGS;
   std::copy(std::begin(animal->TIMESTAMP), std::end(animal->TIMESTAMP), listed->animal.TIMESTAMP);
   list->records()->refreshRow(row);
@@ -147,6 +141,7 @@ int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* deta
   if (!stored) return 1;
   auto working = std::make_unique<AnimalRecord>(*stored);
   working->MODIFIED = 0;
+  int32_t changed = 0;
   const auto refuse = [&](int row) {
     SelectListRow(details2, row);
     details2->setFocus();
@@ -160,24 +155,18 @@ int SaveAnimalCellEdits(QWidget* window, DbHandle database, RecordListView* deta
     if (!CopyAnimalField(node->field, *edited, *candidate)) continue;
     if (AnimalChangeBits(*working, *candidate) == 0) continue;
     if (node->field == kAnimalNameBit) {
-      if (TrimmedText(u'B', QString::fromUtf16(candidate->NAME)).isEmpty()) {
-        ShowFieldError(window, details2, kFieldPlain, kTextNameMostCommonlyUsedForAnimal, kTextErrorMissingInformation);
+      if (const FieldCheck refused = CheckAnimalName(*candidate)) {
+        ShowFieldError(window, details2, kFieldPlain, refused->title, refused->message);
         return refuse(row);
       }
       if (ConfirmDuplicateAnimalName(window, database, candidate->AFID_ANI, candidate->AFID_SPE, candidate->NAME))
         return refuse(row);
     }
     *working = *candidate;
-    working->MODIFIED |= node->field;
+    changed |= node->field;
   }
-  if (working->MODIFIED == 0) return 1;
-  working->MODIFIED |= kChangedTimestamp;
-  GetNowTimestamp(working->TIMESTAMP);
-  auto written = std::make_unique<AnimalRecord>(*working);
-  if (!WriteAnimal(database, *written, false)) {
-    ShowLibraryError(window, database);
-    return 0;
-  }
+  if (changed == 0) return 1;
+  if (!CheckDbResult(window, WriteAnimalColumns(database, *working, changed))) return 0;
   *stored = *working;
   return 1;
 }

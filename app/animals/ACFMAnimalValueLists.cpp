@@ -8,11 +8,8 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
-#include "db/ChangeTracking.h"
+#include "db/AnimalValueWrites.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -54,12 +51,10 @@ template <>
 struct ValueRowTraits<AnimalNameRow> : AltNameKind {
   static QString Text(const AnimalNameRow& row, int column) { return NameText(row, column); }
   static int ReadValues(DbHandle db, RecordId a, std::vector<AltNameRecord>* v) { return ReadAnimalAltNames(db, a, v); }
-  static int DeleteValue(DbHandle db, RecordId key) { return DeleteAltNameRow(db, key); }
+  static DbResult Remove(DbHandle db, RecordId value, RecordId a) { return RemoveAltNameFromAnimal(db, value, a); }
   static int32_t Changes(const AltNameRecord& stored, const AltNameRecord& entered) {
     return std::u16string_view(stored.NMVVALUE) != std::u16string_view(entered.NMVVALUE) ? 0x2 : 0;
   }
-  static void LinkTo(Link& l, RecordId value) { l.AFID_NMX = 0; l.AFID_NMV = value; }
-  static int WriteLink(DbHandle db, Link& l) { return WriteNameXref(db, l, false); }
 };
 
 template <>
@@ -68,15 +63,13 @@ struct ValueRowTraits<AnimalIdRow> : IdentifierKind {
   static int ReadValues(DbHandle db, RecordId a, std::vector<IdentifierRecord>* v) {
     return ReadAnimalIdentifiers(db, a, v);
   }
-  static int DeleteValue(DbHandle db, RecordId key) { return DeleteIdentifierRow(db, key); }
+  static DbResult Remove(DbHandle db, RecordId value, RecordId a) { return RemoveIdentifierFromAnimal(db, value, a); }
   static int32_t Changes(const IdentifierRecord& stored, const IdentifierRecord& entered) {
     int32_t changes = 0;
     if (std::u16string_view(stored.IDVVALUE) != std::u16string_view(entered.IDVVALUE)) changes |= 0x2;
     if (std::u16string_view(stored.COMMENT) != std::u16string_view(entered.COMMENT)) changes |= 0x4;
     return changes;
   }
-  static void LinkTo(Link& l, RecordId value) { l.AFID_IDX = 0; l.AFID_IDV = value; }
-  static int WriteLink(DbHandle db, Link& l) { return WriteIdXref(db, l, false); }
 };
 
 template <class Row>
@@ -119,20 +112,7 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   const RecordId value = *reinterpret_cast<const int32_t*>(&row->value);
-  const int16_t valueColumn = TableOrdinal(T::kLinkTable, T::kValueColumn);
-  DbTransaction transaction(database);
-  int32_t remaining = 0;
-  const bool deleted =
-      transaction.IsOpen() &&
-      DeleteRows(database, T::kLinkTable,
-                 {Int32Condition(valueColumn, value),
-                  Int32Condition(TableOrdinal(T::kLinkTable, u"AFID_ANI"), animal)}) &&
-      CountRows(database, T::kLinkTable, {Int32Condition(valueColumn, value)}, &remaining) &&
-      (remaining != 0 || T::DeleteValue(database, value)) && transaction.Commit();
-  if (!deleted) {
-    ReportDbError(dialog, database, T::kModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, T::Remove(database, value, animal))) return 0;
   list->records()->removeRecordAt(selected);
   MarkDialogChanged(dialog);
   return 1;
@@ -150,21 +130,7 @@ RecordId AddValue(QDialog* dialog, DbHandle database, RecordListView* list, int 
   if (T::RunEditor(dialog, database, *params) != 1) return 0;
   auto row = std::make_unique<Row>();
   row->value = params->value;
-  T::Key(row->value) = NewRecordId(database, T::kValueTable, 1);
-  row->value.MODIFIED = kNewRow;
-  GetNowTimestamp(row->value.TIMESTAMP);
-  typename T::Link link{};
-  T::LinkTo(link, T::Key(row->value));
-  T::LinkKey(link) = NewRecordId(database, T::kLinkTable, 1);
-  link.AFID_ANI = animal;
-  link.MODIFIED = kNewRow;
-  GetNowTimestamp(link.TIMESTAMP);
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen() || !T::Write(database, row->value) || !T::WriteLink(database, link) ||
-      !transaction.Commit()) {
-    ReportDbError(dialog, database, T::kModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, AddValueToAnimal(database, row->value, animal))) return 0;
   CopyText(params->type.NAME, row->typeName, 51, 0);
   TrimText(u'B', row->typeName);
   MarkDialogChanged(dialog);
@@ -192,12 +158,7 @@ int EditValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId
   if (changes == 0) return 0;
   auto value = std::make_unique<decltype(row->value)>(params->value);
   T::Key(*value) = T::Key(row->value);
-  value->MODIFIED = changes | kChangedTimestamp;
-  GetNowTimestamp(value->TIMESTAMP);
-  if (!T::Write(database, *value)) {
-    ReportDbError(dialog, database, T::kModule, __LINE__);
-    return 0;
-  }
+  if (!CheckDbResult(dialog, WriteValueChanges(database, *value, changes))) return 0;
   MarkDialogChanged(dialog);
   row->value = *value;
   list->records()->refreshRow(selected);

@@ -13,9 +13,8 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/ChangeTracking.h"
+#include "db/CharacteristicWrites.h"
 #include "ui/DbErrorBox.h"
-#include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -284,7 +283,7 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
     auto entry = std::make_unique<ListEntryRecord>();
     if (!FindListEntryByName(database_, Utf16Chars(name), kListDimensions, entry.get())) {
       // A failed look-up is no "not found": the user is told and nothing is saved.
-      ShowLastDbError(this, database_);
+      ShowDbError(this, DbLastFailure(database_));
       block.fail(kDimensionType[row], 3, kTextDimensions, kTextErrorMissingInformation);
       return;
     }
@@ -337,29 +336,19 @@ void EditCharacteristicDlg::accept() {
   }
   // Built on a copy: a new characteristic keeps key 0 until its insert succeeded.
   auto record = std::make_unique<CharacteristicRecord>(pageBlock->record);
-  bool write = true;
+  int32_t changes = 0;
   if (block_.record.AFID_CHR != 0) {
     record->AFID_CHR = block_.record.AFID_CHR;
     record->AFID_ANI = block_.record.AFID_ANI;
     CopyText(block_.record.TIMESTAMP, record->TIMESTAMP, 15, 0);
-    const int32_t changes = CharacteristicChanges(block_.record, *record);
-    write = changes != 0;
-    if (write) {
-      record->MODIFIED = changes | kChangedTimestamp;
-      GetNowTimestamp(record->TIMESTAMP);
-    }
+    changes = CharacteristicChanges(block_.record, *record);
   } else {
-    record->AFID_CHR = NewRecordId(database_, kTableCharacteristics, 1);
-    record->MODIFIED = kNewRow;
     record->AFID_ANI = block_.animal;
-    GetNowTimestamp(record->TIMESTAMP);
   }
-  if (write && !WriteCharacteristic(database_, *record, false)) {
-    ShowLastDbError(this, database_);
+  if (!CheckDbResult(this, SaveCharacteristic(database_, *record, changes))) {
     tabs_->setCurrentWidget(page_);
     return;
   }
-  record->MODIFIED = 0;
   block_.record = *record;
   PageRowsWritten(page_, *pageBlock);
   PageClose(page_);
@@ -435,7 +424,7 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
   if (!shown) return 1;
   auto stored = std::make_unique<CharacteristicRecord>();
   if (!ReadRecordInto(database, shown->AFID_CHR, *stored, &ReadCharacteristic)) {
-    ShowLastDbError(window, database);
+    ShowDbError(window, DbLastFailure(database));
     return 0;
   }
   // Only the texts and the lengths are edited in place.
@@ -464,11 +453,5 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     changes |= bit;
   }
   if (changes == 0) return 1;
-  stored->MODIFIED = changes | kChangedTimestamp;
-  GetNowTimestamp(stored->TIMESTAMP);
-  if (!WriteCharacteristic(database, *stored, false)) {
-    ShowLastDbError(window, database);
-    return 0;
-  }
-  return 1;
+  return CheckDbResult(window, SaveCharacteristic(database, *stored, changes)) ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/AnimalRules.h"
 #include "db/AnimalWrites.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/ContactLinks.h"
@@ -667,16 +668,17 @@ int EditAnimalDlg::save(bool apply) {
   links.categories = CheckedCategoryKeys(categories_);
 
   // ---- Checks, in this order ----
-  if (animal_.NAME[0] == 0) {
-    ShowFieldError(this, name, kFieldPlain, kTextNameMostCommonlyUsedForAnimal, kTextErrorMissingInformation);
-    return 0;
-  }
-  if (animal_.AFID_SPE == 0) {
-    ShowFieldError(this, specie, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
-    return 0;
-  }
-  if (links.categories.empty()) {
-    ShowFieldError(this, categories_, kFieldPlain, kTextCategories, kTextAtLeastOneCategoryMustBe);
+  if (const FieldCheck refused = CheckAnimalEntry(animal_, links.categories.size())) {
+    const struct {
+      AnimalField field;
+      QWidget* control;
+      int kind;
+    } controls[] = {{AnimalField::kName, name, kFieldPlain},
+                    {AnimalField::kSpecie, specie, kFieldDropDownList},
+                    {AnimalField::kCategories, categories_, kFieldPlain}};
+    for (const auto& each : controls)
+      if (static_cast<int32_t>(each.field) == refused->field)
+        ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
     return 0;
   }
   for (auto [value, edits] : {std::pair{animal_.GESTATION, kGestationEdits}, std::pair{animal_.HEAT, kHeatEdits}}) {

@@ -10,6 +10,8 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/ChoiceRows.h"
+#include "ui/DbErrorBox.h"
 #include "db/QueryIo.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -49,13 +51,7 @@ constexpr int kOffspringTextCapacity = 256;
 // selected (nothing when it is not among them).
 void FillBornEventTypes(QComboBox* combo, DbHandle database, RecordId select) {
   std::vector<EventTypeRecord> types;
-  const Conditions byClass = {IntCondition(TableOrdinal(kTableEventTypes, u"TYPE"), kValueInt16, kClassificationBorn)};
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  auto row = std::make_unique<EventTypeRecord>();
-  ForEachRow(database, TableList, kTableEventTypes, byClass, bindings, row.get(), [&](EventTypeRecord& type) {
-    TrimRecordTexts(TableList, kTableEventTypes, &type, {});
-    types.push_back(type);
-  });
+  ShowDbError(combo->window(), ReadEventTypesOfClassification(database, kClassificationBorn, &types));
   std::stable_sort(types.begin(), types.end(), [](const EventTypeRecord& a, const EventTypeRecord& b) {
     return QString::fromUtf16(a.NAME).compare(QString::fromUtf16(b.NAME), Qt::CaseInsensitive) < 0;
   });

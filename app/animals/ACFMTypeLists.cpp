@@ -6,13 +6,12 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/ChangeTracking.h"
 #include "ui/DbErrorBox.h"
-#include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/ValueTypeWrites.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
@@ -33,8 +32,6 @@
 
 namespace {
 
-constexpr int kTypeNameCapacity = 51;
-
 // What differs between the two type lists.
 template <class Record>
 struct TypeTraits;
@@ -47,9 +44,6 @@ struct TypeTraits<NameTypeRecord> {
   static constexpr const char16_t* kModule = u"ACFMNameType";
   static RecordId& Key(NameTypeRecord& r) { return r.AFID_NMT; }
   static RecordId Key(const NameTypeRecord& r) { return r.AFID_NMT; }
-  static int Find(DbHandle db, const char16_t* name, NameTypeRecord* r) { return FindNameTypeByName(db, name, r); }
-  static int Read(DbHandle db, RecordId key, NameTypeRecord** slot) { return ReadNameType(db, key, slot); }
-  static int Write(DbHandle db, NameTypeRecord& r) { return WriteNameType(db, r); }
   static int Count(DbHandle db, RecordId key, int* inUse) { return CountAltNamesByNameType(db, key, inUse); }
   static int Delete(DbHandle db, RecordId key) { return DeleteNameTypeRow(db, key); }
   static int RunDialog(QWidget* parent, DbHandle db, NameTypeRecord& r) { return RunNameTypeDialog(parent, db, r); }
@@ -64,9 +58,6 @@ struct TypeTraits<IdTypeRecord> {
   static constexpr const char16_t* kModule = u"ACFMIDType";
   static RecordId& Key(IdTypeRecord& r) { return r.AFID_IDT; }
   static RecordId Key(const IdTypeRecord& r) { return r.AFID_IDT; }
-  static int Find(DbHandle db, const char16_t* name, IdTypeRecord* r) { return FindIdTypeByName(db, name, r); }
-  static int Read(DbHandle db, RecordId key, IdTypeRecord** slot) { return ReadIdType(db, key, slot); }
-  static int Write(DbHandle db, IdTypeRecord& r) { return WriteIdType(db, r); }
   static int Count(DbHandle db, RecordId key, int* inUse) { return CountIdentifiersByIdType(db, key, inUse); }
   static int Delete(DbHandle db, RecordId key) { return DeleteIdTypeRow(db, key); }
   static int RunDialog(QWidget* parent, DbHandle db, IdTypeRecord& r) { return RunIdTypeDialog(parent, db, r); }
@@ -75,72 +66,16 @@ struct TypeTraits<IdTypeRecord> {
   }
 };
 
-// Changes the stored row `stored` to `name` and `flags` and writes it; nothing is written
-// when both are as stored. 0 when written or unchanged, else 1266 after the message.
-template <class Record>
-int UpdateStoredType(QWidget* dialog, DbHandle database, Record& stored, const char16_t* name, int32_t flags) {
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, name)) {
-    changes |= 0x1;
-    CopyText(name, stored.NAME, kTypeNameCapacity, 0);
-  }
-  if (stored.FLAGS != flags) {
-    changes |= 0x2;
-    stored.FLAGS = flags;
-  }
-  if (changes == 0) return 0;
-  stored.MODIFIED = changes | kChangedTimestamp;
-  GetNowTimestamp(stored.TIMESTAMP);
-  if (!TypeTraits<Record>::Write(database, stored)) {
-    ShowLastDbError(dialog, database);
-    return ValueTypeDlg::kName;
-  }
-  return 0;
-}
-
 template <class Record>
 int SaveType(QWidget* dialog, DbHandle database, Record& record, const char16_t* name, int32_t flags) {
-  using T = TypeTraits<Record>;
   if (!AcceptReferenceName(dialog, name)) return ValueTypeDlg::kName;
-  auto stored = std::make_unique<Record>();
-  if (!T::Find(database, name, stored.get())) {
-    ShowLastDbError(dialog, database);
-    return ValueTypeDlg::kName;
-  }
-  const RecordId key = T::Key(record);
-  if (T::Key(*stored) != 0 && T::Key(*stored) != key) {
+  const TypeSaveResult saved = SaveValueType(database, record, name, flags);
+  if (saved.saved()) return 0;
+  if (saved.nameTaken)
     ShowNameTaken(dialog);
-    return ValueTypeDlg::kName;
-  }
-  if (T::Key(*stored) == 0 && key != 0) {
-    // A rename to a name no type has yet.
-    Record* slot = stored.get();
-    if (!T::Read(database, key, &slot)) {
-      ShowLastDbError(dialog, database);
-      return ValueTypeDlg::kName;
-    }
-    if (T::Key(*stored) == 0) return ValueTypeDlg::kName;  // gone meanwhile
-    TrimText(u'B', stored->NAME);
-    TrimText(u'B', stored->TIMESTAMP);
-  }
-  if (T::Key(*stored) != 0) {
-    if (const int failed = UpdateStoredType(dialog, database, *stored, name, flags)) return failed;
-  } else {
-    *stored = Record{};
-    T::Key(*stored) = NewRecordId(database, T::kTable, 1);
-    stored->MODIFIED = kNewRow;
-    stored->FLAGS = flags;
-    CopyText(name, stored->NAME, kTypeNameCapacity, 0);
-    GetNowTimestamp(stored->TIMESTAMP);
-    if (!T::Write(database, *stored)) {
-      ShowLastDbError(dialog, database);
-      return ValueTypeDlg::kName;
-    }
-  }
-  T::Key(record) = T::Key(*stored);
-  CopyText(name, record.NAME, kTypeNameCapacity, 0);
-  record.FLAGS = flags;
-  return 0;
+  else
+    ShowDbError(dialog, saved.result);
+  return ValueTypeDlg::kName;
 }
 
 template <class Record>
@@ -175,11 +110,9 @@ int FillTypes(QDialog* dialog, DbHandle database, int listId, const ListCompare&
   if (!list) return 0;
   list->setUpdatesEnabled(false);
   list->records()->clear();
-  auto row = std::make_unique<Record>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(database, TableList, TypeTraits<Record>::kTable, Conditions{}, bindings, row.get(),
-                                [&](const Record& type) { InsertListItem(list, 0, type); });
-  if (!result) ReportDbError(dialog, database, TypeTraits<Record>::kModule, __LINE__);
+  const DbResult read = ReadValueTypes(
+      database, std::function<void(const Record&)>([&](const Record& type) { InsertListItem(list, 0, type); }));
+  ShowDbError(dialog, read);
   SetListSortFirstColumn(layout, sortSlot);
   if (list->records()->count() > 0) {
     if (compare) {
@@ -192,7 +125,7 @@ int FillTypes(QDialog* dialog, DbHandle database, int listId, const ListCompare&
     list->setEnabled(false);
   }
   list->setUpdatesEnabled(true);
-  return result ? 1 : 0;
+  return read ? 1 : 0;
 }
 
 template <class Record>

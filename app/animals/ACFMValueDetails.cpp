@@ -7,7 +7,7 @@
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/ChangeTracking.h"
+#include "db/AnimalValueWrites.h"
 #include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -137,7 +137,7 @@ int SaveCellEdits(QWidget* window, DbHandle database, RecordListView* details2, 
   if (!link) return 1;
   auto stored = std::make_unique<typename T::Value>();
   if (!T::ReadValue(database, T::LinkValue(*link), *stored)) {
-    ShowLastDbError(window, database);
+    ShowDbError(window, DbLastFailure(database));
     return 0;
   }
   int32_t changes = 0;
@@ -147,13 +147,7 @@ int SaveCellEdits(QWidget* window, DbHandle database, RecordListView* details2, 
     if (edited) changes |= T::Changes(*stored, *edited, node->field);
   }
   if (changes == 0) return 1;
-  stored->MODIFIED = changes | kChangedTimestamp;
-  GetNowTimestamp(stored->TIMESTAMP);
-  if (!T::Write(database, *stored)) {
-    ShowLastDbError(window, database);
-    return 0;
-  }
-  return 1;
+  return CheckDbResult(window, WriteValueChanges(database, *stored, changes)) ? 1 : 0;
 }
 
 }  // namespace

@@ -10,12 +10,9 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
-#include "db/ChangeTracking.h"
+#include "db/AnimalValueWrites.h"
 #include "ui/DbErrorBox.h"
-#include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
 #include "db/Queries.h"
-#include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -45,48 +42,6 @@ namespace {
 
 constexpr int kValueCapacity = 256;
 
-// What differs between names and identifiers where the editor writes.
-template <class Params>
-struct ValueTraits;
-
-template <>
-struct ValueTraits<NameEditParams> {
-  using Link = NameXrefRecord;
-  static constexpr int kValueTable = kTableNames;
-  static constexpr int kLinkTable = kTableNameXref;
-  static constexpr const char16_t* kLinkValueColumn = u"AFID_NMV";
-  static constexpr const char16_t* kModule = u"ACFMName";
-  static RecordId& ValueKey(AltNameRecord& v) { return v.AFID_NMV; }
-  static RecordId& ValueType(AltNameRecord& v) { return v.AFID_NMT; }
-  static RecordId& LinkKey(NameXrefRecord& l) { return l.AFID_NMX; }
-  static RecordId TypeOf(const NameEditParams& p) { return p.type.AFID_NMT; }
-  static int Write(DbHandle db, AltNameRecord& r) { return WriteAltName(db, r, false); }
-  static int WriteLink(DbHandle db, NameXrefRecord& r) { return WriteNameXref(db, r, false); }
-  static int DeleteLink(DbHandle db, RecordId key) { return DeleteNameXrefRow(db, key); }
-  static int HasOfType(DbHandle db, RecordId animal, RecordId type, int* found) {
-    return AnimalHasNameOfType(db, animal, type, found);
-  }
-};
-
-template <>
-struct ValueTraits<IdEditParams> {
-  using Link = IdXrefRecord;
-  static constexpr int kValueTable = kTableIds;
-  static constexpr int kLinkTable = kTableIdXref;
-  static constexpr const char16_t* kLinkValueColumn = u"AFID_IDV";
-  static constexpr const char16_t* kModule = u"ACFMID";
-  static RecordId& ValueKey(IdentifierRecord& v) { return v.AFID_IDV; }
-  static RecordId& ValueType(IdentifierRecord& v) { return v.AFID_IDT; }
-  static RecordId& LinkKey(IdXrefRecord& l) { return l.AFID_IDX; }
-  static RecordId TypeOf(const IdEditParams& p) { return p.type.AFID_IDT; }
-  static int Write(DbHandle db, IdentifierRecord& r) { return WriteIdentifier(db, r, false); }
-  static int WriteLink(DbHandle db, IdXrefRecord& r) { return WriteIdXref(db, r, false); }
-  static int DeleteLink(DbHandle db, RecordId key) { return DeleteIdXrefRow(db, key); }
-  static int HasOfType(DbHandle db, RecordId animal, RecordId type, int* found) {
-    return AnimalHasIdOfType(db, animal, type, found);
-  }
-};
-
 // The value text and comment of the block into the value record; the change bits.
 int32_t TakeEntered(AltNameRecord& value, const ValuePageBlock& block) {
   if (SameText(value.NMVVALUE, block.value)) return 0;
@@ -106,17 +61,16 @@ int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
   return changes;
 }
 
-void SetLinkValue(NameXrefRecord& link, RecordId value) { link.AFID_NMV = value; }
-void SetLinkValue(IdXrefRecord& link, RecordId value) { link.AFID_IDV = value; }
-
-// The links of value `key`.
-template <class Link>
-int ReadLinks(DbHandle database, int linkTable, const char16_t* valueColumn, RecordId key, std::vector<Link>* links) {
-  auto row = std::make_unique<Link>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  return ForEachRow(database, TableList, linkTable,
-                    Conditions{Int32Condition(TableOrdinal(linkTable, valueColumn), key)}, bindings, row.get(),
-                    [&](const Link& link) { links->push_back(link); });
+// The entered type into the value record; the change bit.
+int32_t TakeType(AltNameRecord& value, const NameEditParams& params) {
+  if (value.AFID_NMT == params.type.AFID_NMT) return 0;
+  value.AFID_NMT = params.type.AFID_NMT;
+  return 0x1;
+}
+int32_t TakeType(IdentifierRecord& value, const IdEditParams& params) {
+  if (value.AFID_IDT == params.type.AFID_IDT) return 0;
+  value.AFID_IDT = params.type.AFID_IDT;
+  return 0x1;
 }
 
 }  // namespace
@@ -226,17 +180,8 @@ void EditValueDlg::fillAnimals() {
   const RecordId linkKey = names_ ? names_->link.AFID_NMX : ids_->link.AFID_IDX;
   std::vector<RecordId> keys;
   if (linkKey != 0) {
-    int result = 0;
-    if (names_) {
-      std::vector<NameXrefRecord> links;
-      result = ReadLinks(database_, kTableNameXref, u"AFID_NMV", names_->link.AFID_NMV, &links);
-      for (const auto& link : links) keys.push_back(link.AFID_ANI);
-    } else {
-      std::vector<IdXrefRecord> links;
-      result = ReadLinks(database_, kTableIdXref, u"AFID_IDV", ids_->link.AFID_IDV, &links);
-      for (const auto& link : links) keys.push_back(link.AFID_ANI);
-    }
-    if (!result) ReportDbError(this, database_, names_ ? u"ACFMName" : u"ACFMID", __LINE__);
+    CheckDbResult(this, names_ ? ReadAnimalsWithAltName(database_, names_->link.AFID_NMV, &keys)
+                               : ReadAnimalsWithIdentifier(database_, ids_->link.AFID_IDV, &keys));
   } else if (animal != 0) {
     keys.push_back(animal);
   }
@@ -286,89 +231,19 @@ void EditValueDlg::onDelete() {
 
 template <class Params>
 bool EditValueDlg::writeValue(Params& params, const ValuePageBlock& block, const std::vector<RecordId>& animals) {
-  using T = ValueTraits<Params>;
-  using Link = typename T::Link;
-  // Everything is built on copies: the caller's block changes only after the commit, so
-  // a failed OK leaves a new value with key 0 and a second OK inserts it again.
   auto value = std::make_unique<decltype(params.value)>(params.value);
-  auto link = std::make_unique<Link>(params.link);
-  RecordId animal = params.animal;
-  const RecordId typeKey = T::TypeOf(params);
-
-  DbTransaction transaction(database_);
-  bool ok = transaction.IsOpen();
-  RecordId& valueKey = T::ValueKey(*value);
-  RecordId& valueType = T::ValueType(*value);
-  if (ok && valueKey != 0) {
-    int32_t changes = TakeEntered(*value, block);
-    if (valueType != typeKey) {
-      changes |= 0x1;
-      valueType = typeKey;
-    }
-    if (changes != 0) {
-      value->MODIFIED = changes | kChangedTimestamp;
-      GetNowTimestamp(value->TIMESTAMP);
-      ok = T::Write(database_, *value) != 0;
-    }
-  } else if (ok) {
-    TakeEntered(*value, block);
-    valueType = typeKey;
-    valueKey = NewRecordId(database_, T::kValueTable, 1);
-    value->MODIFIED = kNewRow;
-    GetNowTimestamp(value->TIMESTAMP);
-    ok = T::Write(database_, *value) != 0;
+  const int32_t changes = TakeEntered(*value, block) | TakeType(*value, params);
+  const ValueSaveResult saved = SaveValueWithAnimals(database_, *value, changes, params.link, params.animal, animals);
+  if (!saved.typeTaken && saved.result) {
+    params.value = *value;
+    return true;
   }
-  // The links: kept for the animals still listed, deleted for the others, new for the
-  // animals added.
-  std::vector<RecordId> added = animals;
-  if (std::find(animals.begin(), animals.end(), animal) == animals.end()) {
-    animal = 0;
-    *link = Link{};
-  }
-  std::vector<Link> links;
-  if (ok) ok = ReadLinks(database_, T::kLinkTable, T::kLinkValueColumn, valueKey, &links) != 0;
-  for (size_t i = 0; ok && i < links.size(); ++i) {
-    const auto kept = std::find(added.begin(), added.end(), links[i].AFID_ANI);
-    if (kept != added.end()) {
-      added.erase(kept);
-      if (links[i].AFID_ANI == animal) *link = links[i];
-    } else {
-      ok = T::DeleteLink(database_, T::LinkKey(links[i])) != 0;
-    }
-  }
-  bool refused = false;
-  for (size_t i = 0; ok && i < added.size(); ++i) {
-    // An animal has at most one value of each type.
-    int found = 0;
-    ok = T::HasOfType(database_, added[i], typeKey, &found) != 0;
-    if (ok && found) {
-      refused = true;
-      ok = false;
-      break;
-    }
-    Link fresh{};
-    T::LinkKey(fresh) = NewRecordId(database_, T::kLinkTable, 1);
-    fresh.MODIFIED = kNewRow;
-    SetLinkValue(fresh, valueKey);
-    fresh.AFID_ANI = added[i];
-    GetNowTimestamp(fresh.TIMESTAMP);
-    ok = T::WriteLink(database_, fresh) != 0;
-    if (ok && added[i] == animal) *link = fresh;
-  }
-  if (ok) ok = transaction.Commit() != 0;
-  if (!ok) {
-    if (refused)
-      MessageBox(this, Text(kTextTheAnimalAlreadyHasThisType),
-                 ProductTitle(), MB_OK | MB_ICONERROR);
-    else
-      ShowLastDbError(this, database_);
-    tabs_->setCurrentWidget(page_);
-    return false;
-  }
-  params.value = *value;
-  params.link = *link;
-  params.animal = animal;
-  return true;
+  if (saved.typeTaken)
+    MessageBox(this, Text(kTextTheAnimalAlreadyHasThisType), ProductTitle(), MB_OK | MB_ICONERROR);
+  else
+    ShowDbError(this, saved.result);
+  tabs_->setCurrentWidget(page_);
+  return false;
 }
 
 void EditValueDlg::accept() {

@@ -35,7 +35,6 @@ struct AltNameKind {
   static RecordId& LinkKey(Link& l) { return l.AFID_NMX; }
   static RecordId LinkKey(const Link& l) { return l.AFID_NMX; }
   static RecordId LinkValue(const Link& l) { return l.AFID_NMV; }
-  static int Write(DbHandle db, Value& v) { return WriteAltName(db, v, false); }
 };
 
 struct IdentifierKind {
@@ -57,7 +56,6 @@ struct IdentifierKind {
   static RecordId& LinkKey(Link& l) { return l.AFID_IDX; }
   static RecordId LinkKey(const Link& l) { return l.AFID_IDX; }
   static RecordId LinkValue(const Link& l) { return l.AFID_IDV; }
-  static int Write(DbHandle db, Value& v) { return WriteIdentifier(db, v, false); }
 };
 
 enum class NewValueType {

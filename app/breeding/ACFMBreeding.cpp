@@ -15,6 +15,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "db/BreedingRules.h"
 #include "db/BreedingSave.h"
 #include "db/ContactLinks.h"
 #include "db/RowAccess.h"
@@ -517,58 +518,32 @@ void BreedingDlg::onRemoveDam() {
 }
 
 bool BreedingDlg::checkFields() {
-  BreedingRecord& b = *breeding_;
-  const auto refuse = [&](int id, int kind, int titleNumber, const char16_t* title, int textNumber,
-                          const char16_t* text) {
-    ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
-    return false;
-  };
-  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire11508.number, kTextSire11508.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  int16_t code = 0;
-  if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
-  int16_t feeType = 0;
-  GetFeeTypeSel(layout_->control<QComboBox>(kFeeType), &feeType);
-  const QString feeText = layout_->control<QLineEdit>(kFee)->text().trimmed().left(10);
-  QString fee;
-  if (!feeText.isEmpty()) {
-    if (!IsNumberText(Utf16Chars(feeText), 1))
-      return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
-    const double value = feeText.toDouble();
-    if (value != 0) fee = QString::asprintf("%1.3f", value);
-  }
-  if (feeType != 0 && fee.isEmpty())
-    return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  if (feeType == 0 && !fee.isEmpty())
-    return refuse(kFeeType, kFieldDropDownList, kTextFeeType.number, kTextFeeType.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  if (fee.size() > 10) return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
-  b.FEETYPE = feeType;
-  CopyText(Utf16Chars(fee), b.FEE, 11, 0);
+  BreedingEntry entry;
+  entry.typeChosen = GetBreedingTypeSel(layout_->control<QComboBox>(kType), &entry.type, &entry.typeDateLabels) >= 0;
+  GetFeeTypeSel(layout_->control<QComboBox>(kFeeType), &entry.feeType);
+  entry.feeText = layout_->control<QLineEdit>(kFee)->text().trimmed();
   auto* location = layout_->control<QComboBox>(kLocation);
-  if (location->currentIndex() < 0)
-    return refuse(kLocation, kFieldDropDownList, kTextLocation.number, kTextLocation.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  b.LOCATION = SelectedLocationKey(location);
-  if (!b.DATE[0] && b.TIME != 0)
-    return refuse(kDate, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  if (!b.RMVDATE[0] && b.RMVTIME != 0)
-    return refuse(kRemoved, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  if (b.DATE[0] && b.RMVDATE[0]) {
-    const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
-    const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
-    const bool sameDayTimes =
-        first == second && StoredTime24(b.TIME) >= StoredTime24(b.RMVTIME) && (b.TIME || b.RMVTIME);
-    if (first > second || sameDayTimes) {
-      int32_t flag = 0;
-      GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
-      QString message = Text(kTextErrorMustBeChronologicallyMoreRecent);
-      message.replace(message.indexOf(u"%s"), 2, BreedingRemovalDateLabel(flag));
-      message.replace(message.indexOf(u"%s"), 2, BreedingDateLabel(flag));
-      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(kTextDate10317), message);
-      return false;
-    }
-  }
-  CopyText(Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
-  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam11507.number, kTextDam11507.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  return true;
+  entry.locationChosen = location->currentIndex() >= 0;
+  if (entry.locationChosen) entry.location = SelectedLocationKey(location);
+  entry.behavior = layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed();
+  entry.damCount = dams_.size();
+  const FieldCheck refused = CheckBreedingEntry(*breeding_, entry);
+  if (!refused) return true;
+  struct FieldControl {
+    BreedingField field;
+    int control;
+    int kind;
+  };
+  static constexpr FieldControl kControls[] = {
+      {BreedingField::kSire, kSire, kFieldPlain},         {BreedingField::kFee, kFee, kFieldPlain},
+      {BreedingField::kFeeType, kFeeType, kFieldDropDownList}, {BreedingField::kLocation, kLocation, kFieldDropDownList},
+      {BreedingField::kDate, kDate, kFieldPlain},         {BreedingField::kRemoved, kRemoved, kFieldPlain},
+      {BreedingField::kDams, kDams, kFieldPlain},
+  };
+  for (const FieldControl& each : kControls)
+    if (static_cast<int32_t>(each.field) == refused->field)
+      ShowFieldError(this, layout_->control<QWidget>(each.control), each.kind, refused->title, refused->message);
+  return false;
 }
 
 void BreedingDlg::accept() {

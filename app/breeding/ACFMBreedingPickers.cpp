@@ -5,7 +5,7 @@
 
 #include "core/TextUtil.h"
 #include "ui/DbErrorBox.h"
-#include "db/QueryIo.h"
+#include "db/ChoiceRows.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char16_t kBreedingPickersModule[] = u"ACFMBreeding";
-
 // The candidates in key order, each once.
 std::vector<RecordId> MarkedInOrder(const std::vector<SpecieRecord>& species, const std::vector<RecordId>& marked) {
   std::vector<RecordId> keys;
@@ -26,22 +24,9 @@ std::vector<RecordId> MarkedInOrder(const std::vector<SpecieRecord>& species, co
   return keys;
 }
 
-// Every species row, sorted by key, texts trimmed. False after a reported failure.
+// Every species row, sorted by key, texts trimmed. False after a shown failure.
 bool ReadAllSpecies(QWidget* window, DbHandle database, std::vector<SpecieRecord>* species) {
-  const int t = kTableSpecies;
-  auto row = std::make_unique<SpecieRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int ok = ForEachRow(database, TableList, t, Conditions{}, bindings, row.get(), [&](SpecieRecord& read) {
-    TrimRecordTexts(TableList, t, &read, {});
-    species->push_back(read);
-  });
-  if (!ok) {
-    ReportDbError(window, database, kBreedingPickersModule, __LINE__);
-    return false;
-  }
-  std::sort(species->begin(), species->end(),
-            [](const SpecieRecord& a, const SpecieRecord& b) { return a.AFID_SPE < b.AFID_SPE; });
-  return true;
+  return CheckDbResult(window, ReadSpeciesByKey(database, species));
 }
 
 // The one candidate, or the user's choice among several in the species list.

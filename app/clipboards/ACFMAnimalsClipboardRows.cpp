@@ -6,24 +6,9 @@
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
 #include "db/AnimalWrites.h"
-#include "db/ChangeTracking.h"
-#include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
 #include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
 
 #include <string_view>
-
-namespace {
-
-std::u16string LastErrorText(DbHandle database) {
-  char16_t message[501] = {};
-  fnODBCGetLastError(database, message, 500, nullptr);
-  return message;
-}
-
-}  // namespace
 
 bool IsRowNamed(const AnimalsClipboardRow& row) { return row.NAME[0] != 0; }
 
@@ -73,43 +58,18 @@ int FindFarmDuplicate(DbHandle database, const AnimalsClipboardBlock& block, int
 RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate& shared,
                               const AnimalsClipboardRow& row, const std::vector<RecordId>& owners,
                               const std::vector<RecordId>& breeders, std::u16string* error) {
-  const auto fail = [&] {
-    *error = LastErrorText(database);
-    return RecordId{0};
-  };
-  DbTransaction transaction(database);
-  if (!transaction.IsOpen()) return fail();
-
   auto animal = std::make_unique<AnimalRecord>(*shared.animal);
-  animal->AFID_ANI = NewRecordId(database, kTableAnimals, 1);
-  animal->MODIFIED = kNewRow;
   if (row.AFID_SPE != 0) animal->AFID_SPE = row.AFID_SPE;
   if (row.AFID_BRE != 0) animal->AFID_BRE = row.AFID_BRE;
   CopyText(row.NAME, animal->NAME, 256, 0);
   if (row.GENDER != kGenderNotChosen) animal->GENDER = row.GENDER;
   animal->FLAGS = kAnimalActive;
-  GetNowTimestamp(animal->TIMESTAMP);
-  if (animal->AFID_ANI == 0 || !WriteAnimal(database, *animal, false)) return fail();
-
-  if (!WriteAnimalLinks(database, animal->AFID_ANI, AnimalLinkSets{shared.categories, owners, breeders}))
-    return fail();
-
-  if (shared.withEvent) {
-    // Every animal gets an event of its own, so that editing one birth leaves the others.
-    auto event = std::make_unique<EventRecord>(*shared.event);
-    event->AFID_EVT = NewRecordId(database, kTableEvents, 1);
-    event->MODIFIED = kNewRow;
-    GetNowTimestamp(event->TIMESTAMP);
-    if (event->AFID_EVT == 0 || !WriteEvent(database, *event, false)) return fail();
-    EventXrefRecord link{};
-    link.AFID_EVX = NewRecordId(database, kTableEventXref, 1);
-    link.MODIFIED = kNewRow;
-    link.AFID_EVT = event->AFID_EVT;
-    link.AFID_ANI = animal->AFID_ANI;
-    GetNowTimestamp(link.TIMESTAMP);
-    if (link.AFID_EVX == 0 || !WriteEventXref(database, link, false)) return fail();
+  const DbResult added = AddAnimalWithLinks(database, *animal, AnimalLinkSets{shared.categories, owners, breeders},
+                                            shared.withEvent ? shared.event.get() : nullptr);
+  if (!added) {
+    *error = added.message;
+    return 0;
   }
-  if (!transaction.Commit()) return fail();
   return animal->AFID_ANI;
 }
 

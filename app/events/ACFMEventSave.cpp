@@ -63,7 +63,7 @@ void EditEventDlg::accept() {
     if (refused.field == kEventFieldAnimals)
       ShowFieldError(this, animals_, 2, refused.title, refused.message);
     else
-      MessageBox(this, Text(refused.message), ProductTitle(), MB_OK | MB_ICONERROR);
+      MessageBox(this, refused.message, ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
   if (!CheckDbResult(this, animals.result)) return;

@@ -94,6 +94,15 @@ int32_t AnimalChangeBits(const AnimalRecord& stored, const AnimalRecord& edited)
   return bits;
 }
 
+DbResult WriteAnimalColumns(DbHandle database, AnimalRecord& animal, int32_t changed) {
+  auto written = std::make_unique<AnimalRecord>(animal);
+  written->MODIFIED = changed | kChangedTimestamp;
+  GetNowTimestamp(written->TIMESTAMP);
+  if (!WriteAnimal(database, *written, false)) return DbLastFailure(database);
+  CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
+  return DbSuccess();
+}
+
 int InsertPlaceholderAnimal(DbHandle database, AnimalRecord& animal) {
   animal.AFID_ANI = NewRecordId(database, kTableAnimals, 1);
   if (animal.AFID_ANI == 0) return 0;
@@ -139,6 +148,30 @@ DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const Ani
   if (!WriteAnimalLinks(database, animal.AFID_ANI, links)) return fail();
   if (!transaction.Commit()) return fail();
   CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
+  return DbSuccess();
+}
+
+DbResult AddAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                            const EventRecord* bornEvent) {
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return DbFailure(database, kModule, __LINE__);
+  if (!InsertPlaceholderAnimal(database, animal)) return DbLastFailure(database);
+  if (DbResult written = WriteAnimalWithLinks(database, animal, links); !written) return written;
+  if (bornEvent) {
+    auto event = std::make_unique<EventRecord>(*bornEvent);
+    event->AFID_EVT = NewRecordId(database, kTableEvents, 1);
+    event->MODIFIED = kNewRow;
+    GetNowTimestamp(event->TIMESTAMP);
+    if (event->AFID_EVT == 0 || !WriteEvent(database, *event, false)) return DbLastFailure(database);
+    EventXrefRecord link{};
+    link.AFID_EVX = NewRecordId(database, kTableEventXref, 1);
+    link.MODIFIED = kNewRow;
+    link.AFID_EVT = event->AFID_EVT;
+    link.AFID_ANI = animal.AFID_ANI;
+    GetNowTimestamp(link.TIMESTAMP);
+    if (link.AFID_EVX == 0 || !WriteEventXref(database, link, false)) return DbLastFailure(database);
+  }
+  if (!transaction.Commit()) return DbFailure(database, kModule, __LINE__);
   return DbSuccess();
 }
 

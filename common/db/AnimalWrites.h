@@ -34,6 +34,10 @@ enum : int32_t {
 // between the stored row and the edited record.
 int32_t AnimalChangeBits(const AnimalRecord& stored, const AnimalRecord& edited);
 
+// Writes the `changed` columns of the stored animal `animal` with a new timestamp, kept
+// in the record. Success, or the failure (logged once).
+DbResult WriteAnimalColumns(DbHandle database, AnimalRecord& animal, int32_t changed);
+
 // Inserts `animal` as a new row under a fresh key (its counter stored at once, so the
 // key is never handed out again); key, MODIFIED and TIMESTAMP are set here. 1, or 0
 // after a failure (logged), with the key left at 0.
@@ -58,6 +62,13 @@ int WriteAnimalLinks(DbHandle database, RecordId animal, const AnimalLinkSets& l
 // the farm as it was. `changedBits` receives the columns written.
 DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
                               int32_t* changedBits = nullptr);
+
+// Adds `animal` as a new animal under a fresh key (kept in the record) with its links
+// as WriteAnimalWithLinks writes them and, with `bornEvent`, a copy of that event of its
+// own linked to it (so that editing one animal's birth leaves the others'), all in one
+// transaction. Success, or the failure with the farm as it was.
+DbResult AddAnimalWithLinks(DbHandle database, AnimalRecord& animal, const AnimalLinkSets& links,
+                            const EventRecord* bornEvent);
 
 // Deletes the animal and every row that refers to it, in one transaction: the breedings
 // it sired (their results' offspring unlinked), its results as a dam (their offspring

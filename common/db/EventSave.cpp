@@ -163,9 +163,9 @@ EventAnimalsCheck CheckEventAnimals(DbHandle database, const EventTypeRecord& ev
     check.result = HasClassifiedEvent(database, animal, classification, &found, eventKey);
     if (!check.result) return check;
     if (!found) continue;
-    check.refused = FieldRefusal{0, {0, u""},
-                                 classification == kEventClassBorn ? kTextAnimalAlreadyHasABornEvent
-                                                                   : kTextAnimalAlreadyHasADiedEvent};
+    check.refused = FieldRefusal{0, QString(),
+                                 Text(classification == kEventClassBorn ? kTextAnimalAlreadyHasABornEvent
+                                                                        : kTextAnimalAlreadyHasADiedEvent)};
     return check;
   }
   return check;

@@ -56,7 +56,7 @@ SpecieRecord* LoadSpecies(DbHandle database, const Conditions& conditions, bool 
   return species;
 }
 
-constexpr int32_t kLaysEggs = 0x2;
+constexpr int32_t kQuerySpeciesLaysEggs = 0x2;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ SpecieRecord* LoadSpeciesByEggOption(DbHandle database, int selector) {
   const Conditions noCross = {UInt32Condition(TableOrdinal(kTableSpecies, u"AFID_DAM"), 0)};
   return LoadSpecies(
       database, noCross,
-      [](const SpecieRecord& s, int32_t wanted) { return ((s.OPTIONS & kLaysEggs) != 0) == (wanted != 0); },
+      [](const SpecieRecord& s, int32_t wanted) { return ((s.OPTIONS & kQuerySpeciesLaysEggs) != 0) == (wanted != 0); },
       selector);
 }
 

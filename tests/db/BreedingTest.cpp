@@ -1,4 +1,5 @@
 #include "db/BreedingDeletes.h"
+#include "db/BreedingEdits.h"
 #include "db/BreedingReminderRefresh.h"
 #include "db/BreedingResults.h"
 #include "db/BreedingSave.h"
@@ -12,6 +13,8 @@
 #include "core/Clock.h"
 
 #include <QDateTime>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -181,6 +184,44 @@ TEST_F(Breeding, DeletingABreedingUnlinksItsOffspringAndRemovesItsResultsAndThei
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreeding"), "1");
   EXPECT_TRUE(Reminders(confirmed).empty());
   EXPECT_EQ(Reminders(elsewhere).size(), 3u);
+}
+
+// A result edited back from Delivered to Confirmed loses its calf and gets its due-date
+// reminders in one transaction: a refused unlink leaves everything as it was.
+TEST_F(Breeding, AnEditedResultIsWrittenWithItsUnlinksAndRemindersOrNotAtAll) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damA_, kResultDelivered, u"a20200101");
+  const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_);
+  Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(result) + " WHERE AFID_ANI = " + std::to_string(calf))
+           .c_str());
+  const auto linked = [&] {
+    return QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(calf)).c_str());
+  };
+  const auto edit = [&] {
+    auto entry = std::make_unique<BreedingResultEntry>();
+    auto breeding = std::make_unique<BreedingRecord>();
+    ReadResult(result, &entry->result, &entry->dam, breeding.get());
+    EXPECT_TRUE(LoadOffspringWithBirthEvents(db_, *entry));
+    entry->result.TYPE = kResultConfirmed;
+    return entry;
+  };
+
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE OF AFID_BRX ON dbAnimals BEGIN SELECT RAISE(ABORT, 'calf held'); END");
+  auto refused = edit();
+  const DbResult failed = SaveBreedingResultEdits(db_, *refused, 0x200);
+  EXPECT_TRUE(failed.failed);
+  EXPECT_TRUE(QString::fromStdU16String(failed.message).contains(u"calf held"_s)) << failed.message.size();
+  EXPECT_EQ(refused->result.TYPE, kResultConfirmed) << "the edit stays for another try";
+  EXPECT_EQ(QueryOne(("SELECT TYPE FROM dbBreedingXref WHERE AFID_BRX = " + std::to_string(result)).c_str()), "2");
+  EXPECT_EQ(linked(), QString::number(result));
+  EXPECT_TRUE(Reminders(result).empty());
+
+  Exec("DROP TRIGGER refuse");
+  auto entry = edit();
+  ASSERT_TRUE(SaveBreedingResultEdits(db_, *entry, 0x200));
+  EXPECT_EQ(entry->result.MODIFIED, 0);
+  EXPECT_EQ(QueryOne(("SELECT TYPE FROM dbBreedingXref WHERE AFID_BRX = " + std::to_string(result)).c_str()), "1");
+  EXPECT_EQ(linked(), "0");
+  EXPECT_EQ(Reminders(result).size(), 2u) << "the due date and the one breeding reminder the breed keeps";
 }
 
 TEST_F(Breeding, UnlinkingOffspringKeepsThoseInTheKeepList) {

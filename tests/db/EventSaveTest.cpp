@@ -41,17 +41,17 @@ struct AnimalsCase {
   int animals;                // how many of the test's animals the event gets (0 to 2)
   bool editsTheStoredEvent;   // the event is the one the first animal already has
   std::optional<int32_t> field;
-  int message;                // the refusal's text number
+  TextId message{0, u""};     // the refusal's text
 };
 
 TEST_F(EventSaveTest, TheAnimalsRulesAnswerTheFieldAndTheMessage) {
   const AnimalsCase cases[] = {
-      {"no animal", kEventClassGeneral, 0, 0, false, kEventFieldAnimals, kTextAtLeastOneAnimalMustBe.number},
-      {"two animals, not shared", kEventClassGeneral, 0, 2, false, kEventFieldAnimals, kTextThisItemIsANonShared.number},
-      {"two animals, shared", kEventClassGeneral, kEventShared, 2, false, std::nullopt, 0},
-      {"a second born event", kEventClassBorn, 0, 1, false, 0, kTextAnimalAlreadyHasABornEvent.number},
-      {"a second died event", kEventClassDied, 0, 1, false, 0, kTextAnimalAlreadyHasADiedEvent.number},
-      {"the born event itself, edited", kEventClassBorn, 0, 1, true, std::nullopt, 0},
+      {"no animal", kEventClassGeneral, 0, 0, false, kEventFieldAnimals, kTextAtLeastOneAnimalMustBe},
+      {"two animals, not shared", kEventClassGeneral, 0, 2, false, kEventFieldAnimals, kTextThisItemIsANonShared},
+      {"two animals, shared", kEventClassGeneral, kEventShared, 2, false, std::nullopt, {}},
+      {"a second born event", kEventClassBorn, 0, 1, false, 0, kTextAnimalAlreadyHasABornEvent},
+      {"a second died event", kEventClassDied, 0, 1, false, 0, kTextAnimalAlreadyHasADiedEvent},
+      {"the born event itself, edited", kEventClassBorn, 0, 1, true, std::nullopt, {}},
   };
   const RecordId bella = AddAnimal(u"Bella");
   const RecordId daisy = AddAnimal(u"Daisy");
@@ -74,7 +74,7 @@ TEST_F(EventSaveTest, TheAnimalsRulesAnswerTheFieldAndTheMessage) {
     ASSERT_EQ(check.refused.has_value(), c.field.has_value());
     if (!c.field) continue;
     EXPECT_EQ(check.refused->field, *c.field);
-    EXPECT_EQ(check.refused->message.number, c.message);
+    EXPECT_EQ(check.refused->message, Text(c.message));
   }
 }
 

@@ -28,51 +28,51 @@ struct RuleCase {
   const char* name;
   std::function<void(FinTransactionEntry&)> change;
   std::optional<int32_t> field;
-  int title;
-  int message;
+  TextId title{0, u""};
+  TextId message{0, u""};
 };
 
 TEST(FinanceRules, EachRefusedInputAnswersItsFieldAndMessage) {
-  const int missing = kTextErrorMissingInformation.number;
+  const TextId missing = kTextErrorMissingInformation;
   const RuleCase cases[] = {
-      {"valid", [](FinTransactionEntry&) {}, std::nullopt, 0, 0},
-      {"no account", [](FinTransactionEntry& e) { e.record.AFID_FNA = 0; }, kFinFieldAccount, kTextAccount.number,
+      {"valid", [](FinTransactionEntry&) {}, std::nullopt, {}, {}},
+      {"no account", [](FinTransactionEntry& e) { e.record.AFID_FNA = 0; }, kFinFieldAccount, kTextAccount,
        missing},
       {"no category", [](FinTransactionEntry& e) { e.record.AFID_FNC = 0; }, kFinFieldCategory,
-       kTextCategory.number, missing},
-      {"no date", [](FinTransactionEntry& e) { e.record.DATE[0] = 0; }, kFinFieldDate, kTextDate10317.number,
+       kTextCategory, missing},
+      {"no date", [](FinTransactionEntry& e) { e.record.DATE[0] = 0; }, kFinFieldDate, kTextDate10317,
        missing},
       {"an amount that is no number", [](FinTransactionEntry& e) { e.amountValid = false; }, kFinFieldAmount,
-       kTextAmount.number, kTextErrorInvalidValue.number},
+       kTextAmount, kTextErrorInvalidValue},
       {"an amount without currency", [](FinTransactionEntry& e) { e.record.AFID_CUR = 0; }, kFinFieldCurrency,
-       kTextCurrency.number, missing},
+       kTextCurrency, missing},
       {"a typed zero without currency",
        [](FinTransactionEntry& e) {
          e.record.AMOUNT = 0;
          e.record.AFID_CUR = 0;
        },
-       kFinFieldCurrency, kTextCurrency.number, missing},
+       kFinFieldCurrency, kTextCurrency, missing},
       {"no amount typed and no currency",
        [](FinTransactionEntry& e) {
          e.record.AMOUNT = 0;
          e.amountEmpty = true;
          e.record.AFID_CUR = 0;
        },
-       std::nullopt, 0, 0},
+       std::nullopt, {}, {}},
       {"an expense without payee", [](FinTransactionEntry& e) { e.record.PAYEE[0] = 0; }, kFinFieldPayee,
-       kTextPayee.number, missing},
+       kTextPayee, missing},
       {"an income without payer",
        [](FinTransactionEntry& e) {
          e.record.PAYEE[0] = 0;
          e.record.TYPE = kFinancialIncome;
        },
-       kFinFieldPayee, kTextPayer.number, missing},
+       kFinFieldPayee, kTextPayer, missing},
       {"the first field wins",
        [](FinTransactionEntry& e) {
          e.record.AFID_FNC = 0;
          e.record.PAYEE[0] = 0;
        },
-       kFinFieldCategory, kTextCategory.number, missing},
+       kFinFieldCategory, kTextCategory, missing},
   };
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,8 +82,8 @@ TEST(FinanceRules, EachRefusedInputAnswersItsFieldAndMessage) {
     ASSERT_EQ(refused.has_value(), c.field.has_value());
     if (!refused) continue;
     EXPECT_EQ(refused->field, *c.field);
-    EXPECT_EQ(refused->title.number, c.title);
-    EXPECT_EQ(refused->message.number, c.message);
+    EXPECT_EQ(refused->title, Text(c.title));
+    EXPECT_EQ(refused->message, Text(c.message));
   }
 }
 

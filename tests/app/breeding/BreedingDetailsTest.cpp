@@ -227,6 +227,7 @@ TEST_F(BreedingDetailsTest, ATypeChangeUnlinksTheOffspringAndWritesTheRemindersO
   script.planAnswer(IDOK);
   EXPECT_EQ(Save(), 0);
   ASSERT_EQ(script.boxes().size(), 3u);
+  EXPECT_TRUE(script.boxes()[2].text.startsWith(u"Database error: "_s)) << script.boxes()[2].text.toStdString();
   EXPECT_TRUE(script.boxes()[2].text.contains(u"disk says no"_s)) << script.boxes()[2].text.toStdString();
   EXPECT_EQ(StoredResult(result), stored);
   EXPECT_EQ(linked(), result);
@@ -241,4 +242,29 @@ TEST_F(BreedingDetailsTest, ATypeChangeUnlinksTheOffspringAndWritesTheRemindersO
   EXPECT_EQ(linked(), 0);
   EXPECT_EQ(reminders(), 2) << "the due date and one breeding reminder";
   EXPECT_EQ(node_->recordAs<BreedingResultBlock>()->result.TYPE, kResultConfirmed);
+}
+
+// The unlink of the offspring is a step inside the result's save: its refusal is shown
+// once, by the details list, and nothing of the save stays.
+TEST_F(BreedingDetailsTest, ARefusedUnlinkInsideTheSaveShowsOneBoxAndWritesNothing) {
+  const RecordId result = AddResult(breeding_, cow_, kResultDelivered, u"a20240101", u"a20240520");
+  const RecordId calf = AddCalf(u"Calf", result, u"a20240520");
+  const QString stored = StoredResult(result);
+  BreedingXrefRecord* copy = Show();
+  ASSERT_NE(copy, nullptr);
+  copy->TYPE = kResultConfirmed;
+  copy->DLVDATE[0] = 0;
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE OF AFID_BRX ON dbAnimals BEGIN SELECT RAISE(ABORT, 'calf held'); END");
+
+  UiScript script;
+  script.planAnswer(IDYES);
+  script.planAnswer(IDOK);
+  EXPECT_EQ(Save(), 0);
+  ASSERT_EQ(script.boxes().size(), 2u) << "the question, then one error box";
+  EXPECT_TRUE(script.boxes()[1].text.startsWith(u"Database error: "_s)) << script.boxes()[1].text.toStdString();
+  EXPECT_TRUE(script.boxes()[1].text.contains(u"calf held"_s)) << script.boxes()[1].text.toStdString();
+  EXPECT_EQ(StoredResult(result), stored);
+  EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(calf)).c_str()).toInt(), result);
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbReminder"), "0");
+  EXPECT_EQ(node_->recordAs<BreedingResultBlock>()->result.TYPE, kResultDelivered);
 }
