@@ -4,8 +4,7 @@
 // delete, each with the item's expiry reminder kept in line.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -3,8 +3,7 @@
 // paths. No widgets; `window` only names the owner of a database-error box.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/MediaRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

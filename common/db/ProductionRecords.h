@@ -2,8 +2,7 @@
 // fields, the egg weight's valid range, and deleting a milking with its milkers.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/MilkingAndEggRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>
