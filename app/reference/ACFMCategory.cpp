@@ -6,12 +6,13 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "ui/DbErrorBox.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
@@ -41,12 +42,12 @@ QString CategoryCellText(QDialog* dialog, const void* row, int column) {
 
 // The dialog's texts into `category`; the change mask, 0 when nothing differs.
 int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const char16_t* description) {
-  int32_t changes = 0;
-  if (!SameText(category.NAME, name)) changes |= 0x1;
-  if (!SameText(category.DESCRIPTION, description)) changes |= 0x2;
+  CategoryRecord entered = category;
+  CopyText(name, entered.NAME, 51, 0);
+  CopyText(description, entered.DESCRIPTION, 256, 0);
+  const int32_t changes = ChangedColumns(FarmTable(kTableCategories), entered, category);
   if (changes == 0) return 0;
-  CopyText(name, category.NAME, 51, 0);
-  CopyText(description, category.DESCRIPTION, 256, 0);
+  category = entered;
   category.MODIFIED = changes | kChangedTimestamp;
   return changes;
 }
@@ -134,7 +135,7 @@ RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
   auto category = std::make_unique<CategoryRecord>();
   CategoryRecord* slot = category.get();
   if (!ReadCategory(database, added, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
   } else if (category->AFID_CAT != 0 && list) {
     InsertListItem(list, 0, *category, selectNew != 0, checkState != 0);
   }

@@ -6,12 +6,13 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "ui/DbErrorBox.h"
+#include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
@@ -77,7 +78,7 @@ void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, R
   auto entry = std::make_unique<ListEntryRecord>();
   ListEntryRecord* slot = entry.get();
   if (!ReadListEntry(database, key, &slot)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return;
   }
   if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
@@ -227,7 +228,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   const auto kind = static_cast<int16_t>(params->kind);
   auto entry = std::make_unique<ListEntryRecord>();
   if (!FindListEntryByName(database, name, kind, entry.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
@@ -238,14 +239,14 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
     // A rename to a name no entry of the kind has yet.
     ListEntryRecord* slot = entry.get();
     if (!ReadListEntry(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 0;
     }
     if (entry->AFID_LST == 0) return 0;  // gone meanwhile
   }
   if (entry->AFID_LST != 0) {
     if (std::u16string_view(entry->NAME) == std::u16string_view(name)) return 1;
-    entry->MODIFIED = 0x1 | kChangedTimestamp;
+    entry->MODIFIED = kListEntryNameBit | kChangedTimestamp;
     CopyText(name, entry->NAME, kEntryNameCapacity, 0);
   } else {
     entry->AFID_LST = NewRecordId(database, kTableLists, 1);
@@ -255,7 +256,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   }
   GetNowTimestamp(entry->TIMESTAMP);
   if (!WriteListEntry(database, *entry)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   params->recordId = entry->AFID_LST;
