@@ -9,6 +9,7 @@
 #include "core/StoredTime.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/ColumnChanges.h"
 #include "db/ColumnReads.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
@@ -237,7 +238,7 @@ void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const 
   ColumnBinding bindings[3] = {};
   Bind(bindings, {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
   ForEachRow(database, TableList, tableId, Conditions{}, bindings, row.get(), [&](Record& record) {
-    names[*reinterpret_cast<const int32_t*>(&record)] = Str(nameOf(record)).trimmed();
+    names[RecordKey(FarmTable(tableId), record)] = Str(nameOf(record)).trimmed();
   });
 }
 

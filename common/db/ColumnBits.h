@@ -82,3 +82,16 @@ inline constexpr int32_t kBreedingResultFlagsBit = ColumnBit(schema_tables::kBre
 inline constexpr int32_t kBreedingResultGestationBit = ColumnBit(schema_tables::kBreedingXref, u"GESTATION");
 inline constexpr int32_t kBreedingResultDeliveryDateBit = ColumnBit(schema_tables::kBreedingXref, u"DLVDATE");
 inline constexpr int32_t kBreedingResultLocationBit = ColumnBit(schema_tables::kBreedingXref, u"LOCATION");
+inline constexpr int32_t kBreedingResultDeliveryTimeBit = ColumnBit(schema_tables::kBreedingXref, u"DLVTIME");
+inline constexpr int32_t kBreedingResultStillbornBit = ColumnBit(schema_tables::kBreedingXref, u"STILLBORN");
+inline constexpr int32_t kBreedingResultConceptionDateBit = ColumnBit(schema_tables::kBreedingXref, u"CONCPTNDATE");
+inline constexpr int32_t kBreedingResultConceptionTimeBit = ColumnBit(schema_tables::kBreedingXref, u"CONCPTNTIME");
+
+// dbReminder; TIME shares its bit with DATE.
+inline constexpr int32_t kReminderTargetKeyBit = ColumnBit(schema_tables::kReminders, u"AFID_XXX");
+inline constexpr int32_t kReminderTargetBit = ColumnBit(schema_tables::kReminders, u"TARGET");
+inline constexpr int32_t kReminderFlagsBit = ColumnBit(schema_tables::kReminders, u"FLAGS");
+inline constexpr int32_t kReminderTaskBit = ColumnBit(schema_tables::kReminders, u"TASK");
+inline constexpr int32_t kReminderDateBit = ColumnBit(schema_tables::kReminders, u"DATE");
+inline constexpr int32_t kReminderPreNotifyBit = ColumnBit(schema_tables::kReminders, u"REMINDER");
+inline constexpr int32_t kReminderResultBit = ColumnBit(schema_tables::kReminders, u"RESULT");
