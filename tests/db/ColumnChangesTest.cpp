@@ -25,7 +25,7 @@ TEST(ColumnChanges, FlagsExactlyTheColumnsThatDiffer) {
       {"nothing", [](BreedingXrefRecord&) {}, 0},
       {"a number", [](BreedingXrefRecord& r) { r.AFID_ANI = 9; }, 0x2},
       {"a 16-bit number with an out-of-sequence bit", [](BreedingXrefRecord& r) { r.TYPE = 2; }, 0x200},
-      {"a text", [](BreedingXrefRecord& r) { r.DLVDATE[0] = u'2'; }, 0x8},
+      {"a text", [](BreedingXrefRecord& r) { r.DLVDATE[0] = u'1'; }, 0x8},
       {"a text made longer", [](BreedingXrefRecord& r) { r.HEAT5[8] = u'x'; }, 0x10000},
       {"several columns",
        [](BreedingXrefRecord& r) {
