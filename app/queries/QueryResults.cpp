@@ -18,6 +18,7 @@
 #include "ui/ListSortTexts.h"
 #include "ui/ListView.h"
 #include "ui/DbErrorBox.h"
+#include "db/ReferenceRecords.h"
 
 #include <QCollator>
 
