@@ -1,7 +1,7 @@
 // The 35 table descriptors as compile-time constants, in list order. Format "0025":
 // the column order below is the CREATE TABLE order of a new farm database, and every
 // name, ordinal, type, capacity, role and change bit is part of the file format.
-// Included by the schema's own sources only.
+// Included by the schema's own sources and by ColumnBits.h, which reads change bits from them.
 #pragma once
 
 #include "core/TextTable.h"
