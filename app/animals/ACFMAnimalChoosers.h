@@ -4,8 +4,7 @@
 #pragma once
 
 #include "TWACODBC.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 class QComboBox;
 class QWidget;
 class RecordListView;

@@ -3,8 +3,7 @@
 // animal of the species already has.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -10,8 +10,7 @@
 
 #include "TWACODBC.h"
 #include "db/AnimalLists.h"
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 struct ListDialogParams;
 
 class QLocale;

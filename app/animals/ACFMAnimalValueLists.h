@@ -3,8 +3,7 @@
 // animal has not got yet, changing its text, and deleting a value from the animal.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

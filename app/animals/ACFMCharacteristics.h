@@ -4,8 +4,7 @@
 // deleting and writing the in-place edits of a characteristic row of the details pane.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "ui/EditorPage.h"
 
 #include "TWACODBC.h"

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "TWACODBC.h"
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 class QWidget;
 
 struct ClipboardAnimal {

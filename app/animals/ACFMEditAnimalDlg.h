@@ -10,8 +10,7 @@
 #pragma once
 
 #include "db/AnimalBreedingValues.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,7 @@
 // again when the editor does not keep it.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "animals/ACFMAnimalList.h"
+#include "db/AnimalRecords.h"
+#include "db/EventRecords.h"
 
 #include "TWACODBC.h"
 

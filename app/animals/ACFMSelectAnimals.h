@@ -4,8 +4,7 @@
 // second tick.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -4,8 +4,7 @@
 // callbacks through which the generic list dialog manages and picks them.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

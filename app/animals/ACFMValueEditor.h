@@ -4,8 +4,7 @@
 // transaction; in check mode it only checks the input and hands the value back.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "ui/EditorPage.h"
 
 #include "TWACODBC.h"

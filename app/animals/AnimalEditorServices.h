@@ -4,8 +4,7 @@
 // installs them at start. A service that is not installed leaves its buttons greyed.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -3,8 +3,7 @@
 // the chosen species from the breed combo's New button.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <optional>

@@ -13,6 +13,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/MessageBox.h"
+#include "db/AnimalRecords.h"
 
 #include "TWACODBC.h"
 

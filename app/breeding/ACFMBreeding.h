@@ -5,6 +5,7 @@
 #pragma once
 
 #include "breeding/ACFMBreedingPages.h"
+#include "db/BreedingRecords.h"
 
 #include "TWACODBC.h"
 

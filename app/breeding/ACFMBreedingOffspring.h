@@ -3,8 +3,8 @@
 #pragma once
 
 #include "db/BreedingResults.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
 #include <vector>
 
 // Why `animal` may not become an offspring of `row` (one of `dams`) of `breeding`: text

@@ -8,6 +8,8 @@
 #include "db/BreedingHistory.h"
 #include "db/BreedingResults.h"
 #include "ui/EditorPage.h"
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
 
 #include "TWACODBC.h"
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "db/BreedingResults.h"
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <vector>

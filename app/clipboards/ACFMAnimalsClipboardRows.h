@@ -4,8 +4,8 @@
 // links and born event.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <array>

@@ -8,6 +8,8 @@
 
 #include "db/BreedingResults.h"
 #include "db/JoinRecords.h"
+#include "db/AnimalRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QString>
 

@@ -10,8 +10,7 @@
 
 #include "db/EggSizeNames.h"
 #include "db/FarmOptions.h"
-#include "db/RowRecords.h"
-
+#include "db/MilkingAndEggRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -6,8 +6,7 @@
 #pragma once
 
 #include "db/ClipboardEntries.h"
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

@@ -4,8 +4,8 @@
 // dialog cannot be left; a new entry can take events only after its first save.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ClipboardRecords.h"
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -7,8 +7,8 @@
 
 #include "clipboards/RecordClipboardFrame.h"
 
-#include "db/RowRecords.h"
-
+#include "db/IncubationRecords.h"
+#include "db/SpeciesRecords.h"
 #include <QString>
 
 #include <functional>

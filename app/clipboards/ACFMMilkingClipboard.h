@@ -9,7 +9,7 @@
 #include "clipboards/ClipboardSpecies.h"
 
 #include "db/FarmOptions.h"
-#include "db/RowRecords.h"
+#include "db/MilkingAndEggRecords.h"
 #include "ui/MilkingHowGroup.h"
 
 #include "TWACODBC.h"

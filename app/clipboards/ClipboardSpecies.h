@@ -5,8 +5,7 @@
 
 #include "animals/ACFMClipboard.h"
 
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 #include <QStringList>
 
 #include <memory>

@@ -7,6 +7,7 @@
 
 #include "animals/ACFMClipboard.h"
 #include "clipboards/ClipboardSpecies.h"
+#include "db/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

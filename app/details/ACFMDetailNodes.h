@@ -10,8 +10,11 @@
 #pragma once
 
 #include "db/AnimalLists.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ContactRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

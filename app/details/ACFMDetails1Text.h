@@ -6,8 +6,13 @@
 #include "details/ACFMDetailNodes.h"
 
 #include "db/FarmOptions.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ClipboardRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

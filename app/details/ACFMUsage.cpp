@@ -6,6 +6,8 @@
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "db/FinanceRecords.h"
+#include "db/MediaRecords.h"
 
 #include <QDialog>
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "details/DetailCellRules.h"
+#include "db/EventRecords.h"
 
 #include <QObject>
 #include <QPointer>

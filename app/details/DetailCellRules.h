@@ -5,6 +5,8 @@
 #pragma once
 
 #include "details/ACFMDetails2Rows.h"
+#include "db/AnimalRecords.h"
+#include "db/EventRecords.h"
 
 #include <QString>
 

@@ -11,6 +11,7 @@
 #include "events/EventEditBlock.h"
 
 #include "ui/TabPages.h"
+#include "db/EventRecords.h"
 
 #include "TWACODBC.h"
 

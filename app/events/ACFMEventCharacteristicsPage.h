@@ -6,6 +6,7 @@
 #include "events/EventEditBlock.h"
 
 #include "ui/EditorPage.h"
+#include "db/EventRecords.h"
 
 #include "TWACODBC.h"
 

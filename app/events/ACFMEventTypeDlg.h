@@ -6,8 +6,7 @@
 // under Termination.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

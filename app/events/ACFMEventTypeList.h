@@ -4,8 +4,7 @@
 // before a new event.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

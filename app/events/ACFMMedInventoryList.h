@@ -3,8 +3,7 @@
 // the event editor's Medication page.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

@@ -3,8 +3,7 @@
 // event drew), and the launcher the event editor runs after an event's dose changed.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,7 @@
 // picking form, and the medication combo of the medical inventory editor.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

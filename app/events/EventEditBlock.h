@@ -4,8 +4,8 @@
 // on Cancel).
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
+#include "db/ReferenceRecords.h"
 #include "ui/EditorPage.h"
 
 #include <cstdint>

@@ -5,8 +5,7 @@
 
 #include "finance/FinanceLists.h"
 
-#include "db/RowRecords.h"
-
+#include "db/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

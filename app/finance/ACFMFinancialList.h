@@ -6,8 +6,7 @@
 
 #include "finance/FinanceLists.h"
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QWidget>

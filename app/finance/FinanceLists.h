@@ -6,7 +6,7 @@
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/QueryIo.h"
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListDialogParams.h"

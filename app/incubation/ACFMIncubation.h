@@ -7,8 +7,7 @@
 
 #include "incubation/ACFMIncubationMethod.h"
 
-#include "db/RowRecords.h"
-
+#include "db/IncubationRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "db/Incubations.h"
-#include "db/RowRecords.h"
-
+#include "db/IncubationRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,7 @@
 // species while a List button offers its animals of the right gender.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

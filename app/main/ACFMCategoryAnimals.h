@@ -2,8 +2,7 @@
 // options "Hide Animals not 'Active'" and "Hide Animals not 'Owned' by this Acrefield".
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -5,8 +5,15 @@
 
 #include "animals/AnimalViewOptions.h"
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ClipboardRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/AppInfo.h"
 #include "core/PrivateHeap.h"
 

@@ -6,8 +6,7 @@
 
 #include "animals/ACFMAnimalList.h"
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QPoint>

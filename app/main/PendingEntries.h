@@ -4,8 +4,6 @@
 // it here).
 #pragma once
 
-#include "db/RowRecords.h"
-
 #include "TWACODBC.h"
 
 #include <QString>

@@ -2,8 +2,7 @@
 // Basic Pedigree, and the Report items of the categories' and animals' context menus.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include <QString>
 
 class QWidget;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/MediaPrimary.h"
-#include "db/RowRecords.h"
+#include "db/MediaRecords.h"
 
 #include "TWACODBC.h"
 

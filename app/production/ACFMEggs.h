@@ -9,8 +9,7 @@
 
 #include "db/EggSizeNames.h"
 #include "db/FarmOptions.h"
-#include "db/RowRecords.h"
-
+#include "db/MilkingAndEggRecords.h"
 #include "TWACODBC.h"
 
 class QComboBox;

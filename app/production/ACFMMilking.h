@@ -8,7 +8,7 @@
 #include "production/ProductionPage.h"
 
 #include "db/FarmOptions.h"
-#include "db/RowRecords.h"
+#include "db/MilkingAndEggRecords.h"
 #include "ui/MilkingHowGroup.h"
 
 #include "TWACODBC.h"

@@ -4,7 +4,7 @@
 // off it; a refused field or a failed write keeps the dialog open with what was typed.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
 #include "ui/EditorPage.h"
 #include "ui/TabPages.h"
 

@@ -2,7 +2,7 @@
 // calculator, the location with its New button, and reading them back on OK.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
 #include "ui/EditorPage.h"
 #include "ui/EntryDateTime.h"
 

@@ -6,8 +6,7 @@
 #include "clipboards/ACFMEggsClipboard.h"
 
 #include "TWACODBC.h"
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include <QDialog>
 
 class DialogLayout;

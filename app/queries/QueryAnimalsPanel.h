@@ -7,8 +7,7 @@
 
 #include "queries/QueryPanel.h"
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include <vector>
 
 class QCheckBox;

@@ -6,8 +6,7 @@
 
 #include "db/EggSizeNames.h"
 #include "db/QueryCriteria.h"
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 #include "ui/EditorPage.h"
 
 #include "TWACODBC.h"

@@ -9,6 +9,7 @@
 #include "core/StoredTime.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/ColumnChanges.h"
 #include "db/ColumnReads.h"
 #include "db/DbError.h"
 #include "db/QueryIo.h"
@@ -17,6 +18,7 @@
 #include "ui/ListSortTexts.h"
 #include "ui/ListView.h"
 #include "ui/DbErrorBox.h"
+#include "db/ReferenceRecords.h"
 
 #include <QCollator>
 
@@ -237,7 +239,7 @@ void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const 
   ColumnBinding bindings[3] = {};
   Bind(bindings, {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
   ForEachRow(database, TableList, tableId, Conditions{}, bindings, row.get(), [&](Record& record) {
-    names[*reinterpret_cast<const int32_t*>(&record)] = Str(nameOf(record)).trimmed();
+    names[RecordKey(FarmTable(tableId), record)] = Str(nameOf(record)).trimmed();
   });
 }
 

@@ -8,6 +8,8 @@
 
 #include "db/JoinRecords.h"
 #include "db/QueryCriteria.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
 
 #include <QString>
 

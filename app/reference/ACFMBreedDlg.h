@@ -5,7 +5,7 @@
 // breed combos.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/SpeciesRecords.h"
 #include "db/SpeciesRules.h"
 
 #include "TWACODBC.h"

@@ -7,12 +7,13 @@
 #include "core/Texts.h"
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
-#include "ui/DbErrorBox.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
@@ -42,12 +43,12 @@ QString CategoryCellText(QDialog* dialog, const void* row, int column) {
 
 // The dialog's texts into `category`; the change mask, 0 when nothing differs.
 int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const char16_t* description) {
-  int32_t changes = 0;
-  if (!SameText(category.NAME, name)) changes |= 0x1;
-  if (!SameText(category.DESCRIPTION, description)) changes |= 0x2;
+  CategoryRecord entered = category;
+  CopyText(name, entered.NAME, 51, 0);
+  CopyText(description, entered.DESCRIPTION, 256, 0);
+  const int32_t changes = ChangedColumns(FarmTable(kTableCategories), entered, category);
   if (changes == 0) return 0;
-  CopyText(name, category.NAME, 51, 0);
-  CopyText(description, category.DESCRIPTION, 256, 0);
+  category = entered;
   category.MODIFIED = changes | kChangedTimestamp;
   return changes;
 }

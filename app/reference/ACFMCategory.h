@@ -5,8 +5,7 @@
 // edited or deleted.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

@@ -3,8 +3,7 @@
 // carries the roles it is created in; after OK the record holds what was stored.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,7 @@
 // the web page with the desktop's programs.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
 #include "TWACODBC.h"
 
 class QAbstractButton;

@@ -3,8 +3,7 @@
 // actions other screens borrow. Every row is a ContactRecord copy owned by the list.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

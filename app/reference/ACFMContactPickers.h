@@ -4,8 +4,7 @@
 // the e-mail picker the addresses of every ticked row (recipients of an e-mail).
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

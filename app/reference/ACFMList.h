@@ -5,8 +5,7 @@
 // entries.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

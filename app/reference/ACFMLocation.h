@@ -5,8 +5,6 @@
 // or deleted.
 #pragma once
 
-#include "db/RowRecords.h"
-
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

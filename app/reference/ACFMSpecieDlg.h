@@ -4,7 +4,7 @@
 // and stays; OK saves and ends. Also the operations that open it and the species combos.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/SpeciesRecords.h"
 #include "db/SpeciesRules.h"
 
 #include "TWACODBC.h"

@@ -5,8 +5,7 @@
 
 #include "reference/ACFMSpeciesRows.h"
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

@@ -2,8 +2,7 @@
 // keep beside it, never stored.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 struct SpeciesListRow {
   SpecieRecord specie;
   int32_t listed;    // the species pickers show only rows with this set

@@ -3,8 +3,7 @@
 // usage list of a row and the block of their managers.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 #include "ui/ListView.h"
 #include "ui/ReferenceEditing.h"

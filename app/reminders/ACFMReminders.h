@@ -2,8 +2,7 @@
 // from the main window.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -4,6 +4,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -43,7 +44,8 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
     if (!params.continueFlag || ApplyCancelled()) break;
     Record& record = row.record;
     const QString name = QString::fromUtf16(record.NAME);
-    RecordId& key = *reinterpret_cast<RecordId*>(&record);
+    const TableDescriptor& descriptor = FarmTable(table.tableId);
+    const RecordId key = RecordKey(descriptor, record);
     const bool changes = (!row.ticked && key != 0) || (row.ticked && key == 0);
     if (changes && !batch.Begin()) break;
     if (!row.ticked && key != 0) {
@@ -53,7 +55,7 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
         ReportApplyProgress(params.progressWindow, table.pageTitleId, table.pageTitle, table.deleteTextId,
                             table.deleteText, name);
         params.continueFlag = table.deleteRow(params.database, key);
-        if (params.continueFlag) key = 0;
+        if (params.continueFlag) SetRecordKey(descriptor, record, 0);
       }
       if (!params.continueFlag) FillApplyError(params, table.errorTitleId, table.errorTitle);
     } else if (row.ticked && key == 0) {
@@ -65,10 +67,10 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
       copy.TIMESTAMP[0] = 0;
       GetNowTimestamp(copy.TIMESTAMP);
       const RecordId newKey = NewRecordId(params.database, table.tableId, 1);
-      *reinterpret_cast<RecordId*>(&copy) = newKey;
+      SetRecordKey(descriptor, copy, newKey);
       params.continueFlag = newKey != 0 && table.write(params.database, copy);
       if (params.continueFlag) {
-        key = newKey;
+        SetRecordKey(descriptor, record, newKey);
       } else {
         FillApplyError(params, table.errorTitleId, table.errorTitle);
       }

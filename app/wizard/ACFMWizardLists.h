@@ -4,6 +4,9 @@
 #pragma once
 
 #include "wizard/ACFMWizardRows.h"
+#include "db/AnimalRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

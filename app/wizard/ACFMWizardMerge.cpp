@@ -90,7 +90,7 @@ void MergeSpecieSection(WizardSpecie& target, bool found, const PredefinedDataFi
         if (*days[pair - 1] != 0) continue;
         *days[pair - 1] = pairDays;
         CopyToBuffer(label.left(20), labels[pair - 1], 21);
-        mark(true, kSpecieFirstReminderBit << (pair - 1));
+        mark(true, kSpecieReminderDayBits[pair - 1]);
       }
     }
   }

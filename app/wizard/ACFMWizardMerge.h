@@ -4,6 +4,7 @@
 // the checks of a name the user types on a page.
 #pragma once
 
+#include "db/ColumnBits.h"
 #include "wizard/ACFMWizardRows.h"
 
 #include <QChar>
@@ -25,15 +26,3 @@ int FindWizardRowByName(const RecordListModel* list, const QString& name);
 enum class WizardNameCheck { Accepted, Empty, ForbiddenCharacter, Listed };
 WizardNameCheck CheckWizardName(const RecordListModel* list, const QString& name, QChar* forbidden);
 
-// Change bits of the species columns the data file can fill in.
-enum : int32_t {
-  kSpecieDescriptionBit = 0x2,
-  kSpecieDamLabelBit = 0x4,
-  kSpecieSireLabelBit = 0x8,
-  kSpecieDamBit = 0x10,
-  kSpecieSireBit = 0x20,
-  kSpecieGestationBit = 0x40,
-  kSpecieOptionsBit = 0x80,
-  kSpecieHeatBit = 0x100,
-  kSpecieFirstReminderBit = 0x200,  // reminder k: 0x200 << (k - 1)
-};

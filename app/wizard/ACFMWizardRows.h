@@ -3,8 +3,9 @@
 // of its dam and sire species, and the record one apply run shares.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QObject>

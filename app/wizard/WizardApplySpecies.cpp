@@ -7,6 +7,7 @@
 #include "core/Texts.h"
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -295,11 +296,11 @@ void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind,
     if (!batch.Begin()) return;
     auto record = std::make_unique<Record>();
     if (!findByName(params.database, Utf16Chars(name), record.get())) return fail();
-    if (*reinterpret_cast<RecordId*>(record.get()) != 0) continue;
+    if (RecordKey(FarmTable(tableId), *record) != 0) continue;
     *record = Record{};
     CopyToBuffer(name, record->NAME, int(std::size(record->NAME)));
     if (!make(file, number, *record)) continue;
-    *reinterpret_cast<RecordId*>(record.get()) = NewRecordId(params.database, tableId, 1);
+    SetRecordKey(FarmTable(tableId), *record, NewRecordId(params.database, tableId, 1));
     record->MODIFIED = kNewRow;
     GetNowTimestamp(record->TIMESTAMP);
     if (!write(params.database, *record)) return fail();

@@ -1,6 +1,7 @@
 #include "db/AnimalReferences.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/DbTransaction.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -41,7 +42,7 @@ int ChangeRowsWhere(DbHandle database, int tableId, const Conditions& where,
   auto row = std::make_unique<Record>();
   for (RecordId each : rows) {
     ClearRecord(*row);
-    *reinterpret_cast<RecordId*>(row.get()) = each;
+    SetRecordKey(FarmTable(tableId), *row, each);
     change(*row);
     row->MODIFIED = bits | kChangedTimestamp;
     GetNowTimestamp(row->TIMESTAMP);

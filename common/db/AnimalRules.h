@@ -4,8 +4,7 @@
 #pragma once
 
 #include "db/FieldRefusal.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include <cstddef>
 
 // The fields of an animal the rules name.

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "db/AnimalReferences.h"
 #include "db/BreedingDeletes.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
@@ -79,19 +80,7 @@ int DeleteAnimalRows(DbHandle database, RecordId animal, const MediaCopyPathOf& 
 }  // namespace
 
 int32_t AnimalChangeBits(const AnimalRecord& stored, const AnimalRecord& edited) {
-  int32_t bits = 0;
-  if (stored.AFID_SPE != edited.AFID_SPE) bits |= kAnimalSpecieBit;
-  if (stored.AFID_BRE != edited.AFID_BRE) bits |= kAnimalBreedBit;
-  if (!SameText(stored.NAME, edited.NAME)) bits |= kAnimalNameBit;
-  if (!SameText(stored.USERREF, edited.USERREF)) bits |= kAnimalUserRefBit;
-  if (stored.GENDER != edited.GENDER) bits |= kAnimalGenderBit;
-  if (stored.AFID_MOTHER != edited.AFID_MOTHER) bits |= kAnimalMotherBit;
-  if (stored.AFID_FATHER != edited.AFID_FATHER) bits |= kAnimalFatherBit;
-  if (!SameText(stored.ANINOTE, edited.ANINOTE)) bits |= kAnimalNoteBit;
-  if (stored.FLAGS != edited.FLAGS) bits |= kAnimalFlagsBit;
-  if (stored.GESTATION != edited.GESTATION) bits |= kAnimalGestationBit;
-  if (stored.HEAT != edited.HEAT) bits |= kAnimalHeatBit;
-  return bits;
+  return ChangedColumns(FarmTable(kTableAnimals), edited, stored) & ~kAnimalBreedingResultBit;
 }
 
 DbResult WriteAnimalColumns(DbHandle database, AnimalRecord& animal, int32_t changed) {

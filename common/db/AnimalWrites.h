@@ -6,29 +6,14 @@
 
 #include "db/DbError.h"
 #include "db/Queries.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/ColumnBits.h"
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <string>
 #include <vector>
 
-
-// Change bits of the dbAnimals columns.
-enum : int32_t {
-  kAnimalSpecieBit = 0x1,
-  kAnimalBreedBit = 0x2,
-  kAnimalNameBit = 0x4,
-  kAnimalUserRefBit = 0x8,
-  kAnimalGenderBit = 0x10,
-  kAnimalMotherBit = 0x20,
-  kAnimalFatherBit = 0x40,
-  kAnimalBreedingResultBit = 0x80,
-  kAnimalNoteBit = 0x100,
-  kAnimalFlagsBit = 0x200,
-  kAnimalGestationBit = 0x400,
-  kAnimalHeatBit = 0x800,
-};
 
 // The change bits of the columns an editor may change (all but AFID_BRX) that differ
 // between the stored row and the edited record.

@@ -2,6 +2,7 @@
 
 #include "core/ReminderVocabulary.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/QueryIo.h"
@@ -56,7 +57,7 @@ DbResult UnlinkOffspring(DbHandle database, RecordId breedingResult,
     ClearRecord(*animal);
     animal->AFID_ANI = each;
     animal->AFID_BRX = 0;
-    animal->MODIFIED = 0x80 | kChangedTimestamp;
+    animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
     GetNowTimestamp(animal->TIMESTAMP);
     if (!WriteAnimal(database, *animal, true)) return DbFailure(database, kBreedingDeletesModule, __LINE__);
   }

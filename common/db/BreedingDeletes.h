@@ -5,8 +5,7 @@
 
 #include "db/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <vector>

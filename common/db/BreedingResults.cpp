@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/DateArithmetic.h"
 #include "core/Texts.h"
+#include "db/ColumnBits.h"
 
 #include <QDate>
 
@@ -12,16 +13,6 @@
 #include <iterator>
 
 namespace {
-
-// Change bits of the result columns the type rules clear.
-enum : int32_t {
-  kDeliveryDateBit = 0x8,
-  kDeliveryTimeBit = 0x10,
-  kLocationBit = 0x20,
-  kStillbornBit = 0x80,
-  kConceptionDateBit = 0x400,
-  kConceptionTimeBit = 0x800,
-};
 
 // The calendar date of a stored date's first date; invalid when there is none.
 QDate FirstDateOf(const char16_t* storedDate) {
@@ -86,15 +77,15 @@ int ApplyBreedingResultType(int16_t oldType, BreedingXrefRecord& result, const B
   // The Results page clears by the same rule, so both ways of changing a type agree.
   const ResultTypeChange clears = ResultTypeChangeClears(oldType, result.TYPE);
   if (clears.conception) {
-    ClearDate(result.CONCPTNDATE, stored.CONCPTNDATE, kConceptionDateBit, changeMask);
-    ClearValue(result.CONCPTNTIME, stored.CONCPTNTIME, kConceptionTimeBit, changeMask);
+    ClearDate(result.CONCPTNDATE, stored.CONCPTNDATE, kBreedingResultConceptionDateBit, changeMask);
+    ClearValue(result.CONCPTNTIME, stored.CONCPTNTIME, kBreedingResultConceptionTimeBit, changeMask);
   }
   if (clears.delivery) {
-    ClearDate(result.DLVDATE, stored.DLVDATE, kDeliveryDateBit, changeMask);
-    ClearValue(result.DLVTIME, stored.DLVTIME, kDeliveryTimeBit, changeMask);
-    ClearValue(result.LOCATION, stored.LOCATION, kLocationBit, changeMask);
+    ClearDate(result.DLVDATE, stored.DLVDATE, kBreedingResultDeliveryDateBit, changeMask);
+    ClearValue(result.DLVTIME, stored.DLVTIME, kBreedingResultDeliveryTimeBit, changeMask);
+    ClearValue(result.LOCATION, stored.LOCATION, kBreedingResultLocationBit, changeMask);
   }
-  if (clears.offspring) ClearValue(result.STILLBORN, stored.STILLBORN, kStillbornBit, changeMask);
+  if (clears.offspring) ClearValue(result.STILLBORN, stored.STILLBORN, kBreedingResultStillbornBit, changeMask);
   return 1;
 }
 

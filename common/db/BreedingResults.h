@@ -4,8 +4,10 @@
 // change of the result's type clears, and the estimate of a running gestation.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/EventRecords.h"
+#include "db/SpeciesRecords.h"
 #include <QString>
 
 #include <cstdint>

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "db/FieldRefusal.h"
-#include "db/RowRecords.h"
-
+#include "db/BreedingRecords.h"
 #include <QString>
 
 #include <cstddef>

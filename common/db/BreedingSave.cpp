@@ -1,7 +1,10 @@
 #include "db/BreedingSave.h"
 
+#include "core/TextBuffer.h"
 #include "db/BreedingDeletes.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
+#include "db/ColumnChanges.h"
 #include "db/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
@@ -25,59 +28,14 @@ constexpr int kTargetBreedingResult = 4;
 constexpr int kLinkTargetAnimal = 1;
 constexpr int kOwnerRole = 1;
 
-template <size_t N>
-bool Differs(const char16_t (&a)[N], const char16_t (&b)[N]) {
-  return std::u16string_view(a) != std::u16string_view(b);
-}
-
-// The change bits of the breeding's columns that differ from the stored row.
-int32_t BreedingChanges(const BreedingRecord& now, const BreedingRecord& stored) {
-  int32_t bits = 0;
-  if (now.AFID_SIRE != stored.AFID_SIRE) bits |= 0x1;
-  if (now.TYPE != stored.TYPE) bits |= 0x2;
-  if (now.LOCATION != stored.LOCATION) bits |= 0x4;
-  if (Differs(now.DATE, stored.DATE)) bits |= 0x8;
-  if (now.TIME != stored.TIME) bits |= 0x10;
-  if (Differs(now.RMVDATE, stored.RMVDATE)) bits |= 0x20;
-  if (now.RMVTIME != stored.RMVTIME) bits |= 0x40;
-  if (now.FEETYPE != stored.FEETYPE) bits |= 0x80;
-  if (Differs(now.FEE, stored.FEE)) bits |= 0x100;
-  if (Differs(now.BEHAVIOR, stored.BEHAVIOR)) bits |= 0x200;
-  if (Differs(now.COMMENTS, stored.COMMENTS)) bits |= 0x400;
-  return bits;
-}
-
-int32_t ResultChanges(const BreedingXrefRecord& now, const BreedingXrefRecord& stored) {
-  int32_t bits = 0;
-  if (now.AFID_BRD != stored.AFID_BRD) bits |= 0x1;
-  if (now.AFID_ANI != stored.AFID_ANI) bits |= 0x2;
-  if (now.FLAGS != stored.FLAGS) bits |= 0x4;
-  if (Differs(now.DLVDATE, stored.DLVDATE)) bits |= 0x8;
-  if (now.DLVTIME != stored.DLVTIME) bits |= 0x10;
-  if (now.LOCATION != stored.LOCATION) bits |= 0x20;
-  if (now.GESTATION != stored.GESTATION) bits |= 0x40;
-  if (now.STILLBORN != stored.STILLBORN) bits |= 0x80;
-  if (Differs(now.COMMENTS, stored.COMMENTS)) bits |= 0x100;
-  if (now.TYPE != stored.TYPE) bits |= 0x200;
-  if (Differs(now.CONCPTNDATE, stored.CONCPTNDATE)) bits |= 0x400;
-  if (now.CONCPTNTIME != stored.CONCPTNTIME) bits |= 0x800;
-  if (Differs(now.HEAT1, stored.HEAT1)) bits |= 0x1000;
-  if (Differs(now.HEAT2, stored.HEAT2)) bits |= 0x2000;
-  if (Differs(now.HEAT3, stored.HEAT3)) bits |= 0x4000;
-  if (Differs(now.HEAT4, stored.HEAT4)) bits |= 0x8000;
-  if (Differs(now.HEAT5, stored.HEAT5)) bits |= 0x10000;
-  return bits;
-}
-
-// Inserts `record` (whose key is its first member) under a new key of `tableId`, or
+// Inserts `record` under a new key of `tableId`, or
 // updates the columns of `changes`; nothing is written without a change.
 template <class Record>
 int InsertOrUpdate(DbHandle database, int tableId, Record& record, bool stored, int32_t changes,
                    int (*write)(DbHandle, Record&, bool)) {
-  auto* key = reinterpret_cast<int32_t*>(&record);
   if (stored && changes == 0) return 1;
   if (!stored) {
-    *key = NewRecordId(database, tableId, 1);
+    SetRecordKey(FarmTable(tableId), record, NewRecordId(database, tableId, 1));
     record.MODIFIED = kNewRow;
   } else {
     record.MODIFIED = changes | kChangedTimestamp;
@@ -96,9 +54,9 @@ int WriteBornEvent(DbHandle database, BreedingOffspring& entry) {
   const bool exists = stored->AFID_EVT != 0;
   int32_t changes = 0;
   if (exists) {
-    if (event.AFID_ETY != stored->AFID_ETY) changes |= 0x1;
-    if (Differs(event.DATE, stored->DATE)) changes |= 0x2;
-    if (event.AFID_LOC != stored->AFID_LOC) changes |= 0x8;
+    // The born event's editor changes only these; the rest of the row stays as stored.
+    changes = ChangedColumns(FarmTable(kTableEvents), event, *stored) &
+              (kEventTypeIdBit | kEventDateBit | kEventLocationBit);
   }
   if (!InsertOrUpdate(database, kTableEvents, event, exists, changes, WriteEvent)) return 0;
 
@@ -110,8 +68,8 @@ int WriteBornEvent(DbHandle database, BreedingOffspring& entry) {
   const bool linkExists = storedLink->AFID_EVX != 0;
   int32_t linkChanges = 0;
   if (linkExists) {
-    if (link.AFID_EVT != storedLink->AFID_EVT) linkChanges |= 0x1;
-    if (link.AFID_ANI != storedLink->AFID_ANI) linkChanges |= 0x2;
+    linkChanges = ChangedColumns(FarmTable(kTableEventXref), link, *storedLink) &
+                  (kEventXrefEventBit | kEventXrefAnimalBit);
   }
   return InsertOrUpdate(database, kTableEventXref, link, linkExists, linkChanges, WriteEventXref);
 }
@@ -124,9 +82,9 @@ int LinkOffspring(DbHandle database, BreedingOffspring& entry, RecordId result) 
   auto animal = std::make_unique<AnimalRecord>();
   animal->AFID_ANI = stored->AFID_ANI;
   animal->AFID_BRX = result;
-  animal->MODIFIED = 0x80 | kChangedTimestamp;
-  if (stored->AFID_FATHER) animal->MODIFIED |= 0x40;
-  if (stored->AFID_MOTHER) animal->MODIFIED |= 0x20;
+  animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
+  if (stored->AFID_FATHER) animal->MODIFIED |= kAnimalFatherBit;
+  if (stored->AFID_MOTHER) animal->MODIFIED |= kAnimalMotherBit;
   GetNowTimestamp(animal->TIMESTAMP);
   if (!WriteAnimal(database, *animal, false)) return 0;
   entry.animal.AFID_BRX = result;
@@ -144,7 +102,7 @@ DbResult SaveDamRow(DbHandle database, const BreedingRecord& breeding, BreedingR
   if (!ReadRecordInto(database, result.AFID_BRX, *stored, ReadBreedingXref)) return fail(__LINE__);
   const bool exists = stored->AFID_BRX != 0;
   result.AFID_BRD = breeding.AFID_BRD;
-  const int32_t changes = exists ? ResultChanges(result, *stored) : 0;
+  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreedingXref), result, *stored) : 0;
   if (!InsertOrUpdate(database, kTableBreedingXref, result, exists, changes, WriteBreedingXref)) return fail(__LINE__);
   if (!exists || changes != 0) UpdateBreedingReminders(database, result, row.dam, breeding, 1);
   if (DbResult links = WriteContactLinks(database, row.owners, result.AFID_BRX, kTargetBreedingResult, kOwnerRole);
@@ -186,7 +144,7 @@ DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& ro
     }
     // Only an animal with a born event has one to align.
     if (entry.bornEvent.AFID_EVT == 0) continue;
-    if (Differs(entry.bornEvent.DATE, row.result.DLVDATE) || entry.bornEvent.AFID_LOC != row.result.LOCATION) {
+    if (!SameText(entry.bornEvent.DATE, row.result.DLVDATE) || entry.bornEvent.AFID_LOC != row.result.LOCATION) {
       std::memcpy(entry.bornEvent.DATE, row.result.DLVDATE, sizeof row.result.DLVDATE);
       entry.bornEvent.AFID_LOC = row.result.LOCATION;
       row.bornEventsDiffer = 1;
@@ -244,8 +202,8 @@ DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::ve
   auto stored = std::make_unique<BreedingRecord>();
   if (!ReadRecordInto(database, written->AFID_BRD, *stored, ReadBreeding)) return fail(__LINE__);
   const bool exists = stored->AFID_BRD != 0;
-  if (!InsertOrUpdate(database, kTableBreeding, *written, exists, exists ? BreedingChanges(*written, *stored) : 0,
-                      WriteBreeding))
+  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreeding), *written, *stored) : 0;
+  if (!InsertOrUpdate(database, kTableBreeding, *written, exists, changes, WriteBreeding))
     return fail(__LINE__);
   if (DbResult links = WriteContactLinks(database, sireOwners, written->AFID_BRD, kTargetBreeding, kOwnerRole); !links)
     return links;

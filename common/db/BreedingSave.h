@@ -4,8 +4,7 @@
 
 #include "db/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/BreedingRecords.h"
 #include "TWACODBC.h"
 
 #include <vector>

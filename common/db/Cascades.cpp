@@ -4,6 +4,7 @@
 #include "db/Queries.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -85,7 +86,7 @@ int UnlinkAnimalsFromBreedingXref(DbHandle database, RecordId breedingResult) {
     ClearRecord(*animal);
     animal->AFID_ANI = each;
     animal->AFID_BRX = 0;
-    animal->MODIFIED = 0x80 | kChangedTimestamp;
+    animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
     GetNowTimestamp(animal->TIMESTAMP);
     if (!WriteAnimal(database, *animal, true)) return 0;
   }

@@ -1,6 +1,6 @@
 #include "db/ChangeTracking.h"
 
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
 #include "db/Schema.h"
 
 #include "core/TextUtil.h"

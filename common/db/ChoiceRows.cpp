@@ -2,6 +2,7 @@
 
 #include "db/QueryIo.h"
 #include "db/Schema.h"
+#include "db/AnimalRecords.h"
 
 #include <algorithm>
 #include <memory>

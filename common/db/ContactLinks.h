@@ -4,8 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -6,8 +6,7 @@
 #include "db/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/KeyCounters.h"
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

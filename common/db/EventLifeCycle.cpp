@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/EventTypes.h"
@@ -129,11 +130,11 @@ DbResult SyncDeliveryFromBirthEvent(DbHandle database, RecordId breedingResult, 
   result->MODIFIED = 0;
   if (std::u16string_view(result->DLVDATE) != std::u16string_view(date)) {
     CopyText(date, result->DLVDATE, 256, 0);
-    result->MODIFIED |= 0x8;
+    result->MODIFIED |= kBreedingResultDeliveryDateBit;
   }
   if (result->LOCATION != location) {
     result->LOCATION = location;
-    result->MODIFIED |= 0x20;
+    result->MODIFIED |= kBreedingResultLocationBit;
   }
   if (result->MODIFIED == 0) return DbSuccess();
   result->MODIFIED |= kChangedTimestamp;
@@ -151,7 +152,7 @@ DbResult RemoveEventLink(DbHandle database, const EventXrefRecord& link, int unl
     if (!ReadRecordInto(database, link.AFID_ANI, *animal, ReadAnimal)) return failed();
     if (animal->AFID_ANI != 0) {
       animal->AFID_BRX = 0;
-      animal->MODIFIED = 0x80 | kChangedTimestamp;
+      animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
       GetNowTimestamp(animal->TIMESTAMP);
       if (!WriteAnimal(database, *animal, false)) return failed();
     }

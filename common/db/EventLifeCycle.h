@@ -7,8 +7,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

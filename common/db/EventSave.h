@@ -5,8 +5,7 @@
 
 #include "db/DbError.h"
 #include "db/FieldRefusal.h"
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

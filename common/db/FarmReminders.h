@@ -3,8 +3,7 @@
 // of a listed reminder while the main program may have that farm open.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

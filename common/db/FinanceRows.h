@@ -4,8 +4,7 @@
 // moves. No user interface here.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

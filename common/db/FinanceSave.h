@@ -6,8 +6,7 @@
 #include "db/DbError.h"
 #include "db/EnteredRowSave.h"
 #include "db/FieldRefusal.h"
-#include "db/RowRecords.h"
-
+#include "db/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

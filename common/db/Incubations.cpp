@@ -2,6 +2,7 @@
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr char16_t kIncubationsModule[] = u"ACFMIncubation";
 constexpr int32_t kLaysEggs = 0x2;
 
-template <size_t N>
-bool Differs(const char16_t (&a)[N], const char16_t (&b)[N]) {
-  return std::u16string_view(a) != std::u16string_view(b);
-}
-
 template <class Record>
 std::unique_ptr<Record> Read(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
   auto record = std::make_unique<Record>();
@@ -38,29 +34,6 @@ std::unique_ptr<Record> Read(DbHandle database, RecordId key, int (*read)(DbHand
 
 RecordId SpeciesOf(DbHandle database, RecordId animal) {
   return animal ? Read(database, animal, ReadAnimal)->AFID_SPE : 0;
-}
-
-int32_t IncubationChanges(const IncubationRecord& now, const IncubationRecord& stored) {
-  int32_t bits = 0;
-  if (Differs(now.EGGID, stored.EGGID)) bits |= 0x1;
-  if (now.AFID_HEN != stored.AFID_HEN) bits |= 0x2;
-  if (now.AFID_COCK != stored.AFID_COCK) bits |= 0x4;
-  if (now.LOCATION != stored.LOCATION) bits |= 0x8;
-  if (Differs(now.DATE, stored.DATE)) bits |= 0x10;
-  if (now.STATUS != stored.STATUS) bits |= 0x20;
-  if (Differs(now.ENDDATE, stored.ENDDATE)) bits |= 0x40;
-  if (Differs(now.COMMENTS, stored.COMMENTS)) bits |= 0x80;
-  return bits;
-}
-
-int32_t MethodChanges(const IncubationXrefRecord& now, const IncubationXrefRecord& stored) {
-  int32_t bits = 0;
-  if (now.AFID_INC != stored.AFID_INC) bits |= 0x1;
-  if (now.AFID_HEN != stored.AFID_HEN) bits |= 0x2;
-  if (Differs(now.DATE, stored.DATE)) bits |= 0x4;
-  if (now.LOCATION != stored.LOCATION) bits |= 0x8;
-  if (Differs(now.COMMENTS, stored.COMMENTS)) bits |= 0x10;
-  return bits;
 }
 
 // The keys of the stored methods of an incubation, in key order.
@@ -198,7 +171,7 @@ DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool is
   } else {
     auto stored = std::make_unique<IncubationRecord>();
     if (!ReadRecordInto(database, written->AFID_INC, *stored, ReadIncubation)) return fail(__LINE__);
-    const int32_t changes = IncubationChanges(*written, *stored);
+    const int32_t changes = ChangedColumns(FarmTable(kTableIncubation), *written, *stored);
     if (changes != 0) {
       written->MODIFIED = changes | kChangedTimestamp;
       GetNowTimestamp(written->TIMESTAMP);
@@ -220,7 +193,7 @@ DbResult SaveIncubation(DbHandle database, IncubationRecord& incubation, bool is
     if (!ReadRecordInto(database, row->AFID_INX, *stored, ReadIncubationXref)) return fail(__LINE__);
     row->AFID_INC = key;
     if (stored->AFID_INX != 0) {
-      const int32_t changes = MethodChanges(*row, *stored);
+      const int32_t changes = ChangedColumns(FarmTable(kTableIncubationXref), *row, *stored);
       if (changes == 0) continue;
       row->MODIFIED = changes | kChangedTimestamp;
     } else {

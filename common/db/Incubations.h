@@ -5,8 +5,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/IncubationRecords.h"
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -3,8 +3,12 @@
 // caller may follow them with working members of its own.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/SpeciesRecords.h"
 struct CategoryAnimalJoinRecord {
   CategoryXrefRecord categoryXref;
   AnimalRecord animal;

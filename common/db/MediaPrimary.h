@@ -2,8 +2,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/MediaRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

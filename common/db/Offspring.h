@@ -3,8 +3,7 @@
 // the sire (the breeding's sire).
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <functional>

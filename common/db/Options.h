@@ -4,8 +4,7 @@
 
 #include <unordered_map>
 
-#include "db/RowRecords.h"
-
+#include "db/OptionRecords.h"
 #include "TWACODBC.h"
 
 // OPTKEY values.

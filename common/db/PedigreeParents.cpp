@@ -1,17 +1,11 @@
 #include "db/PedigreeParents.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/RowAccess.h"
 
 #include <memory>
-
-namespace {
-
-constexpr int32_t kMotherBit = 0x20;
-constexpr int32_t kFatherBit = 0x40;
-
-}  // namespace
 
 const PedigreeParentPair kPedigreeParentPairs[7] = {
     {0, 1, 8, 0x2 | 0x100},    {1, 2, 3, 0x4 | 0x20},     {8, 9, 10, 0x200 | 0x1000}, {2, 4, 5, 0x8 | 0x10},
@@ -24,11 +18,11 @@ int SetAnimalParents(DbHandle database, const AnimalRecord& child, RecordId dam,
   copy->MODIFIED = 0;
   if (copy->AFID_MOTHER != dam) {
     copy->AFID_MOTHER = dam;
-    copy->MODIFIED |= kMotherBit;
+    copy->MODIFIED |= kAnimalMotherBit;
   }
   if (copy->AFID_FATHER != sire) {
     copy->AFID_FATHER = sire;
-    copy->MODIFIED |= kFatherBit;
+    copy->MODIFIED |= kAnimalFatherBit;
   }
   if (copy->MODIFIED == 0) return 1;
   copy->MODIFIED |= kChangedTimestamp;

@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "db/PedigreeSlots.h"
+#include "db/AnimalRecords.h"
 
 #include <cstdint>
 #include <string>

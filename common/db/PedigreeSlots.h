@@ -2,8 +2,7 @@
 // four grandparents and the eight great-grandparents, read along the parent links.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

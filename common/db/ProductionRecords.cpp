@@ -2,6 +2,8 @@
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
+#include "db/ColumnChanges.h"
 #include "db/ContactLinks.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
@@ -15,8 +17,6 @@
 
 namespace {
 
-bool SameFieldText(const char16_t* a, const char16_t* b) { return std::char_traits<char16_t>::compare(a, b, 256) == 0; }
-
 int TwoDigits(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
@@ -25,27 +25,13 @@ int TwoDigits(const QString& text) {
 
 }  // namespace
 
+// The animal of a milking or an egg count is never changed by an edit.
 int32_t MilkingChangeMask(const MilkingRecord& stored, const MilkingRecord& edited) {
-  int32_t mask = 0;
-  if (!SameFieldText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x2;
-  if (stored.AFID_LOC != edited.AFID_LOC) mask |= 0x4;
-  if (stored.HOW != edited.HOW) mask |= 0x8;
-  if (stored.CREAM != edited.CREAM) mask |= 0x10;
-  if (stored.QUANTITY != edited.QUANTITY) mask |= 0x20;
-  if (!SameFieldText(stored.COMMENT, edited.COMMENT)) mask |= 0x40;
-  return mask;
+  return ChangedColumns(FarmTable(kTableMilking), edited, stored) & ~kMilkingAnimalBit;
 }
 
 int32_t EggChangeMask(const EggRecord& stored, const EggRecord& edited) {
-  int32_t mask = 0;
-  if (!SameFieldText(stored.DATE, edited.DATE) || stored.TIME != edited.TIME) mask |= 0x4;
-  if (stored.AFID_LOC != edited.AFID_LOC) mask |= 0x8;
-  if (stored.QUANTITY != edited.QUANTITY) mask |= 0x10;
-  if (stored.WEIGHT != edited.WEIGHT) mask |= 0x20;
-  if (stored.SIZE != edited.SIZE) mask |= 0x40;
-  if (!SameFieldText(stored.COLOR, edited.COLOR)) mask |= 0x80;
-  if (!SameFieldText(stored.COMMENT, edited.COMMENT)) mask |= 0x100;
-  return mask;
+  return ChangedColumns(FarmTable(kTableEggs), edited, stored) & ~(kEggAnimalBit | kEggSpecieBit);
 }
 
 int16_t CreamFromTexts(const QString& whole, const QString& hundredths) {

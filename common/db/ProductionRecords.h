@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
+#include "db/MilkingAndEggRecords.h"
 
 #include "TWACODBC.h"
 

@@ -4,8 +4,14 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/MediaRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/PrivateHeap.h"
 #include "core/ReminderVocabulary.h"
 

@@ -6,6 +6,9 @@
 #include "core/QueryMatching.h"
 #include "db/DbError.h"
 #include "db/JoinRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/MilkingAndEggRecords.h"
 
 #include "TWACODBC.h"
 

@@ -6,8 +6,8 @@
 // wizard's business. The schema upgrade looks species up here.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/EventRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/IniFile.h"
 
 #include <QString>

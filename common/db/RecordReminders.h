@@ -4,8 +4,8 @@
 #pragma once
 
 #include "db/BreedingResults.h"
-#include "db/RowRecords.h"
-
+#include "db/BreedingRecords.h"
+#include "db/EventRecords.h"
 #include "TWACODBC.h"
 
 // The next-planned-procedure reminder of `event` (reminder type 2, kind 0x20, date

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RowRecords.h"
-
+#include "db/ContactRecords.h"
+#include "db/ReferenceRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

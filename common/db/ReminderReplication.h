@@ -4,8 +4,7 @@
 #pragma once
 
 #include "core/TextTable.h"
-#include "db/RowRecords.h"
-
+#include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

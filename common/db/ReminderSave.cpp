@@ -2,6 +2,7 @@
 
 #include "core/ReminderVocabulary.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -14,16 +15,6 @@
 #include <string_view>
 
 namespace {
-
-// Change bits of dbReminder and dbEvent.
-constexpr int32_t kTargetKeyBit = 0x1;
-constexpr int32_t kTargetBit = 0x2;
-constexpr int32_t kFlagsBit = 0x4;
-constexpr int32_t kTaskBit = 0x8;
-constexpr int32_t kDateBit = 0x10;
-constexpr int32_t kPreNotifyBit = 0x20;
-constexpr int32_t kResultBit = 0x40;
-constexpr int32_t kEventNextPlannedBit = 0x20000;
 
 // Texts compared exactly, but without the blanks around them: an update stores an
 // empty text as one blank, and the editor trims what it reads.
@@ -39,13 +30,13 @@ bool Differs(const char16_t* first, const char16_t* second) { return WithoutBlan
 // The change bits of `edited` against the stored row.
 int32_t ChangedColumns(const ReminderRecord& edited, const ReminderRecord& stored) {
   int32_t mask = 0;
-  if (edited.AFID_XXX != stored.AFID_XXX) mask |= kTargetKeyBit;
-  if (edited.TARGET != stored.TARGET) mask |= kTargetBit;
-  if (edited.FLAGS != stored.FLAGS) mask |= kFlagsBit;
-  if (Differs(edited.TASK, stored.TASK)) mask |= kTaskBit;
-  if (Differs(edited.DATE, stored.DATE) || edited.TIME != stored.TIME) mask |= kDateBit;
-  if (edited.REMINDER != stored.REMINDER) mask |= kPreNotifyBit;
-  if (Differs(edited.RESULT, stored.RESULT)) mask |= kResultBit;
+  if (edited.AFID_XXX != stored.AFID_XXX) mask |= kReminderTargetKeyBit;
+  if (edited.TARGET != stored.TARGET) mask |= kReminderTargetBit;
+  if (edited.FLAGS != stored.FLAGS) mask |= kReminderFlagsBit;
+  if (Differs(edited.TASK, stored.TASK)) mask |= kReminderTaskBit;
+  if (Differs(edited.DATE, stored.DATE) || edited.TIME != stored.TIME) mask |= kReminderDateBit;
+  if (edited.REMINDER != stored.REMINDER) mask |= kReminderPreNotifyBit;
+  if (Differs(edited.RESULT, stored.RESULT)) mask |= kReminderResultBit;
   return mask;
 }
 
@@ -130,7 +121,7 @@ int DeleteListedReminder(DbHandle database, const ReminderRecord& reminder, QStr
 int CompleteReminder(DbHandle database, ReminderRecord& reminder, QString* error) {
   auto row = std::make_unique<ReminderRecord>(reminder);
   row->FLAGS |= kReminderCompleted;
-  row->MODIFIED = kFlagsBit | kChangedTimestamp;
+  row->MODIFIED = kReminderFlagsBit | kChangedTimestamp;
   GetNowTimestamp(row->TIMESTAMP);
   if (!WriteReminder(database, *row, false)) {
     if (error) *error = LastError(database);

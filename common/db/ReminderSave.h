@@ -2,8 +2,7 @@
 // procedure, the event's NEXTPLANNED, written together or not at all.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

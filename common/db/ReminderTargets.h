@@ -2,8 +2,7 @@
 // event's animals, the animal of a breeding result, else "n/a".
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
 // The animals of event `eventKey` as one text in database order: names trimmed, joined

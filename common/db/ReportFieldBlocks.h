@@ -6,8 +6,9 @@
 #pragma once
 
 #include "db/ReportWriter.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
 #include <QString>
 
 // The rows of an animal, inside the table its caller opens.

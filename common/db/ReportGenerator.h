@@ -5,8 +5,7 @@
 
 #include "db/ReportOptions.h"
 #include "db/ReportPage.h"
-#include "db/RowRecords.h"
-
+#include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QDateTime>

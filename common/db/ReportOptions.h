@@ -2,8 +2,7 @@
 // the Report Options dialog hand to the report writers.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include <cstdint>
 
 // ReportOptions::Kind.

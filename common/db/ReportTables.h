@@ -9,8 +9,12 @@
 #include "db/FarmOptions.h"
 #include "db/JoinRecords.h"
 #include "db/ReportWriter.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/ReportMarkup.h"
 #include "core/TextTable.h"
 

@@ -16,8 +16,14 @@
 #include "db/ReportCaches.h"
 #include "db/ReportOptions.h"
 #include "db/RowAccess.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/ReportMarkup.h"
 
 #include "TWACODBC.h"

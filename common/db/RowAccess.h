@@ -16,8 +16,18 @@
 // returns.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ClipboardRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/MediaRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/ReminderRecords.h"
+#include "db/SpeciesRecords.h"
 #include "core/PrivateHeap.h"
 
 #include "TWACODBC.h"

@@ -2,8 +2,7 @@
 // RowAccess.h are thin wrappers over these.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "core/PrivateHeap.h"
 
 #include "TWACODBC.h"

@@ -1,11 +1,23 @@
 // The 35 table descriptors as compile-time constants, in list order. Format "0025":
 // the column order below is the CREATE TABLE order of a new farm database, and every
 // name, ordinal, type, capacity, role and change bit is part of the file format.
-// Included by the schema's own sources only.
+// Included by the schema's own sources and by ColumnBits.h, which reads change bits from them.
 #pragma once
 
 #include "core/TextTable.h"
-#include "db/RowRecords.h"
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/ClipboardRecords.h"
+#include "db/ContactRecords.h"
+#include "db/EventRecords.h"
+#include "db/FinanceRecords.h"
+#include "db/IncubationRecords.h"
+#include "db/MediaRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/OptionRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/ReminderRecords.h"
+#include "db/SpeciesRecords.h"
 #include "db/Schema.h"
 #include "db/SchemaBuild.h"
 

@@ -1,14 +1,11 @@
 #include "db/SpeciesRules.h"
 
+#include "db/ColumnChanges.h"
+#include "db/Schema.h"
+
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
 
-namespace {
-
-constexpr int32_t kReminderBit0 = 0x200;     // species: reminder k is 0x200 << k
-constexpr int32_t kBreedReminderBit0 = 0x20;  // breed: reminder k is 0x20 << k
-
-}  // namespace
 
 RangeProblem CheckMinAvgMax(uint32_t minimum, uint32_t average, uint32_t maximum) {
   if (minimum == 0 && maximum == 0) return RangeProblem::None;
@@ -88,24 +85,17 @@ bool BreedOverrideClears::any() const {
 }
 
 int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited, BreedOverrideClears* clears) {
-  int32_t bits = 0;
-  if (!SameText(stored.NAME, edited.NAME)) bits |= 0x1;
-  if (!SameText(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x2;
-  if (!SameText(stored.DAM_LABEL, edited.DAM_LABEL)) bits |= 0x4;
-  if (!SameText(stored.SIRE_LABEL, edited.SIRE_LABEL)) bits |= 0x8;
-  if (stored.AFID_DAM != edited.AFID_DAM) bits |= 0x10;
-  if (stored.AFID_SIRE != edited.AFID_SIRE) bits |= 0x20;
-  if (stored.GESTATION != edited.GESTATION) bits |= 0x40;
-  if (stored.OPTIONS != edited.OPTIONS) bits |= 0x80;
-  if (stored.HEAT != edited.HEAT) bits |= 0x100;
+  int32_t bits = ChangedColumns(FarmTable(kTableSpecies), edited, stored);
+  // A reminder counts as changed by its days or by its label read without regard to case.
+  for (int32_t reminderBit : kSpecieReminderDayBits) bits &= ~reminderBit;
   BreedOverrideClears found;
-  found.gestation = (bits & 0x40) && edited.GESTATION == 0;
-  found.heat = found.gestation || ((bits & 0x100) && edited.HEAT == 0);
+  found.gestation = (bits & kSpecieGestationBit) && edited.GESTATION == 0;
+  found.heat = found.gestation || ((bits & kSpecieHeatBit) && edited.HEAT == 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     const bool changed = ReminderDays(stored, k) != ReminderDays(edited, k) ||
                          !EqualsIgnoringCase(ReminderLabel(stored, k), ReminderLabel(edited, k));
     if (!changed) continue;
-    bits |= kReminderBit0 << k;
+    bits |= kSpecieReminderDayBits[k];
     found.reminder[k] = ReminderDays(edited, k) == 0;
   }
   if (clears) *clears = found;
@@ -113,13 +103,5 @@ int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited,
 }
 
 int32_t BreedChangeBits(const BreedRecord& stored, const BreedRecord& edited) {
-  int32_t bits = 0;
-  if (stored.AFID_SPE != edited.AFID_SPE) bits |= 0x1;
-  if (!SameText(stored.NAME, edited.NAME)) bits |= 0x2;
-  if (!SameText(stored.DESCRIPTION, edited.DESCRIPTION)) bits |= 0x4;
-  if (stored.GESTATION != edited.GESTATION) bits |= 0x8;
-  if (stored.HEAT != edited.HEAT) bits |= 0x10;
-  for (int k = 0; k < kBreedingReminders; ++k)
-    if (ReminderDays(stored, k) != ReminderDays(edited, k)) bits |= kBreedReminderBit0 << k;
-  return bits;
+  return ChangedColumns(FarmTable(kTableBreeds), edited, stored);
 }

@@ -4,7 +4,8 @@
 // values a change of the species takes away.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/ColumnBits.h"
+#include "db/SpeciesRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -68,7 +69,11 @@ struct BreedOverrideClears {
 // changed and has no days now.
 int32_t SpecieChangeBits(const SpecieRecord& stored, const SpecieRecord& edited, BreedOverrideClears* clears);
 // Change bits of the bits GESTATION and the reminders own: what redoes breeding reminders.
-inline constexpr int32_t kSpecieReminderBits = 0x40 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000;
+inline constexpr int32_t kSpecieReminderBits = kSpecieGestationBit | kSpecieReminderDayBits[0] |
+                                                kSpecieReminderDayBits[1] | kSpecieReminderDayBits[2] |
+                                                kSpecieReminderDayBits[3] | kSpecieReminderDayBits[4];
 
 int32_t BreedChangeBits(const BreedRecord& stored, const BreedRecord& edited);
-inline constexpr int32_t kBreedReminderBits = 0x8 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200;
+inline constexpr int32_t kBreedReminderBits = kBreedGestationBit | kBreedReminderDayBits[0] | kBreedReminderDayBits[1] |
+                                               kBreedReminderDayBits[2] | kBreedReminderDayBits[3] |
+                                               kBreedReminderDayBits[4];

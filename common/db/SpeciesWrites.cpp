@@ -1,6 +1,7 @@
 #include "db/SpeciesWrites.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
@@ -26,16 +27,16 @@ DbResult ClearBreedOverrides(DbHandle database, RecordId species, const BreedOve
     breed.MODIFIED = 0;
     if (clears.gestation && breed.GESTATION != 0) {
       breed.GESTATION = 0;
-      breed.MODIFIED |= 0x8;
+      breed.MODIFIED |= kBreedGestationBit;
     }
     if (clears.heat && breed.HEAT != 0) {
       breed.HEAT = 0;
-      breed.MODIFIED |= 0x10;
+      breed.MODIFIED |= kBreedHeatBit;
     }
     for (int k = 0; k < kBreedingReminders; ++k) {
       if (!clears.reminder[k] || ReminderDays(breed, k) == 0) continue;
       SetReminderDays(breed, k, 0);
-      breed.MODIFIED |= 0x20 << k;
+      breed.MODIFIED |= kBreedReminderDayBits[k];
     }
     if (breed.MODIFIED == 0) continue;
     if (!WriteBreed(database, breed, false)) return DbFailure(database, kSpeciesModule, __LINE__);

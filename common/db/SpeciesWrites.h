@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "db/SpeciesRules.h"
+#include "db/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

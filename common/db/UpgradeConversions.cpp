@@ -12,6 +12,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/JoinRecords.h"
 #include "db/KeyCounters.h"
 #include "db/Options.h"
@@ -111,7 +112,7 @@ void ConvertContactTypes(UpgradeRun& run) {
     change->AFID_CON = key;
     change->TYPE = type;
     // The table gets its TIMESTAMP column only in step "0005": the type alone is written.
-    change->MODIFIED = 0x1;
+    change->MODIFIED = kContactTypeBit;
     Require(run, WriteContact(run.database, *change, false));
   }
 }
@@ -153,7 +154,7 @@ void RewriteEventTypeFlags(UpgradeRun& run, const Conditions& conditions, Rewrit
     EventTypeRecord type{};
     type.AFID_ETY = key;
     type.FLAGS = flags;
-    MarkChanged(type, 0x4);
+    MarkChanged(type, kEventTypeFlagsBit);
     Require(run, WriteEventType(run.database, type, false));
   }
 }
@@ -221,7 +222,7 @@ void SetBreedingResultTypes(UpgradeRun& run) {
       change->TYPE = hasData ? 2 : 0;  // delivered, else unconfirmed
     }
     change->FLAGS = 0;
-    MarkChanged(*change, 0x204);
+    MarkChanged(*change, kBreedingResultTypeBit | kBreedingResultFlagsBit);
     Require(run, run.ok && WriteBreedingXref(run.database, *change, false));
   }
 }
@@ -252,7 +253,7 @@ void StoreElapsedGestations(UpgradeRun& run) {
     *change = BreedingXrefRecord{};
     change->AFID_BRX = key;
     change->GESTATION = days;
-    MarkChanged(*change, 0x40);
+    MarkChanged(*change, kBreedingResultGestationBit);
     Require(run, WriteBreedingXref(run.database, *change, false));
   }
 }
@@ -273,7 +274,7 @@ void ParseFreeTextEventDates(UpgradeRun& run) {
                 CopyText(event.NEXTPLANNED, dates->texts[2], 256, 0);
                 events.push_back(std::move(dates));
               });
-  constexpr int32_t kBits[3] = {0x2, 0x4, 0x20000};
+  constexpr int32_t kBits[3] = {kEventDateBit, kEventDate2Bit, kEventNextPlannedBit};
   auto change = NewRecord<EventRecord>();
   for (auto& event : events) {
     if (!run.ok) return;
@@ -308,7 +309,7 @@ void ClearNameTypeFlags(UpgradeRun& run) {
     NameTypeRecord type{};
     type.AFID_NMT = key;
     type.FLAGS = 0;
-    MarkChanged(type, 0x2);
+    MarkChanged(type, kNameTypeFlagsBit);
     Require(run, WriteNameType(run.database, type));
   }
 }
@@ -359,7 +360,7 @@ void SplitSharedBornEvents(UpgradeRun& run) {
     EventXrefRecord moved{};
     moved.AFID_EVX = link.link;
     moved.AFID_EVT = event->AFID_EVT;
-    MarkChanged(moved, 0x1);
+    MarkChanged(moved, kEventXrefEventBit);
     Require(run, run.ok && WriteEventXref(run.database, moved, false));
   }
 }
@@ -372,11 +373,11 @@ void TakeSpeciesGestationAndOptions(UpgradeRun& run) {
     int32_t bits = 0;
     if (specie.stored->GESTATION == 0 && specie.readyMade->GESTATION != 0) {
       change->GESTATION = specie.readyMade->GESTATION;
-      bits |= 0x40;
+      bits |= kSpecieGestationBit;
     }
     if (specie.stored->OPTIONS == 0 && specie.readyMade->OPTIONS != 0) {
       change->OPTIONS = specie.readyMade->OPTIONS;
-      bits |= 0x80;
+      bits |= kSpecieOptionsBit;
     }
     WriteSpecieChange(run, specie.key, *change, bits);
   }
@@ -389,7 +390,7 @@ void TakeSpeciesHeat(UpgradeRun& run) {
     *change = SpecieRecord{};
     const bool take = specie.stored->HEAT == 0 && specie.readyMade->HEAT != 0;
     change->HEAT = specie.readyMade->HEAT;
-    WriteSpecieChange(run, specie.key, *change, take ? 0x100 : 0);
+    WriteSpecieChange(run, specie.key, *change, take ? kSpecieHeatBit : 0);
   }
 }
 
@@ -409,7 +410,7 @@ void TakeSpeciesBreedingReminders(UpgradeRun& run) {
     for (int n = 0; n < 5 && readyDays[n] != 0; ++n) {
       *days[n] = readyDays[n];
       CopyText(readyLabels[n], labels[n], 21, 0);
-      bits |= 0x200 << n;
+      bits |= kSpecieReminderDayBits[n];
     }
     WriteSpecieChange(run, specie.key, *change, bits);
   }
@@ -427,7 +428,7 @@ void MoveMilkerLinks(UpgradeRun& run) {
     ContactXrefRecord link{};
     link.AFID_CNX = key;
     link.TARGET = 5;
-    MarkChanged(link, 0x2);
+    MarkChanged(link, kContactLinkTargetBit);
     Require(run, WriteContactXref(run.database, link, false));
   }
 }
@@ -499,7 +500,7 @@ void ConvertEggWeights(UpgradeRun& run) {
     EggRecord egg{};
     egg.AFID_EGG = key;
     egg.WEIGHT = weight;
-    MarkChanged(egg, 0x20);
+    MarkChanged(egg, kEggWeightBit);
     Require(run, WriteEgg(run.database, egg, false));
   }
 }

@@ -5,8 +5,7 @@
 // replicated reminder are its caller's to write.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/ReminderRecords.h"
 #include <QDialog>
 #include <QString>
 

@@ -4,12 +4,13 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
-#include "ui/DbErrorBox.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
@@ -27,14 +28,13 @@ namespace {
 // Puts the dialog's texts into `location` and marks what differs from what it held; the
 // mask is 0 when nothing does.
 int32_t TakeEnteredTexts(LocationRecord& location, const char16_t* name, const char16_t* description, int offSite) {
-  int32_t changes = 0;
-  if (!SameText(location.NAME, name)) changes |= 0x1;
-  if (!SameText(location.DESCRIPTION, description)) changes |= 0x2;
-  if (((location.FLAGS & kOffSiteLocation) != 0) != (offSite != 0)) changes |= 0x4;
+  LocationRecord entered = location;
+  CopyText(name, entered.NAME, 51, 0);
+  CopyText(description, entered.DESCRIPTION, 256, 0);  // 255 characters as entered
+  entered.FLAGS = offSite ? (entered.FLAGS | kOffSiteLocation) : (entered.FLAGS & ~kOffSiteLocation);
+  const int32_t changes = ChangedColumns(FarmTable(kTableLocations), entered, location);
   if (changes == 0) return 0;
-  CopyText(name, location.NAME, 51, 0);
-  CopyText(description, location.DESCRIPTION, 256, 0);  // 255 characters as entered
-  location.FLAGS = offSite ? (location.FLAGS | kOffSiteLocation) : (location.FLAGS & ~kOffSiteLocation);
+  location = entered;
   location.MODIFIED = changes | kChangedTimestamp;
   return changes;
 }
@@ -114,7 +114,7 @@ RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* lis
     auto location = std::make_unique<LocationRecord>();
     LocationRecord* slot = location.get();
     if (!ReadLocation(database, added, &slot)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
     } else if (location->AFID_LOC != 0) {
       InsertListItem(list, 0, *location, selectNew != 0);
     }

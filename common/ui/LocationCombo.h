@@ -3,8 +3,7 @@
 // folders because the media and options dialogs choose locations too.
 #pragma once
 
-#include "db/RowRecords.h"
-
+#include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

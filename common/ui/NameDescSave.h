@@ -7,7 +7,8 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
+#include "ui/DbErrorBox.h"
 #include "ui/NameDescDlg.h"
 #include "ui/ReferenceEditing.h"
 
@@ -36,7 +37,7 @@ int SaveNamedReference(QDialog* dialog, NameDescParams* params, const char16_t* 
   auto record = std::make_unique<Record>();
   RecordId& key = (*record).*rows.key;
   if (!rows.findByName(database, name, record.get())) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   if (key != 0 && key != params->recordId) {
@@ -47,7 +48,7 @@ int SaveNamedReference(QDialog* dialog, NameDescParams* params, const char16_t* 
     // A rename to a name no item has yet.
     Record* slot = record.get();
     if (!rows.read(database, params->recordId, &slot)) {
-      ShowLastDbError(dialog, database);
+      ShowDbError(dialog, DbLastFailure(database));
       return 0;
     }
     if (key == 0) return 0;  // gone meanwhile
@@ -61,7 +62,7 @@ int SaveNamedReference(QDialog* dialog, NameDescParams* params, const char16_t* 
   }
   GetNowTimestamp(record->TIMESTAMP);
   if (!rows.write(database, *record)) {
-    ShowLastDbError(dialog, database);
+    ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   params->recordId = key;

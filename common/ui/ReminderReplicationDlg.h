@@ -2,7 +2,7 @@
 // It edits only the record's in-memory replication settings.
 #pragma once
 
-#include "db/RowRecords.h"
+#include "db/ReminderRecords.h"
 #include "ui/EditReminderDlg.h"
 
 #include <QDialog>

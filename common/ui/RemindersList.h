@@ -5,7 +5,7 @@
 #pragma once
 
 #include "db/ReminderList.h"
-#include "db/RowRecords.h"
+#include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"

@@ -15,6 +15,7 @@
 
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
+#include "db/AnimalRecords.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -7,8 +7,10 @@
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/RowIo.h"
-#include "db/RowRecords.h"
-
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/EventRecords.h"
+#include "db/ReminderRecords.h"
 #include <memory>
 
 class EventRowsTest : public FarmDbTest {

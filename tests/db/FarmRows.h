@@ -5,6 +5,8 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/AnimalRecords.h"
+#include "db/EventRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 
 #include "core/Clock.h"
 #include "support/TestEnv.h"
+#include "db/MediaRecords.h"
+#include "db/OptionRecords.h"
 
 #include <QFile>
 

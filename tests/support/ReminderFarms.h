@@ -11,6 +11,8 @@
 #include "db/Schema.h"
 
 #include "support/NewFarmFile.h"
+#include "db/OptionRecords.h"
+#include "db/ReminderRecords.h"
 
 #include <QString>
 

@@ -8,6 +8,8 @@
 
 #include "db/AnimalLists.h"
 #include "db/RowAccess.h"
+#include "db/AnimalRecords.h"
+#include "db/ContactRecords.h"
 
 #include <QString>
 

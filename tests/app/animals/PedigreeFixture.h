@@ -11,6 +11,7 @@
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/ListManagerDlg.h"
+#include "db/AnimalRecords.h"
 
 #include <QTest>
 

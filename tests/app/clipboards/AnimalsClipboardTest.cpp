@@ -8,6 +8,8 @@
 #include "core/SettingsStore.h"
 #include "db/EventTypes.h"
 #include "ui/ListView.h"
+#include "db/ContactRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,8 @@
 #include "app/events/EventsFixture.h"
 
 #include "db/FarmOptions.h"
+#include "db/AnimalRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QComboBox>
 

@@ -6,6 +6,7 @@
 #include "core/StoredDate.h"
 #include "db/FarmOptions.h"
 #include "ui/DatePickers.h"
+#include "db/ContactRecords.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -14,6 +14,12 @@
 #include "db/FarmFixture.h"
 #include "db/PedigreeSlots.h"
 #include "ui/ListView.h"
+#include "db/AnimalRecords.h"
+#include "db/BreedingRecords.h"
+#include "db/EventRecords.h"
+#include "db/MilkingAndEggRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QFile>
 #include <QTemporaryDir>

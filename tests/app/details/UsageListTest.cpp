@@ -4,6 +4,8 @@
 #include "details/ACFMUsage.h"
 
 #include "ui/DialogLayout.h"
+#include "db/FinanceRecords.h"
+#include "db/MediaRecords.h"
 
 #include <QDialog>
 

@@ -6,6 +6,8 @@
 #include "core/RegionalState.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
+#include "db/FinanceRecords.h"
+#include "db/MediaRecords.h"
 
 #include <QDialog>
 

@@ -7,6 +7,9 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
+#include "db/AnimalRecords.h"
+#include "db/EventRecords.h"
+#include "db/ReferenceRecords.h"
 
 class EventsTest : public FarmDbTest {
  protected:

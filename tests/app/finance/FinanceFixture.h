@@ -11,6 +11,7 @@
 #include "db/RowAccess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
+#include "db/FinanceRecords.h"
 
 #include <gmock/gmock.h>
 

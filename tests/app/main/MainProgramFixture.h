@@ -20,6 +20,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/Prompt.h"
+#include "db/OptionRecords.h"
 
 #include <QDir>
 #include <QTest>

@@ -13,6 +13,7 @@
 #include "media/ACFMMediaItems.h"
 #include "media/ACFMPicture.h"
 #include "support/TestEnv.h"
+#include "db/MediaRecords.h"
 
 #include <gtest/gtest.h>
 

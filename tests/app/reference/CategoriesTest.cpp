@@ -87,6 +87,19 @@ TEST_F(CategoriesTest, SavesNewRenamedAndCaseOnlyRenamedCategoriesAndSkipsUnchan
   EXPECT_TRUE(ui.boxes().empty());
 }
 
+TEST_F(CategoriesTest, AFailedWriteShowsTheDatabaseErrorOnce) {
+  EXPECT_EQ(Save(0, u"Heifers"), 1);
+  const RecordId heifers = params_.recordId;
+  SqliteExec(farmPath(),
+             "create trigger refuse before update on dbCategories begin select raise(abort, 'disk says no'); end");
+  PlanOk();
+  EXPECT_EQ(Save(heifers, u"Yearlings"), 0);
+  ASSERT_EQ(BoxTexts().size(), 1);
+  EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Database error"))) << BoxTexts()[0].toStdString();
+  EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("disk says no"))) << BoxTexts()[0].toStdString();
+  EXPECT_EQ(Stored("select NAME from dbCategories"), QStringList{"Heifers"});
+}
+
 TEST_F(CategoriesTest, TheAllRowStaysFirstWhicheverWayTheListIsSorted) {
   EXPECT_EQ(Fill(1), 1);
   EXPECT_EQ(host_.list()->records()->count(), 0) << "no categories: no all row either";

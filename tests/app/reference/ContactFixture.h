@@ -20,6 +20,7 @@
 #include "support/UiScript.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
+#include "db/ContactRecords.h"
 
 #include <QComboBox>
 

@@ -7,6 +7,7 @@
 
 #include "support/DialogDriving.h"
 #include "ui/NameDescDlg.h"
+#include "db/EventRecords.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -58,6 +59,18 @@ TEST_F(ListEntriesTest, NamesAreUniqueWithinTheirKindOnly) {
   const char16_t* const longest = u"Twenty-five characters ok";
   EXPECT_EQ(Save(kListDimensions, 0, longest), 1);
   EXPECT_EQ(Stored("select NAME from dbLists where TYPE = 6"), QStringList{QString::fromUtf16(longest)});
+}
+
+TEST_F(ListEntriesTest, AFailedWriteShowsTheDatabaseErrorOnceAndKeepsNothing) {
+  SqliteExec(farmPath(),
+             "create trigger refuse before insert on dbLists begin select raise(abort, 'disk says no'); end");
+  PlanOk();
+  EXPECT_EQ(Save(kListUnits, 0, u"ml"), 0);
+  ASSERT_EQ(BoxTexts().size(), 1);
+  EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Database error"))) << BoxTexts()[0].toStdString();
+  EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("disk says no"))) << BoxTexts()[0].toStdString();
+  EXPECT_EQ(params_.recordId, 0);
+  EXPECT_EQ(Stored("select count(*) from dbLists"), QStringList{"0"});
 }
 
 TEST_F(ListEntriesTest, AnEntryInUseIsNotDeleted) {

@@ -7,6 +7,8 @@
 #include "support/DialogDriving.h"
 #include "ui/LocationCombo.h"
 #include "ui/NameDescDlg.h"
+#include "db/EventRecords.h"
+#include "db/MediaRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

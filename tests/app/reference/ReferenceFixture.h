@@ -7,6 +7,8 @@
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "db/AnimalRecords.h"
+#include "db/ReferenceRecords.h"
 
 #include <QDialog>
 #include <QVBoxLayout>

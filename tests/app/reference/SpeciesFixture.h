@@ -13,6 +13,8 @@
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/DbErrorBox.h"
+#include "db/AnimalRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QLineEdit>
 

@@ -7,6 +7,9 @@
 #include "core/TextBuffer.h"
 #include "db/FarmFixture.h"
 #include "db/RowAccess.h"
+#include "db/AnimalRecords.h"
+#include "db/ReferenceRecords.h"
+#include "db/SpeciesRecords.h"
 
 #include <QDir>
 #include <QFile>
