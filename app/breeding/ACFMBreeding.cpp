@@ -535,9 +535,12 @@ bool BreedingDlg::checkFields() {
     int kind;
   };
   static constexpr FieldControl kControls[] = {
-      {BreedingField::kSire, kSire, kFieldPlain},         {BreedingField::kFee, kFee, kFieldPlain},
-      {BreedingField::kFeeType, kFeeType, kFieldDropDownList}, {BreedingField::kLocation, kLocation, kFieldDropDownList},
-      {BreedingField::kDate, kDate, kFieldPlain},         {BreedingField::kRemoved, kRemoved, kFieldPlain},
+      {BreedingField::kSire, kSire, kFieldPlain},
+      {BreedingField::kFee, kFee, kFieldPlain},
+      {BreedingField::kFeeType, kFeeType, kFieldDropDownList},
+      {BreedingField::kLocation, kLocation, kFieldDropDownList},
+      {BreedingField::kDate, kDate, kFieldPlain},
+      {BreedingField::kRemoved, kRemoved, kFieldPlain},
       {BreedingField::kDams, kDams, kFieldPlain},
   };
   for (const FieldControl& each : kControls)
