@@ -76,6 +76,7 @@ IncubationDlg::IncubationDlg(DbHandle database, IncubationEditParams& params, QW
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   installEventFilter(new ColumnMessageFilter(this));
   build();
+  bindControls();
   load();
   layout_->restorePlacement(QStringLiteral("IncubationSize"), QStringLiteral("IncubationPos"));
   layout_->ready = true;
@@ -285,26 +286,54 @@ void IncubationDlg::buildPeriods(QWidget* group) {
   grid->setColumnStretch(0, 1);
 }
 
+void IncubationDlg::bindControls() {
+  eggId_ = layout_->requireControl<QLineEdit>(kEggId);
+  henLabel_ = layout_->requireControl<QLabel>(kHenLabel);
+  cockLabel_ = layout_->requireControl<QLabel>(kCockLabel);
+  hen_ = layout_->requireControl<QLineEdit>(kHen);
+  cock_ = layout_->requireControl<QLineEdit>(kCock);
+  newHen_ = layout_->requireControl<QWidget>(kNewHen);
+  pickHen_ = layout_->requireControl<QWidget>(kPickHen);
+  newCock_ = layout_->requireControl<QWidget>(kNewCock);
+  pickCock_ = layout_->requireControl<QWidget>(kPickCock);
+  layDate_ = layout_->requireControl<QLineEdit>(kLayDate);
+  endDate_ = layout_->requireControl<QLineEdit>(kEndDate);
+  const int endDateIds[4] = {kEndDateLabel, kEndDate, kEndCalendar, kEndCalculator};
+  for (int i = 0; i < 4; ++i) endDateControls_[i] = layout_->requireControl<QWidget>(endDateIds[i]);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
+  status_ = layout_->requireControl<QComboBox>(kStatus);
+  comment_ = layout_->requireControl<QPlainTextEdit>(kComment);
+  addMethod_ = layout_->requireControl<QWidget>(kAddMethod);
+  editMethod_ = layout_->requireControl<QWidget>(kEditMethod);
+  removeMethod_ = layout_->requireControl<QWidget>(kRemoveMethod);
+  for (int r = 0; r < 4; ++r) {
+    sources_[r] = layout_->requireControl<QRadioButton>(kSources[r]);
+    for (int c = 0; c < 3; ++c) periodEdits_[r][c] = layout_->requireControl<QLineEdit>(kPeriodEdits[r][c]);
+  }
+  estimate_ = layout_->requireControl<QLineEdit>(kEstimate);
+  noEstimateReason_ = layout_->requireControl<QPlainTextEdit>(kNoEstimateReason);
+}
+
 void IncubationDlg::load() {
   IncubationRecord& egg = *params_.incubation;
-  layout_->control<QLineEdit>(kEggId)->setText(Str(egg.EGGID));
+  eggId_->setText(Str(egg.EGGID));
   // A new egg opened for an animal keeps that animal as its hen (a female) or cock.
   if (egg.AFID_HEN == 0 && egg.AFID_COCK == 0 && params_.animal != 0) {
     const bool hen = params_.animalGender == kGenderFemale;
     (hen ? egg.AFID_HEN : egg.AFID_COCK) = params_.animal;
-    const int buttons[2] = {hen ? kNewHen : kNewCock, hen ? kPickHen : kPickCock};
-    for (int id : buttons) {
-      layout_->control<QWidget>(id)->setEnabled(false);
-      layout_->control<QWidget>(id)->setVisible(false);
+    QWidget* const buttons[2] = {hen ? newHen_ : newCock_, hen ? pickHen_ : pickCock_};
+    for (QWidget* button : buttons) {
+      button->setEnabled(false);
+      button->setVisible(false);
     }
   }
   showLabels();
   showParents();
   showDates();
   FillLocationCombo(this, kLocation, nullptr, database_, egg.LOCATION, 1);
-  FillIncubationStatusCombo(layout_->control<QComboBox>(kStatus), egg.STATUS);
-  layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(egg.COMMENTS));
-  layout_->control<QRadioButton>(kSpecieSource)->setChecked(true);
+  FillIncubationStatusCombo(status_, egg.STATUS);
+  comment_->setPlainText(Str(egg.COMMENTS));
+  sources_[0]->setChecked(true);
 
   if (!isNew_) CheckDbResult(this, LoadIncubationMethods(database_, egg.AFID_INC, &params_.methods));
   fillMethods(int(params_.methods.size()) - 1);
@@ -326,28 +355,28 @@ int IncubationDlg::selectedMethod() const {
 void IncubationDlg::showLabels() {
   const IncubationRecord& egg = *params_.incubation;
   const HenCockLabels labels = GetHenCockLabels(database_, egg.AFID_HEN, egg.AFID_COCK, params_.animal);
-  layout_->control<QLabel>(kHenLabel)->setText(labels.hen);
-  layout_->control<QLabel>(kCockLabel)->setText(labels.cock);
-  layout_->control<QRadioButton>(kSpecieSource)->setText(Text(kTextSpecie));
+  henLabel_->setText(labels.hen);
+  cockLabel_->setText(labels.cock);
+  sources_[0]->setText(Text(kTextSpecie));
   const QString breed = Text(kTextBreed);
-  layout_->control<QRadioButton>(kHenBreedSource)->setText(breed + " (" + labels.hen + ")");
-  layout_->control<QRadioButton>(kCockBreedSource)->setText(breed + " (" + labels.cock + ")");
-  layout_->control<QRadioButton>(kHenSource)->setText(Text(kTextAnimal) + " (" + labels.hen + ")");
+  sources_[1]->setText(breed + " (" + labels.hen + ")");
+  sources_[2]->setText(breed + " (" + labels.cock + ")");
+  sources_[3]->setText(Text(kTextAnimal) + " (" + labels.hen + ")");
 }
 
 void IncubationDlg::showParents() {
   const IncubationRecord& egg = *params_.incubation;
   auto animal = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database_, egg.AFID_HEN, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
-  layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
+  hen_->setText(Str(animal->NAME));
   if (!ReadRecordInto(database_, egg.AFID_COCK, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
-  layout_->control<QLineEdit>(kCock)->setText(Str(animal->NAME));
+  cock_->setText(Str(animal->NAME));
 }
 
 void IncubationDlg::showDates() {
   const IncubationRecord& egg = *params_.incubation;
-  layout_->control<QLineEdit>(kLayDate)->setText(DisplayDate(egg.DATE));
-  layout_->control<QLineEdit>(kEndDate)->setText(DisplayDate(egg.ENDDATE));
+  layDate_->setText(DisplayDate(egg.DATE));
+  endDate_->setText(DisplayDate(egg.ENDDATE));
 }
 
 void IncubationDlg::showPeriods() {
@@ -364,9 +393,9 @@ void IncubationDlg::showPeriods() {
     const GestationTriple days = GestationTriple::Unpack(rows[r].triple);
     const int values[3] = {days.minimum, days.average, days.maximum};
     for (int c = 0; c < 3; ++c)
-      layout_->control<QLineEdit>(kPeriodEdits[r][c])->setText(rows[r].shown ? QString::number(values[c]) : QString());
+      periodEdits_[r][c]->setText(rows[r].shown ? QString::number(values[c]) : QString());
     // The species row stays open: it is where the estimate falls back to.
-    if (r > 0) layout_->control<QWidget>(kSources[r])->setEnabled(rows[r].shown);
+    if (r > 0) sources_[r]->setEnabled(rows[r].shown);
   }
   showEstimate();
 }
@@ -374,47 +403,47 @@ void IncubationDlg::showPeriods() {
 void IncubationDlg::showEstimate() {
   int source = 0;
   for (int r : {1, 2, 3})
-    if (layout_->control<QRadioButton>(kSources[r])->isChecked()) {
+    if (sources_[r]->isChecked()) {
       source = r;
       break;
     }
   GestationTriple days;
   int* parts[3] = {&days.minimum, &days.average, &days.maximum};
   for (int c = 0; c < 3; ++c) {
-    const uint value = layout_->control<QLineEdit>(kPeriodEdits[source][c])->text().toUInt();
+    const uint value = periodEdits_[source][c]->text().toUInt();
     *parts[c] = int(std::min(value, 999u));
   }
   int16_t status = 0;
-  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &status);
+  ReadIncubationStatusCombo(status_, &status);
   const QString firstStart = params_.methods.empty() ? QString() : Str(params_.methods.front()->DATE);
   const HatchEstimate estimate =
       DialogHatchEstimate(status, Str(params_.incubation->DATE), firstStart, days.pack());
-  layout_->control<QLineEdit>(kEstimate)->setText(
+  estimate_->setText(
       estimate.date.isEmpty() ? QString() : FormatStoredDate(estimate.date, DisplayFlags()).trimmed());
-  layout_->control<QPlainTextEdit>(kNoEstimateReason)->setPlainText(estimate.reason);
+  noEstimateReason_->setPlainText(estimate.reason);
 }
 
 void IncubationDlg::showStatusControls() {
   int16_t status = 0;
-  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &status);
+  ReadIncubationStatusCombo(status_, &status);
   const bool end = IncubationEndDateShown(params_.incubation->STATUS);
-  for (int id : {kEndDateLabel, kEndDate, kEndCalendar, kEndCalculator}) {
-    layout_->control<QWidget>(id)->setVisible(end);
-    layout_->control<QWidget>(id)->setEnabled(end);
+  for (QWidget* control : endDateControls_) {
+    control->setVisible(end);
+    control->setEnabled(end);
   }
   const IncubationMethodButtons buttons =
       IncubationMethodButtonsFor(status, selectedMethod(), int(params_.methods.size()));
-  const std::pair<int, bool> states[3] = {
-      {kAddMethod, buttons.add}, {kEditMethod, buttons.edit}, {kRemoveMethod, buttons.remove}};
-  for (const auto& [id, on] : states) {
-    layout_->control<QWidget>(id)->setVisible(on);
-    layout_->control<QWidget>(id)->setEnabled(on);
+  const std::pair<QWidget*, bool> states[3] = {
+      {addMethod_, buttons.add}, {editMethod_, buttons.edit}, {removeMethod_, buttons.remove}};
+  for (const auto& [button, on] : states) {
+    button->setVisible(on);
+    button->setEnabled(on);
   }
 }
 
 void IncubationDlg::onStatusChosen() {
   IncubationRecord& egg = *params_.incubation;
-  auto* combo = layout_->control<QComboBox>(kStatus);
+  auto* combo = status_;
   int16_t code = 0;
   ReadIncubationStatusCombo(combo, &code);
   if (code == egg.STATUS) return;
@@ -532,15 +561,15 @@ void IncubationDlg::removeMethod() {
 void IncubationDlg::accept() {
   IncubationRecord& egg = *params_.incubation;
   // An identification of blanks alone identifies nothing.
-  const QString eggId = layout_->control<QLineEdit>(kEggId)->text().left(255).trimmed();
+  const QString eggId = eggId_->text().left(255).trimmed();
   if (eggId.isEmpty()) {
-    ShowFieldError(this, layout_->control<QWidget>(kEggId), kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
+    ShowFieldError(this, eggId_, kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
     return;
   }
   CopyText(Utf16Chars(eggId), egg.EGGID, 256, 0);
-  egg.LOCATION = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
-  ReadIncubationStatusCombo(layout_->control<QComboBox>(kStatus), &egg.STATUS);
-  const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
+  egg.LOCATION = SelectedLocationKey(location_);
+  ReadIncubationStatusCombo(status_, &egg.STATUS);
+  const QString comment = comment_->toPlainText().left(8192).trimmed();
   CopyText(Utf16Chars(comment), egg.COMMENTS, 8193, 0);
   if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);

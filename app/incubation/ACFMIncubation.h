@@ -14,6 +14,11 @@
 
 class DialogLayout;
 class RecordListView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
 class QWidget;
 
 class IncubationDlg : public QDialog {
@@ -88,6 +93,7 @@ class IncubationDlg : public QDialog {
  private:
   void build();
   void buildPeriods(QWidget* group);
+  void bindControls();
   void load();
   void fillMethods(int selected);
   int selectedMethod() const;
@@ -106,6 +112,30 @@ class IncubationDlg : public QDialog {
   const bool isNew_;
   DialogLayout* layout_;
   RecordListView* methods_ = nullptr;
+
+  // The controls read and changed after build(), fetched once from the layout.
+  QLineEdit* eggId_ = nullptr;
+  QLabel* henLabel_ = nullptr;
+  QLabel* cockLabel_ = nullptr;
+  QLineEdit* hen_ = nullptr;
+  QLineEdit* cock_ = nullptr;
+  QWidget* newHen_ = nullptr;
+  QWidget* pickHen_ = nullptr;
+  QWidget* newCock_ = nullptr;
+  QWidget* pickCock_ = nullptr;
+  QLineEdit* layDate_ = nullptr;
+  QLineEdit* endDate_ = nullptr;
+  QWidget* endDateControls_[4] = {};  // label, edit, calendar and calculator of the end date
+  QComboBox* location_ = nullptr;
+  QComboBox* status_ = nullptr;
+  QPlainTextEdit* comment_ = nullptr;
+  QWidget* addMethod_ = nullptr;
+  QWidget* editMethod_ = nullptr;
+  QWidget* removeMethod_ = nullptr;
+  QRadioButton* sources_[4] = {};  // species, hen's breed, cock's breed, hen
+  QLineEdit* periodEdits_[4][3] = {};
+  QLineEdit* estimate_ = nullptr;
+  QPlainTextEdit* noEstimateReason_ = nullptr;
 };
 
 // Runs the Incubation dialog modally on `incubation` (AFID_INC 0 = a new one) for

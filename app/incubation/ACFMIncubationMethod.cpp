@@ -41,10 +41,11 @@ IncubationMethodDlg::IncubationMethodDlg(DbHandle database, IncubationEditParams
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubationMethod));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   build();
+  bindControls();
   showHen();
   showStart();
   FillLocationCombo(this, kLocation, nullptr, database_, method_.LOCATION, 1);
-  layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(method_.COMMENTS));
+  comment_->setPlainText(Str(method_.COMMENTS));
   layout_->setResizable(false, false);
   layout_->ready = true;
 }
@@ -139,35 +140,46 @@ void IncubationMethodDlg::build() {
   connect(cancel, &QPushButton::clicked, this, &IncubationMethodDlg::reject);
 }
 
+void IncubationMethodDlg::bindControls() {
+  henLabel_ = layout_->requireControl<QLabel>(kHenLabel);
+  incubator_ = layout_->requireControl<QCheckBox>(kIncubator);
+  hen_ = layout_->requireControl<QLineEdit>(kHen);
+  newHen_ = layout_->requireControl<QWidget>(kNewHen);
+  pickHen_ = layout_->requireControl<QWidget>(kPickHen);
+  start_ = layout_->requireControl<QLineEdit>(kStart);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
+  comment_ = layout_->requireControl<QPlainTextEdit>(kComment);
+}
+
 void IncubationMethodDlg::showHen() {
   const IncubationRecord& egg = *params_.incubation;
-  layout_->control<QLabel>(kHenLabel)->setText(GetHenCockLabels(database_, egg.AFID_HEN, egg.AFID_COCK,
+  henLabel_->setText(GetHenCockLabels(database_, egg.AFID_HEN, egg.AFID_COCK,
                                                                 params_.animal).hen);
   const bool brooding = method_.AFID_HEN != 0;
-  layout_->control<QCheckBox>(kIncubator)->setChecked(!brooding);
+  incubator_->setChecked(!brooding);
   QString name;
   if (brooding) {
     auto hen = std::make_unique<AnimalRecord>();
     if (ReadRecordInto(database_, method_.AFID_HEN, *hen, ReadAnimal)) name = Str(hen->NAME);
   }
-  layout_->control<QLineEdit>(kHen)->setText(name);
-  for (int id : {kNewHen, kPickHen}) {
-    layout_->control<QWidget>(id)->setEnabled(brooding);
-    layout_->control<QWidget>(id)->setVisible(brooding);
+  hen_->setText(name);
+  for (QWidget* button : {newHen_, pickHen_}) {
+    button->setEnabled(brooding);
+    button->setVisible(brooding);
   }
 }
 
-void IncubationMethodDlg::showStart() { layout_->control<QLineEdit>(kStart)->setText(DisplayDate(method_.DATE)); }
+void IncubationMethodDlg::showStart() { start_->setText(DisplayDate(method_.DATE)); }
 
 void IncubationMethodDlg::onIncubator(bool on) {
   if (on) {
     method_.AFID_HEN = 0;
-    layout_->control<QLineEdit>(kHen)->clear();
+    hen_->clear();
   }
   // Turned off, the method waits for a hen to be chosen.
-  for (int id : {kNewHen, kPickHen}) {
-    layout_->control<QWidget>(id)->setEnabled(!on);
-    layout_->control<QWidget>(id)->setVisible(!on);
+  for (QWidget* button : {newHen_, pickHen_}) {
+    button->setEnabled(!on);
+    button->setVisible(!on);
   }
 }
 
@@ -179,7 +191,7 @@ void IncubationMethodDlg::pickHen(int way) {
   method_.AFID_HEN = hen;
   auto animal = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database_, hen, *animal, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
-  layout_->control<QLineEdit>(kHen)->setText(Str(animal->NAME));
+  hen_->setText(Str(animal->NAME));
 }
 
 void IncubationMethodDlg::pickStart(bool calculator) {
@@ -213,22 +225,22 @@ void IncubationMethodDlg::pickStart(bool calculator) {
 }
 
 void IncubationMethodDlg::accept() {
-  if (!layout_->control<QCheckBox>(kIncubator)->isChecked() && method_.AFID_HEN == 0) {
-    ShowFieldError(this, layout_->control<QWidget>(kHen), kFieldPlain, layout_->control<QLabel>(kHenLabel)->text(),
+  if (!incubator_->isChecked() && method_.AFID_HEN == 0) {
+    ShowFieldError(this, hen_, kFieldPlain, henLabel_->text(),
                    Text(kTextErrorMissingInformation));
     return;
   }
   if (!method_.DATE[0]) {
-    ShowFieldError(this, layout_->control<QWidget>(kStart), kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
+    ShowFieldError(this, start_, kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
     return;
   }
-  auto* location = layout_->control<QComboBox>(kLocation);
+  auto* location = location_;
   if (location->currentIndex() < 0) {
     ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return;
   }
   method_.LOCATION = SelectedLocationKey(location);
-  const QString comment = layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(8192).trimmed();
+  const QString comment = comment_->toPlainText().left(8192).trimmed();
   CopyText(Utf16Chars(comment), method_.COMMENTS, 8193, 0);
   done(1);
 }

@@ -13,6 +13,11 @@
 #include <memory>
 
 class DialogLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 // What the Incubation dialog edits: the animal it was opened for, the incubation, and its
@@ -58,6 +63,7 @@ class IncubationMethodDlg : public QDialog {
 
  private:
   void build();
+  void bindControls();
   void showHen();
   void showStart();
   void onIncubator(bool on);
@@ -69,6 +75,16 @@ class IncubationMethodDlg : public QDialog {
   IncubationXrefRecord& method_;
   int row_;
   DialogLayout* layout_;
+
+  // The controls read and changed after build(), fetched once from the layout.
+  QLabel* henLabel_ = nullptr;
+  QCheckBox* incubator_ = nullptr;
+  QLineEdit* hen_ = nullptr;
+  QWidget* newHen_ = nullptr;
+  QWidget* pickHen_ = nullptr;
+  QLineEdit* start_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QPlainTextEdit* comment_ = nullptr;
 };
 
 // Runs the method dialog on params.methods[row] (params.currentMethod must point at it).

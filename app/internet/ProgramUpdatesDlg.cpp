@@ -118,6 +118,11 @@ ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   QPushButton* downloadButton = Button(layout_, this, kDownload, kTextDownload.number, kTextDownload.text, kAnchorBottomRight);
   QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
+  currentVersion_ = current;
+  databaseChanges_ = changes;
+  updateCost_ = cost;
+  download_ = downloadButton;
+  close_ = close;
   downloadButton->setEnabled(false);
   close->setEnabled(false);
   close->setDefault(true);
@@ -178,14 +183,14 @@ bool ProgramUpdatesDlg::load() {
 }
 
 void ProgramUpdatesDlg::fill() {
-  layout_->control(kClose)->setEnabled(true);
+  close_->setEnabled(true);
   list_->records()->clear();
   list_->records()->insertRecords(0, info_.rows);
-  layout_->control<QLabel>(kCurrentVersion)
+  currentVersion_
       ->setText(FillPlaceholders(Text(kTextCurrentVersionIs), {CurrentProgramVersion()}));
-  layout_->control<QLabel>(kDatabaseChanges)->setText(YesNo(info_.databaseChanges));
-  layout_->control<QLabel>(kUpdateCost)->setText(YesNo(info_.updateCost));
-  layout_->control(kDownload)->setEnabled(IsWebPage(info_.downloadUrl));
+  databaseChanges_->setText(YesNo(info_.databaseChanges));
+  updateCost_->setText(YesNo(info_.updateCost));
+  download_->setEnabled(IsWebPage(info_.downloadUrl));
 }
 
 void ProgramUpdatesDlg::download() {

@@ -53,6 +53,11 @@ class ProgramUpdatesDlg : public QDialog {
 
   DialogLayout* layout_;
   RecordListView* list_;
+  QLabel* currentVersion_ = nullptr;
+  QLabel* databaseChanges_ = nullptr;
+  QLabel* updateCost_ = nullptr;
+  QPushButton* download_ = nullptr;
+  QPushButton* close_ = nullptr;
   UpdateInfo info_;
 };
 

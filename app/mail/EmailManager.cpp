@@ -221,7 +221,7 @@ void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
   };
   params.fill = [](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t kind, int32_t, int32_t) {
-    return FillEmailList(dialog, DialogLayout::Of(dialog)->control<RecordListView>(listId), kind, compare, sortSlot);
+    return FillEmailList(dialog, DialogLayout::Of(dialog)->requireControl<RecordListView>(listId), kind, compare, sortSlot);
   };
   params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
     if (!row || !buffer || capacity <= 0) return 0;

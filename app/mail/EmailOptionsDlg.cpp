@@ -147,23 +147,36 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
   auto* column = new QVBoxLayout(this);
   column->addWidget(group, 1);
   column->addLayout(buttons);
+  bindControls();
 
   layout_->restorePlacement(QStringLiteral("Options"));
   layout_->ready = true;
 }
 
+void EmailOptionsDlg::bindControls() {
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  address_ = layout_->requireControl<QLineEdit>(kAddress);
+  signature_ = layout_->requireControl<QPlainTextEdit>(kSignature);
+  user_ = layout_->requireControl<QLineEdit>(kUser);
+  password_ = layout_->requireControl<QLineEdit>(kPassword);
+  server_ = layout_->requireControl<QLineEdit>(kServer);
+  port_ = layout_->requireControl<QLineEdit>(kPort);
+  timeout_ = layout_->requireControl<QLineEdit>(kTimeout);
+  encryption_ = layout_->requireControl<QComboBox>(kEncryption);
+}
+
 EmailSettings EmailOptionsDlg::entered() const {
-  const auto text = [this](int id) { return layout_->control<QLineEdit>(id)->text().trimmed().left(kTextChars); };
+  const auto text = [](const QLineEdit* edit) { return edit->text().trimmed().left(kTextChars); };
   EmailSettings s;
-  s.name = text(kName);
-  s.address = text(kAddress);
-  s.signature = layout_->control<QPlainTextEdit>(kSignature)->toPlainText().trimmed().left(kSignatureChars);
-  s.user = text(kUser);
-  s.password = text(kPassword);
-  s.server = text(kServer);
-  s.port = layout_->control<QLineEdit>(kPort)->text().toUInt();
-  s.timeout = layout_->control<QLineEdit>(kTimeout)->text().toUInt();
-  s.encryption = uint32_t(std::max(0, layout_->control<QComboBox>(kEncryption)->currentIndex()));
+  s.name = text(name_);
+  s.address = text(address_);
+  s.signature = signature_->toPlainText().trimmed().left(kSignatureChars);
+  s.user = text(user_);
+  s.password = text(password_);
+  s.server = text(server_);
+  s.port = port_->text().toUInt();
+  s.timeout = timeout_->text().toUInt();
+  s.encryption = uint32_t(std::max(0, encryption_->currentIndex()));
   return s;
 }
 
@@ -199,7 +212,7 @@ void EmailOptionsDlg::accept() {
   const EmailSettingsChange change = CompareEmailSettings(stored, chosen);
   if (change.changed || change.needsValidation) {
     if (const auto error = CheckEmailSettings(chosen)) {
-      ShowFieldError(this, layout_->control(error->control), kFieldPlain, error->titleNumber, error->titleDefault,
+      ShowFieldError(this, layout_->requireControl<QWidget>(error->control), kFieldPlain, error->titleNumber, error->titleDefault,
                      error->textNumber, error->textDefault);
       return;
     }

@@ -9,6 +9,9 @@
 #include <QDialog>
 
 class DialogLayout;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
 
 class EmailOptionsDlg : public QDialog {
   Q_OBJECT
@@ -54,11 +57,22 @@ class EmailOptionsDlg : public QDialog {
   void reject() override;
 
  private:
+  void bindControls();
   EmailSettings entered() const;
   bool storePassword(const QString& password);
 
   DialogLayout* layout_;
   QString caFile_;
+  // The fields read on OK, fetched once from the layout.
+  QLineEdit* name_ = nullptr;
+  QLineEdit* address_ = nullptr;
+  QPlainTextEdit* signature_ = nullptr;
+  QLineEdit* user_ = nullptr;
+  QLineEdit* password_ = nullptr;
+  QLineEdit* server_ = nullptr;
+  QLineEdit* port_ = nullptr;
+  QLineEdit* timeout_ = nullptr;
+  QComboBox* encryption_ = nullptr;
 };
 
 // Runs the dialog over `parent`; 1 when the settings were written, else 2.

@@ -65,6 +65,11 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
   layout_->registerControl(kEmailLink, email, kAnchorNone);
   layout_->registerControl(kWebLink, web, kAnchorNone);
   layout_->registerControl(kOkButton, ok, kAnchorNone);
+  version_ = version;
+  notice_ = notice;
+  emailLink_ = email;
+  webLink_ = web;
+  ok_ = ok;
   connect(emailButton, &QToolButton::clicked, this, [email] { OpenText(email->text()); });
   connect(webButton, &QToolButton::clicked, this, [web] { OpenText(web->text()); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -85,21 +90,20 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
   column->addWidget(notice);
   column->addLayout(links);
   column->addLayout(buttons);
-  SetAboutTexts(this);
+  setTexts();
   // Its size is fixed.
   layout_->setResizable(false, false);
   layout_->restorePlacement(QStringLiteral("About"));
   layout_->ready = true;
 }
 
-void SetAboutTexts(AboutDlg* dialog) {
-  DialogLayout* layout = dialog->layout();
-  dialog->setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAbout10109)).left(255));
-  layout->control<QLabel>(AboutDlg::kVersion)->setText(QStringLiteral("V") + QString::fromUtf16(kProgramVersion));
-  layout->control<QPlainTextEdit>(AboutDlg::kNotice)->setPlainText(Text(kTextAboutNote));
-  layout->control<QLabel>(AboutDlg::kEmailLink)->setText(QString::fromUtf16(kSupportEmailLink));
-  layout->control<QLabel>(AboutDlg::kWebLink)->setText(QString::fromUtf16(kSupportWebLink));
-  layout->control<QPushButton>(AboutDlg::kOkButton)->setText(Text(kTextOK));
+void AboutDlg::setTexts() {
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAbout10109)).left(255));
+  version_->setText(QStringLiteral("V") + QString::fromUtf16(kProgramVersion));
+  notice_->setPlainText(Text(kTextAboutNote));
+  emailLink_->setText(QString::fromUtf16(kSupportEmailLink));
+  webLink_->setText(QString::fromUtf16(kSupportWebLink));
+  ok_->setText(Text(kTextOK));
 }
 
 int RunAboutDialog(QWidget* parent) {

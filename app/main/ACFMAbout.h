@@ -5,6 +5,9 @@
 #include <QDialog>
 
 class DialogLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
 // The support addresses the About dialog shows (not translated).
 inline constexpr char16_t kSupportEmailLink[] = u"mailto:support@acrefield-manager.example";
@@ -29,11 +32,16 @@ class AboutDlg : public QDialog {
   DialogLayout* layout() const { return layout_; }
 
  private:
-  DialogLayout* layout_;
-};
+  // Fills the texts in the language in effect.
+  void setTexts();
 
-// Fills the About dialog's texts in the language in effect.
-void SetAboutTexts(AboutDlg* dialog);
+  DialogLayout* layout_;
+  QLabel* version_ = nullptr;
+  QPlainTextEdit* notice_ = nullptr;
+  QLabel* emailLink_ = nullptr;
+  QLabel* webLink_ = nullptr;
+  QPushButton* ok_ = nullptr;
+};
 // Runs dialog 103.
 int RunAboutDialog(QWidget* parent);
 

@@ -177,7 +177,7 @@ void OpenAnimalMultimedia(MainDlg* main) {
   RunMultimediaList(main, owner);
   main->dialogLayout()->changed = true;
   LoadMainPicture(main, CurrentDatabase, selection.animalKey);
-  if (auto* picture = main->dialogLayout()->control<PictureBox>(MainDlg::kPicture)) picture->update();
+  main->picture()->update();
 }
 
 // The pedigree of the selected animal; the lists follow what it stored.

@@ -24,6 +24,7 @@
 #include "TWACMisc.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -73,8 +74,7 @@ void ReindexCombo(QComboBox* combo, const QString& open, DbHandle handle) {
 }
 
 void SetOwnersEnabled(MainDlg* main, bool enabled) {
-  if (QWidget* owners = main->dialogLayout()->control(MainDlg::kOwners))
-    owners->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
+  main->ownersButton()->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
 }
 
 // Fills `text` holding "%s" placeholders with `values` in order.

@@ -196,6 +196,7 @@ void MainDlg::buildControls() {
   layout_->registerControl(kFarms, combo_);
   connect(combo_, &QComboBox::activated, this, [this] { SwitchAcrefield(this); });
   QToolButton* owners = layout_->addBitmapButton(kOwners, 342, 343, kAnchorNone);
+  owners_ = owners;
   // Greyed, not hidden, while its command is not built: its tip still names the owners.
   owners->setEnabled(IsMainCommandAvailable(kOwners));
   emailStatus_ = new QLabel(this);
@@ -242,6 +243,7 @@ void MainDlg::buildControls() {
 
   QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
   QToolButton* logs = layout_->addBitmapButton(kLogs, 145, 146, kAnchorBottom);
+  logs_ = logs;
   logLine_ = new QLineEdit(this);
   LogLineTarget() = logLine_;
   logLine_->setReadOnly(true);
@@ -250,13 +252,17 @@ void MainDlg::buildControls() {
   QToolButton* edits[3] = {layout_->addBitmapButton(kUndo, 364, 365, kAnchorBottomRight),
                            layout_->addBitmapButton(kSave, 362, 363, kAnchorBottomRight),
                            layout_->addBitmapButton(kCancelEdits, 360, 361, kAnchorBottomRight)};
+  undo_ = edits[0];
+  save_ = edits[1];
+  cancelEdits_ = edits[2];
   for (QToolButton* button : edits) {
     button->setVisible(false);
     button->setEnabled(false);
   }
-  const int commandButtons[] = {kOwners, kEmail, kLogs, kUndo, kSave, kCancelEdits};
-  for (int id : commandButtons) {
-    connect(layout_->control<QToolButton>(id), &QToolButton::clicked, this, [this, id] { onCommand(id, 0); });
+  const std::pair<int, QToolButton*> commandButtons[] = {{kOwners, owners_}, {kEmail, email},   {kLogs, logs_},
+                                                         {kUndo, undo_},     {kSave, save_},     {kCancelEdits, cancelEdits_}};
+  for (const auto& [id, button] : commandButtons) {
+    connect(button, &QToolButton::clicked, this, [this, id] { onCommand(id, 0); });
   }
 
   auto* top = new QHBoxLayout;
@@ -308,9 +314,9 @@ void MainDlg::setMainTitleAndTips() {
 }
 
 void MainDlg::enableMainControls(bool enable) {
-  layout_->control(kOwners)->setEnabled(enable && IsMainCommandAvailable(kOwners));
+  owners_->setEnabled(enable && IsMainCommandAvailable(kOwners));
   combo_->setEnabled(enable);
-  layout_->control(kLogs)->setEnabled(enable);
+  logs_->setEnabled(enable);
   if (!enable) {
     for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(false);
     return;
@@ -326,11 +332,12 @@ void MainDlg::enableMainControls(bool enable) {
 void MainDlg::updateEditButtons() {
   const bool idle = !edits.CellEditOpen && edits.PendingFieldBits == 0;
   for (int i = 0; i < 3; ++i) lists_[i]->setEnabled(idle);
-  for (int id : {kLogs, kFarms}) layout_->control(id)->setEnabled(idle);
-  layout_->control(kOwners)->setEnabled(idle && IsMainCommandAvailable(kOwners));
-  QWidget* undo = layout_->control(kUndo);
-  QWidget* save = layout_->control(kSave);
-  QWidget* cancel = layout_->control(kCancelEdits);
+  logs_->setEnabled(idle);
+  combo_->setEnabled(idle);
+  owners_->setEnabled(idle && IsMainCommandAvailable(kOwners));
+  QWidget* undo = undo_;
+  QWidget* save = save_;
+  QWidget* cancel = cancelEdits_;
   const bool pending = !edits.CellEditOpen && edits.PendingFieldBits != 0;
   // Undo serves a selected row whose field is pending.
   const ListNode* selected = DetailNodeAt(lists_[3], GetSelectedListItem(lists_[3]));

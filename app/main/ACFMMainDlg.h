@@ -63,6 +63,8 @@ class MainDlg : public QDialog {
   DialogLayout* dialogLayout() const { return layout_; }
   RecordListView* list(int controlId) const;
   QComboBox* farmCombo() const { return combo_; }
+  QToolButton* ownersButton() const { return owners_; }
+  PictureBox* picture() const { return picture_; }
   QMenuBar* menuBar() const { return menuBar_; }
   const MainPanes& panes() const { return panes_; }
   // Whether the opening ran to its end (not a second copy).
@@ -123,6 +125,11 @@ class MainDlg : public QDialog {
   QLabel* emailStatus_ = nullptr;
   RecordListView* lists_[4] = {};
   PictureBox* picture_ = nullptr;
+  QToolButton* owners_ = nullptr;
+  QToolButton* logs_ = nullptr;
+  QToolButton* undo_ = nullptr;
+  QToolButton* save_ = nullptr;
+  QToolButton* cancelEdits_ = nullptr;
   QLineEdit* logLine_ = nullptr;
   MainPanes panes_;
 

@@ -58,7 +58,7 @@ void EmptyLists(MainDlg* window, int level) {
   if (level <= kRefillDetails1) window->edits.CurrentDetails1Row = nullptr;
 }
 
-PictureBox* Picture(MainDlg* window) { return window->dialogLayout()->control<PictureBox>(MainDlg::kPicture); }
+PictureBox* Picture(MainDlg* window) { return window->picture(); }
 
 void ReleasePicture(MainDlg* window) {
   if (PictureBox* picture = Picture(window)) {

@@ -115,6 +115,9 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
     const RecordId added = LocationListAdd(this, database_, nullptr, 0);
     if (added) FillLocationCombo(this, 0, combo, database_, added, 1);
   });
+  today_ = layout_->requireControl<QCheckBox>(kToday);
+  now_ = layout_->requireControl<QCheckBox>(kNow);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
   return group;
 }
 
@@ -181,6 +184,14 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
   weightColumn->addWidget(grams);
   weightColumn->addStretch(1);
 
+  region_ = layout_->requireControl<QComboBox>(kRegion);
+  includeWeight_ = layout_->requireControl<QCheckBox>(kIncludeWeight);
+  grams_ = layout_->requireControl<QRadioButton>(kGrams);
+  for (int c = 1; c <= kEggSizeClasses; ++c) {
+    genericFields_[c - 1] = layout_->requireControl<QLineEdit>(GenericField(c));
+    nameFields_[c - 1] = layout_->requireControl<QLineEdit>(NameField(c));
+  }
+
   const int scheme = settings_.scheme ? settings_.scheme : DefaultEggRegion();
   const int position = region->findData(scheme);
   region->setCurrentIndex(scheme == kEggRegionGeneric ? -1 : (position >= 0 ? position : 0));
@@ -190,7 +201,7 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
   (inGrams ? grams : ounces)->setChecked(true);
   if (refreshSizeColumns() == kEggRegionCustom)
     for (int c = 1; c <= kEggSizeClasses; ++c)
-      layout_->control<QLineEdit>(NameField(c))->setText(QString::fromUtf16(settings_.customNames[c - 1]));
+      nameFields_[c - 1]->setText(QString::fromUtf16(settings_.customNames[c - 1]));
 
   auto* right = new QVBoxLayout;
   right->addWidget(weight);
@@ -206,7 +217,7 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
   connect(region, &QComboBox::currentIndexChanged, this, [this] {
     if (refreshSizeColumns() != kEggRegionCustom) return;
     for (int c = 1; c <= kEggSizeClasses; ++c)
-      layout_->control<QLineEdit>(NameField(c))->setText(QString::fromUtf16(settings_.customNames[c - 1]));
+      nameFields_[c - 1]->setText(QString::fromUtf16(settings_.customNames[c - 1]));
   });
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{ounces, grams, includeWeight})
     connect(button, &QAbstractButton::clicked, this, [this] { refreshSizeColumns(); });
@@ -217,21 +228,21 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
 }
 
 int EggOptionsDlg::chosenRegion() const {
-  const int position = layout_->control<QComboBox>(kRegion)->currentIndex();
+  const int position = region_->currentIndex();
   return position < 0 ? kEggRegionUnitedStates : kRegionChoices[size_t(position)].first;
 }
 
 int EggOptionsDlg::refreshSizeColumns() {
   const int region = chosenRegion();
   const bool custom = region == kEggRegionCustom;
-  layout_->control(kIncludeWeight)->setVisible(!custom);
-  const int grams = layout_->control<QRadioButton>(kGrams)->isChecked() ? 1 : 0;
-  const int withRange = layout_->control<QCheckBox>(kIncludeWeight)->isChecked() ? 1 : 0;
+  includeWeight_->setVisible(!custom);
+  const int grams = grams_->isChecked() ? 1 : 0;
+  const int withRange = includeWeight_->isChecked() ? 1 : 0;
   for (int c = 1; c <= kEggSizeClasses; ++c) {
-    auto* name = layout_->control<QLineEdit>(NameField(c));
+    auto* name = nameFields_[c - 1];
     name->setReadOnly(!custom);
     name->setFocusPolicy(custom ? Qt::StrongFocus : Qt::NoFocus);
-    layout_->control<QLineEdit>(GenericField(c))->setText(EggSizeClassText(kEggRegionGeneric, grams, 1, c, 0));
+    genericFields_[c - 1]->setText(EggSizeClassText(kEggRegionGeneric, grams, 1, c, 0));
     if (!custom) name->setText(EggSizeClassText(region, grams, withRange, c, 0));
   }
   return region;
@@ -243,21 +254,21 @@ void EggOptionsDlg::accept() {
   if (chosen.scheme == kEggRegionCustom) {
     QString names[kEggSizeClasses];
     for (int c = 1; c <= kEggSizeClasses; ++c)
-      names[c - 1] = TrimmedText(u'B', layout_->control<QLineEdit>(NameField(c))->text());
+      names[c - 1] = TrimmedText(u'B', nameFields_[c - 1]->text());
     int failedClass = 0;
     QString message;
     if (!ValidateCustomEggSizes(names, &failedClass, &message)) {
-      ShowFieldError(this, layout_->control(NameField(failedClass)), kFieldPlain, Text(kTextCustom), message);
+      ShowFieldError(this, nameFields_[failedClass - 1], kFieldPlain, Text(kTextCustom), message);
       return;
     }
     for (int c = 1; c <= kEggSizeClasses; ++c)
       CopyText(reinterpret_cast<const char16_t*>(names[c - 1].utf16()), chosen.customNames[c - 1], 256, 0);
   }
-  chosen.includeWeight = layout_->control<QCheckBox>(kIncludeWeight)->isChecked() ? 1 : 0;
-  chosen.today = layout_->control<QCheckBox>(kToday)->isChecked() ? 1 : 0;
-  chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
-  chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
-  chosen.grams = layout_->control<QRadioButton>(kGrams)->isChecked() ? 1 : 0;
+  chosen.includeWeight = includeWeight_->isChecked() ? 1 : 0;
+  chosen.today = today_->isChecked() ? 1 : 0;
+  chosen.now = now_->isChecked() ? 1 : 0;
+  chosen.location = SelectedLocationKey(location_);
+  chosen.grams = grams_->isChecked() ? 1 : 0;
   // A failed write is reported and the dialog stays open: nothing closes as if saved.
   if (!StoreEggSettings(database_, settings_, chosen)) {
     ReportDbError(this, database_, u"ACFMOptions", __LINE__);
@@ -286,10 +297,12 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
                                                    {kTextLiters.number, kTextLiters.text}};
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     quantityColumn->addWidget(Radio(layout_, quantity, UnitButton(unit), units[unit].first, units[unit].second));
+  for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
+    unitButtons_[unit] = layout_->requireControl<QRadioButton>(UnitButton(unit));
   const int unit = settings_.unit >= kMilkPoundsOunces && settings_.unit <= kMilkLiters
                        ? settings_.unit
                        : (IsMetricLocale() ? kMilkKilograms : kMilkPoundsOunces);
-  layout_->control<QRadioButton>(UnitButton(unit))->setChecked(true);
+  unitButtons_[unit]->setChecked(true);
 
   layout_->registerControl(kMilkers, milkers_, kAnchorGrow);
   milkers_->records()->setTextFunction(
@@ -312,34 +325,38 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
   }
   milkerButtons->addStretch(1);
+  addMilker_ = layout_->requireControl<QToolButton>(kAddMilker);
+  editMilker_ = layout_->requireControl<QToolButton>(kEditMilker);
+  removeMilker_ = layout_->requireControl<QToolButton>(kRemoveMilker);
+  pickMilkers_ = layout_->requireControl<QToolButton>(kPickMilkers);
   fillMilkers(SplitMilkerKeys(settings_.milkers));
   onMilkerSelection();
   connect(milkers_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MilkingOptionsDlg::onMilkerSelection);
-  connect(layout_->control<QToolButton>(kRemoveMilker), &QToolButton::clicked, this, [this] {
+  connect(removeMilker_, &QToolButton::clicked, this, [this] {
     const int row = GetSelectedListItem(milkers_);
     if (row < 0) return;
     if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                    MB_YESNO | MB_ICONQUESTION) == IDYES)
       milkers_->records()->removeRecordAt(row);
   });
-  connect(layout_->control<QToolButton>(kAddMilker), &QToolButton::clicked, this, [this] {
+  connect(addMilker_, &QToolButton::clicked, this, [this] {
     const int32_t added = contacts_.add(this, database_, kContactTypeMilker);
     if (!added) return;
     std::vector<int32_t> keys = milkerKeys();
     if (std::find(keys.begin(), keys.end(), added) == keys.end()) keys.push_back(added);
     fillMilkers(keys, added);
   });
-  connect(layout_->control<QToolButton>(kEditMilker), &QToolButton::clicked, this, [this] {
+  connect(editMilker_, &QToolButton::clicked, this, [this] {
     const auto* contact = SelectedRecord<ContactRecord>(milkers_);
     if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
   });
-  connect(layout_->control<QToolButton>(kPickMilkers), &QToolButton::clicked, this, [this] {
+  connect(pickMilkers_, &QToolButton::clicked, this, [this] {
     if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, kTextMilker.number, kTextMilker.text))
       fillMilkers(*chosen);
   });
-  layout_->control<QToolButton>(kAddMilker)->setVisible(contacts_.add != nullptr);
-  layout_->control<QToolButton>(kPickMilkers)->setVisible(contacts_.pick != nullptr);
+  addMilker_->setVisible(contacts_.add != nullptr);
+  pickMilkers_->setVisible(contacts_.pick != nullptr);
 
   auto* options = new QVBoxLayout;
   options->addWidget(how);
@@ -385,21 +402,21 @@ std::vector<int32_t> MilkingOptionsDlg::milkerKeys() const {
 
 void MilkingOptionsDlg::onMilkerSelection() {
   const bool selected = GetSelectedListItem(milkers_) >= 0;
-  for (int id : {kEditMilker, kRemoveMilker}) {
-    const bool offered = selected && (id != kEditMilker || contacts_.edit != nullptr);
-    layout_->control(id)->setVisible(offered);
-    layout_->control(id)->setEnabled(offered);
+  for (QToolButton* button : {editMilker_, removeMilker_}) {
+    const bool offered = selected && (button != editMilker_ || contacts_.edit != nullptr);
+    button->setVisible(offered);
+    button->setEnabled(offered);
   }
 }
 
 void MilkingOptionsDlg::accept() {
   MilkingSettings chosen = settings_;
-  chosen.today = layout_->control<QCheckBox>(kToday)->isChecked() ? 1 : 0;
-  chosen.now = layout_->control<QCheckBox>(kNow)->isChecked() ? 1 : 0;
-  chosen.location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  chosen.today = today_->isChecked() ? 1 : 0;
+  chosen.now = now_->isChecked() ? 1 : 0;
+  chosen.location = SelectedLocationKey(location_);
   chosen.how = CheckedMilkingHow(layout_);
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
-    if (layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) chosen.unit = unit;
+    if (unitButtons_[unit]->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());
   CopyText(reinterpret_cast<const char16_t*>(milkers.utf16()), chosen.milkers, 256, 0);
   if (!StoreMilkingSettings(database_, settings_, chosen)) {

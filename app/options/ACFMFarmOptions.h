@@ -3,6 +3,7 @@
 // write, so the caller goes on with the new settings.
 #pragma once
 
+#include "core/EggSizes.h"
 #include "db/FarmOptions.h"
 
 #include "ui/MilkingHowGroup.h"
@@ -16,6 +17,8 @@ class DialogLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QRadioButton;
+class QToolButton;
 class RecordListView;
 
 // The "Defaults" group both dialogs share: Today's Date, Time, Location.
@@ -46,6 +49,10 @@ class FarmOptionsDlg : public QDialog {
 
   DbHandle database_;
   DialogLayout* layout_;
+  // The Defaults group's controls, fetched once defaultsGroup() built them.
+  QCheckBox* today_ = nullptr;
+  QCheckBox* now_ = nullptr;
+  QComboBox* location_ = nullptr;
 };
 
 class EggOptionsDlg : public FarmOptionsDlg {
@@ -77,6 +84,12 @@ class EggOptionsDlg : public FarmOptionsDlg {
   int chosenRegion() const;
 
   EggSettings& settings_;
+  // The controls read and changed after they are built, fetched once from the layout.
+  QComboBox* region_ = nullptr;
+  QCheckBox* includeWeight_ = nullptr;
+  QRadioButton* grams_ = nullptr;
+  QLineEdit* genericFields_[kEggSizeClasses] = {};  // size class c at c - 1
+  QLineEdit* nameFields_[kEggSizeClasses] = {};
 };
 
 // The contact dialogs that the milkers list opens. The contacts are another subsystem's:
@@ -127,6 +140,12 @@ class MilkingOptionsDlg : public FarmOptionsDlg {
   MilkingSettings& settings_;
   MilkerContactActions contacts_;
   RecordListView* milkers_;
+  // The controls read and changed after they are built, fetched once from the layout.
+  QRadioButton* unitButtons_[kMilkLiters + 1] = {};  // by MilkUnit
+  QToolButton* addMilker_ = nullptr;
+  QToolButton* editMilker_ = nullptr;
+  QToolButton* removeMilker_ = nullptr;
+  QToolButton* pickMilkers_ = nullptr;
 };
 
 // Run the dialogs modally; 1 when OK wrote the settings, 2 for Cancel.

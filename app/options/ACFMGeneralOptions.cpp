@@ -234,12 +234,31 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   column->addStretch(1);
   column->addLayout(buttons);
 
+  bindControls();
   layout_->restorePlacement(QStringLiteral("Options"));
   layout_->ready = true;
 }
 
+void GeneralOptionsDlg::bindControls() {
+  for (int kind = 0; kind < kReminderKinds; ++kind) {
+    reminderCounts_[kind] = layout_->requireControl<QLineEdit>(kReminderCount[kind]);
+    reminderUnits_[kind] = layout_->requireControl<QComboBox>(kReminderUnit[kind]);
+  }
+  groupingMilk_ = layout_->requireControl<QComboBox>(kGroupingMilk);
+  groupingEggs_ = layout_->requireControl<QComboBox>(kGroupingEggs);
+  checkUpdates_ = layout_->requireControl<QCheckBox>(kCheckUpdates);
+  updateDays_ = layout_->requireControl<QLineEdit>(kUpdateDays);
+  locationTracking_ = layout_->requireControl<QCheckBox>(kLocationTracking);
+  backupsPath_ = layout_->requireControl<QLineEdit>(kBackupsPath);
+  exportsPath_ = layout_->requireControl<QLineEdit>(kExportsPath);
+}
+
+QLineEdit* GeneralOptionsDlg::pathEdit(const FolderKind& kind) const {
+  return kind.pathId == kBackupsPath ? backupsPath_ : exportsPath_;
+}
+
 void GeneralOptionsDlg::browse(const FolderKind& kind) {
-  auto* path = layout_->control<QLineEdit>(kind.pathId);
+  auto* path = pathEdit(kind);
   const QString chosen = ChooseFolder(this, Text(kTextSelectLocation), path->text().trimmed());
   if (chosen.isEmpty()) return;
   if (!IsFolderPermittedForFiles(chosen)) {
@@ -255,7 +274,7 @@ void GeneralOptionsDlg::browse(const FolderKind& kind) {
 // Whether the folder chosen for a kind may take its files: false (after a field error)
 // when it holds files of another kind.
 bool GeneralOptionsDlg::checkFolder(const FolderKind& kind, const QString& stored) {
-  auto* path = layout_->control<QLineEdit>(kind.pathId);
+  auto* path = pathEdit(kind);
   const QString chosen = path->text();
   if (chosen == stored || chosen == kind.defaultFolder() || kind.isSuitable(chosen) == 1) return true;
   ShowFieldError(this, path, kFieldPlain, kind.titleNumber, kind.titleDefault, kind.messageNumber,
@@ -266,7 +285,7 @@ bool GeneralOptionsDlg::checkFolder(const FolderKind& kind, const QString& store
 // Moves the files to the chosen folder; the stored folder changes only when they moved
 // (a move that fails has told the user).
 void GeneralOptionsDlg::moveFolder(const FolderKind& kind, QString& stored) {
-  const QString chosen = layout_->control<QLineEdit>(kind.pathId)->text();
+  const QString chosen = pathEdit(kind)->text();
   if (chosen == stored) return;
   if (chosen == kind.defaultFolder()) {
     if (!stored.isEmpty() && kind.move(this, stored, chosen)) stored.clear();
@@ -277,11 +296,11 @@ void GeneralOptionsDlg::moveFolder(const FolderKind& kind, QString& stored) {
 
 void GeneralOptionsDlg::accept() {
   GeneralOptions chosen = options_;
-  chosen.locationTracking = layout_->control<QCheckBox>(kLocationTracking)->isChecked();
-  chosen.checkForUpdates = layout_->control<QCheckBox>(kCheckUpdates)->isChecked();
+  chosen.locationTracking = locationTracking_->isChecked();
+  chosen.checkForUpdates = checkUpdates_->isChecked();
   chosen.updateEveryDays = kMaxUpdateEveryDays;
   if (chosen.checkForUpdates) {
-    auto* days = layout_->control<QLineEdit>(kUpdateDays);
+    auto* days = updateDays_;
     chosen.updateEveryDays = NumberOf(days);
     if (chosen.updateEveryDays == 0 || chosen.updateEveryDays > kMaxUpdateEveryDays) {
       ShowFieldError(this, days, kFieldPlain, Text(kTextCheckEveryThisNumberOfDays),
@@ -296,12 +315,12 @@ void GeneralOptionsDlg::accept() {
   moveFolder(Backups(), chosen.backups);
   moveFolder(Exports(), chosen.exports);
   for (int kind = 0; kind < kReminderKinds; ++kind) {
-    const int unit = layout_->control<QComboBox>(kReminderUnit[kind])->currentIndex();
-    chosen.reminders[size_t(kind)] = {NumberOf(layout_->control<QLineEdit>(kReminderCount[kind])),
+    const int unit = reminderUnits_[kind]->currentIndex();
+    chosen.reminders[size_t(kind)] = {NumberOf(reminderCounts_[kind]),
                                       uint32_t(unit < 0 ? 0 : unit)};
   }
-  chosen.groupingMilk = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingMilk)->currentIndex()));
-  chosen.groupingEggs = uint32_t(std::max(0, layout_->control<QComboBox>(kGroupingEggs)->currentIndex()));
+  chosen.groupingMilk = uint32_t(std::max(0, groupingMilk_->currentIndex()));
+  chosen.groupingEggs = uint32_t(std::max(0, groupingEggs_->currentIndex()));
   // The folders' files have moved already: the dialog keeps their new places, so that
   // OK again after a failed write stores where the files are.
   options_.backups = chosen.backups;

@@ -50,9 +50,21 @@ class GeneralOptionsDlg : public QDialog {
   void browse(const FolderKind& kind);
   bool checkFolder(const FolderKind& kind, const QString& stored);
   void moveFolder(const FolderKind& kind, QString& stored);
+  void bindControls();
+  QLineEdit* pathEdit(const FolderKind& kind) const;
 
   DialogLayout* layout_;
   GeneralOptions options_;
+  // The controls read after they are built, fetched once from the layout.
+  QLineEdit* reminderCounts_[kReminderKinds] = {};
+  QComboBox* reminderUnits_[kReminderKinds] = {};
+  QComboBox* groupingMilk_ = nullptr;
+  QComboBox* groupingEggs_ = nullptr;
+  QCheckBox* checkUpdates_ = nullptr;
+  QLineEdit* updateDays_ = nullptr;
+  QCheckBox* locationTracking_ = nullptr;
+  QLineEdit* backupsPath_ = nullptr;
+  QLineEdit* exportsPath_ = nullptr;
 };
 
 // Runs the dialog over the main window; 1 when the options were written.

@@ -62,12 +62,14 @@ void EggGeneralPage::build() {
   quantity->setValidator(new QIntValidator(0, 9999, quantity));
   quantity->setFixedWidth(quantity->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
   layout_->registerControl(kQuantity, quantity);
+  quantity_ = quantity;
   grid->addWidget(quantity, 2, 1, Qt::AlignLeft);
 
   label(kSizeLabel, kTextSize.number, kTextSize.text, 3);
   auto* size = new QComboBox(this);
   size->setMinimumContentsLength(24);
   layout_->registerControl(kSize, size);
+  size_ = size;
   grid->addWidget(size, 3, 1, Qt::AlignLeft);
 
   auto* weightGroup = new QGroupBox(Text(kTextWeight), this);
@@ -77,6 +79,7 @@ void EggGeneralPage::build() {
        {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams10818.number, kTextGrams10818.text}}) {
     auto* radio = new QRadioButton(Text(number, text), weightGroup);
     layout_->registerControl(id, radio);
+    (unit == 1 ? grams_ : ounces_) = radio;
     weightLine->addWidget(radio);
     connect(radio, &QRadioButton::clicked, this, [this, unit] { switchUnit(unit); });
   }
@@ -92,6 +95,9 @@ void EggGeneralPage::build() {
   layout_->registerControl(kWeightWhole, whole);
   layout_->registerControl(kWeightPoint, point);
   layout_->registerControl(kWeightHundredths, hundredths);
+  weightWhole_ = whole;
+  weightPoint_ = point;
+  weightHundredths_ = hundredths;
   SubclassNumericEdit(whole);
   for (QWidget* w : std::initializer_list<QWidget*>{weightLabel, whole, point, hundredths}) weightLine->addWidget(w);
   weightLine->addStretch(1);
@@ -106,6 +112,7 @@ void EggGeneralPage::build() {
   auto* color = new QLineEdit(this);
   color->setMaxLength(255);
   layout_->registerControl(kColor, color, kAnchorGrowWidth);
+  color_ = color;
   grid->addWidget(color, 5, 1);
   addCommentRow(grid, 6);
   grid->setColumnStretch(1, 1);
@@ -121,30 +128,30 @@ void EggGeneralPage::showRecord() {
   const auto weight = static_cast<uint32_t>(record.WEIGHT);
   const int unit = stored ? (weight % 100 == 1 ? 1 : 0) : (settings.grams == 1 ? 1 : 0);
   params_.currentUnit = unit;
-  layout_->control<QRadioButton>(unit == 1 ? kGrams : kOunces)->setChecked(true);
-  auto* whole = layout_->control<QLineEdit>(kWeightWhole);
-  auto* hundredths = layout_->control<QLineEdit>(kWeightHundredths);
+  (unit == 1 ? grams_ : ounces_)->setChecked(true);
+  auto* whole = weightWhole_;
+  auto* hundredths = weightHundredths_;
   ShowDecimalWeight(unit, stored ? weight / 100 : 0, whole, hundredths, whole, hundredths);
-  PrepareDecimalWeightEntry(unit, nullptr, whole, layout_->control<QLabel>(kWeightPoint), hundredths);
-  layout_->control<QLineEdit>(kQuantity)->setText(QString::number(stored ? static_cast<uint16_t>(record.QUANTITY) : 1));
-  FillEggSizeCombo(layout_->control<QComboBox>(kSize), params_.sizeNames, stored ? record.SIZE : 0, settings, unit);
-  layout_->control<QLineEdit>(kColor)->setText(QString::fromUtf16(record.COLOR));
-  layout_->control<QLineEdit>(kComment)->setText(QString::fromUtf16(record.COMMENT));
+  PrepareDecimalWeightEntry(unit, nullptr, whole, weightPoint_, hundredths);
+  quantity_->setText(QString::number(stored ? static_cast<uint16_t>(record.QUANTITY) : 1));
+  FillEggSizeCombo(size_, params_.sizeNames, stored ? record.SIZE : 0, settings, unit);
+  color_->setText(QString::fromUtf16(record.COLOR));
+  comment_->setText(QString::fromUtf16(record.COMMENT));
 }
 
 void EggGeneralPage::switchUnit(int unit) {
   if (unit == params_.currentUnit) return;
   if (params_.settings.includeWeight) {
-    auto* size = layout_->control<QComboBox>(kSize);
+    auto* size = size_;
     const int16_t code = EggSizeCodeOfRow(params_.sizeNames, size->currentIndex());
     FillEggSizeNames(params_.sizeNames, params_.settings, unit, 0);
     FillEggSizeCombo(size, params_.sizeNames, code, params_.settings, unit);
   }
-  auto* whole = layout_->control<QLineEdit>(kWeightWhole);
+  auto* whole = weightWhole_;
   params_.currentUnit = SwitchDecimalWeightUnit(unit == 1 ? kRadioWeightMetric : kRadioWeightImperial,
                                                 params_.currentUnit, nullptr, whole,
-                                                layout_->control<QLabel>(kWeightPoint),
-                                                layout_->control<QLineEdit>(kWeightHundredths));
+                                                weightPoint_,
+                                                weightHundredths_);
   whole->setFocus();
   whole->selectAll();
 }
@@ -154,20 +161,20 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   EggRecord& record = block.record;
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, true, &record.AFID_LOC)) return;
   bool numeric = false;
-  const uint32_t quantity = layout_->control<QLineEdit>(kQuantity)->text().trimmed().toUInt(&numeric);
+  const uint32_t quantity = quantity_->text().trimmed().toUInt(&numeric);
   record.QUANTITY = static_cast<int16_t>(numeric && quantity <= 9999 ? quantity : 0);
-  auto* size = layout_->control<QComboBox>(kSize);
+  auto* size = size_;
   if (size->currentIndex() < 0) {
     block.fail(kSize, 3, kTextSize, kTextErrorMissingInformation);
     return;
   }
   record.SIZE = EggSizeCodeOfRow(params_.sizeNames, size->currentIndex());
-  auto* whole = layout_->control<QLineEdit>(kWeightWhole);
-  auto* hundredths = layout_->control<QLineEdit>(kWeightHundredths);
+  auto* whole = weightWhole_;
+  auto* hundredths = weightHundredths_;
   record.WEIGHT = 0;
-  if (layout_->control<QRadioButton>(kOunces)->isChecked())
+  if (ounces_->isChecked())
     record.WEIGHT = static_cast<int32_t>(ReadDecimalWeight(0, whole, hundredths, whole, hundredths));
-  else if (layout_->control<QRadioButton>(kGrams)->isChecked())
+  else if (grams_->isChecked())
     record.WEIGHT = static_cast<int32_t>(ReadDecimalWeight(1, whole, hundredths, whole, hundredths));
   QString maximum;
   if (!IsEggWeightInRange(static_cast<uint32_t>(record.WEIGHT), &maximum)) {
@@ -176,8 +183,8 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     block.fail(kWeightWhole, 0, kTextWeight.number, kTextWeight.text, 0, text.c_str());
     return;
   }
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kColor)->text()), record.COLOR, 256);
+  CopyToBuffer(TrimmedText(u'B', color_->text()), record.COLOR, 256);
   readComment(record.COMMENT);
 }
 
-void EggGeneralPage::closePage() { RestoreKeyHandling(layout_->control(kWeightWhole)); }
+void EggGeneralPage::closePage() { RestoreKeyHandling(weightWhole_); }

@@ -13,6 +13,9 @@
 #include "TWACODBC.h"
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 class RecordListView;
 
 struct EggEditParams {
@@ -60,6 +63,15 @@ class EggGeneralPage : public ProductionPage {
   void switchUnit(int unit);
 
   EggEditParams& params_;
+  // The controls read and changed after build(), kept as it builds them.
+  QLineEdit* quantity_ = nullptr;
+  QComboBox* size_ = nullptr;
+  QRadioButton* ounces_ = nullptr;
+  QRadioButton* grams_ = nullptr;
+  QLineEdit* weightWhole_ = nullptr;
+  QLabel* weightPoint_ = nullptr;
+  QLineEdit* weightHundredths_ = nullptr;
+  QLineEdit* color_ = nullptr;
 };
 
 class EditEggDlg : public ProductionEditDlg {

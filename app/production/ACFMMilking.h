@@ -17,6 +17,7 @@ struct MilkerContactActions;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QToolButton;
 class RecordListView;
 
 struct MilkingEditParams {
@@ -80,6 +81,16 @@ class MilkingGeneralPage : public ProductionPage {
 
   MilkingEditParams& params_;
   RecordListView* milkers_ = nullptr;
+  // The controls read and changed after build(), kept as it builds them.
+  QLineEdit* creamWhole_ = nullptr;
+  QLineEdit* creamHundredths_ = nullptr;
+  QRadioButton* unitButtons_[5] = {};  // by milk unit
+  QLabel* quantityLabel_ = nullptr;
+  QLineEdit* quantityWhole_ = nullptr;
+  QLabel* quantitySeparator_ = nullptr;
+  QLineEdit* quantityFraction_ = nullptr;
+  QToolButton* editMilker_ = nullptr;
+  QToolButton* removeMilker_ = nullptr;
 };
 
 class EditMilkingDlg : public ProductionEditDlg {

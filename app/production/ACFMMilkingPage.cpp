@@ -71,6 +71,8 @@ void MilkingGeneralPage::build() {
   layout_->registerControl(kCreamPoint, point);
   layout_->registerControl(kCreamHundredths, creamHundredths);
   layout_->registerControl(kCreamPercent, percent);
+  creamWhole_ = creamWhole;
+  creamHundredths_ = creamHundredths;
   SubclassNumericEdit(creamWhole);
   auto* creamLine = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{creamWhole, point, creamHundredths, percent}) creamLine->addWidget(w);
@@ -86,6 +88,7 @@ void MilkingGeneralPage::build() {
   for (int unit = 0; unit < 5; ++unit) {
     auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
     layout_->registerControl(UnitButton(unit), radio);
+    unitButtons_[unit] = radio;
     units->addWidget(radio);
     connect(radio, &QRadioButton::clicked, this, [this, unit] { switchUnit(unit); });
   }
@@ -100,6 +103,10 @@ void MilkingGeneralPage::build() {
   layout_->registerControl(kQuantityWhole, whole);
   layout_->registerControl(kQuantitySeparator, separator);
   layout_->registerControl(kQuantityFraction, fraction);
+  quantityLabel_ = amountLabel;
+  quantityWhole_ = whole;
+  quantitySeparator_ = separator;
+  quantityFraction_ = fraction;
   SubclassNumericEdit(whole);
   for (QWidget* w : std::initializer_list<QWidget*>{amountLabel, whole, separator, fraction}) amount->addWidget(w);
   amount->addStretch(1);
@@ -131,12 +138,13 @@ void MilkingGeneralPage::build() {
     layout_->setTip(id, tip, tipText, title, titleText);
     milkerButtons->addWidget(widget);
     connect(widget, &QToolButton::clicked, this, slot);
+    return widget;
   };
   button(kNewMilker, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text,
          &MilkingGeneralPage::onNewMilker);
-  button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
+  editMilker_ = button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
          &MilkingGeneralPage::onEditMilker);
-  button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
+  removeMilker_ = button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
          &MilkingGeneralPage::onRemoveMilker);
   button(kPickMilker, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text, &MilkingGeneralPage::onPickMilker);
   milkerButtons->addStretch(1);
@@ -157,20 +165,20 @@ void MilkingGeneralPage::showRecord() {
   fillLocations(stored ? record.AFID_LOC : settings.location);
   const int how = stored ? record.HOW : settings.how;
   ShowMilkingHow(layout_, how);
-  if (record.CREAM / 100 != 0) layout_->control<QLineEdit>(kCreamWhole)->setText(QString::number(record.CREAM / 100));
+  if (record.CREAM / 100 != 0) creamWhole_->setText(QString::number(record.CREAM / 100));
   if (record.CREAM % 100 != 0)
-    layout_->control<QLineEdit>(kCreamHundredths)->setText(QString::number(record.CREAM % 100));
+    creamHundredths_->setText(QString::number(record.CREAM % 100));
 
   const auto quantity = static_cast<uint32_t>(record.QUANTITY);
   int unit = stored ? static_cast<int>(quantity % 100) : settings.unit;
   if (unit < 0 || unit > 4) unit = 0;
   params_.currentUnit = unit;
-  layout_->control<QRadioButton>(UnitButton(unit))->setChecked(true);
-  ShowQuantity(unit, stored ? quantity / 100 : 0, layout_->control<QLineEdit>(kQuantityWhole),
-               layout_->control<QLineEdit>(kQuantityFraction));
-  PrepareQuantityEntry(unit, layout_->control<QLabel>(kQuantityLabel), layout_->control<QLineEdit>(kQuantityWhole),
-                       layout_->control<QLabel>(kQuantitySeparator), layout_->control<QLineEdit>(kQuantityFraction));
-  layout_->control<QLineEdit>(kComment)->setText(QString::fromUtf16(record.COMMENT));
+  unitButtons_[unit]->setChecked(true);
+  ShowQuantity(unit, stored ? quantity / 100 : 0, quantityWhole_,
+               quantityFraction_);
+  PrepareQuantityEntry(unit, quantityLabel_, quantityWhole_,
+                       quantitySeparator_, quantityFraction_);
+  comment_->setText(QString::fromUtf16(record.COMMENT));
 
   if (stored)
     FillLinkedContactList(this, database_, milkers_, {}, 1, record.AFID_MLK, kLinkMilking, kContactMilker);
@@ -180,19 +188,19 @@ void MilkingGeneralPage::showRecord() {
 
 void MilkingGeneralPage::switchUnit(int unit) {
   params_.currentUnit =
-      SwitchMilkQuantityUnit(UnitButton(unit), params_.currentUnit, layout_->control<QLabel>(kQuantityLabel),
-                             layout_->control<QLineEdit>(kQuantityWhole), layout_->control<QLabel>(kQuantitySeparator),
-                             layout_->control<QLineEdit>(kQuantityFraction));
-  auto* whole = layout_->control<QLineEdit>(kQuantityWhole);
+      SwitchMilkQuantityUnit(UnitButton(unit), params_.currentUnit, quantityLabel_,
+                             quantityWhole_, quantitySeparator_,
+                             quantityFraction_);
+  auto* whole = quantityWhole_;
   whole->setFocus();
   whole->selectAll();
 }
 
 void MilkingGeneralPage::updateMilkerButtons() {
   const bool selected = GetSelectedListItem(milkers_) >= 0;
-  for (int id : {int(kEditMilker), int(kRemoveMilker)}) {
-    layout_->control(id)->setEnabled(selected);
-    layout_->control(id)->setVisible(selected);
+  for (QToolButton* button : {editMilker_, removeMilker_}) {
+    button->setEnabled(selected);
+    button->setVisible(selected);
   }
 }
 
@@ -225,8 +233,8 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   MilkingRecord& record = block.record;
   // Cream is read even when an earlier field is refused.
   const auto readRest = [&] {
-    record.CREAM = CreamFromTexts(layout_->control<QLineEdit>(kCreamWhole)->text(),
-                                  layout_->control<QLineEdit>(kCreamHundredths)->text());
+    record.CREAM = CreamFromTexts(creamWhole_->text(),
+                                  creamHundredths_->text());
   };
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, false, &record.AFID_LOC)) {
     readRest();
@@ -236,9 +244,9 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   readRest();
   readComment(record.COMMENT);
   for (int unit = 0; unit < 5; ++unit) {
-    if (!layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) continue;
-    record.QUANTITY = static_cast<int32_t>(ReadQuantity(unit, layout_->control<QLineEdit>(kQuantityWhole),
-                                                        layout_->control<QLineEdit>(kQuantityFraction)));
+    if (!unitButtons_[unit]->isChecked()) continue;
+    record.QUANTITY = static_cast<int32_t>(ReadQuantity(unit, quantityWhole_,
+                                                        quantityFraction_));
     return;
   }
   record.QUANTITY = 0;
@@ -251,6 +259,6 @@ void MilkingGeneralPage::rowsWritten(PageBlock& pageBlock) {
 }
 
 void MilkingGeneralPage::closePage() {
-  RestoreKeyHandling(layout_->control(kCreamWhole));
-  RestoreKeyHandling(layout_->control(kQuantityWhole));
+  RestoreKeyHandling(creamWhole_);
+  RestoreKeyHandling(quantityWhole_);
 }

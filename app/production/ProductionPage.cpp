@@ -26,6 +26,8 @@ void ProductionPage::addDateRow(QGridLayout* grid, int row) {
   layout_->registerControl(kDateLabel, label);
   grid->addWidget(label, row, 0);
   const EntryDateFields fields = AddEntryDateFields(layout_, this, kAnchorGrowWidth, kAnchorRight);
+  date_ = fields.date;
+  time_ = fields.time;
   auto* line = new QHBoxLayout;
   line->addWidget(fields.date, 1);
   line->addWidget(fields.time);
@@ -41,6 +43,7 @@ void ProductionPage::addLocationRow(QGridLayout* grid, int row) {
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  location_ = location;
   QToolButton* add = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorRight);
   layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   auto* line = new QHBoxLayout;
@@ -57,6 +60,7 @@ void ProductionPage::addCommentRow(QGridLayout* grid, int row) {
   auto* comment = new QLineEdit(this);
   comment->setMaxLength(255);
   layout_->registerControl(kComment, comment, kAnchorGrowWidth);
+  comment_ = comment;
   grid->addWidget(comment, row, 1);
 }
 
@@ -66,8 +70,8 @@ void ProductionPage::showDateTime(bool stored, const char16_t* date, int32_t tim
     return;
   }
   if (date[0] != 0)
-    layout_->control<QLineEdit>(kDate)->setText(FormatStoredDate(QString::fromUtf16(date), FieldDateDisplayFlags()));
-  if (time != 0) layout_->control<QLineEdit>(kTime)->setText(FormatTime(time).left(5));
+    date_->setText(FormatStoredDate(QString::fromUtf16(date), FieldDateDisplayFlags()));
+  if (time != 0) time_->setText(FormatTime(time).left(5));
 }
 
 void ProductionPage::fillLocations(RecordId select) {
@@ -75,7 +79,7 @@ void ProductionPage::fillLocations(RecordId select) {
 }
 
 void ProductionPage::focusFirstField() {
-  if (layout_->ready) layout_->control(kDate)->setFocus();
+  if (layout_->ready) date_->setFocus();
 }
 
 bool ProductionPage::readDateTime(PageBlock& block, char16_t* date, int32_t* time) {
@@ -85,19 +89,18 @@ bool ProductionPage::readDateTime(PageBlock& block, char16_t* date, int32_t* tim
 }
 
 bool ProductionPage::readLocation(PageBlock& block, bool required, int32_t* location) {
-  auto* combo = layout_->control<QComboBox>(kLocation);
   *location = 0;
-  if (combo->currentIndex() < 0) {
+  if (location_->currentIndex() < 0) {
     if (!required) return true;
     block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
     return false;
   }
-  *location = SelectedLocationKey(combo);
+  *location = SelectedLocationKey(location_);
   return true;
 }
 
 void ProductionPage::readComment(char16_t* comment) {
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()), comment, 256);
+  CopyToBuffer(TrimmedText(u'B', comment_->text()), comment, 256);
 }
 
 void ProductionPage::onNewLocation() {

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 class DialogLayout;
+class QComboBox;
 class QGridLayout;
+class QLineEdit;
 
 class ProductionPage : public EditorPage {
   Q_OBJECT
@@ -53,6 +55,11 @@ class ProductionPage : public EditorPage {
 
   DbHandle database_;
   DialogLayout* layout_;
+  // The shared rows' controls, kept as the add...Row functions build them.
+  QLineEdit* date_ = nullptr;
+  QLineEdit* time_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QLineEdit* comment_ = nullptr;
 
  private:
   void onNewLocation();

@@ -119,10 +119,12 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kByFlock, byFlock);
   layout_->registerControl(kByBird, byBird);
+  byBird_ = byBird;
   layout_->registerControl(kFlockText, flockText);
   layout_->registerControl(kBirdText, birdText);
   layout_->registerControl(kCategoryLabel, categoryLabel);
   layout_->registerControl(kCategory, category, kAnchorGrowWidth);
+  category_ = category;
   layout_->registerControl(kOptions, options, kAnchorBottom);
   layout_->registerControl(kOk, ok, kAnchorBottomRight);
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
@@ -165,9 +167,9 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
 
 void EggsQueryPromptDlg::accept() {
   params_.category = 0;
-  params_.byBird = layout_->control<QRadioButton>(kByBird)->isChecked() ? 1 : 0;
+  params_.byBird = byBird_->isChecked() ? 1 : 0;
   if (params_.byBird) {
-    const auto* combo = layout_->control<QComboBox>(kCategory);
+    const QComboBox* combo = category_;
     if (combo->currentIndex() >= 0) {
       const QString name = combo->currentText();
       CategoryRecord found{};

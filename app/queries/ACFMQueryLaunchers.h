@@ -48,4 +48,6 @@ class EggsQueryPromptDlg : public QDialog {
   DbHandle database_;
   EggPromptParams& params_;
   DialogLayout* layout_;
+  QRadioButton* byBird_ = nullptr;
+  QComboBox* category_ = nullptr;
 };

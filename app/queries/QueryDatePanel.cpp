@@ -71,20 +71,20 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
   auto* modifiers = new QGroupBox(Text(kTextDateModifier), this);
   layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
   auto* modifierGrid = new QGridLayout(modifiers);
-  auto* group = new QButtonGroup(this);
+  modifiers_ = new QButtonGroup(this);
   int n = 0;
   for (const ModifierRow& row : kModifiers) {
     auto* radio = new QRadioButton(Text(row.textNumber, row.text), modifiers);
     layout_->registerControl(row.id, radio);
-    group->addButton(radio, row.id);
+    modifiers_->addButton(radio, row.id);
     modifierGrid->addWidget(radio, n % 4, n / 4);
     ++n;
   }
-  layout_->control<QRadioButton>(kEqual)->setChecked(true);
-  connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+  modifiers_->button(kEqual)->setChecked(true);
+  connect(modifiers_, &QButtonGroup::idClicked, this, [this](int id) {
     if (id != kBetween && id != kFromTo) {
-      edit(kDate2)->clear();
-      edit(kTime2)->clear();
+      rows_[1].date->clear();
+      rows_[1].time->clear();
     }
     enableControls();
   });
@@ -92,7 +92,7 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
   auto* dates = new QGroupBox(Text(kTextDate10317), this);
   layout_->registerControl(kDateGroup, dates);
   auto* dateGrid = new QGridLayout(dates);
-  const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) {
+  const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) -> DateRow {
     auto* date = new QLineEdit(dates);
     date->setMaxLength(255);
     SetDateCueBanner(date);
@@ -116,9 +116,10 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     dateGrid->addWidget(calculator, row, 3);
     connect(calendar, &QToolButton::clicked, this, [=, this] { openCalendar(date, time); });
     connect(calculator, &QToolButton::clicked, this, [=, this] { openCalculator(date); });
+    return {dateId, timeId, date, time, calendar, calculator};
   };
-  addRow(0, kDate1, kTime1, kCalendar1, kCalculator1);
-  addRow(1, kDate2, kTime2, kCalendar2, kCalculator2);
+  rows_[0] = addRow(0, kDate1, kTime1, kCalendar1, kCalculator1);
+  rows_[1] = addRow(1, kDate2, kTime2, kCalendar2, kCalculator2);
 
   ignoreTime_ = new QCheckBox(Text(kTextIgnoreTime), this);
   noDate_ = new QCheckBox(Text(kTextNoDate), this);
@@ -129,8 +130,8 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
   ignoreTime_->setChecked(true);
   connect(ignoreTime_, &QCheckBox::clicked, this, [this](bool checked) {
     if (checked) {
-      edit(kTime1)->clear();
-      edit(kTime2)->clear();
+      rows_[0].time->clear();
+      rows_[1].time->clear();
     }
     enableControls();
   });
@@ -146,11 +147,9 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
   column->addLayout(boxes);
   column->addStretch(1);
 
-  firstControl_ = layout_->control<QRadioButton>(kEqual);
+  firstControl_ = modifiers_->button(kEqual);
   finishSetup();
 }
-
-QLineEdit* QueryDatePanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
 
 bool QueryDatePanel::hasTimes() const { return params_.*DateKindInfoOf(kind_).noTime == 0; }
 bool QueryDatePanel::offersNoDate() const {
@@ -167,9 +166,8 @@ bool QueryDatePanel::twoDates() const {
 }
 
 int QueryDatePanel::checkedModifier() const {
-  for (const ModifierRow& row : kModifiers)
-    if (layout_->control<QRadioButton>(row.id)->isChecked()) return row.id;
-  return kEqual;
+  const int id = modifiers_->checkedId();
+  return id == -1 ? kEqual : id;
 }
 
 void QueryDatePanel::enableControls() {
@@ -177,45 +175,48 @@ void QueryDatePanel::enableControls() {
   const bool ignore = ignoreTime_->isChecked();
   const bool times = hasTimes();
   const bool second = twoDates();
-  for (const ModifierRow& row : kModifiers) layout_->control(row.id)->setEnabled(on);
-  for (int id : {int(kDate1), int(kCalendar1), int(kCalculator1)}) layout_->control(id)->setEnabled(on);
+  for (QAbstractButton* radio : modifiers_->buttons()) radio->setEnabled(on);
+  const DateRow& first = rows_[0];
+  const DateRow& last = rows_[1];
+  for (QWidget* control : std::initializer_list<QWidget*>{first.date, first.calendar, first.calculator})
+    control->setEnabled(on);
   ignoreTime_->setEnabled(on && times);
-  edit(kTime1)->setEnabled(on && !ignore);
+  first.time->setEnabled(on && !ignore);
   noDate_->setEnabled(on && offersNoDate());
   freeForm_->setEnabled(on && offersFreeForm());
-  for (int id : {int(kDate2), int(kCalendar2), int(kCalculator2)}) {
-    layout_->control(id)->setEnabled(on && second);
-    layout_->control(id)->setVisible(second);
+  for (QWidget* control : std::initializer_list<QWidget*>{last.date, last.calendar, last.calculator}) {
+    control->setEnabled(on && second);
+    control->setVisible(second);
   }
-  edit(kTime2)->setEnabled(on && second && !ignore);
-  edit(kTime2)->setVisible(second && times);
+  last.time->setEnabled(on && second && !ignore);
+  last.time->setVisible(second && times);
   noDate_->setVisible(offersNoDate());
   freeForm_->setVisible(offersFreeForm());
-  edit(kTime1)->setVisible(times);
+  first.time->setVisible(times);
   ignoreTime_->setVisible(times);
 }
 
-bool QueryDatePanel::readDateField(PageBlock& block, int dateId, int timeId, char16_t* date, int32_t* time) const {
+bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, char16_t* date, int32_t* time) const {
   date[0] = 0;
   *time = 0;
-  const QString text = Trimmed(edit(dateId)).left(255);
+  const QString text = Trimmed(row.date).left(255);
   if (text.isEmpty()) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorMissingInformation);
+    block.fail(row.dateId, 0, kTextDate10317, kTextErrorMissingInformation);
     return false;
   }
   const QString stored = ParseDateText(text);
   if (stored.isEmpty() || stored.front() == QChar(kDateFreeText)) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorInvalidValue);
+    block.fail(row.dateId, 0, kTextDate10317, kTextErrorInvalidValue);
     return false;
   }
   if (!IsExactStoredDate(reinterpret_cast<const char16_t*>(stored.utf16()))) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorDateMustBeAComplete);
+    block.fail(row.dateId, 0, kTextDate10317, kTextErrorDateMustBeAComplete);
     return false;
   }
   int32_t parsedTime = 0;
-  const QString timeText = Trimmed(edit(timeId)).left(5);
+  const QString timeText = Trimmed(row.time).left(5);
   if (!timeText.isEmpty() && !ParseTimeText(timeText, &parsedTime)) {
-    block.fail(timeId, 0, kTextTime, kTextErrorInvalidValue);
+    block.fail(row.timeId, 0, kTextTime, kTextErrorInvalidValue);
     return false;
   }
   CopyText(reinterpret_cast<const char16_t*>(stored.utf16()), date, 256, 0);
@@ -227,8 +228,8 @@ void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
   if (criterionOff()) return;
   DateCriterion& test = block.criteria.*DateKindInfoOf(kind_).test;
-  const bool allEmpty = Trimmed(edit(kDate1)).isEmpty() && Trimmed(edit(kTime1)).isEmpty() &&
-                        Trimmed(edit(kDate2)).isEmpty() && Trimmed(edit(kTime2)).isEmpty();
+  const bool allEmpty = Trimmed(rows_[0].date).isEmpty() && Trimmed(rows_[0].time).isEmpty() &&
+                        Trimmed(rows_[1].date).isEmpty() && Trimmed(rows_[1].time).isEmpty();
   if (kind_ != QueryDateKind::Modified) {
     test.NoDate = offersNoDate() && noDate_->isChecked() ? 1 : 0;
     test.FreeForm = offersFreeForm() && freeForm_->isChecked() ? 1 : 0;
@@ -236,9 +237,9 @@ void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   // The boxes alone, or an empty Modified page: no date comparison.
   if (allEmpty && (test.NoDate || test.FreeForm || kind_ == QueryDateKind::Modified)) return;
   test.Modifier = checkedModifier();
-  if (!readDateField(block, kDate1, kTime1, test.Date1, &test.Time1)) return;
+  if (!readDateField(block, rows_[0], test.Date1, &test.Time1)) return;
   if (twoDates()) {
-    if (!readDateField(block, kDate2, kTime2, test.Date2, &test.Time2)) return;
+    if (!readDateField(block, rows_[1], test.Date2, &test.Time2)) return;
     if (std::u16string_view(test.Date1) == std::u16string_view(test.Date2) && test.Time1 == test.Time2) {
       block.fail(kDate1, 0, kTextDate10317, kTextErrorDatesMustNotBeThe);
       return;

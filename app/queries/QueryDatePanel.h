@@ -5,6 +5,7 @@
 
 #include "queries/QueryPanel.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -53,14 +54,24 @@ class QueryDatePanel : public QueryPanel {
   bool offersFreeForm() const;
   bool twoDates() const;
   int checkedModifier() const;
+  // One row of the dates: its edits (with their ids, which errors name) and buttons.
+  struct DateRow {
+    int dateId = 0;
+    int timeId = 0;
+    QLineEdit* date = nullptr;
+    QLineEdit* time = nullptr;
+    QToolButton* calendar = nullptr;
+    QToolButton* calculator = nullptr;
+  };
   // Reads and checks one date with its time into the outputs; false after recording
   // the error in the block.
-  bool readDateField(PageBlock& block, int dateId, int timeId, char16_t* date, int32_t* time) const;
+  bool readDateField(PageBlock& block, const DateRow& row, char16_t* date, int32_t* time) const;
   void openCalendar(QLineEdit* date, QLineEdit* time);
   void openCalculator(QLineEdit* date);
-  QLineEdit* edit(int id) const;
 
   QueryDateKind kind_;
+  QButtonGroup* modifiers_ = nullptr;  // each radio's id is its control id
+  DateRow rows_[2];
   QCheckBox* ignoreTime_;
   QCheckBox* noDate_;
   QCheckBox* freeForm_;

@@ -1,6 +1,6 @@
 #include "queries/QueryProductionPanels.h"
 
-#include "queries/QueryValuePanels.h"
+#include "queries/QueryPanelControls.h"
 
 #include "core/AppMessage.h"
 #include "core/EggSizes.h"
@@ -56,66 +56,63 @@ QWidget* CreateProductionPanel(QWidget* parent) {
 
 QueryMilkQuantityPanel::QueryMilkQuantityPanel(QueryParams& params, QWidget* parent)
     : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
-                                        kQuantityModifierCount, 2, [this](int) { enableControls(); });
-  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kMilkUnits, int(std::size(kMilkUnits)),
-                                    1, [this](int id) { switchUnit(id); });
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
+                              kQuantityModifierCount, 2, [this](int) { enableControls(); });
+  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kMilkUnits, int(std::size(kMilkUnits)),
+                          1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice < kUnitPoundsOunces || params_.UnitChoice > kUnitLiters) params_.UnitChoice = kUnitPoundsOunces;
-  layout_->control<QRadioButton>(kMilkUnits[params_.UnitChoice].id)->setChecked(true);
+  units_.button(kMilkUnits[params_.UnitChoice].id)->setChecked(true);
 
   auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
   auto* label = new QLabel(amount);
   layout_->registerControl(kLabel, label);
+  label_ = label;
   auto* pairs = new QGridLayout(amount);
   pairs->addWidget(label, 0, 0);
-  AddAmountPair(layout_, pairs, amount, 0, kWhole1, kSeparator1, kFraction1);
-  AddAmountPair(layout_, pairs, amount, 1, kWhole2, kSeparator2, kFraction2);
-  PrepareQuantityEntry(params_.UnitChoice, label, edit(kWhole1), layout_->control<QLabel>(kSeparator1),
-                       edit(kFraction1));
-  PrepareQuantityEntry(params_.UnitChoice, nullptr, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
-                       edit(kFraction2));
+  first_ = AddAmountPair(layout_, pairs, amount, 0, kWhole1, kSeparator1, kFraction1);
+  second_ = AddAmountPair(layout_, pairs, amount, 1, kWhole2, kSeparator2, kFraction2);
+  PrepareQuantityEntry(params_.UnitChoice, label, first_.whole, first_.separator, first_.fraction);
+  PrepareQuantityEntry(params_.UnitChoice, nullptr, second_.whole, second_.separator, second_.fraction);
   pairs->setColumnStretch(4, 1);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(modifiers);
-  row->addWidget(units);
+  row->addWidget(modifiers_.box);
+  row->addWidget(units_.box);
   row->addStretch(1);
   auto* column = new QVBoxLayout(this);
   column->addLayout(row);
   column->addWidget(amount);
   column->addStretch(1);
-  firstControl_ = layout_->control(kQuantityEqual);
+  firstControl_ = modifiers_.button(kQuantityEqual);
   finishSetup();
 }
 
-QLineEdit* QueryMilkQuantityPanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
-
 void QueryMilkQuantityPanel::enableControls() {
   const bool on = !criterionOff();
-  for (const QueryRadioRow& row : kQuantityModifiers) layout_->control(row.id)->setEnabled(on);
-  for (const QueryRadioRow& row : kMilkUnits) layout_->control(row.id)->setEnabled(on);
-  for (int id : {int(kWhole1), int(kFraction1)}) layout_->control(id)->setEnabled(on);
-  const bool second = on && TwoAmounts(CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual));
-  for (int id : {int(kWhole2), int(kSeparator2), int(kFraction2)}) {
-    layout_->control(id)->setVisible(second);
-    layout_->control(id)->setEnabled(second);
+  modifiers_.setEnabled(on);
+  units_.setEnabled(on);
+  first_.whole->setEnabled(on);
+  first_.fraction->setEnabled(on);
+  const bool second = on && TwoAmounts(modifiers_.checkedId(kQuantityEqual));
+  for (QWidget* control : std::initializer_list<QWidget*>{second_.whole, second_.separator, second_.fraction}) {
+    control->setVisible(second);
+    control->setEnabled(second);
   }
 }
 
 void QueryMilkQuantityPanel::switchUnit(int radioId) {
-  SwitchMilkQuantityUnit(radioId, params_.UnitChoice, nullptr, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
-                         edit(kFraction2));
-  params_.UnitChoice = SwitchMilkQuantityUnit(radioId, params_.UnitChoice, layout_->control<QLabel>(kLabel),
-                                              edit(kWhole1), layout_->control<QLabel>(kSeparator1), edit(kFraction1));
-  edit(kWhole1)->setFocus();
-  edit(kWhole1)->selectAll();
+  SwitchMilkQuantityUnit(radioId, params_.UnitChoice, nullptr, second_.whole, second_.separator, second_.fraction);
+  params_.UnitChoice = SwitchMilkQuantityUnit(radioId, params_.UnitChoice, label_, first_.whole, first_.separator,
+                                              first_.fraction);
+  first_.whole->setFocus();
+  first_.whole->selectAll();
 }
 
 bool QueryMilkQuantityPanel::event(QEvent* event) {
   if (event->type() == AppMessageEvent::Type() &&
       static_cast<AppMessageEvent*>(event)->number() == kMsgDecimalSeparator) {
-    MoveToFraction(layout_, kWhole2, kFraction1, kFraction2);
+    MoveToFraction(first_, second_);
     return true;
   }
   return QueryPanel::event(event);
@@ -125,12 +122,12 @@ void QueryMilkQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
-  const int modifier = CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual);
+  const int modifier = modifiers_.checkedId(kQuantityEqual);
   const int unit = params_.UnitChoice;
-  const uint32_t first = ReadQuantity(unit, edit(kWhole1), edit(kFraction1));
+  const uint32_t first = ReadQuantity(unit, first_.whole, first_.fraction);
   uint32_t second = 0;
   if (TwoAmounts(modifier)) {
-    second = ReadQuantity(unit, edit(kWhole2), edit(kFraction2));
+    second = ReadQuantity(unit, second_.whole, second_.fraction);
     if (first == second) {
       block.fail(kWhole1, 0, kTextQuantity, kTextErrorQuantitiesMustNotBeThe);
       return;
@@ -152,29 +149,30 @@ QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
     auto* box = new QCheckBox(Text(textNumber, text), group);
     layout_->registerControl(id, box);
     boxes->addWidget(box);
+    return box;
   };
-  add(kHand, kTextHand.number, kTextHand.text);
-  add(kMachine, kTextMachine.number, kTextMachine.text);
-  add(kUnspecified, kTextUnspecified.number, kTextUnspecified.text);
+  hand_ = add(kHand, kTextHand.number, kTextHand.text);
+  machine_ = add(kMachine, kTextMachine.number, kTextMachine.text);
+  unspecified_ = add(kUnspecified, kTextUnspecified.number, kTextUnspecified.text);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group);
   column->addStretch(1);
-  firstControl_ = layout_->control(kHand);
+  firstControl_ = hand_;
   finishSetup();
 }
 
 void QueryMilkHowPanel::enableControls() {
-  for (int id : {int(kHand), int(kMachine), int(kUnspecified)}) layout_->control(id)->setEnabled(!criterionOff());
+  for (QCheckBox* box : {hand_, machine_, unspecified_}) box->setEnabled(!criterionOff());
 }
 
 void QueryMilkHowPanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
-  const auto ticked = [&](int id) { return layout_->control<QCheckBox>(id)->isChecked() ? 1 : 0; };
-  c.HowHand = ticked(kHand);
-  c.HowMachine = ticked(kMachine);
-  c.HowUnspecified = ticked(kUnspecified);
+  const auto ticked = [](const QCheckBox* box) { return box->isChecked() ? 1 : 0; };
+  c.HowHand = ticked(hand_);
+  c.HowMachine = ticked(machine_);
+  c.HowUnspecified = ticked(unspecified_);
   c.HowOn = c.HowHand || c.HowMachine || c.HowUnspecified;
   if (!c.HowOn)
     block.fail(kHand, 4, kTextHow, kTextOneOrMoreItemsMustBe);
@@ -184,50 +182,51 @@ void QueryMilkHowPanel::checkAndCopy(PageBlock& pageBlock) {
 
 QueryEggQuantityPanel::QueryEggQuantityPanel(QueryParams& params, QWidget* parent)
     : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
-                                        kQuantityModifierCount, 2, [this](int) { enableControls(); });
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
+                              kQuantityModifierCount, 2, [this](int) { enableControls(); });
   auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
   auto* label = new QLabel(Text(kTextQuantity), amount);
   layout_->registerControl(kLabel, label);
   auto* row = new QHBoxLayout(amount);
   row->addWidget(label);
-  for (int id : {int(kCount1), int(kCount2)}) {
+  for (auto [id, member] : {std::pair{int(kCount1), &count1_}, std::pair{int(kCount2), &count2_}}) {
     auto* edit = new QLineEdit(amount);
     edit->setMaxLength(4);
     edit->setMaximumWidth(70);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
     layout_->registerControl(id, edit);
     row->addWidget(edit);
+    *member = edit;
   }
   row->addStretch(1);
   auto* column = new QVBoxLayout(this);
-  column->addWidget(modifiers);
+  column->addWidget(modifiers_.box);
   column->addWidget(amount);
   column->addStretch(1);
-  firstControl_ = layout_->control(kQuantityEqual);
+  firstControl_ = modifiers_.button(kQuantityEqual);
   finishSetup();
 }
 
 void QueryEggQuantityPanel::enableControls() {
   const bool on = !criterionOff();
-  for (const QueryRadioRow& row : kQuantityModifiers) layout_->control(row.id)->setEnabled(on);
-  layout_->control(kCount1)->setEnabled(on);
-  const bool second = on && TwoAmounts(CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual));
-  layout_->control(kCount2)->setVisible(second);
-  layout_->control(kCount2)->setEnabled(second);
+  modifiers_.setEnabled(on);
+  count1_->setEnabled(on);
+  const bool second = on && TwoAmounts(modifiers_.checkedId(kQuantityEqual));
+  count2_->setVisible(second);
+  count2_->setEnabled(second);
 }
 
 void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<QueryBlock&>(pageBlock);
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
-  const int modifier = CheckedRadio(layout_, kQuantityModifiers, kQuantityModifierCount, kQuantityEqual);
-  const auto count = [&](int id) { return layout_->control<QLineEdit>(id)->text().trimmed().toUInt(); };
-  const uint32_t first = count(kCount1);
+  const int modifier = modifiers_.checkedId(kQuantityEqual);
+  const auto count = [](const QLineEdit* edit) { return edit->text().trimmed().toUInt(); };
+  const uint32_t first = count(count1_);
   uint32_t second = 0;
   if (TwoAmounts(modifier)) {
-    second = count(kCount2);
+    second = count(count2_);
     if (first == second) {
       block.fail(kCount1, 0, kTextQuantity, kTextErrorQuantitiesMustNotBeThe);
       return;
@@ -258,23 +257,25 @@ QueryEggSizePanel::QueryEggSizePanel(QueryParams& params, QWidget* parent)
     auto* name = new QLineEdit(EggSizeClassText(settings.scheme, settings.grams, settings.includeWeight, code, 0), group);
     name->setReadOnly(true);
     layout_->registerControl(BoxOfCode(code), box);
+    sizeBoxes_[code - 1] = box;
     layout_->registerControl(NameOfCode(code), name, kAnchorGrowWidth);
     grid->addWidget(box, code - 1, 0);
     grid->addWidget(name, code - 1, 1);
   }
   auto* noValue = new QCheckBox(Text(kTextNoValue), group);
   layout_->registerControl(kNoValue, noValue);
+  noValue_ = noValue;
   grid->addWidget(noValue, kEggSizeClasses, 0);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group);
   column->addStretch(1);
-  firstControl_ = layout_->control(BoxOfCode(1));
+  firstControl_ = sizeBoxes_[0];
   finishSetup();
 }
 
 void QueryEggSizePanel::enableControls() {
-  for (int code = 1; code <= kEggSizeClasses; ++code) layout_->control(BoxOfCode(code))->setEnabled(!criterionOff());
-  layout_->control(kNoValue)->setEnabled(!criterionOff());
+  for (QCheckBox* box : sizeBoxes_) box->setEnabled(!criterionOff());
+  noValue_->setEnabled(!criterionOff());
 }
 
 void QueryEggSizePanel::checkAndCopy(PageBlock& pageBlock) {
@@ -283,8 +284,8 @@ void QueryEggSizePanel::checkAndCopy(PageBlock& pageBlock) {
   QueryCriteria& c = block.criteria;
   int n = 0;
   for (int code = 1; code <= kEggSizeClasses; ++code)
-    if (layout_->control<QCheckBox>(BoxOfCode(code))->isChecked()) c.EggSizes[n++] = uint16_t(code);
-  c.EggSizeNoValue = layout_->control<QCheckBox>(kNoValue)->isChecked() ? 1 : 0;
+    if (sizeBoxes_[code - 1]->isChecked()) c.EggSizes[n++] = uint16_t(code);
+  c.EggSizeNoValue = noValue_->isChecked() ? 1 : 0;
   if (n == 0 && !c.EggSizeNoValue)
     block.fail(BoxOfCode(1), 4, kTextSize, kTextAtLeastOneItemMustBe);
 }

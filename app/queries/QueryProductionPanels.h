@@ -4,7 +4,12 @@
 #pragma once
 
 #include "queries/QueryPanel.h"
+#include "queries/QueryPanelControls.h"
 
+#include "core/EggSizes.h"
+
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 class QueryMilkQuantityPanel : public QueryPanel {
@@ -34,7 +39,12 @@ class QueryMilkQuantityPanel : public QueryPanel {
 
  private:
   void switchUnit(int radioId);
-  QLineEdit* edit(int id) const;
+
+  QueryRadioGroup modifiers_;
+  QueryRadioGroup units_;
+  QLabel* label_ = nullptr;
+  AmountPair first_;
+  AmountPair second_;
 };
 
 class QueryMilkHowPanel : public QueryPanel {
@@ -49,6 +59,11 @@ class QueryMilkHowPanel : public QueryPanel {
  protected:
   void enableControls() override;
   void checkAndCopy(PageBlock& block) override;
+
+ private:
+  QCheckBox* hand_ = nullptr;
+  QCheckBox* machine_ = nullptr;
+  QCheckBox* unspecified_ = nullptr;
 };
 
 class QueryEggQuantityPanel : public QueryPanel {
@@ -63,6 +78,11 @@ class QueryEggQuantityPanel : public QueryPanel {
  protected:
   void enableControls() override;
   void checkAndCopy(PageBlock& block) override;
+
+ private:
+  QueryRadioGroup modifiers_;
+  QLineEdit* count1_ = nullptr;
+  QLineEdit* count2_ = nullptr;
 };
 
 class QueryEggSizePanel : public QueryPanel {
@@ -80,6 +100,10 @@ class QueryEggSizePanel : public QueryPanel {
  protected:
   void enableControls() override;
   void checkAndCopy(PageBlock& block) override;
+
+ private:
+  QCheckBox* sizeBoxes_[kEggSizeClasses] = {};  // size code c at c - 1
+  QCheckBox* noValue_ = nullptr;
 };
 
 QWidget* CreateMilkQuantityPanel(QWidget* parent);

@@ -5,10 +5,8 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/KeyFilters.h"
 #include "ui/QuantityEdit.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,52 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-QGroupBox* MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, int titleNumber, const char16_t* title,
-                          const QueryRadioRow* rows, int count, int columns, const std::function<void(int)>& clicked) {
-  auto* box = new QGroupBox(Text(titleNumber, title), parent);
-  layout->registerControl(groupId, box, kAnchorFixed);
-  auto* grid = new QGridLayout(box);
-  auto* group = new QButtonGroup(box);
-  const int perColumn = (count + columns - 1) / columns;
-  for (int i = 0; i < count; ++i) {
-    auto* radio = new QRadioButton(Text(rows[i].textNumber, rows[i].text), box);
-    layout->registerControl(rows[i].id, radio);
-    group->addButton(radio, rows[i].id);
-    grid->addWidget(radio, i % perColumn, i / perColumn);
-  }
-  if (count > 0) layout->control<QRadioButton>(rows[0].id)->setChecked(true);
-  if (clicked) QObject::connect(group, &QButtonGroup::idClicked, box, clicked);
-  return box;
-}
-
-int CheckedRadio(const DialogLayout* layout, const QueryRadioRow* rows, int count, int fallback) {
-  for (int i = 0; i < count; ++i)
-    if (auto* radio = layout->control<QRadioButton>(rows[i].id); radio && radio->isChecked()) return rows[i].id;
-  return fallback;
-}
-
-void AddAmountPair(DialogLayout* layout, QGridLayout* grid, QWidget* parent, int row, int wholeId, int separatorId,
-                   int fractionId) {
-  auto* whole = new QLineEdit(parent);
-  auto* separator = new QLabel(QStringLiteral("."), parent);
-  auto* fraction = new QLineEdit(parent);
-  for (QLineEdit* e : {whole, fraction}) e->setMaximumWidth(70);
-  layout->registerControl(wholeId, whole);
-  layout->registerControl(separatorId, separator);
-  layout->registerControl(fractionId, fraction);
-  SubclassNumericEdit(whole);
-  grid->addWidget(whole, row, 1);
-  grid->addWidget(separator, row, 2);
-  grid->addWidget(fraction, row, 3);
-}
-
-void MoveToFraction(const DialogLayout* layout, int whole2Id, int fraction1Id, int fraction2Id) {
-  const bool second = QApplication::focusWidget() == layout->control(whole2Id);
-  auto* fraction = layout->control<QLineEdit>(second ? fraction2Id : fraction1Id);
-  fraction->setFocus();
-  fraction->selectAll();
-}
-
 namespace {
 
 constexpr QueryRadioRow kTextModifiers[] = {
@@ -74,8 +26,8 @@ constexpr QueryRadioRow kTextModifiers[] = {
     {QueryTextPanel::kContainsAll, kTextContainsAllWord.number, kTextContainsAllWord.text},
     {QueryTextPanel::kDoesNotContain, kTextDoesNotContainWord.number, kTextDoesNotContainWord.text},
 };
-constexpr int kWordIds[] = {QueryTextPanel::kWord1, QueryTextPanel::kWord2, QueryTextPanel::kWord3,
-                            QueryTextPanel::kWord4};
+constexpr int kWordIds[QueryTextPanel::kWordCount] = {QueryTextPanel::kWord1, QueryTextPanel::kWord2,
+                                                      QueryTextPanel::kWord3, QueryTextPanel::kWord4};
 
 constexpr QueryRadioRow kWeightModifiers[] = {
     {QueryWeightPanel::kEqual, kTextEqual.number, kTextEqual.text},
@@ -98,30 +50,32 @@ constexpr QueryRadioRow kWeightUnits[] = {
 
 QueryTextPanel::QueryTextPanel(QueryParams& params, QWidget* parent)
     : QueryPanel(params, &QueryParams::SkipText, kTextComment.number, kTextComment.text, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kTextModifiers,
-                                        int(std::size(kTextModifiers)), 1, [this](int) { enableControls(); });
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kTextModifiers,
+                              int(std::size(kTextModifiers)), 1, [this](int) { enableControls(); });
   auto* words = new QGroupBox(Text(0, u"Text"), this);
   layout_->registerControl(kTextGroup, words);
   auto* wordColumn = new QVBoxLayout(words);
-  for (int id : kWordIds) {
+  for (int i = 0; i < kWordCount; ++i) {
     auto* edit = new QLineEdit(words);
     edit->setMaxLength(255);
-    layout_->registerControl(id, edit, kAnchorGrowWidth);
+    layout_->registerControl(kWordIds[i], edit, kAnchorGrowWidth);
     wordColumn->addWidget(edit);
+    words_[i] = edit;
   }
   wordColumn->addStretch(1);
   auto* ignoreCase = new QCheckBox(Text(0, u"Ignore Case"), this);
   ignoreCase->setChecked(true);
   layout_->registerControl(kIgnoreCase, ignoreCase);
+  ignoreCase_ = ignoreCase;
 
   auto* row = new QHBoxLayout;
-  row->addWidget(modifiers);
+  row->addWidget(modifiers_.box);
   row->addWidget(words, 1);
   auto* column = new QVBoxLayout(this);
   column->addLayout(row);
   column->addWidget(ignoreCase);
   column->addStretch(1);
-  firstControl_ = layout_->control(kExact);
+  firstControl_ = modifiers_.button(kExact);
   finishSetup();
 }
 
@@ -131,19 +85,19 @@ QString QueryTextPanel::criterionTitle() const {
 }
 
 int QueryTextPanel::checkedModifier() const {
-  return CheckedRadio(layout_, kTextModifiers, int(std::size(kTextModifiers)), kExact);
+  return modifiers_.checkedId(kExact);
 }
 
 void QueryTextPanel::enableControls() {
   const bool on = !criterionOff();
-  for (const QueryRadioRow& row : kTextModifiers) layout_->control(row.id)->setEnabled(on);
-  layout_->control(kIgnoreCase)->setEnabled(on);
-  layout_->control(kWord1)->setEnabled(on);
+  modifiers_.setEnabled(on);
+  ignoreCase_->setEnabled(on);
+  words_[0]->setEnabled(on);
   const int modifier = checkedModifier();
   const bool fourWords = modifier == kContainsAny || modifier == kContainsAll;
-  for (int id : {int(kWord2), int(kWord3), int(kWord4)}) {
-    layout_->control(id)->setVisible(fourWords);
-    layout_->control(id)->setEnabled(fourWords && on);
+  for (int i = 1; i < kWordCount; ++i) {
+    words_[i]->setVisible(fourWords);
+    words_[i]->setEnabled(fourWords && on);
   }
 }
 
@@ -155,7 +109,7 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
   const bool fourWords = modifier == kContainsAny || modifier == kContainsAll;
   bool anyWord = false;
   for (int i = 0; i < (fourWords ? 4 : 1); ++i) {
-    const QString word = layout_->control<QLineEdit>(kWordIds[i])->text().trimmed().left(255);
+    const QString word = words_[i]->text().trimmed().left(255);
     CopyText(reinterpret_cast<const char16_t*>(word.utf16()), c.TextWords[i], 256, 0);
     anyWord = anyWord || !word.isEmpty();
   }
@@ -166,84 +120,81 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
     return;
   }
   c.TextModifier = modifier;
-  c.TextIgnoreCase = layout_->control<QCheckBox>(kIgnoreCase)->isChecked() ? 1 : 0;
+  c.TextIgnoreCase = ignoreCase_->isChecked() ? 1 : 0;
 }
 
 // ---- Weight ----
 
 QueryWeightPanel::QueryWeightPanel(QueryParams& params, QWidget* parent)
     : QueryPanel(params, &QueryParams::SkipWeight, kTextWeight.number, kTextWeight.text, parent) {
-  QGroupBox* modifiers = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kWeightModifiers,
-                                        int(std::size(kWeightModifiers)), 2, [this](int) { enableControls(); });
-  QGroupBox* units = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kWeightUnits,
-                                    int(std::size(kWeightUnits)), 1, [this](int id) { switchUnit(id); });
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kWeightModifiers,
+                              int(std::size(kWeightModifiers)), 2, [this](int) { enableControls(); });
+  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kWeightUnits,
+                          int(std::size(kWeightUnits)), 1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice != kDecimalGrams) params_.UnitChoice = kDecimalOunces;
-  layout_->control<QRadioButton>(params_.UnitChoice == kDecimalGrams ? kGrams : kOunces)->setChecked(true);
+  units_.button(params_.UnitChoice == kDecimalGrams ? kGrams : kOunces)->setChecked(true);
 
   auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
   auto* label = new QLabel(Text(kTextWeight), amount);
   layout_->registerControl(kLabel, label);
+  label_ = label;
   auto* pairs = new QGridLayout(amount);
   pairs->addWidget(label, 0, 0);
-  AddAmountPair(layout_, pairs, amount, 0, kWhole1, kSeparator1, kFraction1);
-  AddAmountPair(layout_, pairs, amount, 1, kWhole2, kSeparator2, kFraction2);
-  PrepareDecimalWeightEntry(params_.UnitChoice, nullptr, edit(kWhole1), layout_->control<QLabel>(kSeparator1),
-                            edit(kFraction1));
-  PrepareDecimalWeightEntry(params_.UnitChoice, nullptr, edit(kWhole2), layout_->control<QLabel>(kSeparator2),
-                            edit(kFraction2));
+  first_ = AddAmountPair(layout_, pairs, amount, 0, kWhole1, kSeparator1, kFraction1);
+  second_ = AddAmountPair(layout_, pairs, amount, 1, kWhole2, kSeparator2, kFraction2);
+  for (const AmountPair& pair : {first_, second_})
+    PrepareDecimalWeightEntry(params_.UnitChoice, nullptr, pair.whole, pair.separator, pair.fraction);
   pairs->setColumnStretch(4, 1);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(modifiers);
-  row->addWidget(units);
+  row->addWidget(modifiers_.box);
+  row->addWidget(units_.box);
   row->addStretch(1);
   auto* column = new QVBoxLayout(this);
   column->addLayout(row);
   column->addWidget(amount);
   column->addStretch(1);
-  firstControl_ = layout_->control(kEqual);
+  firstControl_ = modifiers_.button(kEqual);
   finishSetup();
 }
 
-QLineEdit* QueryWeightPanel::edit(int id) const { return layout_->control<QLineEdit>(id); }
-
 int QueryWeightPanel::checkedModifier() const {
-  return CheckedRadio(layout_, kWeightModifiers, int(std::size(kWeightModifiers)), kEqual);
+  return modifiers_.checkedId(kEqual);
 }
 
 void QueryWeightPanel::enableControls() {
   const bool on = !criterionOff();
-  for (const QueryRadioRow& row : kWeightModifiers) layout_->control(row.id)->setEnabled(on);
-  for (int id : {int(kOunces), int(kGrams), int(kWhole1), int(kFraction1)}) layout_->control(id)->setEnabled(on);
+  modifiers_.setEnabled(on);
+  units_.setEnabled(on);
+  first_.whole->setEnabled(on);
+  first_.fraction->setEnabled(on);
   const int modifier = checkedModifier();
   const bool second = on && (modifier == kBetween || modifier == kFromTo);
-  for (int id : {int(kWhole2), int(kSeparator2), int(kFraction2)}) {
-    layout_->control(id)->setVisible(second);
-    layout_->control(id)->setEnabled(second);
+  for (QWidget* control : std::initializer_list<QWidget*>{second_.whole, second_.separator, second_.fraction}) {
+    control->setVisible(second);
+    control->setEnabled(second);
   }
 }
 
 void QueryWeightPanel::switchUnit(int radioId) {
-  auto* label = layout_->control<QLabel>(kLabel);
   // The unit switch converts only an enabled pair; the second weight is disabled while
   // its modifier hides it, yet it must be in the new unit when Between shows it again.
-  QLineEdit* whole2 = edit(kWhole2);
+  QLineEdit* whole2 = second_.whole;
   const bool secondEnabled = whole2->isEnabled();
   whole2->setEnabled(true);
-  SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label, whole2, layout_->control<QLabel>(kSeparator2),
-                          edit(kFraction2));
+  SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label_, whole2, second_.separator, second_.fraction);
   whole2->setEnabled(secondEnabled);
-  params_.UnitChoice = SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label, edit(kWhole1),
-                                               layout_->control<QLabel>(kSeparator1), edit(kFraction1));
-  edit(kWhole1)->setFocus();
-  edit(kWhole1)->selectAll();
+  params_.UnitChoice = SwitchDecimalWeightUnit(radioId, params_.UnitChoice, label_, first_.whole, first_.separator,
+                                               first_.fraction);
+  first_.whole->setFocus();
+  first_.whole->selectAll();
 }
 
 bool QueryWeightPanel::event(QEvent* event) {
   if (event->type() == AppMessageEvent::Type() &&
       static_cast<AppMessageEvent*>(event)->number() == kMsgDecimalSeparator) {
-    MoveToFraction(layout_, kWhole2, kFraction1, kFraction2);
+    MoveToFraction(first_, second_);
     return true;
   }
   return QueryPanel::event(event);
@@ -254,11 +205,11 @@ void QueryWeightPanel::checkAndCopy(PageBlock& pageBlock) {
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
   const int modifier = checkedModifier();
-  const int unit = layout_->control<QRadioButton>(kGrams)->isChecked() ? kDecimalGrams : kDecimalOunces;
-  const uint32_t first = ReadDecimalWeight(unit, edit(kWhole1), edit(kFraction1), edit(kWhole1), edit(kFraction1));
+  const int unit = units_.button(kGrams)->isChecked() ? kDecimalGrams : kDecimalOunces;
+  const uint32_t first = ReadDecimalWeight(unit, first_.whole, first_.fraction, first_.whole, first_.fraction);
   uint32_t second = 0;
   if (modifier == kBetween || modifier == kFromTo) {
-    second = ReadDecimalWeight(unit, edit(kWhole2), edit(kFraction2), edit(kWhole2), edit(kFraction2));
+    second = ReadDecimalWeight(unit, second_.whole, second_.fraction, second_.whole, second_.fraction);
     if (first == second) {
       block.fail(kWhole1, 0, kTextWeight, kTextErrorQuantitiesMustNotBeThe);
       return;

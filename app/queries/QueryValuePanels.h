@@ -4,12 +4,9 @@
 #pragma once
 
 #include "queries/QueryPanel.h"
-
-#include <functional>
+#include "queries/QueryPanelControls.h"
 
 class QCheckBox;
-class QGridLayout;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -32,6 +29,7 @@ class QueryTextPanel : public QueryPanel {
     kWord4 = 1902,
     kIgnoreCase = 1903,
   };
+  static constexpr int kWordCount = 4;
 
   QueryTextPanel(QueryParams& params, QWidget* parent = nullptr);
   // "Memo" for the financial query, else "Comment".
@@ -43,6 +41,10 @@ class QueryTextPanel : public QueryPanel {
 
  private:
   int checkedModifier() const;
+
+  QueryRadioGroup modifiers_;
+  QLineEdit* words_[kWordCount] = {};
+  QCheckBox* ignoreCase_ = nullptr;
 };
 
 class QueryWeightPanel : public QueryPanel {
@@ -83,31 +85,13 @@ class QueryWeightPanel : public QueryPanel {
  private:
   int checkedModifier() const;
   void switchUnit(int radioId);
-  QLineEdit* edit(int id) const;
+
+  QueryRadioGroup modifiers_;
+  QueryRadioGroup units_;
+  QLabel* label_ = nullptr;
+  AmountPair first_;
+  AmountPair second_;
 };
 
 QWidget* CreateTextPanel(QWidget* parent);
 QWidget* CreateWeightPanel(QWidget* parent);
-
-// Builds a group of radio buttons (id, text number, English text) in two columns of four
-// or in one column, registered with `layout`; the first is checked. Answers the group box.
-struct QueryRadioRow {
-  int id;
-  int textNumber;
-  const char16_t* text;
-};
-QGroupBox* MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, int titleNumber,
-                          const char16_t* title, const QueryRadioRow* rows, int count, int columns,
-                          const std::function<void(int)>& clicked);
-// The id of the checked radio button of `rows`, else `fallback`.
-int CheckedRadio(const DialogLayout* layout, const QueryRadioRow* rows, int count, int fallback);
-
-// An amount typed in two parts: the whole-number edit (where "." and "," lead on to the
-// fraction), the separator and the fraction edit, in `row` of `grid`, registered under
-// the ids.
-void AddAmountPair(DialogLayout* layout, QGridLayout* grid, QWidget* parent, int row, int wholeId, int separatorId,
-                   int fractionId);
-// A decimal separator typed in a whole-number edit: the focus goes to the fraction of the
-// pair whose whole part had it (the second pair's when `whole2Id` has it, else the
-// first's), all of it selected.
-void MoveToFraction(const DialogLayout* layout, int whole2Id, int fraction1Id, int fraction2Id);

@@ -64,11 +64,12 @@ BreedDlg::BreedDlg(BreedRecord& record, DbHandle database, QWidget* parent)
     : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("BreedDlg"));
   build();
+  bindControls();
   refillSpecies(record_.AFID_SPE);
-  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(record_.NAME));
-  layout_->control<QPlainTextEdit>(kDescription)->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
+  name_->setText(QString::fromUtf16(record_.NAME));
+  description_->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
   showValuesOf(record_.AFID_SPE);
-  layout_->control(kName)->setFocus();
+  name_->setFocus();
   layout_->ready = true;
 }
 
@@ -116,8 +117,9 @@ void BreedDlg::build() {
   auto* reminders = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
-  grid->addWidget(label(kDaysLabel, kTextDays.number, kTextDays.text, reminders), 0, 0);
-  layout_->control<QLabel>(kDaysLabel)->setText(Text(kTextDays) + u'*');
+  QLabel* daysLabel = label(kDaysLabel, kTextDays.number, kTextDays.text, reminders);
+  daysLabel->setText(Text(kTextDays) + u'*');
+  grid->addWidget(daysLabel, 0, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     QLineEdit* own = NewDaysEdit(reminders);
     QLineEdit* speciesDays = NewDaysEdit(reminders);
@@ -175,22 +177,36 @@ void BreedDlg::build() {
   connect(cancel, &QPushButton::clicked, this, &BreedDlg::reject);
 }
 
+void BreedDlg::bindControls() {
+  specie_ = layout_->requireControl<QComboBox>(kSpecie);
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  description_ = layout_->requireControl<QPlainTextEdit>(kDescription);
+  gestationGroup_ = layout_->requireControl<QGroupBox>(kGestationGroup);
+  heatGroup_ = layout_->requireControl<QGroupBox>(kHeatGroup);
+  remindersGroup_ = layout_->requireControl<QGroupBox>(kRemindersGroup);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    breedDays_[k] = layout_->requireControl<QLineEdit>(kBreedDays[k]);
+    specieDays_[k] = layout_->requireControl<QLineEdit>(kSpecieDays[k]);
+    specieLabels_[k] = layout_->requireControl<QLineEdit>(kSpecieLabels[k]);
+  }
+}
+
 void BreedDlg::refillSpecies(RecordId select) {
-  const QSignalBlocker blocker(layout_->control<QComboBox>(kSpecie));
-  FillSpecieCombo(this, kSpecie, database_, select, 0, 0);
+  const QSignalBlocker blocker(specie_);
+  FillSpecieCombo(specie_, this, database_, select, 0, 0);
 }
 
 void BreedDlg::showValuesOf(RecordId species) {
   auto specie = std::make_unique<SpecieRecord>();
   ReadSpecieOrNone(database_, species, *specie);
-  ShowBreedSpecieValues(this, record_, *specie);
+  showSpecieValues(*specie);
 }
 
 void BreedDlg::onSpecieChosen() {
   auto specie = std::make_unique<SpecieRecord>();
-  const QString name = TrimmedText(u'B', layout_->control<QComboBox>(kSpecie)->currentText());
+  const QString name = TrimmedText(u'B', specie_->currentText());
   if (name.isEmpty() || !FindSpecieByName(database_, Utf16Chars(name), specie.get())) ClearRecord(*specie);
-  ShowBreedSpecieValues(this, record_, *specie);
+  showSpecieValues(*specie);
 }
 
 void BreedDlg::onNewSpecie() {
@@ -203,7 +219,7 @@ void BreedDlg::onNewSpecie() {
 // The species list to choose from; the combo is refilled either way (species may have
 // been added, renamed or deleted there), without an empty entry.
 void BreedDlg::onSpeciesList() {
-  RecordId current = SpecieKeyOfCombo(layout_->control<QComboBox>(kSpecie), database_);
+  RecordId current = SpecieKeyOfCombo(specie_, database_);
   if (current < 0) current = 0;
   const RecordId chosen = ShowSpeciesList(this, database_, current, 1);
   const RecordId shown = chosen != 0 ? chosen : current;
@@ -213,7 +229,7 @@ void BreedDlg::onSpeciesList() {
 
 int BreedDlg::save() {
   // The species.
-  auto* specieCombo = layout_->control<QComboBox>(kSpecie);
+  auto* specieCombo = specie_;
   if (specieCombo->currentIndex() < 0) {
     ShowFieldError(this, specieCombo, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return 0;
@@ -231,9 +247,9 @@ int BreedDlg::save() {
   BreedRecord& e = *edited;
   e.AFID_BRE = record_.AFID_BRE;
   e.AFID_SPE = specie->AFID_SPE;
-  auto* nameEdit = layout_->control<QLineEdit>(kName);
+  auto* nameEdit = name_;
   CopyToBuffer(TrimmedField(nameEdit), e.NAME, kBreedNameCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kBreedDescriptionCapacity);
+  CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kBreedDescriptionCapacity);
   uint32_t gestation[3] = {}, heat[3] = {};
   ReadDayRange(layout_, kBreedGestationIds, &gestation[0], &gestation[1], &gestation[2]);
   ReadDayRange(layout_, kBreedHeatIds, &heat[0], &heat[1], &heat[2]);
@@ -263,7 +279,7 @@ int BreedDlg::save() {
       ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
     return 0;
   for (int k = 0; k < kBreedingReminders; ++k) {
-    auto* daysEdit = layout_->control<QLineEdit>(kBreedDays[k]);
+    auto* daysEdit = breedDays_[k];
     if (!daysEdit->isEnabled()) continue;
     const ReminderEntry entry = ReadBreedReminder(TrimmedField(daysEdit).toStdU16String(), ReminderDays(*specie, k));
     if (entry.problem == ReminderProblem::MissingDays) {
@@ -297,42 +313,40 @@ void BreedDlg::reject() { done(IDCANCEL); }
 
 // ---- Inherited values ----
 
-int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const SpecieRecord& specie) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  if (!layout) return 1;
+void BreedDlg::showSpecieValues(const SpecieRecord& specie) {
+  const BreedRecord& breed = record_;
+  DialogLayout* layout = layout_;
   const bool gestation = specie.GESTATION != 0;
   const bool heat = gestation && specie.HEAT != 0;
   const QString fromSpecie = QStringLiteral(" (") + Text(kTextValuesFromSpecie) + u')';
   // A range the species has: the breed's own, else the species' marked as inherited.
-  const auto showRange = [&](const DayRangeIds& ids, const QString& caption, bool speciesHas, int32_t own,
-                             int32_t ofSpecies) {
+  const auto showRange = [&](const DayRangeIds& ids, QGroupBox* group, const QString& caption, bool speciesHas,
+                             int32_t own, int32_t ofSpecies) {
     const bool inherited = speciesHas && own == 0;
-    layout->control<QGroupBox>(ids.group)->setTitle(inherited ? caption + fromSpecie : caption);
+    group->setTitle(inherited ? caption + fromSpecie : caption);
     ShowDayRange(layout, ids, !speciesHas ? 0 : own != 0 ? own : ofSpecies);
     EnableDayRange(layout, ids, speciesHas);
   };
   const auto setReminder = [&](int k, const QString& own, const QString& ofSpecies, const QString& label,
                                bool enabled) {
-    layout->control<QLineEdit>(BreedDlg::kBreedDays[k])->setText(own);
-    layout->control<QLineEdit>(BreedDlg::kBreedDays[k])->setEnabled(enabled);
-    layout->control<QLineEdit>(BreedDlg::kSpecieDays[k])->setText(ofSpecies);
-    layout->control<QLineEdit>(BreedDlg::kSpecieLabels[k])->setText(label);
+    breedDays_[k]->setText(own);
+    breedDays_[k]->setEnabled(enabled);
+    specieDays_[k]->setText(ofSpecies);
+    specieLabels_[k]->setText(label);
   };
-  QWidget* heatGroup = layout->control(BreedDlg::kHeatGroup);
-  QWidget* remindersGroup = layout->control(BreedDlg::kRemindersGroup);
 
   if (specie.OPTIONS & kSpeciesEggs) {
-    showRange(kBreedHeatIds, Text(kTextHeatCycle), false, 0, 0);
-    heatGroup->hide();
+    showRange(kBreedHeatIds, heatGroup_, Text(kTextHeatCycle), false, 0, 0);
+    heatGroup_->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
-    remindersGroup->hide();
-    showRange(kBreedGestationIds, Text(kTextIncubation10965), gestation, breed.GESTATION, specie.GESTATION);
-    return 1;
+    remindersGroup_->hide();
+    showRange(kBreedGestationIds, gestationGroup_, Text(kTextIncubation10965), gestation, breed.GESTATION, specie.GESTATION);
+    return;
   }
-  heatGroup->show();
-  remindersGroup->show();
-  showRange(kBreedGestationIds, Text(kTextGestation), gestation, breed.GESTATION, specie.GESTATION);
-  showRange(kBreedHeatIds, Text(kTextHeatCycle), heat, breed.HEAT, specie.HEAT);
+  heatGroup_->show();
+  remindersGroup_->show();
+  showRange(kBreedGestationIds, gestationGroup_, Text(kTextGestation), gestation, breed.GESTATION, specie.GESTATION);
+  showRange(kBreedHeatIds, heatGroup_, Text(kTextHeatCycle), heat, breed.HEAT, specie.HEAT);
   for (int k = 0; k < kBreedingReminders; ++k) {
     const uint16_t days = ReminderDays(specie, k);
     if (!gestation || days == 0) {
@@ -344,7 +358,6 @@ int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const Speci
     setReminder(k, own != 0 ? ReminderDaysText(own) : ofSpecies, ofSpecies, QString::fromUtf16(ReminderLabel(specie, k)),
                 true);
   }
-  return 1;
 }
 
 // ---- Operations ----

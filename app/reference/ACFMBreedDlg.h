@@ -14,6 +14,9 @@
 
 class DialogLayout;
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
 class RecordListView;
 
 class BreedDlg : public QDialog {
@@ -61,6 +64,10 @@ class BreedDlg : public QDialog {
 
  private:
   void build();
+  void bindControls();
+  // Shows what the breed has of its own and what it takes from `specie` (enabled and
+  // shown as the species allows).
+  void showSpecieValues(const SpecieRecord& specie);
   void onSpecieChosen();
   void onNewSpecie();
   void onSpeciesList();
@@ -71,11 +78,17 @@ class BreedDlg : public QDialog {
   BreedRecord& record_;
   DbHandle database_;
   DialogLayout* layout_;
+  // The controls read and changed after build(), fetched once from the layout.
+  QComboBox* specie_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QGroupBox* gestationGroup_ = nullptr;
+  QGroupBox* heatGroup_ = nullptr;
+  QGroupBox* remindersGroup_ = nullptr;
+  QLineEdit* breedDays_[kBreedingReminders] = {};
+  QLineEdit* specieDays_[kBreedingReminders] = {};
+  QLineEdit* specieLabels_[kBreedingReminders] = {};
 };
-
-// Shows in the editor's fields what the breed has of its own and what it takes from
-// species `specie` (enabled and shown as the species allows). Returns 1.
-int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const SpecieRecord& specie);
 
 // Opens the editor on a new breed of `species`. When it ends with OK: the window's
 // changed flag is set and, given a list, the breed goes in as a row (selected with

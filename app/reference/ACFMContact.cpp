@@ -140,21 +140,25 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &ContactDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &ContactDlg::reject);
-  connect(mail, &QToolButton::clicked, this, [this] { openMail(kEmail); });
-  connect(mail1, &QToolButton::clicked, this, [this] { openMail(kPerson1Email); });
-  connect(mail2, &QToolButton::clicked, this, [this] { openMail(kPerson2Email); });
+  QLineEdit* emails[3] = {layout_->requireControl<QLineEdit>(kEmail), layout_->requireControl<QLineEdit>(kPerson1Email),
+                          layout_->requireControl<QLineEdit>(kPerson2Email)};
+  connect(mail, &QToolButton::clicked, this, [this, edit = emails[0]] { openMail(edit); });
+  connect(mail1, &QToolButton::clicked, this, [this, edit = emails[1]] { openMail(edit); });
+  connect(mail2, &QToolButton::clicked, this, [this, edit = emails[2]] { openMail(edit); });
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  url_ = layout_->requireControl<QLineEdit>(kUrl);
   connect(web, &QToolButton::clicked, this, [this] { openWebPage(); });
 
   // ---- The contact: name, address, telephone, e-mail, web page, note ----
   auto* main = new QGridLayout;
   const auto row = [&](int line, QLabel* caption, int editId, QWidget* button = nullptr) {
     main->addWidget(caption, line, 0);
-    main->addWidget(layout_->control(editId), line, 1, 1, button ? 1 : 2);
+    main->addWidget(layout_->requireControl<QWidget>(editId), line, 1, 1, button ? 1 : 2);
     if (button) main->addWidget(button, line, 2);
   };
   row(0, label(kNameLabel, kTextName.number, kTextName.text), kName);
   row(1, label(kAddressLabel, kTextAddress.number, kTextAddress.text), kAddress1);
-  main->addWidget(layout_->control(kAddress2), 2, 1, 1, 2);
+  main->addWidget(layout_->requireControl<QWidget>(kAddress2), 2, 1, 1, 2);
   row(3, label(kCityLabel, kTextCity.number, kTextCity.text), kCity);
   row(4, label(kStateLabel, kTextState.number, kTextState.text), kState);
   row(5, label(kCountryLabel, kTextCountry10374.number, kTextCountry10374.text), kCountry);
@@ -165,7 +169,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   row(10, label(kInternetLabel, kTextInternet.number, kTextInternet.text), kUrl, web);
   QLabel* noteLabel = label(kNoteLabel, kTextNote.number, kTextNote.text);
   main->addWidget(noteLabel, 11, 0, Qt::AlignTop);
-  main->addWidget(layout_->control(kNote), 11, 1, 1, 2);
+  main->addWidget(layout_->requireControl<QWidget>(kNote), 11, 1, 1, 2);
   main->setColumnStretch(1, 1);
   main->setRowStretch(11, 1);
 
@@ -186,8 +190,8 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   int line = 0;
   for (const auto& r : personRows) {
     grid->addWidget(label(r.labelId, r.number, r.text), line, 0);
-    grid->addWidget(layout_->control(r.first), line, 1);
-    grid->addWidget(layout_->control(r.second), line, 3);
+    grid->addWidget(layout_->requireControl<QWidget>(r.first), line, 1);
+    grid->addWidget(layout_->requireControl<QWidget>(r.second), line, 3);
     if (r.first == kPerson1Email) {
       grid->addWidget(mail1, line, 2);
       grid->addWidget(mail2, line, 4);
@@ -210,12 +214,12 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   ResizeToWidth(this, 620);
 
   layout_->restorePlacement(QStringLiteral("Contact"));
-  layout_->control(kName)->setFocus();
+  name_->setFocus();
   layout_->ready = true;
 }
 
 bool ContactDlg::nameAccepted(const ContactRecord& typed) {
-  QWidget* nameEdit = layout_->control(kName);
+  QWidget* nameEdit = name_;
   if (typed.NAME[0] == 0) {
     ShowFieldError(this, nameEdit, kFieldPlain, kTextErrorMissingInformation, kTextContactName);
     return false;
@@ -265,23 +269,23 @@ void ContactDlg::accept() {
 
 void ContactDlg::reject() { done(IDCANCEL); }
 
-void ContactDlg::openMail(int editId) {
-  const QString text = EditText(layout_, editId);
+void ContactDlg::openMail(QLineEdit* edit) {
+  const QString text = edit->text();
   if (TrimmedText(u'B', text).isEmpty()) return;
   const QString address = ContactMailAddress(text);
   if (address.isEmpty()) {
-    ShowFieldError(this, layout_->control(editId), kFieldPlain, kTextEmail, kTextErrorInvalidValue);
+    ShowFieldError(this, edit, kFieldPlain, kTextEmail, kTextErrorInvalidValue);
     return;
   }
   OpenWithShell(Utf16Chars(address));
 }
 
 void ContactDlg::openWebPage() {
-  const QString text = EditText(layout_, kUrl);
+  const QString text = url_->text();
   if (TrimmedText(u'B', text).isEmpty()) return;
   const QString address = ContactWebAddress(text);
   if (address.isEmpty()) {
-    ShowFieldError(this, layout_->control(kUrl), kFieldPlain, kTextInternet, kTextErrorInvalidValue);
+    ShowFieldError(this, url_, kFieldPlain, kTextInternet, kTextErrorInvalidValue);
     return;
   }
   OpenWithShell(Utf16Chars(address));

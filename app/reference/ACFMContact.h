@@ -76,13 +76,15 @@ class ContactDlg : public QDialog {
   void reject() override;  // IDCANCEL, the record untouched
 
  private:
-  void openMail(int editId);
+  void openMail(QLineEdit* edit);
   void openWebPage();
   bool nameAccepted(const ContactRecord& typed);
 
   DbHandle database_;
   ContactRecord& record_;
   DialogLayout* layout_;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* url_ = nullptr;
 };
 
 // Runs the editor modally on `record`; IDOK after the contact was written (or left

@@ -306,7 +306,7 @@ ListDialogParams ListEntryListParams(DbHandle database, int kind) {
   // A picker's presetId names the entry the caller holds: its row is selected.
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t listKind, int32_t presetId, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    auto* list = DialogLayout::Of(dialog)->requireControl<RecordListView>(listId);
     const int result = ListEntryListFill(dialog, db, list, compare, sortSlot, listKind);
     for (int row = 0; presetId != 0 && row < list->records()->count(); ++row) {
       const auto* entry = list->records()->recordAt<ListEntryRecord>(row);

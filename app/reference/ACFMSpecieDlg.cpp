@@ -66,8 +66,9 @@ SpecieDlg::SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent)
     : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("SpecieDlg"));
   build();
+  bindControls();
   showRecord();
-  layout_->control(kName)->setFocus();
+  name_->setFocus();
   layout_->changed = false;
   layout_->ready = true;
 }
@@ -138,14 +139,15 @@ void SpecieDlg::build() {
   gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation.number, kTextGestation.text);
   heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
   for (int id : {kGestationMin, kGestationAvg, kGestationMax})
-    connect(layout_->control<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
+    connect(layout_->requireControl<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();
     });
   remindersGroup_ = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, remindersGroup_, kAnchorNone);
   auto* reminderGrid = new QGridLayout(remindersGroup_);
-  reminderGrid->addWidget(label(kDaysLabel, kTextDays.number, kTextDays.text, remindersGroup_), 0, 0);
-  layout_->control<QLabel>(kDaysLabel)->setText(Text(kTextDays) + u'*');
+  QLabel* daysLabel = label(kDaysLabel, kTextDays.number, kTextDays.text, remindersGroup_);
+  daysLabel->setText(Text(kTextDays) + u'*');
+  reminderGrid->addWidget(daysLabel, 0, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     reminderGrid->addWidget(NewDaysEdit(remindersGroup_), k + 1, 0);
     layout_->registerControl(kReminderDays[k], reminderGrid->itemAtPosition(k + 1, 0)->widget(), kAnchorNone);
@@ -191,7 +193,7 @@ void SpecieDlg::build() {
   connect(ok, &QPushButton::clicked, this, &SpecieDlg::accept);
   connect(apply, &QPushButton::clicked, this, [this] {
     if (save() == 0) return;
-    layout_->control(kBreeds)->setEnabled(record_.AFID_SPE != 0);
+    breeds_->setEnabled(record_.AFID_SPE != 0);
     updateHelpTopic();
   });
   connect(cancel, &QPushButton::clicked, this, &SpecieDlg::reject);
@@ -206,6 +208,23 @@ void SpecieDlg::build() {
   updateHelpTopic();
 }
 
+void SpecieDlg::bindControls() {
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  description_ = layout_->requireControl<QPlainTextEdit>(kDescription);
+  damLabel_ = layout_->requireControl<QLineEdit>(kDamLabel);
+  sireLabel_ = layout_->requireControl<QLineEdit>(kSireLabel);
+  damSpecie_ = layout_->requireControl<QComboBox>(kDamSpecie);
+  sireSpecie_ = layout_->requireControl<QComboBox>(kSireSpecie);
+  default_ = layout_->requireControl<QRadioButton>(kDefault);
+  milking_ = layout_->requireControl<QRadioButton>(kMilking);
+  eggs_ = layout_->requireControl<QRadioButton>(kEggs);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderDays_[k] = layout_->requireControl<QLineEdit>(kReminderDays[k]);
+    reminderLabels_[k] = layout_->requireControl<QLineEdit>(kReminderLabels[k]);
+  }
+  breeds_ = layout_->requireControl<QPushButton>(kBreeds);
+}
+
 void SpecieDlg::updateHelpTopic() {
   layout_->setHelpTopic(record_.AFID_SPE != 0 ? QStringLiteral("::/html/AFSpecies.htm#Edit")
                                               : QStringLiteral("::/html/AFSpecies.htm#Add"),
@@ -213,17 +232,17 @@ void SpecieDlg::updateHelpTopic() {
 }
 
 void SpecieDlg::showRecord() {
-  layout_->control(kBreeds)->setEnabled(record_.AFID_SPE != 0);
-  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(record_.NAME));
-  layout_->control<QPlainTextEdit>(kDescription)->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
-  layout_->control<QLineEdit>(kDamLabel)->setText(QString::fromUtf16(record_.DAM_LABEL));
-  layout_->control<QLineEdit>(kSireLabel)->setText(QString::fromUtf16(record_.SIRE_LABEL));
-  FillSpecieCombo(this, kDamSpecie, database_, record_.AFID_DAM, 0, 1);
-  FillSpecieCombo(this, kSireSpecie, database_, record_.AFID_SIRE, 0, 1);
+  breeds_->setEnabled(record_.AFID_SPE != 0);
+  name_->setText(QString::fromUtf16(record_.NAME));
+  description_->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
+  damLabel_->setText(QString::fromUtf16(record_.DAM_LABEL));
+  sireLabel_->setText(QString::fromUtf16(record_.SIRE_LABEL));
+  FillSpecieCombo(damSpecie_, this, database_, record_.AFID_DAM, 0, 1);
+  FillSpecieCombo(sireSpecie_, this, database_, record_.AFID_SIRE, 0, 1);
 
   const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
-  const int option = (record_.OPTIONS & kSpeciesMilking) ? kMilking : eggs ? kEggs : kDefault;
-  layout_->control<QRadioButton>(option)->setChecked(true);
+  QRadioButton* option = (record_.OPTIONS & kSpeciesMilking) ? milking_ : eggs ? eggs_ : default_;
+  option->setChecked(true);
   if (eggs) gestationGroup_->setTitle(Text(kTextIncubation10965));
   ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
 
@@ -235,8 +254,8 @@ void SpecieDlg::showRecord() {
   const bool gestation = record_.GESTATION != 0;
   ShowDayRange(layout_, kSpecieHeatIds, gestation ? record_.HEAT : 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
-    layout_->control<QLineEdit>(kReminderDays[k])->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
-    layout_->control<QLineEdit>(kReminderLabels[k])
+    reminderDays_[k]->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
+    reminderLabels_[k]
         ->setText(gestation ? QString::fromUtf16(ReminderLabel(record_, k)) : QString());
   }
   setHeatAndRemindersEnabled(gestation);
@@ -251,8 +270,8 @@ bool SpecieDlg::gestationGiven() const {
 void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
   EnableDayRange(layout_, kSpecieHeatIds, enabled);
   for (int k = 0; k < kBreedingReminders; ++k) {
-    layout_->control(kReminderDays[k])->setEnabled(enabled);
-    layout_->control(kReminderLabels[k])->setEnabled(enabled);
+    reminderDays_[k]->setEnabled(enabled);
+    reminderLabels_[k]->setEnabled(enabled);
   }
 }
 
@@ -260,8 +279,8 @@ void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
 void SpecieDlg::hideHeatAndReminders(bool hidden) {
   ShowDayRange(layout_, kSpecieHeatIds, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
-    layout_->control<QLineEdit>(kReminderDays[k])->clear();
-    layout_->control<QLineEdit>(kReminderLabels[k])->clear();
+    reminderDays_[k]->clear();
+    reminderLabels_[k]->clear();
   }
   setHeatAndRemindersEnabled(false);
   heatGroup_->setVisible(!hidden);
@@ -269,7 +288,7 @@ void SpecieDlg::hideHeatAndReminders(bool hidden) {
 }
 
 void SpecieDlg::onOptionClicked(int option) {
-  layout_->control(kBreeds)->setEnabled(false);
+  breeds_->setEnabled(false);
   if (option == kEggs) {
     gestationGroup_->setTitle(Text(kTextIncubation10965));
     hideHeatAndReminders(true);
@@ -282,7 +301,7 @@ void SpecieDlg::onOptionClicked(int option) {
 }
 
 void SpecieDlg::onGestationEdited() {
-  if (layout_->control<QRadioButton>(kEggs)->isChecked()) return;
+  if (eggs_->isChecked()) return;
   if (gestationGiven())
     setHeatAndRemindersEnabled(true);
   else
@@ -293,22 +312,21 @@ int SpecieDlg::save() {
   auto edited = std::make_unique<SpecieRecord>();
   SpecieRecord& e = *edited;
   e.AFID_SPE = record_.AFID_SPE;
-  auto* nameEdit = layout_->control<QLineEdit>(kName);
+  auto* nameEdit = name_;
   CopyToBuffer(TrimmedField(nameEdit), e.NAME, kSpecieNameCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QPlainTextEdit>(kDescription)), e.DESCRIPTION, kSpecieDescriptionCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kDamLabel)), e.DAM_LABEL, kLabelCapacity);
-  CopyToBuffer(TrimmedField(layout_->control<QLineEdit>(kSireLabel)), e.SIRE_LABEL, kLabelCapacity);
-  const auto parentSpecies = [this](int id) {
-    auto* combo = layout_->control<QComboBox>(id);
+  CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kSpecieDescriptionCapacity);
+  CopyToBuffer(TrimmedField(damLabel_), e.DAM_LABEL, kLabelCapacity);
+  CopyToBuffer(TrimmedField(sireLabel_), e.SIRE_LABEL, kLabelCapacity);
+  const auto parentSpecies = [](const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
   };
-  e.AFID_DAM = parentSpecies(kDamSpecie);
-  e.AFID_SIRE = parentSpecies(kSireSpecie);
+  e.AFID_DAM = parentSpecies(damSpecie_);
+  e.AFID_SIRE = parentSpecies(sireSpecie_);
   uint32_t gestation[3] = {}, heat[3] = {};
   ReadDayRange(layout_, kSpecieGestationIds, &gestation[0], &gestation[1], &gestation[2]);
   ReadDayRange(layout_, kSpecieHeatIds, &heat[0], &heat[1], &heat[2]);
-  e.OPTIONS = layout_->control<QRadioButton>(kMilking)->isChecked() ? kSpeciesMilking
-              : layout_->control<QRadioButton>(kEggs)->isChecked() ? kSpeciesEggs
+  e.OPTIONS = milking_->isChecked() ? kSpeciesMilking
+              : eggs_->isChecked() ? kSpeciesEggs
                                                                     : 0;
 
   // ---- Checks ----
@@ -336,8 +354,8 @@ int SpecieDlg::save() {
       ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
     return 0;
   for (int k = 0; k < kBreedingReminders; ++k) {
-    auto* daysEdit = layout_->control<QLineEdit>(kReminderDays[k]);
-    auto* labelEdit = layout_->control<QLineEdit>(kReminderLabels[k]);
+    auto* daysEdit = reminderDays_[k];
+    auto* labelEdit = reminderLabels_[k];
     const QString days = TrimmedField(daysEdit);
     const QString text = TrimmedField(labelEdit);
     const ReminderEntry entry = ReadSpeciesReminder(days.toStdU16String(), text.toStdU16String());

@@ -16,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class RecordListView;
 
@@ -77,6 +78,7 @@ class SpecieDlg : public QDialog {
 
  private:
   void build();
+  void bindControls();
   void showRecord();
   void onOptionClicked(int option);
   void onGestationEdited();
@@ -91,6 +93,19 @@ class SpecieDlg : public QDialog {
   QGroupBox* gestationGroup_ = nullptr;
   QGroupBox* heatGroup_ = nullptr;
   QGroupBox* remindersGroup_ = nullptr;
+  // The controls read and changed after build(), fetched once from the layout.
+  QLineEdit* name_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QLineEdit* damLabel_ = nullptr;
+  QLineEdit* sireLabel_ = nullptr;
+  QComboBox* damSpecie_ = nullptr;
+  QComboBox* sireSpecie_ = nullptr;
+  QRadioButton* default_ = nullptr;
+  QRadioButton* milking_ = nullptr;
+  QRadioButton* eggs_ = nullptr;
+  QLineEdit* reminderDays_[kBreedingReminders] = {};
+  QLineEdit* reminderLabels_[kBreedingReminders] = {};
+  QPushButton* breeds_ = nullptr;
 };
 
 // Opens the editor on a new species. When it ends with OK: the window's changed flag is

@@ -116,7 +116,7 @@ int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManag
   params.sortSlot = 1;
   params.fill = [fill = manager.fill](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare,
                                       int sortSlot, int32_t, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-    return fill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), special, compare, sortSlot,
+    return fill(dialog, db, DialogLayout::Of(dialog)->requireControl<RecordListView>(listId), special, compare, sortSlot,
                 checkBoxes);
   };
   params.cellText = manager.cellText;

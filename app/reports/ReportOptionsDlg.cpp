@@ -89,6 +89,8 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   ok->setDefault(true);
   layout_->registerControl(kOk, ok, kAnchorFixed);
   layout_->registerControl(kCancel, cancel, kAnchorFixed);
+  email_ = email;
+  ok_ = ok;
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -116,10 +118,13 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
 
   auto* summary = addBox(kSummaryBox, this);
   auto* details = addBox(kDetailsBox, this);
+  summary_ = summary;
+  details_ = details;
   auto* category = new QComboBox(this);
   category->setMinimumContentsLength(20);
   category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   layout_->registerControl(kCategory, category, kAnchorNone);
+  category_ = category;
   if (options_.Kind == kReportByCategory) {
     FillCategoryCombo(this, kCategory, category, database, options_.CategoryId, 1, 0);
     // By key: of two names that differ only in case the caller's own is chosen.
@@ -156,7 +161,8 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   main->addLayout(groups);
   main->addWidget(showDetails);
   main->addWidget(addBox(kRinBox, this));
-  main->addWidget(addBox(kUnpopulatedBox, this));
+  unpopulated_ = addBox(kUnpopulatedBox, this);
+  main->addWidget(unpopulated_);
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReports.htm"), kHelp);
@@ -181,27 +187,25 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
 }
 
 void ReportOptionsDlg::enableBoxes(bool forAllData) {
-  auto* details = layout_->control<QCheckBox>(kDetails);
-  const bool detailsOn = details->isChecked();
+  const bool detailsOn = details_->isChecked();
   const bool enable = detailsOn && !forAllData;
   // An All Data report always has its details: the box stays as it is, greyed.
-  if (detailsOn && forAllData) details->setEnabled(false);
-  for (const Box& box : DetailBoxes()) layout_->control(box.id)->setEnabled(enable);
+  if (detailsOn && forAllData) details_->setEnabled(false);
+  for (const Box& box : DetailBoxes()) layout_->requireControl<QCheckBox>(box.id)->setEnabled(enable);
   // The clipboard sections only show what the caller chose.
-  for (const Box& box : kClipboardBoxes) layout_->control(box.id)->setEnabled(false);
-  layout_->control(kUnpopulated)->setEnabled(forAllData || enable);
-  layout_->control(kEmail)->setEnabled(emailOffered_);
+  for (const Box& box : kClipboardBoxes) layout_->requireControl<QCheckBox>(box.id)->setEnabled(false);
+  unpopulated_->setEnabled(forAllData || enable);
+  email_->setEnabled(emailOffered_);
 }
 
 void ReportOptionsDlg::updateOk() {
-  const bool any = layout_->control<QCheckBox>(kSummary)->isChecked() || layout_->control<QCheckBox>(kDetails)->isChecked();
-  layout_->control(kOk)->setEnabled(any);
+  ok_->setEnabled(summary_->isChecked() || details_->isChecked());
 }
 
 void ReportOptionsDlg::accept() {
-  if (!layout_->control(kOk)->isEnabled()) return;
+  if (!ok_->isEnabled()) return;
   if (options_.Kind != kReportPedigree) {
-    const auto checked = [&](const Box& box) { return layout_->control<QCheckBox>(box.id)->isChecked() ? 1 : 0; };
+    const auto checked = [&](const Box& box) { return layout_->requireControl<QCheckBox>(box.id)->isChecked() ? 1 : 0; };
     options_.Summary = checked(kSummaryBox);
     // Without details every section switch goes off, whatever its box still shows; the
     // clipboard sections keep the caller's choice.
@@ -211,13 +215,12 @@ void ReportOptionsDlg::accept() {
     for (const Box& box : boxes) options_.*box.field = options_.Details ? checked(box) : 0;
     if (options_.Kind == kReportByCategory) {
       // The entry's own key: a name typed twice in other case cannot pick another one.
-      const QVariant key = layout_->control<QComboBox>(kCategory)->currentData();
+      const QVariant key = category_->currentData();
       options_.CategoryId = key.isValid() ? key.toInt() : 0;
     }
   }
   // A greyed Email cannot be chosen, whatever the caller's options said.
-  auto* email = layout_->control<QRadioButton>(kEmail);
-  options_.Output = email->isChecked() && email->isEnabled() ? kReportEmail : kReportDisplay;
+  options_.Output = email_->isChecked() && email_->isEnabled() ? kReportEmail : kReportDisplay;
   done(1);
 }
 

@@ -10,6 +10,10 @@
 #include <QDialog>
 
 class DialogLayout;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
 
 class ReportOptionsDlg : public QDialog {
   Q_OBJECT
@@ -63,6 +67,13 @@ class ReportOptionsDlg : public QDialog {
   ReportOptions& options_;
   bool emailOffered_;
   DialogLayout* layout_;
+  QRadioButton* email_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  // Not built for a pedigree report.
+  QCheckBox* summary_ = nullptr;
+  QCheckBox* details_ = nullptr;
+  QCheckBox* unpopulated_ = nullptr;
+  QComboBox* category_ = nullptr;
 };
 
 // Whether a report may go out by e-mail: the e-mail settings were tested and an e-mail

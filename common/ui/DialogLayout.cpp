@@ -24,6 +24,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -132,6 +134,18 @@ QWidget* DialogLayout::findControl(int id) const {
   for (const ControlSlot& slot : controls_)
     if (slot.id == id) return slot.widget;
   return nullptr;
+}
+
+void DialogLayout::failControlLookup(int id, const char* expectedType, const QWidget* found) const {
+  const QByteArray dialogName = dialog_ ? dialog_->objectName().toUtf8() : QByteArray();
+  if (found)
+    std::fprintf(stderr, "Control %d of dialog '%s' is a %s, not a %s\n", id, dialogName.constData(),
+                 found->metaObject()->className(), expectedType);
+  else
+    std::fprintf(stderr, "Control %d of dialog '%s' is not registered (a %s was expected)\n", id,
+                 dialogName.constData(), expectedType);
+  std::fflush(stderr);
+  std::abort();
 }
 
 int DialogLayout::controlId(const QWidget* control) const {

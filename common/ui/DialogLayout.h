@@ -80,6 +80,15 @@ class DialogLayout : public QObject {
   W* control(int id) const {
     return qobject_cast<W*>(findControl(id));
   }
+  // The control registered under `id` as a W, for a dialog that fetches its controls
+  // once after building them. A missing id or a control of another type is a
+  // programming fault: it aborts naming the id instead of answering null.
+  template <class W>
+  W* requireControl(int id) const {
+    QWidget* found = findControl(id);
+    if (auto* typed = qobject_cast<W*>(found)) return typed;
+    failControlLookup(id, W::staticMetaObject.className(), found);
+  }
   // The id a control was registered under, 0 when none.
   int controlId(const QWidget* control) const;
   const std::vector<ControlSlot>& controls() const { return controls_; }
@@ -146,6 +155,7 @@ class DialogLayout : public QObject {
 
  private:
   QWidget* findControl(int id) const;
+  [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
   void applyMinimum();
   void onResized();

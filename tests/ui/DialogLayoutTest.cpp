@@ -73,6 +73,18 @@ TEST(DialogLayout, ControlsAreFoundByIdAndAnchorsBecomeSizePolicies) {
   EXPECT_EQ(layout->control(901), nullptr) << "a destroyed control is not handed out";
 }
 
+TEST(DialogLayoutDeathTest, RequiredControlOfAnotherTypeOrMissingIdAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SampleDialog dialog;
+  dialog.setObjectName(QStringLiteral("SampleDialog"));
+  DialogLayout* layout = dialog.layout;
+  EXPECT_EQ(layout->requireControl<RecordListView>(SampleDialog::kList), dialog.list);
+  EXPECT_EQ(layout->requireControl<QWidget>(SampleDialog::kNew), layout->control(SampleDialog::kNew));
+  EXPECT_DEATH(layout->requireControl<QLabel>(SampleDialog::kNew),
+               "Control 1333 of dialog 'SampleDialog' is a QToolButton, not a QLabel");
+  EXPECT_DEATH(layout->requireControl<QLineEdit>(4711), "Control 4711 of dialog 'SampleDialog' is not registered");
+}
+
 // A read-only box shows the whole text the program puts in it, from its start; a box the
 // user types in, or one of a fixed width, keeps its size.
 TEST(DialogLayout, ReadOnlyBoxesWidenToTheirWholeText) {
