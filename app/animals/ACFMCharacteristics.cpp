@@ -105,7 +105,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   };
 
   // Date with its calendar and calculator, comment.
-  grid->addWidget(label(kDateLabel, kTextDate10317.number, kTextDate10317.text), 0, 0);
+  grid->addWidget(label(kDateLabel, kTextDate.number, kTextDate.text), 0, 0);
   QLineEdit* date = lineEdit(kDate, 255, u"");
   SetDateCueBanner(date);
   uint32_t dateFlags = kDateLongWords;
@@ -302,7 +302,7 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
 EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
     : QDialog(parent), block_(block), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditCharacteristicDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics10461) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics) + QStringLiteral(" (") +
                  (block.record.AFID_CHR != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   AnimalEditorFrameShape shape;
@@ -313,7 +313,7 @@ EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbH
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
   tabs_ = frame.tabs;
   page_ = new CharacteristicPage(block, database, tabs_);
-  tabs_->addTab(page_, Text(kTextCharacteristics10461));
+  tabs_->addTab(page_, Text(kTextCharacteristics));
   if (block.animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
     if (ReadAnimalListRow(database, block.animal, row.get())) {

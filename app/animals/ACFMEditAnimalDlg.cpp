@@ -184,8 +184,8 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   grid->addWidget(listButton(kIdentifiers, kTextIdentifiers.number, kTextIdentifiers.text), row, 2);
 
   for (auto [labelId, comboId, newId, pickId, number, text] :
-       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam11507.number, kTextDam11507.text},
-        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire11508.number, kTextSire11508.text}}) {
+       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam.number, kTextDam.text},
+        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire.number, kTextSire.text}}) {
     ++row;
     grid->addWidget(label(labelId, number, text), row, 0);
     grid->addWidget(combo(comboId), row, 1);
@@ -209,7 +209,7 @@ void EditAnimalDlg::build() {
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
-  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text},
+  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text},
                                          std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
                                          std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
@@ -292,7 +292,7 @@ void EditAnimalDlg::build() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
   for (auto [id, number, text] : {std::tuple{int(kOffspring), kTextOffspring.number, kTextOffspring.text},
-                                  std::tuple{int(kReminders), kTextReminders10025.number, kTextReminders10025.text},
+                                  std::tuple{int(kReminders), kTextRemindersTable.number, kTextRemindersTable.text},
                                   std::tuple{int(kMultimedia), kTextMultimedia.number, kTextMultimedia.text}}) {
     auto* push = new QPushButton(Text(number, text), this);
     push->setAutoDefault(false);

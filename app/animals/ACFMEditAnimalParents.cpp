@@ -69,7 +69,7 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
   const ControlId heat[3] = {kHeatMin, kHeatAvg, kHeatMax};
   show(gestation, view.gestation, view.gestationEnabled, refill);
   show(heat, view.heat, view.heatEnabled, refill);
-  const QString gestationTitle = view.incubation ? Text(kTextIncubation10965) : Text(kTextGestation);
+  const QString gestationTitle = view.incubation ? Text(kTextIncubation) : Text(kTextGestation);
   gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
   heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
   gestationGroup_->setVisible(view.applies);

@@ -135,7 +135,7 @@ void OffspringDlg::build() {
   auto* gender = new QGroupBox(Text(kTextGender), animal);
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderRow = new QHBoxLayout(gender);
-  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
+  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown.number, kTextUnknown.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
                                          std::tuple{kFemale, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
@@ -160,7 +160,7 @@ void OffspringDlg::build() {
   type->setMinimumContentsLength(20);
   layout_->registerControl(kType, type, kAnchorBottom);
   bornGrid->addWidget(type, 0, 1);
-  bornGrid->addWidget(label(1286, kTextDate10317.number, kTextDate10317.text, born), 0, 2);
+  bornGrid->addWidget(label(1286, kTextDate.number, kTextDate.text, born), 0, 2);
   bornGrid->addWidget(readOnly(kDate, 255, born), 0, 3);
   bornGrid->addWidget(label(1279, kTextLocation.number, kTextLocation.text, born), 1, 0);
   auto* location = new QComboBox(born);

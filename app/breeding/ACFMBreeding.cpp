@@ -73,7 +73,7 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
       breeding_(std::make_unique<BreedingRecord>(breeding)),
       animal_(animal) {
   setObjectName(QStringLiteral("BreedingDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding10964));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   params_.breeding = breeding_.get();
   params_.dams = &dams_;
@@ -114,10 +114,10 @@ void BreedingDlg::build() {
   };
 
   // The sire with his pickers, notes and owners at the time.
-  auto* sireGroup = new QGroupBox(Text(kTextSire11508), this);
+  auto* sireGroup = new QGroupBox(Text(kTextSire), this);
   layout_->registerControl(kSireGroup, sireGroup, kAnchorGrowWidth);
   auto* sireLine = new QHBoxLayout(sireGroup);
-  auto* sireLabel = new QLabel(Text(kTextSire11508), sireGroup);
+  auto* sireLabel = new QLabel(Text(kTextSire), sireGroup);
   layout_->registerControl(kSireLabel, sireLabel);
   auto* sire = new QLineEdit(sireGroup);
   sire->setReadOnly(true);
@@ -150,7 +150,7 @@ void BreedingDlg::build() {
   locationLine->addWidget(newLocation);
   connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
   top->addLayout(locationLine, 2, 1);
-  dateLine(3, kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(3, kDateLabel, kTextDate.number, kTextDate.text, kDate, kTime, kDateCalendar, kDateCalculator, false);
   dateLine(4, kRemovedLabel, kTextRemoved.number, kTextRemoved.text, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
   label(1389, kTextFeeType.number, kTextFeeType.text, 5, 0);
   auto* feeLine = new QHBoxLayout;
@@ -174,7 +174,7 @@ void BreedingDlg::build() {
 
   // Dams on the left, the selected dam's pages on the right.
   auto* damsBox = new QVBoxLayout;
-  damsBox->addWidget(new QLabel(Text(kTextDam11507), this));
+  damsBox->addWidget(new QLabel(Text(kTextDam), this));
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
@@ -195,7 +195,7 @@ void BreedingDlg::build() {
   damButton(kHelp, kBitmapHelp, kBitmapHelpPressed, nullptr);
   damLine->addStretch(1);
   damButton(kAddDam, kBitmapNew, kBitmapNewPressed, &BreedingDlg::onAddDam);
-  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd10408);
+  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd);
   damButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, &BreedingDlg::onRemoveDam);
   layout_->setTip(kRemoveDam, kTextRemoveItemFromList, kTextRemove);
   damButton(kDamNotes, 329, 331, &BreedingDlg::onDamNotes);
@@ -211,7 +211,7 @@ void BreedingDlg::build() {
   pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
   tabs_->addTab(pages_[0], Text(kTextHeatCycle));
   tabs_->addTab(pages_[1], Text(kTextResults));
-  tabs_->addTab(pages_[2], Text(kTextReminders10919));
+  tabs_->addTab(pages_[2], Text(kTextRemindersTab));
   tabs_->addTab(pages_[3], Text(kTextGestation));
 
   auto* middle = new QHBoxLayout;
@@ -273,7 +273,7 @@ void BreedingDlg::load(RecordId animal) {
     layout_->control<QWidget>(id)->setVisible(!sireFixed);
     layout_->control<QWidget>(id)->setEnabled(!sireFixed);
   }
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
   showNotesButton(kSireNotes, b.COMMENTS);
 
   FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
@@ -335,7 +335,7 @@ void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
   }
   if (!row) return;
   showNotesButton(kDamNotes, row->result.COMMENTS);
-  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
 }
 
 void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
@@ -372,20 +372,20 @@ void BreedingDlg::setSire(RecordId sire) {
   layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
   if (sireOwners_.empty()) {
     sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
-    showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+    showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
   }
 }
 
 void BreedingDlg::onPickSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire11508.number, kTextSire11508.text, species, kGenderMale)) setSire(sire);
+  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire.number, kTextSire.text, species, kGenderMale)) setSire(sire);
 }
 
 void BreedingDlg::onNewSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire11508.number, kTextSire11508.text))
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire.number, kTextSire.text))
     setSire(sire);
 }
 
@@ -407,19 +407,19 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
 }  // namespace
 
 void BreedingDlg::onSireNotes() {
-  if (EditNotes(this, breeding_->COMMENTS, kTextSire11508.number, kTextSire11508.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
+  if (EditNotes(this, breeding_->COMMENTS, kTextSire.number, kTextSire.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
 }
 
 void BreedingDlg::onDamNotes() {
   BreedingResultEntry* row = params_.currentResult;
-  if (row && EditNotes(this, row->result.COMMENTS, kTextDam11507.number, kTextDam11507.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
+  if (row && EditNotes(this, row->result.COMMENTS, kTextDam.number, kTextDam.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
 }
 
 void BreedingDlg::onSireOwners() {
   auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   sireOwners_ = std::move(*picked);
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
 }
 
 void BreedingDlg::onDamOwners() {
@@ -428,7 +428,7 @@ void BreedingDlg::onDamOwners() {
   auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   row->owners = std::move(*picked);
-  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
 }
 
 void BreedingDlg::fillLocations(RecordId selected) {
@@ -483,7 +483,7 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
 void BreedingDlg::onAddDam() {
   const RecordId species = damSpecies();
   if (species == 0) return;
-  const RecordId dam = PickAnimalFromList(this, database_, kTextDam11507.number, kTextDam11507.text, species, kGenderFemale);
+  const RecordId dam = PickAnimalFromList(this, database_, kTextDam.number, kTextDam.text, species, kGenderFemale);
   if (dam == 0) return;
   if (std::any_of(dams_.begin(), dams_.end(),
                   [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
@@ -523,7 +523,7 @@ bool BreedingDlg::checkFields() {
     ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
     return false;
   };
-  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire11508.number, kTextSire11508.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire.number, kTextSire.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   int16_t code = 0;
   if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
   int16_t feeType = 0;
@@ -548,9 +548,9 @@ bool BreedingDlg::checkFields() {
     return refuse(kLocation, kFieldDropDownList, kTextLocation.number, kTextLocation.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   b.LOCATION = SelectedLocationKey(location);
   if (!b.DATE[0] && b.TIME != 0)
-    return refuse(kDate, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kDate, kFieldPlain, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (!b.RMVDATE[0] && b.RMVTIME != 0)
-    return refuse(kRemoved, kFieldPlain, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kRemoved, kFieldPlain, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (b.DATE[0] && b.RMVDATE[0]) {
     const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
     const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
@@ -562,12 +562,12 @@ bool BreedingDlg::checkFields() {
       QString message = Text(kTextErrorMustBeChronologicallyMoreRecent);
       message.replace(message.indexOf(u"%s"), 2, BreedingRemovalDateLabel(flag));
       message.replace(message.indexOf(u"%s"), 2, BreedingDateLabel(flag));
-      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(kTextDate10317), message);
+      ShowFieldError(this, layout_->control<QWidget>(kRemoved), kFieldPlain, Text(kTextDate), message);
       return false;
     }
   }
   CopyText(Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
-  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam11507.number, kTextDam11507.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam.number, kTextDam.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   return true;
 }
 
@@ -586,7 +586,7 @@ namespace {
 // Whether the animal may be used for a breeding: a neutered or spayed one after asking,
 // one of unknown gender never.
 bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
-  const QString breeding = Text(kTextBreeding10014).left(50);
+  const QString breeding = Text(kTextBreedingTable).left(50);
   if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
     MessageBox(owner, Text(kTextAnimalNotEligibleForGenderIs).replace(QStringLiteral("%s"), breeding),
                ProductTitle(), MB_OK | MB_ICONERROR);

@@ -105,7 +105,7 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
       case 0x20: {
         if (DetailFieldEquals(kRowBreeding, node->field, v, &c)) break;
         const char16_t* date = node->field == 0x8 ? v->DATE : v->RMVDATE;
-        if (!IsExactStoredDate(date)) return Refuse(window, details2, row, false, kTextDate10317.number, kTextDate10317.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
+        if (!IsExactStoredDate(date)) return Refuse(window, details2, row, false, kTextDate.number, kTextDate.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
         CopyDetailField(kRowBreeding, node->field, v, &c);
         mask |= node->field;
         break;
@@ -131,9 +131,9 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
   }
   if (mask == 0) return 1;
   if (c.DATE[0] == 0 && c.TIME != 0)
-    return Refuse(window, details2, rows.rowOf(0x8), false, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return Refuse(window, details2, rows.rowOf(0x8), false, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (c.RMVDATE[0] == 0 && c.RMVTIME != 0)
-    return Refuse(window, details2, rows.rowOf(0x20), false, kTextDate10317.number, kTextDate10317.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return Refuse(window, details2, rows.rowOf(0x20), false, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   if (c.DATE[0] && c.RMVDATE[0]) {
     const int32_t bred = StoredDateSortKey(c.DATE, 0);
     const int32_t removed = StoredDateSortKey(c.RMVDATE, 0);
@@ -141,11 +141,11 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
     if (bred >= removed && (bred != removed || (StoredTime24(c.TIME) >= StoredTime24(c.RMVTIME) && timed))) {
       const bool bredLabels = BreedingTypeText(c.TYPE, nullptr, 0) == 1;
       const QString later = bredLabels ? LabelText(kTextBredAgain.number, kTextBredAgain.text) : LabelText(kTextRemoved.number, kTextRemoved.text);
-      const QString earlier = bredLabels ? LabelText(kTextBred.number, kTextBred.text) : LabelText(kTextDate10317.number, kTextDate10317.text);
+      const QString earlier = bredLabels ? LabelText(kTextBred.number, kTextBred.text) : LabelText(kTextDate.number, kTextDate.text);
       QString text = Text(kTextErrorMustBeChronologicallyMoreRecent);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, later);
       text.replace(text.indexOf(QStringLiteral("%s")), 2, earlier);
-      return RefuseDetailField(window, details2, rows.rowOf(0x20), rows.rowOf(0x20) >= 0, false, Text(kTextDate10317),
+      return RefuseDetailField(window, details2, rows.rowOf(0x20), rows.rowOf(0x20) >= 0, false, Text(kTextDate),
                                text);
     }
   }
@@ -180,7 +180,7 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
     const bool heat = std::find(kHeats.begin(), kHeats.end(), node->field) != kHeats.end();
     const bool dated = node->field == 0x400 || node->field == 0x8;
     if ((heat && !IsExactStoredDate(text)) || (dated && text[0] && !IsExactStoredDate(text)))
-      return Refuse(window, details2, row, false, kTextDate10317.number, kTextDate10317.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
+      return Refuse(window, details2, row, false, kTextDate.number, kTextDate.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text);
   }
   if (!edited) return 1;
   auto entry = std::make_unique<BreedingResultEntry>();

@@ -68,7 +68,7 @@ int OffspringParentsQuestion(const AnimalRecord& animal, RecordId sire, RecordId
 RecordId BreedingResultsPage::offspringSpecies() {
   const BreedingRecord& b = *params_.breeding;
   if (b.AFID_SIRE == 0) {
-    ShowFieldError(this, nullptr, kFieldPlain, kTextSire11508, kTextErrorMissingInformation);
+    ShowFieldError(this, nullptr, kFieldPlain, kTextSire, kTextErrorMissingInformation);
     return 0;
   }
   auto sire = std::make_unique<AnimalRecord>();

@@ -584,7 +584,7 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   grid->addWidget(Label(layout_, table_, 1428, kTextAvg.number, kTextAvg.text), 2, 3);
   grid->addWidget(Label(layout_, table_, 1430, kTextMax.number, kTextMax.text), 2, 4);
   sources_ = new QButtonGroup(this);
-  const QString damSire = Text(kTextDam11507) + QStringLiteral(" / ") + Text(kTextSire11508);
+  const QString damSire = Text(kTextDam) + QStringLiteral(" / ") + Text(kTextSire);
   struct SourceRow {
     int radio, source;
     QString text;
@@ -594,7 +594,7 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   const SourceRow rows[] = {{kSpecie, 0, Text(kTextSpecie), 0, kSpecieDays},
                             {kBreed, 4, Text(kTextBreed), 0, kBreedDays},
                             {kAnimal, 8, Text(kTextAnimal), 0, kAnimalDays},
-                            {kDamHistory, 1, Text(kTextDam11507), 1450, kDamHistoryDays},
+                            {kDamHistory, 1, Text(kTextDam), 1450, kDamHistoryDays},
                             {kDamSireHistory, 2, damSire, 1451, kDamSireHistoryDays}};
   int line = 3;
   for (const SourceRow& row : rows) {

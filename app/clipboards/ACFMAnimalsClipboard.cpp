@@ -102,7 +102,7 @@ void FillClipboardGenderCombo(QComboBox* combo, int gender, bool withEmpty) {
   const QSignalBlocker blocker(combo);
   combo->clear();
   if (withEmpty) combo->addItem(QString());
-  combo->addItem(Text(kTextUnknown10326));
+  combo->addItem(Text(kTextUnknown));
   combo->addItem(Text(kTextMale));
   combo->addItem(Text(kTextFemale));
   const int first = withEmpty ? 1 : 0;
@@ -172,16 +172,16 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   grid->addWidget(combo(kBreed), row, 1);
   grid->addWidget(newButton(kNewBreed), row, 2);
   ++row;
-  grid->addWidget(label(kDamLabelId, kTextDam11507.number, kTextDam11507.text), row, 0);
+  grid->addWidget(label(kDamLabelId, kTextDam.number, kTextDam.text), row, 0);
   grid->addWidget(combo(kDamComboId), row, 1);
   ++row;
-  grid->addWidget(label(kSireLabelId, kTextSire11508.number, kTextSire11508.text), row, 0);
+  grid->addWidget(label(kSireLabelId, kTextSire.number, kTextSire.text), row, 0);
   grid->addWidget(combo(kSireComboId), row, 1);
   ++row;
   grid->addWidget(label(0, kTextBorn.number, kTextBorn.text), row, 0);
   grid->addWidget(combo(kEventType), row, 1);
   ++row;
-  grid->addWidget(label(0, kTextDate10317.number, kTextDate10317.text), row, 0);
+  grid->addWidget(label(0, kTextDate.number, kTextDate.text), row, 0);
   auto* date = new QLineEdit(this);
   date->setMaxLength(255);
   SetDateCueBanner(date);
@@ -202,7 +202,7 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
   for (auto [id, value, number, text] :
-       {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
+       {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
         std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorRight);

@@ -115,7 +115,7 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   auto* buttons = new QHBoxLayout;
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout_->setHelpTopic(QStringLiteral("::/html/AFEgg.htm#ClipboardPrompt"), kHelp);
-  auto* options = new QPushButton(Text(kTextOptions10330), this);
+  auto* options = new QPushButton(Text(kTextOptions), this);
   auto* ok = new QPushButton(Text(kTextOK), this);
   ok->setDefault(true);
   auto* cancel = new QPushButton(Text(kTextCancel), this);
@@ -177,7 +177,7 @@ void EggsClipboardDlg::build() {
   layout_->registerControl(kWeightGroup, weight);
   auto* units = new QHBoxLayout(weight);
   auto* ounces = new QRadioButton(Text(kTextOunces), weight);
-  auto* grams = new QRadioButton(Text(kTextGrams10818), weight);
+  auto* grams = new QRadioButton(Text(kTextGrams), weight);
   layout_->registerControl(kOunces, ounces);
   layout_->registerControl(kGrams, grams);
   units->addWidget(ounces);

@@ -248,7 +248,7 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
 }
 
 void IncubationClipboardDlg::addRecord() {
-  const RecordId bird = pickAnimal(kTextIncubation10965.number, kTextIncubation10965.text, &IncubationCandidateSelect);
+  const RecordId bird = pickAnimal(kTextIncubation.number, kTextIncubation.text, &IncubationCandidateSelect);
   if (bird == 0 || !editor_) return;
   auto egg = std::make_unique<IncubationRecord>();
   if (editor_(this, database_, bird, *egg) != 1) return;

@@ -44,7 +44,7 @@ struct PageRow {
 };
 constexpr PageRow kPageRows[] = {
     {kEventGeneralPage, kTextGeneral.number, kTextGeneral.text, 1359, 0, u"::/html/AFEvent.htm#General"},
-    {kEventCharacteristicsPage, kTextCharacteristics10461.number, kTextCharacteristics10461.text, 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
+    {kEventCharacteristicsPage, kTextCharacteristics.number, kTextCharacteristics.text, 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
     {kEventMedicationPage, kTextMedication.number, kTextMedication.text, 1360, kEventMedication, u"::/html/AFEvent.htm#Medication"},
     {kEventTreatmentPage, kTextTreatment.number, kTextTreatment.text, 1361, kEventTreatmentFields, u"::/html/AFEvent.htm#Treatment"}};
 

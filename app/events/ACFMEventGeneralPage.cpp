@@ -94,7 +94,7 @@ void EventGeneralPage::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kDateCalendar, kDateCalculator, 1);
+  dateRow(kDateLabel, kTextDate.number, kTextDate.text, kDate, kDateCalendar, kDateCalculator, 1);
   dateRow(kEndDateLabel, kTextEndDate.number, kTextEndDate.text, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
 
   label(kLocationLabel, kTextLocation.number, kTextLocation.text, 3);

@@ -156,7 +156,7 @@ void EventMedicationPage::build() {
   doseLine->addWidget(combo(kUnits), 1);
   doseLine->addWidget(newButton(kNewUnits));
   grid->addLayout(doseLine, line++, 1);
-  label(kFrequencyLabel, Text(kTextFrequencyDuration10750));
+  label(kFrequencyLabel, Text(kTextFrequencyDurationLabel));
   auto* frequency = new QLineEdit(this);
   frequency->setMaxLength(25);
   layout_->registerControl(kFrequency, frequency);

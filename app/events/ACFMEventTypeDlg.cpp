@@ -225,7 +225,7 @@ void EditEventTypeDlg::build() {
   auto* medicationColumn = new QVBoxLayout(medication);
   addBoxes(medication, medicationColumn, kMedicationBoxes, std::size(kMedicationBoxes));
   medicationColumn->addStretch(1);
-  auto* characteristics = new QGroupBox(Text(kTextCharacteristics10461), fields);
+  auto* characteristics = new QGroupBox(Text(kTextCharacteristics), fields);
   layout_->registerControl(kCharacteristicsGroup, characteristics);
   auto* characteristicsColumn = new QVBoxLayout(characteristics);
   addBoxes(characteristics, characteristicsColumn, &kWeightBox, 1);

@@ -254,7 +254,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
     auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
     if (!combo) return 0;
     combo->clear();
-    combo->addItem(Text(kTextAll10319), int(kMedInventoryAll));
+    combo->addItem(Text(kTextAllInList), int(kMedInventoryAll));
     combo->addItem(Text(kTextActiveInventory), int(kMedInventoryActive));
     combo->addItem(Text(kTextDepletedInventory), int(kMedInventoryDepletedOnly));
     combo->setCurrentIndex(p->context2 >= 0 && p->context2 <= 2 ? p->context2 : 0);

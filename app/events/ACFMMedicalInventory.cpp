@@ -168,7 +168,7 @@ void EditMedInventoryDlg::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(1286, kTextPurchased11629.number, kTextPurchased11629.text, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
+  dateRow(1286, kTextPurchased.number, kTextPurchased.text, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
   dateRow(1287, kTextExpiration.number, kTextExpiration.text, kExpiration, kExpirationCalendar, kExpirationCalculator);
   label(1247, Text(kTextCost));
   row({edit(kCost, 10)});

@@ -84,7 +84,7 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   QLabel* numberLabel = label(kNumberLabel, kTextNumber.number, kTextNumber.text);
   number_ = new QLineEdit(this);
   number_->setMaxLength(10);
-  QLabel* dateLabel = label(kDateLabel, kTextDate10317.number, kTextDate10317.text);
+  QLabel* dateLabel = label(kDateLabel, kTextDate.number, kTextDate.text);
   const DateField dateField = MakeDateField(layout_, kDate, kCalendar, kCalculator);
   date_ = dateField.edit;
   QLabel* amountLabel = label(kAmountLabel, kTextAmount.number, kTextAmount.text);
@@ -256,7 +256,7 @@ void FinancialDlg::accept() {
     return;
   }
   if (entered->DATE[0] == 0) {
-    ShowFieldError(this, date_, kFieldPlain, kTextDate10317, kTextErrorMissingInformation);
+    ShowFieldError(this, date_, kFieldPlain, kTextDate, kTextErrorMissingInformation);
     return;
   }
   if (!amount) {

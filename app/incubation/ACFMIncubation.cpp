@@ -72,7 +72,7 @@ IncubationDlg::IncubationDlg(DbHandle database, IncubationEditParams& params, QW
       isNew_(params.incubation->AFID_INC == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("IncubationDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubation10965));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubation));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   installEventFilter(new ColumnMessageFilter(this));
   build();
@@ -167,7 +167,7 @@ void IncubationDlg::build() {
   grid->setColumnStretch(1, 1);
 
   // The periods and the estimate, on the right.
-  auto* periods = new QGroupBox(Text(kTextIncubation10965), this);
+  auto* periods = new QGroupBox(Text(kTextIncubation), this);
   layout_->registerControl(kPeriodGroup, periods, kAnchorRightGrowHeight);
   buildPeriods(periods);
 
@@ -184,7 +184,7 @@ void IncubationDlg::build() {
   methods_->setMinimumHeight(110);
   auto* methodButtons = new QVBoxLayout;
   QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, kTextAddItemToList.number, kTextAddItemToList.text,
-                            kTextAdd10408.number, kTextAdd10408.text);
+                            kTextAdd.number, kTextAdd.text);
   QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text);
   QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);

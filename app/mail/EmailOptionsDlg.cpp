@@ -55,7 +55,7 @@ QLabel* Heading(QWidget* parent, int number, const char16_t* text) {
 }  // namespace
 
 EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextEmail) + QStringLiteral(")"));
   EmailSettings stored = ReadEmailSettings();
   // A keyring that does not answer leaves the field empty; OK then changes nothing there

@@ -94,7 +94,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
 
 void SetAboutTexts(AboutDlg* dialog) {
   DialogLayout* layout = dialog->layout();
-  dialog->setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAbout10109)).left(255));
+  dialog->setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAboutMenu)).left(255));
   layout->control<QLabel>(AboutDlg::kVersion)->setText(QStringLiteral("V") + QString::fromUtf16(kProgramVersion));
   layout->control<QPlainTextEdit>(AboutDlg::kNotice)->setPlainText(Text(kTextAboutNote));
   layout->control<QLabel>(AboutDlg::kEmailLink)->setText(QString::fromUtf16(kSupportEmailLink));

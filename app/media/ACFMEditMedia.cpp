@@ -103,7 +103,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   auto* locationRow = new QHBoxLayout;
   locationRow->addWidget(location_, 1);
   locationRow->addWidget(newLocation_);
-  fields->addWidget(new QLabel(Text(kTextDate10317), this), 1, 0);
+  fields->addWidget(new QLabel(Text(kTextDate), this), 1, 0);
   fields->addLayout(dateRow, 1, 1, 1, 3);
   fields->addWidget(new QLabel(Text(kTextLocation), this), 2, 0);
   fields->addLayout(locationRow, 2, 1, 1, 3);

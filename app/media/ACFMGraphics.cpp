@@ -58,7 +58,7 @@ QString MediaKindText(MediaKind kind) {
     case MediaKind::Document: return Text(kTextDocument);
     case MediaKind::Other: break;
   }
-  return Text(kTextUnknown10326);
+  return Text(kTextUnknown);
 }
 
 MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
@@ -95,7 +95,7 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
 
   auto* fields = new QGridLayout;
   const std::pair<int, const char16_t*> labels[] = {
-      {kTextOriginal.number, kTextOriginal.text}, {kTextDate10317.number, kTextDate10317.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
+      {kTextOriginal.number, kTextOriginal.text}, {kTextDate.number, kTextDate.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
   QLineEdit* const edits[] = {original_, date_, location_, comment_};
   for (int i = 0; i < 4; ++i) {
     fields->addWidget(new QLabel(Text(labels[i].first, labels[i].second), this), i, 0);

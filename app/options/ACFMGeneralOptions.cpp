@@ -65,7 +65,7 @@ struct ReminderRow {
 };
 // In ReminderKind order.
 constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral.number, kTextGeneral.text},
-                                                       {1330, kTextBreeding10964.number, kTextBreeding10964.text},
+                                                       {1330, kTextBreeding.number, kTextBreeding.text},
                                                        {1332, kTextAnimal.number, kTextAnimal.text},
                                                        {1335, kTextMedicalInventoryExpiration.number, kTextMedicalInventoryExpiration.text},
                                                        {1698, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
@@ -89,7 +89,7 @@ QComboBox* UnitCombo(QWidget* parent) {
 }
 
 QComboBox* GroupingCombo(QWidget* parent) {
-  return Combo(parent, {{kTextAll10356.number, kTextAll10356.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
+  return Combo(parent, {{kTextAll.number, kTextAll.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
 }
 
 QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
@@ -114,7 +114,7 @@ bool IsFolderPermittedForFiles(const QString& folder) {
 
 GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), options_(LoadGeneralOptions()) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextGeneral) + QStringLiteral(")"));
 
   auto* reminders = new QGroupBox(Text(kTextDefaultReminderPreNotify), this);

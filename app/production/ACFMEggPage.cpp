@@ -74,7 +74,7 @@ void EggGeneralPage::build() {
   layout_->registerControl(kWeightGroup, weightGroup);
   auto* weightLine = new QHBoxLayout(weightGroup);
   for (auto [id, unit, number, text] :
-       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams10818.number, kTextGrams10818.text}}) {
+       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams.number, kTextGrams.text}}) {
     auto* radio = new QRadioButton(Text(number, text), weightGroup);
     layout_->registerControl(id, radio);
     weightLine->addWidget(radio);

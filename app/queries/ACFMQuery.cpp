@@ -52,7 +52,7 @@ struct PageRow {
 
 constexpr PageRow kEventPages[] = {
     {kTextEventTypes.number, kTextEventTypes.text, QueryListPanel::kTemplateId, CreateEventTypesPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextDate.number, kTextDate.text, QueryDatePanel::kTemplateId, CreateDatePanel},
     {kTextEndDate.number, kTextEndDate.text, QueryDatePanel::kTemplateId, CreateEndDatePanel},
     {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
     {kTextComment.number, kTextComment.text, QueryTextPanel::kTemplateId, CreateTextPanel},
@@ -60,14 +60,14 @@ constexpr PageRow kEventPages[] = {
 };
 constexpr PageRow kMilkingPages[] = {
     {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextDate.number, kTextDate.text, QueryDatePanel::kTemplateId, CreateDatePanel},
     {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
     {kTextQuantity.number, kTextQuantity.text, QueryMilkQuantityPanel::kTemplateId, CreateMilkQuantityPanel},
     {kTextHow.number, kTextHow.text, QueryMilkHowPanel::kTemplateId, CreateMilkHowPanel},
 };
 constexpr PageRow kEggsByBirdPages[] = {
     {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextDate.number, kTextDate.text, QueryDatePanel::kTemplateId, CreateDatePanel},
     {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
     {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
     {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
@@ -75,7 +75,7 @@ constexpr PageRow kEggsByBirdPages[] = {
 };
 constexpr PageRow kEggsByFlockPages[] = {
     {kTextSpecies.number, kTextSpecies.text, QueryListPanel::kTemplateId, CreateSpeciesPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextDate.number, kTextDate.text, QueryDatePanel::kTemplateId, CreateDatePanel},
     {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
     {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
     {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
@@ -85,7 +85,7 @@ constexpr PageRow kFinancialPages[] = {
     {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
     {kTextAccount.number, kTextAccount.text, QueryListPanel::kTemplateId, CreateAccountPanel},
     {kTextCategory.number, kTextCategory.text, QueryListPanel::kTemplateId, CreateCategoryPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextDate.number, kTextDate.text, QueryDatePanel::kTemplateId, CreateDatePanel},
     {kTextMemo.number, kTextMemo.text, QueryTextPanel::kTemplateId, CreateTextPanel},
 };
 

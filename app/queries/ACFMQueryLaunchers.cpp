@@ -114,7 +114,7 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   auto* category = new QComboBox(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* options = new QPushButton(Text(kTextOptions10330), this);
+  auto* options = new QPushButton(Text(kTextOptions), this);
   auto* ok = new QPushButton(Text(kTextOK), this);
   auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kByFlock, byFlock);

@@ -33,7 +33,7 @@ struct DateKindInfo {
 };
 
 const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
-  static const DateKindInfo kDate{kTextDate10317.number, kTextDate10317.text, &QueryParams::SkipDate, &QueryParams::DateNoTime,
+  static const DateKindInfo kDate{kTextDate.number, kTextDate.text, &QueryParams::SkipDate, &QueryParams::DateNoTime,
                                   &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
                                   &QueryCriteria::DateTest};
   static const DateKindInfo kEndDate{kTextEndDate.number, kTextEndDate.text, &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
@@ -89,7 +89,7 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     enableControls();
   });
 
-  auto* dates = new QGroupBox(Text(kTextDate10317), this);
+  auto* dates = new QGroupBox(Text(kTextDate), this);
   layout_->registerControl(kDateGroup, dates);
   auto* dateGrid = new QGridLayout(dates);
   const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) {
@@ -200,16 +200,16 @@ bool QueryDatePanel::readDateField(PageBlock& block, int dateId, int timeId, cha
   *time = 0;
   const QString text = Trimmed(edit(dateId)).left(255);
   if (text.isEmpty()) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorMissingInformation);
+    block.fail(dateId, 0, kTextDate, kTextErrorMissingInformation);
     return false;
   }
   const QString stored = ParseDateText(text);
   if (stored.isEmpty() || stored.front() == QChar(kDateFreeText)) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorInvalidValue);
+    block.fail(dateId, 0, kTextDate, kTextErrorInvalidValue);
     return false;
   }
   if (!IsExactStoredDate(reinterpret_cast<const char16_t*>(stored.utf16()))) {
-    block.fail(dateId, 0, kTextDate10317, kTextErrorDateMustBeAComplete);
+    block.fail(dateId, 0, kTextDate, kTextErrorDateMustBeAComplete);
     return false;
   }
   int32_t parsedTime = 0;
@@ -240,7 +240,7 @@ void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   if (twoDates()) {
     if (!readDateField(block, kDate2, kTime2, test.Date2, &test.Time2)) return;
     if (std::u16string_view(test.Date1) == std::u16string_view(test.Date2) && test.Time1 == test.Time2) {
-      block.fail(kDate1, 0, kTextDate10317, kTextErrorDatesMustNotBeThe);
+      block.fail(kDate1, 0, kTextDate, kTextErrorDatesMustNotBeThe);
       return;
     }
   }

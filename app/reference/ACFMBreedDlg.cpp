@@ -336,7 +336,7 @@ int ShowBreedSpecieValues(QWidget* dialog, const BreedRecord& breed, const Speci
     heatGroup->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
     remindersGroup->hide();
-    showRange(kBreedGestationIds, Text(kTextIncubation10965), gestation, breed.GESTATION, specie.GESTATION);
+    showRange(kBreedGestationIds, Text(kTextIncubation), gestation, breed.GESTATION, specie.GESTATION);
     return 1;
   }
   heatGroup->show();

@@ -104,7 +104,7 @@ int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer,
   const bool special = category->AFID_CAT == 0;
   switch (column) {
     case 0:
-      PutCellText(special ? Text(kTextAll10319) : QString::fromUtf16(category->NAME), buffer, capacity);
+      PutCellText(special ? Text(kTextAllInList) : QString::fromUtf16(category->NAME), buffer, capacity);
       break;
     case 1:
       PutCellText(special ? QString() : QString::fromUtf16(category->DESCRIPTION), buffer, capacity);
@@ -195,7 +195,7 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   QString chosen;
   if (withBlank) combo->addItem(QString());
   if (withAll) {
-    combo->addItem(Text(kTextAll10319), RecordId{0});
+    combo->addItem(Text(kTextAllInList), RecordId{0});
     if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
   }
   auto row = std::make_unique<CategoryRecord>();

@@ -155,7 +155,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   main->addWidget(layout_->control(kAddress2), 2, 1, 1, 2);
   row(3, label(kCityLabel, kTextCity.number, kTextCity.text), kCity);
   row(4, label(kStateLabel, kTextState.number, kTextState.text), kState);
-  row(5, label(kCountryLabel, kTextCountry10374.number, kTextCountry10374.text), kCountry);
+  row(5, label(kCountryLabel, kTextCountry.number, kTextCountry.text), kCountry);
   row(6, label(kPostalLabel, kTextPostal.number, kTextPostal.text), kPostal);
   row(7, label(kPhoneLabel, kTextTelephone.number, kTextTelephone.text), kPhone);
   row(8, label(kFaxLabel, kTextFax.number, kTextFax.text), kFax);

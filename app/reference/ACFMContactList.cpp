@@ -69,7 +69,7 @@ int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
   auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
   if (!combo || !params) return 0;
   combo->clear();
-  combo->addItem(Text(kTextAll10319), 0);
+  combo->addItem(Text(kTextAllInList), 0);
   const int filter = params->kind;
   for (const RoleEntry& r : kRoles) {
     if (filter != 0 && filter != r.role) continue;

@@ -120,7 +120,7 @@ void SpecieDlg::build() {
   damSireGrid->setColumnStretch(3, 1);
 
   // Options.
-  auto* options = new QGroupBox(Text(kTextOptions10330), this);
+  auto* options = new QGroupBox(Text(kTextOptions), this);
   layout_->registerControl(kOptionsGroup, options, kAnchorNone);
   auto* optionRow = new QHBoxLayout(options);
   auto* optionButtons = new QButtonGroup(this);
@@ -224,7 +224,7 @@ void SpecieDlg::showRecord() {
   const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
   const int option = (record_.OPTIONS & kSpeciesMilking) ? kMilking : eggs ? kEggs : kDefault;
   layout_->control<QRadioButton>(option)->setChecked(true);
-  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation10965));
+  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation));
   ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
 
   // A species with both options opens as milked but keeps the eggs' hidden groups.
@@ -271,7 +271,7 @@ void SpecieDlg::hideHeatAndReminders(bool hidden) {
 void SpecieDlg::onOptionClicked(int option) {
   layout_->control(kBreeds)->setEnabled(false);
   if (option == kEggs) {
-    gestationGroup_->setTitle(Text(kTextIncubation10965));
+    gestationGroup_->setTitle(Text(kTextIncubation));
     hideHeatAndReminders(true);
     return;
   }

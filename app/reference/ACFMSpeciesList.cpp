@@ -245,7 +245,7 @@ int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int, const Li
 }
 
 QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
+  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
   const SpecieRecord& s = row->specie;
   if (column >= 12 && column <= 21) {
     const int k = (column - 12) / 2;
@@ -324,7 +324,7 @@ int BreedListFill(QDialog* dialog, int32_t database, int listId, int, const List
 }
 
 QString BreedListText(DbHandle database, BreedListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
+  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
   const BreedRecord& breed = row->breed;
   if (column >= 2 && column <= 13 && row->specie.AFID_SPE == 0 && breed.AFID_SPE != 0) {
     SpecieRecord* slot = &row->specie;

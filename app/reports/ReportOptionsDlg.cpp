@@ -35,14 +35,14 @@ constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, kTextSummary.number, kT
 constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, kTextDetails.number, kTextDetails.text, &ReportOptions::Details};
 constexpr Box kIncludeBoxes[] = {
     {ReportOptionsDlg::kEvents, kTextEvents.number, kTextEvents.text, &ReportOptions::Events},
-    {ReportOptionsDlg::kCharacteristics, kTextCharacteristics10022.number, kTextCharacteristics10022.text, &ReportOptions::Characteristics},
+    {ReportOptionsDlg::kCharacteristics, kTextCharacteristicsTable.number, kTextCharacteristicsTable.text, &ReportOptions::Characteristics},
     {ReportOptionsDlg::kMilking, kTextMilking.number, kTextMilking.text, &ReportOptions::Milking},
     {ReportOptionsDlg::kEggs, kTextEggs.number, kTextEggs.text, &ReportOptions::Eggs},
     {ReportOptionsDlg::kFinancial, kTextFinancial.number, kTextFinancial.text, &ReportOptions::Financial},
 };
 constexpr Box kClipboardBoxes[] = {
-    {ReportOptionsDlg::kBreeding, kTextBreeding10964.number, kTextBreeding10964.text, &ReportOptions::Breeding},
-    {ReportOptionsDlg::kIncubation, kTextIncubation10965.number, kTextIncubation10965.text, &ReportOptions::Incubation},
+    {ReportOptionsDlg::kBreeding, kTextBreeding.number, kTextBreeding.text, &ReportOptions::Breeding},
+    {ReportOptionsDlg::kIncubation, kTextIncubation.number, kTextIncubation.text, &ReportOptions::Incubation},
 };
 // The Show Details group: a left and a right column of four.
 constexpr Box kShowDetailsBoxes[] = {

@@ -85,7 +85,7 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
   description_->setMaxLength(255);
   description_->setPlaceholderText(Text(kTextDescription));
   offSite_ = new QCheckBox(Text(kTextOffSite), this);
-  add_ = new QPushButton(Text(kTextAdd10102), this);
+  add_ = new QPushButton(Text(kTextWizardAdd), this);
   list_ = new RecordListView(this);
   // The edits share the width of the page with the list below them.
   layout_->registerControl(kNameEdit, name_, kAnchorGrowWidth);

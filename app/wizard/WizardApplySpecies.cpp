@@ -96,7 +96,7 @@ void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
     if (!update && !add && !remove) continue;
     if (!batch.Begin()) return;
     if (update) {
-      Progress(params, kTextUpdatingSpecie10675.number, kTextUpdatingSpecie10675.text, name);
+      Progress(params, kTextUpdatingSpecie.number, kTextUpdatingSpecie.text, name);
       row.MODIFIED |= kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
@@ -172,7 +172,7 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       change |= kSpecieSireBit;
     }
     if (params.continueFlag && change != 0) {
-      Progress(params, kTextUpdatingSpecie10685.number, kTextUpdatingSpecie10685.text, QString::fromUtf16(row.NAME));
+      Progress(params, kTextUpdatingSpecieParents.number, kTextUpdatingSpecieParents.text, QString::fromUtf16(row.NAME));
       row.MODIFIED = change | kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);

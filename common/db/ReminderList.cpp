@@ -33,7 +33,7 @@ bool IsDue(const ReminderRecord& reminder, int overdueMode) {
 QString PreNotifyText(const ReminderRecord& reminder) {
   if (reminder.REMINDER == 0) return Text(kTextNone);
   const int unit = PreNotifyUnitIndex(reminder.FLAGS);
-  if (unit < 0) return Text(kTextUnknown10326);
+  if (unit < 0) return Text(kTextUnknown);
   const PreNotifyUnitRow& row = kPreNotifyUnitRows[unit];
   return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.textNumber, row.text);
 }

@@ -118,7 +118,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   QLineEdit* kind = ReadOnlyField(this);
   if (target == kReminderTypeEvent)
     kind->setText((reminder_.FLAGS & kReminderNextPlanned) ? Text(kTextNextPlannedProcedure)
-                                                           : Text(kTextUnknown10296));
+                                                           : Text(kTextUnknownDate));
   layout_->registerControl(kKind, kind, kAnchorGrowWidth);
   QLineEdit* owner = ReadOnlyField(this);
   char16_t targetText[256] = {};
@@ -305,15 +305,15 @@ void EditReminderDlg::accept() {
     return;
   }
   if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
-    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
+    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     return;
   }
   // The copies are counted from the reminder's date, which must be an exact one.
   if (r.replication.kind != 0 && r.replication.repeatCount > 0 && !CanReplicateFromDate(r.DATE)) {
     if (TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty())
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     else
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextAReminderCanBeRepeatedOnly);
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextAReminderCanBeRepeatedOnly);
     return;
   }
   QString error;
