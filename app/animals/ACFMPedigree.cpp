@@ -101,17 +101,17 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, c
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.context1 = current;
   params.context2 = species;
   params.context3 = 0;  // every category
   params.kind = static_cast<uint16_t>(gender);
   params.columnListId = kPedigreeAnimalColumns;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t selectKey,
                    int32_t speciesKey, int32_t category, uint16_t genderFilter, int32_t, int32_t) {

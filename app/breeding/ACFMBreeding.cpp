@@ -26,6 +26,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
@@ -87,15 +88,15 @@ BreedingDlg::~BreedingDlg() = default;
 
 void BreedingDlg::build() {
   auto* top = new QGridLayout;
-  const auto label = [&](int id, int number, const char16_t* text, int row, int column) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int id, TextId text, int row, int column) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget);
     top->addWidget(widget, row, column);
     return widget;
   };
-  const auto dateLine = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
+  const auto dateLine = [&](int row, int labelId, TextId text, int dateId, int timeId,
                             int calendarId, int calculatorId, bool removal) {
-    label(labelId, number, text, row, 0);
+    label(labelId, text, row, 0);
     auto* line = new QHBoxLayout;
     for (int id : {dateId, timeId}) {
       auto* edit = new QLineEdit(this);
@@ -136,11 +137,11 @@ void BreedingDlg::build() {
   sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
   sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
   top->addWidget(sireGroup, 0, 0, 1, 2);
-  label(kTypeLabel, kTextType.number, kTextType.text, 1, 0);
+  label(kTypeLabel, kTextType, 1, 0);
   auto* type = new QComboBox(this);
   layout_->registerControl(kType, type, kAnchorGrowWidth);
   top->addWidget(type, 1, 1);
-  label(kLocationLabel, kTextLocation.number, kTextLocation.text, 2, 0);
+  label(kLocationLabel, kTextLocation, 2, 0);
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   auto* locationLine = new QHBoxLayout;
@@ -150,9 +151,9 @@ void BreedingDlg::build() {
   locationLine->addWidget(newLocation);
   connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
   top->addLayout(locationLine, 2, 1);
-  dateLine(3, kDateLabel, kTextDate.number, kTextDate.text, kDate, kTime, kDateCalendar, kDateCalculator, false);
-  dateLine(4, kRemovedLabel, kTextRemoved.number, kTextRemoved.text, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
-  label(1389, kTextFeeType.number, kTextFeeType.text, 5, 0);
+  dateLine(3, kDateLabel, kTextDate, kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(4, kRemovedLabel, kTextRemoved, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
+  label(1389, kTextFeeType, 5, 0);
   auto* feeLine = new QHBoxLayout;
   auto* feeType = new QComboBox(this);
   layout_->registerControl(kFeeType, feeType, kAnchorFixed);
@@ -165,7 +166,7 @@ void BreedingDlg::build() {
   feeLine->addWidget(fee);
   feeLine->addStretch(1);
   top->addLayout(feeLine, 5, 1);
-  label(kBehaviorLabel, kTextBehavior.number, kTextBehavior.text, 6, 0);
+  label(kBehaviorLabel, kTextBehavior, 6, 0);
   auto* behavior = new QPlainTextEdit(this);
   behavior->setMaximumHeight(60);
   layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
@@ -211,22 +212,14 @@ void BreedingDlg::build() {
   pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
   tabs_->addTab(pages_[0], Text(kTextHeatCycle));
   tabs_->addTab(pages_[1], Text(kTextResults));
-  tabs_->addTab(pages_[2], Text(kTextRemindersTab));
+  tabs_->addTab(pages_[2], Text(kTextBreedingRemindersTab));
   tabs_->addTab(pages_[3], Text(kTextGestation));
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(damsBox, 2);
   middle->addWidget(tabs_, 3);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
 
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
@@ -396,11 +389,11 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
   std::vector<char16_t> text(8193, u'\0');
   CopyText(notes, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToBuffer(FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}), params.title, 256);
+  CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}));
   params.capacity = 8193;
   params.text = text.data();
   if (RunTextEntryDialog(owner, params) != IDOK) return false;
-  CopyText(text.data(), notes, 8193, 0);
+  CopyToField(notes, text.data());
   return true;
 }
 
@@ -518,12 +511,11 @@ void BreedingDlg::onRemoveDam() {
 
 bool BreedingDlg::checkFields() {
   BreedingRecord& b = *breeding_;
-  const auto refuse = [&](int id, int kind, int titleNumber, const char16_t* title, int textNumber,
-                          const char16_t* text) {
-    ShowFieldError(this, layout_->control<QWidget>(id), kind, titleNumber, title, textNumber, text);
+  const auto refuse = [&](int id, int kind, TextId title, TextId text) {
+    ShowFieldError(this, layout_->control<QWidget>(id), kind, title, text);
     return false;
   };
-  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire.number, kTextSire.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+  if (b.AFID_SIRE == 0) return refuse(kSire, kFieldPlain, kTextSire, kTextErrorMissingInformation);
   int16_t code = 0;
   if (GetBreedingTypeSel(layout_->control<QComboBox>(kType), &code, nullptr) >= 0) b.TYPE = code;
   int16_t feeType = 0;
@@ -532,25 +524,25 @@ bool BreedingDlg::checkFields() {
   QString fee;
   if (!feeText.isEmpty()) {
     if (!IsNumberText(Utf16Chars(feeText), 1))
-      return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
+      return refuse(kFee, kFieldPlain, kTextFee, kTextErrorMustBeNumeric);
     const double value = feeText.toDouble();
     if (value != 0) fee = QString::asprintf("%1.3f", value);
   }
   if (feeType != 0 && fee.isEmpty())
-    return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kFee, kFieldPlain, kTextFee, kTextErrorMissingInformation);
   if (feeType == 0 && !fee.isEmpty())
-    return refuse(kFeeType, kFieldDropDownList, kTextFeeType.number, kTextFeeType.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-  if (fee.size() > 10) return refuse(kFee, kFieldPlain, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
+    return refuse(kFeeType, kFieldDropDownList, kTextFeeType, kTextErrorMissingInformation);
+  if (fee.size() > 10) return refuse(kFee, kFieldPlain, kTextFee, kTextErrorMustBeNumeric);
   b.FEETYPE = feeType;
-  CopyText(Utf16Chars(fee), b.FEE, 11, 0);
+  CopyToField(b.FEE, Utf16Chars(fee));
   auto* location = layout_->control<QComboBox>(kLocation);
   if (location->currentIndex() < 0)
-    return refuse(kLocation, kFieldDropDownList, kTextLocation.number, kTextLocation.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kLocation, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
   b.LOCATION = SelectedLocationKey(location);
   if (!b.DATE[0] && b.TIME != 0)
-    return refuse(kDate, kFieldPlain, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kDate, kFieldPlain, kTextDate, kTextErrorMissingInformation);
   if (!b.RMVDATE[0] && b.RMVTIME != 0)
-    return refuse(kRemoved, kFieldPlain, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return refuse(kRemoved, kFieldPlain, kTextDate, kTextErrorMissingInformation);
   if (b.DATE[0] && b.RMVDATE[0]) {
     const uint32_t first = uint32_t(StoredDateSortKey(b.DATE, 0));
     const uint32_t second = uint32_t(StoredDateSortKey(b.RMVDATE, 0));
@@ -566,8 +558,8 @@ bool BreedingDlg::checkFields() {
       return false;
     }
   }
-  CopyText(Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)), b.BEHAVIOR, 256, 0);
-  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam.number, kTextDam.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+  CopyToField(b.BEHAVIOR, Utf16Chars(layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed().left(255)));
+  if (dams_.empty()) return refuse(kDams, kFieldPlain, kTextDam, kTextErrorMissingInformation);
   return true;
 }
 

@@ -118,11 +118,11 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
             return Refuse(window, details2, row, false, kTextFee.number, kTextFee.text, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
           if (amount.status == DecimalAmountStatus::kTooLong)
             return Refuse(window, details2, row, false, kTextFee.number, kTextFee.text, 0, kAmountTooLongText);
-          if (amount.value != 0) CopyText(reinterpret_cast<const char16_t*>(amount.text.utf16()), v->FEE, 11, 0);
+          if (amount.value != 0) CopyToField(v->FEE, reinterpret_cast<const char16_t*>(amount.text.utf16()));
         } else {
           v->FEETYPE = 0;
         }
-        if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= 0x100;
+        if (!SameText(v->FEE, c.FEE)) CopyToField(c.FEE, v->FEE), mask |= 0x100;
         if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= 0x80;
         break;
       }

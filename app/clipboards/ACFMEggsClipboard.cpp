@@ -87,19 +87,18 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsClipboard));
   auto* outer = new QVBoxLayout(this);
-  const auto option = [&](int radioId, int textId, int number, const char16_t* text, int descriptionNumber,
-                          const char16_t* description) {
-    auto* radio = new QRadioButton(Text(number, text), this);
+  const auto option = [&](int radioId, int textId, TextId text, TextId description) {
+    auto* radio = new QRadioButton(Text(text), this);
     layout_->registerControl(radioId, radio);
-    auto* label = new QLabel(Text(descriptionNumber, description), this);
+    auto* label = new QLabel(Text(description), this);
     label->setWordWrap(true);
     label->setContentsMargins(24, 0, 0, 6);
     layout_->registerControl(textId, label);
     outer->addWidget(radio);
     outer->addWidget(label);
   };
-  option(kByFlock, kByFlockText, kTextByFlock.number, kTextByFlock.text, kTextThisOptionAllowsYouToEnterEggInformationAt.number, kTextThisOptionAllowsYouToEnterEggInformationAt.text);
-  option(kByBird, kByBirdText, kTextByBird.number, kTextByBird.text, kTextThisOptionAllowsYouToEnterEggInformationPer.number, kTextThisOptionAllowsYouToEnterEggInformationPer.text);
+  option(kByFlock, kByFlockText, kTextByFlock, kTextThisOptionAllowsYouToEnterEggInformationAt);
+  option(kByBird, kByBirdText, kTextByBird, kTextThisOptionAllowsYouToEnterEggInformationPer);
   auto* categoryLine = new QHBoxLayout;
   auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   layout_->registerControl(kCategoryLabel, categoryLabel);
@@ -404,7 +403,7 @@ bool EggsClipboardDlg::readPage() {
       return false;
     }
     entry.AFID_LOC = SelectedLocationKey(location);
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()), entry.COMMENT, 256);
+    CopyToField(entry.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
   }
   return true;
 }
@@ -503,7 +502,7 @@ bool EggsClipboardDlg::writeEntry(EggRecord& entry, const char16_t* date, int32_
   EggRecord record = entry;
   record.AFID_EGG = NewRecordId(database_, kTableEggs, 1);
   record.MODIFIED = kNewRow;
-  CopyText(date, record.DATE, 256, 0);
+  CopyToField(record.DATE, date);
   record.TIME = time;
   GetNowTimestamp(record.TIMESTAMP);
   if (!WriteEgg(database_, record, false)) {

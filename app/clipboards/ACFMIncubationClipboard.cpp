@@ -183,7 +183,7 @@ IncubationClipboardRow IncubationClipboardDlg::rowFor(const IncubationRecord& in
   IncubationXrefRecord* last = nullptr;
   PrivateHeap heap;
   if (ReadLastIncubationXref(database_, incubation.AFID_INC, &last, &heap) && last)
-    CopyText(TrimmedText(u'B', QString::fromUtf16(last->DATE)).toStdU16String().c_str(), row.lastMethodDate, 256, 0);
+    CopyToField(row.lastMethodDate, TrimmedText(u'B', QString::fromUtf16(last->DATE)).toStdU16String().c_str());
   return row;
 }
 

@@ -357,18 +357,18 @@ QString ResultValue(DetailRecordReader& reader, const BreedingResultBlock& block
 // ---- Identifiers, alternate names, characteristics ----
 
 QString CharacteristicLabel(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
-  const auto dimension = [&](RecordId type, int textId, const char16_t* defaultText) {
+  const auto dimension = [&](RecordId type, TextId defaultText) {
     const QString name = type != 0 ? Str(reader.listEntry(type).NAME) : QString();
-    return name.isEmpty() ? Text(textId, defaultText) : name;
+    return name.isEmpty() ? Text(defaultText) : name;
   };
   switch (field) {
     case 0x2: return Text(kTextDate);
     case 0x4: return Text(kTextComment);
     case 0x8: return Text(kTextWeight);
-    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1.number, kTextDimension1.text);
-    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2.number, kTextDimension2.text);
-    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3.number, kTextDimension3.text);
-    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4.number, kTextDimension4.text);
+    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1);
+    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2);
+    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3);
+    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4);
     case 0x1000: return Text(kTextColor);
     case 0x2000: return Text(kTextEyeColor);
     case 0x4000: return Text(kTextCoat);

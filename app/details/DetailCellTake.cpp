@@ -175,8 +175,8 @@ void DetailCellEditing::takeValue() {
             if (pending & 0x1) {
               // Back to the stored species: the stored breed returns with it.
               animal->AFID_BRE = storedAnimal->AFID_BRE;
-              CopyText(storedAnimal->BreedNameCache, animal->BreedNameCache, 51, 0);
-              CopyText(storedAnimal->SpecieNameCache, animal->SpecieNameCache, 51, 0);
+              CopyToField(animal->BreedNameCache, storedAnimal->BreedNameCache);
+              CopyToField(animal->SpecieNameCache, storedAnimal->SpecieNameCache);
               pending &= ~uint32_t(0x1 | 0x2);
             }
           } else {

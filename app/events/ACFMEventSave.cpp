@@ -154,7 +154,7 @@ int EditEventDlg::save(EventPageBlock& block, int born, const std::vector<Record
     event.AFID_EVT = stored.AFID_EVT;
     event.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
     if (changes == 0) {
-      CopyText(stored.TIMESTAMP, event.TIMESTAMP, 15, 0);
+      CopyToField(event.TIMESTAMP, stored.TIMESTAMP);
     } else {
       GetNowTimestamp(event.TIMESTAMP);
     }

@@ -158,7 +158,7 @@ bool ProgramUpdatesDlg::load() {
   const QString path = UpdateFilePath();
   const QString language = QString::fromUtf16(LanguageCode);
   InternetJobParams params;
-  params.titleId = 11512;
+  params.titleId = kTextProgramUpdates.number;
   params.title = QStringLiteral("Program Updates");
   params.url = server.address;
   params.caFile = server.caFile;

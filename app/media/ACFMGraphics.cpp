@@ -76,16 +76,16 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   for (QLineEdit* field : {date_, location_, comment_, original_}) field->setReadOnly(true);
 
   auto* buttons = new QHBoxLayout;
-  auto addButton = [&](int id, int bitmap, int pressed, int tip, const char16_t* tipDefault) {
+  auto addButton = [&](int id, int bitmap, int pressed, TextId tipDefault) {
     QToolButton* button = layout_->addBitmapButton(id, bitmap, pressed, kAnchorNone);
-    layout_->setTip(id, tip, tipDefault);
+    layout_->setTip(id, tipDefault);
     buttons->addWidget(button);
     return button;
   };
-  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList.number, kTextAddItemToList.text);
-  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text);
-  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text);
-  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem.number, kTextMarkAsThePrimaryItem.text);
+  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList);
+  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList);
+  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList);
+  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem);
   buttons->addStretch(1);
 
   auto* preview = new QPushButton(Text(kTextPreview), this);

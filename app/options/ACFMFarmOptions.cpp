@@ -401,7 +401,7 @@ void MilkingOptionsDlg::accept() {
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     if (layout_->control<QRadioButton>(UnitButton(unit))->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());
-  CopyText(reinterpret_cast<const char16_t*>(milkers.utf16()), chosen.milkers, 256, 0);
+  CopyToField(chosen.milkers, reinterpret_cast<const char16_t*>(milkers.utf16()));
   if (!StoreMilkingSettings(database_, settings_, chosen)) {
     ReportDbError(this, database_, u"ACFMOptions", __LINE__);
     return;

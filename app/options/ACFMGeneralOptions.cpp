@@ -10,6 +10,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 
@@ -206,11 +207,8 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   pathGrid->setColumnStretch(1, 1);
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
   connect(ok, &QPushButton::clicked, this, &GeneralOptionsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &GeneralOptionsDlg::reject);
   layout_->setHelpTopic(QStringLiteral("::/html/AFOptions.htm#OptionsGeneral"), kHelp);
@@ -222,11 +220,6 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(reminders, 1);
   top->addLayout(right, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
   column->addWidget(tracking);

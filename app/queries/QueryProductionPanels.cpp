@@ -148,14 +148,14 @@ QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
   auto* group = new QGroupBox(Text(kTextHow), this);
   layout_->registerControl(kGroup, group, kAnchorFixed);
   auto* boxes = new QVBoxLayout(group);
-  const auto add = [&](int id, int textNumber, const char16_t* text) {
-    auto* box = new QCheckBox(Text(textNumber, text), group);
+  const auto add = [&](int id, TextId text) {
+    auto* box = new QCheckBox(Text(text), group);
     layout_->registerControl(id, box);
     boxes->addWidget(box);
   };
-  add(kHand, kTextHand.number, kTextHand.text);
-  add(kMachine, kTextMachine.number, kTextMachine.text);
-  add(kUnspecified, kTextUnspecified.number, kTextUnspecified.text);
+  add(kHand, kTextHand);
+  add(kMachine, kTextMachine);
+  add(kUnspecified, kTextUnspecified);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group);
   column->addStretch(1);

@@ -16,6 +16,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/ShellOpen.h"
@@ -92,8 +93,8 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextContact) + QStringLiteral(" (") +
                  (record.AFID_CON != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
 
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorFixed);
     return widget;
   };
@@ -120,22 +121,18 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     }
     layout_->registerControl(f.controlId, edit, f.controlId == kNote ? kAnchorGrow : kAnchorGrowWidth);
   }
-  const auto bitmapButton = [this](int id, int normal, int pressed, int tipNumber, const char16_t* tip) {
+  const auto bitmapButton = [this](int id, int normal, int pressed, TextId tip) {
     QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tipNumber, tip);
+    layout_->setTip(id, tip);
     return button;
   };
-  QToolButton* mail = bitmapButton(kMailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* web = bitmapButton(kWebButton, 334, 335, kTextInternet.number, kTextInternet.text);
+  QToolButton* mail = bitmapButton(kMailButton, 336, 337, kTextEmail);
+  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, kTextEmail);
+  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, kTextEmail);
+  QToolButton* web = bitmapButton(kWebButton, 334, 335, kTextInternet);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFContacts.htm#Screen"), kHelp);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &ContactDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &ContactDlg::reject);
   connect(mail, &QToolButton::clicked, this, [this] { openMail(kEmail); });
@@ -150,18 +147,18 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     main->addWidget(layout_->control(editId), line, 1, 1, button ? 1 : 2);
     if (button) main->addWidget(button, line, 2);
   };
-  row(0, label(kNameLabel, kTextName.number, kTextName.text), kName);
-  row(1, label(kAddressLabel, kTextAddress.number, kTextAddress.text), kAddress1);
+  row(0, label(kNameLabel, kTextName), kName);
+  row(1, label(kAddressLabel, kTextAddress), kAddress1);
   main->addWidget(layout_->control(kAddress2), 2, 1, 1, 2);
-  row(3, label(kCityLabel, kTextCity.number, kTextCity.text), kCity);
-  row(4, label(kStateLabel, kTextState.number, kTextState.text), kState);
-  row(5, label(kCountryLabel, kTextCountry.number, kTextCountry.text), kCountry);
-  row(6, label(kPostalLabel, kTextPostal.number, kTextPostal.text), kPostal);
-  row(7, label(kPhoneLabel, kTextTelephone.number, kTextTelephone.text), kPhone);
-  row(8, label(kFaxLabel, kTextFax.number, kTextFax.text), kFax);
-  row(9, label(kEmailLabel, kTextEmail.number, kTextEmail.text), kEmail, mail);
-  row(10, label(kInternetLabel, kTextInternet.number, kTextInternet.text), kUrl, web);
-  QLabel* noteLabel = label(kNoteLabel, kTextNote.number, kTextNote.text);
+  row(3, label(kCityLabel, kTextCity), kCity);
+  row(4, label(kStateLabel, kTextState), kState);
+  row(5, label(kCountryLabel, kTextCountry), kCountry);
+  row(6, label(kPostalLabel, kTextPostal), kPostal);
+  row(7, label(kPhoneLabel, kTextTelephone), kPhone);
+  row(8, label(kFaxLabel, kTextFax), kFax);
+  row(9, label(kEmailLabel, kTextEmail), kEmail, mail);
+  row(10, label(kInternetLabel, kTextInternet), kUrl, web);
+  QLabel* noteLabel = label(kNoteLabel, kTextNote);
   main->addWidget(noteLabel, 11, 0, Qt::AlignTop);
   main->addWidget(layout_->control(kNote), 11, 1, 1, 2);
   main->setColumnStretch(1, 1);
@@ -183,7 +180,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
                     {kPersonCommentLabel, kTextComment.number, kTextComment.text, kPerson1Comment, kPerson2Comment}};
   int line = 0;
   for (const auto& r : personRows) {
-    grid->addWidget(label(r.labelId, r.number, r.text), line, 0);
+    grid->addWidget(label(r.labelId, {r.number, r.text}), line, 0);
     grid->addWidget(layout_->control(r.first), line, 1);
     grid->addWidget(layout_->control(r.second), line, 3);
     if (r.first == kPerson1Email) {
@@ -196,11 +193,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(line, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
   auto* column = new QVBoxLayout(this);
   column->addLayout(main, 1);
   column->addWidget(persons);

@@ -270,7 +270,7 @@ constexpr TableDescriptor kMilking = [] {
 // DATE and TIME share one change bit.
 constexpr TableDescriptor kReminders = [] {
   using R = ReminderRecord;
-  return Table(kTableReminders, kTextRemindersTable.number, kTextRemindersTable.text, u"dbReminder", sizeof(R), 1024,
+  return Table(kTableReminders, kTextReminders.number, kTextReminders.text, u"dbReminder", sizeof(R), 1024,
                {AF_INT32(1, AFID_REM, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kIndexed, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TEXT(6, TASK, 256, kPlain, 0x8),
                 AF_TEXT(7, DATE, 256, kPlain, 0x10), AF_INT32(8, TIME, kPlain, 0x10),

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "clipboards/ACFMAnimalsClipboard.h"
@@ -31,13 +32,13 @@ class AnimalsClipboardTest : public EventsTest {
     SetLocationTracking(true);
     sheep_ = AddSpecie(u"Sheep");
     goats_ = AddSpecie(u"Goats");
-    flock_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+    flock_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Flock"); });
     paddock_ = AddLocation(u"Paddock");
     born_ = AddEventType(u"Born", kEventClassBorn, 0);
   }
 
   RecordId AddSpecie(const char16_t* name) {
-    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) { SetText(s.NAME, name); });
+    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) { CopyToField(s.NAME, name); });
   }
   static void SetLocationTracking(bool on) {
     const uint32_t value = on ? 1 : 0;
@@ -109,7 +110,7 @@ TEST(AnimalsClipboardPages, APageOpensOnceTheLastLineBeforeItIsNamed) {
 
 TEST_F(AnimalsClipboardTest, DuplicateNamesIgnoringCaseAreFoundInTheBatchAndTheFarm) {
   Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Dolly");
+    CopyToField(a.NAME, u"Dolly");
     a.AFID_SPE = sheep_;
   });
   struct Case {
@@ -143,7 +144,7 @@ TEST_F(AnimalsClipboardTest, DuplicateNamesIgnoringCaseAreFoundInTheBatchAndTheF
 
 TEST_F(AnimalsClipboardTest, OkWritesEachNamedRowWithLinksAndABornEventOfItsOwn) {
   const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) {
-    SetText(c.NAME, u"Ann");
+    CopyToField(c.NAME, u"Ann");
     c.TYPE = 1;
   });
   Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
@@ -232,7 +233,7 @@ TEST_F(AnimalsClipboardTest, ARowIsWrittenWholeOrNotAtAll) {
 
 TEST_F(AnimalsClipboardTest, ChecksRefuseWithTheFieldAtFault) {
   Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Dolly");
+    CopyToField(a.NAME, u"Dolly");
     a.AFID_SPE = sheep_;
   });
   Open();
@@ -287,7 +288,7 @@ TEST_F(AnimalsClipboardTest, WithoutLocationTrackingTheEmptyLocationIsAccepted) 
 
 TEST_F(AnimalsClipboardTest, ChoosingAParentLocksTheRowsAfterAsking) {
   const RecordId ewe = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Ewe");
+    CopyToField(a.NAME, u"Ewe");
     a.AFID_SPE = sheep_;
     a.GENDER = 2;
   });
