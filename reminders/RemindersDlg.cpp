@@ -35,7 +35,7 @@ int FilterOf(QDialog* dialog) {
 }
 
 ListDialogParams& SetUpWindowParams(ListDialogParams& params) {
-  CopyText(u"Acrefield Manager Reminders", params.title, 256, 0);
+  CopyToField(params.title, u"Acrefield Manager Reminders");
   params.columnListId = 1270;
   params.columnSubId = kRemindersProgram;
   params.sortSlot = 1;

@@ -25,7 +25,7 @@ QString GenderWord(int gender) {
   switch (gender) {
     case kGenderMale: return Text(kTextMale);
     case kGenderFemale: return Text(kTextFemale);
-    default: return Text(kTextUnknown10326);
+    default: return Text(kTextUnknown);
   }
 }
 
@@ -223,8 +223,8 @@ void ShowParentLabels(QWidget* dialog, DbHandle database, RecordId species) {
   if (species) ReadSpecie(database, species, &slot);
   const QString dam = QString::fromUtf16(specie->DAM_LABEL).left(20);
   const QString sire = QString::fromUtf16(specie->SIRE_LABEL).left(20);
-  if (auto* label = Control<QLabel>(dialog, kDamLabelId)) label->setText(dam.isEmpty() ? Text(kTextDam11507) : dam);
-  if (auto* label = Control<QLabel>(dialog, kSireLabelId)) label->setText(sire.isEmpty() ? Text(kTextSire11508) : sire);
+  if (auto* label = Control<QLabel>(dialog, kDamLabelId)) label->setText(dam.isEmpty() ? Text(kTextDam) : dam);
+  if (auto* label = Control<QLabel>(dialog, kSireLabelId)) label->setText(sire.isEmpty() ? Text(kTextSire) : sire);
 }
 
 bool CanChangeAnimalSpecie(DbHandle database, const AnimalRecord& animal) {

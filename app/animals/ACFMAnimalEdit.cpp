@@ -46,18 +46,18 @@ bool CopyAnimalField(int32_t field, const AnimalRecord& from, AnimalRecord& into
   switch (field) {
     case kAnimalSpecieBit:
       into.AFID_SPE = from.AFID_SPE;
-      CopyText(from.SpecieNameCache, into.SpecieNameCache, 51, 0);
+      CopyToField(into.SpecieNameCache, from.SpecieNameCache);
       return true;
     case kAnimalBreedBit:
       into.AFID_BRE = from.AFID_BRE;
-      CopyText(from.BreedNameCache, into.BreedNameCache, 51, 0);
+      CopyToField(into.BreedNameCache, from.BreedNameCache);
       return true;
     case kAnimalNameBit: CopyText(from.NAME, into.NAME, 256, 0); return true;
-    case kAnimalUserRefBit: CopyText(from.USERREF, into.USERREF, 256, 0); return true;
+    case kAnimalUserRefBit: CopyToField(into.USERREF, from.USERREF); return true;
     case kAnimalGenderBit: into.GENDER = from.GENDER; return true;
     case kAnimalMotherBit: into.AFID_MOTHER = from.AFID_MOTHER; return true;
     case kAnimalFatherBit: into.AFID_FATHER = from.AFID_FATHER; return true;
-    case kAnimalNoteBit: CopyText(from.ANINOTE, into.ANINOTE, 8193, 0); return true;
+    case kAnimalNoteBit: CopyToField(into.ANINOTE, from.ANINOTE); return true;
     case kAnimalFlagsBit: into.FLAGS = from.FLAGS; return true;
     case kAnimalGestationBit: into.GESTATION = from.GESTATION; return true;
     case kAnimalHeatBit: into.HEAT = from.HEAT; return true;

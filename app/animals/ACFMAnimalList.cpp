@@ -281,7 +281,7 @@ QString GenderText(const ListedAnimal& animal) {
   switch (animal.GENDER) {
     case kGenderMale: text = Text(kTextMale); break;
     case kGenderFemale: text = Text(kTextFemale); break;
-    default: text = Text(kTextUnknown10326); break;
+    default: text = Text(kTextUnknown); break;
   }
   if (animal.FLAGS & kAnimalFixed) text += QLatin1Char('-');
   return text;
@@ -567,7 +567,7 @@ int32_t AnimalListSelect(QWidget* window, RecordListView* list) {
 }
 
 int32_t ConfirmAnimalForUse(QWidget* window, int incubation, RecordListView* list) {
-  const QString purpose = (incubation ? Text(kTextIncubation10028) : Text(kTextBreeding10014)).left(51);
+  const QString purpose = (incubation ? Text(kTextIncubationTable) : Text(kTextBreedingTable)).left(51);
   const AnimalListRow* row = SelectedRow(list);
   if (!row) {
     ShowSelectItemMessage(window);

@@ -198,7 +198,7 @@ int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, int titl
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.columnListId = columnSet;
   params.context1 = animal;
   params.sortSlot = 1;

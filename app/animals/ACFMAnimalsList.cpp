@@ -4,6 +4,7 @@
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMNewAnimal.h"
 
+#include "core/TextTable.h"
 #include "core/TextUtil.h"
 #include "db/AnimalLists.h"
 #include "ui/DialogLayout.h"
@@ -17,8 +18,8 @@ int IsListRowSelected(QDialog*, DbHandle, RecordListView* list) {
 ListDialogParams AnimalsListParams(DbHandle database) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 10003;
-  CopyText(u"Animals", params.title, 256, 0);
+  params.titleId = kTextAnimals.number;
+  CopyToField(params.title, kTextAnimals.text);
   params.columnListId = 1040;
   params.sortSlot = 2;
   params.kind = static_cast<uint16_t>(kAnyGender);

@@ -91,8 +91,8 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   const CharacteristicRecord& record = block.record;
   const bool isNew = record.AFID_CHR == 0;
   auto* grid = new QGridLayout(this);
-  const auto label = [&](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget);
     return widget;
   };
@@ -104,7 +104,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   };
 
   // Date with its calendar and calculator, comment.
-  grid->addWidget(label(kDateLabel, kTextDate10317.number, kTextDate10317.text), 0, 0);
+  grid->addWidget(label(kDateLabel, kTextDate), 0, 0);
   QLineEdit* date = lineEdit(kDate, 255, u"");
   SetDateCueBanner(date);
   uint32_t dateFlags = kDateLongWords;
@@ -122,7 +122,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   grid->addLayout(dateLine, 0, 1, 1, 3);
   connect(calendar, &QToolButton::clicked, this, [this] { pickDate(false); });
   connect(calculator, &QToolButton::clicked, this, [this] { pickDate(true); });
-  grid->addWidget(label(kCommentLabel, kTextComment.number, kTextComment.text), 1, 0);
+  grid->addWidget(label(kCommentLabel, kTextComment), 1, 0);
   grid->addWidget(lineEdit(kComment, 255, record.COMMENT), 1, 1, 1, 3);
 
   // Weight: a stored one as it is, else 0 in the locale's unit.
@@ -175,13 +175,13 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   connect(centimetres, &QRadioButton::clicked, this, [this] { onUnitClicked(1); });
 
   // Colour, eye colour, coat, fibre.
-  grid->addWidget(label(kColorLabel, kTextColor.number, kTextColor.text), 4, 0);
+  grid->addWidget(label(kColorLabel, kTextColor), 4, 0);
   grid->addWidget(lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR), 4, 1);
-  grid->addWidget(label(kEyeLabel, kTextEyeColor.number, kTextEyeColor.text), 4, 2);
+  grid->addWidget(label(kEyeLabel, kTextEyeColor), 4, 2);
   grid->addWidget(lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE), 4, 3);
-  grid->addWidget(label(kCoatLabel, kTextCoat.number, kTextCoat.text), 5, 0);
+  grid->addWidget(label(kCoatLabel, kTextCoat), 5, 0);
   grid->addWidget(lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT), 5, 1);
-  grid->addWidget(label(kFiberLabel, kTextFiber.number, kTextFiber.text), 5, 2);
+  grid->addWidget(label(kFiberLabel, kTextFiber), 5, 2);
   grid->addWidget(lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER), 5, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
@@ -301,7 +301,7 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
 EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
     : QDialog(parent), block_(block), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditCharacteristicDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics10461) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics) + QStringLiteral(" (") +
                  (block.record.AFID_CHR != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   AnimalEditorFrameShape shape;
@@ -312,7 +312,7 @@ EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbH
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
   tabs_ = frame.tabs;
   page_ = new CharacteristicPage(block, database, tabs_);
-  tabs_->addTab(page_, Text(kTextCharacteristics10461));
+  tabs_->addTab(page_, Text(kTextCharacteristics));
   if (block.animal != 0) {
     auto row = std::make_unique<AnimalListRow>();
     if (ReadAnimalListRow(database, block.animal, row.get())) {
@@ -438,8 +438,8 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     const int32_t bit = field->field & CharacteristicChanges(*stored, *edited);
     if (bit == 0) continue;
     switch (bit) {
-      case 0x2: CopyText(edited->DATE, stored->DATE, 256, 0); break;
-      case 0x4: CopyText(edited->COMMENT, stored->COMMENT, 256, 0); break;
+      case 0x2: CopyToField(stored->DATE, edited->DATE); break;
+      case 0x4: CopyToField(stored->COMMENT, edited->COMMENT); break;
       case 0x1000: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
       case 0x2000: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
       case 0x4000: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;

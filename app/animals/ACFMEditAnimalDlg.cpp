@@ -101,8 +101,8 @@ EditAnimalDlg::EditAnimalDlg(AnimalRecord& animal, DbHandle database, QWidget* p
 void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   // Fields and labels keep Qt's own size policies: the fields take the column's width
   // and a label whose text changes is never cut.
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -118,37 +118,36 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
-  const auto button = [this](int id, int normal, int pressed, int titleNumber, const char16_t* title, int tipNumber,
-                             const char16_t* tip) {
+  const auto button = [this](int id, int normal, int pressed, TextId title, TextId tip) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    layout_->setTip(id, tip, title);
     return widget;
   };
-  const auto newButton = [&](int id, int tipNumber, const char16_t* tip) {
-    return button(id, kNewBitmap, kNewPressed, kTextNew.number, kTextNew.text, tipNumber, tip);
+  const auto newButton = [&](int id, TextId tip) {
+    return button(id, kNewBitmap, kNewPressed, kTextNew, tip);
   };
-  const auto listButton = [&](int id, int tipNumber, const char16_t* tip) {
-    return button(id, kListBitmap, kListPressed, kTextList.number, kTextList.text, tipNumber, tip);
+  const auto listButton = [&](int id, TextId tip) {
+    return button(id, kListBitmap, kListPressed, kTextList, tip);
   };
 
   int row = 0;
-  grid->addWidget(label(kNameLabel, kTextName.number, kTextName.text), row, 0);
+  grid->addWidget(label(kNameLabel, kTextName), row, 0);
   QLineEdit* name = edit(kName);
   name->setMaxLength(kAnimalNameCapacity - 1);
   name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
   grid->addWidget(name, row, 1);
-  grid->addWidget(listButton(kAltNames, kTextAlternateNames.number, kTextAlternateNames.text), row, 2);
+  grid->addWidget(listButton(kAltNames, kTextAlternateNames), row, 2);
 
   ++row;
-  grid->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text), row, 0);
+  grid->addWidget(label(kSpecieLabel, kTextSpecie), row, 0);
   grid->addWidget(combo(kSpecie), row, 1);
-  grid->addWidget(newButton(kNewSpecie, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text), row, 2);
-  grid->addWidget(listButton(kSpeciesList, kTextListOfItems.number, kTextListOfItems.text), row, 3);
+  grid->addWidget(newButton(kNewSpecie, kTextCreateNewItemInList), row, 2);
+  grid->addWidget(listButton(kSpeciesList, kTextListOfItems), row, 3);
 
   ++row;
-  grid->addWidget(label(kBreedLabel, kTextBreed.number, kTextBreed.text), row, 0);
+  grid->addWidget(label(kBreedLabel, kTextBreed), row, 0);
   grid->addWidget(combo(kBreed), row, 1);
-  grid->addWidget(newButton(kNewBreed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text), row, 2);
+  grid->addWidget(newButton(kNewBreed, kTextCreateNewItemInList), row, 2);
 
   ++row;
   auto* active = new QCheckBox(Text(kTextActive), this);
@@ -169,29 +168,29 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
 
   ++row;
   auto* people = new QHBoxLayout;
-  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, kTextAnimal.number, kTextAnimal.text, 0, u""));
-  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextOwnerSOfAnimal.number, kTextOwnerSOfAnimal.text));
+  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, kTextAnimal, {0, u""}));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal));
   people->addWidget(
-      button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextBreederSOfAnimal.number, kTextBreederSOfAnimal.text));
+      button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextBreederSOfAnimal));
   people->addStretch(1);
   grid->addLayout(people, row, 1);
 
   ++row;
-  grid->addWidget(label(kUserRefLabel, kTextUserRef.number, kTextUserRef.text), row, 0);
+  grid->addWidget(label(kUserRefLabel, kTextUserRef), row, 0);
   QLineEdit* userRef = edit(kUserRef);
   userRef->setMaxLength(kAnimalNameCapacity - 1);
   userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
   grid->addWidget(userRef, row, 1);
-  grid->addWidget(listButton(kIdentifiers, kTextIdentifiers.number, kTextIdentifiers.text), row, 2);
+  grid->addWidget(listButton(kIdentifiers, kTextIdentifiers), row, 2);
 
-  for (auto [labelId, comboId, newId, pickId, number, text] :
-       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam11507.number, kTextDam11507.text},
-        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire11508.number, kTextSire11508.text}}) {
+  for (auto [labelId, comboId, newId, pickId, text] :
+       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam},
+        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire}}) {
     ++row;
-    grid->addWidget(label(labelId, number, text), row, 0);
+    grid->addWidget(label(labelId, text), row, 0);
     grid->addWidget(combo(comboId), row, 1);
-    grid->addWidget(newButton(newId, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text), row, 2);
-    grid->addWidget(listButton(pickId, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text), row, 3);
+    grid->addWidget(newButton(newId, kTextQuickCreateANewAnimalFor), row, 2);
+    grid->addWidget(listButton(pickId, kTextSelectTheAnimalFromAList), row, 3);
   }
   grid->setColumnStretch(1, 1);
 }
@@ -210,7 +209,7 @@ void EditAnimalDlg::build() {
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
-  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text},
+  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text},
                                          std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
                                          std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
@@ -293,7 +292,7 @@ void EditAnimalDlg::build() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
   for (auto [id, number, text] : {std::tuple{int(kOffspring), kTextOffspring.number, kTextOffspring.text},
-                                  std::tuple{int(kReminders), kTextReminders10025.number, kTextReminders10025.text},
+                                  std::tuple{int(kReminders), kTextReminders.number, kTextReminders.text},
                                   std::tuple{int(kMultimedia), kTextMultimedia.number, kTextMultimedia.text}}) {
     auto* push = new QPushButton(Text(number, text), this);
     push->setAutoDefault(false);
@@ -591,12 +590,11 @@ void EditAnimalDlg::onNotes() {
   std::vector<char16_t> text(8193, u'\0');
   CopyText(animal_.ANINOTE, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToBuffer(FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}), params.title,
-               256);
+  CopyToField(params.title, FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}));
   params.capacity = 8193;
   params.text = text.data();
   if (RunTextEntryDialog(this, params) != IDOK) return;
-  CopyText(text.data(), animal_.ANINOTE, 8193, 0);
+  CopyToField(animal_.ANINOTE, text.data());
   updateNotesButton();
 }
 

@@ -69,7 +69,7 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
   const ControlId heat[3] = {kHeatMin, kHeatAvg, kHeatMax};
   show(gestation, view.gestation, view.gestationEnabled, refill);
   show(heat, view.heat, view.heatEnabled, refill);
-  const QString gestationTitle = view.incubation ? Text(kTextIncubation10965) : Text(kTextGestation);
+  const QString gestationTitle = view.incubation ? Text(kTextIncubation) : Text(kTextGestation);
   gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
   heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
   gestationGroup_->setVisible(view.applies);
@@ -121,16 +121,16 @@ void EditAnimalDlg::pickParent(bool sire) {
   ListDialogParams params;
   params.db = database_;
   params.titleId = 11505;
-  CopyText(u"Parent of Animal", params.title, 256, 0);
+  CopyToField(params.title, u"Parent of Animal");
   params.context2 = species;
   params.context3 = animal_.AFID_ANI;
   params.kind = static_cast<uint16_t>(gender);
   params.columnListId = 1040;
   params.sortSlot = 2;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
                    int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
@@ -180,7 +180,7 @@ void EditAnimalDlg::quickCreateParent(bool sire) {
     if (record) parent->PresetCategoryIds[preset++] = *static_cast<const int32_t*>(record);
   }
   parent->TitleId = 11505;
-  CopyText(u"Parent of Animal", parent->Title, 261, 0);
+  CopyToField(parent->Title, u"Parent of Animal");
   if (!InsertPlaceholderAnimal(database_, *parent)) {
     ShowLibraryError(this, database_);
     return;

@@ -37,7 +37,7 @@ RecordId AddNewAnimal(QWidget* window, DbHandle database, RecordListView* list, 
   animal->SpecieLocked = kind.parentsFixed;
   animal->GenderLocked = kind.genderLocked;
   animal->TitleId = kind.titleId;
-  CopyText(kind.title, animal->Title, 261, 0);
+  CopyToField(animal->Title, kind.title);
   if (!InsertPlaceholderAnimal(database, *animal)) {
     ShowLibraryError(window, database);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "animals/ACFMAnimalList.h"
 
+#include "core/TextTable.h"
 #include "core/TextUtil.h"
 #include "ui/DbErrorBox.h"
 #include "db/Offspring.h"
@@ -22,8 +23,8 @@ constexpr int kOffspringAnimalColumns = 1040;
 int ShowOffspringList(QWidget* window, DbHandle database, RecordId animal, int gender, const EditAnimalInList& edit) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 11506;
-  CopyText(u"Offspring", params.title, 256, 0);
+  params.titleId = kTextOffspring.number;
+  CopyToField(params.title, kTextOffspring.text);
   params.context1 = animal;
   params.kind = static_cast<uint16_t>(gender);
   params.columnListId = kOffspringAnimalColumns;

@@ -17,6 +17,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/OkCancelRow.h"
 #include "ui/WeightEntry.h"
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"
@@ -89,8 +90,8 @@ OffspringDlg::OffspringDlg(OffspringEntry& entry, DbHandle database, EditAnimalF
 
 void OffspringDlg::build() {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOffspringInformation));
-  const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
-    auto* widget = new QLabel(Text(number, text), parent);
+  const auto label = [this](int id, TextId text, QWidget* parent) {
+    auto* widget = new QLabel(Text(text), parent);
     if (id != 0) layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -106,7 +107,7 @@ void OffspringDlg::build() {
   auto* animal = new QGroupBox(Text(kTextAnimal), this);
   layout_->registerControl(kAnimalGroup, animal, kAnchorGrow);
   auto* animalGrid = new QGridLayout(animal);
-  animalGrid->addWidget(label(1265, kTextName.number, kTextName.text, animal), 0, 0);
+  animalGrid->addWidget(label(1265, kTextName, animal), 0, 0);
   QLineEdit* name = readOnly(kName, 255, animal);
   name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
   auto* nameRow = new QHBoxLayout;
@@ -116,11 +117,11 @@ void OffspringDlg::build() {
   editButton->setVisible(static_cast<bool>(editAnimal_));
   nameRow->addWidget(editButton);
   animalGrid->addLayout(nameRow, 0, 1, 1, 3);
-  animalGrid->addWidget(label(1272, kTextSpecie.number, kTextSpecie.text, animal), 1, 0);
+  animalGrid->addWidget(label(1272, kTextSpecie, animal), 1, 0);
   animalGrid->addWidget(readOnly(kSpecie, 50, animal), 1, 1);
-  animalGrid->addWidget(label(1269, kTextBreed.number, kTextBreed.text, animal), 1, 2);
+  animalGrid->addWidget(label(1269, kTextBreed, animal), 1, 2);
   animalGrid->addWidget(readOnly(kBreed, 50, animal), 1, 3);
-  animalGrid->addWidget(label(1277, kTextUserRef.number, kTextUserRef.text, animal), 2, 0);
+  animalGrid->addWidget(label(1277, kTextUserRef, animal), 2, 0);
   QLineEdit* userRef = readOnly(kUserRef, 255, animal);
   userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
   userRef->setMinimumWidth(userRef->fontMetrics().horizontalAdvance(userRef->placeholderText()) + 24);
@@ -131,7 +132,7 @@ void OffspringDlg::build() {
   auto* gender = new QGroupBox(Text(kTextGender), animal);
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderRow = new QHBoxLayout(gender);
-  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
+  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown.number, kTextUnknown.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
                                          std::tuple{kFemale, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
@@ -151,19 +152,19 @@ void OffspringDlg::build() {
   auto* born = new QGroupBox(Text(kTextBorn), this);
   layout_->registerControl(kBornGroup, born, kAnchorBottomGrowWidth);
   auto* bornGrid = new QGridLayout(born);
-  bornGrid->addWidget(label(kTypeLabel, kTextType.number, kTextType.text, born), 0, 0);
+  bornGrid->addWidget(label(kTypeLabel, kTextType, born), 0, 0);
   auto* type = new QComboBox(born);
   type->setMinimumContentsLength(20);
   layout_->registerControl(kType, type, kAnchorBottom);
   bornGrid->addWidget(type, 0, 1);
-  bornGrid->addWidget(label(1286, kTextDate10317.number, kTextDate10317.text, born), 0, 2);
+  bornGrid->addWidget(label(1286, kTextDate, born), 0, 2);
   bornGrid->addWidget(readOnly(kDate, 255, born), 0, 3);
-  bornGrid->addWidget(label(1279, kTextLocation.number, kTextLocation.text, born), 1, 0);
+  bornGrid->addWidget(label(1279, kTextLocation, born), 1, 0);
   auto* location = new QComboBox(born);
   location->setEnabled(false);
   layout_->registerControl(kLocation, location, kAnchorNone);
   bornGrid->addWidget(location, 1, 1, 1, 3);
-  bornGrid->addWidget(label(1291, kTextComment.number, kTextComment.text, born), 2, 0);
+  bornGrid->addWidget(label(1291, kTextComment, born), 2, 0);
   auto* comment = new QLineEdit(born);
   comment->setMaxLength(kOffspringTextCapacity - 1);
   layout_->registerControl(kComment, comment, kAnchorNone);
@@ -174,15 +175,7 @@ void OffspringDlg::build() {
   bornGrid->setColumnStretch(1, 1);
   bornGrid->setColumnStretch(3, 1);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(animal, 1);
@@ -242,8 +235,8 @@ void OffspringDlg::onEditAnimal() {
     ShowLibraryError(this, database_);
     return;
   }
-  copy->TitleId = 11506;
-  CopyText(u"Offspring", copy->Title, 261, 0);
+  copy->TitleId = kTextOffspring.number;
+  CopyToField(copy->Title, kTextOffspring.text);
   copy->ParentsFixed = 1;
   copy->SpecieLocked = 1;
   if (editAnimal_(this, *copy) != 1) return;

@@ -101,17 +101,17 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, c
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.context1 = current;
   params.context2 = species;
   params.context3 = 0;  // every category
   params.kind = static_cast<uint16_t>(gender);
   params.columnListId = kPedigreeAnimalColumns;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t selectKey,
                    int32_t speciesKey, int32_t category, uint16_t genderFilter, int32_t, int32_t) {
@@ -133,15 +133,15 @@ PedigreePositionTitle PedigreePickerTitle(int32_t relation) {
   const int slot = PedigreeSlotOf(relation);
   const bool dam = IsDamSlot(slot);
   switch (slot) {
-    case 1: return {kTextDam11507.number, kTextDam11507.text, kGenderFemale};
-    case 8: return {kTextSire11508.number, kTextSire11508.text, kGenderMale};
+    case 1: return {kTextDam.number, kTextDam.text, kGenderFemale};
+    case 8: return {kTextSire.number, kTextSire.text, kGenderMale};
     case 2:
     case 3:
     case 9:
-    case 10: return dam ? PedigreePositionTitle{kTextGrandDam11515.number, kTextGrandDam11515.text, kGenderFemale} : PedigreePositionTitle{kTextGrandSire11516.number, kTextGrandSire11516.text, kGenderMale};
+    case 10: return dam ? PedigreePositionTitle{kTextGrandDam.number, kTextGrandDam.text, kGenderFemale} : PedigreePositionTitle{kTextGrandSire.number, kTextGrandSire.text, kGenderMale};
     default:
       if (slot < 0 || slot == 0) return {0, u"", kAnyGender};
-      return dam ? PedigreePositionTitle{kTextGGDam11517.number, kTextGGDam11517.text, kGenderFemale} : PedigreePositionTitle{kTextGGSire11518.number, kTextGGSire11518.text, kGenderMale};
+      return dam ? PedigreePositionTitle{kTextGGDam.number, kTextGGDam.text, kGenderFemale} : PedigreePositionTitle{kTextGGSire.number, kTextGGSire.text, kGenderMale};
   }
 }
 
@@ -179,7 +179,7 @@ PedigreeDlg::PedigreeDlg(DbHandle database, RecordId animal, Services services, 
 PedigreeDlg::~PedigreeDlg() = default;
 
 void PedigreeDlg::build() {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextPedigree11353));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextPedigreeTitle));
   // The tree is drawn black on white, as on paper.
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -199,13 +199,13 @@ void PedigreeDlg::build() {
   };
   const auto captionOf = [](int slot) -> CaptionText {
     switch (slot) {
-      case 1: return {kTextDam10507.number, kTextDam10507.text};
-      case 8: return {kTextSire10508.number, kTextSire10508.text};
+      case 1: return {kTextPedigreeDam.number, kTextPedigreeDam.text};
+      case 8: return {kTextPedigreeSire.number, kTextPedigreeSire.text};
       case 2:
-      case 9: return {kTextGrandDam10515.number, kTextGrandDam10515.text};
+      case 9: return {kTextPedigreeGrandDam.number, kTextPedigreeGrandDam.text};
       case 3:
-      case 10: return {kTextGrandSire10516.number, kTextGrandSire10516.text};
-      default: return IsDamSlot(slot) ? CaptionText{kTextGGDam10517.number, kTextGGDam10517.text} : CaptionText{kTextGGSire10518.number, kTextGGSire10518.text};
+      case 10: return {kTextPedigreeGrandSire.number, kTextPedigreeGrandSire.text};
+      default: return IsDamSlot(slot) ? CaptionText{kTextPedigreeGGDam.number, kTextPedigreeGGDam.text} : CaptionText{kTextPedigreeGGSire.number, kTextPedigreeGGSire.text};
     }
   };
   for (int slot = 0; slot < kPedigreeSlotCount; ++slot) {

@@ -8,6 +8,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QCheckBox>
@@ -55,22 +56,14 @@ SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle databas
   list_->watchColumnChanges(1040);
   list_->records()->setCheckable(true);
   selectAll_->setEnabled(params_.singleAnimal == 0);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, selectAll_);
   auto* lists = new QHBoxLayout;
   // The category list keeps its width; the animal list takes what the dialog grows by.
   categories_->setFixedWidth(220);
   list_->setMinimumWidth(480);
   lists->addWidget(categories_);
   lists->addWidget(list_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(selectAll_);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(this);
   main->addLayout(lists, 1);
   main->addLayout(buttons);

@@ -16,6 +16,7 @@
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
 
@@ -189,7 +190,7 @@ ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* he
   ListDialogParams params;
   params.db = database;
   params.titleId = T::kTitle.number;
-  CopyText(T::kTitle.text, params.title, 256, 0);
+  CopyToField(params.title, T::kTitle.text);
   params.columnListId = T::kColumnSet;
   params.sortSlot = 1;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
@@ -214,11 +215,11 @@ ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* he
   if (pick) {
     params.select1 = SelectType<Record>;
     params.doubleClickSelects = 1;
-    params.okTextId = 10115;
-    CopyText(u"Select", params.okText, 50, 0);
-    params.cancelTextId = 10101;
-    CopyText(u"Cancel", params.cancelText, 50, 0);
-    if (helpTopic) CopyText(helpTopic, params.helpTopic, 256, 0);
+    params.okTextId = kTextSelect.number;
+    CopyToField(params.okText, kTextSelect.text);
+    params.cancelTextId = kTextCancel.number;
+    CopyToField(params.cancelText, kTextCancel.text);
+    if (helpTopic) CopyToField(params.helpTopic, helpTopic);
   }
   return params;
 }
@@ -274,15 +275,7 @@ void ValueTypeDlg::build(const char16_t* name, int32_t flags, bool isNew) {
                     kTextSharedID);
     grid->addWidget(shared_, 1, 1);
   }
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addStretch(1);

@@ -36,7 +36,7 @@ struct DetailTraits<NameEditParams> : AltNameKind {
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteNameXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
     if (field != 0x2 || std::u16string_view(stored.NMVVALUE) == std::u16string_view(edited.NMVVALUE)) return 0;
-    CopyText(edited.NMVVALUE, stored.NMVVALUE, 256, 0);
+    CopyToField(stored.NMVVALUE, edited.NMVVALUE);
     return 0x2;
   }
 };
@@ -50,11 +50,11 @@ struct DetailTraits<IdEditParams> : IdentifierKind {
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteIdXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
     if (field == 0x2 && std::u16string_view(stored.IDVVALUE) != std::u16string_view(edited.IDVVALUE)) {
-      CopyText(edited.IDVVALUE, stored.IDVVALUE, 256, 0);
+      CopyToField(stored.IDVVALUE, edited.IDVVALUE);
       return 0x2;
     }
     if (field == 0x4 && std::u16string_view(stored.COMMENT) != std::u16string_view(edited.COMMENT)) {
-      CopyText(edited.COMMENT, stored.COMMENT, 256, 0);
+      CopyToField(stored.COMMENT, edited.COMMENT);
       return 0x4;
     }
     return 0;

@@ -28,7 +28,7 @@ AnimalEditorFrame BuildAnimalEditorFrame(QDialog* dialog, DialogLayout* layout, 
   frame.help = layout->addBitmapButton(AnimalEditorFrame::kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   frame.add = layout->addBitmapButton(AnimalEditorFrame::kAdd, kBitmapNew, kBitmapNewPressed, kAnchorBottom);
   frame.remove = layout->addBitmapButton(AnimalEditorFrame::kRemove, kBitmapDelete, kBitmapDeletePressed, kAnchorBottom);
-  layout->setTip(AnimalEditorFrame::kAdd, kTextAddItemToList, kTextAdd10408);
+  layout->setTip(AnimalEditorFrame::kAdd, kTextAddItemToList, kTextAdd);
   layout->setTip(AnimalEditorFrame::kRemove, kTextDeleteItemInList, kTextDelete);
   // Remove waits for a selected row; without animal buttons neither is ever offered.
   frame.remove->setEnabled(false);

@@ -27,6 +27,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
@@ -74,7 +75,7 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
       breeding_(std::make_unique<BreedingRecord>(breeding)),
       animal_(animal) {
   setObjectName(QStringLiteral("BreedingDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding10964));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   params_.breeding = breeding_.get();
   params_.dams = &dams_;
@@ -88,15 +89,15 @@ BreedingDlg::~BreedingDlg() = default;
 
 void BreedingDlg::build() {
   auto* top = new QGridLayout;
-  const auto label = [&](int id, int number, const char16_t* text, int row, int column) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int id, TextId text, int row, int column) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget);
     top->addWidget(widget, row, column);
     return widget;
   };
-  const auto dateLine = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
+  const auto dateLine = [&](int row, int labelId, TextId text, int dateId, int timeId,
                             int calendarId, int calculatorId, bool removal) {
-    label(labelId, number, text, row, 0);
+    label(labelId, text, row, 0);
     auto* line = new QHBoxLayout;
     for (int id : {dateId, timeId}) {
       auto* edit = new QLineEdit(this);
@@ -115,10 +116,10 @@ void BreedingDlg::build() {
   };
 
   // The sire with his pickers, notes and owners at the time.
-  auto* sireGroup = new QGroupBox(Text(kTextSire11508), this);
+  auto* sireGroup = new QGroupBox(Text(kTextSire), this);
   layout_->registerControl(kSireGroup, sireGroup, kAnchorGrowWidth);
   auto* sireLine = new QHBoxLayout(sireGroup);
-  auto* sireLabel = new QLabel(Text(kTextSire11508), sireGroup);
+  auto* sireLabel = new QLabel(Text(kTextSire), sireGroup);
   layout_->registerControl(kSireLabel, sireLabel);
   auto* sire = new QLineEdit(sireGroup);
   sire->setReadOnly(true);
@@ -137,11 +138,11 @@ void BreedingDlg::build() {
   sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
   sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
   top->addWidget(sireGroup, 0, 0, 1, 2);
-  label(kTypeLabel, kTextType.number, kTextType.text, 1, 0);
+  label(kTypeLabel, kTextType, 1, 0);
   auto* type = new QComboBox(this);
   layout_->registerControl(kType, type, kAnchorGrowWidth);
   top->addWidget(type, 1, 1);
-  label(kLocationLabel, kTextLocation.number, kTextLocation.text, 2, 0);
+  label(kLocationLabel, kTextLocation, 2, 0);
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   auto* locationLine = new QHBoxLayout;
@@ -151,9 +152,9 @@ void BreedingDlg::build() {
   locationLine->addWidget(newLocation);
   connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
   top->addLayout(locationLine, 2, 1);
-  dateLine(3, kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kTime, kDateCalendar, kDateCalculator, false);
-  dateLine(4, kRemovedLabel, kTextRemoved.number, kTextRemoved.text, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
-  label(1389, kTextFeeType.number, kTextFeeType.text, 5, 0);
+  dateLine(3, kDateLabel, kTextDate, kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(4, kRemovedLabel, kTextRemoved, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
+  label(1389, kTextFeeType, 5, 0);
   auto* feeLine = new QHBoxLayout;
   auto* feeType = new QComboBox(this);
   layout_->registerControl(kFeeType, feeType, kAnchorFixed);
@@ -166,7 +167,7 @@ void BreedingDlg::build() {
   feeLine->addWidget(fee);
   feeLine->addStretch(1);
   top->addLayout(feeLine, 5, 1);
-  label(kBehaviorLabel, kTextBehavior.number, kTextBehavior.text, 6, 0);
+  label(kBehaviorLabel, kTextBehavior, 6, 0);
   auto* behavior = new QPlainTextEdit(this);
   behavior->setMaximumHeight(60);
   layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
@@ -175,7 +176,7 @@ void BreedingDlg::build() {
 
   // Dams on the left, the selected dam's pages on the right.
   auto* damsBox = new QVBoxLayout;
-  damsBox->addWidget(new QLabel(Text(kTextDam11507), this));
+  damsBox->addWidget(new QLabel(Text(kTextDam), this));
   damList_ = new RecordListView(this);
   layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
   PrepareListView(damList_, 1040, 1);
@@ -196,7 +197,7 @@ void BreedingDlg::build() {
   damButton(kHelp, kBitmapHelp, kBitmapHelpPressed, nullptr);
   damLine->addStretch(1);
   damButton(kAddDam, kBitmapNew, kBitmapNewPressed, &BreedingDlg::onAddDam);
-  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd10408);
+  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd);
   damButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, &BreedingDlg::onRemoveDam);
   layout_->setTip(kRemoveDam, kTextRemoveItemFromList, kTextRemove);
   damButton(kDamNotes, 329, 331, &BreedingDlg::onDamNotes);
@@ -212,22 +213,14 @@ void BreedingDlg::build() {
   pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
   tabs_->addTab(pages_[0], Text(kTextHeatCycle));
   tabs_->addTab(pages_[1], Text(kTextResults));
-  tabs_->addTab(pages_[2], Text(kTextReminders10919));
+  tabs_->addTab(pages_[2], Text(kTextBreedingRemindersTab));
   tabs_->addTab(pages_[3], Text(kTextGestation));
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(damsBox, 2);
   middle->addWidget(tabs_, 3);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
 
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
@@ -274,7 +267,7 @@ void BreedingDlg::load(RecordId animal) {
     layout_->control<QWidget>(id)->setVisible(!sireFixed);
     layout_->control<QWidget>(id)->setEnabled(!sireFixed);
   }
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
   showNotesButton(kSireNotes, b.COMMENTS);
 
   FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
@@ -336,7 +329,7 @@ void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
   }
   if (!row) return;
   showNotesButton(kDamNotes, row->result.COMMENTS);
-  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
 }
 
 void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
@@ -373,20 +366,20 @@ void BreedingDlg::setSire(RecordId sire) {
   layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
   if (sireOwners_.empty()) {
     sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
-    showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+    showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
   }
 }
 
 void BreedingDlg::onPickSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire11508.number, kTextSire11508.text, species, kGenderMale)) setSire(sire);
+  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire.number, kTextSire.text, species, kGenderMale)) setSire(sire);
 }
 
 void BreedingDlg::onNewSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire11508.number, kTextSire11508.text))
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire.number, kTextSire.text))
     setSire(sire);
 }
 
@@ -397,30 +390,30 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
   std::vector<char16_t> text(8193, u'\0');
   CopyText(notes, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToBuffer(FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}), params.title, 256);
+  CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}));
   params.capacity = 8193;
   params.text = text.data();
   if (RunTextEntryDialog(owner, params) != IDOK) return false;
-  CopyText(text.data(), notes, 8193, 0);
+  CopyToField(notes, text.data());
   return true;
 }
 
 }  // namespace
 
 void BreedingDlg::onSireNotes() {
-  if (EditNotes(this, breeding_->COMMENTS, kTextSire11508.number, kTextSire11508.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
+  if (EditNotes(this, breeding_->COMMENTS, kTextSire.number, kTextSire.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
 }
 
 void BreedingDlg::onDamNotes() {
   BreedingResultEntry* row = params_.currentResult;
-  if (row && EditNotes(this, row->result.COMMENTS, kTextDam11507.number, kTextDam11507.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
+  if (row && EditNotes(this, row->result.COMMENTS, kTextDam.number, kTextDam.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
 }
 
 void BreedingDlg::onSireOwners() {
   auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   sireOwners_ = std::move(*picked);
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire11508.number, kTextSire11508.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
 }
 
 void BreedingDlg::onDamOwners() {
@@ -429,7 +422,7 @@ void BreedingDlg::onDamOwners() {
   auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
   if (!picked) return;
   row->owners = std::move(*picked);
-  showOwnersTip(kDamOwners, row->owners, kTextDam11507.number, kTextDam11507.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
 }
 
 void BreedingDlg::fillLocations(RecordId selected) {
@@ -484,7 +477,7 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
 void BreedingDlg::onAddDam() {
   const RecordId species = damSpecies();
   if (species == 0) return;
-  const RecordId dam = PickAnimalFromList(this, database_, kTextDam11507.number, kTextDam11507.text, species, kGenderFemale);
+  const RecordId dam = PickAnimalFromList(this, database_, kTextDam.number, kTextDam.text, species, kGenderFemale);
   if (dam == 0) return;
   if (std::any_of(dams_.begin(), dams_.end(),
                   [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
@@ -564,7 +557,7 @@ namespace {
 // Whether the animal may be used for a breeding: a neutered or spayed one after asking,
 // one of unknown gender never.
 bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
-  const QString breeding = Text(kTextBreeding10014).left(50);
+  const QString breeding = Text(kTextBreedingTable).left(50);
   if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
     MessageBox(owner, Text(kTextAnimalNotEligibleForGenderIs).replace(QStringLiteral("%s"), breeding),
                ProductTitle(), MB_OK | MB_ICONERROR);

@@ -68,7 +68,7 @@ int OffspringParentsQuestion(const AnimalRecord& animal, RecordId sire, RecordId
 RecordId BreedingResultsPage::offspringSpecies() {
   const BreedingRecord& b = *params_.breeding;
   if (b.AFID_SIRE == 0) {
-    ShowFieldError(this, nullptr, kFieldPlain, kTextSire11508, kTextErrorMissingInformation);
+    ShowFieldError(this, nullptr, kFieldPlain, kTextSire, kTextErrorMissingInformation);
     return 0;
   }
   auto sire = std::make_unique<AnimalRecord>();
@@ -123,7 +123,7 @@ void BreedingResultsPage::onNewOffspring() {
     ShowDbError(this, DbLastFailure(database_));
     return;
   }
-  CopyText(row->result.DLVDATE, entry->bornEvent.DATE, 256, 0);
+  CopyToField(entry->bornEvent.DATE, row->result.DLVDATE);
   entry->bornEvent.AFID_LOC = row->result.LOCATION;
   if (runOffspringDialog(*entry)) {
     addOffspringRow(*entry);
@@ -180,7 +180,7 @@ void BreedingResultsPage::onLinkOffspring() {
   const bool differs = std::u16string_view(born.DATE) != std::u16string_view(row->result.DLVDATE) ||
                        born.AFID_LOC != row->result.LOCATION;
   if (differs) {
-    CopyText(row->result.DLVDATE, born.DATE, 256, 0);
+    CopyToField(born.DATE, row->result.DLVDATE);
     born.AFID_LOC = row->result.LOCATION;
     if (born.AFID_EVT != 0 &&
         !Ask(this, Text(kTextThisAnimalAlreadyHasBornInformation)))

@@ -236,9 +236,9 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   grid->addWidget(Label(layout_, this, 1391, kTextType.number, kTextType.text), 0, 0);
   grid->addWidget(type_, 0, 1, 1, 4);
 
-  const auto dateRow = [&](int row, int labelId, int number, const char16_t* text, int dateId, int timeId,
+  const auto dateRow = [&](int row, int labelId, TextId text, int dateId, int timeId,
                            int calendarId, int calculatorId, bool delivery) {
-    grid->addWidget(Label(layout_, this, labelId, number, text), row, 0);
+    grid->addWidget(Label(layout_, this, labelId, text.number, text.text), row, 0);
     grid->addWidget(readOnlyEdit(dateId), row, 1);
     grid->addWidget(readOnlyEdit(timeId), row, 2);
     const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
@@ -247,9 +247,9 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
     connect(calendar, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, false); });
     connect(calculator, &QToolButton::clicked, this, [this, delivery] { pickDate(delivery, true); });
   };
-  dateRow(1, kConceptionLabel, kTextConception.number, kTextConception.text, kConception, kConceptionTime, kConceptionCalendar,
+  dateRow(1, kConceptionLabel, kTextConception, kConception, kConceptionTime, kConceptionCalendar,
           kConceptionCalculator, false);
-  dateRow(2, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
+  dateRow(2, kDeliveryLabel, kTextDelivered, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
           true);
 
   grid->addWidget(Label(layout_, this, kLocationLabel, kTextLocation.number, kTextLocation.text), 3, 0);
@@ -275,20 +275,19 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   offspring_->setMinimumHeight(80);
   grid->addWidget(offspring_, 4, 0, 1, 4);
   auto* offspringButtons = new QVBoxLayout;
-  const auto button = [&](int id, int bitmap, int pressed, int tipNumber, const char16_t* tip, int titleNumber,
-                          const char16_t* title, void (BreedingResultsPage::*action)()) {
+  const auto button = [&](int id, int bitmap, int pressed, TextId tip, TextId title, void (BreedingResultsPage::*action)()) {
     QToolButton* b = layout_->addBitmapButton(id, bitmap, pressed, kAnchorFixed);
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    layout_->setTip(id, tip, title);
     offspringButtons->addWidget(b);
     connect(b, &QToolButton::clicked, this, action);
   };
-  button(kNewOffspring, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text,
+  button(kNewOffspring, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew,
          &BreedingResultsPage::onNewOffspring);
-  button(kLinkOffspring, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text,
+  button(kLinkOffspring, 332, 333, kTextListOfItems, kTextList,
          &BreedingResultsPage::onLinkOffspring);
-  button(kEditOffspring, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
+  button(kEditOffspring, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList, kTextEdit,
          &BreedingResultsPage::onEditOffspring);
-  button(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
+  button(kRemoveOffspring, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList, kTextRemove,
          &BreedingResultsPage::onRemoveOffspring);
   offspringButtons->addStretch(1);
   grid->addLayout(offspringButtons, 4, 4);
@@ -584,7 +583,7 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   grid->addWidget(Label(layout_, table_, 1428, kTextAvg.number, kTextAvg.text), 2, 3);
   grid->addWidget(Label(layout_, table_, 1430, kTextMax.number, kTextMax.text), 2, 4);
   sources_ = new QButtonGroup(this);
-  const QString damSire = Text(kTextDam11507) + QStringLiteral(" / ") + Text(kTextSire11508);
+  const QString damSire = Text(kTextDam) + QStringLiteral(" / ") + Text(kTextSire);
   struct SourceRow {
     int radio, source;
     QString text;
@@ -594,7 +593,7 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   const SourceRow rows[] = {{kSpecie, 0, Text(kTextSpecie), 0, kSpecieDays},
                             {kBreed, 4, Text(kTextBreed), 0, kBreedDays},
                             {kAnimal, 8, Text(kTextAnimal), 0, kAnimalDays},
-                            {kDamHistory, 1, Text(kTextDam11507), 1450, kDamHistoryDays},
+                            {kDamHistory, 1, Text(kTextDam), 1450, kDamHistoryDays},
                             {kDamSireHistory, 2, damSire, 1451, kDamSireHistoryDays}};
   int line = 3;
   for (const SourceRow& row : rows) {

@@ -1,6 +1,7 @@
 #include "breeding/ACFMBreedingPickers.h"
 
 #include "animals/ACFMAnimalList.h"
+#include "core/TextTable.h"
 #include "reference/ACFMSpeciesList.h"
 
 #include "core/TextUtil.h"
@@ -42,12 +43,12 @@ RecordId ChooseSpecies(QWidget* window, DbHandle database, const std::vector<Spe
   auto params = std::make_unique<ListDialogParams>();
   params->db = database;
   params->titleId = 11509;
-  CopyText(u"Select specie to display animal list", params->title, 256, 0);
+  CopyToField(params->title, u"Select specie to display animal list");
   params->columnListId = 1240;
-  params->okTextId = 10115;
-  CopyText(u"Select", params->okText, 50, 0);
-  params->cancelTextId = 10101;
-  CopyText(u"Cancel", params->cancelText, 50, 0);
+  params->okTextId = kTextSelect.number;
+  CopyToField(params->okText, kTextSelect.text);
+  params->cancelTextId = kTextCancel.number;
+  CopyToField(params->cancelText, kTextCancel.text);
   params->fill = [&rows](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
                          int32_t, int32_t, uint16_t, int32_t, int32_t) {
     return SpeciesPickerFill(dialog, listId, compare, sortSlot, rows.data(), int(rows.size()));
@@ -122,15 +123,15 @@ RecordId PickAnimalFromList(QWidget* window, DbHandle database, int titleNumber,
   auto params = std::make_unique<ListDialogParams>();
   params->db = database;
   params->titleId = titleNumber;
-  CopyText(title, params->title, 256, 0);
+  CopyToField(params->title, title);
   params->context2 = species;
   params->kind = static_cast<uint16_t>(gender);
   params->columnListId = 1040;
   params->sortSlot = 2;
-  params->okTextId = 10115;
-  CopyText(u"Select", params->okText, 50, 0);
-  params->cancelTextId = 10101;
-  CopyText(u"Cancel", params->cancelText, 50, 0);
+  params->okTextId = kTextSelect.number;
+  CopyToField(params->okText, kTextSelect.text);
+  params->cancelTextId = kTextCancel.number;
+  CopyToField(params->cancelText, kTextCancel.text);
   UseAnimalListDialog(*params);
   params->select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };
   RunListDialog(window, *params);

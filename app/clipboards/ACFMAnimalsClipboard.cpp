@@ -102,7 +102,7 @@ void FillClipboardGenderCombo(QComboBox* combo, int gender, bool withEmpty) {
   const QSignalBlocker blocker(combo);
   combo->clear();
   if (withEmpty) combo->addItem(QString());
-  combo->addItem(Text(kTextUnknown10326));
+  combo->addItem(Text(kTextUnknown));
   combo->addItem(Text(kTextMale));
   combo->addItem(Text(kTextFemale));
   const int first = withEmpty ? 1 : 0;
@@ -135,8 +135,8 @@ AnimalsClipboardDlg::AnimalsClipboardDlg(AnimalsClipboardBlock& block, DbHandle 
 // ---- Building ----
 
 void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     if (id) layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -154,34 +154,34 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
     widget->setSizePolicy(policy);
     return widget;
   };
-  const auto button = [this, keepRoom](int id, int normal, int pressed, int titleNumber, const char16_t* title,
-                                       int tipNumber, const char16_t* tip) {
+  const auto button = [this, keepRoom](int id, int normal, int pressed, TextId title,
+                                       TextId tip) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    layout_->setTip(id, tip, title);
     return keepRoom(widget);
   };
-  const auto newButton = [&](int id) { return button(id, kNewBitmap, kNewPressed, kTextNew.number, kTextNew.text, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text); };
+  const auto newButton = [&](int id) { return button(id, kNewBitmap, kNewPressed, kTextNew, kTextCreateNewItemInList); };
 
   int row = 0;
-  grid->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text), row, 0);
+  grid->addWidget(label(kSpecieLabel, kTextSpecie), row, 0);
   grid->addWidget(combo(kSpecie), row, 1);
   grid->addWidget(newButton(kNewSpecie), row, 2);
-  grid->addWidget(button(kSpeciesList, kListBitmap, kListPressed, kTextList.number, kTextList.text, kTextListOfItems.number, kTextListOfItems.text), row, 3);
+  grid->addWidget(button(kSpeciesList, kListBitmap, kListPressed, kTextList, kTextListOfItems), row, 3);
   ++row;
-  grid->addWidget(label(kBreedLabel, kTextBreed.number, kTextBreed.text), row, 0);
+  grid->addWidget(label(kBreedLabel, kTextBreed), row, 0);
   grid->addWidget(combo(kBreed), row, 1);
   grid->addWidget(newButton(kNewBreed), row, 2);
   ++row;
-  grid->addWidget(label(kDamLabelId, kTextDam11507.number, kTextDam11507.text), row, 0);
+  grid->addWidget(label(kDamLabelId, kTextDam), row, 0);
   grid->addWidget(combo(kDamComboId), row, 1);
   ++row;
-  grid->addWidget(label(kSireLabelId, kTextSire11508.number, kTextSire11508.text), row, 0);
+  grid->addWidget(label(kSireLabelId, kTextSire), row, 0);
   grid->addWidget(combo(kSireComboId), row, 1);
   ++row;
-  grid->addWidget(label(0, kTextBorn.number, kTextBorn.text), row, 0);
+  grid->addWidget(label(0, kTextBorn), row, 0);
   grid->addWidget(combo(kEventType), row, 1);
   ++row;
-  grid->addWidget(label(0, kTextDate10317.number, kTextDate10317.text), row, 0);
+  grid->addWidget(label(0, kTextDate), row, 0);
   auto* date = new QLineEdit(this);
   date->setMaxLength(255);
   SetDateCueBanner(date);
@@ -191,7 +191,7 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   grid->addWidget(keepRoom(dateButtons.calendar), row, 2);
   grid->addWidget(keepRoom(dateButtons.calculator), row, 3);
   ++row;
-  grid->addWidget(label(0, kTextLocation.number, kTextLocation.text), row, 0);
+  grid->addWidget(label(0, kTextLocation), row, 0);
   grid->addWidget(combo(kLocation), row, 1);
   grid->addWidget(newButton(kNewLocation), row, 2);
   grid->setColumnStretch(1, 1);
@@ -202,7 +202,7 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
   for (auto [id, value, number, text] :
-       {std::tuple{int(kUnknown), 0, kTextUnknown10326.number, kTextUnknown10326.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
+       {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
         std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorRight);
@@ -210,8 +210,8 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
     genderColumn->addWidget(radio);
   }
   auto* people = new QHBoxLayout;
-  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextOwnerSOfAnimal.number, kTextOwnerSOfAnimal.text));
-  people->addWidget(button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal.number, kTextAnimal.text, kTextBreederSOfAnimal.number, kTextBreederSOfAnimal.text));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal));
+  people->addWidget(button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextBreederSOfAnimal));
   people->addStretch(1);
   auto* side = new QVBoxLayout;
   side->addWidget(gender);

@@ -263,7 +263,7 @@ void BreedingClipboardDlg::showColumnTitles(const BreedingClipboardRow* selected
       ClearRecord(*sireSpecies);
     sireLabel = TrimmedText(u'B', QString::fromUtf16(sireSpecies->SIRE_LABEL));
   }
-  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(kTextSire11508) : sireLabel);
+  model->setColumnTitle(kSireColumn, sireLabel.isEmpty() ? Text(kTextSire) : sireLabel);
 }
 
 void BreedingClipboardDlg::selectionChanged() {
@@ -271,7 +271,7 @@ void BreedingClipboardDlg::selectionChanged() {
 }
 
 void BreedingClipboardDlg::addRecord() {
-  const RecordId dam = pickAnimal(kTextDam11507.number, kTextDam11507.text, &AnimalListSelect);
+  const RecordId dam = pickAnimal(kTextDam.number, kTextDam.text, &AnimalListSelect);
   if (dam == 0) return;
   RecordListModel* model = list()->records();
   for (int r = 0; r < model->count(); ++r) {

@@ -88,19 +88,18 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsClipboard));
   auto* outer = new QVBoxLayout(this);
-  const auto option = [&](int radioId, int textId, int number, const char16_t* text, int descriptionNumber,
-                          const char16_t* description) {
-    auto* radio = new QRadioButton(Text(number, text), this);
+  const auto option = [&](int radioId, int textId, TextId text, TextId description) {
+    auto* radio = new QRadioButton(Text(text), this);
     layout_->registerControl(radioId, radio);
-    auto* label = new QLabel(Text(descriptionNumber, description), this);
+    auto* label = new QLabel(Text(description), this);
     label->setWordWrap(true);
     label->setContentsMargins(24, 0, 0, 6);
     layout_->registerControl(textId, label);
     outer->addWidget(radio);
     outer->addWidget(label);
   };
-  option(kByFlock, kByFlockText, kTextByFlock.number, kTextByFlock.text, kTextThisOptionAllowsYouToEnterEggInformationAt.number, kTextThisOptionAllowsYouToEnterEggInformationAt.text);
-  option(kByBird, kByBirdText, kTextByBird.number, kTextByBird.text, kTextThisOptionAllowsYouToEnterEggInformationPer.number, kTextThisOptionAllowsYouToEnterEggInformationPer.text);
+  option(kByFlock, kByFlockText, kTextByFlock, kTextThisOptionAllowsYouToEnterEggInformationAt);
+  option(kByBird, kByBirdText, kTextByBird, kTextThisOptionAllowsYouToEnterEggInformationPer);
   auto* categoryLine = new QHBoxLayout;
   auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   layout_->registerControl(kCategoryLabel, categoryLabel);
@@ -116,7 +115,7 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   auto* buttons = new QHBoxLayout;
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout_->setHelpTopic(QStringLiteral("::/html/AFEgg.htm#ClipboardPrompt"), kHelp);
-  auto* options = new QPushButton(Text(kTextOptions10330), this);
+  auto* options = new QPushButton(Text(kTextOptions), this);
   auto* ok = new QPushButton(Text(kTextOK), this);
   ok->setDefault(true);
   auto* cancel = new QPushButton(Text(kTextCancel), this);
@@ -178,7 +177,7 @@ void EggsClipboardDlg::build() {
   layout_->registerControl(kWeightGroup, weight);
   auto* units = new QHBoxLayout(weight);
   auto* ounces = new QRadioButton(Text(kTextOunces), weight);
-  auto* grams = new QRadioButton(Text(kTextGrams10818), weight);
+  auto* grams = new QRadioButton(Text(kTextGrams), weight);
   layout_->registerControl(kOunces, ounces);
   layout_->registerControl(kGrams, grams);
   units->addWidget(ounces);
@@ -405,7 +404,7 @@ bool EggsClipboardDlg::readPage() {
       return false;
     }
     entry.AFID_LOC = SelectedLocationKey(location);
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()), entry.COMMENT, 256);
+    CopyToField(entry.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
   }
   return true;
 }

@@ -175,7 +175,7 @@ int ShowEventsClipboardList(QWidget* window, DbHandle database) {
   ListDialogParams params;
   params.db = database;
   params.titleId = 11541;
-  CopyText(u"Events Clipboard (List of Previous Activity)", params.title, 256, 0);
+  CopyToField(params.title, u"Events Clipboard (List of Previous Activity)");
   params.presetId = -1;
   params.columnListId = 1440;
   params.columnSubId = 0;

@@ -124,8 +124,8 @@ EventsClipboardDlg::EventsClipboardDlg(EventsClipboardParams& params, DbHandle d
 void EventsClipboardDlg::build() {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEventsClipboard));
 
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -135,10 +135,10 @@ void EventsClipboardDlg::build() {
     layout_->registerControl(id, widget, kAnchorGrowWidth);
     return widget;
   };
-  const auto button = [this](int id, int normal, int pressed, int anchor, int tipNumber, const char16_t* tip,
-                             int titleNumber, const char16_t* title) {
+  const auto button = [this](int id, int normal, int pressed, int anchor, TextId tip,
+                             TextId title) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, anchor);
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    layout_->setTip(id, tip, title);
     return widget;
   };
   const auto dateButtons = [&](QGridLayout* grid, int row, int calendarId, int calculatorId) {
@@ -148,30 +148,30 @@ void EventsClipboardDlg::build() {
   };
 
   auto* fields = new QGridLayout;
-  fields->addWidget(label(kNameLabel, kTextName.number, kTextName.text), 0, 0);
+  fields->addWidget(label(kNameLabel, kTextName), 0, 0);
   QLineEdit* name = edit(kName);
   name->setPlaceholderText(Text(kTextEventSetDescription));
   fields->addWidget(name, 0, 1);
-  fields->addWidget(label(kStartLabel, kTextStartDate.number, kTextStartDate.text), 1, 0);
+  fields->addWidget(label(kStartLabel, kTextStartDate), 1, 0);
   QLineEdit* start = edit(kStart);
   SetDateCueBanner(start);
   fields->addWidget(start, 1, 1);
   dateButtons(fields, 1, kStartCalendar, kStartCalculator);
-  fields->addWidget(label(kEndLabel, kTextEndDate.number, kTextEndDate.text), 2, 0);
+  fields->addWidget(label(kEndLabel, kTextEndDate), 2, 0);
   QLineEdit* end = edit(kEnd);
   SetDateCueBanner(end);
   fields->addWidget(end, 2, 1);
   dateButtons(fields, 2, kEndCalendar, kEndCalculator);
-  fields->addWidget(label(kLocationLabel, kTextLocation.number, kTextLocation.text), 3, 0);
+  fields->addWidget(label(kLocationLabel, kTextLocation), 3, 0);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   location->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   fields->addWidget(location, 3, 1);
-  fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text), 3, 2);
+  fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList, kTextNew), 3, 2);
   auto* saveButtons = new QVBoxLayout;
-  saveButtons->addWidget(button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges.number, kTextSaveAllChanges.text, kTextSave.number, kTextSave.text));
-  saveButtons->addWidget(button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges.number, kTextCancelAllChanges.text, kTextCancel.number, kTextCancel.text));
+  saveButtons->addWidget(button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges, kTextSave));
+  saveButtons->addWidget(button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges, kTextCancel));
   saveButtons->addStretch(1);
   for (int id : {int(kSave), int(kCancelChanges)}) {
     QSizePolicy policy = layout_->control(id)->sizePolicy();
@@ -211,13 +211,13 @@ void EventsClipboardDlg::build() {
   });
 
   auto* listButtons = new QVBoxLayout;
-  for (auto [id, normal, pressed, tipNumber, tip, titleNumber, title] :
-       {std::tuple{int(kAddEvent), 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
-        std::tuple{int(kEditEvent), 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
-        std::tuple{int(kDeleteEvent), 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
-        std::tuple{int(kExport), 356, 357, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
-        std::tuple{int(kEmail), 336, 337, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text}}) {
-    QToolButton* widget = button(id, normal, pressed, kAnchorBottom, tipNumber, tip, titleNumber, title);
+  for (auto [id, normal, pressed, tip, title] :
+       {std::tuple{int(kAddEvent), 162, 161, kTextCreateNewItemInList, kTextNew},
+        std::tuple{int(kEditEvent), 166, 165, kTextEditItemInList, kTextEdit},
+        std::tuple{int(kDeleteEvent), 164, 163, kTextDeleteItemInList, kTextDelete},
+        std::tuple{int(kExport), 356, 357, kTextExportTheEntireListToA, kTextExport},
+        std::tuple{int(kEmail), 336, 337, kTextEmailTheEntireList, kTextEmail}}) {
+    QToolButton* widget = button(id, normal, pressed, kAnchorBottom, tip, title);
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);

@@ -175,7 +175,7 @@ IncubationClipboardRow IncubationClipboardDlg::rowFor(const IncubationRecord& in
   IncubationXrefRecord* last = nullptr;
   PrivateHeap heap;
   if (ReadLastIncubationXref(database_, incubation.AFID_INC, &last, &heap) && last)
-    CopyText(TrimmedText(u'B', QString::fromUtf16(last->DATE)).toStdU16String().c_str(), row.lastMethodDate, 256, 0);
+    CopyToField(row.lastMethodDate, TrimmedText(u'B', QString::fromUtf16(last->DATE)).toStdU16String().c_str());
   return row;
 }
 
@@ -238,7 +238,7 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
 }
 
 void IncubationClipboardDlg::addRecord() {
-  const RecordId bird = pickAnimal(kTextIncubation10965.number, kTextIncubation10965.text, &IncubationCandidateSelect);
+  const RecordId bird = pickAnimal(kTextIncubation.number, kTextIncubation.text, &IncubationCandidateSelect);
   if (bird == 0 || !editor_) return;
   auto egg = std::make_unique<IncubationRecord>();
   if (editor_(this, database_, bird, *egg) != 1) return;

@@ -301,7 +301,7 @@ void MilkingClipboardDlg::readPage() {
     const RowControls& c = kRowControls[r];
     record.QUANTITY = int32_t(ReadQuantity(unit_, layout_->control<QLineEdit>(c.quantityWhole),
                                            layout_->control<QLineEdit>(c.quantityFraction)));
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()), record.COMMENT, 256);
+    CopyToField(record.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
     record.CREAM = CreamFromTexts(layout_->control<QLineEdit>(c.creamWhole)->text(),
                                   layout_->control<QLineEdit>(c.creamFraction)->text());
     auto* how = layout_->control<QComboBox>(c.how);
@@ -383,14 +383,14 @@ void MilkingClipboardDlg::showRowMilkersTip(int visibleRow) {
     return;
   }
   char16_t names[1024] = {};
-  CopyToBuffer(Text(kTextMilkerSOfThisAnimal), names, 1024);
+  CopyToField(names, Text(kTextMilkerSOfThisAnimal));
   FormatContactNames(database_, *row.milkers, names, 1024);
   button->setToolTip(title + QStringLiteral("\n") + QString::fromUtf16(names));
 }
 
 void MilkingClipboardDlg::showDefaultMilkersTip() {
   char16_t names[1024] = {};
-  CopyToBuffer(Text(kTextMilkerSToApplyToEach), names, 1024);
+  CopyToField(names, Text(kTextMilkerSToApplyToEach));
   FormatContactNames(database_, defaultMilkers_, names, 1024);
   layout_->control(kDefaultMilkers)->setToolTip(Text(kTextMilker) + QStringLiteral("\n") + QString::fromUtf16(names));
 }

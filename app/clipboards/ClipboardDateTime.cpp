@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 QHBoxLayout* AddClipboardDateRow(DialogLayout* layout, QWidget* owner) {
-  auto* label = new QLabel(Text(kTextDate10317), owner);
+  auto* label = new QLabel(Text(kTextDate), owner);
   layout->registerControl(kClipDateLabel, label);
   const EntryDateFields fields = AddEntryDateFields(layout, owner, kAnchorFixed, kAnchorFixed);
   fields.date->setFixedWidth(fields.date->fontMetrics().horizontalAdvance(QStringLiteral("30 September 2024")) + 16);

@@ -225,14 +225,14 @@ RecordId RecordClipboardFrame::pickAnimal(int titleNumber, const char16_t* title
   ListDialogParams params;
   params.db = database_;
   params.titleId = titleNumber;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.context2 = species->AFID_SPE;
   params.columnListId = 1040;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
   params.fill = [&offered](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t,
                            int32_t speciesKey, int32_t, uint16_t, int32_t, int32_t) {

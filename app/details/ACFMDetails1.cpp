@@ -229,8 +229,8 @@ class Details1Filler {
             auto& fields = group->block->value.group;
             int position = 0;
             if (MatchDatePeriod(grouping, fields.firstDate, fields.lastDate, record.DATE, &position) != 1) continue;
-            if (position == -1) CopyText(record.DATE, fields.firstDate, 256, 0);
-            if (position == 1) CopyText(record.DATE, fields.lastDate, 256, 0);
+            if (position == -1) CopyToField(fields.firstDate, record.DATE);
+            if (position == 1) CopyToField(fields.lastDate, record.DATE);
             addToGroup(group->block->value, record);
             group->select = group->select || select;
             return;
@@ -238,8 +238,8 @@ class Details1Filler {
           Group<Block> group{MakeEmptyRecordBlock<Block>(), select};
           Block& block = group.block->value;
           FirstRecord(block) = record;
-          CopyText(record.DATE, block.group.firstDate, 256, 0);
-          CopyText(record.DATE, block.group.lastDate, 256, 0);
+          CopyToField(block.group.firstDate, record.DATE);
+          CopyToField(block.group.lastDate, record.DATE);
           addToGroup(block, record);
           groups.push_back(std::move(group));
         },

@@ -253,7 +253,7 @@ QString BreedingDates(const BreedingRecord& breeding) {
 QString GroupDates(DetailRecordReader& reader, const char16_t* first, const char16_t* last) {
   QString text = ShortDateText(reader, first);
   if (Str(first).compare(Str(last), Qt::CaseInsensitive) != 0)
-    text += u' ' + Text(kTextTo10278) + u' ' + ShortDateText(reader, last);
+    text += u' ' + Text(kTextToInSentence) + u' ' + ShortDateText(reader, last);
   return text;
 }
 
@@ -274,7 +274,7 @@ QString KindCode(DetailRecordReader& reader, const ListNode& node) {
     case kRowBreeding:
     case kRowBreedingResult: return Text(kTextBR);
     case kRowIdLink:
-    case kRowIdentifier: return Text(kTextID10995);
+    case kRowIdentifier: return Text(kTextIDRow);
     case kRowNameLink:
     case kRowAltName: return Text(kTextNM);
     case kRowCharacteristic: return Text(kTextCH);
@@ -305,10 +305,10 @@ QString TypeText(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* link = node.recordAs<NameXrefRecord>())
         return Str(reader.nameType(reader.altName(link->AFID_NMV).AFID_NMT).NAME);
       return {};
-    case kRowCharacteristic: return Text(kTextCharacteristics10461);
+    case kRowCharacteristic: return Text(kTextCharacteristics);
     case kRowMilking: return Text(kTextMilking);
     case kRowEggs: return Text(kTextEggs);
-    case kRowPedigree: return Text(kTextPedigree10353);
+    case kRowPedigree: return Text(kTextPedigree);
     default: return {};
   }
 }

@@ -49,7 +49,7 @@ QString GenderText(const AnimalRecord& a) {
   switch (a.GENDER) {
     case kGenderMale: text = Text(kTextMale); break;
     case kGenderFemale: text = Text(kTextFemale); break;
-    default: text = Text(kTextUnknown10326); break;
+    default: text = Text(kTextUnknown); break;
   }
   if (a.FLAGS & 0x1) {
     const QString fixed = a.GENDER == kGenderMale     ? Text(kTextNeutered)
@@ -62,7 +62,7 @@ QString GenderText(const AnimalRecord& a) {
 
 QString PedigreeFallback(const QString& name) {
   if (name.isEmpty()) return {};
-  return name + QStringLiteral(" (") + Text(kTextPedigree10353) + u')';
+  return name + QStringLiteral(" (") + Text(kTextPedigree) + u')';
 }
 
 // A parent's name: the linked parent, else the one recorded by the breeding result the
@@ -106,8 +106,8 @@ QString AnimalLabel(int32_t field) {
     case 0x4: return Text(kTextName);
     case 0x8: return Text(kTextUserRef);
     case 0x10: return Text(kTextGender);
-    case 0x20: return Text(kTextDam11507);
-    case 0x40: return Text(kTextSire11508);
+    case 0x20: return Text(kTextDam);
+    case 0x40: return Text(kTextSire);
     case 0x100: return Text(kTextNote);
     case 0x200: return Text(kTextActive);
     case 0x400: return Text(kTextGestation);
@@ -139,7 +139,7 @@ QString AnimalValue(DetailRecordReader& reader, const AnimalRecord& a, int32_t f
 
 QString EventLabel(int32_t field) {
   switch (field) {
-    case 0x2: return Text(kTextDate10317);
+    case 0x2: return Text(kTextDate);
     case 0x4: return Text(kTextEndDate);
     case 0x8: return Text(kTextLocation);
     case 0x10: return Text(kTextReason);
@@ -158,7 +158,7 @@ QString EventLabel(int32_t field) {
     case 0x40000: return Text(kTextSymptoms);
     case 0x80000: return Text(kTextDiagnosis);
     case 0x100000: return Text(kTextTreatment);
-    case 0x200000: return Text(kTextFrequencyDuration10760);
+    case 0x200000: return Text(kTextFrequencyDuration);
     case 0x400000: return Text(kTextPerAnimal);
     case 0x800000: return Text(kTextWeight);
     case kInventoryChoiceField: return Text(kTextMedicalInventory);
@@ -223,7 +223,7 @@ bool BredLabels(const BreedingRecord& b) { return BreedingTypeText(b.TYPE, nullp
 
 QString BreedingDateLabel(const BreedingRecord& b, bool removal) {
   if (BredLabels(b)) return removal ? Text(kTextBredAgain) : Text(kTextBred);
-  return removal ? Text(kTextRemoved) : Text(kTextDate10317);
+  return removal ? Text(kTextRemoved) : Text(kTextDate);
 }
 
 QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
@@ -231,7 +231,7 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
   switch (field) {
     case 0x1: {
       const QString label = Str(reader.species(reader.animal(b.AFID_SIRE).AFID_SPE).SIRE_LABEL);
-      return label.isEmpty() ? Text(kTextSire11508) : label;
+      return label.isEmpty() ? Text(kTextSire) : label;
     }
     case 0x2: return Text(kTextType);
     case 0x4: return Text(kTextLocation);
@@ -242,7 +242,7 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
     case 0x100: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
     case 0x200: return Text(kTextBehavior);
     case 0x400: return Text(kTextComment);
-    case kTimestampField: return LastUpdateOf(kTextBreeding10964.number, kTextBreeding10964.text);
+    case kTimestampField: return LastUpdateOf(kTextBreeding.number, kTextBreeding.text);
     default: return Unknown();
   }
 }
@@ -296,7 +296,7 @@ QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block
       const SpecieRecord& species =
           block.species.AFID_SPE != 0 && block.species.AFID_SPE == dam.AFID_SPE ? block.species : reader.species(dam.AFID_SPE);
       const QString label = Str(species.DAM_LABEL);
-      return label.isEmpty() ? Text(kTextDam11507) : label;
+      return label.isEmpty() ? Text(kTextDam) : label;
     }
     case 0x4: return Text(kTextFlags);
     case 0x8: return OutcomeWord(r.TYPE);
@@ -357,18 +357,18 @@ QString ResultValue(DetailRecordReader& reader, const BreedingResultBlock& block
 // ---- Identifiers, alternate names, characteristics ----
 
 QString CharacteristicLabel(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
-  const auto dimension = [&](RecordId type, int textId, const char16_t* defaultText) {
+  const auto dimension = [&](RecordId type, TextId defaultText) {
     const QString name = type != 0 ? Str(reader.listEntry(type).NAME) : QString();
-    return name.isEmpty() ? Text(textId, defaultText) : name;
+    return name.isEmpty() ? Text(defaultText) : name;
   };
   switch (field) {
-    case 0x2: return Text(kTextDate10317);
+    case 0x2: return Text(kTextDate);
     case 0x4: return Text(kTextComment);
     case 0x8: return Text(kTextWeight);
-    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1.number, kTextDimension1.text);
-    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2.number, kTextDimension2.text);
-    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3.number, kTextDimension3.text);
-    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4.number, kTextDimension4.text);
+    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1);
+    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2);
+    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3);
+    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4);
     case 0x1000: return Text(kTextColor);
     case 0x2000: return Text(kTextEyeColor);
     case 0x4000: return Text(kTextCoat);
@@ -404,20 +404,20 @@ QString CharacteristicValue(DetailRecordReader& reader, const CharacteristicReco
 
 QString PedigreeLabel(int32_t relation) {
   switch (relation) {
-    case kPedigreeDam: return Text(kTextDam10507);
-    case kPedigreeSire: return Text(kTextSire10508);
+    case kPedigreeDam: return Text(kTextPedigreeDam);
+    case kPedigreeSire: return Text(kTextPedigreeSire);
     case kPedigreeDamDam:
-    case kPedigreeSireDam: return QStringLiteral("--") + Text(kTextGrandDam10515);
+    case kPedigreeSireDam: return QStringLiteral("--") + Text(kTextPedigreeGrandDam);
     case kPedigreeDamSire:
-    case kPedigreeSireSire: return QStringLiteral("--") + Text(kTextGrandSire10516);
+    case kPedigreeSireSire: return QStringLiteral("--") + Text(kTextPedigreeGrandSire);
     case kPedigreeDamDamDam:
     case kPedigreeDamSireDam:
     case kPedigreeSireDamDam:
-    case kPedigreeSireSireDam: return QStringLiteral("----") + Text(kTextGGDam10517);
+    case kPedigreeSireSireDam: return QStringLiteral("----") + Text(kTextPedigreeGGDam);
     case kPedigreeDamDamSire:
     case kPedigreeDamSireSire:
     case kPedigreeSireDamSire:
-    case kPedigreeSireSireSire: return QStringLiteral("----") + Text(kTextGGSire10518);
+    case kPedigreeSireSireSire: return QStringLiteral("----") + Text(kTextPedigreeGGSire);
     default: return Unknown();
   }
 }

@@ -47,7 +47,7 @@ QString Code(const ListNode& node, DetailRecordReader& reader) {
     }
     case kRowContactLink: return Text(kTextCN);
     case kRowBreeding: case kRowBreedingResult: return Text(kTextBR);
-    case kRowIdLink: case kRowIdentifier: return Text(kTextID10995);
+    case kRowIdLink: case kRowIdentifier: return Text(kTextIDRow);
     case kRowNameLink: case kRowAltName: return Text(kTextNM);
     case kRowCharacteristic: return Text(kTextCH);
     case kRowMediaObject: return Text(kTextOB);
@@ -86,7 +86,7 @@ QString Type(const ListNode& node, DetailRecordReader& reader) {
       if (const auto* link = node.recordAs<NameXrefRecord>())
         return Str(reader.nameType(reader.altName(link->AFID_NMV).AFID_NMT).NAME);
       return {};
-    case kRowCharacteristic: return Text(kTextCharacteristics10461);
+    case kRowCharacteristic: return Text(kTextCharacteristics);
     case kRowMediaObject: return Text(kTextObjectRecord);
     case kRowMilking: return Text(kTextMilkingRecord);
     case kRowEggs: return Text(kTextEggRecord);
@@ -95,7 +95,7 @@ QString Type(const ListNode& node, DetailRecordReader& reader) {
         return Text(kTextFinancialRecord) + QStringLiteral(" (") +
                (record->TYPE == kFinancialIncome ? Text(kTextIncome) : Text(kTextExpense)) + u')';
       return {};
-    case kRowPedigree: return Text(kTextPedigree10353);
+    case kRowPedigree: return Text(kTextPedigree);
     default: return {};
   }
 }
@@ -195,7 +195,7 @@ QString Details(DbHandle database, const ListNode& node, DetailRecordReader& rea
       if (record->AFID_CUR == 0 || !ReadCurrency(database, record->AFID_CUR, &slot)) ClearRecord(*currency);
       const QString amount =
           FormatMoneyAmount(record->AMOUNT, Str(currency->SYMBOL), (currency->OPTIONS & kCurrencySymbolAfter) != 0);
-      const QString direction = record->TYPE == kFinancialIncome ? Text(kTextFrom10930) : Text(kTextTo10278);
+      const QString direction = record->TYPE == kFinancialIncome ? Text(kTextFromInSentence) : Text(kTextToInSentence);
       return amount + u' ' + direction + u' ' + Str(record->PAYEE);
     }
     default: return {};

@@ -175,8 +175,8 @@ void DetailCellEditing::takeValue() {
             if (pending & 0x1) {
               // Back to the stored species: the stored breed returns with it.
               animal->AFID_BRE = storedAnimal->AFID_BRE;
-              CopyText(storedAnimal->BreedNameCache, animal->BreedNameCache, 51, 0);
-              CopyText(storedAnimal->SpecieNameCache, animal->SpecieNameCache, 51, 0);
+              CopyToField(animal->BreedNameCache, storedAnimal->BreedNameCache);
+              CopyToField(animal->SpecieNameCache, storedAnimal->SpecieNameCache);
               pending &= ~uint32_t(0x1 | 0x2);
             }
           } else {
@@ -334,12 +334,12 @@ void DetailCellEditing::runPicker(int rowIndex) {
   const int32_t relation = row->field;
   const bool female = (relation & (kPedigreeDam | kPedigreeDamDam | kPedigreeSireDam | kPedigreeDamDamDam |
                                    kPedigreeDamSireDam | kPedigreeSireDamDam | kPedigreeSireSireDam)) != 0;
-  TextId title = kTextGGSire11518;
-  if (relation == kPedigreeDam) title = kTextDam11507;
-  else if (relation == kPedigreeSire) title = kTextSire11508;
-  else if (relation == kPedigreeDamDam || relation == kPedigreeSireDam) title = kTextGrandDam11515;
-  else if (relation == kPedigreeDamSire || relation == kPedigreeSireSire) title = kTextGrandSire11516;
-  else if (female) title = kTextGGDam11517;
+  TextId title = kTextGGSire;
+  if (relation == kPedigreeDam) title = kTextDam;
+  else if (relation == kPedigreeSire) title = kTextSire;
+  else if (relation == kPedigreeDamDam || relation == kPedigreeSireDam) title = kTextGrandDam;
+  else if (relation == kPedigreeDamSire || relation == kPedigreeSireSire) title = kTextGrandSire;
+  else if (female) title = kTextGGDam;
   const auto* occupant = row->recordAs<AnimalRecord>();
   const RecordId current = occupant ? occupant->AFID_ANI : 0;
   const RecordId chosen =

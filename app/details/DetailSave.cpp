@@ -113,11 +113,11 @@ int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
     const bool both = (pending & uint32_t(other)) != 0;
     if (field == 0x1 || both) {
       animal->AFID_SPE = original->AFID_SPE;
-      CopyText(original->SpecieNameCache, animal->SpecieNameCache, 51, 0);
+      CopyToField(animal->SpecieNameCache, original->SpecieNameCache);
     }
     if (field == 0x2 || both) {
       animal->AFID_BRE = original->AFID_BRE;
-      CopyText(original->BreedNameCache, animal->BreedNameCache, 51, 0);
+      CopyToField(animal->BreedNameCache, original->BreedNameCache);
     }
     pending &= ~uint32_t(field | (both ? other : 0));
     RedrawDetailRows(list, kRowAnimal, 0x2 | 0x400 | 0x800);

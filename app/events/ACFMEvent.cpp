@@ -37,17 +37,16 @@ constexpr char16_t kEventModule[] = u"ACFMEvent";
 
 struct PageRow {
   int32_t number;
-  int16_t titleNumber;
-  const char16_t* title;
+  TextId title;
   uint16_t dialog;
   int32_t needs;  // any of these type bits; 0: always
   const char16_t* help;
 };
 constexpr PageRow kPageRows[] = {
-    {kEventGeneralPage, kTextGeneral.number, kTextGeneral.text, 1359, 0, u"::/html/AFEvent.htm#General"},
-    {kEventCharacteristicsPage, kTextCharacteristics10461.number, kTextCharacteristics10461.text, 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
-    {kEventMedicationPage, kTextMedication.number, kTextMedication.text, 1360, kEventMedication, u"::/html/AFEvent.htm#Medication"},
-    {kEventTreatmentPage, kTextTreatment.number, kTextTreatment.text, 1361, kEventTreatmentFields, u"::/html/AFEvent.htm#Treatment"}};
+    {kEventGeneralPage, kTextGeneral, 1359, 0, u"::/html/AFEvent.htm#General"},
+    {kEventCharacteristicsPage, kTextCharacteristics, 1375, kEventWeight, u"::/html/AFEvent.htm#Characteristics"},
+    {kEventMedicationPage, kTextMedication, 1360, kEventMedication, u"::/html/AFEvent.htm#Medication"},
+    {kEventTreatmentPage, kTextTreatment, 1361, kEventTreatmentFields, u"::/html/AFEvent.htm#Treatment"}};
 
 bool IsShared(const EventTypeRecord& type) { return (type.FLAGS & kEventShared) != 0; }
 
@@ -86,7 +85,7 @@ void EditEventDlg::createPages() {
   for (const PageRow& row : kPageRows) {
     TabPageEntry& entry = pages_[n++];
     entry.pageNumber = row.number;
-    entry.titleTextNumber = row.titleNumber;
+    entry.titleTextNumber = row.title.number;
     entry.dialogTemplate = row.dialog;
     if (row.needs != 0 && (flags & row.needs) == 0) continue;
     switch (row.number) {
@@ -96,7 +95,7 @@ void EditEventDlg::createPages() {
       case kEventCharacteristicsPage: entry.page = new EventCharacteristicsPage(params_, database_, tabs_); break;
       default: continue;
     }
-    tabs_->addTab(entry.page, Text(row.titleNumber, row.title));
+    tabs_->addTab(entry.page, Text(row.title));
   }
   pages_[n].marker = kTabTableEnd;
   showPage(kEventGeneralPage);

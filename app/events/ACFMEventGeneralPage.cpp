@@ -56,8 +56,8 @@ EventGeneralPage::EventGeneralPage(EventEditParams& params, DbHandle database, Q
 
 void EventGeneralPage::build() {
   auto* grid = new QGridLayout(this);
-  const auto label = [&](int id, int number, const char16_t* text, int row) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int id, TextId text, int row) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget);
     grid->addWidget(widget, row, 0);
     return widget;
@@ -68,21 +68,20 @@ void EventGeneralPage::build() {
     layout_->registerControl(id, widget, anchor);
     return widget;
   };
-  const auto button = [&](int id, int normal, int pressed, int tip, const char16_t* tipText, int title,
-                          const char16_t* titleText) {
+  const auto button = [&](int id, int normal, int pressed, TextId tipText, TextId titleText) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tip, tipText, title, titleText);
+    layout_->setTip(id, tipText, titleText);
     return widget;
   };
 
-  label(kTypeLabel, kTextType.number, kTextType.text, 0);
+  label(kTypeLabel, kTextType, 0);
   QLineEdit* type = edit(kType, kAnchorGrowWidth);
   type->setReadOnly(true);
   grid->addWidget(type, 0, 1, 1, 2);
 
-  const auto dateRow = [&](int labelId, int number, const char16_t* text, int editId, int calendarId,
+  const auto dateRow = [&](int labelId, TextId text, int editId, int calendarId,
                            int calculatorId, int row) {
-    label(labelId, number, text, row);
+    label(labelId, text, row);
     QLineEdit* date = edit(editId, kAnchorFixed);
     SetDateCueBanner(date);
     auto* line = new QHBoxLayout;
@@ -95,27 +94,27 @@ void EventGeneralPage::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(kDateLabel, kTextDate10317.number, kTextDate10317.text, kDate, kDateCalendar, kDateCalculator, 1);
-  dateRow(kEndDateLabel, kTextEndDate.number, kTextEndDate.text, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
+  dateRow(kDateLabel, kTextDate, kDate, kDateCalendar, kDateCalculator, 1);
+  dateRow(kEndDateLabel, kTextEndDate, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
 
-  label(kLocationLabel, kTextLocation.number, kTextLocation.text, 3);
+  label(kLocationLabel, kTextLocation, 3);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   QToolButton* newLocation =
-      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
+      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew);
   auto* locationLine = new QHBoxLayout;
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, 3, 1, 1, 2);
 
-  label(kClipboardLabel, kTextClipboard.number, kTextClipboard.text, 4);
+  label(kClipboardLabel, kTextClipboard, 4);
   QLineEdit* clipboard = edit(kClipboard, kAnchorGrowWidth);
   clipboard->setReadOnly(true);
   grid->addWidget(clipboard, 4, 1, 1, 2);
-  label(kReasonLabel, kTextReason.number, kTextReason.text, 5);
+  label(kReasonLabel, kTextReason, 5);
   grid->addWidget(edit(kReason, kAnchorGrowWidth), 5, 1, 1, 2);
-  label(kCommentLabel, kTextComment.number, kTextComment.text, 6);
+  label(kCommentLabel, kTextComment, 6);
   grid->addWidget(edit(kComment, kAnchorGrowWidth), 6, 1, 1, 2);
 
   auto* partyLabel = new QLabel(this);
@@ -132,11 +131,11 @@ void EventGeneralPage::build() {
   grid->addWidget(parties_, 7, 1);
   auto* partyButtons = new QVBoxLayout;
   partyButtons->addWidget(
-      button(kNewParty, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text));
-  partyButtons->addWidget(button(kEditParty, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text));
+      button(kNewParty, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew));
+  partyButtons->addWidget(button(kEditParty, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList, kTextEdit));
   partyButtons->addWidget(
-      button(kRemoveParty, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text));
-  partyButtons->addWidget(button(kPickParty, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text));
+      button(kRemoveParty, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList, kTextRemove));
+  partyButtons->addWidget(button(kPickParty, 332, 333, kTextListOfItems, kTextList));
   partyButtons->addStretch(1);
   grid->addLayout(partyButtons, 7, 2);
   grid->setColumnStretch(1, 1);
@@ -301,8 +300,8 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     event.AFID_LOC = block.locationScratch.AFID_LOC;
   }
   if ((flags & kEventReason) != 0)
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kReason)->text()), event.REASON, 256);
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()), event.COMMENT, 256);
+    CopyToField(event.REASON, TrimmedText(u'B', layout_->control<QLineEdit>(kReason)->text()));
+  CopyToField(event.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()));
 
   if (event.AFID_LOC != 0 && params_.eventType.AFID_LOC == 0 && AskSaveEventTypeLocation(window())) {
     // The default is a convenience: when it cannot be stored the event is saved all the

@@ -128,9 +128,9 @@ int ShowEditEventDialog(QWidget* owner, DbHandle database, RecordListView* list,
     auto medication = std::make_unique<MedicationRecord>();
     auto form = std::make_unique<ListEntryRecord>();
     if (ReadRecordInto(database, params->inventoryItem.AFID_MEDNAME, *medication, ReadMedication))
-      CopyText(medication->NAME, params->medicationName, 51, 0);
+      CopyToField(params->medicationName, medication->NAME);
     if (ReadRecordInto(database, params->inventoryItem.AFID_FORM, *form, ReadListEntry))
-      CopyText(form->NAME, params->formName, 26, 0);
+      CopyToField(params->formName, form->NAME);
   }
   if (RunEditor(owner, database, *params) != 1) return 0;
   *link = params->link;

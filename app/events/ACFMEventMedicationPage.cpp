@@ -156,7 +156,7 @@ void EventMedicationPage::build() {
   doseLine->addWidget(combo(kUnits), 1);
   doseLine->addWidget(newButton(kNewUnits));
   grid->addLayout(doseLine, line++, 1);
-  label(kFrequencyLabel, Text(kTextFrequencyDuration10750));
+  label(kFrequencyLabel, Text(kTextFrequencyDurationLabel));
   auto* frequency = new QLineEdit(this);
   frequency->setMaxLength(25);
   layout_->registerControl(kFrequency, frequency);
@@ -385,8 +385,8 @@ void EventMedicationPage::onMedicationList() {
   auto medication = std::make_unique<MedicationRecord>();
   if (!ReadRecordInto(database_, item->AFID_MEDNAME, *medication, ReadMedication)) ClearRecord(*medication);
   TrimText(u'B', medication->NAME);
-  CopyText(medication->NAME, params_.medicationName, 51, 0);
-  CopyToBuffer(ListEntryName(database_, item->AFID_FORM), params_.formName, 26);
+  CopyToField(params_.medicationName, medication->NAME);
+  CopyToField(params_.formName, ListEntryName(database_, item->AFID_FORM));
   layout_->control<QLineEdit>(kMedication)->setText(Str(params_.medicationName));
   layout_->control<QLineEdit>(kForm)->setText(Str(params_.formName));
   layout_->control<QLineEdit>(kLot)->setText(Str(item->LOT));
@@ -401,10 +401,10 @@ void EventMedicationPage::onFormList() {
   auto held = std::make_unique<ListEntryRecord>();
   if (!current.isEmpty() && FindListEntryByName(database_, Utf16Chars(current), kListForm, held.get()))
     params.presetId = held->AFID_LST;
-  params.titleId = 11552;
-  CopyText(u"Form of Medication", params.title, 256, 0);
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
+  params.titleId = kTextFormOfMedication.number;
+  CopyToField(params.title, kTextFormOfMedication.text);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
   params.select1 = [](QDialog* dialog, RecordListView* list) { return ListEntryListSelect(dialog, list); };
   RunListDialog(this, params);
   if (params.result1 != 0)
@@ -462,7 +462,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       if (FindListEntryByName(database_, Utf16Chars(form), kListForm, found.get())) event.AFID_FORM = found->AFID_LST;
     }
     if (event.AFID_FORM != 0) entered = true;
-    CopyToBuffer(text(kLot).left(20), event.LOT, 21);
+    CopyToField(event.LOT, text(kLot).left(20));
     if (event.LOT[0] != 0) entered = true;
   }
   // 2. Route, delivery method and delivery location.
@@ -480,13 +480,13 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     } else if (dose.status == DecimalAmountStatus::kNumber) {
       entered = true;
       if (dose.value != 0) {
-        CopyToBuffer(dose.text, event.DOSE, 11);
+        CopyToField(event.DOSE, dose.text);
         doseEdit->setText(dose.text);
       }
     }
     const bool hasDose = event.DOSE[0] != 0;  // a dose of 0 is entered but not stored
     entry(kUnitsCombo, &event.AFID_UNITS);
-    CopyToBuffer(text(kFrequency).left(25), event.FREQDUR, 26);
+    CopyToField(event.FREQDUR, text(kFrequency).left(25));
     if (event.FREQDUR[0] != 0) entered = true;
     if (block.ok) {
       if (hasDose && event.AFID_UNITS == 0)
@@ -505,7 +505,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       block.fail(kCost, 0, kTextCostPerTreatment.number, kTextCostPerTreatment.text, 0, kAmountTooLongText);
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
-      CopyToBuffer(cost.text, event.CPT, 11);
+      CopyToField(event.CPT, cost.text);
       costEdit->setText(cost.text);
     }
     if (layout_->control<QCheckBox>(kPerAnimal)->isChecked()) event.CPTTYPE = 1;

@@ -20,17 +20,16 @@ constexpr int kTreatmentCapacity = 1001;
 struct TreatmentField {
   int labelId;
   int editId;
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   int32_t bit;
   char16_t (EventRecord::*column)[kTreatmentCapacity];
 };
 constexpr TreatmentField kFields[] = {
-    {EventTreatmentPage::kSymptomsLabel, EventTreatmentPage::kSymptoms, kTextSymptoms.number, kTextSymptoms.text, kEventSymptoms,
+    {EventTreatmentPage::kSymptomsLabel, EventTreatmentPage::kSymptoms, kTextSymptoms, kEventSymptoms,
      &EventRecord::SYMPTOMS},
-    {EventTreatmentPage::kDiagnosisLabel, EventTreatmentPage::kDiagnosis, kTextDiagnosis.number, kTextDiagnosis.text, kEventDiagnosis,
+    {EventTreatmentPage::kDiagnosisLabel, EventTreatmentPage::kDiagnosis, kTextDiagnosis, kEventDiagnosis,
      &EventRecord::DIAGNOSIS},
-    {EventTreatmentPage::kTreatmentLabel, EventTreatmentPage::kTreatment, kTextTreatment.number, kTextTreatment.text, kEventTreatment,
+    {EventTreatmentPage::kTreatmentLabel, EventTreatmentPage::kTreatment, kTextTreatment, kEventTreatment,
      &EventRecord::TREATMENT}};
 
 }  // namespace
@@ -40,7 +39,7 @@ EventTreatmentPage::EventTreatmentPage(EventEditParams& params, QWidget* parent)
   setObjectName(QStringLiteral("EventTreatmentPage"));
   auto* column = new QVBoxLayout(this);
   for (const TreatmentField& field : kFields) {
-    auto* label = new QLabel(Text(field.textNumber, field.text), this);
+    auto* label = new QLabel(Text(field.text), this);
     layout_->registerControl(field.labelId, label);
     auto* edit = new QPlainTextEdit(this);
     edit->setTabChangesFocus(true);

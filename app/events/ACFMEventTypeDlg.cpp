@@ -15,6 +15,7 @@
 #include "ui/Icons.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/ReferenceEditing.h"
 
 #include <QButtonGroup>
@@ -91,25 +92,25 @@ int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record
 EventClassificationGroup::EventClassificationGroup(QWidget* dialog, DialogLayout* layout, bool bornDiedOnly)
     : box_(new QGroupBox(Text(kTextClassification), dialog)), radios_(new QButtonGroup(dialog)) {
   layout->registerControl(kClassGroupId, box_);
-  const auto radio = [&](QWidget* parent, int id, int number, const char16_t* text) {
-    auto* button = new QRadioButton(Text(number, text), parent);
+  const auto radio = [&](QWidget* parent, int id, TextId text) {
+    auto* button = new QRadioButton(Text(text), parent);
     radios_->addButton(button, id);
     layout->registerControl(id, button);
     return button;
   };
-  const auto onlyText = [&](int number, const char16_t* text) {
-    return bornDiedOnly ? Text(number, text) + QStringLiteral(" (") + Text(kTextOnly) + u')' : Text(number, text);
+  const auto onlyText = [&](TextId text) {
+    return bornDiedOnly ? Text(text) + QStringLiteral(" (") + Text(kTextOnly) + u')' : Text(text);
   };
   auto* life = new QGroupBox(Text(kTextLifeCycle), box_);
   layout->registerControl(kLifeCycleGroupId, life);
   auto* lifeGrid = new QGridLayout(life);
-  lifeGrid->addWidget(radio(life, kLifeGeneralRadio, kTextGeneral.number, kTextGeneral.text), 0, 0);
-  lifeGrid->addWidget(radio(life, kAcquisitionRadio, kTextAcquisition.number, kTextAcquisition.text), 1, 0);
-  born_ = new QCheckBox(onlyText(kTextBorn.number, kTextBorn.text), life);
+  lifeGrid->addWidget(radio(life, kLifeGeneralRadio, kTextGeneral), 0, 0);
+  lifeGrid->addWidget(radio(life, kAcquisitionRadio, kTextAcquisition), 1, 0);
+  born_ = new QCheckBox(onlyText(kTextBorn), life);
   layout->registerControl(kBornBox, born_);
   lifeGrid->addWidget(born_, 1, 1);
-  lifeGrid->addWidget(radio(life, kTerminationRadio, kTextTermination.number, kTextTermination.text), 2, 0);
-  died_ = new QCheckBox(onlyText(kTextDied.number, kTextDied.text), life);
+  lifeGrid->addWidget(radio(life, kTerminationRadio, kTextTermination), 2, 0);
+  died_ = new QCheckBox(onlyText(kTextDied), life);
   layout->registerControl(kDiedBox, died_);
   lifeGrid->addWidget(died_, 2, 1);
   lifeGrid->setRowStretch(3, 1);
@@ -117,11 +118,11 @@ EventClassificationGroup::EventClassificationGroup(QWidget* dialog, DialogLayout
   auto* care = new QGroupBox(Text(kTextAnimalCare), box_);
   layout->registerControl(kAnimalCareGroupId, care);
   auto* careColumn = new QVBoxLayout(care);
-  careColumn->addWidget(radio(care, kCareGeneralRadio, kTextGeneral.number, kTextGeneral.text));
-  careColumn->addWidget(radio(care, kRoutineRadio, kTextRoutineMaintenance.number, kTextRoutineMaintenance.text));
-  careColumn->addWidget(radio(care, kInjuryRadio, kTextInjury.number, kTextInjury.text));
-  careColumn->addWidget(radio(care, kIllnessRadio, kTextIllness.number, kTextIllness.text));
-  careColumn->addWidget(radio(care, kSpecialRadio, kTextSpecialTreatment.number, kTextSpecialTreatment.text));
+  careColumn->addWidget(radio(care, kCareGeneralRadio, kTextGeneral));
+  careColumn->addWidget(radio(care, kRoutineRadio, kTextRoutineMaintenance));
+  careColumn->addWidget(radio(care, kInjuryRadio, kTextInjury));
+  careColumn->addWidget(radio(care, kIllnessRadio, kTextIllness));
+  careColumn->addWidget(radio(care, kSpecialRadio, kTextSpecialTreatment));
 
   auto* row = new QHBoxLayout(box_);
   row->addWidget(life);
@@ -210,7 +211,7 @@ void EditEventTypeDlg::build() {
   auto* medicationColumn = new QVBoxLayout(medication);
   addBoxes(medication, medicationColumn, kMedicationBoxes, std::size(kMedicationBoxes));
   medicationColumn->addStretch(1);
-  auto* characteristics = new QGroupBox(Text(kTextCharacteristics10461), fields);
+  auto* characteristics = new QGroupBox(Text(kTextCharacteristics), fields);
   layout_->registerControl(kCharacteristicsGroup, characteristics);
   auto* characteristicsColumn = new QVBoxLayout(characteristics);
   addBoxes(characteristics, characteristicsColumn, &kWeightBox, 1);
@@ -255,16 +256,8 @@ void EditEventTypeDlg::build() {
   layout_->registerControl(kShared, shared);
   layout_->setTip(kShared, kTextEventsThatCanBeSharedWith,
                   kTextSharedEvent);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok);
-  layout_->registerControl(kCancel, cancel);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(shared);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel);
+  buttons->insertWidget(0, shared);
 
   auto* main = new QVBoxLayout(this);
   main->addLayout(nameRow);

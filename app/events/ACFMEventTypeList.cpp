@@ -69,8 +69,8 @@ QString ShownText(QDialog* dialog, const void* row, int column) {
 
 // The callbacks every list dialog over event types has.
 void SetCommonCallbacks(ListDialogParams& params) {
-  params.titleId = 10007;
-  CopyText(u"Event Types", params.title, 256, 0);
+  params.titleId = kTextEventTypes.number;
+  CopyToField(params.title, kTextEventTypes.text);
   params.columnListId = kEventTypeColumnSet;
   params.sortSlot = 1;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
@@ -245,7 +245,7 @@ int ShowEventTypesList(QWidget* window, DbHandle database) {
   params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
     return EventTypeListUsage(dialog, db, list);
   };
-  CopyText(u"::/html/AFEventTypes.htm", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFEventTypes.htm");
   return RunListDialog(window, params);
 }
 
@@ -254,15 +254,15 @@ RecordId PickEventType(QWidget* window, DbHandle database, int16_t classificatio
   params.db = database;
   SetCommonCallbacks(params);
   params.select1 = [](QDialog* dialog, RecordListView* list) { return EventTypeListSelect(dialog, list); };
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   if (fullList) {
     SetEditingCallbacks(params);
     params.filterFill = EventTypeListFilterFill;
     params.filterChanged = EventTypeListFilterChanged;
-    CopyText(u"::/html/AFEvent.htm#Add", params.helpTopic, 256, 0);
+    CopyToField(params.helpTopic, u"::/html/AFEvent.htm#Add");
   } else {
     params.kind = static_cast<uint16_t>(classification);
   }

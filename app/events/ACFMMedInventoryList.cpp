@@ -228,18 +228,18 @@ int MedInventoryListMarkDepleted(QWidget* dialog, DbHandle database, RecordListV
 RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId preselected, int filter, int picker) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 10026;
-  CopyText(u"Medical Inventory", params.title, 256, 0);
+  params.titleId = kTextMedicalInventory.number;
+  CopyToField(params.title, kTextMedicalInventory.text);
   params.context1 = preselected;
   params.context2 = filter;
   params.columnListId = kMedInventoryColumnSet;
   params.checkBoxes = 1;
   params.sortSlot = 1;
   params.showRefresh = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   params.custom1.textId = 10135;
   CopyText(u"Depleted", params.custom1.text, 50, 0);
   params.custom1.enable = [](QDialog*, int32_t, RecordListView* list, int, uint16_t) {
@@ -252,7 +252,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
     auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
     if (!combo) return 0;
     combo->clear();
-    combo->addItem(Text(kTextAll10319), int(kMedInventoryAll));
+    combo->addItem(Text(kTextAllInList), int(kMedInventoryAll));
     combo->addItem(Text(kTextActiveInventory), int(kMedInventoryActive));
     combo->addItem(Text(kTextDepletedInventory), int(kMedInventoryDepletedOnly));
     combo->setCurrentIndex(p->context2 >= 0 && p->context2 <= 2 ? p->context2 : 0);
@@ -289,7 +289,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
   params.onCopy = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
     return MedInventoryListCopy(dialog, db, list);
   };
-  CopyText(u"::/html/AFMedicalInventory.htm#List", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFMedicalInventory.htm#List");
   if (picker)
     params.select1 = [](QDialog* dialog, RecordListView* list) {
       return static_cast<int>(MedInventoryListSelect(dialog, list));

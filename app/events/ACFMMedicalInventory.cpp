@@ -29,6 +29,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -117,16 +118,15 @@ void EditMedInventoryDlg::build() {
     grid->addWidget(widget, line, 0);
     return widget;
   };
-  const auto button = [&](int id, int normal, int pressed, int tip, const char16_t* tipText, int titleNumber,
-                          const char16_t* titleText) {
+  const auto button = [&](int id, int normal, int pressed, TextId tipText, TextId titleText) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
-    layout_->setTip(id, tip, tipText, titleNumber, titleText);
+    layout_->setTip(id, tipText, titleText);
     return widget;
   };
   const auto newButton = [&](int id) {
-    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
+    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew);
   };
-  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text); };
+  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems, kTextList); };
   const auto combo = [&](int id, bool editable) {
     auto* widget = new QComboBox(this);
     widget->setEditable(editable);
@@ -159,9 +159,9 @@ void EditMedInventoryDlg::build() {
   layout_->registerControl(kDepleted, depleted);
   grid->addWidget(depleted, line++, 1);
 
-  const auto dateRow = [&](int labelId, int number, const char16_t* text, int editId, int calendarId,
+  const auto dateRow = [&](int labelId, TextId text, int editId, int calendarId,
                            int calculatorId) {
-    label(labelId, Text(number, text));
+    label(labelId, Text(text));
     QLineEdit* date = edit(editId, 255);
     SetDateCueBanner(date);
     const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
@@ -169,8 +169,8 @@ void EditMedInventoryDlg::build() {
     connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
     connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
   };
-  dateRow(1286, kTextPurchased11629.number, kTextPurchased11629.text, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
-  dateRow(1287, kTextExpiration.number, kTextExpiration.text, kExpiration, kExpirationCalendar, kExpirationCalculator);
+  dateRow(1286, kTextPurchased, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
+  dateRow(1287, kTextExpiration, kExpiration, kExpirationCalendar, kExpirationCalculator);
   label(1247, Text(kTextCost));
   row({edit(kCost, 10)});
   label(1320, Text(kTextFormOfMedication));
@@ -303,16 +303,8 @@ void EditMedInventoryDlg::build() {
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
   layout_->setHelpTopic(QStringLiteral("::/html/AFMedicalInventory.htm#Screen"), kHelp);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok);
-  layout_->registerControl(kCancel, cancel);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel);
+  buttons->insertWidget(0, help);
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addLayout(buttons);
@@ -501,16 +493,15 @@ void EditMedInventoryDlg::accept() {
       return;
     }
   }
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kCost)->text().left(10)), item.COST, 11);
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kLot)->text().left(20)), item.LOT, 21);
+  CopyToField(item.COST, TrimmedText(u'B', layout_->control<QLineEdit>(kCost)->text().left(10)));
+  CopyToField(item.LOT, TrimmedText(u'B', layout_->control<QLineEdit>(kLot)->text().left(20)));
   if (!readAmount(kQuantity, kQuantityUnits, kTextQuantity.number, kTextQuantity.text, false, item.QUANTITY, &item.Q_AFID_UNITS,
                   kListUnits))
     return;
   if (!readAmount(kRemaining, kRemainingUnits, kTextRemaining.number, kTextRemaining.text, true, item.REMAINING, &item.R_AFID_UNITS,
                   kListUnits))
     return;
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(255)), item.COMMENT,
-               256);
+  CopyToField(item.COMMENT, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(255)));
   item.AFID_FORM = static_cast<int32_t>(comboEntry(kForm, kListForm));
   item.AFID_ROUTE = static_cast<int32_t>(comboEntry(kRoute, kListRoute));
   item.AFID_DM = static_cast<int32_t>(comboEntry(kDeliveryMethod, kListDeliveryMethod));

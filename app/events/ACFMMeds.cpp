@@ -21,6 +21,7 @@
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -76,18 +77,18 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextMedication) + QStringLiteral(" (") +
                  (record.AFID_MED != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
   auto* grid = new QGridLayout;
-  const auto label = [&](int labelId, int number, const char16_t* text, int row) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int labelId, TextId text, int row) {
+    auto* widget = new QLabel(Text(text), this);
     layout->registerControl(labelId, widget);
     grid->addWidget(widget, row, 0, Qt::AlignTop);
   };
-  label(1265, kTextBrandName.number, kTextBrandName.text, 0);
+  label(1265, kTextBrandName, 0);
   brand_ = new QLineEdit(Str(record.NAME), this);
   brand_->setMaxLength(50);
   brand_->setMinimumWidth(320);
   layout->registerControl(kBrandName, brand_);
   grid->addWidget(brand_, 0, 1);
-  label(1287, kTextGenericName.number, kTextGenericName.text, 1);
+  label(1287, kTextGenericName, 1);
   generic_ = new QLineEdit(Str(record.GENERIC), this);
   generic_->setMaxLength(255);
   layout->registerControl(kGenericName, generic_);
@@ -103,7 +104,7 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
                            {1275, kDosages, kTextDosages.number, kTextDosages.text, record.DOSAGES},
                            {1291, kComment, kTextComment.number, kTextComment.text, record.COMMENT}};
   for (int i = 0; i < 5; ++i) {
-    label(multis[i].labelId, multis[i].number, multis[i].text, 2 + i);
+    label(multis[i].labelId, {multis[i].number, multis[i].text}, 2 + i);
     auto* edit = new QPlainTextEdit(Str(multis[i].value), this);
     edit->setTabChangesFocus(true);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
@@ -113,17 +114,9 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
     texts_[i] = edit;
   }
   grid->setColumnStretch(1, 1);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout->registerControl(kOk, ok);
-  layout->registerControl(kCancel, cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout, this, kOk, kCancel);
   connect(ok, &QPushButton::clicked, this, &EditMedicationDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &EditMedicationDlg::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addLayout(buttons);
@@ -135,7 +128,7 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
 void EditMedicationDlg::accept() {
   auto row = std::make_unique<MedicationRecord>(record_);
   CopyToBuffer(TrimmedText(u'B', brand_->text().left(50)), row->NAME, 51);
-  CopyToBuffer(TrimmedText(u'B', generic_->text().left(255)), row->GENERIC, 256);
+  CopyToField(row->GENERIC, TrimmedText(u'B', generic_->text().left(255)));
   char16_t* multis[5] = {row->DESCRIPTION, row->MANUFACTURER, row->WARNINGS, row->DOSAGES, row->COMMENT};
   for (int i = 0; i < 5; ++i) CopyToBuffer(TrimmedText(u'B', texts_[i]->toPlainText().left(255)), multis[i], 256);
 
@@ -264,15 +257,15 @@ int MedicationsListUsage(QWidget* dialog, DbHandle database, RecordListView* lis
 RecordId ShowMedicationsList(QWidget* window, DbHandle database, RecordId preselected, int picker) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 11549;
-  CopyText(u"Medication Name", params.title, 256, 0);
+  params.titleId = kTextMedicationName.number;
+  CopyToField(params.title, kTextMedicationName.text);
   params.context1 = preselected;
   params.columnListId = kMedicationColumnSet;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
                    int32_t context1, int32_t, int32_t, uint16_t, int32_t, int32_t) {
     return MedicationsListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,

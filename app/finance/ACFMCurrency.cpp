@@ -72,8 +72,8 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   setObjectName(QStringLiteral("CurrencyDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCurrency) + QStringLiteral(" (") +
                  (isNew_ ? Text(kTextNew) : Text(kTextEdit)) + QStringLiteral(")"));
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -83,7 +83,7 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
-  QLabel* codeLabel = label(kCodeLabel, kTextCode.number, kTextCode.text);
+  QLabel* codeLabel = label(kCodeLabel, kTextCode);
   code_ = edit(kCode, 3);
   code_->setFixedWidth(code_->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 16);
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -91,20 +91,20 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
     code_->setText(text.toUpper());
     code_->setCursorPosition(cursor);
   });
-  QLabel* descriptionLabel = label(kDescriptionLabel, kTextDescription.number, kTextDescription.text);
+  QLabel* descriptionLabel = label(kDescriptionLabel, kTextDescription);
   description_ = edit(kDescription, 255);
   description_->setMinimumWidth(260);
-  QLabel* symbolLabel = label(kSymbolLabel, kTextSymbol.number, kTextSymbol.text);
+  QLabel* symbolLabel = label(kSymbolLabel, kTextSymbol);
   symbol_ = edit(kSymbol, 4);
   symbol_->setFixedWidth(symbol_->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 16);
   trails_ = new QCheckBox(Text(kTextTrailsAmountWhenDisplayed), this);
   layout_->registerControl(kTrails, trails_, kAnchorFixed);
-  rateLabel_ = label(kRateLabel, kTextExchangeRate.number, kTextExchangeRate.text);
+  rateLabel_ = label(kRateLabel, kTextExchangeRate);
   rate_ = MakeTwoPartEdits(layout_, kRateWhole, kRatePoint, kRateDecimals, 5, 4);
   rate_.holdsExchangeRate = true;
-  against_ = label(kRateAgainst, 0, u"");
+  against_ = label(kRateAgainst, {0, u""});
   against_->clear();
-  dateLabel_ = label(kDateLabel, kTextExchangeDate.number, kTextExchangeDate.text);
+  dateLabel_ = label(kDateLabel, kTextExchangeDate);
   const DateField dateField = MakeDateField(layout_, kDate, kCalendar, kCalculator);
   date_ = dateField.edit;
   calendar_ = dateField.calendar;

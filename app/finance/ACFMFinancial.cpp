@@ -58,8 +58,8 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   setObjectName(QStringLiteral("FinancialDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextFinancial) + QStringLiteral(" (") +
                  (isNew_ ? Text(kTextNew) : Text(kTextEdit)) + QStringLiteral(")"));
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -73,12 +73,12 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
     layout_->setTip(id, kTextListOfItems, kTextList);
     return button;
   };
-  QLabel* accountLabel = label(kAccountLabel, kTextAccount.number, kTextAccount.text);
+  QLabel* accountLabel = label(kAccountLabel, kTextAccount);
   account_ = new QComboBox(this);
   account_->setMinimumWidth(220);
   QToolButton* newAccountButton = newButton(kNewAccount);
   QToolButton* accountListButton = listButton(kAccountList);
-  QLabel* categoryLabel = label(kCategoryLabel, kTextCategory.number, kTextCategory.text);
+  QLabel* categoryLabel = label(kCategoryLabel, kTextCategory);
   category_ = new QComboBox(this);
   QToolButton* newCategoryButton = newButton(kNewCategory);
   QToolButton* categoryListButton = listButton(kCategoryList);
@@ -89,23 +89,23 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   typeRow->addWidget(expense_);
   typeRow->addWidget(income_);
   typeRow->addStretch(1);
-  QLabel* numberLabel = label(kNumberLabel, kTextNumber.number, kTextNumber.text);
+  QLabel* numberLabel = label(kNumberLabel, kTextNumber);
   number_ = new QLineEdit(this);
   number_->setMaxLength(10);
-  QLabel* dateLabel = label(kDateLabel, kTextDate10317.number, kTextDate10317.text);
+  QLabel* dateLabel = label(kDateLabel, kTextDate);
   const DateField dateField = MakeDateField(layout_, kDate, kCalendar, kCalculator);
   date_ = dateField.edit;
-  QLabel* amountLabel = label(kAmountLabel, kTextAmount.number, kTextAmount.text);
+  QLabel* amountLabel = label(kAmountLabel, kTextAmount);
   amount_ = MakeTwoPartEdits(layout_, kAmountWhole, kAmountPoint, kAmountHundredths, 6, 2);
   currency_ = new QComboBox(this);
   currency_->setMinimumContentsLength(5);
   QToolButton* newCurrencyButton = newButton(kNewCurrency);
   QToolButton* currencyListButton = listButton(kCurrencyList);
-  payeeLabel_ = label(kPayeeLabel, kTextPayee.number, kTextPayee.text);
+  payeeLabel_ = label(kPayeeLabel, kTextPayee);
   payee_ = new QLineEdit(this);
   payee_->setMaxLength(255);
   QToolButton* contact = listButton(kContact);
-  QLabel* memoLabel = label(kMemoLabel, kTextMemo.number, kTextMemo.text);
+  QLabel* memoLabel = label(kMemoLabel, kTextMemo);
   memo_ = new QPlainTextEdit(this);
   memo_->setTabChangesFocus(true);
   memo_->setFixedHeight(memo_->fontMetrics().lineSpacing() * 4 + 12);

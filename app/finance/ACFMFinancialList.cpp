@@ -142,10 +142,10 @@ int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   if (titleId == 0 && params.title[0] == 0) {
-    params.titleId = 10033;
-    CopyText(u"Financial", params.title, 256, 0);
+    params.titleId = kTextFinancial.number;
+    CopyToField(params.title, kTextFinancial.text);
   }
   params.context1 = ownerKey;
   params.kind = uint16_t(ownerKind);

@@ -14,6 +14,7 @@
 #include "ui/DatePickers.h"
 #include "ui/Icons.h"
 #include "ui/ListManagerDlg.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompt.h"
@@ -205,14 +206,14 @@ RecordId RunFinanceList(QWidget* window, DbHandle database, int titleId, const c
   ListDialogParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.context1 = preselected;
   params.columnListId = uint32_t(columnSet);
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   const FinanceListCallbacks c = callbacks;
   params.fill = [c](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
                     int32_t preselect, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
@@ -269,19 +270,11 @@ DateField MakeDateField(DialogLayout* layout, int editId, int calendarId, int ca
 void FinishFinanceDialog(QDialog* dialog, DialogLayout* layout, QGridLayout* fields, const QString& helpTopic) {
   QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorFixed);
   layout->setHelpTopic(helpTopic, 6);
-  auto* ok = new QPushButton(Text(kTextOK), dialog);
-  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
-  ok->setDefault(true);
-  layout->registerControl(1, ok, kAnchorFixed);
-  layout->registerControl(2, cancel, kAnchorFixed);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout, dialog, 1, 2, kAnchorFixed);
+  buttons->insertWidget(0, help);
   QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
   QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
   fields->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(dialog);
   main->addLayout(fields);
   main->addStretch(1);

@@ -22,6 +22,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/DbErrorBox.h"
@@ -72,7 +73,7 @@ IncubationDlg::IncubationDlg(DbHandle database, IncubationEditParams& params, QW
       isNew_(params.incubation->AFID_INC == 0),
       layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("IncubationDlg"));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubation10965));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextIncubation));
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   installEventFilter(new ColumnMessageFilter(this));
   build();
@@ -88,10 +89,9 @@ void IncubationDlg::build() {
     layout_->registerControl(id, widget);
     return widget;
   };
-  const auto button = [&](int id, int normal, int pressed, int anchor, int tip, const char16_t* tipText, int title,
-                          const char16_t* titleText) {
+  const auto button = [&](int id, int normal, int pressed, int anchor, TextId tipText, TextId titleText) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, anchor);
-    layout_->setTip(id, tip, tipText, title, titleText);
+    layout_->setTip(id, tipText, titleText);
     return widget;
   };
   const auto readOnly = [&](int id, QWidget* parent) {
@@ -117,9 +117,9 @@ void IncubationDlg::build() {
     grid->addWidget(label(labelId, QString(), egg), row, 0);
     auto* line = new QHBoxLayout;
     line->addWidget(readOnly(editId, egg), 1);
-    QToolButton* created = button(newId, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text);
+    QToolButton* created = button(newId, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextQuickCreateANewAnimalFor, kTextNew);
     QToolButton* listed =
-        button(pickId, 332, 333, kAnchorFixed, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text);
+        button(pickId, 332, 333, kAnchorFixed, kTextSelectTheAnimalFromAList, kTextList);
     line->addWidget(created);
     line->addWidget(listed);
     grid->addLayout(line, row++, 1);
@@ -147,7 +147,7 @@ void IncubationDlg::build() {
   auto* locationLine = new QHBoxLayout;
   auto* location = new QComboBox(egg);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
-  QToolButton* newLocation = button(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
+  QToolButton* newLocation = button(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, row++, 1);
@@ -168,7 +168,7 @@ void IncubationDlg::build() {
   grid->setColumnStretch(1, 1);
 
   // The periods and the estimate, on the right.
-  auto* periods = new QGroupBox(Text(kTextIncubation10965), this);
+  auto* periods = new QGroupBox(Text(kTextIncubation), this);
   layout_->registerControl(kPeriodGroup, periods, kAnchorRightGrowHeight);
   buildPeriods(periods);
 
@@ -184,10 +184,10 @@ void IncubationDlg::build() {
   });
   methods_->setMinimumHeight(110);
   auto* methodButtons = new QVBoxLayout;
-  QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, kTextAddItemToList.number, kTextAddItemToList.text,
-                            kTextAdd10408.number, kTextAdd10408.text);
-  QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text);
-  QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text);
+  QToolButton* add = button(kAddMethod, kBitmapNew, kBitmapNewPressed, kAnchorBottom, kTextAddItemToList,
+                            kTextAdd);
+  QToolButton* edit = button(kEditMethod, kBitmapEdit, kBitmapEditPressed, kAnchorBottom, kTextEditItemInList, kTextEdit);
+  QToolButton* remove = button(kRemoveMethod, 346, 347, kAnchorBottom, kTextRemoveItemFromList, kTextRemove);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFIncubation.htm"), kHelp);
   methodButtons->addWidget(add);
@@ -199,15 +199,7 @@ void IncubationDlg::build() {
   methodsLine->addWidget(methods_, 1);
   methodsLine->addLayout(methodButtons);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
 
   auto* top = new QHBoxLayout;
   top->addWidget(egg, 3);
@@ -447,15 +439,15 @@ void IncubationDlg::onStatusChosen() {
   int16_t code = 0;
   ReadIncubationStatusCombo(combo, &code);
   if (code == egg.STATUS) return;
-  const auto ask = [&](int number, const char16_t* text) {
-    if (MessageBox(this, Text(number, text), ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+  const auto ask = [&](TextId text) {
+    if (MessageBox(this, Text(text), ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
     SelectIncubationStatus(combo, egg.STATUS);
     return false;
   };
   bool changed = true;
   if (code == kIncubationStasis) {
     if (egg.ENDDATE[0] || !params_.methods.empty()) {
-      changed = ask(kTextEndDateWillBeSetToBlankAnd.number, kTextEndDateWillBeSetToBlankAnd.text);
+      changed = ask(kTextEndDateWillBeSetToBlankAnd);
       if (changed) {
         egg.ENDDATE[0] = u'\0';
         params_.methods.clear();
@@ -465,7 +457,7 @@ void IncubationDlg::onStatusChosen() {
     }
   } else if (code == kIncubationUnconfirmed || code == kIncubationFertile) {
     if (egg.ENDDATE[0]) {
-      changed = ask(kTextEndDateWillBeSetToBlankIf.number, kTextEndDateWillBeSetToBlankIf.text);
+      changed = ask(kTextEndDateWillBeSetToBlankIf);
       if (changed) egg.ENDDATE[0] = u'\0';
     }
   }
@@ -493,7 +485,7 @@ void IncubationDlg::pickDate(bool end, bool calculator) {
   const QString lastStart = params_.methods.empty() ? QString() : Str(params_.methods.back()->DATE);
   if (calculator) {
     char16_t chosen[256];
-    CopyText(field, chosen, 256, 0);
+    CopyToField(chosen, field);
     if (!ShowDateCalculatorForDate(this, chosen, 256)) return;
     const DateChainCheck check = end ? CheckEndDate(Str(chosen), lastStart, Str(egg.DATE))
                                      : CheckLayDate(Str(chosen), firstStart, Str(egg.ENDDATE));

@@ -16,6 +16,7 @@
 #include "ui/Icons.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/DbErrorBox.h"
@@ -57,10 +58,9 @@ void IncubationMethodDlg::build() {
     layout_->registerControl(id, widget);
     grid->addWidget(widget, row, 0);
   };
-  const auto button = [&](int id, int normal, int pressed, int tip, const char16_t* tipText, int title,
-                          const char16_t* titleText) {
+  const auto button = [&](int id, int normal, int pressed, TextId tipText, TextId titleText) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
-    layout_->setTip(id, tip, tipText, title, titleText);
+    layout_->setTip(id, tipText, titleText);
     return widget;
   };
   const auto readOnly = [&](int id) {
@@ -78,8 +78,8 @@ void IncubationMethodDlg::build() {
   label(kHenLabel, Text(kTextHen), 1);
   auto* henLine = new QHBoxLayout;
   henLine->addWidget(readOnly(kHen), 1);
-  QToolButton* newHenButton = button(kNewHen, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text);
-  QToolButton* pickHenButton = button(kPickHen, 332, 333, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text);
+  QToolButton* newHenButton = button(kNewHen, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor, kTextNew);
+  QToolButton* pickHenButton = button(kPickHen, 332, 333, kTextSelectTheAnimalFromAList, kTextList);
   henLine->addWidget(newHenButton);
   henLine->addWidget(pickHenButton);
   grid->addLayout(henLine, 1, 1);
@@ -97,7 +97,7 @@ void IncubationMethodDlg::build() {
   auto* location = new QComboBox(this);
   layout_->registerControl(kLocation, location);
   QToolButton* newLocation =
-      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
+      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(location, 1);
   locationLine->addWidget(newLocation);
   grid->addLayout(locationLine, 3, 1);
@@ -110,15 +110,7 @@ void IncubationMethodDlg::build() {
   grid->addWidget(comment, 4, 1);
   grid->setColumnStretch(1, 1);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok);
-  layout_->registerControl(kCancel, cancel);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel);
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addLayout(buttons);
@@ -214,13 +206,13 @@ void IncubationMethodDlg::pickStart(bool calculator) {
     return;
   }
   char16_t chosen[256];
-  CopyText(method_.DATE, chosen, 256, 0);
+  CopyToField(chosen, method_.DATE);
   if (!ShowDateCalculatorForDate(this, chosen, 256)) return;
   const DateChainCheck check =
       CheckMethodStart(Str(chosen), isFirst, previous, isLast, next, Str(egg.DATE), Str(egg.ENDDATE));
   if (!check.message.isEmpty())
     MessageBox(this, check.message, ProductTitle(), MB_OK | MB_ICONWARNING);
-  CopyText(Utf16Chars(check.date), method_.DATE, 256, 0);
+  CopyToField(method_.DATE, Utf16Chars(check.date));
   showStart();
 }
 

@@ -76,10 +76,10 @@ RecordId ListIncubationAnimal(QWidget* dialog, DbHandle database, const SpecieRe
   params.kind = static_cast<uint16_t>(role == kPickEggCock ? kGenderMale : kGenderFemale);
   params.columnListId = 1040;
   params.sortSlot = 2;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
   params.onNew = [](QDialog* list, int32_t db, RecordListView* view, int one, int32_t category, int32_t ofSpecies,
                     int32_t current, uint16_t ofGender) {
@@ -108,12 +108,12 @@ int PickIncubationSpecie(QWidget* dialog, DbHandle database, int rule, RecordId*
   ListDialogParams params;
   params.db = database;
   params.titleId = 11509;
-  CopyText(u"Select specie to display animal list", params.title, 256, 0);
+  CopyToField(params.title, u"Select specie to display animal list");
   params.columnListId = 1240;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   const SpeciesListRow* data = rows.data();
   const int count = int(rows.size());
   params.fill = [data, count](QDialog* list, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,

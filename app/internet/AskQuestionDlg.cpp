@@ -112,7 +112,7 @@ void AskQuestionDlg::submit() {
   }
   const WebServerSettings server = LoadWebServerSettings();
   InternetJobParams params;
-  params.titleId = 10547;
+  params.titleId = kTextAskAQuestionOrSuggestA.number;
   params.title = QStringLiteral("Ask a question or suggest a program enhancement");
   params.url = server.address + QStringLiteral("/cgi-bin/question.cgi");
   params.caFile = server.caFile;

@@ -112,9 +112,9 @@ ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
   QLabel* changesLabel = Label(layout_, this, kDatabaseChangesLabel, kTextDatabaseChanges.number, kTextDatabaseChanges.text, kAnchorBottom);
-  QLabel* changes = Label(layout_, this, kDatabaseChanges, kTextUnknown10326.number, kTextUnknown10326.text, kAnchorBottom);
+  QLabel* changes = Label(layout_, this, kDatabaseChanges, kTextUnknown.number, kTextUnknown.text, kAnchorBottom);
   QLabel* costLabel = Label(layout_, this, kUpdateCostLabel, kTextUpdateCost.number, kTextUpdateCost.text, kAnchorBottom);
-  QLabel* cost = Label(layout_, this, kUpdateCost, kTextUnknown10326.number, kTextUnknown10326.text, kAnchorBottom);
+  QLabel* cost = Label(layout_, this, kUpdateCost, kTextUnknown.number, kTextUnknown.text, kAnchorBottom);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   QPushButton* downloadButton = Button(layout_, this, kDownload, kTextDownload.number, kTextDownload.text, kAnchorBottomRight);
   QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
@@ -163,7 +163,7 @@ bool ProgramUpdatesDlg::load() {
   const QString path = UpdateFilePath();
   const QString language = QString::fromUtf16(LanguageCode);
   InternetJobParams params;
-  params.titleId = 11512;
+  params.titleId = kTextProgramUpdates.number;
   params.title = QStringLiteral("Program Updates");
   params.url = server.address;
   params.caFile = server.caFile;

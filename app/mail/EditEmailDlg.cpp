@@ -36,11 +36,11 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
   setObjectName(QStringLiteral("EditEmailDlg"));
   setWindowTitle(ProductTitle());
 
-  QLabel* fromLabel = Label(layout_, this, kFromLabel, Text(kTextFrom10943));
+  QLabel* fromLabel = Label(layout_, this, kFromLabel, Text(kTextFrom));
   QLabel* from = Label(layout_, this, kFrom, record_.from);
   from->setTextFormat(Qt::PlainText);
   from->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* toButton = new QPushButton(Text(kTextTo10944) + QStringLiteral(" ..."), this);
+  auto* toButton = new QPushButton(Text(kTextTo) + QStringLiteral(" ..."), this);
   layout_->registerControl(kToButton, toButton, kAnchorFixed);
   to_ = new QLineEdit(record_.to, this);
   to_->setMaxLength(EmailCompose::kToCapacity - 1);
@@ -118,7 +118,7 @@ void EditEmailDlg::send() {
   const QString subject = subject_->text().trimmed();
   const QString message = message_->toPlainText().trimmed();
   if (to.isEmpty()) {
-    ShowFieldError(this, to_, kFieldPlain, kTextTo10944, kTextErrorMissingInformation);
+    ShowFieldError(this, to_, kFieldPlain, kTextTo, kTextErrorMissingInformation);
     return;
   }
   if (subject.isEmpty()) {

@@ -203,8 +203,8 @@ bool EmailListEntryMatches(const QString& text, const EmailListEntry& entry) {
 
 void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
   params.db = database;
-  params.titleId = 10482;
-  CopyText(u"Email sent from Acrefield Manager", params.title, 256, 0);
+  params.titleId = kTextEmailSentFromAcrefieldManager.number;
+  CopyToField(params.title, kTextEmailSentFromAcrefieldManager.text);
   params.kind = kMailSent;
   params.columnListId = 1330;
   params.sortSlot = 1;
@@ -246,7 +246,7 @@ void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
   params.findMatch = [](const char16_t* text, const void* row) {
     return row && EmailListEntryMatches(QString::fromUtf16(text), *Entry(row)) ? 1 : 0;
   };
-  CopyText(u"::/html/AFEmail.htm#Manager", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFEmail.htm#Manager");
 }
 
 int ShowEmailManager(QWidget* owner, DbHandle database) {

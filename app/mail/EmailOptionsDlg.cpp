@@ -7,6 +7,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 
@@ -55,7 +56,7 @@ QLabel* Heading(QWidget* parent, int number, const char16_t* text) {
 }  // namespace
 
 EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextEmail) + QStringLiteral(")"));
   EmailSettings stored = ReadEmailSettings();
   // A keyring that does not answer leaves the field empty; OK then changes nothing there
@@ -66,8 +67,8 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
   layout_->registerControl(kGroup, group, kAnchorGrow);
   auto* grid = new QGridLayout(group);
   int row = 0;
-  const auto heading = [&](int id, int number, const char16_t* text) {
-    QLabel* label = Heading(group, number, text);
+  const auto heading = [&](int id, TextId text) {
+    QLabel* label = Heading(group, text.number, text.text);
     layout_->registerControl(id, label);
     grid->addWidget(label, row++, 0, 1, 2);
   };
@@ -82,7 +83,7 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
     grid->addWidget(control, row++, 1);
   };
 
-  heading(kUserHeading, kTextUserInformation.number, kTextUserInformation.text);
+  heading(kUserHeading, kTextUserInformation);
   field(kNameLabel, Text(kTextName), kName, TextEdit(group, stored.name));
   field(kAddressLabel, Text(kTextEmailAddress), kAddress, TextEdit(group, stored.address));
   auto* signature = new QPlainTextEdit(stored.signature, group);
@@ -92,13 +93,13 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
         Text(kTextSignature) + QStringLiteral(" (") + Text(kTextOptional) + QStringLiteral(")"), kSignature,
         signature);
 
-  heading(kLoginHeading, kTextLoginInformation.number, kTextLoginInformation.text);
+  heading(kLoginHeading, kTextLoginInformation);
   field(kUserLabel, Text(kTextUserID), kUser, TextEdit(group, stored.user));
   QLineEdit* password = TextEdit(group, stored.password);
   password->setEchoMode(QLineEdit::Password);
   field(kPasswordLabel, Text(kTextPassword), kPassword, password);
 
-  heading(kConnectionHeading, kTextConnectionInformation.number, kTextConnectionInformation.text);
+  heading(kConnectionHeading, kTextConnectionInformation);
   field(kServerLabel, Text(kTextServer), kServer, TextEdit(group, stored.server));
   auto* numbers = new QWidget(group);
   auto* numbersRow = new QHBoxLayout(numbers);
@@ -130,20 +131,11 @@ EmailOptionsDlg::EmailOptionsDlg(QWidget* parent) : QDialog(parent), layout_(new
   grid->setColumnStretch(1, 1);
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
   connect(ok, &QPushButton::clicked, this, &EmailOptionsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &EmailOptionsDlg::reject);
   layout_->setHelpTopic(QStringLiteral("::/html/AFOptions.htm#OptionsEmail"), kHelp);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group, 1);
   column->addLayout(buttons);

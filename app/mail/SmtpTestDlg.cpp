@@ -80,19 +80,19 @@ void SmtpTestDlg::showEvent(QShowEvent* event) {
   if (worker_.joinable() || ended_) return;
   worker_ = std::thread([shared = shared_, settings = settings_] {
     const bool sent = RunSmtpTest(settings, shared->cancel,
-                                  [&shared](int number, const char16_t* text, const QString& value) {
-                                    shared->post([number, text, value](SmtpTestDlg* dialog) {
-                                      dialog->showStatus(number, text, value);
+                                  [&shared](TextId text, const QString& value) {
+                                    shared->post([text, value](SmtpTestDlg* dialog) {
+                                      dialog->showStatus(text, value);
                                     });
                                   });
     shared->post([sent](SmtpTestDlg* dialog) { dialog->end(sent); });
   });
 }
 
-void SmtpTestDlg::showStatus(int textNumber, const char16_t* textDefault, const QString& value) {
+void SmtpTestDlg::showStatus(TextId status, const QString& value) {
   // A text that was on its way when the user cancelled does not replace "Cancelled".
   if (ended_) return;
-  QString text = Text(textNumber, textDefault);
+  QString text = Text(status);
   if (!value.isNull()) text = FillPlaceholders(text, {value});
   message_->setText(text.left(kStatusChars));
 }

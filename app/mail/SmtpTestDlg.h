@@ -42,7 +42,7 @@ class SmtpTestDlg : public QDialog {
   // What the dialog shares with its worker; it outlives whichever of them ends last.
   struct Shared;
 
-  void showStatus(int textNumber, const char16_t* textDefault, const QString& value);
+  void showStatus(TextId status, const QString& value);
   void end(bool sent);
   void stopListening();
 

@@ -62,7 +62,7 @@ int RunBackup(QWidget* window, const QString& farm, const QString& description) 
   ZipJobParams job;
   job.kind = kZipBackup;
   CopyToBuffer(farm, job.farmName, 261);
-  CopyToBuffer(description, job.description, 256);
+  CopyToField(job.description, description);
   job.worker = BackupThread;
   if (RunZipJob(window, job) == 1) return 1;
   ShowError(window, QString::fromUtf16(job.errorText));
@@ -80,20 +80,20 @@ int RunBackupBeforeUpgrade(QWidget* window, const QString& farm) {
 int RunBackupCommand(QWidget* window, const QString& farm) {
   if (farm.isEmpty()) return 0;
   NameDescParams params;
-  params.titleId = 10396;
-  CopyText(u"Backup", params.title, 256, 0);
+  params.titleId = kTextBackup.number;
+  CopyToField(params.title, kTextBackup.text);
   CopyToBuffer(farm, params.name, 256);
   params.nameLimit = 0;
-  params.nameLabelId = 10305;
-  CopyText(u"Name of Acrefield", params.nameLabel, 256, 0);
+  params.nameLabelId = kTextNameOfAcrefield.number;
+  CopyToField(params.nameLabel, kTextNameOfAcrefield.text);
   params.descriptionLabelId = 10794;
-  CopyText(u"Backup Description (Optional)", params.descriptionLabel, 256, 0);
+  CopyToField(params.descriptionLabel, u"Backup Description (Optional)");
   params.descriptionLimit = 255;
   params.alwaysSave = 1;
-  CopyText(u"::/html/AFBackupAcrefield.htm", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFBackupAcrefield.htm");
   // BackupDescriptionSave: the description, trimmed at both ends, into the block.
   params.save = [](QDialog*, NameDescParams* block, const char16_t*, const char16_t* description, int) {
-    CopyText(description, block->description, 256, 0);
+    CopyToField(block->description, description);
     TrimText(u'B', block->description);
     return 1;
   };
@@ -206,15 +206,15 @@ int BackupListDelete(QDialog* dialog, RecordListView* list) {
 
 void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString* chosen) {
   params.titleId = 11510;
-  CopyText(u"Restore Acrefield from Backup", params.title, 256, 0);
+  CopyToField(params.title, u"Restore Acrefield from Backup");
   params.columnListId = 1170;
   params.columnSubId = 0;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
-  CopyText(u"::/html/AFRestoreAcrefield.htm", params.helpTopic, 256, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
+  CopyToField(params.helpTopic, u"::/html/AFRestoreAcrefield.htm");
   params.filterFill = [openFarm](QDialog* dialog, ListDialogParams*) { return BackupListInitFilter(dialog, openFarm); };
   params.fill = [](QDialog* dialog, int32_t, int, int, const ListCompare& compare, int slot, int32_t, int32_t, int32_t,
                    uint16_t, int32_t, int32_t) { return BackupListFill(dialog, compare, slot); };
@@ -275,7 +275,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
   ZipJobParams job;
   job.kind = kZipRestore;
   CopyToBuffer(name, job.farmName, 261);
-  CopyToBuffer(BackupsFolder() + file, job.archivePath, 261);
+  CopyToField(job.archivePath, BackupsFolder() + file);
   job.worker = RestoreThread;
   // A Cancel that came after the files were replaced cannot undo the restore.
   if (RunZipJob(window, job) != 1 && !job.replaced) {

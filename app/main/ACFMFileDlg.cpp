@@ -9,6 +9,7 @@
 #include "ui/Help.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/ProgressDlg.h"
 #include "ui/RunModal.h"
 
@@ -36,18 +37,10 @@ QLineEdit* NewNameEdit(QWidget* parent) {
 QHBoxLayout* ButtonRow(QDialog* dialog, DialogLayout* layout, const QString& helpTopic) {
   QToolButton* help = layout->addBitmapButton(6, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   QObject::connect(help, &QToolButton::clicked, dialog, [dialog, helpTopic] { ShowHelpTopic(helpTopic, dialog); });
-  auto* ok = new QPushButton(Text(kTextOK), dialog);
-  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
-  ok->setDefault(true);
-  layout->registerControl(1, ok, kAnchorBottomRight);
-  layout->registerControl(2, cancel, kAnchorBottomRight);
+  auto [row, ok, cancel] = MakeOkCancelRow(layout, dialog, 1, 2, kAnchorBottomRight);
+  row->insertWidget(0, help);
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addWidget(help);
-  row->addStretch(1);
-  row->addWidget(ok);
-  row->addWidget(cancel);
   return row;
 }
 

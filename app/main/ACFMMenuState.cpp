@@ -191,7 +191,7 @@ MainMenuConditions ReadMainMenuConditions(MainDlg* window) {
     }
   }
   char16_t reports[261] = {};
-  CopyToBuffer(ApplicationFolderPath() + QStringLiteral("Reports"), reports, 261);
+  CopyToField(reports, ApplicationFolderPath() + QStringLiteral("Reports"));
   c.reportsExist = FindNewestFile(reports, 0) > 0;
   return c;
 }

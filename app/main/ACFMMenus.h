@@ -2,6 +2,8 @@
 // English defaults and command ids, built into a QMenuBar and translated in place.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <cstdint>
 
 class QAction;
@@ -25,8 +27,7 @@ enum : int32_t { kCommandAdd = 32852, kCommandEdit = 32855, kCommandDelete = 328
 // pop-up).
 struct MenuTextEntry {
   int32_t path[5];
-  int32_t textNumber;
-  const char16_t* defaultText;
+  TextId text;
   int32_t ellipsis;
   int32_t commandId;
 };

@@ -56,7 +56,7 @@ void ReportByCategory(MainDlg* main) {
                 [main](const ReportOptions& options, QString* title, std::vector<RecordId>* keys) {
                   const RecordId category = options.CategoryId;
                   *title = category ? TitleWithName(Text(kTextByCategory), category, ReadCategory)
-                                    : Text(kTextByCategory) + u' ' + Text(kTextAll10356);
+                                    : Text(kTextByCategory) + u' ' + Text(kTextAll);
                   int32_t* animals = GetCategoryAnimalIds(main, CurrentDatabase, category);
                   if (!animals) return false;
                   keys->clear();

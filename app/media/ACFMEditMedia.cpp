@@ -21,6 +21,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QComboBox>
@@ -84,9 +85,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   picture_ = new PictureBox(this);
   picture_->setMinimumSize(200, 160);
   metadata_ = new RecordListView(this);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
+  auto [bottom, ok, cancel] = MakeOkCancelRow(layout_, this, IDOK, IDCANCEL, kAnchorBottomRight);
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(Text(kTextOriginal), this), 0, 0);
@@ -103,7 +102,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   auto* locationRow = new QHBoxLayout;
   locationRow->addWidget(location_, 1);
   locationRow->addWidget(newLocation_);
-  fields->addWidget(new QLabel(Text(kTextDate10317), this), 1, 0);
+  fields->addWidget(new QLabel(Text(kTextDate), this), 1, 0);
   fields->addLayout(dateRow, 1, 1, 1, 3);
   fields->addWidget(new QLabel(Text(kTextLocation), this), 2, 0);
   fields->addLayout(locationRow, 2, 1, 1, 3);
@@ -112,10 +111,6 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   auto* top = new QHBoxLayout;
   top->addLayout(fields, 3);
   top->addWidget(picture_, 2);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ok);
-  bottom->addWidget(cancel);
   QToolButton* deleteMetadata = layout_->addBitmapButton(kDeleteMetadata, 164, 163, kAnchorNone);
   auto* metadataRow = new QHBoxLayout;
   metadataRow->addWidget(metadata_, 1);
@@ -133,8 +128,6 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   layout_->registerControl(kMediaMetadataList, metadata_, kAnchorGrow);
   layout_->registerControl(kBrowse, browse_);
   layout_->registerControl(kReload, reload_);
-  layout_->registerControl(IDOK, ok, kAnchorBottomRight);
-  layout_->registerControl(IDCANCEL, cancel, kAnchorBottomRight);
   layout_->setTip(kMediaNewLocation, kTextCreateNewItemInList, kTextNew);
   layout_->setTip(kMediaCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
   layout_->setTip(kMediaCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);

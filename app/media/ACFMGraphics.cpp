@@ -58,7 +58,7 @@ QString MediaKindText(MediaKind kind) {
     case MediaKind::Document: return Text(kTextDocument);
     case MediaKind::Other: break;
   }
-  return Text(kTextUnknown10326);
+  return Text(kTextUnknown);
 }
 
 MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
@@ -76,16 +76,16 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   for (QLineEdit* field : {date_, location_, comment_, original_}) field->setReadOnly(true);
 
   auto* buttons = new QHBoxLayout;
-  auto addButton = [&](int id, int bitmap, int pressed, int tip, const char16_t* tipDefault) {
+  auto addButton = [&](int id, int bitmap, int pressed, TextId tipDefault) {
     QToolButton* button = layout_->addBitmapButton(id, bitmap, pressed, kAnchorNone);
-    layout_->setTip(id, tip, tipDefault);
+    layout_->setTip(id, tipDefault);
     buttons->addWidget(button);
     return button;
   };
-  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList.number, kTextAddItemToList.text);
-  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text);
-  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text);
-  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem.number, kTextMarkAsThePrimaryItem.text);
+  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList);
+  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList);
+  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList);
+  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem);
   buttons->addStretch(1);
 
   auto* preview = new QPushButton(Text(kTextPreview), this);
@@ -95,7 +95,7 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
 
   auto* fields = new QGridLayout;
   const std::pair<int, const char16_t*> labels[] = {
-      {kTextOriginal.number, kTextOriginal.text}, {kTextDate10317.number, kTextDate10317.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
+      {kTextOriginal.number, kTextOriginal.text}, {kTextDate.number, kTextDate.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
   QLineEdit* const edits[] = {original_, date_, location_, comment_};
   for (int i = 0; i < 4; ++i) {
     fields->addWidget(new QLabel(Text(labels[i].first, labels[i].second), this), i, 0);

@@ -71,7 +71,7 @@ QString ContactColumnText(const ContactRecord& contact, int column) {
 
 FarmOptionsDlg::FarmOptionsDlg(DbHandle database, int subjectNumber, const char16_t* subject, QWidget* parent)
     : QDialog(parent), database_(database), layout_(new DialogLayout(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(subjectNumber, subject) + QStringLiteral(")"));
 }
 
@@ -178,7 +178,7 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
 
   QGroupBox* weight = Group(layout_, this, kWeightGroup, kTextWeight.number, kTextWeight.text);
   QRadioButton* ounces = Radio(layout_, weight, kOunces, kTextOunces.number, kTextOunces.text);
-  QRadioButton* grams = Radio(layout_, weight, kGrams, kTextGrams10818.number, kTextGrams10818.text);
+  QRadioButton* grams = Radio(layout_, weight, kGrams, kTextGrams.number, kTextGrams.text);
   auto* weightColumn = new QVBoxLayout(weight);
   weightColumn->addWidget(ounces);
   weightColumn->addWidget(grams);
@@ -418,7 +418,7 @@ void MilkingOptionsDlg::accept() {
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     if (unitButtons_[unit]->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());
-  CopyText(reinterpret_cast<const char16_t*>(milkers.utf16()), chosen.milkers, 256, 0);
+  CopyToField(chosen.milkers, reinterpret_cast<const char16_t*>(milkers.utf16()));
   if (!StoreMilkingSettings(database_, settings_, chosen)) {
     ReportDbError(this, database_, u"ACFMOptions", __LINE__);
     return;

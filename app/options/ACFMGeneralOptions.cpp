@@ -10,6 +10,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 
@@ -65,7 +66,7 @@ struct ReminderRow {
 };
 // In ReminderKind order.
 constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral.number, kTextGeneral.text},
-                                                       {1330, kTextBreeding10964.number, kTextBreeding10964.text},
+                                                       {1330, kTextBreeding.number, kTextBreeding.text},
                                                        {1332, kTextAnimal.number, kTextAnimal.text},
                                                        {1335, kTextMedicalInventoryExpiration.number, kTextMedicalInventoryExpiration.text},
                                                        {1698, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
@@ -89,7 +90,7 @@ QComboBox* UnitCombo(QWidget* parent) {
 }
 
 QComboBox* GroupingCombo(QWidget* parent) {
-  return Combo(parent, {{kTextAll10356.number, kTextAll10356.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
+  return Combo(parent, {{kTextAll.number, kTextAll.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
 }
 
 QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
@@ -114,7 +115,7 @@ bool IsFolderPermittedForFiles(const QString& folder) {
 
 GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), options_(LoadGeneralOptions()) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextGeneral) + QStringLiteral(")"));
 
   auto* reminders = new QGroupBox(Text(kTextDefaultReminderPreNotify), this);
@@ -206,11 +207,8 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   pathGrid->setColumnStretch(1, 1);
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
   connect(ok, &QPushButton::clicked, this, &GeneralOptionsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &GeneralOptionsDlg::reject);
   layout_->setHelpTopic(QStringLiteral("::/html/AFOptions.htm#OptionsGeneral"), kHelp);
@@ -222,11 +220,6 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(reminders, 1);
   top->addLayout(right, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
   column->addWidget(tracking);

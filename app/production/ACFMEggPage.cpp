@@ -50,13 +50,13 @@ void EggGeneralPage::build() {
   auto* grid = new QGridLayout(this);
   addDateRow(grid, 0);
   addLocationRow(grid, 1);
-  const auto label = [&](int id, int number, const char16_t* text, int row) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [&](int id, TextId text, int row) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget);
     grid->addWidget(widget, row, 0);
   };
 
-  label(kQuantityLabel, kTextQuantity.number, kTextQuantity.text, 2);
+  label(kQuantityLabel, kTextQuantity, 2);
   auto* quantity = new QLineEdit(this);
   quantity->setMaxLength(4);
   quantity->setValidator(new QIntValidator(0, 9999, quantity));
@@ -65,7 +65,7 @@ void EggGeneralPage::build() {
   quantity_ = quantity;
   grid->addWidget(quantity, 2, 1, Qt::AlignLeft);
 
-  label(kSizeLabel, kTextSize.number, kTextSize.text, 3);
+  label(kSizeLabel, kTextSize, 3);
   auto* size = new QComboBox(this);
   size->setMinimumContentsLength(24);
   layout_->registerControl(kSize, size);
@@ -76,7 +76,7 @@ void EggGeneralPage::build() {
   layout_->registerControl(kWeightGroup, weightGroup);
   auto* weightLine = new QHBoxLayout(weightGroup);
   for (auto [id, unit, number, text] :
-       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams10818.number, kTextGrams10818.text}}) {
+       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams.number, kTextGrams.text}}) {
     auto* radio = new QRadioButton(Text(number, text), weightGroup);
     layout_->registerControl(id, radio);
     (unit == 1 ? grams_ : ounces_) = radio;
@@ -108,7 +108,7 @@ void EggGeneralPage::build() {
     hundredths->selectAll();
   });
 
-  label(kColorLabel, kTextColor.number, kTextColor.text, 5);
+  label(kColorLabel, kTextColor, 5);
   auto* color = new QLineEdit(this);
   color->setMaxLength(255);
   layout_->registerControl(kColor, color, kAnchorGrowWidth);

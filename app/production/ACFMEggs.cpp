@@ -80,8 +80,8 @@ void AddEggToGroups(RecordListView* details1, int grouping, RecordId bird, const
     EggGroup& group = block->group;
     int position = 0;
     if (MatchDatePeriod(grouping, group.firstDate, group.lastDate, record.DATE, &position) != 1) continue;
-    if (position == -1) CopyText(record.DATE, group.firstDate, 256, 0);
-    if (position == 1) CopyText(record.DATE, group.lastDate, 256, 0);
+    if (position == -1) CopyToField(group.firstDate, record.DATE);
+    if (position == 1) CopyToField(group.lastDate, record.DATE);
     ++group.count;
     group.totalEggs = static_cast<int32_t>(std::min<int64_t>(int64_t{group.totalEggs} + eggs, INT32_MAX));
     details1->records()->refreshRow(row);
@@ -91,8 +91,8 @@ void AddEggToGroups(RecordListView* details1, int grouping, RecordId bird, const
   block->value.egg = record;
   block->value.group.count = 1;
   block->value.group.totalEggs = eggs;
-  CopyText(record.DATE, block->value.group.firstDate, 256, 0);
-  CopyText(record.DATE, block->value.group.lastDate, 256, 0);
+  CopyToField(block->value.group.firstDate, record.DATE);
+  CopyToField(block->value.group.lastDate, record.DATE);
   ListNode node;
   node.kind = kRowEggs;
   node.key = bird;

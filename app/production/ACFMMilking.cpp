@@ -97,16 +97,16 @@ void AddMilkingToGroups(RecordListView* details1, int grouping, RecordId animal,
     MilkingGroup& group = block->group;
     int position = 0;
     if (MatchDatePeriod(grouping, group.firstDate, group.lastDate, record.DATE, &position) != 1) continue;
-    if (position == -1) CopyText(record.DATE, group.firstDate, 256, 0);
-    if (position == 1) CopyText(record.DATE, group.lastDate, 256, 0);
+    if (position == -1) CopyToField(group.firstDate, record.DATE);
+    if (position == 1) CopyToField(group.lastDate, record.DATE);
     addTo(group);
     details1->records()->refreshRow(row);
     return;
   }
   auto block = MakeEmptyRecordBlock<MilkingBlock>();
   block->value.milking = record;
-  CopyText(record.DATE, block->value.group.firstDate, 256, 0);
-  CopyText(record.DATE, block->value.group.lastDate, 256, 0);
+  CopyToField(block->value.group.firstDate, record.DATE);
+  CopyToField(block->value.group.lastDate, record.DATE);
   addTo(block->value.group);
   ListNode node;
   node.kind = kRowMilking;

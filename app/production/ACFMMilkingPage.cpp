@@ -132,21 +132,20 @@ void MilkingGeneralPage::build() {
   auto* milkerLine = new QHBoxLayout;
   milkerLine->addWidget(milkers_, 1);
   auto* milkerButtons = new QVBoxLayout;
-  const auto button = [&](int id, int normal, int pressed, int tip, const char16_t* tipText, int title,
-                          const char16_t* titleText, void (MilkingGeneralPage::*slot)()) {
+  const auto button = [&](int id, int normal, int pressed, TextId tipText, TextId titleText, void (MilkingGeneralPage::*slot)()) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tip, tipText, title, titleText);
+    layout_->setTip(id, tipText, titleText);
     milkerButtons->addWidget(widget);
     connect(widget, &QToolButton::clicked, this, slot);
     return widget;
   };
-  button(kNewMilker, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text,
+  button(kNewMilker, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew,
          &MilkingGeneralPage::onNewMilker);
   editMilker_ = button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
          &MilkingGeneralPage::onEditMilker);
   removeMilker_ = button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
          &MilkingGeneralPage::onRemoveMilker);
-  button(kPickMilker, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text, &MilkingGeneralPage::onPickMilker);
+  button(kPickMilker, 332, 333, kTextListOfItems, kTextList, &MilkingGeneralPage::onPickMilker);
   milkerButtons->addStretch(1);
   milkerLine->addLayout(milkerButtons);
   grid->addLayout(milkerLine, 6, 0, 1, 2);

@@ -22,7 +22,7 @@ ProductionPage::ProductionPage(DbHandle database, QWidget* parent)
     : EditorPage(parent), database_(database), layout_(CreateDialogLayout(this)) {}
 
 void ProductionPage::addDateRow(QGridLayout* grid, int row) {
-  auto* label = new QLabel(Text(kTextDate10317), this);
+  auto* label = new QLabel(Text(kTextDate), this);
   layout_->registerControl(kDateLabel, label);
   grid->addWidget(label, row, 0);
   const EntryDateFields fields = AddEntryDateFields(layout_, this, kAnchorGrowWidth, kAnchorRight);

@@ -44,58 +44,55 @@
 namespace {
 
 struct PageRow {
-  int16_t titleNumber;
-  const char16_t* title;
+  TextId title;
   uint16_t dialogTemplate;
   TabPageFactory create;
 };
 
 constexpr PageRow kEventPages[] = {
-    {kTextEventTypes.number, kTextEventTypes.text, QueryListPanel::kTemplateId, CreateEventTypesPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
-    {kTextEndDate.number, kTextEndDate.text, QueryDatePanel::kTemplateId, CreateEndDatePanel},
-    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {kTextComment.number, kTextComment.text, QueryTextPanel::kTemplateId, CreateTextPanel},
-    {kTextModified.number, kTextModified.text, QueryDatePanel::kTemplateId, CreateModifiedPanel},
+    {kTextEventTypes, QueryListPanel::kTemplateId, CreateEventTypesPanel},
+    {kTextDate, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextEndDate, QueryDatePanel::kTemplateId, CreateEndDatePanel},
+    {kTextLocations, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextComment, QueryTextPanel::kTemplateId, CreateTextPanel},
+    {kTextModified, QueryDatePanel::kTemplateId, CreateModifiedPanel},
 };
 constexpr PageRow kMilkingPages[] = {
-    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
-    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {kTextQuantity.number, kTextQuantity.text, QueryMilkQuantityPanel::kTemplateId, CreateMilkQuantityPanel},
-    {kTextHow.number, kTextHow.text, QueryMilkHowPanel::kTemplateId, CreateMilkHowPanel},
+    {kTextAnimals, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextDate, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity, QueryMilkQuantityPanel::kTemplateId, CreateMilkQuantityPanel},
+    {kTextHow, QueryMilkHowPanel::kTemplateId, CreateMilkHowPanel},
 };
 constexpr PageRow kEggsByBirdPages[] = {
-    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
-    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
-    {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
-    {kTextWeight.number, kTextWeight.text, QueryWeightPanel::kTemplateId, CreateWeightPanel},
+    {kTextAnimals, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextDate, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
+    {kTextSize, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
+    {kTextWeight, QueryWeightPanel::kTemplateId, CreateWeightPanel},
 };
 constexpr PageRow kEggsByFlockPages[] = {
-    {kTextSpecies.number, kTextSpecies.text, QueryListPanel::kTemplateId, CreateSpeciesPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
-    {kTextLocations.number, kTextLocations.text, QueryListPanel::kTemplateId, CreateLocationsPanel},
-    {kTextQuantity.number, kTextQuantity.text, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
-    {kTextSize.number, kTextSize.text, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
-    {kTextWeight.number, kTextWeight.text, QueryWeightPanel::kTemplateId, CreateWeightPanel},
+    {kTextSpecies, QueryListPanel::kTemplateId, CreateSpeciesPanel},
+    {kTextDate, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextLocations, QueryListPanel::kTemplateId, CreateLocationsPanel},
+    {kTextQuantity, QueryEggQuantityPanel::kTemplateId, CreateEggQuantityPanel},
+    {kTextSize, QueryEggSizePanel::kTemplateId, CreateEggSizePanel},
+    {kTextWeight, QueryWeightPanel::kTemplateId, CreateWeightPanel},
 };
 constexpr PageRow kFinancialPages[] = {
-    {kTextAnimals.number, kTextAnimals.text, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
-    {kTextAccount.number, kTextAccount.text, QueryListPanel::kTemplateId, CreateAccountPanel},
-    {kTextCategory.number, kTextCategory.text, QueryListPanel::kTemplateId, CreateCategoryPanel},
-    {kTextDate10317.number, kTextDate10317.text, QueryDatePanel::kTemplateId, CreateDatePanel},
-    {kTextMemo.number, kTextMemo.text, QueryTextPanel::kTemplateId, CreateTextPanel},
+    {kTextAnimals, QueryAnimalsPanel::kTemplateId, CreateAnimalsPanel},
+    {kTextAccount, QueryListPanel::kTemplateId, CreateAccountPanel},
+    {kTextCategory, QueryListPanel::kTemplateId, CreateCategoryPanel},
+    {kTextDate, QueryDatePanel::kTemplateId, CreateDatePanel},
+    {kTextMemo, QueryTextPanel::kTemplateId, CreateTextPanel},
 };
 
 struct TypeInfo {
   const PageRow* pages;
   int pageCount;
-  int titleNumber;        // the kind's name in the title and on exports
-  const char16_t* title;
-  int subtitleNumber;     // egg queries: "by Bird" / "by Flock"
-  const char16_t* subtitle;
+  TextId title;
+  TextId subtitle;
   const char16_t* placement;
   int columnSet;
   int columnSubId;
@@ -109,14 +106,14 @@ constexpr int Count(const PageRow (&)[N]) {
 
 const TypeInfo* QueryTypeInfo(uint16_t type) {
   static const TypeInfo kTypes[] = {
-      {kEventPages, Count(kEventPages), kTextEvents.number, kTextEvents.text, 0, nullptr, u"QueryEvents", 1360, 0, u"::/html/AFEvent.htm"},
-      {kMilkingPages, Count(kMilkingPages), kTextMilking.number, kTextMilking.text, 0, nullptr, u"QueryMilking", 1230, 0,
+      {kEventPages, Count(kEventPages), kTextEvents, {0, nullptr}, u"QueryEvents", 1360, 0, u"::/html/AFEvent.htm"},
+      {kMilkingPages, Count(kMilkingPages), kTextMilking, {0, nullptr}, u"QueryMilking", 1230, 0,
        u"::/html/AFMilking.htm"},
-      {kEggsByBirdPages, Count(kEggsByBirdPages), kTextEggs.number, kTextEggs.text, kTextByBird.number, kTextByBird.text, u"QueryEggs", 1350, 0,
+      {kEggsByBirdPages, Count(kEggsByBirdPages), kTextEggs, kTextByBird, u"QueryEggs", 1350, 0,
        u"::/html/AFEgg.htm"},
-      {kEggsByFlockPages, Count(kEggsByFlockPages), kTextEggs.number, kTextEggs.text, kTextByFlock.number, kTextByFlock.text, u"QueryEggs", 1350, 1,
+      {kEggsByFlockPages, Count(kEggsByFlockPages), kTextEggs, kTextByFlock, u"QueryEggs", 1350, 1,
        u"::/html/AFEgg.htm"},
-      {kFinancialPages, Count(kFinancialPages), kTextFinancial.number, kTextFinancial.text, 0, nullptr, u"QueryFinancial", 1430, 0,
+      {kFinancialPages, Count(kFinancialPages), kTextFinancial, {0, nullptr}, u"QueryFinancial", 1430, 0,
        u"::/html/AFFinancial.htm"},
   };
   return type >= 1 && type <= 5 ? &kTypes[type - 1] : nullptr;
@@ -144,8 +141,8 @@ const char16_t* HelpAnchor(int titleNumber) {
 
 // The kind's name: "Events", or "Eggs - by Bird".
 QString KindName(const TypeInfo& info) {
-  QString name = Text(info.titleNumber, info.title);
-  if (info.subtitle) name += QStringLiteral(" - ") + Text(info.subtitleNumber, info.subtitle);
+  QString name = Text(info.title);
+  if (info.subtitle.text) name += QStringLiteral(" - ") + Text(info.subtitle);
   return name.left(255);
 }
 
@@ -290,8 +287,8 @@ void QueryDlg::createPages() {
     TabPageEntry& entry = table_[size_t(i)];
     const PageRow& row = info->pages[i];
     entry.pageNumber = i + 1;
-    entry.titleTextNumber = row.titleNumber;
-    const std::u16string_view title(row.title);
+    entry.titleTextNumber = row.title.number;
+    const std::u16string_view title(row.title.text);
     std::copy_n(title.data(), std::min<size_t>(title.size(), 29), entry.defaultTitle);
     entry.dialogTemplate = row.dialogTemplate;
     entry.createPage = row.create;
@@ -412,7 +409,7 @@ void QueryDlg::deleteSelected() {
 void QueryDlg::exportResults(bool email) {
   const TypeInfo* info = QueryTypeInfo(params_.QueryType);
   if (!info) return;
-  const int titleNumber = info->subtitle ? 0 : info->titleNumber;
+  const int titleNumber = info->subtitle.text ? 0 : info->title.number;
   ExportList(this, results_, titleNumber, KindName(*info), Text(kTextQuery), email);
 }
 

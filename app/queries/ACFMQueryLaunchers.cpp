@@ -16,6 +16,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QComboBox>
@@ -91,8 +92,8 @@ int ShowFinancialQuery(QWidget* owner, DbHandle database, RecordId category) {
   params->CategoryKey = category;
   params->SkipAccount = params->SkipCategory = params->SkipDate = params->SkipText = 1;
   params->DateNoTime = params->DateAllowNoDate = 1;
-  params->TextTitleId = 11525;
-  CopyText(u"Memo", params->TextTitle, 256, 0);
+  params->TextTitleId = kTextMemo.number;
+  CopyToField(params->TextTitle, kTextMemo.text);
   return RunQuery(owner, *params);
 }
 
@@ -103,20 +104,21 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextEggsQuery));
   auto* byFlock = new QRadioButton(Text(kTextByFlock), this);
   auto* byBird = new QRadioButton(Text(kTextByBird), this);
-  const auto description = [this](int number, const char16_t* text) {
-    auto* label = new QLabel(Text(number, text), this);
+  const auto description = [this](TextId text) {
+    auto* label = new QLabel(Text(text), this);
     label->setWordWrap(true);
     label->setMinimumWidth(360);
     return label;
   };
-  auto* flockText = description(kTextThisOptionAllowsYouToQueryEggInformationAt.number, kTextThisOptionAllowsYouToQueryEggInformationAt.text);
-  auto* birdText = description(kTextThisOptionAllowsYouToQueryEggInformationPer.number, kTextThisOptionAllowsYouToQueryEggInformationPer.text);
+  auto* flockText = description(kTextThisOptionAllowsYouToQueryEggInformationAt);
+  auto* birdText = description(kTextThisOptionAllowsYouToQueryEggInformationPer);
   auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   auto* category = new QComboBox(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* options = new QPushButton(Text(kTextOptions10330), this);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
+  auto* options = new QPushButton(Text(kTextOptions), this);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
+  buttons->insertWidget(1, options);
   layout_->registerControl(kByFlock, byFlock);
   layout_->registerControl(kByBird, byBird);
   byBird_ = byBird;
@@ -126,11 +128,8 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   layout_->registerControl(kCategory, category, kAnchorGrowWidth);
   category_ = category;
   layout_->registerControl(kOptions, options, kAnchorBottom);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   (params_.byBird ? byBird : byFlock)->setChecked(true);
   FillCategoryCombo(this, kCategory, category, database_, params_.category, 1, 0);
-  ok->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(byFlock, 0, 0, Qt::AlignTop);
@@ -141,12 +140,6 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   categoryRow->addWidget(categoryLabel);
   categoryRow->addWidget(category, 1);
   grid->addLayout(categoryRow, 2, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addWidget(options);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* column = new QVBoxLayout(this);
   column->addLayout(grid);
   column->addStretch(1);

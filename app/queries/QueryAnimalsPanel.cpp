@@ -26,7 +26,7 @@ QueryAnimalsPanel::QueryAnimalsPanel(QueryParams& params, QWidget* parent)
   PrepareListView(animals_, 1040, 3, true);
   categories_->watchColumnChanges(1015);
   animals_->watchColumnChanges(1040);
-  hideNotActive_ = new QCheckBox(Text(kTextHideAnimalsNotActiveU2717), this);
+  hideNotActive_ = new QCheckBox(Text(kTextHideAnimalsNotActive), this);
   hideNotOwned_ = new QCheckBox(Text(kTextHideAnimalsNotOwnedByThis), this);
   layout_->registerControl(kHideNotActive, hideNotActive_);
   layout_->registerControl(kHideNotOwned, hideNotOwned_);

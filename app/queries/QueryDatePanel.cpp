@@ -23,8 +23,7 @@
 namespace {
 
 struct DateKindInfo {
-  int titleNumber;
-  const char16_t* title;
+  TextId title;
   int32_t QueryParams::*skip;
   int32_t QueryParams::*noTime;
   int32_t QueryParams::*allowNoDate;     // null: never offered
@@ -33,13 +32,13 @@ struct DateKindInfo {
 };
 
 const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
-  static const DateKindInfo kDate{kTextDate10317.number, kTextDate10317.text, &QueryParams::SkipDate, &QueryParams::DateNoTime,
+  static const DateKindInfo kDate{kTextDate, &QueryParams::SkipDate, &QueryParams::DateNoTime,
                                   &QueryParams::DateAllowNoDate, &QueryParams::DateAllowFreeForm,
                                   &QueryCriteria::DateTest};
-  static const DateKindInfo kEndDate{kTextEndDate.number, kTextEndDate.text, &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
+  static const DateKindInfo kEndDate{kTextEndDate, &QueryParams::SkipEndDate, &QueryParams::EndDateNoTime,
                                      &QueryParams::EndDateAllowNoDate, &QueryParams::EndDateAllowFreeForm,
                                      &QueryCriteria::EndDateTest};
-  static const DateKindInfo kModified{kTextModified.number, kTextModified.text, &QueryParams::SkipModified, &QueryParams::ModifiedNoTime,
+  static const DateKindInfo kModified{kTextModified, &QueryParams::SkipModified, &QueryParams::ModifiedNoTime,
                                       nullptr, nullptr, &QueryCriteria::ModifiedTest};
   switch (kind) {
     case QueryDateKind::Date: return kDate;
@@ -67,7 +66,7 @@ QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
 }  // namespace
 
 QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).titleNumber, DateKindInfoOf(kind).title, parent), kind_(kind) {
+    : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).title.number, DateKindInfoOf(kind).title.text, parent), kind_(kind) {
   auto* modifiers = new QGroupBox(Text(kTextDateModifier), this);
   layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
   auto* modifierGrid = new QGridLayout(modifiers);
@@ -89,7 +88,7 @@ QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget*
     enableControls();
   });
 
-  auto* dates = new QGroupBox(Text(kTextDate10317), this);
+  auto* dates = new QGroupBox(Text(kTextDate), this);
   layout_->registerControl(kDateGroup, dates);
   auto* dateGrid = new QGridLayout(dates);
   const auto addRow = [&](int row, int dateId, int timeId, int calendarId, int calculatorId) -> DateRow {
@@ -241,7 +240,7 @@ void QueryDatePanel::checkAndCopy(PageBlock& pageBlock) {
   if (twoDates()) {
     if (!readDateField(block, rows_[1], test.Date2, &test.Time2)) return;
     if (std::u16string_view(test.Date1) == std::u16string_view(test.Date2) && test.Time1 == test.Time2) {
-      block.fail(kDate1, 0, kTextDate10317, kTextErrorDatesMustNotBeThe);
+      block.fail(kDate1, 0, kTextDate, kTextErrorDatesMustNotBeThe);
       return;
     }
   }

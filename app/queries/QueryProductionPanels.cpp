@@ -145,8 +145,8 @@ QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
   auto* group = new QGroupBox(Text(kTextHow), this);
   layout_->registerControl(kGroup, group, kAnchorFixed);
   auto* boxes = new QVBoxLayout(group);
-  const auto add = [&](int id, int textNumber, const char16_t* text) {
-    auto* box = new QCheckBox(Text(textNumber, text), group);
+  const auto add = [&](int id, TextId text) {
+    auto* box = new QCheckBox(Text(text), group);
     layout_->registerControl(id, box);
     boxes->addWidget(box);
     return box;

@@ -41,7 +41,7 @@ constexpr QueryRadioRow kWeightModifiers[] = {
 };
 constexpr QueryRadioRow kWeightUnits[] = {
     {QueryWeightPanel::kOunces, kTextOunces.number, kTextOunces.text},
-    {QueryWeightPanel::kGrams, kTextGrams10818.number, kTextGrams10818.text},
+    {QueryWeightPanel::kGrams, kTextGrams.number, kTextGrams.text},
 };
 
 }  // namespace

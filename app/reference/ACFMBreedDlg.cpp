@@ -24,6 +24,7 @@
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -76,15 +77,15 @@ BreedDlg::BreedDlg(BreedRecord& record, DbHandle database, QWidget* parent)
 void BreedDlg::build() {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreed) + QStringLiteral(" (") +
                  (record_.AFID_BRE != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
-  const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
-    auto* widget = new QLabel(Text(number, text), parent);
+  const auto label = [this](int id, TextId text, QWidget* parent) {
+    auto* widget = new QLabel(Text(text), parent);
     if (id != 0) layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
 
   // Species, name and description.
   auto* top = new QGridLayout;
-  top->addWidget(label(kSpecieLabel, kTextSpecie.number, kTextSpecie.text, this), 0, 0);
+  top->addWidget(label(kSpecieLabel, kTextSpecie, this), 0, 0);
   auto* specie = new QComboBox(this);
   specie->setMinimumContentsLength(20);
   layout_->registerControl(kSpecie, specie, kAnchorNone);
@@ -97,12 +98,12 @@ void BreedDlg::build() {
   specieRow->addWidget(newSpecie);
   specieRow->addWidget(speciesList);
   top->addLayout(specieRow, 0, 1);
-  top->addWidget(label(kNameLabel, kTextName.number, kTextName.text, this), 1, 0);
+  top->addWidget(label(kNameLabel, kTextName, this), 1, 0);
   auto* name = new QLineEdit(this);
   name->setMaxLength(kBreedNameCapacity - 1);
   layout_->registerControl(kName, name, kAnchorNone);
   top->addWidget(name, 1, 1);
-  top->addWidget(label(kDescriptionLabel, kTextDescription.number, kTextDescription.text, this), 2, 0, Qt::AlignTop);
+  top->addWidget(label(kDescriptionLabel, kTextDescription, this), 2, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
@@ -135,7 +136,7 @@ void BreedDlg::build() {
     grid->addWidget(speciesDays, k + 1, 1);
     grid->addWidget(speciesLabel, k + 1, 2);
   }
-  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N.number, kTextDaysBeforeDueDate0N.text, reminders);
+  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N, reminders);
   note->setText(QStringLiteral("* ") + note->text());
   grid->addWidget(note, kBreedingReminders + 1, 0, 1, 3);
   grid->setColumnStretch(2, 1);
@@ -152,15 +153,7 @@ void BreedDlg::build() {
   middle->addLayout(ranges);
   middle->addWidget(reminders, 1);
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorNone);
-  layout_->registerControl(kCancel, cancel, kAnchorNone);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel);
 
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);

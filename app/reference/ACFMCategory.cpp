@@ -57,14 +57,14 @@ NameDescParams CategoryParams(DbHandle database, int titleId, const char16_t* ti
   NameDescParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.nameLimit = 50;
-  params.nameLabelId = 10334;
-  CopyText(u"Category", params.nameLabel, 256, 0);
+  params.nameLabelId = kTextCategory.number;
+  CopyToField(params.nameLabel, kTextCategory.text);
   params.descriptionLimit = 255;
-  params.descriptionLabelId = 10308;
-  CopyText(u"Description", params.descriptionLabel, 256, 0);
-  CopyText(u"::/html/AFCategories.htm", params.helpTopic, 256, 0);
+  params.descriptionLabelId = kTextDescription.number;
+  CopyToField(params.descriptionLabel, kTextDescription.text);
+  CopyToField(params.helpTopic, u"::/html/AFCategories.htm");
   params.save = [](QDialog* dialog, NameDescParams* p, const char16_t* name, const char16_t* description, int) {
     return CategoryEditSave(dialog, p, name, description);
   };
@@ -103,7 +103,7 @@ int CategoryListGetText(QDialog*, const void* row, int column, char16_t* buffer,
   const bool special = category->AFID_CAT == 0;
   switch (column) {
     case 0:
-      PutCellText(special ? Text(kTextAll10319) : QString::fromUtf16(category->NAME), buffer, capacity);
+      PutCellText(special ? Text(kTextAllInList) : QString::fromUtf16(category->NAME), buffer, capacity);
       break;
     case 1:
       PutCellText(special ? QString() : QString::fromUtf16(category->DESCRIPTION), buffer, capacity);
@@ -150,7 +150,7 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   NameDescParams params = CategoryParams(database, kTextEdit.number, kTextEdit.text);
   params.recordId = category->AFID_CAT;
   CopyText(category->NAME, params.name, 256, 0);
-  CopyText(category->DESCRIPTION, params.description, 256, 0);
+  CopyToField(params.description, category->DESCRIPTION);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
   CopyText(params.name, category->NAME, 51, 0);
@@ -194,7 +194,7 @@ int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle d
   QString chosen;
   if (withBlank) combo->addItem(QString());
   if (withAll) {
-    combo->addItem(Text(kTextAll10319), RecordId{0});
+    combo->addItem(Text(kTextAllInList), RecordId{0});
     if (selectedId == 0) chosen = combo->itemText(combo->count() - 1);
   }
   const int result = ForEachStoredRow<CategoryRecord>(database, kTableCategories, Conditions{}, [&](CategoryRecord& category) {
@@ -236,7 +236,7 @@ int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* li
 
 int ShowCategoriesList(QWidget* window, DbHandle database) {
   ReferenceManager manager{};
-  manager.titleId = 10001;
+  manager.titleId = kTextCategories.number;
   manager.title = u"Categories";
   manager.columnListId = 1015;
   manager.fill = [](QWidget* dialog, DbHandle db, RecordListView* list, int special, const ListCompare& compare,

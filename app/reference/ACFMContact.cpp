@@ -18,6 +18,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 #include "ui/ShellOpen.h"
@@ -94,8 +95,8 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextContact) + QStringLiteral(" (") +
                  (record.AFID_CON != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
 
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorFixed);
     return widget;
   };
@@ -122,22 +123,18 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
     }
     layout_->registerControl(f.controlId, edit, f.controlId == kNote ? kAnchorGrow : kAnchorGrowWidth);
   }
-  const auto bitmapButton = [this](int id, int normal, int pressed, int tipNumber, const char16_t* tip) {
+  const auto bitmapButton = [this](int id, int normal, int pressed, TextId tip) {
     QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
-    layout_->setTip(id, tipNumber, tip);
+    layout_->setTip(id, tip);
     return button;
   };
-  QToolButton* mail = bitmapButton(kMailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, kTextEmail.number, kTextEmail.text);
-  QToolButton* web = bitmapButton(kWebButton, 334, 335, kTextInternet.number, kTextInternet.text);
+  QToolButton* mail = bitmapButton(kMailButton, 336, 337, kTextEmail);
+  QToolButton* mail1 = bitmapButton(kPerson1MailButton, 336, 337, kTextEmail);
+  QToolButton* mail2 = bitmapButton(kPerson2MailButton, 336, 337, kTextEmail);
+  QToolButton* web = bitmapButton(kWebButton, 334, 335, kTextInternet);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFContacts.htm#Screen"), kHelp);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &ContactDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &ContactDlg::reject);
   QLineEdit* emails[3] = {layout_->requireControl<QLineEdit>(kEmail), layout_->requireControl<QLineEdit>(kPerson1Email),
@@ -202,11 +199,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(line, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
   auto* column = new QVBoxLayout(this);
   column->addLayout(main, 1);
   column->addWidget(persons);

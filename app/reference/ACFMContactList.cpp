@@ -70,7 +70,7 @@ int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
   auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
   if (!combo || !params) return 0;
   combo->clear();
-  combo->addItem(Text(kTextAll10319), 0);
+  combo->addItem(Text(kTextAllInList), 0);
   const int filter = params->kind;
   for (const RoleEntry& r : kRoles) {
     if (filter != 0 && filter != r.role) continue;
@@ -219,7 +219,7 @@ void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& co
   const char16_t* name = contact.NAME[0] ? contact.NAME : contact.C1NAME[0] ? contact.C1NAME : contact.C2NAME;
   ListDialogParams params;
   params.db = database;
-  CopyToBuffer(Text(kTextUsage) + QStringLiteral(": ") + QString::fromUtf16(name), params.title, 256);
+  CopyToField(params.title, Text(kTextUsage) + QStringLiteral(": ") + QString::fromUtf16(name));
   params.context1 = kTableContacts;
   params.context2 = contact.AFID_CON;
   params.columnListId = 1220;
@@ -262,7 +262,7 @@ ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleT
   ListDialogParams params;
   params.db = database;
   params.titleId = titleTextId;
-  CopyText(titleDefault ? titleDefault : u"", params.title, 256, 0);
+  CopyToField(params.title, titleDefault ? titleDefault : u"");
   params.kind = static_cast<uint16_t>(typeFilter);
   params.columnListId = 1090;
   params.columnSubId = 0;
@@ -283,17 +283,17 @@ ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleT
 }
 
 void SetOkCancelTexts(ListDialogParams& params) {
-  params.okTextId = 10100;
-  CopyText(u"OK", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextOK.number;
+  CopyToField(params.okText, kTextOK.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
 }
 
 RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
                           const char16_t* titleDefault, int selectMode) {
   ListDialogParams params = ContactListParams(database, typeFilter, titleTextId, titleDefault);
   params.context1 = selectedId;
-  CopyText(u"::/html/AFContacts.htm", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFContacts.htm");
   params.filterChanged = &ContactListFilterChanged;
   params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
                    int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {

@@ -79,8 +79,8 @@ bool Contains(const std::u16string& needle, const char16_t* field) {
 // The list dialog's block for one picker; everything the pickers share.
 void SetUpPicker(ListDialogParams& params, DbHandle database, PersonPicker picker) {
   params.db = database;
-  params.titleId = 10012;
-  CopyText(u"Contacts", params.title, 256, 0);
+  params.titleId = kTextContacts.number;
+  CopyToField(params.title, kTextContacts.text);
   params.columnListId = 1340;
   params.columnSubId = picker == PersonPicker::Name ? 1 : 0;
   params.sortSlot = 1;
@@ -264,10 +264,10 @@ std::optional<QString> PickContact(QWidget* window, DbHandle database) {
   std::optional<QString> chosen;
   ListDialogParams params;
   SetUpPicker(params, database, PersonPicker::Name);
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   params.select3 = [&chosen](QDialog*, RecordListView* list) {
     const ContactRecord* row = SelectedRecord<ContactRecord>(list);
     if (!row) return 0;

@@ -34,21 +34,18 @@ namespace {
 constexpr int kEntryNameCapacity = 26;  // 25 characters and the terminator
 
 struct KindTexts {
-  int titleId;
-  const char16_t* title;
-  int labelId;
-  const char16_t* label;
-  int typeId;
-  const char16_t* type;
+  TextId title;
+  TextId label;
+  TextId type;
 };
 
 constexpr KindTexts kKinds[6] = {
-    {kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text},
-    {kTextFormOfMedication.number, kTextFormOfMedication.text, kTextFormOfMedication.number, kTextFormOfMedication.text, kTextFormOfMedication.number, kTextFormOfMedication.text},
-    {kTextDeliveryMethod.number, kTextDeliveryMethod.text, kTextDeliveryMethod.number, kTextDeliveryMethod.text, kTextDeliveryMethod.number, kTextDeliveryMethod.text},
-    {kTextDeliveryLocation.number, kTextDeliveryLocation.text, kTextDeliveryLocation.number, kTextDeliveryLocation.text, kTextDeliveryLocation.number, kTextDeliveryLocation.text},
-    {kTextUnits.number, kTextUnits.text, kTextUnit.number, kTextUnit.text, kTextUnits.number, kTextUnits.text},
-    {kTextDimensionTypes.number, kTextDimensionTypes.text, kTextDimension.number, kTextDimension.text, kTextDimensions.number, kTextDimensions.text},
+    {kTextRouteOfAdministration, kTextRouteOfAdministration, kTextRouteOfAdministration},
+    {kTextFormOfMedication, kTextFormOfMedication, kTextFormOfMedication},
+    {kTextDeliveryMethod, kTextDeliveryMethod, kTextDeliveryMethod},
+    {kTextDeliveryLocation, kTextDeliveryLocation, kTextDeliveryLocation},
+    {kTextUnits, kTextUnit, kTextUnits},
+    {kTextDimensionTypes, kTextDimension, kTextDimensions},
 };
 
 const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
@@ -66,11 +63,11 @@ NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char1
   NameDescParams params;
   params.db = database;
   params.titleId = titleId;
-  CopyText(title, params.title, 256, 0);
+  CopyToField(params.title, title);
   params.kind = static_cast<uint16_t>(kind);
   params.nameLimit = kEntryNameCapacity - 1;
   params.nameLabelId = labelId;
-  CopyText(label, params.nameLabel, 256, 0);
+  CopyToField(params.nameLabel, label);
   params.save = ListEntryEditSave;
   return params;
 }
@@ -122,18 +119,18 @@ Conditions OfKind(int kind) {
 
 QString ListEntryTitle(int kind) {
   const KindTexts* texts = Kind(kind);
-  return texts ? Text(texts->titleId, texts->title) : QString();
+  return texts ? Text(texts->title) : QString();
 }
 
 QString ListEntryLabel(int kind, int* textId) {
   const KindTexts* texts = Kind(kind);
-  if (textId) *textId = texts ? texts->labelId : 0;
-  return texts ? Text(texts->labelId, texts->label) : QString();
+  if (textId) *textId = texts ? texts->label.number : 0;
+  return texts ? Text(texts->label) : QString();
 }
 
 QString ListEntryTypeText(int kind) {
   const KindTexts* texts = Kind(kind);
-  return texts ? Text(texts->typeId, texts->type) : QString();
+  return texts ? Text(texts->type) : QString();
 }
 
 int ListEntryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,

@@ -101,19 +101,19 @@ int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   }
   NameDescParams params;
   params.db = database;
-  params.titleId = 10404;
-  CopyText(u"Edit", params.title, 256, 0);
+  params.titleId = kTextEdit.number;
+  CopyToField(params.title, kTextEdit.text);
   params.recordId = location->AFID_LOC;
   CopyText(location->NAME, params.name, 256, 0);
-  CopyText(location->DESCRIPTION, params.description, 256, 0);
+  CopyToField(params.description, location->DESCRIPTION);
   params.nameLimit = 50;
-  params.nameLabelId = 10002;
-  CopyText(u"Locations", params.nameLabel, 256, 0);
+  params.nameLabelId = kTextLocations.number;
+  CopyToField(params.nameLabel, kTextLocations.text);
   params.descriptionLimit = 255;
-  params.descriptionLabelId = 10308;
-  CopyText(u"Description", params.descriptionLabel, 256, 0);
+  params.descriptionLabelId = kTextDescription.number;
+  CopyToField(params.descriptionLabel, kTextDescription.text);
   params.checkTextId = 10332;
-  CopyText(u"Off-Site Location", params.checkText, 256, 0);
+  CopyToField(params.checkText, u"Off-Site Location");
   params.checked = (location->FLAGS & kOffSiteLocation) ? 1 : 0;
   params.save = LocationEditSave;
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
@@ -137,7 +137,7 @@ int LocationListUsage(QWidget* dialog, DbHandle database, RecordListView* list) 
 
 int ShowLocationsList(QWidget* window, DbHandle database) {
   ReferenceManager manager{};
-  manager.titleId = 10002;
+  manager.titleId = kTextLocations.number;
   manager.title = u"Locations";
   manager.columnListId = 1000;
   manager.fill = LocationListFill;

@@ -76,8 +76,8 @@ SpecieDlg::SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent)
 void SpecieDlg::build() {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextSpecie) + QStringLiteral(" (") +
                  (record_.AFID_SPE != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
-  const auto label = [this](int id, int number, const char16_t* text, QWidget* parent) {
-    auto* widget = new QLabel(Text(number, text), parent);
+  const auto label = [this](int id, TextId text, QWidget* parent) {
+    auto* widget = new QLabel(Text(text), parent);
     layout_->registerControl(id, widget, kAnchorNone);
     return widget;
   };
@@ -90,9 +90,9 @@ void SpecieDlg::build() {
 
   // Name and description.
   auto* top = new QGridLayout;
-  top->addWidget(label(kNameLabel, kTextName.number, kTextName.text, this), 0, 0);
+  top->addWidget(label(kNameLabel, kTextName, this), 0, 0);
   top->addWidget(lineEdit(kName, kSpecieNameCapacity - 1, this), 0, 1);
-  top->addWidget(label(kDescriptionLabel, kTextDescription.number, kTextDescription.text, this), 1, 0, Qt::AlignTop);
+  top->addWidget(label(kDescriptionLabel, kTextDescription, this), 1, 0, Qt::AlignTop);
   auto* description = new QPlainTextEdit(this);
   description->setTabChangesFocus(true);
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
@@ -106,12 +106,12 @@ void SpecieDlg::build() {
       Text(kTextDamSireInformationForSpecieLeave), this);
   layout_->registerControl(kDamSireGroup, damSire, kAnchorNone);
   auto* damSireGrid = new QGridLayout(damSire);
-  damSireGrid->addWidget(label(kDamLabelLabel, kTextDamLabel.number, kTextDamLabel.text, damSire), 0, 0);
+  damSireGrid->addWidget(label(kDamLabelLabel, kTextDamLabel, damSire), 0, 0);
   damSireGrid->addWidget(lineEdit(kDamLabel, kLabelCapacity - 1, damSire), 0, 1);
-  damSireGrid->addWidget(label(kDamSpecieLabel, kTextDamSpecies.number, kTextDamSpecies.text, damSire), 0, 2);
-  damSireGrid->addWidget(label(kSireLabelLabel, kTextSireLabel.number, kTextSireLabel.text, damSire), 1, 0);
+  damSireGrid->addWidget(label(kDamSpecieLabel, kTextDamSpecies, damSire), 0, 2);
+  damSireGrid->addWidget(label(kSireLabelLabel, kTextSireLabel, damSire), 1, 0);
   damSireGrid->addWidget(lineEdit(kSireLabel, kLabelCapacity - 1, damSire), 1, 1);
-  damSireGrid->addWidget(label(kSireSpecieLabel, kTextSireSpecies.number, kTextSireSpecies.text, damSire), 1, 2);
+  damSireGrid->addWidget(label(kSireSpecieLabel, kTextSireSpecies, damSire), 1, 2);
   for (auto [id, row] : {std::pair{int(kDamSpecie), 0}, std::pair{int(kSireSpecie), 1}}) {
     auto* combo = new QComboBox(damSire);
     combo->setMinimumContentsLength(16);
@@ -121,7 +121,7 @@ void SpecieDlg::build() {
   damSireGrid->setColumnStretch(3, 1);
 
   // Options.
-  auto* options = new QGroupBox(Text(kTextOptions10330), this);
+  auto* options = new QGroupBox(Text(kTextOptions), this);
   layout_->registerControl(kOptionsGroup, options, kAnchorNone);
   auto* optionRow = new QHBoxLayout(options);
   auto* optionButtons = new QButtonGroup(this);
@@ -153,7 +153,7 @@ void SpecieDlg::build() {
     layout_->registerControl(kReminderDays[k], reminderGrid->itemAtPosition(k + 1, 0)->widget(), kAnchorNone);
     reminderGrid->addWidget(lineEdit(kReminderLabels[k], kLabelCapacity - 1, remindersGroup_), k + 1, 1);
   }
-  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N.number, kTextDaysBeforeDueDate0N.text, remindersGroup_);
+  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N, remindersGroup_);
   note->setText(QStringLiteral("* ") + note->text());
   reminderGrid->addWidget(note, kBreedingReminders + 1, 0, 1, 2);
   reminderGrid->setColumnStretch(1, 1);
@@ -290,7 +290,7 @@ void SpecieDlg::hideHeatAndReminders(bool hidden) {
 void SpecieDlg::onOptionClicked(int option) {
   breeds_->setEnabled(false);
   if (option == kEggs) {
-    gestationGroup_->setTitle(Text(kTextIncubation10965));
+    gestationGroup_->setTitle(Text(kTextIncubation));
     hideHeatAndReminders(true);
     return;
   }

@@ -60,7 +60,7 @@ QString CachedSpecieName(DbHandle database, RecordId key, char16_t (&cache)[51])
   if (cache[0] == 0 && key != 0) {
     auto specie = std::make_unique<SpecieRecord>();
     SpecieRecord* slot = specie.get();
-    if (ReadSpecie(database, key, &slot)) CopyText(specie->NAME, cache, 51, 0);
+    if (ReadSpecie(database, key, &slot)) CopyToField(cache, specie->NAME);
   }
   return QString::fromUtf16(cache);
 }
@@ -163,15 +163,15 @@ int DeleteSelected(QDialog* dialog, DbHandle database, RecordListView* list, int
 RecordId ShowSpeciesList(QWidget* parent, DbHandle database, RecordId select, int selectMode) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 10005;
-  CopyText(u"Species", params.title, 256, 0);
+  params.titleId = kTextSpecies.number;
+  CopyToField(params.title, kTextSpecies.text);
   params.context1 = select;
   params.columnListId = kSpeciesColumns;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   params.fill = SpeciesListFill;
   params.cellText = SpeciesListGetText;
   params.compare = SpeciesListCompare;
@@ -194,16 +194,16 @@ RecordId ShowSpeciesList(QWidget* parent, DbHandle database, RecordId select, in
 RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, RecordId speciesFilter, int selectMode) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = 10006;
-  CopyText(u"Breeds", params.title, 256, 0);
+  params.titleId = kTextBreeds.number;
+  CopyToField(params.title, kTextBreeds.text);
   params.context1 = select;
   params.context2 = speciesFilter;
   params.columnListId = kBreedsColumns;
   params.sortSlot = 1;
-  params.okTextId = 10115;
-  CopyText(u"Select", params.okText, 50, 0);
-  params.cancelTextId = 10101;
-  CopyText(u"Cancel", params.cancelText, 50, 0);
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
   params.fill = [](QDialog* dialog, int32_t db, int listId, int reserved, const ListCompare& compare, int sortSlot,
                    int32_t selectKey, int32_t filter, int32_t, uint16_t, int32_t, int32_t) {
     return BreedListFill(dialog, db, listId, reserved, compare, sortSlot, selectKey, filter);
@@ -246,7 +246,7 @@ int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int, const Li
 }
 
 QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
+  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
   const SpecieRecord& s = row->specie;
   if (column >= 12 && column <= 21) {
     const int k = (column - 12) / 2;
@@ -325,7 +325,7 @@ int BreedListFill(QDialog* dialog, int32_t database, int listId, int, const List
 }
 
 QString BreedListText(DbHandle database, BreedListRow* row, int column) {
-  if (!row) return column == 0 ? Text(kTextAll10319) : QString();
+  if (!row) return column == 0 ? Text(kTextAllInList) : QString();
   const BreedRecord& breed = row->breed;
   if (column >= 2 && column <= 13 && row->specie.AFID_SPE == 0 && breed.AFID_SPE != 0) {
     SpecieRecord* slot = &row->specie;

@@ -111,7 +111,7 @@ int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManag
   ListDialogParams params;
   params.db = database;
   params.titleId = manager.titleId;
-  CopyText(manager.title, params.title, 256, 0);
+  CopyToField(params.title, manager.title);
   params.columnListId = manager.columnListId;
   params.sortSlot = 1;
   params.fill = [fill = manager.fill](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare,

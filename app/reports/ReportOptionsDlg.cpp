@@ -26,37 +26,36 @@ using Switch = int32_t ReportOptions::*;
 
 struct Box {
   int id;
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   Switch field;
 };
 
-constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, kTextSummary.number, kTextSummary.text, &ReportOptions::Summary};
-constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, kTextDetails.number, kTextDetails.text, &ReportOptions::Details};
+constexpr Box kSummaryBox = {ReportOptionsDlg::kSummary, kTextSummary, &ReportOptions::Summary};
+constexpr Box kDetailsBox = {ReportOptionsDlg::kDetails, kTextDetails, &ReportOptions::Details};
 constexpr Box kIncludeBoxes[] = {
-    {ReportOptionsDlg::kEvents, kTextEvents.number, kTextEvents.text, &ReportOptions::Events},
-    {ReportOptionsDlg::kCharacteristics, kTextCharacteristics10022.number, kTextCharacteristics10022.text, &ReportOptions::Characteristics},
-    {ReportOptionsDlg::kMilking, kTextMilking.number, kTextMilking.text, &ReportOptions::Milking},
-    {ReportOptionsDlg::kEggs, kTextEggs.number, kTextEggs.text, &ReportOptions::Eggs},
-    {ReportOptionsDlg::kFinancial, kTextFinancial.number, kTextFinancial.text, &ReportOptions::Financial},
+    {ReportOptionsDlg::kEvents, kTextEvents, &ReportOptions::Events},
+    {ReportOptionsDlg::kCharacteristics, kTextCharacteristicsTable, &ReportOptions::Characteristics},
+    {ReportOptionsDlg::kMilking, kTextMilking, &ReportOptions::Milking},
+    {ReportOptionsDlg::kEggs, kTextEggs, &ReportOptions::Eggs},
+    {ReportOptionsDlg::kFinancial, kTextFinancial, &ReportOptions::Financial},
 };
 constexpr Box kClipboardBoxes[] = {
-    {ReportOptionsDlg::kBreeding, kTextBreeding10964.number, kTextBreeding10964.text, &ReportOptions::Breeding},
-    {ReportOptionsDlg::kIncubation, kTextIncubation10965.number, kTextIncubation10965.text, &ReportOptions::Incubation},
+    {ReportOptionsDlg::kBreeding, kTextBreeding, &ReportOptions::Breeding},
+    {ReportOptionsDlg::kIncubation, kTextIncubation, &ReportOptions::Incubation},
 };
 // The Show Details group: a left and a right column of four.
 constexpr Box kShowDetailsBoxes[] = {
-    {ReportOptionsDlg::kContacts, kTextContacts.number, kTextContacts.text, &ReportOptions::Contacts},
-    {ReportOptionsDlg::kCategories, kTextCategories.number, kTextCategories.text, &ReportOptions::Categories},
-    {ReportOptionsDlg::kSpecies, kTextSpecies.number, kTextSpecies.text, &ReportOptions::Species},
-    {ReportOptionsDlg::kBreeds, kTextBreeds.number, kTextBreeds.text, &ReportOptions::Breeds},
-    {ReportOptionsDlg::kLocations, kTextLocations.number, kTextLocations.text, &ReportOptions::Locations},
-    {ReportOptionsDlg::kEventTypes, kTextEventTypes.number, kTextEventTypes.text, &ReportOptions::EventTypes},
-    {ReportOptionsDlg::kMedications, kTextMedications.number, kTextMedications.text, &ReportOptions::Medications},
-    {ReportOptionsDlg::kLists, kTextLists.number, kTextLists.text, &ReportOptions::Lists},
+    {ReportOptionsDlg::kContacts, kTextContacts, &ReportOptions::Contacts},
+    {ReportOptionsDlg::kCategories, kTextCategories, &ReportOptions::Categories},
+    {ReportOptionsDlg::kSpecies, kTextSpecies, &ReportOptions::Species},
+    {ReportOptionsDlg::kBreeds, kTextBreeds, &ReportOptions::Breeds},
+    {ReportOptionsDlg::kLocations, kTextLocations, &ReportOptions::Locations},
+    {ReportOptionsDlg::kEventTypes, kTextEventTypes, &ReportOptions::EventTypes},
+    {ReportOptionsDlg::kMedications, kTextMedications, &ReportOptions::Medications},
+    {ReportOptionsDlg::kLists, kTextLists, &ReportOptions::Lists},
 };
-constexpr Box kRinBox = {ReportOptionsDlg::kRin, kTextRecordIdentificationNumbersRIN.number, kTextRecordIdentificationNumbersRIN.text, &ReportOptions::Rin};
-constexpr Box kUnpopulatedBox = {ReportOptionsDlg::kUnpopulated, kTextUnpopulatedFields.number, kTextUnpopulatedFields.text,
+constexpr Box kRinBox = {ReportOptionsDlg::kRin, kTextRecordIdentificationNumbersRIN, &ReportOptions::Rin};
+constexpr Box kUnpopulatedBox = {ReportOptionsDlg::kUnpopulated, kTextUnpopulatedFields,
                                  &ReportOptions::UnpopulatedFields};
 
 // Every box whose state follows Details: from Events to RIN, Breeding and Incubation
@@ -110,7 +109,7 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   }
 
   const auto addBox = [&](const Box& box, QWidget* parentWidget) {
-    auto* check = new QCheckBox(Text(box.textNumber, box.text), parentWidget);
+    auto* check = new QCheckBox(Text(box.text), parentWidget);
     check->setChecked(options_.*box.field != 0);
     layout_->registerControl(box.id, check, kAnchorNone);
     return check;

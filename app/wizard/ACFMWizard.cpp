@@ -6,6 +6,7 @@
 #include "ui/Help.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/ProgressDlg.h"
 #include "ui/RunModal.h"
 #include "wizard/ACFMWizardApply.h"
@@ -34,16 +35,15 @@ QWidget* CreatePage(QWidget* parent) {
 }
 
 struct PageRow {
-  int16_t titleId;
-  const char16_t* title;
+  TextId title;
   TabPageFactory create;
 };
 
 constexpr PageRow kWizardPages[] = {
-    {kTextCategories.number, kTextCategories.text, CreatePage<WizardPageKind::Categories>},
-    {kTextLocations.number, kTextLocations.text, CreatePage<WizardPageKind::Locations>},
-    {kTextLists.number, kTextLists.text, CreatePage<WizardPageKind::Lists>},
-    {kTextSpecies.number, kTextSpecies.text, CreatePage<WizardPageKind::Species>},
+    {kTextCategories, CreatePage<WizardPageKind::Categories>},
+    {kTextLocations, CreatePage<WizardPageKind::Locations>},
+    {kTextLists, CreatePage<WizardPageKind::Lists>},
+    {kTextSpecies, CreatePage<WizardPageKind::Species>},
 };
 
 }  // namespace
@@ -59,8 +59,8 @@ PredefinedDataWizardDlg::PredefinedDataWizardDlg(DbHandle database, const QStrin
   for (size_t i = 0; i < std::size(kWizardPages); ++i) {
     TabPageEntry& entry = table_[i];
     entry.pageNumber = int32_t(i + 1);
-    entry.titleTextNumber = kWizardPages[i].titleId;
-    std::copy_n(kWizardPages[i].title, std::char_traits<char16_t>::length(kWizardPages[i].title) + 1,
+    entry.titleTextNumber = kWizardPages[i].title.number;
+    std::copy_n(kWizardPages[i].title.text, std::char_traits<char16_t>::length(kWizardPages[i].title.text) + 1,
                 entry.defaultTitle);
     entry.dialogTemplate = 1368;
     entry.createPage = kWizardPages[i].create;
@@ -70,18 +70,10 @@ PredefinedDataWizardDlg::PredefinedDataWizardDlg(DbHandle database, const QStrin
 
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   auto* selectAll = new QPushButton(Text(kTextSelectAll), this);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
+  buttons->insertWidget(1, selectAll);
   layout_->registerControl(kSelectAll, selectAll, kAnchorBottom);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addWidget(selectAll);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* column = new QVBoxLayout(this);
   column->addWidget(tabs_, 1);
   column->addLayout(buttons);
@@ -128,7 +120,7 @@ std::vector<WizardApplyPage> PredefinedDataWizardDlg::collectApplyPages() {
   std::vector<WizardApplyPage> pages;
   for (size_t i = 0; i < std::size(kWizardPages); ++i) {
     if (!table_[i].page) continue;
-    WizardApplyPage page{table_[i].pageNumber, kWizardPages[i].titleId, kWizardPages[i].title, {}};
+    WizardApplyPage page{table_[i].pageNumber, kWizardPages[i].title.number, kWizardPages[i].title.text, {}};
     SendAppMessage(table_[i].page, kMsgWizardApplyRoutine, 0, reinterpret_cast<intptr_t>(&page));
     pages.push_back(std::move(page));
   }

@@ -21,25 +21,21 @@ constexpr int kPlainControl = 2;
 // What differs between the apply routines of the categories, locations and lists pages.
 template <class Record>
 struct SelectionTable {
-  int pageTitleId;
-  const char16_t* pageTitle;
-  int addTextId;
-  const char16_t* addText;
-  int deleteTextId;
-  const char16_t* deleteText;
+  TextId pageTitle;
+  TextId addText;
+  TextId deleteText;
   int tableId;
   int (*inUse)(DbHandle, const Record&, int*);
   int (*deleteRow)(DbHandle, RecordId);
   int (*write)(DbHandle, Record&);
-  int errorTitleId;
-  const char16_t* errorTitle;
+  TextId errorTitle;
 };
 
 template <class Record>
 void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& params,
                     const SelectionTable<Record>& table) {
   params.continueFlag = 1;
-  ApplyBatch batch(params, table.errorTitleId, table.errorTitle);
+  ApplyBatch batch(params, table.errorTitle);
   for (WizardRow<Record>& row : rows) {
     if (!params.continueFlag || ApplyCancelled()) break;
     Record& record = row.record;
@@ -52,14 +48,13 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
       int inUse = 0;
       params.continueFlag = table.inUse(params.database, record, &inUse);
       if (params.continueFlag && !inUse) {
-        ReportApplyProgress(params.progressWindow, table.pageTitleId, table.pageTitle, table.deleteTextId,
-                            table.deleteText, name);
+        ReportApplyProgress(params.progressWindow, table.pageTitle, table.deleteText, name);
         params.continueFlag = table.deleteRow(params.database, key);
         if (params.continueFlag) SetRecordKey(descriptor, record, 0);
       }
-      if (!params.continueFlag) FillApplyError(params, table.errorTitleId, table.errorTitle);
+      if (!params.continueFlag) FillApplyError(params, table.errorTitle);
     } else if (row.ticked && key == 0) {
-      ReportApplyProgress(params.progressWindow, table.pageTitleId, table.pageTitle, table.addTextId, table.addText,
+      ReportApplyProgress(params.progressWindow, table.pageTitle, table.addText,
                           name);
       // The writer gets a copy: some writers clear the record they are given.
       Record copy = record;
@@ -72,7 +67,7 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
       if (params.continueFlag) {
         SetRecordKey(descriptor, record, newKey);
       } else {
-        FillApplyError(params, table.errorTitleId, table.errorTitle);
+        FillApplyError(params, table.errorTitle);
       }
     }
     if (changes && params.continueFlag) batch.RowDone();
@@ -94,15 +89,15 @@ int ListEntryInUse(DbHandle database, const ListEntryRecord& row, int* inUse) {
 
 bool ApplyCancelled() { return ProgressCancelled.load() != 0; }
 
-ApplyBatch::ApplyBatch(WizardApplyParams& params, int errorTitleId, const char16_t* errorTitle)
-    : params_(params), errorTitleId_(errorTitleId), errorTitle_(errorTitle), writes_(params.database, kRows) {}
+ApplyBatch::ApplyBatch(WizardApplyParams& params, TextId errorTitle)
+    : params_(params), errorTitle_(errorTitle), writes_(params.database, kRows) {}
 
 ApplyBatch::~ApplyBatch() { Finish(); }
 
 bool ApplyBatch::Begin() {
   if (writes_.Begin()) return true;
   params_.continueFlag = 0;
-  FillApplyError(params_, errorTitleId_, errorTitle_);
+  FillApplyError(params_, errorTitle_);
   return false;
 }
 
@@ -114,23 +109,21 @@ void ApplyBatch::commitFailed() {
   // The first failure is the one to show; the error is read before the rollback.
   if (!params_.continueFlag) return;
   params_.continueFlag = 0;
-  FillApplyError(params_, errorTitleId_, errorTitle_);
+  FillApplyError(params_, errorTitle_);
 }
 
-void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,
-                         const char16_t* formatDefault, const QString& item) {
-  const QString title = Text(titleTextId, titleDefault).left(255);
+void ReportApplyProgress(QObject* progressWindow, TextId title, TextId format, const QString& item) {
+  const QString titleText = Text(title).left(255);
   const QString pattern = Text(kTextProcessing);
-  const QString detail =
-      formatTextId != 0 ? FillPlaceholders(Text(formatTextId, formatDefault).left(255), {item}) : item;
-  JobProgress(progressWindow).Status(FillPlaceholders(pattern, {title, detail}).left(254));
+  const QString detail = format.number != 0 ? FillPlaceholders(Text(format).left(255), {item}) : item;
+  JobProgress(progressWindow).Status(FillPlaceholders(pattern, {titleText, detail}).left(254));
 }
 
-void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* titleDefault) {
+void FillApplyError(WizardApplyParams& params, TextId title) {
   params.errorControlId = kPageList;
   params.errorControlKind = kPlainControl;
-  params.errorTitleTextId = titleTextId;
-  CopyToBuffer(QString::fromUtf16(titleDefault), params.errorTitle, int(std::size(params.errorTitle)));
+  params.errorTitleTextId = title.number;
+  CopyToField(params.errorTitle, QString::fromUtf16(title.text));
   params.errorMessageTextId = 0;
   params.errorMessage[0] = 0;
   fnODBCGetLastError(params.database, params.errorMessage, int(std::size(params.errorMessage)), nullptr);
@@ -138,22 +131,22 @@ void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* 
 
 void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<CategoryRecord> table{
-      kTextCategories.number, kTextCategories.text, kTextAddingCategory.number, kTextAddingCategory.text, kTextDeletingCategory.number, kTextDeletingCategory.text, kTableCategories,
-      CategoryInUse, DeleteCategoryRow, WriteCategory, kTextCategory.number, kTextCategory.text};
+      kTextCategories, kTextAddingCategory, kTextDeletingCategory, kTableCategories,
+      CategoryInUse, DeleteCategoryRow, WriteCategory, kTextCategory};
   ApplySelection(rows, params, table);
 }
 
 void ApplyLocationSelection(LocationRows& rows, WizardApplyParams& params) {
   static const SelectionTable<LocationRecord> table{
-      kTextLocations.number, kTextLocations.text, kTextAddingLocation.number, kTextAddingLocation.text, kTextDeletingLocation.number, kTextDeletingLocation.text, kTableLocations,
-      LocationInUse, DeleteLocationRow, WriteLocation, kTextLocations.number, kTextLocations.text};
+      kTextLocations, kTextAddingLocation, kTextDeletingLocation, kTableLocations,
+      LocationInUse, DeleteLocationRow, WriteLocation, kTextLocations};
   ApplySelection(rows, params, table);
 }
 
 void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<ListEntryRecord> table{
-      kTextLists.number, kTextLists.text, kTextAddingListItem.number, kTextAddingListItem.text, kTextDeletingListItem.number, kTextDeletingListItem.text, kTableLists,
-      ListEntryInUse, DeleteListEntryRow, WriteListEntry, kTextLists.number, kTextLists.text};
+      kTextLists, kTextAddingListItem, kTextDeletingListItem, kTableLists,
+      ListEntryInUse, DeleteListEntryRow, WriteListEntry, kTextLists};
   ApplySelection(rows, params, table);
 }
 
@@ -166,14 +159,14 @@ void ApplyWizardThread(WizardApplyParams& params, std::vector<WizardApplyPage>& 
   params.database = database;
   if (!open && !pages.empty()) {
     params.continueFlag = 0;
-    FillApplyError(params, 0, u"Acrefield Manager");
+    FillApplyError(params, {0, u"Acrefield Manager"});
     PostAppMessage(params.wizardWindow, kMsgWizardShowError, pages.front().pageNumber, 0);
   }
   const int count = int(pages.size());
   int done = 0;
   for (WizardApplyPage& page : pages) {
     if (!params.continueFlag || ApplyCancelled()) break;
-    ReportApplyProgress(params.progressWindow, page.titleTextId, page.titleDefault, 0, u"", QString());
+    ReportApplyProgress(params.progressWindow, {page.titleTextId, page.titleDefault}, {0, u""}, QString());
     if (page.apply) page.apply(params);
     ++done;
     progress.Percent(done * 100 / count);

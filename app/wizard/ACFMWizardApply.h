@@ -17,11 +17,10 @@
 
 // Posts one status line "Processing <title> ... <detail>" to the progress dialog; the
 // detail is the format text with `item` put in, or `item` itself without a format.
-void ReportApplyProgress(QObject* progressWindow, int titleTextId, const char16_t* titleDefault, int formatTextId,
-                         const char16_t* formatDefault, const QString& item);
+void ReportApplyProgress(QObject* progressWindow, TextId title, TextId format, const QString& item);
 
 // Fills the error fields of `params` with the title and the last error of its handle.
-void FillApplyError(WizardApplyParams& params, int titleTextId, const char16_t* titleDefault);
+void FillApplyError(WizardApplyParams& params, TextId title);
 bool ApplyCancelled();
 
 // The writes of an apply routine go to the farm in batches, one transaction each, so that
@@ -34,8 +33,8 @@ class ApplyBatch {
  public:
   static constexpr int kRows = 250;
 
-  // `errorTitleId` and `errorTitle` name the step in the error fields when a commit fails.
-  ApplyBatch(WizardApplyParams& params, int errorTitleId, const char16_t* errorTitle);
+  // `errorTitle` names the step in the error fields when a commit fails.
+  ApplyBatch(WizardApplyParams& params, TextId errorTitle);
   ~ApplyBatch();
   ApplyBatch(const ApplyBatch&) = delete;
   ApplyBatch& operator=(const ApplyBatch&) = delete;
@@ -53,8 +52,7 @@ class ApplyBatch {
   void commitFailed();
 
   WizardApplyParams& params_;
-  int errorTitleId_;
-  const char16_t* errorTitle_;
+  TextId errorTitle_;
   BatchedWrites writes_;
 };
 

@@ -85,7 +85,7 @@ WizardPage::WizardPage(WizardPageKind kind, DbHandle database, QWidget* parent)
   description_->setMaxLength(255);
   description_->setPlaceholderText(Text(kTextDescription));
   offSite_ = new QCheckBox(Text(kTextOffSite), this);
-  add_ = new QPushButton(Text(kTextAdd10102), this);
+  add_ = new QPushButton(Text(kTextWizardAdd), this);
   list_ = new RecordListView(this);
   // The edits share the width of the page with the list below them.
   layout_->registerControl(kNameEdit, name_, kAnchorGrowWidth);
@@ -223,8 +223,8 @@ void WizardPage::fill(DbHandle database) {
         return it == names.end() ? u"" : it->second;
       };
       for (WizardSpecie& specie : stored) {
-        if (specie.row.AFID_DAM != 0) CopyText(nameOf(specie.row.AFID_DAM), specie.damSpecieName, 51, 0);
-        if (specie.row.AFID_SIRE != 0) CopyText(nameOf(specie.row.AFID_SIRE), specie.sireSpecieName, 51, 0);
+        if (specie.row.AFID_DAM != 0) CopyToField(specie.damSpecieName, nameOf(specie.row.AFID_DAM));
+        if (specie.row.AFID_SIRE != 0) CopyToField(specie.sireSpecieName, nameOf(specie.row.AFID_SIRE));
       }
       names.clear();
       InsertStoredRows(model, std::move(stored));
@@ -281,14 +281,14 @@ int WizardPage::addTypedEntry() {
   switch (kind_) {
     case WizardPageKind::Categories: {
       CategoryRecord row{};
-      CopyToBuffer(name, row.NAME, int(std::size(row.NAME)));
-      CopyToBuffer(description, row.DESCRIPTION, int(std::size(row.DESCRIPTION)));
+      CopyToField(row.NAME, name);
+      CopyToField(row.DESCRIPTION, description);
       model->insertRecord(0, row, true);
       break;
     }
     case WizardPageKind::Locations: {
       LocationRecord row{};
-      CopyToBuffer(name, row.NAME, int(std::size(row.NAME)));
+      CopyToField(row.NAME, name);
       CopyToBuffer(description, row.DESCRIPTION, 256);
       row.FLAGS = offSite_->isChecked() ? 1 : 0;
       model->insertRecord(0, row, true);
@@ -296,8 +296,8 @@ int WizardPage::addTypedEntry() {
     }
     case WizardPageKind::Species: {
       WizardSpecie specie;
-      CopyToBuffer(name, specie.row.NAME, int(std::size(specie.row.NAME)));
-      CopyToBuffer(description, specie.row.DESCRIPTION, int(std::size(specie.row.DESCRIPTION)));
+      CopyToField(specie.row.NAME, name);
+      CopyToField(specie.row.DESCRIPTION, description);
       model->insertRecord(0, specie, true);
       break;
     }

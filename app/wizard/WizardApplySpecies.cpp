@@ -29,8 +29,8 @@ namespace {
 
 bool SameSpecieName(const char16_t* a, const char16_t* b) { return EqualsIgnoringCase(a, b); }
 
-void Progress(const WizardApplyParams& params, int formatId, const char16_t* format, const QString& item) {
-  ReportApplyProgress(params.progressWindow, kTextSpecies.number, kTextSpecies.text, formatId, format, item);
+void Progress(const WizardApplyParams& params, TextId format, const QString& item) {
+  ReportApplyProgress(params.progressWindow, kTextSpecies, format, item);
 }
 
 // The ticked rows by their folded names (the first of a name), for the sections of the
@@ -81,13 +81,13 @@ void WriteSpecieRow(WizardApplyParams& params, SpecieRecord& row) {
   auto copy = std::make_unique<SpecieRecord>(row);
   params.continueFlag = WriteSpecie(params.database, *copy, false);
   if (!params.continueFlag) {
-    FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
+    FillApplyError(params, kTextSpecie);
     row.AFID_SPE = 0;
   }
 }
 
 void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
-  ApplyBatch batch(params, kTextSpecie.number, kTextSpecie.text);
+  ApplyBatch batch(params, kTextSpecie);
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     SpecieRecord& row = entry.record.row;
@@ -98,12 +98,12 @@ void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
     if (!update && !add && !remove) continue;
     if (!batch.Begin()) return;
     if (update) {
-      Progress(params, kTextUpdatingSpecie10675.number, kTextUpdatingSpecie10675.text, name);
+      Progress(params, kTextUpdatingSpecie, name);
       row.MODIFIED |= kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
     } else if (add) {
-      Progress(params, kTextAddingSpecie.number, kTextAddingSpecie.text, name);
+      Progress(params, kTextAddingSpecie, name);
       row.AFID_SPE = NewRecordId(params.database, kTableSpecies, 1);
       row.MODIFIED = kNewRow;
       GetNowTimestamp(row.TIMESTAMP);
@@ -112,12 +112,12 @@ void ApplySpecieRows(SpecieRows& rows, WizardApplyParams& params) {
       int inUse = 0;
       params.continueFlag = CountReferencesToSpecie(params.database, row.AFID_SPE, &inUse);
       if (params.continueFlag && !inUse) {
-        Progress(params, kTextDeletingSpecie.number, kTextDeletingSpecie.text, name);
+        Progress(params, kTextDeletingSpecie, name);
         // The species goes with its breeds or not at all.
         params.continueFlag = DeleteSpecieWithBreeds(params.database, row.AFID_SPE);
         if (params.continueFlag) row.AFID_SPE = 0;
       }
-      if (!params.continueFlag) FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
+      if (!params.continueFlag) FillApplyError(params, kTextSpecie);
     }
     if (params.continueFlag) batch.RowDone();
   }
@@ -129,7 +129,7 @@ bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId self
   auto found = std::make_unique<SpecieRecord>();
   params.continueFlag = FindSpecieByName(params.database, name, found.get());
   if (!params.continueFlag) {
-    FillApplyError(params, kTextSpecie.number, kTextSpecie.text);
+    FillApplyError(params, kTextSpecie);
     return false;
   }
   *key = found->AFID_SPE == self ? 0 : found->AFID_SPE;
@@ -137,7 +137,7 @@ bool LookUpSpecie(WizardApplyParams& params, const char16_t* name, RecordId self
 }
 
 void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
-  ApplyBatch batch(params, kTextSpecie.number, kTextSpecie.text);
+  ApplyBatch batch(params, kTextSpecie);
   for (WizardRow<WizardSpecie>& entry : rows) {
     if (!CanGoOn(params)) return;
     if (!entry.ticked) continue;
@@ -174,7 +174,7 @@ void LinkDamsAndSires(SpecieRows& rows, WizardApplyParams& params) {
       change |= kSpecieSireBit;
     }
     if (params.continueFlag && change != 0) {
-      Progress(params, kTextUpdatingSpecie10685.number, kTextUpdatingSpecie10685.text, QString::fromUtf16(row.NAME));
+      Progress(params, kTextUpdatingSpecieParents, QString::fromUtf16(row.NAME));
       row.MODIFIED = change | kChangedTimestamp;
       GetNowTimestamp(row.TIMESTAMP);
       WriteSpecieRow(params, row);
@@ -211,7 +211,7 @@ class StoredBreedNames {
 void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
   const PredefinedDataFile file{QString::fromUtf16(kBreedData)};
   const SpecieIndex ticked(rows);
-  ApplyBatch batch(params, kTextBreed.number, kTextBreed.text);
+  ApplyBatch batch(params, kTextBreed);
   StoredBreedNames stored;
   bool storedRead = false;
   for (int number = 1; CanGoOn(params); ++number) {
@@ -226,14 +226,14 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
     if (!batch.Begin()) return;
     if (!storedRead && !(storedRead = stored.load(params.database))) {
       params.continueFlag = 0;
-      FillApplyError(params, kTextBreed.number, kTextBreed.text);
+      FillApplyError(params, kTextBreed);
       return;
     }
     const std::u16string_view nameChars(Utf16Chars(name), size_t(name.size()));
     if (stored.contains(specie.AFID_SPE, nameChars)) continue;
     auto breed = std::make_unique<BreedRecord>();
-    CopyToBuffer(name, breed->NAME, int(std::size(breed->NAME)));
-    CopyToBuffer(file.value(number, u"DESCRIPTION", 256), breed->DESCRIPTION, int(std::size(breed->DESCRIPTION)));
+    CopyToField(breed->NAME, name);
+    CopyToField(breed->DESCRIPTION, file.value(number, u"DESCRIPTION", 256));
     if (specie.GESTATION != 0) breed->GESTATION = ParseDayTriple(file.value(number, u"GESTATION", 20));
     if (specie.HEAT != 0) breed->HEAT = ParseDayTriple(file.value(number, u"HEAT", 20));
     if (specie.GESTATION != 0) {
@@ -248,14 +248,14 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
         *days[pair - 1] = value;
       }
     }
-    Progress(params, kTextAddingBreed.number, kTextAddingBreed.text, name);
+    Progress(params, kTextAddingBreed, name);
     breed->AFID_BRE = NewRecordId(params.database, kTableBreeds, 1);
     breed->AFID_SPE = specie.AFID_SPE;
     breed->MODIFIED = kNewRow;
     GetNowTimestamp(breed->TIMESTAMP);
     params.continueFlag = WriteBreed(params.database, *breed, false);
     if (!params.continueFlag) {
-      FillApplyError(params, kTextBreed.number, kTextBreed.text);
+      FillApplyError(params, kTextBreed);
       return;
     }
     stored.add(breed->AFID_SPE, breed->NAME);
@@ -274,18 +274,18 @@ bool SectionApplies(const SpecieIndex& ticked, const QString& species) {
 // that applies and whose name is not stored yet (false rejects the section). The first
 // failed lookup or write ends the step with its error.
 template <class Record>
-void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind, int itemTextId,
-              const char16_t* itemText, int (*findByName)(DbHandle, const char16_t*, Record*),
+void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind, TextId item,
+              int (*findByName)(DbHandle, const char16_t*, Record*),
               const std::function<bool(const PredefinedDataFile&, int, Record&)>& make,
-              int (*write)(DbHandle, Record&), int tableId, int errorTitleId, const char16_t* errorTitle) {
+              int (*write)(DbHandle, Record&), int tableId, TextId errorTitle) {
   if (!CanGoOn(params)) return;
-  Progress(params, 0, u"", Text(itemTextId, itemText));
+  Progress(params, {0, u""}, Text(item));
   const PredefinedDataFile file{QString::fromUtf16(kind)};
   const SpecieIndex ticked(rows);
-  ApplyBatch batch(params, errorTitleId, errorTitle);
+  ApplyBatch batch(params, errorTitle);
   const auto fail = [&] {
     params.continueFlag = 0;
-    FillApplyError(params, errorTitleId, errorTitle);
+    FillApplyError(params, errorTitle);
   };
   for (int number = 1; CanGoOn(params); ++number) {
     const QString species = file.value(number, u"SPECIES", 1000);
@@ -298,7 +298,7 @@ void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind,
     if (!findByName(params.database, Utf16Chars(name), record.get())) return fail();
     if (RecordKey(FarmTable(tableId), *record) != 0) continue;
     *record = Record{};
-    CopyToBuffer(name, record->NAME, int(std::size(record->NAME)));
+    CopyToField(record->NAME, name);
     if (!make(file, number, *record)) continue;
     SetRecordKey(FarmTable(tableId), *record, NewRecordId(params.database, tableId, 1));
     record->MODIFIED = kNewRow;
@@ -319,19 +319,19 @@ void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params) {
   LinkDamsAndSires(rows, params);
   if (CanGoOn(params)) AddBreeds(rows, params);
   AddTypes<EventTypeRecord>(
-      rows, params, kEventData, kTextEventTypes.number, kTextEventTypes.text, FindEventTypeByName,
+      rows, params, kEventData, kTextEventTypes, FindEventTypeByName,
       [](const PredefinedDataFile& file, int number, EventTypeRecord& record) {
         return ReadPredefinedEventType(file, number, &record);
       },
-      WriteNewEventType, kTableEventTypes, kTextEventType.number, kTextEventType.text);
+      WriteNewEventType, kTableEventTypes, kTextEventType);
   AddTypes<IdTypeRecord>(
-      rows, params, kIdTypeData, kTextIdentifierTypes.number, kTextIdentifierTypes.text, FindIdTypeByName,
+      rows, params, kIdTypeData, kTextIdentifierTypes, FindIdTypeByName,
       [](const PredefinedDataFile& file, int number, IdTypeRecord& record) {
         if (IsYesValue(file.value(number, u"SHARED", 256))) record.FLAGS = 0x40000000;
         return true;
       },
-      WriteIdType, kTableIdTypes, kTextIDType.number, kTextIDType.text);
+      WriteIdType, kTableIdTypes, kTextIDType);
   AddTypes<NameTypeRecord>(
-      rows, params, kNameTypeData, kTextNameTypes.number, kTextNameTypes.text, FindNameTypeByName,
-      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, kTextNameType.number, kTextNameType.text);
+      rows, params, kNameTypeData, kTextNameTypes, FindNameTypeByName,
+      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, kTextNameType);
 }

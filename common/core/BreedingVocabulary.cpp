@@ -4,7 +4,7 @@
 #include "core/Texts.h"
 
 const VocabularyEntry kBreedingTypes[] = {
-    {0, 0, kTextUnknown10326.number, kTextUnknown10326.text},     {1, 1, kTextArtificialInsemination.number, kTextArtificialInsemination.text},
+    {0, 0, kTextUnknown.number, kTextUnknown.text},     {1, 1, kTextArtificialInsemination.number, kTextArtificialInsemination.text},
     {2, 1, kTextEmbryoTransplant.number, kTextEmbryoTransplant.text}, {3, 1, kTextHand.number, kTextHand.text},
     {4, 1, kTextTimed.number, kTextTimed.text},       {5, 1, kTextObserved.number, kTextObserved.text},
     {6, 0, kTextOther.number, kTextOther.text},       {7, 0, kTextPaddock.number, kTextPaddock.text},
@@ -58,7 +58,7 @@ int FeeTypeText(int16_t code, char16_t* buffer, int capacity) {
 }
 
 QString BreedingDateLabel(int dateLabelFlag) {
-  return dateLabelFlag ? Text(kTextBred) : Text(kTextDate10317);
+  return dateLabelFlag ? Text(kTextBred) : Text(kTextDate);
 }
 
 QString BreedingRemovalDateLabel(int dateLabelFlag) {

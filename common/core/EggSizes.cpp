@@ -11,10 +11,8 @@
 
 namespace {
 
-struct SizeText {
-  int number;  // 0: the class is not part of the scheme
-  const char16_t* text;
-};
+// Number 0: the class is not part of the scheme.
+using SizeText = TextId;
 
 struct SizeClass {
   SizeText name;
@@ -27,67 +25,67 @@ using Scheme = std::array<SizeClass, kEggSizeClasses>;
 constexpr SizeClass kHidden = {{0, u""}, {0, u""}, {0, u""}};
 
 constexpr Scheme kGeneric = {{
-    {{kTextSize7.number, kTextSize7.text}, {kTextUnder45g.number, kTextUnder45g.text}, {kTextUnder1_59oz.number, kTextUnder1_59oz.text}},
-    {{kTextSize6.number, kTextSize6.text}, {kText4550g.number, kText4550g.text}, {kText1_591_76oz.number, kText1_591_76oz.text}},
-    {{kTextSize5.number, kTextSize5.text}, {kText5055g.number, kText5055g.text}, {kText1_761_94oz.number, kText1_761_94oz.text}},
-    {{kTextSize4.number, kTextSize4.text}, {kText5560g.number, kText5560g.text}, {kText1_942_12oz.number, kText1_942_12oz.text}},
-    {{kTextSize3.number, kTextSize3.text}, {kText6065g.number, kText6065g.text}, {kText2_122_29oz.number, kText2_122_29oz.text}},
-    {{kTextSize2.number, kTextSize2.text}, {kText6570g.number, kText6570g.text}, {kText2_292_47oz.number, kText2_292_47oz.text}},
-    {{kTextSize1.number, kTextSize1.text}, {kText7075g.number, kText7075g.text}, {kText2_472_65oz.number, kText2_472_65oz.text}},
-    {{kTextSize0.number, kTextSize0.text}, {kTextOver75g.number, kTextOver75g.text}, {kTextOver2_65oz.number, kTextOver2_65oz.text}},
+    {{kTextSize7}, {kTextUnder45g}, {kTextUnder1_59oz}},
+    {{kTextSize6}, {kText4550g}, {kText1_591_76oz}},
+    {{kTextSize5}, {kText5055g}, {kText1_761_94oz}},
+    {{kTextSize4}, {kText5560g}, {kText1_942_12oz}},
+    {{kTextSize3}, {kText6065g}, {kText2_122_29oz}},
+    {{kTextSize2}, {kText6570g}, {kText2_292_47oz}},
+    {{kTextSize1}, {kText7075g}, {kText2_472_65oz}},
+    {{kTextSize0}, {kTextOver75g}, {kTextOver2_65oz}},
 }};
 
 constexpr Scheme kUnitedStates = {{
-    {{kTextPeewee.number, kTextPeewee.text}, {kTextOver35g.number, kTextOver35g.text}, {kTextOver1_25oz.number, kTextOver1_25oz.text}},
-    {{kTextSmall.number, kTextSmall.text}, {kTextOver43g.number, kTextOver43g.text}, {kTextOver1_50oz.number, kTextOver1_50oz.text}},
-    {{kTextMedium.number, kTextMedium.text}, {kTextOver50g.number, kTextOver50g.text}, {kTextOver1_75oz.number, kTextOver1_75oz.text}},
-    {{kTextLarge.number, kTextLarge.text}, {kTextOver57g.number, kTextOver57g.text}, {kTextOver2_00oz.number, kTextOver2_00oz.text}},
+    {{kTextPeewee}, {kTextOver35g}, {kTextOver1_25oz}},
+    {{kTextSmall}, {kTextOver43g}, {kTextOver1_50oz}},
+    {{kTextMedium}, {kTextOver50g}, {kTextOver1_75oz}},
+    {{kTextLarge}, {kTextOver57g}, {kTextOver2_00oz}},
     kHidden,
-    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kTextOver64g.number, kTextOver64g.text}, {kTextOver2_25oz.number, kTextOver2_25oz.text}},
-    {{kTextJumbo.number, kTextJumbo.text}, {kTextOver71g.number, kTextOver71g.text}, {kTextOver2_50oz.number, kTextOver2_50oz.text}},
+    {{kTextExtraLarge}, {kTextOver64g}, {kTextOver2_25oz}},
+    {{kTextJumbo}, {kTextOver71g}, {kTextOver2_50oz}},
     kHidden,
 }};
 
 constexpr Scheme kCanada = {{
-    {{kTextPeewee.number, kTextPeewee.text}, {kTextUnder41g.number, kTextUnder41g.text}, {kTextUnder1_45oz.number, kTextUnder1_45oz.text}},
-    {{kTextSmall.number, kTextSmall.text}, {kText4248g.number, kText4248g.text}, {kText1_481_69oz.number, kText1_481_69oz.text}},
-    {{kTextMedium.number, kTextMedium.text}, {kText4955g.number, kText4955g.text}, {kText1_701_94oz.number, kText1_701_94oz.text}},
-    {{kTextLarge.number, kTextLarge.text}, {kText5662g.number, kText5662g.text}, {kText1_952_19oz.number, kText1_952_19oz.text}},
+    {{kTextPeewee}, {kTextUnder41g}, {kTextUnder1_45oz}},
+    {{kTextSmall}, {kText4248g}, {kText1_481_69oz}},
+    {{kTextMedium}, {kText4955g}, {kText1_701_94oz}},
+    {{kTextLarge}, {kText5662g}, {kText1_952_19oz}},
     kHidden,
-    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kText6369g.number, kText6369g.text}, {kText2_202_43oz.number, kText2_202_43oz.text}},
-    {{kTextJumbo.number, kTextJumbo.text}, {kTextOver69g.number, kTextOver69g.text}, {kTextOver2_43oz.number, kTextOver2_43oz.text}},
+    {{kTextExtraLarge}, {kText6369g}, {kText2_202_43oz}},
+    {{kTextJumbo}, {kTextOver69g}, {kTextOver2_43oz}},
     kHidden,
 }};
 
 constexpr Scheme kEurope = {{
     kHidden,
     kHidden,
-    {{kTextSmall.number, kTextSmall.text}, {kTextUnder53g.number, kTextUnder53g.text}, {kTextUnder1_87oz.number, kTextUnder1_87oz.text}},
-    {{kTextMedium.number, kTextMedium.text}, {kText5363g.number, kText5363g.text}, {kText1_872_22oz.number, kText1_872_22oz.text}},
+    {{kTextSmall}, {kTextUnder53g}, {kTextUnder1_87oz}},
+    {{kTextMedium}, {kText5363g}, {kText1_872_22oz}},
     kHidden,
-    {{kTextLarge.number, kTextLarge.text}, {kText6373g.number, kText6373g.text}, {kText2_232_57oz.number, kText2_232_57oz.text}},
-    {{kTextVeryLarge.number, kTextVeryLarge.text}, {kTextOver73g.number, kTextOver73g.text}, {kTextOver2_57oz.number, kTextOver2_57oz.text}},
+    {{kTextLarge}, {kText6373g}, {kText2_232_57oz}},
+    {{kTextVeryLarge}, {kTextOver73g}, {kTextOver2_57oz}},
     kHidden,
 }};
 
 constexpr Scheme kAustralia = {{
     kHidden,
-    {{kTextMedium.number, kTextMedium.text}, {kText42_049_9g.number, kText42_049_9g.text}, {kText1_481_76oz.number, kText1_481_76oz.text}},
-    {{kTextLarge.number, kTextLarge.text}, {kText50_058_2g.number, kText50_058_2g.text}, {kText1_772_05oz.number, kText1_772_05oz.text}},
-    {{kTextExtraLarge.number, kTextExtraLarge.text}, {kText58_366_6g.number, kText58_366_6g.text}, {kText2_062_35oz.number, kText2_062_35oz.text}},
+    {{kTextMedium}, {kText42_049_9g}, {kText1_481_76oz}},
+    {{kTextLarge}, {kText50_058_2g}, {kText1_772_05oz}},
+    {{kTextExtraLarge}, {kText58_366_6g}, {kText2_062_35oz}},
     kHidden,
-    {{kTextJumbo.number, kTextJumbo.text}, {kText66_770_0g.number, kText66_770_0g.text}, {kText2_362_47oz.number, kText2_362_47oz.text}},
-    {{kTextKingSize.number, kTextKingSize.text}, {kText70_078_0g.number, kText70_078_0g.text}, {kText2_472_75oz.number, kText2_472_75oz.text}},
+    {{kTextJumbo}, {kText66_770_0g}, {kText2_362_47oz}},
+    {{kTextKingSize}, {kText70_078_0g}, {kText2_472_75oz}},
     kHidden,
 }};
 
 constexpr Scheme kNewZealand = {{
-    {{kText4Pullet.number, kText4Pullet.text}, {kText35g.number, kText35g.text}, {kText1_23oz.number, kText1_23oz.text}},
-    {{kText5Medium.number, kText5Medium.text}, {kText44g.number, kText44g.text}, {kText1_55oz.number, kText1_55oz.text}},
-    {{kText6Standard.number, kText6Standard.text}, {kText53g.number, kText53g.text}, {kText1_87oz.number, kText1_87oz.text}},
+    {{kText4Pullet}, {kText35g}, {kText1_23oz}},
+    {{kText5Medium}, {kText44g}, {kText1_55oz}},
+    {{kText6Standard}, {kText53g}, {kText1_87oz}},
     kHidden,
-    {{kText7Large.number, kText7Large.text}, {kText62g.number, kText62g.text}, {kText2_19oz.number, kText2_19oz.text}},
-    {{kText8Jumbo.number, kText8Jumbo.text}, {kText68g.number, kText68g.text}, {kText2_40oz.number, kText2_40oz.text}},
+    {{kText7Large}, {kText62g}, {kText2_19oz}},
+    {{kText8Jumbo}, {kText68g}, {kText2_40oz}},
     kHidden,
     kHidden,
 }};
@@ -103,7 +101,7 @@ const Scheme& SchemeOf(int region) {
   }
 }
 
-QString TextOf(const SizeText& text) { return Text(text.number, text.text); }
+QString TextOf(const SizeText& text) { return Text(text); }
 
 // GEO ids of the European countries and territories.
 constexpr int kEuropeGeoIds[] = {6,   8,   14,  21,  25,  29,  35,  61,  68,  70,  75,  77,  81,  84,  90,  93,  94,

@@ -119,7 +119,7 @@ int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, in
   if (unit == kDecimalOunces) {
     word = longWords ? UnitWord{kTextOunces.number, kTextOunces.text} : UnitWord{kTextOz.number, kTextOz.text};
   } else if (unit == kDecimalGrams) {
-    word = longWords ? UnitWord{kTextGrams10817.number, kTextGrams10817.text} : UnitWord{kTextGm.number, kTextGm.text};
+    word = longWords ? UnitWord{kTextGramsInSentence.number, kTextGramsInSentence.text} : UnitWord{kTextGm.number, kTextGm.text};
   } else {
     return CopyOut(QStringLiteral("?"), text, capacity);
   }

@@ -40,7 +40,7 @@ QString ReminderTypeWord(int16_t target, int32_t flags) {
     case kReminderTypeAnimal: return Text(kTextAnimal);
     case kReminderTypeEvent:
       return (flags & kReminderNextPlanned) ? Text(kTextNextPlannedProcedure) : Text(kTextEvent);
-    case kReminderTypeBreeding: return Text(kTextBreeding10964);
+    case kReminderTypeBreeding: return Text(kTextBreeding);
     case kReminderTypeMedInventory: return Text(kTextMedicalInventory);
     default: return Text(kTextGeneral);
   }

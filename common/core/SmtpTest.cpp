@@ -11,30 +11,30 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 void DiagnoseSmtpError(MailManager& manager, const SmtpTestStatus& post) {
   switch (manager.LastResult()) {
     case MailResult::LoginRefused:
-      post(kTextLoginInformationIsInvalid.number, kTextLoginInformationIsInvalid.text, {});
+      post(kTextLoginInformationIsInvalid, {});
       return;
     case MailResult::UnknownHost:
-      post(kTextServerIsInvalidUnknownHost.number, kTextServerIsInvalidUnknownHost.text, {});
+      post(kTextServerIsInvalidUnknownHost, {});
       return;
     case MailResult::ConnectFailed:
-      post(kTextThePortIsInvalidBlocked.number, kTextThePortIsInvalidBlocked.text, {});
+      post(kTextThePortIsInvalidBlocked, {});
       return;
     case MailResult::Cancelled:
       return;
     default:
       break;
   }
-  post(kTextAnErrorOccurredEvaluatingPleaseWait.number, kTextAnErrorOccurredEvaluatingPleaseWait.text, {});
+  post(kTextAnErrorOccurredEvaluatingPleaseWait, {});
   if (!manager.VerifySmtpConnection())
-    post(kTextConnectionInformationIsInvalidOrAccess.number, kTextConnectionInformationIsInvalidOrAccess.text, {});
+    post(kTextConnectionInformationIsInvalidOrAccess, {});
   else if (manager.VerifySmtpLogin())
-    post(kTextErrorSendingEmailAlthoughConnectionAnd.number, kTextErrorSendingEmailAlthoughConnectionAnd.text, {});
+    post(kTextErrorSendingEmailAlthoughConnectionAnd, {});
   else
-    post(kTextLoginInformationIsInvalid.number, kTextLoginInformationIsInvalid.text, {});
+    post(kTextLoginInformationIsInvalid, {});
 }
 
 bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& cancel, const SmtpTestStatus& post) {
-  post(kTextInitializing.number, kTextInitializing.text, {});
+  post(kTextInitializing, {});
   MailManager manager;
   manager.put_AbortFlag(&cancel);
   if (manager.get_ConnectTimeout() != settings.timeout) manager.put_ConnectTimeout(settings.timeout);
@@ -56,14 +56,14 @@ bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& canc
   const QString from = (settings.name + " <" + settings.address + ">").left(255);
   const bool addressed = message.put_From(Utf8(from)) && message.AddTo("", Utf8(settings.address));
 
-  post(kTextSendingTestEmailToPleaseWait.number, kTextSendingTestEmailToPleaseWait.text, settings.address.left(200));
+  post(kTextSendingTestEmailToPleaseWait, settings.address.left(200));
   const bool sent = addressed && manager.SendEmail(message);
   if (!addressed) {
-    post(kTextConnectionInformationIsInvalidOrAccess.number, kTextConnectionInformationIsInvalidOrAccess.text, {});
+    post(kTextConnectionInformationIsInvalidOrAccess, {});
   } else if (!sent) {
     DiagnoseSmtpError(manager, post);
   }
   if (!manager.CloseSmtpConnection()) DiagnoseSmtpError(manager, post);
-  else if (sent) post(kTextSuccessful.number, kTextSuccessful.text, {});
+  else if (sent) post(kTextSuccessful, {});
   return sent;
 }

@@ -1,10 +1,10 @@
 // The test of the e-mail settings being edited: one message from the user's address to
 // itself, with a plain reason when it fails. It runs on a worker thread; each status
-// text goes to `post` as a text number with its English default, and the dialog shows
-// the last one.
+// text goes to `post` as its text constant, and the dialog shows the last one.
 #pragma once
 
 #include "core/MailManager.h"
+#include "core/TextTable.h"
 
 #include <QString>
 
@@ -25,9 +25,8 @@ struct SmtpTestSettings {
   QString caFile;  // certificates to trust in place of the system's (empty: the system's)
 };
 
-// A status for the dialog: the text number, its English default and, for a text with
-// "%s", the value to put in.
-using SmtpTestStatus = std::function<void(int textNumber, const char16_t* textDefault, const QString& value)>;
+// A status for the dialog: its text and, for a text with "%s", the value to put in.
+using SmtpTestStatus = std::function<void(TextId text, const QString& value)>;
 
 // Sends the test message; true when it was sent. `cancel` ends the send in progress.
 bool RunSmtpTest(const SmtpTestSettings& settings, const std::atomic<bool>& cancel, const SmtpTestStatus& post);

@@ -25,7 +25,7 @@ struct QualifierInfo {
 };
 
 constexpr QualifierInfo kQualifiers[] = {
-    {kDateAbout, kTextAbout10279.number, kTextAbout10279.text, kTextAbt.number, kTextAbt.text, 3},
+    {kDateAbout, kTextAboutDate.number, kTextAboutDate.text, kTextAbt.number, kTextAbt.text, 3},
     {kDateBefore, kTextBefore.number, kTextBefore.text, kTextBef.number, kTextBef.text, 0},
     {kDateAfter, kTextAfter.number, kTextAfter.text, kTextAft.number, kTextAft.text, 5},
     {kDateBetween, kTextBetween.number, kTextBetween.text, kTextBet.number, kTextBet.text, 4},
@@ -36,7 +36,7 @@ constexpr QualifierInfo kQualifiers[] = {
     {kDateSummer, kTextSummer.number, kTextSummer.text, 0, nullptr, 1},
     {kDateFall, kTextFall.number, kTextFall.text, 0, nullptr, 1},
     {kDateWinter, kTextWinter.number, kTextWinter.text, 0, nullptr, 1},
-    {kDateUnknown, kTextUnknown10296.number, kTextUnknown10296.text, 0, nullptr, 1},
+    {kDateUnknown, kTextUnknownDate.number, kTextUnknownDate.text, 0, nullptr, 1},
     {kDateDead, kTextDead.number, kTextDead.text, 0, nullptr, 1},
 };
 

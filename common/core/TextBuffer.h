@@ -2,6 +2,8 @@
 // a UTF-16 text.
 #pragma once
 
+#include "core/TextUtil.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -28,9 +30,10 @@ inline bool SameText(const char16_t* first, const char16_t* second) {
 }
 
 // Copies `text` into a record's fixed-capacity field, cut to fit with its terminator.
+// Returns 1 when the whole text fitted, else 0.
 template <size_t N>
-void CopyToField(char16_t (&field)[N], const QString& text) {
-  CopyToBuffer(text, field, int(N));
+int CopyToField(char16_t (&field)[N], const QString& text) {
+  return CopyToBuffer(text, field, int(N));
 }
 
 // The text of a record's fixed-capacity field: up to its first 0, or the whole field.

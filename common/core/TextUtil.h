@@ -2,12 +2,19 @@
 // and includes the terminating 0; no helper reads or writes past it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Copies `source` into `destination` (appends to its text with a non-zero `append`;
 // otherwise the whole destination is cleared first). 1 when the whole source fitted,
 // 0 when it was cut or there was no room; the destination stays terminated.
 int CopyText(const char16_t* source, char16_t* destination, int capacity, int append);
+
+// CopyText into a record's fixed-capacity field, whose capacity the field itself gives.
+template <size_t N>
+int CopyToField(char16_t (&field)[N], const char16_t* source) {
+  return CopyText(source, field, int(N), 0);
+}
 
 // Trims `text` in place by mode letter: 'T' trailing blanks, 'L' leading blanks, 'B'
 // both, 'P' both with commas counting as blanks, 'N' trailing blanks then leading

@@ -136,7 +136,7 @@ DbResult WriteAnimalWithLinks(DbHandle database, AnimalRecord& animal, const Ani
   if (!WriteAnimal(database, *written, false)) return fail();
   if (!WriteAnimalLinks(database, animal.AFID_ANI, links)) return fail();
   if (!transaction.Commit()) return fail();
-  CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
+  CopyToField(animal.TIMESTAMP, written->TIMESTAMP);
   return DbSuccess();
 }
 

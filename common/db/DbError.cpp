@@ -31,7 +31,7 @@ DbResult DbLastFailure(DbHandle database) {
 
 DbResult DbFailure(DbHandle database, const char16_t* sourceModule, int line) {
   DbResult failure = DbLastFailure(database);
-  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDatabaseErrorSeeLogForMore10598.number, kTextDatabaseErrorSeeLogForMore10598.text, failure.message.c_str());
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextDatabaseErrorSeeLog.number, kTextDatabaseErrorSeeLog.text, failure.message.c_str());
   if (!failure.statement.empty())
     fnLogMsg(0, ProductKeyPath, kLogDetail, kTextSQLCommandFileLine.number, kTextSQLCommandFileLine.text,
              sourceModule ? sourceModule : u"", line, failure.statement.c_str());

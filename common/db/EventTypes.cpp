@@ -35,7 +35,7 @@ QString EventClassificationText(int classification) {
 }
 
 QString EventClassificationFilterText(int classification) {
-  if (!Known(classification)) return Text(kTextAll10319);
+  if (!Known(classification)) return Text(kTextAllInList);
   QString text = BaseText(classification);
   if (classification == kEventClassBorn) text += QStringLiteral(" - ") + Text(kTextBorn);
   if (classification == kEventClassDied) text += QStringLiteral(" - ") + Text(kTextDied);

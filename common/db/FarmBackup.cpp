@@ -126,7 +126,7 @@ int DatabaseEntryIndex(const std::vector<QString>& names) {
 }
 
 void SetErrorText(ZipJobParams* job, int number, const char16_t* english) {
-  CopyToBuffer(Text(number, english), job->errorText, 256);
+  CopyToField(job->errorText, Text(number, english));
 }
 
 void LogFailure(const QString& reason) {
@@ -291,14 +291,14 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
     QString description;
     if (ReadDatabaseEntryComment(folder + file, &description, error) != ArchiveResult::Ok) return ArchiveResult::Failed;
     BackupListRow row{};
-    CopyToBuffer(file, row.fileName, 261);
+    CopyToField(row.fileName, file);
     row.time.year = uint16_t(year);
     row.time.month = uint16_t(month);
     row.time.day = uint16_t(day);
     row.time.hour = uint16_t(hour);
     row.time.minute = uint16_t(minute);
     row.time.second = uint16_t(second);
-    CopyToBuffer(description, row.description, 256);
+    CopyToField(row.description, description);
     rows->push_back(row);
   }
   return ArchiveResult::Ok;
@@ -325,7 +325,7 @@ void RestoreThread(ZipJobParams* job) {
   if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed.number, kTextRestoreFailed.text);
   if (result == ArchiveResult::InUse) {
     const QString farm = QString::fromUtf16(job->farmName);
-    CopyToBuffer(FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)), job->errorText, 256);
+    CopyToField(job->errorText, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
   }
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);

@@ -151,7 +151,7 @@ bool WriteFormatVersion(DbHandle handle, const QString& path) {
   if (fnODBCOpenDatabase(handle, kDatabaseSqlite, native.c_str(), 0, kFileModule, __LINE__) != 1) return false;
   OptionRecord format{};
   format.OPTKEY = kOptionFormatVersion;
-  CopyText(kCurrentFormatVersion, format.TEXTVALUE, 256, 0);
+  CopyToField(format.TEXTVALUE, kCurrentFormatVersion);
   const bool written = WriteOption(handle, format) == 1;
   fnODBCCloseDatabase(handle, kFileModule, __LINE__);
   return written;
@@ -240,7 +240,7 @@ void RenameBackupsThread(RenameAcrefieldParams* params) {
   QString error;
   const int result = RenameFarmBackups(QString::fromUtf16(params->currentName), QString::fromUtf16(params->newName),
                                        progress, &error);
-  if (!error.isEmpty()) CopyToBuffer(error, params->errorText, 256);
+  if (!error.isEmpty()) CopyToField(params->errorText, error);
   PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
 }
 

@@ -128,8 +128,8 @@ FarmLockHolder ReadFarmLockHolder(const QString& databasesFolder, const QString&
 QString FarmInUseText(const QString& farmName, const FarmLockHolder& holder) {
   if (!holder.known())
     return FillPlaceholders(Text(kTextCannotOpenWhileYouAreUpdating), {farmName});
-  const QString user = holder.user.isEmpty() ? Text(kTextUnknown10326) : holder.user;
+  const QString user = holder.user.isEmpty() ? Text(kTextUnknown) : holder.user;
   const QString who = holder.host.isEmpty() ? user : QStringLiteral("%1 (%2)").arg(user, holder.host);
   return FillPlaceholders(Text(kTextCannotOpenHasItOpenIn),
-                          {farmName, who, holder.program.isEmpty() ? Text(kTextUnknown10326) : holder.program});
+                          {farmName, who, holder.program.isEmpty() ? Text(kTextUnknown) : holder.program});
 }

@@ -74,7 +74,7 @@ int InsertMedInventoryCopy(DbHandle database, MedInventoryRecord& item) {
   copy.FLAGS &= ~kMedInventoryDepleted;
   GetTodayStoredDate(copy.DATE, 256);
   copy.DATE2[0] = 0;
-  CopyText(copy.QUANTITY, copy.REMAINING, 11, 0);
+  CopyToField(copy.REMAINING, copy.QUANTITY);
   copy.R_AFID_UNITS = copy.Q_AFID_UNITS;
   copy.LOT[0] = 0;
   GetNowTimestamp(copy.TIMESTAMP);

@@ -23,20 +23,20 @@ struct Cell {
 
 // The eight rows of the bracket: a parent spans four rows, a grandparent two.
 const std::vector<std::vector<Cell>> kRows = {
-    {{Generation::Parent, kTextSire11508.number, kTextSire11508.text, kPedigreeSire},
-     {Generation::Grandparent, kTextGrandSire11516.number, kTextGrandSire11516.text, kPedigreeSireSire},
-     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeSireSireSire}},
-    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeSireSireDam}},
-    {{Generation::Grandparent, kTextGrandDam11515.number, kTextGrandDam11515.text, kPedigreeSireDam},
-     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeSireDamSire}},
-    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeSireDamDam}},
-    {{Generation::Parent, kTextDam11507.number, kTextDam11507.text, kPedigreeDam},
-     {Generation::Grandparent, kTextGrandSire11516.number, kTextGrandSire11516.text, kPedigreeDamSire},
-     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeDamSireSire}},
-    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeDamSireDam}},
-    {{Generation::Grandparent, kTextGrandDam11515.number, kTextGrandDam11515.text, kPedigreeDamDam},
-     {Generation::GreatGrandparent, kTextGGSire11518.number, kTextGGSire11518.text, kPedigreeDamDamSire}},
-    {{Generation::GreatGrandparent, kTextGGDam11517.number, kTextGGDam11517.text, kPedigreeDamDamDam}},
+    {{Generation::Parent, kTextSire.number, kTextSire.text, kPedigreeSire},
+     {Generation::Grandparent, kTextGrandSire.number, kTextGrandSire.text, kPedigreeSireSire},
+     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeSireSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeSireSireDam}},
+    {{Generation::Grandparent, kTextGrandDam.number, kTextGrandDam.text, kPedigreeSireDam},
+     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeSireDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeSireDamDam}},
+    {{Generation::Parent, kTextDam.number, kTextDam.text, kPedigreeDam},
+     {Generation::Grandparent, kTextGrandSire.number, kTextGrandSire.text, kPedigreeDamSire},
+     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeDamSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeDamSireDam}},
+    {{Generation::Grandparent, kTextGrandDam.number, kTextGrandDam.text, kPedigreeDamDam},
+     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeDamDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeDamDamDam}},
 };
 
 QStringList CellLines(const Cell& cell, const QString& name) {
@@ -71,7 +71,7 @@ ReportResult WritePedigreeReport(DbHandle database, const PedigreeReportRequest&
   const auto body = [&](ReportWriter& report) {
     auto pedigree = std::make_unique<Pedigree>();
     FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);
-    const QString unknown = QStringLiteral("<%1>").arg(Text(kTextUnknown10326)).left(255);
+    const QString unknown = QStringLiteral("<%1>").arg(Text(kTextUnknown)).left(255);
     report.WriteLine(QStringLiteral("<table border=1>"));
     for (const std::vector<Cell>& row : kRows) {
       report.WriteLine(QStringLiteral("<tr style='height:27.0pt'>"));

@@ -205,7 +205,7 @@ QString SpeciesOfSection(const QString& species) { return species.section(u',', 
 
 bool ReadPredefinedEventType(const PredefinedDataFile& file, int number, EventTypeRecord* record) {
   *record = EventTypeRecord{};
-  CopyToBuffer(file.value(number, u"NAME", 51), record->NAME, int(std::size(record->NAME)));
+  CopyToField(record->NAME, file.value(number, u"NAME", 51));
   const int classification = ParseEventClassification(file.value(number, u"CLASSIFICATION", 256));
   if (classification == 0) return false;
   int32_t flags = 0;
@@ -226,7 +226,7 @@ bool ReadPredefinedEventType(const PredefinedDataFile& file, int number, EventTy
   if (classification == kBornClassification) flags = (flags | kWeightBit) & ~kSharedBit;
   record->TYPE = int16_t(classification);
   record->FLAGS = flags;
-  CopyToBuffer(party2, record->PARTY2, int(std::size(record->PARTY2)));
+  CopyToField(record->PARTY2, party2);
   return true;
 }
 
@@ -258,10 +258,10 @@ int LookupPredefinedSpecie(const char16_t* name, SpecieRecord* record, QString* 
     const QString sectionName = file.value(number, u"NAME", 256);
     if (sectionName.isEmpty()) return 0;
     if (!SameName(sectionName, wanted)) continue;
-    CopyToBuffer(sectionName, record->NAME, int(std::size(record->NAME)));
-    CopyToBuffer(file.value(number, u"DESCRIPTION", 256), record->DESCRIPTION, int(std::size(record->DESCRIPTION)));
-    CopyToBuffer(file.value(number, u"DAM", 21), record->DAM_LABEL, int(std::size(record->DAM_LABEL)));
-    CopyToBuffer(file.value(number, u"SIRE", 21), record->SIRE_LABEL, int(std::size(record->SIRE_LABEL)));
+    CopyToField(record->NAME, sectionName);
+    CopyToField(record->DESCRIPTION, file.value(number, u"DESCRIPTION", 256));
+    CopyToField(record->DAM_LABEL, file.value(number, u"DAM", 21));
+    CopyToField(record->SIRE_LABEL, file.value(number, u"SIRE", 21));
     const QString ownName = QString::fromUtf16(record->NAME);
     if (damSpecieName) *damSpecieName = ReadDependentSpecieName(file, number, true, ownName);
     if (sireSpecieName) *sireSpecieName = ReadDependentSpecieName(file, number, false, ownName);

@@ -66,7 +66,7 @@ QString ShortDate(const char16_t* storedDate) { return FormatStoredDate(QString:
 int UpdateEventReminder(DbHandle database, const EventTypeRecord& eventType, const EventRecord& event) {
   TaskText task;
   if (!eventType.NAME[0]) {
-    task << Text(kTextUnknown10326);
+    task << Text(kTextUnknown);
   } else {
     QString medication;
     if (!EventMedicationName(database, event, &medication)) return 0;
@@ -87,11 +87,11 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
   task << Text(kTextMedicationInInventory) << u" '" << medication << u"'";
   if (item.LOT[0]) task << u" " << Text(kTextWithLot) << u" '" << item.LOT << u"'";
   const QString purchased = ShortDate(item.DATE);
-  if (!purchased.isEmpty()) task << u" " << Text(kTextPurchased10929) << u" " << purchased;
+  if (!purchased.isEmpty()) task << u" " << Text(kTextPurchasedInSentence) << u" " << purchased;
   if (item.AFID_SM != 0) {
     auto source = std::make_unique<ContactRecord>();
     if (!ReadRecordInto(database, item.AFID_SM, *source, ReadContact)) return 0;
-    task << u" " << Text(kTextFrom10930) << u" '" << source->NAME << u"'";
+    task << u" " << Text(kTextFromInSentence) << u" '" << source->NAME << u"'";
   }
   task << u" " << Text(kTextExpires);
   return UpdateRemindersOfRecord(database, item.AFID_MIN, kReminderTypeMedInventory, kReminderExpiry, kDefaultsKey,

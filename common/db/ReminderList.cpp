@@ -33,7 +33,7 @@ bool IsDue(const ReminderRecord& reminder, int overdueMode) {
 QString PreNotifyText(const ReminderRecord& reminder) {
   if (reminder.REMINDER == 0) return Text(kTextNone);
   const int unit = PreNotifyUnitIndex(reminder.FLAGS);
-  if (unit < 0) return Text(kTextUnknown10326);
+  if (unit < 0) return Text(kTextUnknown);
   const PreNotifyUnitRow& row = kPreNotifyUnitRows[unit];
   return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.textNumber, row.text);
 }
@@ -90,14 +90,14 @@ int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter
                    if (!ReminderPassesFilter(reminder, filter)) return;
                    ++passed;
                    if (!take) return;
-                   CopyText(farmName ? farmName : u"", reminder.farmName, int(std::size(reminder.farmName)), 0);
+                   CopyToField(reminder.farmName, farmName ? farmName : u"");
                    const auto owner = std::make_pair(reminder.TARGET, RecordId(reminder.AFID_XXX));
                    auto known = targetTexts.find(owner);
                    if (known == targetTexts.end()) {
                      ReminderTargetText(database, reminder, reminder.targetText, int(std::size(reminder.targetText)));
                      known = targetTexts.emplace(owner, reminder.targetText).first;
                    }
-                   CopyText(known->second.c_str(), reminder.targetText, int(std::size(reminder.targetText)), 0);
+                   CopyToField(reminder.targetText, known->second.c_str());
                    take(reminder);
                  });
   if (count) *count = passed;

@@ -26,7 +26,7 @@ struct ReminderFilterRow {
   const char16_t* text;
   int code;
 };
-inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAll10319.number, kTextAll10319.text, kReminderFilterAll},
+inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAllInList.number, kTextAllInList.text, kReminderFilterAll},
                                                             {kTextActive.number, kTextActive.text, kReminderFilterActive},
                                                             {kTextDue.number, kTextDue.text, kReminderFilterDue},
                                                             {kTextOverdue.number, kTextOverdue.text, kReminderFilterOverdue},

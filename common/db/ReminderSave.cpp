@@ -49,7 +49,7 @@ int WriteEventNextPlanned(DbHandle database, const ReminderRecord& reminder) {
   auto event = std::make_unique<EventRecord>();
   if (!ReadRecordInto(database, reminder.AFID_XXX, *event, ReadEvent)) return 0;
   if (event->AFID_EVT == 0) return 1;
-  CopyText(reminder.DATE, event->NEXTPLANNED, int(std::size(event->NEXTPLANNED)), 0);
+  CopyToField(event->NEXTPLANNED, reminder.DATE);
   event->MODIFIED = kEventNextPlannedBit | kChangedTimestamp;
   GetNowTimestamp(event->TIMESTAMP);
   return WriteEvent(database, *event, false);

@@ -48,12 +48,12 @@ int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t owner
   if (!IsEmpty(date)) {
     int32_t mask = 0;
     if (!EqualsIgnoringCase(reminder.DATE, date) || reminder.TIME != time) {
-      CopyText(date, reminder.DATE, int(std::size(reminder.DATE)), 0);
+      CopyToField(reminder.DATE, date);
       reminder.TIME = time;
       mask |= kDateChanged;
     }
     if (TaskFollowsOwner(ownerKind) && !EqualsIgnoringCase(reminder.TASK, task ? task : u"")) {
-      CopyText(task ? task : u"", reminder.TASK, int(std::size(reminder.TASK)), 0);
+      CopyToField(reminder.TASK, task ? task : u"");
       mask |= kTaskChanged;
     }
     if (mask == 0) return 1;
@@ -117,8 +117,8 @@ int UpdateRemindersOfRecord(DbHandle database, RecordId ownerKey, int16_t ownerK
     reminder->TARGET = ownerKind;
     reminder->FLAGS = kindBits | unit;
     reminder->REMINDER = count;
-    CopyText(task ? task : u"", reminder->TASK, int(std::size(reminder->TASK)), 0);
-    CopyText(date, reminder->DATE, int(std::size(reminder->DATE)), 0);
+    CopyToField(reminder->TASK, task ? task : u"");
+    CopyToField(reminder->DATE, date);
     reminder->TIME = time;
     GetNowTimestamp(reminder->TIMESTAMP);
     if (!WriteReminder(database, *reminder, false)) return 0;

@@ -161,7 +161,7 @@ void WriteBreedingTableRow(ReportWriter& report, const ReportBreedingRow& row, c
 
 void WriteIncubationTableHeader(ReportWriter& report, const QString& henLabel, const QString& cockLabel) {
   WriteReportTableHeader(report, true,
-                         {{Head("1440pt", kHB1, ReportHeaderText(kTextID10393)),
+                         {{Head("1440pt", kHB1, ReportHeaderText(kTextID)),
                            Head("900pt", kHB2, ReportText(henLabel.left(1000))),
                            Head("900pt", kHB1, ReportText(cockLabel.left(1000))),
                            Head("1000pt", kHB1, ReportHeaderText(kTextLayDate), ReportPara::Left),

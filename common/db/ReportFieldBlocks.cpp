@@ -135,14 +135,14 @@ Parent ParentOf(ReportWriter& report, const AnimalRecord& animal, bool dam, bool
   parent.key = found.AFID_ANI;
   if (parent.key)
     parent.value = QStringLiteral("%1 (%2)").arg(NameWithKey(Field(found.NAME), parent.key, withKey),
-                                                 Text(kTextPedigree10353));
+                                                 Text(kTextPedigree));
   return parent;
 }
 
 }  // namespace
 
 QString ReportGenderText(int16_t gender, int32_t flags) {
-  QString text = gender == 1 ? Text(kTextMale) : gender == 2 ? Text(kTextFemale) : Text(kTextUnknown10326);
+  QString text = gender == 1 ? Text(kTextMale) : gender == 2 ? Text(kTextFemale) : Text(kTextUnknown);
   if (flags & kAnimalFixed) {
     const QString fixed = gender == 1 ? Text(kTextNeutered) : gender == 2 ? Text(kTextSpayed)
                                                                                : Text(kTextFixed);
@@ -190,7 +190,7 @@ void WriteAnimalFieldBlock(ReportWriter& report, const AnimalRecord& animal) {
     if (!ownLabel.isEmpty())
       report.WriteFieldRow(0, ownLabel, parent.value, u"ANI", parent.key);
     else {
-      const TextId label = dam ? kTextDam11507 : kTextSire11508;
+      const TextId label = dam ? kTextDam : kTextSire;
       report.WriteFieldRow(label.number, QString::fromUtf16(label.text), parent.value, u"ANI", parent.key);
     }
   }
@@ -229,7 +229,7 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   OpenBlock(report, Field(type.NAME), kTopRule);
   report.WriteFieldRow(10316, QStringLiteral("Type"), Field(type.NAME), options.EventTypes ? u"ETY" : u"",
                        type.AFID_ETY, false, true);
-  rows.Optional(kTextDate10317, report.FieldDate(event.DATE));
+  rows.Optional(kTextDate, report.FieldDate(event.DATE));
   if (f & kEventEndDate) rows.Optional(kTextEndDate, report.FieldDate(event.DATE2));
   if (event.AFID_LOC || rows.u()) {
     const LocationRecord& location = report.Read(event.AFID_LOC, ReadLocation);
@@ -274,7 +274,7 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   if ((f & kEventDosage) && (!dose.isEmpty() || rows.u())) {
     rows.Always(kTextDose, dose);
     rows.ListEntry(kTextUnits, event.AFID_UNITS, true);
-    rows.Always(kTextFrequencyDuration10760, Field(event.FREQDUR));
+    rows.Always(kTextFrequencyDuration, Field(event.FREQDUR));
   }
   const QString lot = Field(event.LOT);
   if (!lot.isEmpty() || (rows.u() && noInventory)) rows.Always(kTextLotNumber, lot);
@@ -292,7 +292,7 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
   const QString defaultLocation = Field(report.Read(type.AFID_LOC, ReadLocation).NAME);
   if (!defaultLocation.isEmpty() || rows.u())
     report.WriteFieldRow(0, DefaultLabel(kTextLocation), defaultLocation);
-  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate10317), DefaultDateText(f));
+  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate), DefaultDateText(f));
   if (f & kEventShared) {
     const QString shared = report.BuildSharedEventLinks(event.AFID_EVT, animal, kLinkListCapacity, rows.k());
     if (!shared.isEmpty() || rows.u()) report.WriteFieldRowMarkup(10418, QStringLiteral("Shared Event"), shared);
@@ -302,8 +302,8 @@ void WriteEventFieldBlock(ReportWriter& report, const EventRecord& event, Record
 
 void WriteCharacteristicsFieldBlock(ReportWriter& report, const CharacteristicRecord& record) {
   BlockRows rows(report);
-  OpenBlock(report, ::Text(kTextCharacteristics10022).left(255), kTopRule);
-  rows.Optional(kTextDate10317, report.FieldDate(record.DATE), true);
+  OpenBlock(report, ::Text(kTextCharacteristicsTable).left(255), kTopRule);
+  rows.Optional(kTextDate, report.FieldDate(record.DATE), true);
   rows.Optional(kTextComment, Field(record.COMMENT));
   rows.Optional(kTextWeight, WeightText(record.WEIGHT));
   const std::array<std::pair<int32_t, int32_t>, 4> dimensions = {
@@ -339,7 +339,7 @@ void WriteContactFieldBlock(ReportWriter& report, const ContactRecord& contact) 
   rows.Optional(kTextCity, Field(contact.CITY));
   rows.Optional(kTextState, Field(contact.STATE));
   rows.Optional(kTextPostal, Field(contact.POSTAL));
-  rows.Optional(kTextCountry10374, Field(contact.COUNTRY));
+  rows.Optional(kTextCountry, Field(contact.COUNTRY));
   rows.Optional(kTextTelephone, Field(contact.PHONE));
   rows.Optional(kTextFax, Field(contact.FAX));
   rows.Optional(kTextEmail, Field(contact.EMAIL));
@@ -379,11 +379,11 @@ void WriteMedInventoryFieldBlock(ReportWriter& report, const MedInventoryRecord&
   const RecordId medicationKey = medication.AFID_MED;
   report.WriteInventoryItemDivider(item, medicationName);
   report.WriteLine(QStringLiteral("<table cellspacing=2>"));
-  rows.Anchor(kTextID10393, QString::number(item.AFID_MIN), u"MIN", item.AFID_MIN, false);
+  rows.Anchor(kTextID, QString::number(item.AFID_MIN), u"MIN", item.AFID_MIN, false);
   report.WriteFieldRow(11549, QStringLiteral("Medication Name"), medicationName, u"MED", medicationKey);
   rows.Always(kTextDepleted, YesNo(item.FLAGS & 0x1));
   rows.Optional(kTextLotNumber, Field(item.LOT));
-  rows.Optional(kTextPurchased11629, report.FieldDate(item.DATE).left(255));
+  rows.Optional(kTextPurchased, report.FieldDate(item.DATE).left(255));
   rows.Contact(kTextSourceOfMedication, item.AFID_SM, item.AFID_SM || rows.u());
   rows.Optional(kTextCost, Field(item.COST));
   rows.Optional(kTextExpiration, report.FieldDate(item.DATE2).left(255));
@@ -431,13 +431,13 @@ void WriteEventTypeFieldBlock(ReportWriter& report, const EventTypeRecord& type)
     return shown.join(QStringLiteral(", ")).left(1023);
   };
   rows.Always(kTextGeneral,
-              join({{true, ::Text(kTextDate10317)},
+              join({{true, ::Text(kTextDate)},
                     {bool(f & kEventEndDate), ::Text(kTextEndDate)},
                     {true, ::Text(kTextLocation)},
                     {bool(f & kEventReason), ::Text(kTextReason)},
                     {true, ::Text(kTextComment)}}));
   const QString characteristics = join({{bool(f & kEventWeight), ::Text(kTextWeight)}});
-  if (!characteristics.isEmpty()) rows.Always(kTextCharacteristics10461, characteristics);
+  if (!characteristics.isEmpty()) rows.Always(kTextCharacteristics, characteristics);
   rows.Always(kTextMedication,
               join({{bool(f & kEventMedication), ::Text(kTextMedicationName)},
                     {true, ::Text(kTextRouteOfAdministration)},
@@ -457,7 +457,7 @@ void WriteEventTypeFieldBlock(ReportWriter& report, const EventTypeRecord& type)
   const QString defaultLocation = Field(report.Read(type.AFID_LOC, ReadLocation).NAME);
   if (!defaultLocation.isEmpty() || rows.u())
     report.WriteFieldRow(0, DefaultLabel(kTextLocation), defaultLocation);
-  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate10317), DefaultDateText(f));
+  if ((f & kEventTodaysDate) || rows.u()) report.WriteFieldRow(0, DefaultLabel(kTextDate), DefaultDateText(f));
   rows.Always(kTextSharedEvent, YesNo(f & kEventShared));
   CloseBlock(report);
 }

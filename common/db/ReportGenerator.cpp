@@ -219,8 +219,8 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
   if (!species) return;
   const auto animals = offered ? offered(species, false) : std::vector<std::pair<RecordId, RecordId>>{};
   for (const SpecieRecord* s = species; s->AFID_SPE != 0; ++s) {
-    const QString dam = LabelOr(s->DAM_LABEL, kTextDam11507.number, kTextDam11507.text);
-    const QString sire = LabelOr(s->SIRE_LABEL, kTextSire11508.number, kTextSire11508.text);
+    const QString dam = LabelOr(s->DAM_LABEL, kTextDam.number, kTextDam.text);
+    const QString sire = LabelOr(s->SIRE_LABEL, kTextSire.number, kTextSire.text);
     const auto offeredHere = [&](RecordId animal) {
       for (const auto& [key, speciesKey] : animals)
         if (key == animal) return speciesKey == s->AFID_SPE;
@@ -243,7 +243,7 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
                       report.failures().Add(report.database(), __LINE__);
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(kTextBreeding10964.number, kTextBreeding10964.text, TrimmedName(FieldText(s->NAME))));
+                          SpeciesHeading(kTextBreeding.number, kTextBreeding.text, TrimmedName(FieldText(s->NAME))));
                       WriteBreedingTableHeader(report, dam, sire, *s);
                     }
                     WriteBreedingTableRow(report, *row, *s, count++ % 2 == 0);
@@ -272,7 +272,7 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
                     if (!offeredHere(incubation.AFID_HEN, incubation.AFID_COCK)) return;
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(kTextIncubation10965.number, kTextIncubation10965.text, TrimmedName(FieldText(s->NAME))));
+                          SpeciesHeading(kTextIncubation.number, kTextIncubation.text, TrimmedName(FieldText(s->NAME))));
                       WriteIncubationTableHeader(report, hen, cock);
                     }
                     WriteIncubationTableRow(report, incubation, count++ % 2 == 0);
@@ -350,7 +350,7 @@ int WriteListSections(ReportWriter& report) {
     return ListSection<CategoryRecord>(
         report, Kind::Categories, kTextCategories.number, kTextCategories.text, TableList, kTableCategories, nullptr,
         Ordinal(kTableCategories, u"NAME"), 0, [](const CategoryRecord& c) { return c.AFID_CAT; },
-        [&] { WriteSimpleListTableHeader(report, kTextID10393.number, kTextID10393.text, kTextName.number, kTextName.text, kTextDescription.number, kTextDescription.text); },
+        [&] { WriteSimpleListTableHeader(report, kTextID.number, kTextID.text, kTextName.number, kTextName.text, kTextDescription.number, kTextDescription.text); },
         [&](const CategoryRecord& c, bool shaded) {
           WriteSimpleListTableRow(report, c.AFID_CAT, FieldText(c.NAME), FieldText(c.DESCRIPTION), u"CAT", shaded);
         });
@@ -406,7 +406,7 @@ int WriteListSections(ReportWriter& report) {
     return ListSection<ListEntryRecord>(
         report, Kind::ListEntries, kTextLists.number, kTextLists.text, TableList, kTableLists, nullptr, Ordinal(kTableLists, u"TYPE"),
         Ordinal(kTableLists, u"NAME"), [](const ListEntryRecord& e) { return e.AFID_LST; },
-        [&] { WriteSimpleListTableHeader(report, kTextID10393.number, kTextID10393.text, kTextName.number, kTextName.text, kTextType.number, kTextType.text); },
+        [&] { WriteSimpleListTableHeader(report, kTextID.number, kTextID.text, kTextName.number, kTextName.text, kTextType.number, kTextType.text); },
         [&](const ListEntryRecord& e, bool shaded) {
           WriteSimpleListTableRow(report, e.AFID_LST, FieldText(e.NAME), ReportListTypeText(e.TYPE), u"LST", shaded);
         });

@@ -90,7 +90,7 @@ QString ReportListTypeText(int16_t type) {
     case 4: return Text(kTextDeliveryLocation).left(100);
     case 5: return Text(kTextUnits).left(100);
     case 6: return Text(kTextDimensions).left(100);
-    default: return Text(kTextUnknown10326).left(100);
+    default: return Text(kTextUnknown).left(100);
   }
 }
 
@@ -115,12 +115,12 @@ void WriteSpeciesTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   const char* group = "colspan=2 valign=top";
   std::vector<ReportHeaderCell> first{
-      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID10393), spanning, true),
+      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID), spanning, true),
       Head(84, "63.3pt", kHB2, ReportHeaderText(kTextName), spanning, true),
       Head(150, "112.5pt", kHB2, ReportHeaderText(kTextDescription), spanning, true),
-      Head(168, "1.75in", kHB3, ReportHeaderText(kTextDam11507), group, true, ReportPara::Group),
-      Head(168, "1.75in", kHB3, ReportHeaderText(kTextSire11508), group, true, ReportPara::Group),
-      Head(84, "63.3pt", kHB2, ReportHeaderText(kTextOptions10330), spanning, true)};
+      Head(168, "1.75in", kHB3, ReportHeaderText(kTextDam), group, true, ReportPara::Group),
+      Head(168, "1.75in", kHB3, ReportHeaderText(kTextSire), group, true, ReportPara::Group),
+      Head(84, "63.3pt", kHB2, ReportHeaderText(kTextOptions), spanning, true)};
   std::vector<ReportHeaderCell> second;
   for (int i = 0; i < 2; ++i) {
     second.push_back(Head(84, "63.0pt", kBB2, ReportHeaderText(kTextLabel), "valign=top", true));
@@ -153,7 +153,7 @@ void WriteSpeciesTableRow(ReportWriter& report, const SpecieRecord& species, con
 void WriteSpeciesGestationTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   std::vector<ReportHeaderCell> first{
-      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID10393), spanning, true),
+      Head(67, "50.1pt", kHB1, ReportHeaderText(kTextID), spanning, true),
       Head(84, "63.3pt", kHB2, ReportHeaderText(kTextName), spanning, true),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextHeatCycle), "colspan=3 valign=top", true, ReportPara::Group)};
@@ -194,7 +194,7 @@ void WriteSpeciesGestationTableRow(ReportWriter& report, const SpecieRecord& spe
 void WriteBreedTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(report, true,
-                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID), attributes),
                            Head(108, "81.0pt", kHS2, ReportHeaderText(kTextSpecie), attributes),
                            Head(186, "139.5pt", kHS2, ReportHeaderText(kTextName), attributes),
                            Head(554, "415pt", kHS2, ReportHeaderText(kTextDescription), attributes)}});
@@ -212,7 +212,7 @@ void WriteBreedTableRow(ReportWriter& report, const QString& specieName, const B
 void WriteBreedGestationTableHeader(ReportWriter& report) {
   const char* spanning = "rowspan=2 valign=bottom";
   std::vector<ReportHeaderCell> first{
-      Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), spanning),
+      Head(67, ".7in", kHS1, ReportHeaderText(kTextID), spanning),
       Head(108, "81.0pt", kHS2, ReportHeaderText(kTextSpecie), spanning),
       Head(186, "139.5pt", kHS2, ReportHeaderText(kTextName), spanning),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
@@ -244,7 +244,7 @@ void WriteBreedGestationTableRow(ReportWriter& report, const QString& specieName
 
 void WriteLocationTableHeader(ReportWriter& report) {
   WriteReportTableHeader(report, true,
-                         {{Head(67, "50.0pt", kHS1, ReportHeaderText(kTextID10393), "valign=top"),
+                         {{Head(67, "50.0pt", kHS1, ReportHeaderText(kTextID), "valign=top"),
                            Head(229, "171.4pt", kHS2, ReportHeaderText(kTextName), "valign=top"),
                            Head(72, ".75 in", kHS2, ReportHeaderText(kTextOffSite), "valign=top"),
                            Head(271, "203.4pt", kHS2, ReportHeaderText(kTextDescription), "valign=top")}});
@@ -263,7 +263,7 @@ void WriteLocationTableRow(ReportWriter& report, const LocationRecord& location,
 void WriteFinAccountTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(report, true,
-                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+                         {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID), attributes),
                            Head(90, "90.0pt", kHS2, ReportHeaderText(kTextName), attributes),
                            Head(90, "90.0pt", kHS2, ReportHeaderText(kTextNumber), attributes),
                            Head(108, "81.0pt", kHS2, ReportHeaderText(kTextType), attributes),
@@ -297,7 +297,7 @@ void WriteFinCategoryTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(
       report, true,
-      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID), attributes),
         Head(90, "90.0pt", kHS2, ReportHeaderText(kTextName), attributes),
         Head(108, "81.0pt", kHS2, ReportHeaderText(kTextType), attributes),
         Head(30, "30.0pt", kHS1, ReportText(Text(kTextTaxes).left(1000) + u'?'), attributes),
@@ -320,7 +320,7 @@ void WriteCurrencyTableHeader(ReportWriter& report) {
   const char* attributes = "rowspan=1 valign=bottom";
   WriteReportTableHeader(
       report, true,
-      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID10393), attributes),
+      {{Head(67, ".7in", kHS1, ReportHeaderText(kTextID), attributes),
         Head(30, "30.0pt", kHS2, ReportHeaderText(kTextCode), attributes),
         Head(30, "30.0pt", kHS1, ReportHeaderText(kTextSymbol), attributes),
         Head(30, "30.0pt", kHS1, ReportText(Text(kTextTrails).left(1000) + u'?'), attributes),

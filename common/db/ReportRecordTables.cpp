@@ -72,7 +72,7 @@ void WriteSummaryTableHeader(ReportWriter& report) {
   ReportHeaderCell userRef = Head(331, "3.45in", kHS2, kTextUserRef, false);
   userRef.attributes = QStringLiteral("valign=bottom top");
   WriteReportTableHeader(report, false,
-                         {{Head(67, ".7in", kHS1, kTextID10393, false), Head(186, "139.5pt", kHS2, kTextName, false),
+                         {{Head(67, ".7in", kHS1, kTextID, false), Head(186, "139.5pt", kHS2, kTextName, false),
                            Head(108, "81.0pt", kHS2, kTextSpecie, false),
                            Head(186, "139.5pt", kHS2, kTextBreed, false),
                            Head(108, "81.0pt", kHS2, kTextGender, false),
@@ -99,7 +99,7 @@ void WriteMilkingTableHeader(ReportWriter& report) {
   ReportHeaderCell cream = Head(28, ".58in", kHB3, kTextCream);
   cream.text += QStringLiteral(" %");
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(84, "63.3pt", kHB2, kTextDate10317),
+                         {{Head(44, "33.4pt", kHB1, kTextID), Head(84, "63.3pt", kHB2, kTextDate),
                            Head(44, "33.4pt", kHB1, kTextTime), Head(84, "63.3pt", kHB2, kTextLocation),
                            Head(42, ".87in", kHB3, kTextHow), cream, Head(57, "42.5pt", kHB1, kTextQuantity),
                            Head(150, "112.5pt", kHB2, kTextComment)}});
@@ -130,7 +130,7 @@ void WriteEggTableHeader(ReportWriter& report) {
   count.text = QStringLiteral("#");
   count.para = ReportPara::Center;
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(84, "63.3pt", kHB2, kTextDate10317),
+                         {{Head(44, "33.4pt", kHB1, kTextID), Head(84, "63.3pt", kHB2, kTextDate),
                            Head(44, "33.4pt", kHB1, kTextTime), count, Head(150, "112.5pt", kHB2, kTextSize),
                            Head(67, ".7in", kHB1, kTextWeight), Head(42, ".87in", kHB3, kTextColor),
                            Head(108, "81pt", kHB2, kTextLocation), Head(300, "225.0pt", kHB2, kTextComment)}});
@@ -164,9 +164,9 @@ void WriteFinancialTableHeader(ReportWriter& report) {
   ReportHeaderCell payee = Head(150, "112.5pt", kHB2, kTextPayee);
   payee.text = ReportText(Text(kTextPayee) + u'/' + Text(kTextPayer)).left(1000);
   WriteReportTableHeader(report, true,
-                         {{Head(44, "33.4pt", kHB1, kTextID10393), Head(150, "112.5pt", kHB2, kTextAccount),
+                         {{Head(44, "33.4pt", kHB1, kTextID), Head(150, "112.5pt", kHB2, kTextAccount),
                            Head(150, "112.5pt", kHB2, kTextCategory), Head(28, "21.0pt", kHB1, kTextType),
-                           Head(28, "21.0pt", kHB1, kTextNumber), Head(84, "63.3pt", kHB2, kTextDate10317),
+                           Head(28, "21.0pt", kHB1, kTextNumber), Head(84, "63.3pt", kHB2, kTextDate),
                            Head(67, ".7in", kHB1, kTextAmount), payee, Head(300, "225.0pt", kHB2, kTextMemo)}});
 }
 

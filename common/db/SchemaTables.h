@@ -28,7 +28,7 @@ using namespace schema_build;
 constexpr TableDescriptor kOptions = [] {
   using R = OptionRecord;
   // Both value columns share one change bit; dbOptions has no key counter and no TIMESTAMP.
-  return Table(kTableOptions, kTextOptions10000.number, kTextOptions10000.text, u"dbOptions", sizeof(R), 0,
+  return Table(kTableOptions, kTextOptionsTable.number, kTextOptionsTable.text, u"dbOptions", sizeof(R), 0,
                {AF_INT32(1, OPTKEY, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_TEXT(3, TEXTVALUE, 256, kPlain, 0x1), AF_INT32(4, LONGVALUE, kPlain, 0x1)});
 }();
@@ -177,7 +177,7 @@ constexpr TableDescriptor kContactXref = [] {
 
 constexpr TableDescriptor kBreeding = [] {
   using R = BreedingRecord;
-  return Table(kTableBreeding, kTextBreeding10014.number, kTextBreeding10014.text, u"dbBreeding", sizeof(R), 1013,
+  return Table(kTableBreeding, kTextBreedingTable.number, kTextBreedingTable.text, u"dbBreeding", sizeof(R), 1013,
                {AF_INT32(1, AFID_BRD, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_SIRE, kIndexed, 0x1), AF_INT16(4, TYPE, kPlain, 0x2),
                 AF_INT32(5, LOCATION, kPlain, 0x4), AF_TEXT(6, DATE, 256, kPlain, 0x8),
@@ -247,7 +247,7 @@ constexpr TableDescriptor kNames = [] {
 
 constexpr TableDescriptor kCharacteristics = [] {
   using R = CharacteristicRecord;
-  return Table(kTableCharacteristics, kTextCharacteristics10022.number, kTextCharacteristics10022.text, u"dbCharacteristics", sizeof(R), 1021,
+  return Table(kTableCharacteristics, kTextCharacteristicsTable.number, kTextCharacteristicsTable.text, u"dbCharacteristics", sizeof(R), 1021,
                {AF_INT32(1, AFID_CHR, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_ANI, kPlain, 0x1),
                 AF_TEXT(4, DATE, 256, kPlain, 0x2), AF_TEXT(5, COMMENT, 256, kPlain, 0x4),
                 AF_INT32(6, WEIGHT, kPlain, 0x8), AF_INT32(7, AFID_DIM1, kPlain, 0x10),
@@ -282,7 +282,7 @@ constexpr TableDescriptor kMilking = [] {
 // DATE and TIME share one change bit.
 constexpr TableDescriptor kReminders = [] {
   using R = ReminderRecord;
-  return Table(kTableReminders, kTextReminders10025.number, kTextReminders10025.text, u"dbReminder", sizeof(R), 1024,
+  return Table(kTableReminders, kTextReminders.number, kTextReminders.text, u"dbReminder", sizeof(R), 1024,
                {AF_INT32(1, AFID_REM, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kIndexed, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TEXT(6, TASK, 256, kPlain, 0x8),
                 AF_TEXT(7, DATE, 256, kPlain, 0x10), AF_INT32(8, TIME, kPlain, 0x10),
@@ -317,7 +317,7 @@ constexpr TableDescriptor kEggs = [] {
 
 constexpr TableDescriptor kIncubation = [] {
   using R = IncubationRecord;
-  return Table(kTableIncubation, kTextIncubation10028.number, kTextIncubation10028.text, u"dbIncubation", sizeof(R), 1027,
+  return Table(kTableIncubation, kTextIncubationTable.number, kTextIncubationTable.text, u"dbIncubation", sizeof(R), 1027,
                {AF_INT32(1, AFID_INC, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, EGGID, 256, kPlain, 0x1),
                 AF_INT32(4, AFID_HEN, kIndexed, 0x2), AF_INT32(5, AFID_COCK, kIndexed, 0x4),
                 AF_INT32(6, LOCATION, kPlain, 0x8), AF_TEXT(7, DATE, 256, kPlain, 0x10),

@@ -149,7 +149,7 @@ bool RunStep(UpgradeRun& run, const Step& step) {
   if (run.ok) {
     OptionRecord format{};
     format.OPTKEY = kOptionFormatVersion;
-    CopyText(step.to, format.TEXTVALUE, int(std::size(format.TEXTVALUE)), 0);
+    CopyToField(format.TEXTVALUE, step.to);
     run.ok = WriteOption(run.database, format) == 1 && transaction.Commit() == 1;
   }
   // Taken before the transaction is rolled back, while the handle keeps the error.

@@ -521,17 +521,16 @@ void InsertBuiltInCurrencies(UpgradeRun& run) {
     *currency = CurrencyRecord{};
     currency->AFID_CUR = NewRecordId(run.database, kTableCurrency, 1);
     currency->MODIFIED = kNewRow;
-    CopyText(builtIn.code, currency->CODE, int(std::size(currency->CODE)), 0);
-    CopyToBuffer(Text(builtIn.textNumber, builtIn.description), currency->DESCRIPTION,
-                 int(std::size(currency->DESCRIPTION)));
+    CopyToField(currency->CODE, builtIn.code);
+    CopyToField(currency->DESCRIPTION, Text(builtIn.textNumber, builtIn.description));
     currency->OPTIONS = builtIn.trails ? 0x1 : 0;
-    CopyText(builtIn.symbol, currency->SYMBOL, int(std::size(currency->SYMBOL)), 0);
+    CopyToField(currency->SYMBOL, builtIn.symbol);
     GetNowTimestamp(currency->TIMESTAMP);
     Require(run, WriteCurrency(run.database, *currency, false));
   }
   OptionRecord option{};
   option.OPTKEY = kOptionDefaultCurrency;
-  CopyText(defaultCode, option.TEXTVALUE, int(std::size(option.TEXTVALUE)), 0);
+  CopyToField(option.TEXTVALUE, defaultCode);
   Require(run, WriteOption(run.database, option));
 }
 

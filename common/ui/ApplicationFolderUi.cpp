@@ -7,6 +7,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include "TWACMisc.h"
@@ -29,26 +30,18 @@ ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new Dialo
   auto* allUsers = new QRadioButton(Text(kTextAllUsers), this);
   auto* currentUser = new QRadioButton(Text(kTextCurrentUserOnly), this);
   allUsers->setChecked(true);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   layout_->registerControl(kQuestion, question, kAnchorGrowWidth);
   layout_->registerControl(kAllUsers, allUsers, kAnchorFixed);
   layout_->registerControl(kCurrentUser, currentUser, kAnchorFixed);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
+  buttons->insertWidget(0, help);
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(question);
   column->addWidget(allUsers);
   column->addWidget(currentUser);
   column->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   column->addLayout(buttons);
 
   connect(ok, &QPushButton::clicked, this, &ShareDataDlg::accept);

@@ -19,6 +19,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyFilters.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
 
@@ -105,8 +106,8 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   const bool breeding = target == kReminderTypeBreeding;
   const bool ownedDate = datesOwnedByRecord();
 
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorFixed);
     return widget;
   };
@@ -118,7 +119,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   QLineEdit* kind = ReadOnlyField(this);
   if (target == kReminderTypeEvent)
     kind->setText((reminder_.FLAGS & kReminderNextPlanned) ? Text(kTextNextPlannedProcedure)
-                                                           : Text(kTextUnknown10296));
+                                                           : Text(kTextUnknownDate));
   layout_->registerControl(kKind, kind, kAnchorGrowWidth);
   QLineEdit* owner = ReadOnlyField(this);
   char16_t targetText[256] = {};
@@ -194,26 +195,22 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
 
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm"), kHelp);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   ok->setAutoDefault(false);
   cancel->setAutoDefault(false);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &EditReminderDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &EditReminderDlg::reject);
 
   // ---- Layout ----
   auto* grid = new QGridLayout;
-  grid->addWidget(label(kTypeLabel, kTextType.number, kTextType.text), 0, 0);
+  grid->addWidget(label(kTypeLabel, kTextType), 0, 0);
   auto* typeRow = new QHBoxLayout;
   typeRow->addWidget(type, 1);
   typeRow->addWidget(kind, 1);
   grid->addLayout(typeRow, 0, 1);
-  grid->addWidget(label(kTargetLabel, kTextAnimal.number, kTextAnimal.text), 1, 0);
+  grid->addWidget(label(kTargetLabel, kTextAnimal), 1, 0);
   grid->addWidget(owner, 1, 1);
-  grid->addWidget(label(kTaskLabel, kTextTask.number, kTextTask.text), 2, 0, Qt::AlignTop);
+  grid->addWidget(label(kTaskLabel, kTextTask), 2, 0, Qt::AlignTop);
   grid->addWidget(task, 2, 1);
   auto* dateLabel = new QLabel(QStringLiteral("Date"), this);
   layout_->registerControl(kDateLabel, dateLabel, kAnchorFixed);
@@ -224,7 +221,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   dateRow->addWidget(calendar);
   dateRow->addWidget(calculator);
   grid->addLayout(dateRow, 3, 1);
-  grid->addWidget(label(kPreNotifyLabel, kTextPreNotify.number, kTextPreNotify.text), 4, 0);
+  grid->addWidget(label(kPreNotifyLabel, kTextPreNotify), 4, 0);
   auto* preNotifyRow = new QHBoxLayout;
   preNotifyRow->addWidget(count);
   preNotifyRow->addWidget(unit);
@@ -239,11 +236,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   auto* replicationRow = new QHBoxLayout;
   replicationRow->addWidget(replicate);
   replicationRow->addWidget(replicationText, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
   auto* column = new QVBoxLayout(this);
   column->addLayout(grid, 1);
   column->addLayout(replicationRow);
@@ -288,8 +281,7 @@ void EditReminderDlg::showReplication() {
 
 void EditReminderDlg::accept() {
   ReminderRecord& r = reminder_;
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kTask)->toPlainText()), r.TASK,
-               int(std::size(r.TASK)));
+  CopyToField(r.TASK, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kTask)->toPlainText()));
   r.REMINDER = static_cast<int16_t>(layout_->control<QLineEdit>(kPreNotifyCount)->text().toUInt());
   if (const int row = layout_->control<QComboBox>(kPreNotifyUnit)->currentIndex(); row >= 0)
     r.FLAGS = (r.FLAGS & ~kReminderUnitMask) | kPreNotifyUnitRows[row].unitBit;
@@ -297,23 +289,22 @@ void EditReminderDlg::accept() {
     r.FLAGS |= kReminderCompleted;
   else
     r.FLAGS &= ~kReminderCompleted;
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QPlainTextEdit>(kResult)->toPlainText()), r.RESULT,
-               int(std::size(r.RESULT)));
+  CopyToField(r.RESULT, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kResult)->toPlainText()));
 
   if (!r.TASK[0]) {
     ShowFieldError(this, layout_->control(kTask), kFieldPlain, kTextTask, kTextErrorMissingInformation);
     return;
   }
   if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
-    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
+    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     return;
   }
   // The copies are counted from the reminder's date, which must be an exact one.
   if (r.replication.kind != 0 && r.replication.repeatCount > 0 && !CanReplicateFromDate(r.DATE)) {
     if (TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty())
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextErrorMissingInformation);
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     else
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextDate11317, kTextAReminderCanBeRepeatedOnly);
+      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextAReminderCanBeRepeatedOnly);
     return;
   }
   QString error;

@@ -11,9 +11,9 @@ void PageBlock::fail(int control, int kind, int titleNumber, const char16_t* tit
   error.control = control;
   error.kind = kind;
   error.titleNumber = titleNumber;
-  CopyText(titleDefault, error.titleDefault, 256, 0);
+  CopyToField(error.titleDefault, titleDefault);
   error.textNumber = textNumber;
-  CopyText(textDefault, error.textDefault, 256, 0);
+  CopyToField(error.textDefault, textDefault);
 }
 
 EditorPage::EditorPage(QWidget* parent) : QWidget(parent) {}

@@ -316,7 +316,7 @@ void ListManagerDlg::onExport(bool email) {
   QString filterText;
   if (params_.filterFill && params_.filterChanged && filter_->currentIndex() >= 0) {
     filterText = filter_->currentText();
-    if (filterText == Text(kTextAll10319)) filterText.clear();
+    if (filterText == Text(kTextAllInList)) filterText.clear();
   }
   ExportList(this, list_, params_.titleId, QString::fromUtf16(params_.title), filterText, email);
 }

@@ -96,16 +96,16 @@ int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
 RecordId LocationListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
   NameDescParams params;
   params.db = database;
-  params.titleId = 10402;
-  CopyText(u"New", params.title, 256, 0);
+  params.titleId = kTextNew.number;
+  CopyToField(params.title, kTextNew.text);
   params.nameLimit = 50;
-  params.nameLabelId = 10307;
-  CopyText(u"Location", params.nameLabel, 256, 0);
+  params.nameLabelId = kTextLocation.number;
+  CopyToField(params.nameLabel, kTextLocation.text);
   params.descriptionLimit = 255;
-  params.descriptionLabelId = 10308;
-  CopyText(u"Description", params.descriptionLabel, 256, 0);
+  params.descriptionLabelId = kTextDescription.number;
+  CopyToField(params.descriptionLabel, kTextDescription.text);
   params.checkTextId = 10332;
-  CopyText(u"Off-Site Location", params.checkText, 256, 0);
+  CopyToField(params.checkText, u"Off-Site Location");
   params.save = LocationEditSave;
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   const RecordId added = params.recordId;

@@ -6,6 +6,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QCheckBox>
@@ -73,9 +74,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
     checkBox_->setEnabled(false);
   }
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOkButton, kCancelButton, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &NameDescDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &NameDescDlg::reject);
 
@@ -85,8 +84,6 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
   layout_->registerControl(kDescriptionEdit, descriptionEdit_, kAnchorGrowWidth);
   layout_->registerControl(kCheckBox, checkBox_, kAnchorFixed);
   QToolButton* help = layout_->addBitmapButton(kHelpButton, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  layout_->registerControl(kOkButton, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancelButton, cancel, kAnchorBottomRight);
   layout_->setHelpTopic(Str(params.helpTopic), kHelpButton);
 
   auto* fields = new QGridLayout;
@@ -96,11 +93,7 @@ NameDescDlg::NameDescDlg(NameDescParams& params, QWidget* parent)
   fields->addWidget(descriptionEdit_, 1, 1);
   fields->addWidget(checkBox_, 2, 1);
   fields->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
   auto* main = new QVBoxLayout(this);
   main->addLayout(fields);
   main->addStretch(1);

@@ -67,6 +67,6 @@ int SaveNamedReference(QDialog* dialog, NameDescParams* params, const char16_t* 
   }
   params->recordId = key;
   CopyText(record->NAME, params->name, 256, 0);
-  CopyText(record->DESCRIPTION, params->description, 256, 0);
+  CopyToField(params->description, record->DESCRIPTION);
   return 1;
 }

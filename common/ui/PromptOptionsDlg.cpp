@@ -34,7 +34,7 @@ QPushButton* AddButton(DialogLayout* layout, QWidget* parent, int id, int anchor
 
 PromptOptionsDlg::PromptOptionsDlg(QWidget* parent)
     : QDialog(parent), layout_(new DialogLayout(this)), list_(new RecordListView(this)) {
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions10330) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextPrompts) + QStringLiteral(")"));
   layout_->registerControl(kList, list_, kAnchorGrow);
   auto* yes = AddButton(layout_, this, kYes, kAnchorBottom, Text(kTextYes));

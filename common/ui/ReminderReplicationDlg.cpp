@@ -1,3 +1,4 @@
+#include "ui/OkCancelRow.h"
 #include "ui/ReminderReplicationDlg.h"
 
 #include "core/Recurrence.h"
@@ -83,13 +84,13 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   setObjectName(QStringLiteral("ReminderReplicationDlg"));
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextReminderReplication));
 
-  const auto radio = [this](int id, int number, const char16_t* text) {
-    auto* button = new QRadioButton(Text(number, text), this);
+  const auto radio = [this](int id, TextId text) {
+    auto* button = new QRadioButton(Text(text), this);
     layout_->registerControl(id, button, kAnchorFixed);
     return button;
   };
-  const auto label = [this](int id, int number, const char16_t* text) {
-    auto* widget = new QLabel(Text(number, text), this);
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
     layout_->registerControl(id, widget, kAnchorFixed);
     return widget;
   };
@@ -106,27 +107,27 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
     layout_->registerControl(id, list, kAnchorFixed);
     return list;
   };
-  const auto group = [this](int id, int number, const char16_t* text) {
-    auto* box = new QGroupBox(Text(number, text), this);
+  const auto group = [this](int id, TextId text) {
+    auto* box = new QGroupBox(Text(text), this);
     layout_->registerControl(id, box, kAnchorGrowWidth);
     return box;
   };
 
   // ---- The kinds: None and the four "Every" radios exclude each other ----
-  QRadioButton* none = radio(kNone, kTextNone.number, kTextNone.text);
-  QRadioButton* dailyEvery = radio(kDailyEvery, kTextEvery.number, kTextEvery.text);
-  QRadioButton* weeklyEvery = radio(kWeeklyEvery, kTextEvery.number, kTextEvery.text);
-  QRadioButton* monthlyEvery = radio(kMonthlyEvery, kTextEvery.number, kTextEvery.text);
-  QRadioButton* yearlyEvery = radio(kYearlyEvery, kTextEvery.number, kTextEvery.text);
+  QRadioButton* none = radio(kNone, kTextNone);
+  QRadioButton* dailyEvery = radio(kDailyEvery, kTextEvery);
+  QRadioButton* weeklyEvery = radio(kWeeklyEvery, kTextEvery);
+  QRadioButton* monthlyEvery = radio(kMonthlyEvery, kTextEvery);
+  QRadioButton* yearlyEvery = radio(kYearlyEvery, kTextEvery);
   auto* kinds = new QButtonGroup(this);
   for (QRadioButton* button : {none, dailyEvery, weeklyEvery, monthlyEvery, yearlyEvery}) kinds->addButton(button);
-  QRadioButton* monthlyOnDay = radio(kMonthlyOnDay, kTextOnDay.number, kTextOnDay.text);
-  QRadioButton* monthlyOnThe = radio(kMonthlyOnThe, kTextOnThe.number, kTextOnThe.text);
+  QRadioButton* monthlyOnDay = radio(kMonthlyOnDay, kTextOnDay);
+  QRadioButton* monthlyOnThe = radio(kMonthlyOnThe, kTextOnThe);
   auto* monthlySubs = new QButtonGroup(this);
   monthlySubs->addButton(monthlyOnDay);
   monthlySubs->addButton(monthlyOnThe);
-  QRadioButton* yearlyOn = radio(kYearlyOn, kTextOn.number, kTextOn.text);
-  QRadioButton* yearlyOnThe = radio(kYearlyOnThe, kTextOnThe.number, kTextOnThe.text);
+  QRadioButton* yearlyOn = radio(kYearlyOn, kTextOn);
+  QRadioButton* yearlyOnThe = radio(kYearlyOnThe, kTextOnThe);
   auto* yearlySubs = new QButtonGroup(this);
   yearlySubs->addButton(yearlyOn);
   yearlySubs->addButton(yearlyOnThe);
@@ -190,28 +191,24 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   QLineEdit* repeats = numberField(kRepeats, 3);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm#Replicate"), kHelp);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   connect(ok, &QPushButton::clicked, this, &ReminderReplicationDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &ReminderReplicationDlg::reject);
 
   // ---- Layout ----
-  auto* dailyBox = group(kDailyGroup, kTextDaily.number, kTextDaily.text);
+  auto* dailyBox = group(kDailyGroup, kTextDaily);
   auto* dailyRow = new QHBoxLayout(dailyBox);
   dailyRow->addWidget(dailyEvery);
   dailyRow->addWidget(days);
-  dailyRow->addWidget(label(kDaysLabel, kTextDayS.number, kTextDayS.text));
+  dailyRow->addWidget(label(kDaysLabel, kTextDayS));
   dailyRow->addStretch(1);
 
-  auto* weeklyBox = group(kWeeklyGroup, kTextWeekly.number, kTextWeekly.text);
+  auto* weeklyBox = group(kWeeklyGroup, kTextWeekly);
   auto* weeklyColumn = new QVBoxLayout(weeklyBox);
   auto* weeklyRow = new QHBoxLayout;
   weeklyRow->addWidget(weeklyEvery);
   weeklyRow->addWidget(weeks);
-  weeklyRow->addWidget(label(kWeeksLabel, kTextWeekSOn.number, kTextWeekSOn.text));
+  weeklyRow->addWidget(label(kWeeksLabel, kTextWeekSOn));
   weeklyRow->addStretch(1);
   auto* weekdayGrid = new QGridLayout;
   for (size_t i = 0; i < weekdays.size(); ++i)
@@ -219,12 +216,12 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   weeklyColumn->addLayout(weeklyRow);
   weeklyColumn->addLayout(weekdayGrid);
 
-  auto* monthlyBox = group(kMonthlyGroup, kTextMonthly.number, kTextMonthly.text);
+  auto* monthlyBox = group(kMonthlyGroup, kTextMonthly);
   auto* monthlyColumn = new QVBoxLayout(monthlyBox);
   auto* monthlyRow = new QHBoxLayout;
   monthlyRow->addWidget(monthlyEvery);
   monthlyRow->addWidget(months);
-  monthlyRow->addWidget(label(kMonthsLabel, kTextMonthS.number, kTextMonthS.text));
+  monthlyRow->addWidget(label(kMonthsLabel, kTextMonthS));
   monthlyRow->addStretch(1);
   auto* onDayRow = new QHBoxLayout;
   onDayRow->addSpacing(24);
@@ -241,12 +238,12 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   monthlyColumn->addLayout(onDayRow);
   monthlyColumn->addLayout(onTheRow);
 
-  auto* yearlyBox = group(kYearlyGroup, kTextYearly.number, kTextYearly.text);
+  auto* yearlyBox = group(kYearlyGroup, kTextYearly);
   auto* yearlyColumn = new QVBoxLayout(yearlyBox);
   auto* yearlyRow = new QHBoxLayout;
   yearlyRow->addWidget(yearlyEvery);
   yearlyRow->addWidget(years);
-  yearlyRow->addWidget(label(kYearsLabel, kTextYearS.number, kTextYearS.text));
+  yearlyRow->addWidget(label(kYearsLabel, kTextYearS));
   yearlyRow->addStretch(1);
   auto* onRow = new QHBoxLayout;
   onRow->addSpacing(24);
@@ -259,7 +256,7 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   yearOnTheRow->addWidget(yearlyOnThe);
   yearOnTheRow->addWidget(yearlyOrdinal);
   yearOnTheRow->addWidget(yearlyDayKind);
-  yearOnTheRow->addWidget(label(kOfLabel, kTextOf.number, kTextOf.text));
+  yearOnTheRow->addWidget(label(kOfLabel, kTextOf));
   yearOnTheRow->addWidget(yearlyOfMonth);
   yearOnTheRow->addStretch(1);
   yearlyColumn->addLayout(yearlyRow);
@@ -267,15 +264,11 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   yearlyColumn->addLayout(yearOnTheRow);
 
   auto* repeatsRow = new QHBoxLayout;
-  repeatsRow->addWidget(label(kRepeatsLabel, kTextRepeats.number, kTextRepeats.text));
+  repeatsRow->addWidget(label(kRepeatsLabel, kTextRepeats));
   repeatsRow->addWidget(repeats);
-  repeatsRow->addWidget(label(kTimesLabel, kTextTimes.number, kTextTimes.text));
+  repeatsRow->addWidget(label(kTimesLabel, kTextTimes));
   repeatsRow->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(none);
@@ -362,16 +355,16 @@ void ReminderReplicationDlg::showSettings() {
 bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
   const auto isChecked = [this](int id) { return layout_->control<QAbstractButton>(id)->isChecked(); };
   // A number field within 1..maximum, else its error under `title`.
-  const auto number = [this](int id, int maximum, int titleNumber, const char16_t* title,
+  const auto number = [this](int id, int maximum, TextId title,
                              int16_t& into) -> bool {
     QLineEdit* field = layout_->control<QLineEdit>(id);
     const std::optional<uint16_t> value = FieldNumber(field);
     if (!value) {
-      ShowFieldError(this, field, kFieldPlain, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+      ShowFieldError(this, field, kFieldPlain, title, kTextErrorMissingInformation);
       return false;
     }
     if (*value == 0 || *value > maximum) {
-      ShowFieldError(this, field, kFieldPlain, Text(titleNumber, title),
+      ShowFieldError(this, field, kFieldPlain, Text(title),
                      FillPlaceholders(Text(kTextValueMustBeBetweenAnd),
                                       {QString::number(1), QString::number(maximum)}));
       return false;
@@ -380,10 +373,10 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
     return true;
   };
   // A chosen row of a drop-down list, else "missing information" under `title`.
-  const auto chosen = [this](int id, int titleNumber, const char16_t* title, int16_t& into) -> bool {
+  const auto chosen = [this](int id, TextId title, int16_t& into) -> bool {
     auto* list = layout_->control<QComboBox>(id);
     if (list->currentIndex() < 0) {
-      ShowFieldError(this, list, kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+      ShowFieldError(this, list, kFieldDropDownList, title, kTextErrorMissingInformation);
       return false;
     }
     into = static_cast<int16_t>(list->currentData().toInt());
@@ -393,11 +386,11 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
   settings = ReminderReplication{};
   if (isChecked(kDailyEvery)) {
     settings.kind = kRepeatDaily;
-    return number(kDays, 365, kTextDays.number, kTextDays.text, settings.dayValue);
+    return number(kDays, 365, kTextDays, settings.dayValue);
   }
   if (isChecked(kWeeklyEvery)) {
     settings.kind = kRepeatWeekly;
-    if (!number(kWeeks, 52, kTextWeekly.number, kTextWeekly.text, settings.weekInterval)) return false;
+    if (!number(kWeeks, 52, kTextWeekly, settings.weekInterval)) return false;
     for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i)
       if (layout_->control<QCheckBox>(kWeekdayBoxes[i])->isChecked()) settings.dayValue |= int16_t(1 << i);
     if (settings.dayValue == 0) {
@@ -407,30 +400,30 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
     return true;
   }
   if (isChecked(kMonthlyEvery)) {
-    if (!number(kMonths, 12, kTextMonthly.number, kTextMonthly.text, settings.monthValue)) return false;
+    if (!number(kMonths, 12, kTextMonthly, settings.monthValue)) return false;
     if (isChecked(kMonthlyOnDay)) {
       settings.kind = kRepeatMonthlyOnDay;
-      return number(kMonthDay, 31, kTextMonthly.number, kTextMonthly.text, settings.dayValue);
+      return number(kMonthDay, 31, kTextMonthly, settings.dayValue);
     }
     if (isChecked(kMonthlyOnThe)) {
       settings.kind = kRepeatMonthlyOnDayKind;
-      return chosen(kMonthlyOrdinal, kTextMonthly.number, kTextMonthly.text, settings.ordinal) &&
-             chosen(kMonthlyDayKind, kTextMonthly.number, kTextMonthly.text, settings.dayValue);
+      return chosen(kMonthlyOrdinal, kTextMonthly, settings.ordinal) &&
+             chosen(kMonthlyDayKind, kTextMonthly, settings.dayValue);
     }
     return false;
   }
   if (isChecked(kYearlyEvery)) {
-    if (!number(kYears, 99, kTextYearly.number, kTextYearly.text, settings.yearInterval)) return false;
+    if (!number(kYears, 99, kTextYearly, settings.yearInterval)) return false;
     if (isChecked(kYearlyOn)) {
       settings.kind = kRepeatYearlyOnDate;
-      return chosen(kYearlyMonth, kTextYearly.number, kTextYearly.text, settings.monthValue) &&
-             number(kYearDay, 31, kTextYearly.number, kTextYearly.text, settings.dayValue);
+      return chosen(kYearlyMonth, kTextYearly, settings.monthValue) &&
+             number(kYearDay, 31, kTextYearly, settings.dayValue);
     }
     if (isChecked(kYearlyOnThe)) {
       settings.kind = kRepeatYearlyOnDayKind;
-      return chosen(kYearlyOrdinal, kTextYearly.number, kTextYearly.text, settings.ordinal) &&
-             chosen(kYearlyDayKind, kTextYearly.number, kTextYearly.text, settings.dayValue) &&
-             chosen(kYearlyOfMonth, kTextYearly.number, kTextYearly.text, settings.monthValue);
+      return chosen(kYearlyOrdinal, kTextYearly, settings.ordinal) &&
+             chosen(kYearlyDayKind, kTextYearly, settings.dayValue) &&
+             chosen(kYearlyOfMonth, kTextYearly, settings.monthValue);
     }
     return false;
   }

@@ -249,8 +249,8 @@ int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* li
 void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, RecordId key, int16_t target,
                         int initialFilter) {
   params.db = database;
-  params.titleId = 10025;
-  CopyText(u"Reminders", params.title, 256, 0);
+  params.titleId = kTextReminders.number;
+  CopyToField(params.title, kTextReminders.text);
   params.columnListId = 1270;
   params.columnSubId = view;
   params.sortSlot = 1;
@@ -296,5 +296,5 @@ void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, R
   };
   params.hideExport = 1;
   params.hideEmail = 1;
-  CopyText(u"::/html/AFReminders.htm#RemindersList", params.helpTopic, 256, 0);
+  CopyToField(params.helpTopic, u"::/html/AFReminders.htm#RemindersList");
 }

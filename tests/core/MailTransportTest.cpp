@@ -245,7 +245,7 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
     c.change(settings);
     std::vector<int> statuses;
     std::atomic<bool> cancel{false};
-    EXPECT_EQ(RunSmtpTest(settings, cancel, [&](int number, const char16_t*, const QString&) { statuses.push_back(number); }),
+    EXPECT_EQ(RunSmtpTest(settings, cancel, [&](TextId text, const QString&) { statuses.push_back(text.number); }),
               c.sent);
     EXPECT_EQ(statuses, c.statuses);
   }
@@ -262,7 +262,7 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
   settings.port = server_.PlainPort();
   std::atomic<bool> cancel{true};
   std::vector<int> statuses;
-  EXPECT_FALSE(RunSmtpTest(settings, cancel, [&](int number, const char16_t*, const QString&) { statuses.push_back(number); }));
+  EXPECT_FALSE(RunSmtpTest(settings, cancel, [&](TextId text, const QString&) { statuses.push_back(text.number); }));
   EXPECT_EQ(statuses, (std::vector<int>{10934, kSending}));
   EXPECT_EQ(server_.Received().size(), 1u);
 }

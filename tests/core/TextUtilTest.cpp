@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,17 @@ TEST(TextUtil, CopyTextCutsAtTheCapacityAndAppends) {
     EXPECT_EQ(buffer.Text(), c.expected);
     EXPECT_TRUE(buffer.GuardsIntact());
   }
+}
+
+TEST(TextUtil, CopyToFieldTakesTheCapacityFromTheField) {
+  char16_t field[4];
+  std::fill(std::begin(field), std::end(field), u'#');
+  EXPECT_EQ(CopyToField(field, u"Ewe"), 1);
+  EXPECT_EQ(std::u16string(field), u"Ewe");
+  EXPECT_EQ(CopyToField(field, u"Ram lamb"), 0);
+  EXPECT_EQ(std::u16string(field), u"Ram");
+  CopyToField(field, u"");  // clears the whole field
+  EXPECT_EQ(std::u16string_view(field, 4), std::u16string_view(u"\0\0\0\0", 4));
 }
 
 TEST(TextUtil, TrimTextByMode) {

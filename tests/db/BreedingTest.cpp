@@ -28,18 +28,18 @@ class Breeding : public FarmDbTest {
     FarmDbTest::SetUp();
     species_ = Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
                                     [](SpecieRecord& r) {
-                                      Set(r.NAME, u"Cattle");
+                                      CopyToField(r.NAME, u"Cattle");
                                       r.GESTATION = Triple(280, 283, 290);
                                       r.HEAT = Triple(18, 21, 24);
                                       r.BRDREM1D = 14;
-                                      Set(r.BRDREM1L, u"Move to calving pen");
+                                      CopyToField(r.BRDREM1L, u"Move to calving pen");
                                       r.BRDREM2D = 7;
-                                      Set(r.BRDREM2L, u"Check udder");
+                                      CopyToField(r.BRDREM2L, u"Check udder");
                                     });
     breed_ = Insert<BreedRecord>(db_, kTableBreeds, [](DbHandle d, BreedRecord& r) { return WriteBreed(d, r, false); },
                                  [&](BreedRecord& r) {
                                    r.AFID_SPE = species_;
-                                   Set(r.NAME, u"Jersey");
+                                   CopyToField(r.NAME, u"Jersey");
                                    r.BRDREM2D = -1;
                                  });
     sire_ = AddAnimal(db_, species_, u"Bull");
@@ -62,7 +62,7 @@ class Breeding : public FarmDbTest {
                                   [&](BreedingRecord& r) {
                                     r.AFID_SIRE = sire_;
                                     r.TYPE = 3;
-                                    Set(r.DATE, date);
+                                    CopyToField(r.DATE, date);
                                   });
   }
 
@@ -73,7 +73,7 @@ class Breeding : public FarmDbTest {
                                         r.AFID_BRD = breeding;
                                         r.AFID_ANI = dam;
                                         r.TYPE = type;
-                                        Set(r.CONCPTNDATE, conceived);
+                                        CopyToField(r.CONCPTNDATE, conceived);
                                       });
   }
 
@@ -259,16 +259,16 @@ TEST(BreedingResults, ElapsedGestationCountsFromTheStartsToTheDelivery) {
   SetClockForTests(QDateTime(QDate(2020, 6, 30), QTime(12, 0)));
   auto breeding = std::make_unique<BreedingRecord>();
   auto result = std::make_unique<BreedingXrefRecord>();
-  Set(breeding->DATE, u"a20200318");     // 104 days before 30 June
-  Set(breeding->RMVDATE, u"a20200322");  // 100 days before
-  Set(result->DLVDATE, u"a20200630");
+  CopyToField(breeding->DATE, u"a20200318");     // 104 days before 30 June
+  CopyToField(breeding->RMVDATE, u"a20200322");  // 100 days before
+  CopyToField(result->DLVDATE, u"a20200630");
   result->TYPE = kResultDelivered;
   StoreElapsedGestation(*breeding, *result);
   EXPECT_EQ(result->GESTATION, Triple(100, 102, 104));
   breeding->RMVDATE[0] = 0;
   StoreElapsedGestation(*breeding, *result);
   EXPECT_EQ(result->GESTATION, 104);
-  Set(result->CONCPTNDATE, u"a20200321");
+  CopyToField(result->CONCPTNDATE, u"a20200321");
   StoreElapsedGestation(*breeding, *result);
   EXPECT_EQ(result->GESTATION, Triple(0, 101, 0));
   result->TYPE = kResultConfirmed;
@@ -277,7 +277,7 @@ TEST(BreedingResults, ElapsedGestationCountsFromTheStartsToTheDelivery) {
 
   // A conception after the delivery has no gestation to count.
   result->TYPE = kResultDelivered;
-  Set(result->CONCPTNDATE, u"a20200701");
+  CopyToField(result->CONCPTNDATE, u"a20200701");
   StoreElapsedGestation(*breeding, *result);
   EXPECT_EQ(result->GESTATION, 0);
   SetClockForTests(std::nullopt);
@@ -287,7 +287,7 @@ TEST(BreedingResults, TheGestationEstimateShowsBandsTextAndProgress) {
   SetClockForTests(QDateTime(QDate(2020, 10, 8), QTime(0, 0)));
   auto breeding = std::make_unique<BreedingRecord>();
   auto result = std::make_unique<BreedingXrefRecord>();
-  Set(result->CONCPTNDATE, u"a20200101");  // 281 days before 8 October
+  CopyToField(result->CONCPTNDATE, u"a20200101");  // 281 days before 8 October
   result->TYPE = kResultConfirmed;
   GestationEstimate estimate = EstimateGestation(*breeding, *result, 280, 283, 290);
   ASSERT_TRUE(estimate.bandsValid);
@@ -303,7 +303,7 @@ TEST(BreedingResults, TheGestationEstimateShowsBandsTextAndProgress) {
   EXPECT_FALSE(EstimateGestation(*breeding, *result, 1, 3, 5).bandsValid) << "a minimum of 1";
   EXPECT_EQ(EstimateGestation(*breeding, *result, 1, 3, 5).valid, 0);
 
-  Set(result->DLVDATE, u"a20201007");
+  CopyToField(result->DLVDATE, u"a20201007");
   result->TYPE = kResultDelivered;
   result->GESTATION = 0;
   EXPECT_EQ(EstimateGestation(*breeding, *result, 280, 283, 290).text,
@@ -313,8 +313,8 @@ TEST(BreedingResults, TheGestationEstimateShowsBandsTextAndProgress) {
 
 TEST(BreedingResults, AChangeOfTypeClearsWhatTheNewTypeDoesNotKeep) {
   auto stored = std::make_unique<BreedingXrefRecord>();
-  Set(stored->CONCPTNDATE, u"a20200101");
-  Set(stored->DLVDATE, u"a20201010");
+  CopyToField(stored->CONCPTNDATE, u"a20200101");
+  CopyToField(stored->DLVDATE, u"a20201010");
   stored->LOCATION = 7;
   stored->STILLBORN = 0;
   auto result = std::make_unique<BreedingXrefRecord>();
@@ -360,13 +360,13 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   const RecordId bornType = Insert<EventTypeRecord>(
       db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
       [](EventTypeRecord& r) {
-        Set(r.NAME, u"Born");
+        CopyToField(r.NAME, u"Born");
         r.TYPE = 3;
       });
   const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
   const RecordId born = AddEvent(db_, [&](EventRecord& e) {
     e.AFID_ETY = bornType;
-    Set(e.DATE, u"a20201001");
+    CopyToField(e.DATE, u"a20201001");
   });
   LinkEvent(db_, born, calf);
   const RecordId stray = AddAnimal(db_, species_, u"Stray");
@@ -374,20 +374,20 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   auto breeding = std::make_unique<BreedingRecord>();
   breeding->AFID_SIRE = sire_;
   breeding->TYPE = 3;
-  Set(breeding->DATE, u"a20191231");
+  CopyToField(breeding->DATE, u"a20191231");
   std::vector<BreedingResultEntry> dams(2);
   ASSERT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
   ASSERT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
   dams[0].result.TYPE = kResultDelivered;
-  Set(dams[0].result.DLVDATE, u"a20201008");
+  CopyToField(dams[0].result.DLVDATE, u"a20201008");
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
   EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
   ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
-  Set(entry.bornEvent.DATE, u"a20201008");
+  CopyToField(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
   EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
   dams[1].result.TYPE = kResultConfirmed;
-  Set(dams[1].result.CONCPTNDATE, u"a20200101");
+  CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
 
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);

@@ -28,12 +28,6 @@
 #include <utility>
 #include <vector>
 
-// Fills a record's text field the way the program does (cut to the field's size).
-template <size_t N>
-void SetText(char16_t (&field)[N], const char16_t* text) {
-  CopyText(text, field, static_cast<int>(N), 0);
-}
-
 // Stores a new row of `tableId` in `database`: key, MODIFIED and TIMESTAMP set, the rest
 // by `fill`. `storeCounter` 1 writes the table's key counter back at once.
 template <class Record, class Fill>

@@ -1,6 +1,7 @@
 // Short ways for the farm layer's tests to store rows through the row writers.
 #pragma once
 
+#include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
@@ -15,13 +16,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-template <size_t N>
-inline void Set(char16_t (&field)[N], const char16_t* text) {
-  std::u16string value(text);
-  value.resize(std::min(value.size(), N - 1));
-  std::memcpy(field, value.c_str(), (value.size() + 1) * 2);
-}
 
 // Inserts a new row of a record type through its writer after `fill` set its columns.
 template <class R, class Writer, class Fill>
@@ -40,7 +34,7 @@ inline RecordId AddAnimal(DbHandle db, RecordId species, const char16_t* name, R
   return Insert<AnimalRecord>(db, kTableAnimals, [](DbHandle d, AnimalRecord& r) { return WriteAnimal(d, r, false); },
                               [&](AnimalRecord& r) {
                                 r.AFID_SPE = species;
-                                Set(r.NAME, name);
+                                CopyToField(r.NAME, name);
                                 r.AFID_MOTHER = mother;
                                 r.AFID_FATHER = father;
                               });

@@ -22,7 +22,7 @@ class Incubations : public FarmDbTest {
     breed_ = Insert<BreedRecord>(db_, kTableBreeds, [](DbHandle d, BreedRecord& r) { return WriteBreed(d, r, false); },
                                  [&](BreedRecord& r) {
                                    r.AFID_SPE = chicken_;
-                                   Set(r.NAME, u"Silkie");
+                                   CopyToField(r.NAME, u"Silkie");
                                    r.GESTATION = DayTriple(20, 22, 24);
                                  });
   }
@@ -31,9 +31,9 @@ class Incubations : public FarmDbTest {
                      RecordId damSpecies, RecordId sireSpecies) {
     return Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
                                 [&](SpecieRecord& r) {
-                                  Set(r.NAME, name);
-                                  Set(r.DAM_LABEL, dam);
-                                  Set(r.SIRE_LABEL, sire);
+                                  CopyToField(r.NAME, name);
+                                  CopyToField(r.DAM_LABEL, dam);
+                                  CopyToField(r.SIRE_LABEL, sire);
                                   r.GESTATION = period;
                                   r.OPTIONS = options;
                                   r.AFID_DAM = damSpecies;
@@ -44,7 +44,7 @@ class Incubations : public FarmDbTest {
     return Insert<AnimalRecord>(db_, kTableAnimals, [](DbHandle d, AnimalRecord& r) { return WriteAnimal(d, r, false); },
                                 [&](AnimalRecord& r) {
                                   r.AFID_SPE = species;
-                                  Set(r.NAME, name);
+                                  CopyToField(r.NAME, name);
                                   r.GENDER = gender;
                                   r.AFID_BRE = breed;
                                   r.GESTATION = period;
@@ -53,17 +53,17 @@ class Incubations : public FarmDbTest {
 
   std::unique_ptr<IncubationRecord> Egg(const char16_t* id, RecordId hen, RecordId cock, const char16_t* laid) {
     auto egg = std::make_unique<IncubationRecord>();
-    Set(egg->EGGID, id);
+    CopyToField(egg->EGGID, id);
     egg->AFID_HEN = hen;
     egg->AFID_COCK = cock;
-    Set(egg->DATE, laid);
+    CopyToField(egg->DATE, laid);
     egg->STATUS = kIncubationFertile;
     return egg;
   }
   static std::unique_ptr<IncubationXrefRecord> Method(RecordId broodingHen, const char16_t* start) {
     auto method = std::make_unique<IncubationXrefRecord>();
     method->AFID_HEN = broodingHen;
-    Set(method->DATE, start);
+    CopyToField(method->DATE, start);
     return method;
   }
 
@@ -134,7 +134,7 @@ TEST_F(Incubations, TheListEstimatesFromTheLastMethodOverTheHensOwnPeriodFirst) 
   withoutMethods->AFID_HEN = 0;
   withoutMethods->AFID_COCK = AddBird(duck_, u"Drake", 1);
   EXPECT_EQ(ListIncubationDate(db_, *withoutMethods, 0).date, "a20260429");  // the cock's species: 28 days
-  Set(withoutMethods->ENDDATE, u"a20260427");
+  CopyToField(withoutMethods->ENDDATE, u"a20260427");
   listed = ListIncubationDate(db_, *withoutMethods, 0);
   EXPECT_FALSE(listed.estimated);
   EXPECT_EQ(listed.date, "a20260427");

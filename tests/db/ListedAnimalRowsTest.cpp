@@ -15,7 +15,7 @@ class ListedAnimalRowsTest : public FarmDbTest {
  protected:
   RecordId AddCategory() {
     return Insert<CategoryRecord>(db_, kTableCategories, [](DbHandle d, CategoryRecord& r) { return WriteCategory(d, r); },
-                                  [](CategoryRecord& r) { Set(r.NAME, u"Flock"); });
+                                  [](CategoryRecord& r) { CopyToField(r.NAME, u"Flock"); });
   }
   void Link(RecordId category, RecordId animal) {
     Insert<CategoryXrefRecord>(db_, kTableCategoryXref,

@@ -35,7 +35,7 @@ TEST_F(PedigreeReportTest, UnknownAncestorsShowAsUnknownOnce) {
 }
 
 TEST_F(PedigreeReportTest, ParentsOfABreedingWinAndNamesShowAsText) {
-  const RecordId goat = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId goat = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId granny = AddAnimal(db_, goat, u"Granny <b>&");
   const RecordId dam = AddAnimal(db_, goat, u"Bess", granny);
   const RecordId sire = AddAnimal(db_, goat, u"Billy");
@@ -48,7 +48,7 @@ TEST_F(PedigreeReportTest, ParentsOfABreedingWinAndNamesShowAsText) {
   const RecordId kid = Insert<AnimalRecord>(db_, kTableAnimals, [](DbHandle d, AnimalRecord& r) { return WriteAnimal(d, r, false); },
                                             [&](AnimalRecord& r) {
                                               r.AFID_SPE = goat;
-                                              Set(r.NAME, u"Kid");
+                                              CopyToField(r.NAME, u"Kid");
                                               r.AFID_MOTHER = other;
                                               r.AFID_BRX = result;
                                             });

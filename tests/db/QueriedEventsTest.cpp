@@ -91,15 +91,15 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
 
   const auto date = [](DateCriterion& d, int32_t modifier, const char16_t* first, const char16_t* second = u"") {
     d.Modifier = modifier;
-    SetText(d.Date1, first);
-    SetText(d.Date2, second);
+    CopyToField(d.Date1, first);
+    CopyToField(d.Date2, second);
     d.IgnoreTime = 1;
   };
   const auto words = [](QueryCriteria& c, int32_t modifier, int32_t ignoreCase, std::initializer_list<const char16_t*> list) {
     c.TextModifier = modifier;
     c.TextIgnoreCase = ignoreCase;
     int n = 0;
-    for (const char16_t* word : list) SetText(c.TextWords[n++], word);
+    for (const char16_t* word : list) CopyToField(c.TextWords[n++], word);
   };
   struct Case {
     const char* name;

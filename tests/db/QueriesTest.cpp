@@ -63,7 +63,7 @@ TEST_F(Queries, ReferenceChecksKeepTheirDefaultsWhenTheDatabaseIsClosed) {
 TEST_F(Queries, ReferenceChecksFindEachKindOfReference) {
   const RecordId species = Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) {
     return WriteSpecie(d, r, false);
-  }, [](SpecieRecord& r) { Set(r.NAME, u"Sheep"); });
+  }, [](SpecieRecord& r) { CopyToField(r.NAME, u"Sheep"); });
   const RecordId cross = Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) {
     return WriteSpecie(d, r, false);
   }, [&](SpecieRecord& r) { r.AFID_SIRE = species; });
@@ -157,7 +157,7 @@ TEST_F(Queries, ReferenceChecksSeeUsesThatOnlyInventoriesIncubationsAndFlocksMak
 }
 
 TEST_F(Queries, NamesAreFoundWithoutRegardToCase) {
-  Insert<CategoryRecord>(db_, kTableCategories, WriteCategory, [](CategoryRecord& r) { Set(r.NAME, u"Pasture"); });
+  Insert<CategoryRecord>(db_, kTableCategories, WriteCategory, [](CategoryRecord& r) { CopyToField(r.NAME, u"Pasture"); });
   const RecordId muller = AddAnimal(db_, 7, u"Müller");
   AddAnimal(db_, 8, u"Other");
   auto category = std::make_unique<CategoryRecord>();
@@ -178,7 +178,7 @@ TEST_F(Queries, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(found, 0);
 
   Insert<ListEntryRecord>(db_, kTableLists, WriteListEntry, [](ListEntryRecord& r) {
-    Set(r.NAME, u"O'Brien's");
+    CopyToField(r.NAME, u"O'Brien's");
     r.TYPE = 2;
   });
   auto entry = std::make_unique<ListEntryRecord>();
@@ -193,7 +193,7 @@ TEST_F(Queries, SpeciesListsEndWithAnEmptyRecord) {
     Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
                          [&](SpecieRecord& r) {
                            r.OPTIONS = options;
-                           Set(r.NAME, QString(" Species %1 ").arg(options).toStdU16String().c_str());
+                           CopyToField(r.NAME, QString(" Species %1 ").arg(options).toStdU16String().c_str());
                          });
   }
   SpecieRecord* layers = LoadSpeciesWithOptions(db_, 2);
@@ -240,7 +240,7 @@ TEST_F(Queries, RemindersFollowThePlannedDateOfTheirRecord) {
 
   // A reminder whose result the user edited only loses its date ...
   auto edited = reminder();
-  Set(edited->RESULT, u"done early");
+  CopyToField(edited->RESULT, u"done early");
   edited->MODIFIED = 0x40 | kChangedTimestamp;
   ASSERT_EQ(WriteReminder(db_, *edited, false), 1);
   EXPECT_EQ(UpdateRemindersOfRecord(db_, event, 2, 0x20, nullptr, nullptr, u"", u"", 0, 0), 1);
@@ -346,7 +346,7 @@ TEST_F(Queries, DefaultMediaObjectAndLastIncubationResult) {
                                 r.AFID_XXX = 9;
                                 r.TARGET = 1;
                                 r.FLAGS = flags;
-                                Set(r.ORIGINAL, u" /pictures/ewe.jpg ");
+                                CopyToField(r.ORIGINAL, u" /pictures/ewe.jpg ");
                               });
   }
   auto media = std::make_unique<MediaObjectRecord>();
@@ -361,7 +361,7 @@ TEST_F(Queries, DefaultMediaObjectAndLastIncubationResult) {
                                  [](DbHandle d, IncubationXrefRecord& r) { return WriteIncubationXref(d, r, false); },
                                  [&](IncubationXrefRecord& r) {
                                    r.AFID_INC = 3;
-                                   Set(r.DATE, date);
+                                   CopyToField(r.DATE, date);
                                  });
   }
   PrivateHeap heap;

@@ -19,7 +19,7 @@ class QueryReads : public FarmDbTest {
                                r.QUANTITY = count;
                                r.SIZE = size;
                                r.AFID_LOC = location;
-                               Set(r.DATE, u"a20240105");
+                               CopyToField(r.DATE, u"a20240105");
                              });
   }
   RecordId AddMilking(RecordId animal, int16_t how, int32_t quantity) {
@@ -28,7 +28,7 @@ class QueryReads : public FarmDbTest {
                                    r.AFID_ANI = animal;
                                    r.HOW = how;
                                    r.QUANTITY = quantity;
-                                   Set(r.DATE, u"a20240105");
+                                   CopyToField(r.DATE, u"a20240105");
                                  });
   }
 };
@@ -41,9 +41,9 @@ TEST_F(QueryReads, EventsPassTheirTypeDateLocationAndComment) {
   const auto event = [&](RecordId type, const char16_t* date, RecordId location, const char16_t* comment) {
     return AddEvent(db_, [&](EventRecord& e) {
       e.AFID_ETY = type;
-      Set(e.DATE, date);
+      CopyToField(e.DATE, date);
       e.AFID_LOC = location;
-      Set(e.COMMENT, comment);
+      CopyToField(e.COMMENT, comment);
     });
   };
   const RecordId shared = event(7, u"a20240105", 0, u"Blue tag");
@@ -56,10 +56,10 @@ TEST_F(QueryReads, EventsPassTheirTypeDateLocationAndComment) {
   QueryCriteria c;
   EventTypeRecord type{};
   type.AFID_ETY = 7;
-  SetText(type.NAME, u"Shearing");
+  CopyToField(type.NAME, u"Shearing");
   c.EventTypeRecords = std::vector<EventTypeRecord>{type};
   c.DateTest.Modifier = kDateModOnOrAfter;
-  SetText(c.DateTest.Date1, u"a20240101");
+  CopyToField(c.DateTest.Date1, u"a20240101");
   c.DateTest.IgnoreTime = 1;
   std::multiset<std::u16string> found;
   ASSERT_TRUE(ReadEventQueryRows(db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord& t) {
@@ -71,8 +71,8 @@ TEST_F(QueryReads, EventsPassTheirTypeDateLocationAndComment) {
   c.LocationKeys = std::vector<int32_t>{kNoLocationKey};
   c.TextModifier = kTextContainsAny;
   c.TextIgnoreCase = 1;
-  SetText(c.TextWords[0], u"red");
-  SetText(c.TextWords[1], u"blue");
+  CopyToField(c.TextWords[0], u"red");
+  CopyToField(c.TextWords[1], u"blue");
   found.clear();
   ASSERT_TRUE(ReadEventQueryRows(db_, c, [&](const EventXrefEventJoinRecord& row, const EventTypeRecord&) {
     found.insert(row.event.COMMENT);

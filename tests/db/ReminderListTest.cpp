@@ -36,8 +36,8 @@ class ReminderListTest : public FarmDbTest {
     return Insert<ReminderRecord>(db_, kTableReminders,
                                   [](DbHandle d, ReminderRecord& r) { return WriteReminder(d, r, false); },
                                   [&](ReminderRecord& r) {
-                                    Set(r.TASK, task);
-                                    Set(r.DATE, date);
+                                    CopyToField(r.TASK, task);
+                                    CopyToField(r.DATE, date);
                                     r.FLAGS = flags;
                                     r.REMINDER = preNotify;
                                     r.TARGET = target;
@@ -120,11 +120,11 @@ TEST_F(ReminderListTest, AFarmWithoutTheTableSaysSo) {
 
 TEST_F(ReminderListTest, CellTexts) {
   auto r = std::make_unique<ReminderRecord>();
-  Set(r->farmName, u"North");
-  Set(r->targetText, u"Bella");
-  Set(r->TASK, u"Vaccinate");
-  Set(r->RESULT, u"given");
-  Set(r->DATE, u"a20240305");
+  CopyToField(r->farmName, u"North");
+  CopyToField(r->targetText, u"Bella");
+  CopyToField(r->TASK, u"Vaccinate");
+  CopyToField(r->RESULT, u"given");
+  CopyToField(r->DATE, u"a20240305");
   r->TARGET = kReminderTypeAnimal;
   const auto cell = [&](int column) { return ReminderCellText(*r, column, 0); };
   EXPECT_EQ(cell(kReminderColumnFarm), "North");
@@ -146,7 +146,7 @@ TEST_F(ReminderListTest, CellTexts) {
   for (const auto& [flags, count, date, text] : statuses) {
     r->FLAGS = flags;
     r->REMINDER = count;
-    Set(r->DATE, date);
+    CopyToField(r->DATE, date);
     EXPECT_EQ(cell(kReminderColumnStatus), text) << text;
   }
   const std::tuple<int32_t, int16_t, const char*> preNotify[] = {
@@ -162,12 +162,12 @@ TEST_F(ReminderListTest, RowsOrderByDateTimeAndFarmOrByTheSortColumn) {
   const auto row = [](const char16_t* farm, const char16_t* date, int32_t time, int32_t unit, int16_t count,
                       const char16_t* task) {
     ReminderRecord r{};
-    Set(r.farmName, farm);
-    Set(r.DATE, date);
+    CopyToField(r.farmName, farm);
+    CopyToField(r.DATE, date);
     r.TIME = time;
     r.FLAGS = unit;
     r.REMINDER = count;
-    Set(r.TASK, task);
+    CopyToField(r.TASK, task);
     return r;
   };
   std::vector<ReminderRecord> rows = {
@@ -192,17 +192,17 @@ TEST_F(ReminderListTest, RowsOrderByDateTimeAndFarmOrByTheSortColumn) {
 
 TEST_F(ReminderListTest, FindLooksInTaskAndResultIgnoringCase) {
   ReminderRecord r{};
-  Set(r.TASK, u"Vaccination of the herd");
+  CopyToField(r.TASK, u"Vaccination of the herd");
   EXPECT_TRUE(ReminderMatchesFind(u"vacc", r));
-  Set(r.TASK, u"Deworm");
+  CopyToField(r.TASK, u"Deworm");
   EXPECT_FALSE(ReminderMatchesFind(u"vacc", r));
-  Set(r.RESULT, u"VACCINE GIVEN");
+  CopyToField(r.RESULT, u"VACCINE GIVEN");
   EXPECT_TRUE(ReminderMatchesFind(u"vacc", r));
   EXPECT_TRUE(ReminderMatchesFind(u"", r));
 }
 
 TEST_F(ReminderListTest, DeletingANextPlannedReminderClearsTheEventsDateInTheSameTransaction) {
-  const RecordId event = AddEvent(db_, [](EventRecord& e) { Set(e.NEXTPLANNED, u"a20240501"); });
+  const RecordId event = AddEvent(db_, [](EventRecord& e) { CopyToField(e.NEXTPLANNED, u"a20240501"); });
   const RecordId planned = AddReminder(u"Booster", u"a20240501", kReminderNextPlanned | kReminderUnitDays, 0,
                                        kReminderTypeEvent, event);
   const auto listed = [&](RecordId key) {
@@ -229,7 +229,7 @@ TEST_F(ReminderListTest, DeletingANextPlannedReminderClearsTheEventsDateInTheSam
 }
 
 TEST_F(ReminderListTest, WhatADeleteTouches) {
-  const RecordId event = AddEvent(db_, [](EventRecord& e) { Set(e.NEXTPLANNED, u"a20240501"); });
+  const RecordId event = AddEvent(db_, [](EventRecord& e) { CopyToField(e.NEXTPLANNED, u"a20240501"); });
   const RecordId other = AddReminder(u"event's own", u"a20240501", kReminderUnitDays, 0, kReminderTypeEvent, event);
   const RecordId undated =
       AddReminder(u"undated", u"", kReminderNextPlanned | kReminderUnitDays, 0, kReminderTypeEvent, event);

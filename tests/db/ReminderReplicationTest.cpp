@@ -19,9 +19,9 @@ std::unique_ptr<ReminderRecord> Reminder(const char16_t* date, int32_t time, con
   reminder->TARGET = kReminderTypeGeneral;
   reminder->FLAGS = kReminderUnitDays | kReminderCompleted;
   reminder->REMINDER = 2;
-  SetText(reminder->TASK, u"Trim hooves");
-  SetText(reminder->RESULT, u"done");
-  SetText(reminder->DATE, date);
+  CopyToField(reminder->TASK, u"Trim hooves");
+  CopyToField(reminder->RESULT, u"done");
+  CopyToField(reminder->DATE, date);
   reminder->TIME = time;
   reminder->replication = rule;
   return reminder;

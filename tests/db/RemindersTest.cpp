@@ -19,12 +19,12 @@ class Reminders : public FarmDbTest {
   RecordId AddMedication(const char16_t* name) {
     return Insert<MedicationRecord>(db_, kTableMedications,
                                     [](DbHandle d, MedicationRecord& r) { return WriteMedication(d, r, false); },
-                                    [&](MedicationRecord& r) { Set(r.NAME, name); });
+                                    [&](MedicationRecord& r) { CopyToField(r.NAME, name); });
   }
   RecordId AddContact(const char16_t* name) {
     return Insert<ContactRecord>(db_, kTableContacts,
                                  [](DbHandle d, ContactRecord& r) { return WriteContact(d, r, false); },
-                                 [&](ContactRecord& r) { Set(r.NAME, name); });
+                                 [&](ContactRecord& r) { CopyToField(r.NAME, name); });
   }
   RecordId AddItem(const std::function<void(MedInventoryRecord&)>& fill) {
     return Insert<MedInventoryRecord>(db_, kTableMedicalInventory,
@@ -39,7 +39,7 @@ TEST_F(Reminders, EventAnimalNamesAreTrimmedJoinedAndMarkedWhenNotActive) {
   const RecordId bella = Insert<AnimalRecord>(db_, kTableAnimals, [](DbHandle d, AnimalRecord& r) {
     return WriteAnimal(d, r, false);
   }, [](AnimalRecord& r) {
-    Set(r.NAME, u"  Bella ");
+    CopyToField(r.NAME, u"  Bella ");
     r.FLAGS = kAnimalActive;
   });
   const RecordId duke = AddAnimal(db_, 0, u"Duke");
@@ -77,9 +77,9 @@ TEST_F(Reminders, AnEventsNextPlannedProcedureKeepsAReminderWithItsTask) {
   const RecordId ivomec = AddMedication(u"Ivomec"), other = AddMedication(u"Other");
   const RecordId item = AddItem([&](MedInventoryRecord& r) { r.AFID_MEDNAME = ivomec; });
   EventTypeRecord vaccination{};
-  Set(vaccination.NAME, u"Vaccination");
+  CopyToField(vaccination.NAME, u"Vaccination");
   EventTypeRecord worming{};
-  Set(worming.NAME, u"Worming");
+  CopyToField(worming.NAME, u"Worming");
   worming.FLAGS = 0x8;  // the Reason field
   EventTypeRecord unnamed{};
   const QString date = ShortDate("a20240105");
@@ -102,9 +102,9 @@ TEST_F(Reminders, AnEventsNextPlannedProcedureKeepsAReminderWithItsTask) {
     event->AFID_EVT = 40;
     event->AFID_MEDNAME = c.medication;
     event->AFID_MIN = c.item;
-    Set(event->DATE, u"a20240105");
-    Set(event->REASON, c.reason);
-    Set(event->NEXTPLANNED, u"a20240301");
+    CopyToField(event->DATE, u"a20240105");
+    CopyToField(event->REASON, c.reason);
+    CopyToField(event->NEXTPLANNED, u"a20240301");
     ASSERT_EQ(UpdateEventReminder(db_, *c.type, *event), 1);
     EXPECT_EQ(StoredReminder(), QString("2|%1|40|%2|a20240301").arg(0x20 | kReminderUnitWeeks).arg(c.task));
   }
@@ -113,13 +113,13 @@ TEST_F(Reminders, AnEventsNextPlannedProcedureKeepsAReminderWithItsTask) {
   Exec("DELETE FROM dbReminder");
   auto event = std::make_unique<EventRecord>();
   event->AFID_EVT = 41;
-  Set(event->REASON, std::u16string(250, u'r').c_str());
-  Set(event->NEXTPLANNED, u"a20240301");
+  CopyToField(event->REASON, std::u16string(250, u'r').c_str());
+  CopyToField(event->NEXTPLANNED, u"a20240301");
   ASSERT_EQ(UpdateEventReminder(db_, worming, *event), 1);
   EXPECT_EQ(QueryOne("SELECT length(TASK) FROM dbReminder"), "255");
 
   // Without a planned date there is no reminder.
-  Set(event->NEXTPLANNED, u"");
+  CopyToField(event->NEXTPLANNED, u"");
   ASSERT_EQ(UpdateEventReminder(db_, worming, *event), 1);
   EXPECT_EQ(QueryOne("SELECT count(*) FROM dbReminder"), "0");
 }
@@ -130,7 +130,7 @@ TEST_F(Reminders, AnInventoryItemsExpiryReminderNamesWhatIsKnownOfIt) {
   MedInventoryRecord bare{};
   bare.AFID_MIN = AddItem([&](MedInventoryRecord& r) { r.AFID_MEDNAME = penicillin; });
   bare.AFID_MEDNAME = penicillin;
-  Set(bare.DATE2, u"a20250630");
+  CopyToField(bare.DATE2, u"a20250630");
   ASSERT_EQ(UpdateMedInventoryReminder(db_, bare), 1);
   EXPECT_EQ(StoredReminder(), QString("6|%1|%2|Medication in Inventory 'Penicillin' expires|a20250630")
                                   .arg(0x80 | kReminderUnitWeeks)
@@ -138,8 +138,8 @@ TEST_F(Reminders, AnInventoryItemsExpiryReminderNamesWhatIsKnownOfIt) {
 
   // The task follows the item's lot, purchase and source.
   MedInventoryRecord full = bare;
-  Set(full.LOT, u"L-7");
-  Set(full.DATE, u"a20240110");
+  CopyToField(full.LOT, u"L-7");
+  CopyToField(full.DATE, u"a20240110");
   full.AFID_SM = supplier;
   ASSERT_EQ(UpdateMedInventoryReminder(db_, full), 1);
   EXPECT_EQ(QueryOne("SELECT count(*), TASK FROM dbReminder"),
@@ -155,13 +155,13 @@ std::unique_ptr<ReminderRecord> EditedReminder(DbHandle db, int16_t target, Reco
   reminder->AFID_XXX = owner;
   reminder->FLAGS = flags;
   reminder->REMINDER = 3;
-  Set(reminder->TASK, u"Booster");
-  Set(reminder->DATE, u"a20240601");
+  CopyToField(reminder->TASK, u"Booster");
+  CopyToField(reminder->DATE, u"a20240601");
   return reminder;
 }
 
 TEST_F(Reminders, AnEditedReminderAndItsEventsPlannedDateAreWrittenTogether) {
-  const RecordId event = AddEvent(db_, [](EventRecord& r) { Set(r.NEXTPLANNED, u"a20240501"); });
+  const RecordId event = AddEvent(db_, [](EventRecord& r) { CopyToField(r.NEXTPLANNED, u"a20240501"); });
   auto reminder = EditedReminder(db_, kReminderTypeEvent, event, kReminderNextPlanned | kReminderUnitDays);
 
   // The event cannot be written: neither is the reminder, and the record stays new.
@@ -182,15 +182,15 @@ TEST_F(Reminders, AnEditedReminderAndItsEventsPlannedDateAreWrittenTogether) {
   EXPECT_EQ(QueryOne("SELECT NEXTPLANNED FROM dbEvent"), "a20240601");
 
   // An edit stores the bits of what changed; the event follows the date.
-  Set(reminder->RESULT, u"given");
-  Set(reminder->DATE, u"");
+  CopyToField(reminder->RESULT, u"given");
+  CopyToField(reminder->DATE, u"");
   ASSERT_EQ(SaveEditedReminder(db_, *reminder, false, &error), 1);
   EXPECT_EQ(QueryOne("SELECT count(*), RESULT, MODIFIED & 0x7F FROM dbReminder"), "1|given|80");
   EXPECT_EQ(QueryOne("SELECT trim(NEXTPLANNED) FROM dbEvent"), "");
 }
 
 TEST_F(Reminders, OnlyANextPlannedReminderOfAnEventMovesTheEvent) {
-  const RecordId event = AddEvent(db_, [](EventRecord& r) { Set(r.NEXTPLANNED, u"a20240501"); });
+  const RecordId event = AddEvent(db_, [](EventRecord& r) { CopyToField(r.NEXTPLANNED, u"a20240501"); });
   QString error;
   for (const int16_t target : {kReminderTypeAnimal, kReminderTypeEvent}) {
     auto reminder = EditedReminder(db_, target, event, kReminderUnitDays);

@@ -7,8 +7,8 @@ namespace {
 class ReportCachesTest : public ReportDbTest {};
 
 TEST_F(ReportCachesTest, CachesHoldEveryKeyAndStartUsedOnlyForEveryAnimal) {
-  const RecordId first = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Barn"); });
-  const RecordId second = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Field"); });
+  const RecordId first = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { CopyToField(l.NAME, u"Barn"); });
+  const RecordId second = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { CopyToField(l.NAME, u"Field"); });
   ReportCaches caches;
   ReportFailures failures;
   ASSERT_EQ(caches.Load(failures, db_, true), 1);
@@ -45,7 +45,7 @@ TEST_F(ReportCachesTest, FailedLoadIsKeptOnceAndStopsTheRest) {
 }
 
 TEST_F(ReportCachesTest, WalkOverEveryAnimalGoesByNameThenKey) {
-  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId zed = AddAnimal(db_, species, u"Zed");
   const RecordId amy1 = AddAnimal(db_, species, u"  Amy ");
   const RecordId amy2 = AddAnimal(db_, species, u"  Amy ");
@@ -65,7 +65,7 @@ TEST_F(ReportCachesTest, WalkOverEveryAnimalGoesByNameThenKey) {
 }
 
 TEST_F(ReportCachesTest, WalkOverListedAnimalsStopsAtZeroAndAtADeletedAnimal) {
-  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId a = AddAnimal(db_, species, u"A");
   const RecordId b = AddAnimal(db_, species, u"B");
   ReportFailures failures;

@@ -42,7 +42,7 @@ class ReportFieldBlocksTest : public ReportDbTest {
   void SetUp() override {
     ReportDbTest::SetUp();
     goat_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      Set(s.NAME, u"Goat");
+      CopyToField(s.NAME, u"Goat");
       s.GESTATION = 150000;
       s.HEAT = 21000;
     });
@@ -92,7 +92,7 @@ TEST_F(ReportFieldBlocksTest, GestationAndHeatOnlyForBreedingFemales) {
         << c.gender << " " << c.flags << " " << c.gestation;
   }
   // A species without a gestation gives no row even for a female that has one.
-  const RecordId sheep = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Sheep"); });
+  const RecordId sheep = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Sheep"); });
   auto ewe = Animal(AddAnimal(db_, sheep, u"Ewe"));
   ewe->GENDER = 2;
   ewe->GESTATION = 150000;
@@ -122,17 +122,17 @@ TEST_F(ReportFieldBlocksTest, ParentsFromARecordedBreedingAreMarkedAsPedigree) {
 
 TEST_F(ReportFieldBlocksTest, EventFromInventoryLinksTheItemAndHidesWhatTheItemHolds) {
   const RecordId type = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
-    Set(t.NAME, u"Worming");
+    CopyToField(t.NAME, u"Worming");
     t.TYPE = kEventClassRoutine;
     t.FLAGS = kEventMedication;
   });
-  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { Set(m.NAME, u"Wormer"); });
+  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Wormer"); });
   const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) { i.AFID_MEDNAME = medication; });
   auto event = std::make_unique<EventRecord>();
   event->AFID_EVT = 5;
   event->AFID_ETY = type;
   event->AFID_MIN = item;
-  Set(event->DATE, u"a20110303");
+  CopyToField(event->DATE, u"a20110303");
   options_.UnpopulatedFields = 1;
   const auto rows = FieldRows(Written([&](ReportWriter& r) {
     ASSERT_EQ(r.caches().Load(r.failures(), db_, false), 1);
@@ -154,8 +154,8 @@ TEST_F(ReportFieldBlocksTest, EventFromInventoryLinksTheItemAndHidesWhatTheItemH
 TEST_F(ReportFieldBlocksTest, ContactPersonsWithoutDataAreLeftOut) {
   auto contact = std::make_unique<ContactRecord>();
   contact->AFID_CON = 4;
-  Set(contact->NAME, u"Vet & Co");
-  Set(contact->C1NAME, u"Dr. Lee");
+  CopyToField(contact->NAME, u"Vet & Co");
+  CopyToField(contact->C1NAME, u"Dr. Lee");
   const auto rows = [&] { return FieldRows(Written([&](ReportWriter& r) { WriteContactFieldBlock(r, *contact); })); };
   auto shown = rows();
   EXPECT_EQ(Labels(shown), (QStringList{"Name", "&nbsp", "Name"}));
@@ -169,7 +169,7 @@ TEST_F(ReportFieldBlocksTest, ContactPersonsWithoutDataAreLeftOut) {
 TEST_F(ReportFieldBlocksTest, EventTypeListsItsFields) {
   auto type = std::make_unique<EventTypeRecord>();
   type->AFID_ETY = 6;
-  Set(type->NAME, u"Birth");
+  CopyToField(type->NAME, u"Birth");
   type->TYPE = kEventClassBorn;
   type->FLAGS = kEventEndDate | kEventWeight | kEventShared;
   const auto rows = FieldRows(Written([&](ReportWriter& r) { WriteEventTypeFieldBlock(r, *type); }));

@@ -52,12 +52,12 @@ class PopulatedReportTest : public ReportGeneratorTest {
  protected:
   void SetUp() override {
     ReportGeneratorTest::SetUp();
-    goat_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
-    Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Unused species"); });
-    barn_ = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { Set(l.NAME, u"Barn"); });
-    const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { Set(c.NAME, u"Vet"); });
-    const RecordId seller = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { Set(c.NAME, u"Seller"); });
-    const RecordId cat = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { Set(c.NAME, u"Milkers"); });
+    goat_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
+    Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Unused species"); });
+    barn_ = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) { CopyToField(l.NAME, u"Barn"); });
+    const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Vet"); });
+    const RecordId seller = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Seller"); });
+    const RecordId cat = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Milkers"); });
     bess_ = AddAnimal(db_, goat_, u"Bess");
     kid_ = AddAnimal(db_, goat_, u"Kid", bess_);
     Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
@@ -65,13 +65,13 @@ class PopulatedReportTest : public ReportGeneratorTest {
       x.AFID_ANI = bess_;
     });
     EXPECT_TRUE(WriteContactLinks(db_, {vet}, bess_, kLinkAnimal, kContactOwner));
-    const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { Set(m.NAME, u"Wormer"); });
+    const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Wormer"); });
     const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
       i.AFID_MEDNAME = medication;
       i.AFID_SM = seller;  // named only by the inventory item
     });
     const RecordId type = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
-      Set(t.NAME, u"Worming");
+      CopyToField(t.NAME, u"Worming");
       t.TYPE = 7;
       t.FLAGS = 0x20;
     });
@@ -79,7 +79,7 @@ class PopulatedReportTest : public ReportGeneratorTest {
       e.AFID_ETY = type;
       e.AFID_LOC = barn_;
       e.AFID_MIN = item;
-      Set(e.DATE, u"a20110301");
+      CopyToField(e.DATE, u"a20110301");
     });
     LinkEvent(db_, event, bess_);
   }
@@ -128,7 +128,7 @@ TEST_F(PopulatedReportTest, ByAnimalListsOnlyWhatItsDetailsReferTo) {
 }
 
 TEST_F(PopulatedReportTest, FlockEggsOfTwoSpeciesKeepTheirShadingAcrossHeadings) {
-  const RecordId duck = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Duck"); });
+  const RecordId duck = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Duck"); });
   for (RecordId species : {goat_, duck, duck})
     Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
       e.AFID_SPE = species;

@@ -36,51 +36,51 @@ class ReportTablesTest : public ReportDbTest {
   void SetUp() override {
     ReportDbTest::SetUp();
     goat_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      Set(s.NAME, u"Goat");
-      Set(s.DESCRIPTION, u"Dairy goats");
-      Set(s.DAM_LABEL, u"Doe");
-      Set(s.SIRE_LABEL, u"Buck");
+      CopyToField(s.NAME, u"Goat");
+      CopyToField(s.DESCRIPTION, u"Dairy goats");
+      CopyToField(s.DAM_LABEL, u"Doe");
+      CopyToField(s.SIRE_LABEL, u"Buck");
       s.GESTATION = 145150155;
       s.HEAT = 18021024;
       s.OPTIONS = 0x1;
-      Set(s.BRDREM1L, u"Vaccinate");
+      CopyToField(s.BRDREM1L, u"Vaccinate");
       s.BRDREM1D = 30;
-      Set(s.BRDREM2L, u"Move");
+      CopyToField(s.BRDREM2L, u"Move");
       s.BRDREM2D = -1;
-      Set(s.BRDREM4L, u"Unused after a gap");
+      CopyToField(s.BRDREM4L, u"Unused after a gap");
       s.BRDREM4D = 5;
     });
     hen_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      Set(s.NAME, u"Chicken");
+      CopyToField(s.NAME, u"Chicken");
       s.GESTATION = 21;
       s.OPTIONS = 0x3;
     });
     boer_ = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
       b.AFID_SPE = goat_;
-      Set(b.NAME, u"Boer");
-      Set(b.DESCRIPTION, u"Meat");
+      CopyToField(b.NAME, u"Boer");
+      CopyToField(b.DESCRIPTION, u"Meat");
       b.GESTATION = 148000;
       b.BRDREM1D = 0;
       b.BRDREM2D = 14;
       b.BRDREM3D = -1;
     });
     barn_ = Add<LocationRecord>(kTableLocations, [](LocationRecord& l) {
-      Set(l.NAME, u"Barn");
-      Set(l.DESCRIPTION, u"Old barn");
+      CopyToField(l.NAME, u"Barn");
+      CopyToField(l.DESCRIPTION, u"Old barn");
       l.FLAGS = 0x1;
     });
     dollar_ = Add<CurrencyRecord>(kTableCurrency, [](CurrencyRecord& c) {
-      Set(c.CODE, u"USD");
-      Set(c.SYMBOL, u"$");
-      Set(c.DESCRIPTION, u"Dollar");
+      CopyToField(c.CODE, u"USD");
+      CopyToField(c.SYMBOL, u"$");
+      CopyToField(c.DESCRIPTION, u"Dollar");
       c.XRATE = 10000;
     });
     euro_ = Add<CurrencyRecord>(kTableCurrency, [](CurrencyRecord& c) {
-      Set(c.CODE, u"EUR");
-      Set(c.SYMBOL, u"E");
+      CopyToField(c.CODE, u"EUR");
+      CopyToField(c.SYMBOL, u"E");
       c.OPTIONS = 0x1;
       c.XRATE = 10523;
-      Set(c.XDATE, u"a20110303");
+      CopyToField(c.XDATE, u"a20110303");
     });
     bess_ = AddAnimal(db_, goat_, u"Bess");
     billy_ = AddAnimal(db_, goat_, u"Billy");
@@ -106,7 +106,7 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
   animal->AFID_BRE = boer_;
   animal->GENDER = 2;
   animal->FLAGS = 0x3;
-  Set(animal->USERREF, u"R-1");
+  CopyToField(animal->USERREF, u"R-1");
   ExpectGolden("summary", Table(WriteSummaryTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) {
                    animal->FLAGS = 0;
@@ -118,13 +118,13 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
 
   MilkingRecord milking{};
   milking.AFID_MLK = 4;
-  Set(milking.DATE, u"a20110303");
+  CopyToField(milking.DATE, u"a20110303");
   milking.TIME = 1405001;
   milking.AFID_LOC = barn_;
   milking.HOW = 2;
   milking.CREAM = 405;
   milking.QUANTITY = static_cast<int32_t>(MakeQuantity(2500, kUnitLiters));
-  Set(milking.COMMENT, u"Evening");
+  CopyToField(milking.COMMENT, u"Evening");
   ExpectGolden("milking", Table(WriteMilkingTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) {
                    milking = MilkingRecord{};
@@ -139,14 +139,14 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
   settings.includeWeight = 1;
   EggRecord egg{};
   egg.AFID_EGG = 8;
-  Set(egg.DATE, u"a20110304");
+  CopyToField(egg.DATE, u"a20110304");
   egg.TIME = 730001;
   egg.QUANTITY = 6;
   egg.SIZE = 3;
   egg.WEIGHT = 5812 * 100 + 1;
-  Set(egg.COLOR, u"Brown");
+  CopyToField(egg.COLOR, u"Brown");
   egg.AFID_LOC = barn_;
-  Set(egg.COMMENT, u"Flock");
+  CopyToField(egg.COMMENT, u"Flock");
   ExpectGolden("eggs", Table(WriteEggTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) {
                    egg = EggRecord{};
@@ -159,13 +159,13 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
   money->AFID_FIN = 11;
   money->AFID_FNA = 2;
   money->AFID_FNC = 3;
-  Set(money->NUMBER, u"1001");
-  Set(money->DATE, u"a20110305");
+  CopyToField(money->NUMBER, u"1001");
+  CopyToField(money->DATE, u"a20110305");
   money->TYPE = 2;
-  Set(money->PAYEE, u"Market");
+  CopyToField(money->PAYEE, u"Market");
   money->AFID_CUR = euro_;
   money->AMOUNT = 1234;
-  Set(money->MEMO, u"Kids sold");
+  CopyToField(money->MEMO, u"Kids sold");
   ExpectGolden("financial", Table(WriteFinancialTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (shaded) {
                    WriteFinancialTableRow(r, *money, QStringLiteral("Cash box"), QStringLiteral("Sales"), true);
@@ -184,7 +184,7 @@ TEST_F(ReportTablesTest, BreedingAndIncubationTables) {
   EXPECT_TRUE(ReadRecordInto(db_, goat_, *species, ReadSpecie));
   auto row = std::make_unique<ReportBreedingRow>();
   EXPECT_TRUE(ReadRecordInto(db_, bess_, row->dam, ReadAnimal));
-  Set(row->dam.ANINOTE, u"Calm");
+  CopyToField(row->dam.ANINOTE, u"Calm");
   row->dam.AFID_BRE = boer_;
   EXPECT_TRUE(ReadRecordInto(db_, goat_, row->damSpecie, ReadSpecie));
   EXPECT_TRUE(ReadRecordInto(db_, boer_, row->damBreed, ReadBreed));
@@ -192,11 +192,11 @@ TEST_F(ReportTablesTest, BreedingAndIncubationTables) {
   BreedingXrefRecord& result = row->result.breedingXref;
   BreedingRecord& breeding = row->result.breeding;
   result.TYPE = 1;
-  Set(result.HEAT1, u"a20110101");
-  Set(result.CONCPTNDATE, u"a20110201");
+  CopyToField(result.HEAT1, u"a20110101");
+  CopyToField(result.CONCPTNDATE, u"a20110201");
   breeding.TYPE = 3;
-  Set(breeding.DATE, u"a20110130");
-  Set(breeding.RMVDATE, u"a20110202");
+  CopyToField(breeding.DATE, u"a20110130");
+  CopyToField(breeding.RMVDATE, u"a20110202");
   ExpectGolden("breeding", Table([&](ReportWriter& r) { WriteBreedingTableHeader(r, "Doe", "Buck", *species); },
                                  [&](ReportWriter& r, bool shaded) {
                                    if (!shaded) {
@@ -219,19 +219,19 @@ TEST_F(ReportTablesTest, BreedingAndIncubationTables) {
   const RecordId hen = AddAnimal(db_, hen_, u"Henny");
   auto incubation = std::make_unique<IncubationRecord>();
   incubation->AFID_INC = 21;
-  Set(incubation->EGGID, u"E-1");
+  CopyToField(incubation->EGGID, u"E-1");
   incubation->AFID_HEN = hen;
   incubation->LOCATION = barn_;
-  Set(incubation->DATE, u"a20110301");
+  CopyToField(incubation->DATE, u"a20110301");
   incubation->STATUS = 2;
-  Set(incubation->COMMENTS, u"Warm");
+  CopyToField(incubation->COMMENTS, u"Warm");
   ExpectGolden("incubation", Table([&](ReportWriter& r) { WriteIncubationTableHeader(r, "Hen", "Cock"); },
                                    [&](ReportWriter& r, bool shaded) {
                                      if (!shaded) {
                                        ClearRecord(*incubation);
                                        incubation->AFID_INC = 22;
                                        incubation->STATUS = 7;
-                                       Set(incubation->ENDDATE, u"a20110330");
+                                       CopyToField(incubation->ENDDATE, u"a20110330");
                                      }
                                      WriteIncubationTableRow(r, *incubation, shaded);
                                    }));
@@ -280,7 +280,7 @@ TEST_F(ReportTablesTest, ReferenceListTables) {
                }));
   auto account = std::make_unique<FinAccountRecord>();
   account->AFID_FNA = 2;
-  Set(account->NAME, u"Cash box");
+  CopyToField(account->NAME, u"Cash box");
   account->TYPE = 3;
   account->OPTIONS = 0x1;
   account->BALANCE = 5;
@@ -289,20 +289,20 @@ TEST_F(ReportTablesTest, ReferenceListTables) {
                  if (!shaded) {
                    account->OPTIONS = 0;  // no starting balance: nothing shown whatever BALANCE holds
                    account->TYPE = 9;
-                   Set(account->COMMENTS, u"Spare");
+                   CopyToField(account->COMMENTS, u"Spare");
                  }
                  WriteFinAccountTableRow(r, *account, shaded);
                }));
   FinCategoryRecord category{};
   category.AFID_FNC = 3;
-  Set(category.NAME, u"Sales");
+  CopyToField(category.NAME, u"Sales");
   category.TYPE = 2;
   category.OPTIONS = 1;
   ExpectGolden("fin-categories", Table(WriteFinCategoryTableHeader, [&](ReportWriter& r, bool shaded) {
                  if (!shaded) {
                    category.TYPE = 1;
                    category.OPTIONS = 0;
-                   Set(category.DESCRIPTION, u"Feed");
+                   CopyToField(category.DESCRIPTION, u"Feed");
                  }
                  WriteFinCategoryTableRow(r, category, shaded);
                }));
@@ -317,8 +317,8 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
   const char16_t* hostile = u"<script>alert(1)</script> & \"x\"";
   const QString shown = QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;");
   const RecordId animal = AddAnimal(db_, goat_, hostile);
-  const RecordId contact = Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { Set(c.NAME, hostile); });
-  const RecordId category = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { Set(c.NAME, hostile); });
+  const RecordId contact = Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { CopyToField(c.NAME, hostile); });
+  const RecordId category = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, hostile); });
   Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
     x.AFID_CAT = category;
     x.AFID_ANI = animal;
@@ -336,7 +336,7 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
   auto incubation = std::make_unique<IncubationRecord>();
   incubation->AFID_HEN = animal;
   incubation->AFID_COCK = animal;
-  Set(incubation->EGGID, hostile);
+  CopyToField(incubation->EGGID, hostile);
 
   struct Where {
     const char* what;

@@ -103,7 +103,7 @@ TEST_F(ReportWriterTest, FieldRowsMakeAnchorsLinksAndSubHeadings) {
 TEST_F(ReportWriterTest, HeadingsAndDividersShowNamesAsText) {
   auto animal = std::make_unique<AnimalRecord>();
   animal->AFID_ANI = 12;
-  Set(animal->NAME, u"Bess -->");
+  CopyToField(animal->NAME, u"Bess -->");
   EXPECT_EQ(Written([&](ReportWriter& r) { r.WriteAnimalHeading(*animal, false); }),
             (QStringList{"<!-- Bess --&gt; [12] -->",
                          "<div style='border-top:solid windowtext 3pt;border-bottom:solid windowtext 3pt'>", "<p>",
@@ -120,10 +120,10 @@ TEST_F(ReportWriterTest, HeadingsAndDividersShowNamesAsText) {
 }
 
 TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
-  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId goat = AddAnimal(db_, species, u"Bess");
   const auto contact = [&](const char16_t* name) {
-    return Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { Set(c.NAME, name); });
+    return Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { CopyToField(c.NAME, name); });
   };
   const RecordId ann = contact(u"Ann <Smith>");
   const RecordId bob = contact(u"Bob");
@@ -146,10 +146,10 @@ TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
 }
 
 TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
-  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId goat = AddAnimal(db_, species, u"Bess");
   const auto category = [&](const char16_t* name) {
-    const RecordId key = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { Set(c.NAME, name); });
+    const RecordId key = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
     Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
       x.AFID_CAT = key;
       x.AFID_ANI = goat;
@@ -176,7 +176,7 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
 }
 
 TEST_F(ReportWriterTest, SharedEventLinksListTheOtherAnimalsByName) {
-  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { Set(s.NAME, u"Goat"); });
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId bess = AddAnimal(db_, species, u"Bess");
   const RecordId zed = AddAnimal(db_, species, u"Zed");
   const RecordId amy = AddAnimal(db_, species, u"Amy");

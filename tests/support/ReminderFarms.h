@@ -39,7 +39,7 @@ inline std::vector<RecordId> MakeReminderFarm(const QString& folder, const QStri
     if (version) {
       OptionRecord option{};
       option.OPTKEY = kOptionFormatVersion;
-      CopyText(version, option.TEXTVALUE, 256, 0);
+      CopyToField(option.TEXTVALUE, version);
       (void)WriteOption(db, option);
     }
     auto reminder = std::make_unique<ReminderRecord>();
@@ -47,8 +47,8 @@ inline std::vector<RecordId> MakeReminderFarm(const QString& folder, const QStri
       *reminder = ReminderRecord{};
       reminder->AFID_REM = NewRecordId(db, kTableReminders, 1);
       reminder->MODIFIED = kNewRow;
-      CopyText(row.task, reminder->TASK, int(std::size(reminder->TASK)), 0);
-      CopyText(row.date, reminder->DATE, int(std::size(reminder->DATE)), 0);
+      CopyToField(reminder->TASK, row.task);
+      CopyToField(reminder->DATE, row.date);
       reminder->TIME = row.time;
       reminder->FLAGS = row.flags;
       GetNowTimestamp(reminder->TIMESTAMP);

@@ -52,12 +52,12 @@ class ReminderEditor : public FarmDbTest {
   RecordId AddAnimal(const char16_t* name, int32_t flags) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& animal) {
       animal.FLAGS = flags;
-      SetText(animal.NAME, name);
+      CopyToField(animal.NAME, name);
     }, 1);
   }
   RecordId AddEvent(const char16_t* nextPlanned, std::initializer_list<RecordId> animals) {
     const RecordId event =
-        Add<EventRecord>(kTableEvents, [&](EventRecord& e) { SetText(e.NEXTPLANNED, nextPlanned); }, 1);
+        Add<EventRecord>(kTableEvents, [&](EventRecord& e) { CopyToField(e.NEXTPLANNED, nextPlanned); }, 1);
     for (RecordId animal : animals)
       Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& link) {
         link.AFID_EVT = event;
@@ -74,8 +74,8 @@ class ReminderEditor : public FarmDbTest {
     reminder->AFID_XXX = owner;
     reminder->FLAGS = flags;
     reminder->REMINDER = 4;
-    SetText(reminder->TASK, task);
-    SetText(reminder->DATE, u"a20240501");
+    CopyToField(reminder->TASK, task);
+    CopyToField(reminder->DATE, u"a20240501");
     GetNowTimestamp(reminder->TIMESTAMP);
     EXPECT_EQ(WriteReminder(db_, *reminder, false), 1);
     reminder->MODIFIED = 0;

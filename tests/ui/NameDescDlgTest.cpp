@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-template <int N>
-void Set(char16_t (&field)[N], const char16_t* text) {
-  std::u16string_view view(text);
-  std::fill(field, field + N, u'\0');
-  std::copy_n(view.data(), std::min<size_t>(view.size(), N - 1), field);
-}
-
 struct SaveCall {
   std::u16string name;
   std::u16string description;
@@ -37,17 +31,17 @@ struct SaveCall {
 struct LocationCaller {
   LocationCaller() {
     params.titleId = 10002;
-    Set(params.title, u"Locations");
-    Set(params.name, u"Barn");
+    CopyToField(params.title, u"Locations");
+    CopyToField(params.name, u"Barn");
     params.nameLimit = 25;
     params.nameLabelId = 10306;
-    Set(params.nameLabel, u"Name");
-    Set(params.description, u"Old barn");
+    CopyToField(params.nameLabel, u"Name");
+    CopyToField(params.description, u"Old barn");
     params.descriptionLimit = 255;
     params.descriptionLabelId = 10308;
-    Set(params.descriptionLabel, u"Description");
+    CopyToField(params.descriptionLabel, u"Description");
     params.checkTextId = 10385;
-    Set(params.checkText, u"Off-Site");
+    CopyToField(params.checkText, u"Off-Site");
     params.save = [this](QDialog*, NameDescParams*, const char16_t* name, const char16_t* description, int checked) {
       calls.push_back({name, description, checked});
       return answer;
@@ -112,7 +106,7 @@ TEST(NameDescDlg, ReadOnlyNameStillLetsTheDescriptionBeSaved) {
   caller.params.nameLimit = 0;
   caller.params.checkTextId = 0;  // no check box
   caller.params.checked = 1;      // ignored without the box
-  Set(caller.params.helpTopic, u"::/html/AFLocations.htm");
+  CopyToField(caller.params.helpTopic, u"::/html/AFLocations.htm");
   NameDescDlg dialog(caller.params);
   dialog.show();
   EXPECT_TRUE(Control<QLineEdit>(dialog, NameDescDlg::kNameEdit)->isReadOnly());
@@ -149,7 +143,7 @@ TEST(TextEntryDlg, OkWritesTheTrimmedTextAndCancelLeavesTheBuffer) {
   std::u16string note = u"First line\r\nsecond";
   std::copy(note.begin(), note.end(), buffer.begin());
   TextEntryParams params;
-  Set(params.title, u"Notes");
+  CopyToField(params.title, u"Notes");
   params.capacity = 8193;
   params.text = buffer.data();
 

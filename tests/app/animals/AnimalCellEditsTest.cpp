@@ -1,4 +1,5 @@
 // The commit of an animal's fields edited in place in the details list.
+#include "core/TextUtil.h"
 #include "app/animals/AnimalEditingFixture.h"
 
 #include "animals/ACFMAnimalEdit.h"
@@ -31,7 +32,7 @@ class AnimalCellEditsTest : public AnimalEditingTest {
 
 TEST_F(AnimalCellEditsTest, ARefusedNameWritesNoneOfTheAnimalsEdits) {
   UiScript ui;
-  SetText(Edited().USERREF, u"Tag 7");
+  CopyToField(Edited().USERREF, u"Tag 7");
   struct Case {
     const char16_t* name;
     int duplicates;
@@ -40,7 +41,7 @@ TEST_F(AnimalCellEditsTest, ARefusedNameWritesNoneOfTheAnimalsEdits) {
   for (const Case& c : {Case{u"  ", kPromptAsk, "Error: Missing information"},
                         Case{u"DAISY", kPromptNo, ""}}) {
     SetPromptSetting(kPromptDuplicateName, c.duplicates, 0);
-    SetText(Edited().NAME, c.name);
+    CopyToField(Edited().NAME, c.name);
     const size_t boxes = ui.boxes().size();
     if (c.box[0]) ui.planAnswer(IDOK);
     EXPECT_EQ(SaveAnimalCellEdits(nullptr, db_, &details2_, *node_), 0);
@@ -63,7 +64,7 @@ TEST_F(AnimalCellEditsTest, ARefusedNameWritesNoneOfTheAnimalsEdits) {
 
 TEST_F(AnimalCellEditsTest, AFailedWriteAnswersZeroAndKeepsTheNodeAsStored) {
   UiScript ui;
-  SetText(Edited().USERREF, u"Tag 7");
+  CopyToField(Edited().USERREF, u"Tag 7");
   Exec("CREATE TRIGGER refuse BEFORE UPDATE ON dbAnimals BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   ui.planAnswer(IDOK);
   EXPECT_EQ(SaveAnimalCellEdits(nullptr, db_, &details2_, *node_), 0);

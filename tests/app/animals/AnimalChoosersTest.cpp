@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/TextUtil.h"
 #include "animals/ACFMAnimalChoosers.h"
 #include "app/details/DetailsFixture.h"
 #include "db/AnimalLists.h"
@@ -107,8 +108,8 @@ TEST_F(AnimalChoosersTest, ACrossBredSpeciesOffersParentsOfItsDamAndSireSpecies)
   const RecordId horse = AddSpecies(u"Horse");
   const RecordId donkey = AddSpecies(u"Donkey");
   const RecordId mule = Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-    SetText(s.NAME, u"Mule");
-    SetText(s.DAM_LABEL, u"Mare");
+    CopyToField(s.NAME, u"Mule");
+    CopyToField(s.DAM_LABEL, u"Mare");
     s.AFID_DAM = horse;
     s.AFID_SIRE = donkey;
   });

@@ -3,6 +3,7 @@
 // to count what is stored, and to make the file refuse a write.
 #pragma once
 
+#include "core/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 #include "db/SqliteFile.h"
 
@@ -44,7 +45,7 @@ class AnimalEditingTest : public DetailsTest {
   }
 
   RecordId AddCategory(const char16_t* name) {
-    return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { SetText(c.NAME, name); });
+    return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
   }
   RecordId LinkCategory(RecordId animal, RecordId category) {
     return Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
@@ -53,7 +54,7 @@ class AnimalEditingTest : public DetailsTest {
     });
   }
   RecordId AddContact(const char16_t* name) {
-    return Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { SetText(c.NAME, name); });
+    return Add<ContactRecord>(kTableContacts, [&](ContactRecord& c) { CopyToField(c.NAME, name); });
   }
   RecordId LinkContact(RecordId record, int16_t target, int16_t role, RecordId contact) {
     return Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
@@ -64,7 +65,7 @@ class AnimalEditingTest : public DetailsTest {
     });
   }
   RecordId AddIdentifier(const char16_t* value) {
-    return Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& v) { SetText(v.IDVVALUE, value); });
+    return Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& v) { CopyToField(v.IDVVALUE, value); });
   }
   RecordId LinkIdentifier(RecordId animal, RecordId value) {
     return Add<IdXrefRecord>(kTableIdXref, [&](IdXrefRecord& x) {
@@ -73,7 +74,7 @@ class AnimalEditingTest : public DetailsTest {
     });
   }
   RecordId AddAltName(const char16_t* value) {
-    return Add<AltNameRecord>(kTableNames, [&](AltNameRecord& v) { SetText(v.NMVVALUE, value); });
+    return Add<AltNameRecord>(kTableNames, [&](AltNameRecord& v) { CopyToField(v.NMVVALUE, value); });
   }
   RecordId LinkAltName(RecordId animal, RecordId value) {
     return Add<NameXrefRecord>(kTableNameXref, [&](NameXrefRecord& x) {

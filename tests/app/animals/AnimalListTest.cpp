@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMClipboard.h"
 #include "animals/AnimalViewOptions.h"
@@ -11,7 +12,7 @@ namespace {
 class AnimalListTest : public DetailsTest {
  protected:
   RecordId AddCategory(const char16_t* name) {
-    return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { SetText(c.NAME, name); });
+    return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
   }
   void LinkCategory(RecordId animal, RecordId category) {
     Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
@@ -36,7 +37,7 @@ class AnimalListTest : public DetailsTest {
   RecordId AddIdentifier(RecordId animal, RecordId type, const char16_t* value) {
     const RecordId id = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) {
       i.AFID_IDT = type;
-      SetText(i.IDVVALUE, value);
+      CopyToField(i.IDVVALUE, value);
     });
     Add<IdXrefRecord>(kTableIdXref, [&](IdXrefRecord& x) {
       x.AFID_IDV = id;
@@ -102,7 +103,7 @@ TEST_F(AnimalListTest, AnAnimalOfAnyKeyIsListedOnceHoweverManyCategoriesHoldIt) 
   for (const auto& [key, name] : animals) {
     const RecordId animal = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
       a.AFID_ANI = key;
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.FLAGS = kAnimalActive;
     });
     for (RecordId category : {herd_, flock, pen}) LinkCategory(animal, category);
@@ -166,7 +167,7 @@ TEST_F(AnimalListTest, AGenderFilterWithoutSelfExclusionLeavesTheChildOut) {
 
 TEST_F(AnimalListTest, IdentifierRowsComeOncePerAskedOrderAndCanBeReselected) {
   const RecordId animal = AddListed({.name = u"Daisy", .flags = kAnimalActive});
-  const RecordId tag = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
+  const RecordId tag = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
   const RecordId id = AddIdentifier(animal, tag, u"UK123");
   AnimalListRequest request;
   request.idsValueFirst = true;
@@ -245,7 +246,7 @@ TEST_F(AnimalListTest, CellTextsOfEveryColumn) {
   const RecordId sheep = AddSpecies(u"Sheep");
   const RecordId breed = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
     b.AFID_SPE = sheep;
-    SetText(b.NAME, u"Jacob");
+    CopyToField(b.NAME, u"Jacob");
   });
   const RecordId ram = AddListed(
       {.name = u"Ram", .species = sheep, .gender = kGenderMale, .breed = breed, .flags = kAnimalFixed | kAnimalActive});

@@ -1,5 +1,6 @@
 // Characteristics: the editor's weight and dimension units, its writes, and the details
 // pane's delete.
+#include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/ACFMCharacteristics.h"
@@ -23,7 +24,7 @@ class CharacteristicsTest : public AnimalEditingTest {
     saved_ = CurrentRegionalState();
     animal_ = AddAnimal(u"Bess");
     length_ = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& e) {
-      SetText(e.NAME, u"Length");
+      CopyToField(e.NAME, u"Length");
       e.TYPE = 6;
     });
   }
@@ -186,7 +187,7 @@ TEST_F(CharacteristicsTest, AFailedWriteKeepsTheEditorOpenAndTheKeyUntilItIsWrit
 TEST_F(CharacteristicsTest, DeletingFromTheDetailsPaneAsksOnce) {
   const RecordId key = Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
     c.AFID_ANI = animal_;
-    SetText(c.COMMENT, u"Shorn");
+    CopyToField(c.COMMENT, u"Shorn");
   });
   auto record = std::make_unique<CharacteristicRecord>();
   EXPECT_TRUE(ReadRecordInto(db_, key, *record, &ReadCharacteristic));
@@ -209,7 +210,7 @@ TEST_F(CharacteristicsTest, DeletingFromTheDetailsPaneAsksOnce) {
 TEST_F(CharacteristicsTest, InPlaceEditsWriteTheChangedFieldsAndAFailedWriteAnswersZero) {
   const RecordId key = Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
     c.AFID_ANI = animal_;
-    SetText(c.COLOR, u"Roan");
+    CopyToField(c.COLOR, u"Roan");
     c.AFID_DIM1 = length_;
     c.DIMENSION1 = static_cast<int32_t>(MakeQuantity(314, 1));
   });
@@ -229,7 +230,7 @@ TEST_F(CharacteristicsTest, InPlaceEditsWriteTheChangedFieldsAndAFailedWriteAnsw
   EXPECT_EQ(SaveCharacteristicCellEdits(nullptr, db_, &details2_, first), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM dbCharacteristics WHERE (MODIFIED & 65535) <> 0"), 0) << "nothing written";
 
-  SetText(shown->value.COLOR, u"Bay");
+  CopyToField(shown->value.COLOR, u"Bay");
   shown->value.DIMENSION1 = static_cast<int32_t>(MakeQuantity(320, 1));
   Exec("CREATE TRIGGER refuse BEFORE UPDATE ON dbCharacteristics BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   UiScript ui;

@@ -1,6 +1,7 @@
 // The Edit Animal dialog: its checks and their order, what a save writes (all of it or
 // nothing), Cancel after Apply, the breeding values it shows, and new animals made from
 // a list.
+#include "core/TextUtil.h"
 #include "app/animals/AnimalEditingFixture.h"
 
 #include "animals/ACFMAnimalChoosers.h"
@@ -41,7 +42,7 @@ class EditAnimalTest : public AnimalEditingTest {
     auto animal = std::make_unique<AnimalRecord>();
     animal->NewAnimal = 1;
     animal->TitleId = 11503;
-    SetText(animal->Title, u"New Animal");
+    CopyToField(animal->Title, u"New Animal");
     EXPECT_EQ(InsertPlaceholderAnimal(db_, *animal), 1);
     return animal;
   }
@@ -212,7 +213,7 @@ TEST_F(EditAnimalTest, AWriteThatFailsHalfWayLeavesTheFarmAsItWasAndTheDialogOpe
 
 TEST_F(EditAnimalTest, AFemaleShowsTheRangesSheInheritsUntilSheHasHerOwn) {
   const RecordId jersey = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
-    SetText(b.NAME, u"Jersey");
+    CopyToField(b.NAME, u"Jersey");
     b.AFID_SPE = cattle_;
     b.GESTATION = 275280285;
   });
@@ -242,7 +243,7 @@ TEST_F(EditAnimalTest, AFemaleShowsTheRangesSheInheritsUntilSheHasHerOwn) {
 
 TEST_F(EditAnimalTest, AHenOfAnEggLayingSpeciesHasAnIncubationAndNoHeatCycle) {
   const RecordId hens = Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-    SetText(s.NAME, u"Chicken");
+    CopyToField(s.NAME, u"Chicken");
     s.OPTIONS = 0x2;
     s.GESTATION = 21;
   });

@@ -1,5 +1,6 @@
 // The offspring of an animal: the list through parent links and breeding results, and
 // the Offspring Information dialog.
+#include "core/TextUtil.h"
 #include "PedigreeFixture.h"
 
 #include "animals/ACFMOffspring.h"
@@ -103,9 +104,9 @@ class OffspringDlgTest : public PedigreeFixture {
     const RecordId calf = AddAnimal({.name = u"Calf", .gender = 2, .flags = kAnimalActive | kAnimalFixed});
     entry_->row.animal = ListAnimal(*Animal(calf));
     entry_->bornEvent.AFID_ETY = bornType_;
-    SetText(entry_->bornEvent.DATE, u"a20230105");
+    CopyToField(entry_->bornEvent.DATE, u"a20230105");
     entry_->bornEvent.AFID_LOC = barn_;
-    SetText(entry_->bornEvent.COMMENT, u"Easy birth");
+    CopyToField(entry_->bornEvent.COMMENT, u"Easy birth");
     entry_->bornEvent.WEIGHT = static_cast<int32_t>(MakeQuantity(1000, kUnitKilograms));
   }
   static QString Text(OffspringDlg& dialog, int id) { return Control<QLineEdit>(dialog, id)->text(); }

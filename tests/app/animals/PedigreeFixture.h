@@ -2,6 +2,7 @@
 // they are listed in, and the farm file itself for what a test reads or breaks with SQL.
 #pragma once
 
+#include "core/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
 #include "animals/ACFMAnimalList.h"
@@ -19,7 +20,7 @@ class PedigreeFixture : public DetailsTest {
  protected:
   void SetUp() override {
     DetailsTest::SetUp();
-    herd_ = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { SetText(c.NAME, u"Herd"); });
+    herd_ = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, u"Herd"); });
   }
   // Lists the animal: only animals in a category are offered by the pickers.
   RecordId Listed(RecordId animal) {

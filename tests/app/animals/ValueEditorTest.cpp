@@ -1,5 +1,6 @@
 // Alternate names and identifiers: the editor in write and check mode, shared
 // identifiers, the details pane and the Edit Animal lists.
+#include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/ACFMAnimalList.h"
@@ -32,16 +33,16 @@ class ValueEditorTest : public AnimalEditingTest {
       LinkCategory(animals_.back(), herd_);
     }
     litter_ = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) {
-      SetText(t.NAME, u"Litter");
+      CopyToField(t.NAME, u"Litter");
       t.FLAGS = kSharedIdType;
     });
-    tag_ = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
-    barnName_ = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { SetText(t.NAME, u"Barn"); });
+    tag_ = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
+    barnName_ = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { CopyToField(t.NAME, u"Barn"); });
   }
   RecordId AddId(RecordId type, const char16_t* value) {
     return Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& v) {
       v.AFID_IDT = type;
-      SetText(v.IDVVALUE, value);
+      CopyToField(v.IDVVALUE, value);
     });
   }
   std::unique_ptr<IdEditParams> IdParams(RecordId animal, RecordId value, RecordId link) {
@@ -278,7 +279,7 @@ TEST_F(ValueEditorTest, CellEditsWriteAChangedValueAndReportAFailedWrite) {
   EXPECT_EQ(SaveIdCellEdits(nullptr, db_, &details2_, linkNode), 1);
   EXPECT_EQ(One("SELECT TIMESTAMP FROM dbID"), stamp) << "nothing changed, nothing written";
 
-  SetText(field.recordAs<IdentifierRecord>()->IDVVALUE, u"T-2");
+  CopyToField(field.recordAs<IdentifierRecord>()->IDVVALUE, u"T-2");
   Exec("CREATE TRIGGER refuse BEFORE UPDATE ON dbID BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   UiScript ui;
   ui.planAnswer(IDOK);

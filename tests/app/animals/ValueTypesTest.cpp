@@ -1,4 +1,5 @@
 // Name types and ID types: the save rule of the type dialog and its list texts.
+#include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/ACFMTypeLists.h"
@@ -21,7 +22,7 @@ class ValueTypesTest : public AnimalEditingTest {
   QString One(const QByteArray& sql) const { return AnimalEditingTest::One(sql.constData()); }
   RecordId AddIdType(const char16_t* name, int32_t flags = 0) {
     return Add<IdTypeRecord>(kTableIdTypes, [&](IdTypeRecord& t) {
-      SetText(t.NAME, name);
+      CopyToField(t.NAME, name);
       t.FLAGS = flags;
     });
   }

@@ -1,5 +1,6 @@
 // Breeding results edited in place in the second details list: the date checks and the
 // save with its born-event moves, unlinks and reminders.
+#include "core/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
 #include "breeding/ACFMBreedingDetails.h"
@@ -26,11 +27,11 @@ class BreedingDetailsTest : public DetailsTest {
     if (HasFatalFailure()) return;
     SetClockForTests(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     species_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      SetText(s.NAME, u"Cattle");
+      CopyToField(s.NAME, u"Cattle");
       s.GESTATION = Triple(280, 283, 290);
       s.HEAT = Triple(18, 21, 24);
       s.BRDREM1D = 14;
-      SetText(s.BRDREM1L, u"Move to calving pen");
+      CopyToField(s.BRDREM1L, u"Move to calving pen");
     });
     const RecordId bull = AddAnimal({.name = u"Bull", .species = species_, .gender = 1});
     cow_ = AddAnimal({.name = u"Daisy", .species = species_, .gender = 2});
@@ -135,11 +136,11 @@ TEST_F(BreedingDetailsTest, RefusedFieldsLeaveTheResultAsStored) {
   } cases[] = {
       {"an emptied heat", [](BreedingXrefRecord& r) { r.HEAT1[0] = 0; }, 0x1000, u"Date"_s,
        u"Error: Date must be a complete date with month, day and year only"_s},
-      {"a heat on a day the calendar has not", [](BreedingXrefRecord& r) { SetText(r.HEAT2, u"a20230230"); }, 0x2000,
+      {"a heat on a day the calendar has not", [](BreedingXrefRecord& r) { CopyToField(r.HEAT2, u"a20230230"); }, 0x2000,
        u"Date"_s, u"Error: Date must be a complete date with month, day and year only"_s},
-      {"a 4th heat before the 3rd", [](BreedingXrefRecord& r) { SetText(r.HEAT4, u"a20230801"); }, 0x8000,
+      {"a 4th heat before the 3rd", [](BreedingXrefRecord& r) { CopyToField(r.HEAT4, u"a20230801"); }, 0x8000,
        u"4th Heat"_s, u"Error: '4th Heat' must be chronologically more recent than '3rd Heat'"_s},
-      {"a delivery before the conception", [](BreedingXrefRecord& r) { SetText(r.DLVDATE, u"a20230815"); }, 0x8,
+      {"a delivery before the conception", [](BreedingXrefRecord& r) { CopyToField(r.DLVDATE, u"a20230815"); }, 0x8,
        u"Delivered"_s, u"Error: 'Delivered' must be chronologically more recent than 'Conception'"_s},
       {"a delivery time without its date",
        [](BreedingXrefRecord& r) {
@@ -181,7 +182,7 @@ TEST_F(BreedingDetailsTest, ANewDeliveryDateAndLocationMoveTheOffspringsBornEven
   AddCalf(u"Calf 2", result, u"a20240301");
   BreedingXrefRecord* copy = Show();
   ASSERT_NE(copy, nullptr);
-  SetText(copy->DLVDATE, u"a20240305");
+  CopyToField(copy->DLVDATE, u"a20240305");
   copy->LOCATION = paddock;
   copy->STILLBORN = 1;
 

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 #include "animals/ACFMEditAnimalDlg.h"
 #include "animals/ACFMOffspringDlg.h"
@@ -38,13 +39,13 @@ class BreedingDlgTest : public EventsTest {
     EventsTest::SetUp();
     SetClockForTests(QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
     species_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      SetText(s.NAME, u"Cattle");
+      CopyToField(s.NAME, u"Cattle");
       s.GESTATION = DayTriple(280, 283, 290);
       s.HEAT = DayTriple(18, 21, 24);
       s.BRDREM1D = 14;
-      SetText(s.BRDREM1L, u"Move to calving pen");
+      CopyToField(s.BRDREM1L, u"Move to calving pen");
     });
-    herd_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Herd"); });
+    herd_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Herd"); });
     bull_ = AddOf(u"Bull", 1);
     daisy_ = AddOf(u"Daisy", 2);
     bella_ = AddOf(u"Bella", 2);
@@ -57,7 +58,7 @@ class BreedingDlgTest : public EventsTest {
   // An animal of the herd (the animal lists show animals through their categories).
   RecordId AddOf(const char16_t* name, int16_t gender) {
     const RecordId animal = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = species_;
       a.GENDER = gender;
       a.FLAGS = 0x2;
@@ -103,7 +104,7 @@ class BreedingDlgTest : public EventsTest {
       r.AFID_ANI = daisy_;
       r.TYPE = kResultDelivered;
       r.LOCATION = location;
-      SetText(r.DLVDATE, u"a20200510");
+      CopyToField(r.DLVDATE, u"a20200510");
     });
   }
 
@@ -171,8 +172,8 @@ TEST_F(BreedingDlgTest, ABreedingOfTwoDamsIsWrittenWithItsResultsAndReminders) {
 
   // Daisy is confirmed with a conception date; Bella is added and stays unconfirmed.
   BreedingResultEntry& daisy = dialog.dams()[0];
-  SetText(daisy.result.CONCPTNDATE, u"a20200101");
-  SetText(daisy.result.HEAT1, u"a20191201");
+  CopyToField(daisy.result.CONCPTNDATE, u"a20200101");
+  CopyToField(daisy.result.HEAT1, u"a20191201");
   auto* resultType = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kType);
   resultType->setCurrentIndex(resultType->findData(int(kResultConfirmed)));
   Q_EMIT resultType->activated(resultType->currentIndex());
@@ -235,7 +236,7 @@ TEST_F(BreedingDlgTest, RefusedFieldsKeepTheDialogOpenAndWriteNothing) {
 // by the dialog, and the breeding is not written.
 TEST_F(BreedingDlgTest, AFailedWriteInsideTheSaveShowsOneBoxAndWritesNothing) {
   const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) {
-    SetText(c.NAME, u"Ann");
+    CopyToField(c.NAME, u"Ann");
     c.TYPE = 1;
   });
   Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
@@ -282,7 +283,7 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
     b.AFID_SIRE = bull_;
     b.LOCATION = barn;
-    SetText(b.DATE, u"a20190801");
+    CopyToField(b.DATE, u"a20190801");
   });
   const RecordId result = AddDaisysDelivery(breeding, barn);
   // An animal born of another breeding, and one whose recorded mother is Bella.
@@ -370,7 +371,7 @@ TEST_F(BreedingDlgTest, AfterANewCalfTheResultsPageStillShowsTheDamsResult) {
   auto record = std::make_unique<BreedingRecord>();
   record->AFID_SIRE = bull_;
   record->LOCATION = barn;
-  SetText(record->DATE, u"a20190801");
+  CopyToField(record->DATE, u"a20190801");
   BreedingDlg dialog(db_, *record, daisy_);
   dialog.show();
   dialog.tabs()->setCurrentIndex(1);
@@ -466,22 +467,22 @@ TEST_F(BreedingDlgTest, NewLocationsAreStoredAndChosenForTheBreedingAndForTheDam
   const RecordId barn = AddLocation(u"Barn");
   const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
     b.AFID_SIRE = bull_;
-    SetText(b.DATE, u"a20190801");
+    CopyToField(b.DATE, u"a20190801");
   });
   const RecordId result = AddDaisysDelivery(breeding, barn);
   Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
     r.AFID_BRD = breeding;
     r.AFID_ANI = bella_;
     r.TYPE = kResultConfirmed;
-    SetText(r.CONCPTNDATE, u"a20190901");
-    SetText(r.HEAT1, u"a20190810");
+    CopyToField(r.CONCPTNDATE, u"a20190901");
+    CopyToField(r.HEAT1, u"a20190810");
   });
   std::vector<RecordId> bornEvents;
   for (const char16_t* name : {u"Calf 1", u"Calf 2"}) {
     const RecordId calf = AddOf(name, 0);
     Exec(QStringLiteral("UPDATE dbAnimals SET AFID_BRX = %1 WHERE AFID_ANI = %2").arg(result).arg(calf).toUtf8().constData());
     bornEvents.push_back(AddEvent(bornType, [&](EventRecord& e) {
-      SetText(e.DATE, u"a20200510");
+      CopyToField(e.DATE, u"a20200510");
       e.AFID_LOC = barn;
     }));
     Link(bornEvents.back(), calf);

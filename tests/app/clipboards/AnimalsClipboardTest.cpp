@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "clipboards/ACFMAnimalsClipboard.h"
@@ -33,13 +34,13 @@ class AnimalsClipboardTest : public EventsTest {
     SetLocationTracking(true);
     sheep_ = AddSpecie(u"Sheep");
     goats_ = AddSpecie(u"Goats");
-    flock_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+    flock_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Flock"); });
     paddock_ = AddLocation(u"Paddock");
     born_ = AddEventType(u"Born", kEventClassBorn, 0);
   }
 
   RecordId AddSpecie(const char16_t* name) {
-    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) { SetText(s.NAME, name); });
+    return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) { CopyToField(s.NAME, name); });
   }
   static void SetLocationTracking(bool on) {
     const uint32_t value = on ? 1 : 0;
@@ -111,7 +112,7 @@ TEST(AnimalsClipboardPages, APageOpensOnceTheLastLineBeforeItIsNamed) {
 
 TEST_F(AnimalsClipboardTest, DuplicateNamesIgnoringCaseAreFoundInTheBatchAndTheFarm) {
   Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Dolly");
+    CopyToField(a.NAME, u"Dolly");
     a.AFID_SPE = sheep_;
   });
   struct Case {
@@ -145,7 +146,7 @@ TEST_F(AnimalsClipboardTest, DuplicateNamesIgnoringCaseAreFoundInTheBatchAndTheF
 
 TEST_F(AnimalsClipboardTest, OkWritesEachNamedRowWithLinksAndABornEventOfItsOwn) {
   const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) {
-    SetText(c.NAME, u"Ann");
+    CopyToField(c.NAME, u"Ann");
     c.TYPE = 1;
   });
   Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
@@ -234,7 +235,7 @@ TEST_F(AnimalsClipboardTest, ARowIsWrittenWholeOrNotAtAll) {
 
 TEST_F(AnimalsClipboardTest, ChecksRefuseWithTheFieldAtFault) {
   Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Dolly");
+    CopyToField(a.NAME, u"Dolly");
     a.AFID_SPE = sheep_;
   });
   Open();
@@ -289,7 +290,7 @@ TEST_F(AnimalsClipboardTest, WithoutLocationTrackingTheEmptyLocationIsAccepted) 
 
 TEST_F(AnimalsClipboardTest, ChoosingAParentLocksTheRowsAfterAsking) {
   const RecordId ewe = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Ewe");
+    CopyToField(a.NAME, u"Ewe");
     a.AFID_SPE = sheep_;
     a.GENDER = 2;
   });

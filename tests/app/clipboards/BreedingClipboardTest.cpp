@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/ACFMBreedingClipboard.h"
@@ -22,13 +23,13 @@ class BreedingClipboardTest : public ClipboardsTest {
     ClipboardsTest::SetUp();
     // Gestation 150 days, no heat cycle, three breeding reminders (the second n/a).
     goats_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      SetText(s.NAME, u"Goat");
-      SetText(s.DAM_LABEL, u"Doe");
+      CopyToField(s.NAME, u"Goat");
+      CopyToField(s.DAM_LABEL, u"Doe");
       s.GESTATION = 150150150;  // 150 days
       s.BRDREM1D = 30;
       s.BRDREM2D = -1;
       s.BRDREM3D = 7;
-      SetText(s.BRDREM1L, u"Move");
+      CopyToField(s.BRDREM1L, u"Move");
     });
     AddSpecies(u"Chicken", 0x2);
     buck_ = AddInBarn(u"Buck", goats_, 1);
@@ -37,7 +38,7 @@ class BreedingClipboardTest : public ClipboardsTest {
     const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
       b.AFID_SIRE = buck_;
       b.TYPE = 1;
-      SetText(b.DATE, date);
+      CopyToField(b.DATE, date);
     });
     return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& x) {
       x.AFID_BRD = breeding;

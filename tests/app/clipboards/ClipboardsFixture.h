@@ -2,6 +2,7 @@
 // lay eggs or are bred, and short ways to choose an animal in a clipboard's row.
 #pragma once
 
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "db/FarmOptions.h"
@@ -14,11 +15,11 @@ class ClipboardsTest : public EventsTest {
  protected:
   void SetUp() override {
     EventsTest::SetUp();
-    category_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Barn"); });
+    category_ = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Barn"); });
   }
   RecordId AddSpecies(const char16_t* name, int32_t options, int32_t heat = 0) {
     return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-      SetText(s.NAME, name);
+      CopyToField(s.NAME, name);
       s.OPTIONS = options;
       s.HEAT = heat;
     });
@@ -26,7 +27,7 @@ class ClipboardsTest : public EventsTest {
   // An active animal of the species in the barn.
   RecordId AddInBarn(const char16_t* name, RecordId species, int16_t gender = 2) {
     const RecordId animal = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = species;
       a.GENDER = gender;
       a.FLAGS = 0x2;

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "clipboards/ACFMEventsClipboard.h"
@@ -41,8 +42,8 @@ class EventsClipboardTest : public EventsTest {
   RecordId AddEntry(const char16_t* name, const char16_t* date, RecordId location) {
     return Add<ClipboardEntryRecord>(kTableClipboard, [&](ClipboardEntryRecord& e) {
       e.TYPE = kClipboardEvents;
-      SetText(e.NAME, name);
-      SetText(e.DATE, date);
+      CopyToField(e.NAME, name);
+      CopyToField(e.DATE, date);
       e.AFID_LOC = location;
     });
   }

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/ACFMIncubationClipboard.h"
@@ -19,7 +20,7 @@ class IncubationClipboardTest : public ClipboardsTest {
   void SetUp() override {
     ClipboardsTest::SetUp();
     chickens_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      SetText(s.NAME, u"Chicken");
+      CopyToField(s.NAME, u"Chicken");
       s.OPTIONS = 0x2;
       s.GESTATION = 19021023;  // 19 to 23 days, 21 on average
     });
@@ -28,9 +29,9 @@ class IncubationClipboardTest : public ClipboardsTest {
   }
   RecordId AddEgg(const char16_t* id, int16_t status, const char16_t* laid, RecordId hen, RecordId cock = 0) {
     return Add<IncubationRecord>(kTableIncubation, [&](IncubationRecord& egg) {
-      SetText(egg.EGGID, id);
+      CopyToField(egg.EGGID, id);
       egg.STATUS = status;
-      SetText(egg.DATE, laid);
+      CopyToField(egg.DATE, laid);
       egg.AFID_HEN = hen;
       egg.AFID_COCK = cock;
     });
@@ -55,7 +56,7 @@ class IncubationClipboardTest : public ClipboardsTest {
 
 TEST_F(IncubationClipboardTest, ListsOpenEggsOfTheCategoryWithTheirEstimates) {
   const RecordId stranger = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Elsewhere");
+    CopyToField(a.NAME, u"Elsewhere");
     a.AFID_SPE = chickens_;
     a.GENDER = 2;
   });
@@ -67,11 +68,11 @@ TEST_F(IncubationClipboardTest, ListsOpenEggsOfTheCategoryWithTheirEstimates) {
   const RecordId methods = AddEgg(u"E4", 1, u"a20240401", hen_);
   Add<IncubationXrefRecord>(kTableIncubationXref, [&](IncubationXrefRecord& x) {
     x.AFID_INC = methods;
-    SetText(x.DATE, u"a20240501");
+    CopyToField(x.DATE, u"a20240501");
   });
   Add<IncubationXrefRecord>(kTableIncubationXref, [&](IncubationXrefRecord& x) {
     x.AFID_INC = methods;
-    SetText(x.DATE, u"a20240510");
+    CopyToField(x.DATE, u"a20240510");
   });
   auto dialog = Open();
   EXPECT_EQ(Column(*dialog, 0), (QStringList{u"E1"_s, u"E2"_s, u"E3"_s, u"E4"_s})) << "by identification";

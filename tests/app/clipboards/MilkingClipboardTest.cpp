@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/ACFMMilkingClipboard.h"
@@ -69,7 +70,7 @@ TEST_F(MilkingClipboardTest, PagesOpenAsRowsFillAndAnAnimalIsOfferedInOneRowOnly
 }
 
 TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRestToPageOne) {
-  const RecordId milker = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Ann"); });
+  const RecordId milker = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Ann"); });
   ASSERT_EQ(WriteOptionText(db_, kOptionMilkers, QString::number(milker).toStdU16String().c_str()), 1);
   const std::vector<RecordId> does = AddDoes(12);
   auto dialog = Open();

@@ -1,5 +1,6 @@
 // In-place editing of the second details list under a real (offscreen) window: the
 // editors, their keys and focus rules, pending bits, the cascades, Save and Undo.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/DetailCellEditors.h"
@@ -86,7 +87,7 @@ class DetailEditingTest : public DetailsTest {
   }
   RecordId AddListEntry(const char16_t* name, int16_t type) {
     return Add<ListEntryRecord>(kTableLists, [&](ListEntryRecord& e) {
-      SetText(e.NAME, name);
+      CopyToField(e.NAME, name);
       e.TYPE = type;
     });
   }
@@ -108,8 +109,8 @@ TEST_F(DetailEditingTest, EscapeLeavesEveryKindOfEditorUnchanged) {
   const RecordId units = AddListEntry(u"ml", 5);
   const RecordId type = AddEventType(u"Treated", 7, 0x20 | 0x800);
   EventFor(goat, type, [&](EventRecord& e) {
-    e.AFID_MEDNAME = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
-    SetText(e.DOSE, u"2.000");
+    e.AFID_MEDNAME = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
+    CopyToField(e.DOSE, u"2.000");
     e.AFID_UNITS = units;
   });
   const RecordId breeding = AddBreeding(sire, u"a20240101", u"a20240105");
@@ -199,8 +200,8 @@ TEST_F(DetailEditingTest, DatePairAndTimeEditorsStayOpenWhenTheFocusLeaves) {
   const RecordId units = AddListEntry(u"ml", 5);
   const RecordId type = AddEventType(u"Treated", 7, 0x20 | 0x800);
   EventFor(goat, type, [&](EventRecord& e) {
-    e.AFID_MEDNAME = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
-    SetText(e.DOSE, u"2.000");
+    e.AFID_MEDNAME = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
+    CopyToField(e.DOSE, u"2.000");
     e.AFID_UNITS = units;
   });
   const RecordId breeding = AddBreeding(sire, u"a20240101", u"a20240105");
@@ -261,7 +262,7 @@ TEST_F(DetailEditingTest, SpeciesTakesTheBreedWithItAndUndoBringsBothBack) {
   const RecordId sheep = AddSpecies(u"Sheep");
   const RecordId nubian = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
     b.AFID_SPE = goat;
-    SetText(b.NAME, u"Nubian");
+    CopyToField(b.NAME, u"Nubian");
   });
   const RecordId animal = AddAnimal({.name = u"Nanny", .species = goat, .breed = nubian});
   ASSERT_NE(Show(animal, kRowAnimal), nullptr);
@@ -296,22 +297,22 @@ TEST_F(DetailEditingTest, MedicalInventoryChoiceClearsTheMedicationAndUndoRestor
   const RecordId oral = AddListEntry(u"Oral", 1);
   const RecordId drench = AddListEntry(u"Drench", 3);
   const RecordId form = AddListEntry(u"Tablet", 2);
-  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
+  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
   const RecordId lot = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& l) {
     l.AFID_MEDNAME = medication;
     l.AFID_ROUTE = oral;
     l.AFID_DM = drench;
     l.AFID_FORM = form;
-    SetText(l.LOT, u"L1");
+    CopyToField(l.LOT, u"L1");
   });
   const RecordId other = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& l) {
     l.AFID_MEDNAME = medication;
-    SetText(l.LOT, u"L2");
+    CopyToField(l.LOT, u"L2");
   });
   EventFor(animal, type, [&](EventRecord& e) {
     e.AFID_MEDNAME = medication;
     e.AFID_FORM = form;
-    SetText(e.LOT, u"own");
+    CopyToField(e.LOT, u"own");
   });
   ASSERT_NE(Show(animal, kRowEventLink), nullptr);
   EventRecord* copy = Copy<EventRecord>(kRowEvent);
@@ -371,7 +372,7 @@ TEST_F(DetailEditingTest, AmountsAreStoredWithThreeDecimalsAndAFailedSaveKeepsTh
   const RecordId animal = AddAnimal(u"Nanny");
   const RecordId units = AddListEntry(u"ml", 5);
   const RecordId type = AddEventType(u"Treated", 7, 0x20 | 0x800 | 0x2000);
-  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
+  const RecordId medication = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
   const RecordId event = EventFor(animal, type, [&](EventRecord& e) { e.AFID_MEDNAME = medication; });
   ASSERT_NE(Show(animal, kRowEventLink), nullptr);
   EventRecord* copy = Copy<EventRecord>(kRowEvent);
@@ -413,7 +414,7 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   ASSERT_NE(Show(sire, kRowBreeding), nullptr);
   BreedingRecord* copy = Copy<BreedingRecord>(kRowBreeding);
   ASSERT_NE(copy, nullptr);
-  SetText(copy->FEE, u"12,5");
+  CopyToField(copy->FEE, u"12,5");
   state_.PendingFieldBits = 0x100;
   UiScript script;
   script.planAnswer(IDOK);

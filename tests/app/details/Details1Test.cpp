@@ -1,4 +1,5 @@
 // The first details list: its rows for an animal and their texts.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "core/QuantityText.h"
@@ -40,19 +41,19 @@ TEST_F(DetailsTest, RowsOfEveryRecordKindWithTheirTexts) {
   LinkEvent(AddEvent(odd, u"a20230701"), dam);
   const RecordId breeding = AddBreeding(sire, u"a20230105", u"a20230107");
   AddResult(breeding, dam, 2, u"", u"a20230601");
-  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Ear Tag"); });
+  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Ear Tag"); });
   const RecordId tag = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) {
     i.AFID_IDT = idType;
-    SetText(i.IDVVALUE, u"UK 123");
+    CopyToField(i.IDVVALUE, u"UK 123");
   });
   Add<IdXrefRecord>(kTableIdXref, [&](IdXrefRecord& x) {
     x.AFID_IDV = tag;
     x.AFID_ANI = dam;
   });
-  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { SetText(t.NAME, u"Herd Book"); });
+  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { CopyToField(t.NAME, u"Herd Book"); });
   const RecordId alias = Add<AltNameRecord>(kTableNames, [&](AltNameRecord& n) {
     n.AFID_NMT = nameType;
-    SetText(n.NMVVALUE, u"Daisy of Acre");
+    CopyToField(n.NMVVALUE, u"Daisy of Acre");
   });
   Add<NameXrefRecord>(kTableNameXref, [&](NameXrefRecord& x) {
     x.AFID_NMV = alias;
@@ -60,8 +61,8 @@ TEST_F(DetailsTest, RowsOfEveryRecordKindWithTheirTexts) {
   });
   Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
     c.AFID_ANI = dam;
-    SetText(c.DATE, u"a20230301");
-    SetText(c.COMMENT, u"Glossy coat");
+    CopyToField(c.DATE, u"a20230301");
+    CopyToField(c.COMMENT, u"Glossy coat");
   });
 
   ASSERT_EQ(FillDetails1(dam), 1);

@@ -1,4 +1,5 @@
 // The second details list: which field rows each record shows, and its commands.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 #include "production/ACFMMilking.h"
 
@@ -84,7 +85,7 @@ TEST_F(DetailsTest, EventRowsFollowTheTypesFields) {
 
   // Hidden empty fields: the empty row goes; a linked contact stays with the type's label.
   context_.hideEmpty = true;
-  const RecordId buyer = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"J. Smith"); });
+  const RecordId buyer = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"J. Smith"); });
   const RecordId event = DetailNodeAt(&details2_, 0)->recordKey();
   Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
     x.AFID_XXX = event;
@@ -105,10 +106,10 @@ TEST_F(DetailsTest, EventRowsFollowTheTypesFields) {
 TEST_F(DetailsTest, MedicationRowsComeFromTheInventoryItemWhenTheEventDrawsOnOne) {
   const RecordId cow = AddAnimal(u"Cow");
   const RecordId dose = AddEventType(u"Dose", 2, 0x20);
-  const RecordId medicine = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
+  const RecordId medicine = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
   const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
     i.AFID_MEDNAME = medicine;
-    SetText(i.LOT, u"L-7");
+    CopyToField(i.LOT, u"L-7");
   });
   context_.hideEmpty = true;
   const RecordId fromStock = LinkEvent(AddEvent(dose, u"a20230410", [&](EventRecord& e) {
@@ -138,11 +139,11 @@ TEST_F(DetailsTest, MedicationRowsComeFromTheInventoryItemWhenTheEventDrawsOnOne
 TEST_F(DetailsTest, AnIdentifierWhoseTypeIsGoneShowsNoRows) {
   const RecordId tag = Add<IdentifierRecord>(kTableIds, [](IdentifierRecord& i) {
     i.AFID_IDT = 99;
-    SetText(i.IDVVALUE, u"X1");
+    CopyToField(i.IDVVALUE, u"X1");
   });
   EXPECT_EQ(FillIdDetailRows(context_, &details2_, tag), 1);
   EXPECT_EQ(details2_.records()->count(), 0);
-  const RecordId type = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
+  const RecordId type = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
   const RecordId typed = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) { i.AFID_IDT = type; });
   context_.hideEmpty = true;
   EXPECT_EQ(FillIdDetailRows(context_, &details2_, typed), 1);
@@ -195,7 +196,7 @@ TEST_F(DetailsTest, RefreshingAResultAfterItsTypeChangedKeepsTheRowsThatStand) {
   // The in-place editor changes the shared copy: Confirmed becomes Delivered.
   BreedingXrefRecord& edited = type->recordAs<BreedingResultBlock>()->result;
   edited.TYPE = 2;
-  SetText(edited.DLVDATE, u"a20231015");
+  CopyToField(edited.DLVDATE, u"a20231015");
   edited.STILLBORN = 1;
   int position = FindDetailRow(&details2_, kRowBreedingResult, 0x2);
   ASSERT_EQ(FillBreedingResultDetailRows(context_, &details2_, *Details1Row(kRowBreedingResult), &position, true, 0), 1);
@@ -296,7 +297,7 @@ TEST_F(DetailsTest, RedrawComputesAgainTheTextsOfTheRowsOfAKindAndMask) {
   ASSERT_EQ(FillDetails2List(context_, &details2_, Details1Row(kRowAnimal)), 1);
   // The rows share one copy: an edit there shows once the rows are drawn again.
   AnimalRecord& shared = *DetailNodeAt(&details2_, 0)->recordAs<AnimalRecord>();
-  SetText(shared.NAME, u"Bessie");
+  CopyToField(shared.NAME, u"Bessie");
   computed = 0;
   RedrawDetailRows(&details2_, kRowAnimal, 0x4 | 0x10);  // NAME and GENDER
   EXPECT_EQ(computed, 2 * 2);                            // two rows, two columns

@@ -1,5 +1,6 @@
 // The texts of the second details list: labels, values, the pending marker and the
 // milking and egg columns.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/ACFMDetails2Text.h"
@@ -116,15 +117,15 @@ TEST_F(Details2TextTest, AnAnimalShowsItsFieldsAndParentsFromItsBreedingResult) 
   const RecordId species = AddSpecies(u"Cattle");
   const RecordId breed = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
     b.AFID_SPE = species;
-    SetText(b.NAME, u"Jersey");
+    CopyToField(b.NAME, u"Jersey");
   });
   const RecordId dam = AddAnimal(u"Daisy");
   const RecordId sire = AddAnimal(u"Duke");
   const RecordId result = AddResult(AddBreeding(sire, u"a20230105"), dam, 2, u"", u"a20231010");
   const RecordId calf = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-    SetText(a.NAME, u"Calf");
-    SetText(a.USERREF, u"R-1");
-    SetText(a.ANINOTE, u"Quiet");
+    CopyToField(a.NAME, u"Calf");
+    CopyToField(a.USERREF, u"R-1");
+    CopyToField(a.ANINOTE, u"Quiet");
     a.AFID_SPE = species;
     a.AFID_BRE = breed;
     a.AFID_BRX = result;
@@ -191,7 +192,7 @@ TEST_F(Details2TextTest, ThePendingMarkerFollowsTheEditedFieldsOfTheShownRecord)
   const ListNode dam = Row(kRowPedigree, kPedigreeDam, MakeEmptyRecordBlock<AnimalRecord>());
   EXPECT_EQ(Label(&dam), "Dam");
   auto owner = MakeEmptyRecordBlock<ContactBlock>();
-  SetText(owner->value.label, u"Owner");
+  CopyToField(owner->value.label, u"Owner");
   const ListNode contact = Row(kRowContact, 0x2, owner);
   EXPECT_EQ(Label(&contact), "Owner");
 }
@@ -222,9 +223,9 @@ TEST_F(Details2TextTest, BreedingRowsAreMarkedOnlyUnderTheirOwnDetails1Row) {
 
 TEST_F(Details2TextTest, BreedingAndResultLabelsAndValues) {
   const RecordId horses = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-    SetText(s.NAME, u"Horse");
-    SetText(s.SIRE_LABEL, u"Stallion");
-    SetText(s.DAM_LABEL, u"Mare");
+    CopyToField(s.NAME, u"Horse");
+    CopyToField(s.SIRE_LABEL, u"Stallion");
+    CopyToField(s.DAM_LABEL, u"Mare");
   });
   const RecordId stallion = AddAnimal({.name = u"Storm", .species = horses, .gender = 1});
   const RecordId mare = AddAnimal({.name = u"Misty", .species = horses, .gender = 2});
@@ -233,19 +234,19 @@ TEST_F(Details2TextTest, BreedingAndResultLabelsAndValues) {
     b.AFID_SIRE = stallion;
     b.TYPE = 1;
     b.LOCATION = barn;
-    SetText(b.DATE, u"a20230105");
+    CopyToField(b.DATE, u"a20230105");
     b.TIME = 1430;
-    SetText(b.RMVDATE, u"a20230107");
-    SetText(b.FEE, u"250.000");
+    CopyToField(b.RMVDATE, u"a20230107");
+    CopyToField(b.FEE, u"250.000");
     b.FEETYPE = 1;
-    SetText(b.BEHAVIOR, u"Calm");
+    CopyToField(b.BEHAVIOR, u"Calm");
   });
   AddResult(breeding, AddAnimal(u"Other"), 0);
   Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
     r.AFID_BRD = breeding;
     r.AFID_ANI = mare;
     r.TYPE = 4;
-    SetText(r.DLVDATE, u"a20231201");
+    CopyToField(r.DLVDATE, u"a20231201");
     r.DLVTIME = 815;
     r.GESTATION = 330000;
     r.LOCATION = barn;
@@ -322,11 +323,11 @@ TEST_F(Details2TextTest, ResultTypeAndOutcomeWords) {
 TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
   const RecordId cow = AddAnimal(u"Cow");
   const RecordId type = AddEventType(u"Dose", 7, 0x20 | 0x800 | 0x2000 | 0x4000 | 0x40000);
-  const RecordId pen = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
-  const RecordId other = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Oxy"); });
+  const RecordId pen = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
+  const RecordId other = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Oxy"); });
   const auto entry = [&](const char16_t* name, int16_t kind) {
     return Add<ListEntryRecord>(kTableLists, [&](ListEntryRecord& l) {
-      SetText(l.NAME, name);
+      CopyToField(l.NAME, name);
       l.TYPE = kind;
     });
   };
@@ -334,13 +335,13 @@ TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
   const RecordId liquid = entry(u"Liquid", 2);
   const RecordId ml = entry(u"ml", 5);
   const RecordId oral = entry(u"Oral", 1);
-  const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Dr. Vet"); });
-  const RecordId shop = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Farm Shop"); });
+  const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Dr. Vet"); });
+  const RecordId shop = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Farm Shop"); });
   const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
     i.AFID_MEDNAME = pen;
     i.AFID_FORM = tablet;
     i.AFID_SM = shop;
-    SetText(i.LOT, u"L-7");
+    CopyToField(i.LOT, u"L-7");
   });
   const RecordId link = LinkEvent(AddEvent(type, u"a20230410",
                                            [&](EventRecord& e) {
@@ -349,13 +350,13 @@ TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
                                              e.AFID_FORM = liquid;
                                              e.AFID_SM = vet;
                                              e.AFID_ROUTE = oral;
-                                             SetText(e.LOT, u"OWN");
-                                             SetText(e.DOSE, u"3.000");
+                                             CopyToField(e.LOT, u"OWN");
+                                             CopyToField(e.DOSE, u"3.000");
                                              e.AFID_UNITS = ml;
-                                             SetText(e.CPT, u"1.500");
+                                             CopyToField(e.CPT, u"1.500");
                                              e.CPTTYPE = 1;
                                              e.AFID_AB = vet;
-                                             SetText(e.TREATMENT, u"Rest");
+                                             CopyToField(e.TREATMENT, u"Rest");
                                            }),
                                   cow);
   ShowDetails(cow, kRowEventLink);
@@ -390,7 +391,7 @@ TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
 
 TEST_F(Details2TextTest, CharacteristicDimensionLabelsNameTheirType) {
   const RecordId height = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
-    SetText(l.NAME, u"Height");
+    CopyToField(l.NAME, u"Height");
     l.TYPE = 6;
   });
   const RecordId unnamed = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) { l.TYPE = 6; });
@@ -398,7 +399,7 @@ TEST_F(Details2TextTest, CharacteristicDimensionLabelsNameTheirType) {
   block->value.AFID_DIM1 = height;
   block->value.AFID_DIM2 = unnamed;
   block->value.AFID_DIM3 = 0;
-  SetText(block->value.EYE, u"Brown");
+  CopyToField(block->value.EYE, u"Brown");
   const ListNode first = Row(kRowCharacteristic, 0x20, block);
   const ListNode second = Row(kRowCharacteristic, 0x80, block);
   const ListNode third = Row(kRowCharacteristic, 0x200, block);
@@ -426,7 +427,7 @@ TEST_F(Details2TextTest, PedigreeAndOffspringLabels) {
                         {kPedigreeDamDamSire, "----G.G. Sire"},
                         {kPedigreeSireDamSire, "----G.G. Sire"}};
   auto animal = MakeEmptyRecordBlock<AnimalRecord>();
-  SetText(animal->value.NAME, u"Nell");
+  CopyToField(animal->value.NAME, u"Nell");
   for (const Case& c : cases) {
     const ListNode node = Row(kRowPedigree, c.relation, animal);
     EXPECT_EQ(Label(&node), c.label);
@@ -442,7 +443,7 @@ TEST_F(Details2TextTest, PedigreeAndOffspringLabels) {
 TEST_F(Details2TextTest, MilkingAndEggColumns) {
   const RecordId hen = AddAnimal(u"Hen");
   auto milking = MakeEmptyRecordBlock<MilkingBlock>();
-  SetText(milking->value.milking.DATE, u"a20230410");
+  CopyToField(milking->value.milking.DATE, u"a20230410");
   milking->value.milking.TIME = 630;
   milking->value.milking.QUANTITY = static_cast<int32_t>(MakeQuantity(3, kUnitGallons));
   const ListNode milk = Row(kRowMilking, 0x2, milking, hen);
@@ -452,7 +453,7 @@ TEST_F(Details2TextTest, MilkingAndEggColumns) {
   EXPECT_EQ(Details2ListText(*reader_, edits_, &milk, 2), "");
 
   auto egg = MakeEmptyRecordBlock<EggBlock>();
-  SetText(egg->value.egg.DATE, u"a20230411");
+  CopyToField(egg->value.egg.DATE, u"a20230411");
   egg->value.egg.QUANTITY = 12;
   egg->value.egg.SIZE = 3;
   egg->value.egg.WEIGHT = 620001;  // 62.00 grams
@@ -471,7 +472,7 @@ TEST_F(Details2TextTest, TextsAreKeptUntilARowIsRedrawn) {
   auto renamed = std::make_unique<SpecieRecord>();
   SpecieRecord* slot = renamed.get();
   ASSERT_EQ(ReadSpecie(db_, species, &slot), 1);
-  SetText(renamed->NAME, u"Cows");
+  CopyToField(renamed->NAME, u"Cows");
   renamed->MODIFIED = 0x1;  // NAME
   ASSERT_EQ(WriteSpecie(db_, *renamed, 0), 1);
   // Showing the list again reads nothing: the text stays as the fill found it.

@@ -51,7 +51,7 @@ class DetailsTest : public FarmDbTest {
 
   RecordId AddSpecies(const char16_t* name, int32_t gestation = 0, int32_t heat = 0) {
     return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-      SetText(s.NAME, name);
+      CopyToField(s.NAME, name);
       s.GESTATION = gestation;
       s.HEAT = heat;
     });
@@ -68,7 +68,7 @@ class DetailsTest : public FarmDbTest {
   };
   RecordId AddAnimal(const AnimalFields& fields) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, fields.name);
+      CopyToField(a.NAME, fields.name);
       a.AFID_SPE = fields.species;
       a.GENDER = fields.gender;
       a.AFID_MOTHER = fields.mother;
@@ -80,22 +80,22 @@ class DetailsTest : public FarmDbTest {
   }
   RecordId AddAnimal(const char16_t* name) { return AddAnimal(AnimalFields{name}); }
   RecordId AddLocation(const char16_t* name) {
-    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { SetText(l.NAME, name); });
+    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { CopyToField(l.NAME, name); });
   }
   RecordId AddEventType(const char16_t* name, int16_t classification, int32_t flags = 0,
                         const char16_t* party2 = u"") {
     return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
-      SetText(t.NAME, name);
+      CopyToField(t.NAME, name);
       t.TYPE = classification;
       t.FLAGS = flags;
-      SetText(t.PARTY2, party2);
+      CopyToField(t.PARTY2, party2);
     });
   }
   template <class Fill>
   RecordId AddEvent(RecordId type, const char16_t* date, Fill fill) {
     return Add<EventRecord>(kTableEvents, [&](EventRecord& e) {
       e.AFID_ETY = type;
-      SetText(e.DATE, date);
+      CopyToField(e.DATE, date);
       fill(e);
     });
   }
@@ -111,8 +111,8 @@ class DetailsTest : public FarmDbTest {
   RecordId AddBreeding(RecordId sire, const char16_t* date, const char16_t* removed = u"") {
     return Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
       b.AFID_SIRE = sire;
-      SetText(b.DATE, date);
-      SetText(b.RMVDATE, removed);
+      CopyToField(b.DATE, date);
+      CopyToField(b.RMVDATE, removed);
     });
   }
   RecordId AddResult(RecordId breeding, RecordId dam, int16_t type, const char16_t* conception = u"",
@@ -121,21 +121,21 @@ class DetailsTest : public FarmDbTest {
       r.AFID_BRD = breeding;
       r.AFID_ANI = dam;
       r.TYPE = type;
-      SetText(r.CONCPTNDATE, conception);
-      SetText(r.DLVDATE, delivery);
+      CopyToField(r.CONCPTNDATE, conception);
+      CopyToField(r.DLVDATE, delivery);
     });
   }
   RecordId AddMilking(RecordId animal, const char16_t* date, uint32_t quantity) {
     return Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
       m.AFID_ANI = animal;
-      SetText(m.DATE, date);
+      CopyToField(m.DATE, date);
       m.QUANTITY = static_cast<int32_t>(quantity);
     });
   }
   RecordId AddEgg(RecordId animal, const char16_t* date, int16_t count) {
     return Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
       e.AFID_ANI = animal;
-      SetText(e.DATE, date);
+      CopyToField(e.DATE, date);
       e.QUANTITY = count;
     });
   }

@@ -1,4 +1,5 @@
 // The order of both details lists.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/ACFMDetails2Text.h"
@@ -66,22 +67,22 @@ TEST_F(DetailsSortTest, WithNoClickedColumnRowsGoByKindThenDate) {
   AddBreeding(cow, u"a20210101");
   Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
     c.AFID_ANI = cow;
-    SetText(c.DATE, u"a20190101");
-    SetText(c.COMMENT, u"Young");
+    CopyToField(c.DATE, u"a20190101");
+    CopyToField(c.COMMENT, u"Young");
   });
-  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
+  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
   const RecordId tag = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) {
     i.AFID_IDT = idType;
-    SetText(i.IDVVALUE, u"T1");
+    CopyToField(i.IDVVALUE, u"T1");
   });
   Add<IdXrefRecord>(kTableIdXref, [&](IdXrefRecord& x) {
     x.AFID_IDV = tag;
     x.AFID_ANI = cow;
   });
-  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { SetText(t.NAME, u"Show"); });
+  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { CopyToField(t.NAME, u"Show"); });
   const RecordId alias = Add<AltNameRecord>(kTableNames, [&](AltNameRecord& n) {
     n.AFID_NMT = nameType;
-    SetText(n.NMVVALUE, u"Bessie");
+    CopyToField(n.NMVVALUE, u"Bessie");
   });
   Add<NameXrefRecord>(kTableNameXref, [&](NameXrefRecord& x) {
     x.AFID_NMV = alias;

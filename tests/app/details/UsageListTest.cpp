@@ -1,4 +1,5 @@
 // The Usage list: the records that refer to a reference item.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/ACFMUsage.h"
@@ -81,7 +82,7 @@ TEST_F(UsageTest, ASpeciesListsItsAnimalsAndTheSpeciesThatNameItAsParent) {
   const RecordId horse = AddSpecies(u"Horse");
   const RecordId mare = AddAnimal({.name = u"Mare", .species = horse});
   Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-    SetText(s.NAME, u"Mule");
+    CopyToField(s.NAME, u"Mule");
     s.AFID_DAM = horse;
   });
   AddAnimal({.name = u"Donkey", .species = horse + 100});
@@ -89,7 +90,7 @@ TEST_F(UsageTest, ASpeciesListsItsAnimalsAndTheSpeciesThatNameItAsParent) {
 }
 
 TEST_F(UsageTest, AMedicationListsEventLinksFromBothItsSearches) {
-  const RecordId pen = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Pen"); });
+  const RecordId pen = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
   const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) { i.AFID_MEDNAME = pen; });
   const RecordId type = AddEventType(u"Dose", 2, 0x20);
   const RecordId a = AddAnimal(u"A");
@@ -111,7 +112,7 @@ TEST_F(UsageTest, AMedicationListsEventLinksFromBothItsSearches) {
 }
 
 TEST_F(UsageTest, AContactListsItsLinksButNotThoseOfMilkings) {
-  const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Vet"); });
+  const RecordId vet = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Vet"); });
   const RecordId cow = AddAnimal(u"Cow");
   const RecordId bull = AddAnimal(u"Bull");
   const auto link = [&](RecordId key, int16_t target) {
@@ -160,7 +161,7 @@ TEST_F(UsageTest, ListEntriesByTheirListType) {
 
 TEST_F(UsageTest, TypesAndFinanceAndTablesWithoutSearches) {
   const RecordId cow = AddAnimal(u"Cow");
-  const RecordId tagType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
+  const RecordId tagType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
   const RecordId tag = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) { i.AFID_IDT = tagType; });
   Add<IdXrefRecord>(kTableIdXref, [&](IdXrefRecord& x) {
     x.AFID_IDV = tag;

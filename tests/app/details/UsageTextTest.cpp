@@ -1,4 +1,5 @@
 // The texts and order of the Usage list's rows.
+#include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/ACFMUsage.h"
@@ -49,35 +50,35 @@ TEST_F(UsageTextTest, EachKindOfReferringRecordHasItsTexts) {
   };
   const RecordId breeding = Add<BreedingRecord>(kTableBreeding, [&](BreedingRecord& b) {
     b.AFID_SIRE = bull;
-    SetText(b.DATE, u"a20230105");
+    CopyToField(b.DATE, u"a20230105");
     b.LOCATION = barn;
   });
   BreedingResultBlock result{};
   result.result.AFID_BRD = breeding;
   result.result.AFID_ANI = cow;
-  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { SetText(t.NAME, u"Tag"); });
+  const RecordId idType = Add<IdTypeRecord>(kTableIdTypes, [](IdTypeRecord& t) { CopyToField(t.NAME, u"Tag"); });
   const RecordId tag = Add<IdentifierRecord>(kTableIds, [&](IdentifierRecord& i) {
     i.AFID_IDT = idType;
-    SetText(i.IDVVALUE, u"UK 123");
+    CopyToField(i.IDVVALUE, u"UK 123");
   });
-  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { SetText(t.NAME, u"Herd"); });
+  const RecordId nameType = Add<NameTypeRecord>(kTableNameTypes, [](NameTypeRecord& t) { CopyToField(t.NAME, u"Herd"); });
   const RecordId alias = Add<AltNameRecord>(kTableNames, [&](AltNameRecord& n) {
     n.AFID_NMT = nameType;
-    SetText(n.NMVVALUE, u"Dee");
+    CopyToField(n.NMVVALUE, u"Dee");
   });
   const RecordId euro = Add<CurrencyRecord>(kTableCurrency, [](CurrencyRecord& c) {
-    SetText(c.CODE, u"EUR");
-    SetText(c.SYMBOL, u"€");
+    CopyToField(c.CODE, u"EUR");
+    CopyToField(c.SYMBOL, u"€");
     c.OPTIONS = 1;
   });
   const RecordId dollar = Add<CurrencyRecord>(kTableCurrency, [](CurrencyRecord& c) {
-    SetText(c.CODE, u"USD");
-    SetText(c.SYMBOL, u"$");
+    CopyToField(c.CODE, u"USD");
+    CopyToField(c.SYMBOL, u"$");
   });
 
   auto animal = Read<AnimalRecord>(kTableAnimals, cow);
   auto specie = std::make_unique<SpecieRecord>();
-  SetText(specie->NAME, u"Mule");
+  CopyToField(specie->NAME, u"Mule");
   auto eventType = Read<EventTypeRecord>(kTableEventTypes, vaccinate);
   ContactXrefRecord farmLink{};
   ContactXrefRecord animalLink{};
@@ -87,11 +88,11 @@ TEST_F(UsageTextTest, EachKindOfReferringRecordHasItsTexts) {
   NameXrefRecord nameLink{};
   nameLink.AFID_NMV = alias;
   auto characteristic = std::make_unique<CharacteristicRecord>();
-  SetText(characteristic->DATE, u"a20230301");
-  SetText(characteristic->COMMENT, u"Tall");
+  CopyToField(characteristic->DATE, u"a20230301");
+  CopyToField(characteristic->COMMENT, u"Tall");
   auto object = std::make_unique<MediaObjectRecord>();
   object->AFID_LOC = barn;
-  SetText(object->DATE, u"a20230302");
+  CopyToField(object->DATE, u"a20230302");
   MilkingBlock milking{};
   milking.milking.AFID_LOC = barn;
   EggBlock eggs{};
@@ -101,14 +102,14 @@ TEST_F(UsageTextTest, EachKindOfReferringRecordHasItsTexts) {
   income->AMOUNT = 1234;
   income->AFID_CUR = euro;
   income->TARGET = 1;
-  SetText(income->PAYEE, u"Market");
-  SetText(income->DATE, u"a20230401");
+  CopyToField(income->PAYEE, u"Market");
+  CopyToField(income->DATE, u"a20230401");
   auto refund = std::make_unique<FinTransactionRecord>(*income);
   refund->TYPE = 1;
   refund->AMOUNT = -1234;
   refund->AFID_CUR = dollar;
   refund->TARGET = 0;
-  SetText(refund->PAYEE, u"Vet");
+  CopyToField(refund->PAYEE, u"Vet");
 
   struct Case {
     ListNode node;
@@ -152,7 +153,7 @@ TEST_F(UsageTextTest, RowsOrderByAnimalThenKindThenDateUnlessAColumnWasClicked) 
   const RecordId check = AddEventType(u"Check", 7);
   for (const char16_t* date : {u"", u"a20230301", u"a20220101"}) LinkEvent(AddEvent(check, date, barn), cow);
   Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
-    SetText(t.NAME, u"Move");
+    CopyToField(t.NAME, u"Move");
     t.AFID_LOC = barn;
   });
   LinkEvent(AddEvent(check, u"a20230101", barn), ant);

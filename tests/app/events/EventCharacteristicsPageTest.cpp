@@ -1,4 +1,5 @@
 // The event editor's Characteristics page: the weight it stores and the weight history.
+#include "core/TextUtil.h"
 #include "EventsFixture.h"
 
 #include "events/ACFMEventCharacteristicsPage.h"
@@ -26,7 +27,7 @@ class EventCharacteristicsPageTest : public EventsTest {
   }
   RecordId Weighed(RecordId type, const char16_t* date, uint32_t weight, RecordId animal) {
     const RecordId event = AddEvent(type, [&](EventRecord& e) {
-      SetText(e.DATE, date);
+      CopyToField(e.DATE, date);
       e.WEIGHT = static_cast<int32_t>(weight);
     });
     Link(event, animal);

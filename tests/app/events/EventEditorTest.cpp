@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/ACFMEvent.h"
@@ -70,7 +71,7 @@ class EventEditorTest : public EventsTest {
 
   // Files the animals under one category: Select Animals lists filed animals.
   void File(std::initializer_list<RecordId> animals) {
-    const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+    const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Flock"); });
     for (RecordId animal : animals)
       Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
         x.AFID_CAT = flock;
@@ -120,7 +121,7 @@ TEST_F(EventEditorTest, ASecondBornEventIsRefusedAlsoThroughAClipboardEntry) {
 
   const RecordId entry = Add<ClipboardEntryRecord>(kTableClipboard, [](ClipboardEntryRecord& c) {
     c.TYPE = 1;
-    SetText(c.NAME, u"Spring lambs");
+    CopyToField(c.NAME, u"Spring lambs");
   });
   PlanTypeChoice(u"Born"_s);
   PlanEditor([this](EditEventDlg& editor) {
@@ -149,8 +150,8 @@ TEST_F(EventEditorTest, DeletingTheLastLinkRemovesTheEventAndItsReminder) {
     r.AFID_XXX = event;
     r.TARGET = 2;
     r.FLAGS = 0x20 | 0x2000;
-    SetText(r.TASK, u"Wormed");
-    SetText(r.DATE, u"a20300101");
+    CopyToField(r.TASK, u"Wormed");
+    CopyToField(r.DATE, u"a20300101");
   });
   EventXrefRecord link{};
   EXPECT_TRUE(ReadRecordInto(db_, linkKey, link, ReadEventXref));
@@ -178,13 +179,13 @@ TEST_F(EventEditorTest, AnEditClearsTheColumnsNoPageShows) {
   // The type lost its end date, reason and treatment fields; it keeps the medication.
   const RecordId treated = AddEventType(u"Treated", kEventClassIllness, kEventMedication, paddock_);
   const RecordId penicillin =
-      Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
+      Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Penicillin"); });
   const RecordId event = AddEvent(treated, [&](EventRecord& e) {
-    SetText(e.DATE, u"a20240101");
-    SetText(e.DATE2, u"a20240105");
-    SetText(e.REASON, u"lame");
-    SetText(e.COMMENT, u"left fore");
-    SetText(e.SYMPTOMS, u"limping");
+    CopyToField(e.DATE, u"a20240101");
+    CopyToField(e.DATE2, u"a20240105");
+    CopyToField(e.REASON, u"lame");
+    CopyToField(e.COMMENT, u"left fore");
+    CopyToField(e.SYMPTOMS, u"limping");
     e.AFID_MEDNAME = penicillin;
     e.AFID_LOC = paddock_;
   });
@@ -265,7 +266,7 @@ TEST_F(EventEditorTest, AnimalsNewlyLinkedToABornEventOfAKnownBreedingResultAreW
   File({calf, twin, late});
   const RecordId born = AddEventType(u"Born", kEventClassBorn, kEventShared, paddock_);
   const RecordId event = AddEvent(born, [this](EventRecord& e) {
-    SetText(e.DATE, u"a20240301");
+    CopyToField(e.DATE, u"a20240301");
     e.AFID_LOC = paddock_;
   });
   Link(event, calf);

@@ -15,17 +15,17 @@ class EventsTest : public FarmDbTest {
  protected:
   RecordId AddAnimal(const char16_t* name, RecordId breedingResult = 0) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_BRX = breedingResult;
       a.FLAGS = 0x2;
     });
   }
   RecordId AddLocation(const char16_t* name) {
-    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { SetText(l.NAME, name); });
+    return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { CopyToField(l.NAME, name); });
   }
   RecordId AddEventType(const char16_t* name, int16_t classification, int32_t flags = 0, RecordId location = 0) {
     return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
-      SetText(t.NAME, name);
+      CopyToField(t.NAME, name);
       t.TYPE = classification;
       t.FLAGS = flags;
       t.AFID_LOC = location;
@@ -39,7 +39,7 @@ class EventsTest : public FarmDbTest {
     });
   }
   RecordId AddEvent(RecordId type, const char16_t* date) {
-    return AddEvent(type, [&](EventRecord& e) { SetText(e.DATE, date); });
+    return AddEvent(type, [&](EventRecord& e) { CopyToField(e.DATE, date); });
   }
   RecordId Link(RecordId event, RecordId animal) {
     return Add<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& x) {

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/ACFMMedInventoryList.h"
@@ -31,22 +32,22 @@ class MedicalInventoryTest : public EventsTest {
  protected:
   void SetUp() override {
     EventsTest::SetUp();
-    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
+    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Penicillin"); });
     ml_ = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
-      SetText(l.NAME, u"ml");
+      CopyToField(l.NAME, u"ml");
       l.TYPE = 5;
     });
   }
   RecordId AddItem(const char16_t* expires, const char16_t* remaining = u"10.000", int32_t flags = 0) {
     return Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
       i.AFID_MEDNAME = penicillin_;
-      SetText(i.DATE, u"a20240101");
-      SetText(i.DATE2, expires);
-      SetText(i.QUANTITY, u"10.000");
+      CopyToField(i.DATE, u"a20240101");
+      CopyToField(i.DATE2, expires);
+      CopyToField(i.QUANTITY, u"10.000");
       i.Q_AFID_UNITS = ml_;
-      SetText(i.REMAINING, remaining);
+      CopyToField(i.REMAINING, remaining);
       i.R_AFID_UNITS = ml_;
-      SetText(i.LOT, u"ab12");
+      CopyToField(i.LOT, u"ab12");
       i.FLAGS = flags;
     });
   }

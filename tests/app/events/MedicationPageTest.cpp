@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/ACFMEvent.h"
@@ -35,13 +36,13 @@ class MedicationPageTest : public EventsTest {
     EventsTest::SetUp();
     ewe_ = AddAnimal(u"Ewe");
     type_ = AddEventType(u"Treated", kEventClassIllness, kMedicalFields, AddLocation(u"Barn"));
-    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { SetText(m.NAME, u"Penicillin"); });
+    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Penicillin"); });
     ml_ = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
-      SetText(l.NAME, u"ml");
+      CopyToField(l.NAME, u"ml");
       l.TYPE = 5;
     });
     Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
-      SetText(l.NAME, u"Oral");
+      CopyToField(l.NAME, u"Oral");
       l.TYPE = 1;
     });
   }
@@ -119,14 +120,14 @@ TEST_F(MedicationPageTest, BadMedicationFieldsKeepTheEditorOpenWithTheirMessage)
 TEST_F(MedicationPageTest, ADoseDrawnFromInventoryAsksForTheRemainingQuantity) {
   const RecordId item = Add<MedInventoryRecord>(kTableMedicalInventory, [&](MedInventoryRecord& i) {
     i.AFID_MEDNAME = penicillin_;
-    SetText(i.QUANTITY, u"10.000");
+    CopyToField(i.QUANTITY, u"10.000");
     i.Q_AFID_UNITS = ml_;
-    SetText(i.REMAINING, u"10.000");
+    CopyToField(i.REMAINING, u"10.000");
     i.R_AFID_UNITS = ml_;
   });
   auto params = NewEvent();
   ASSERT_TRUE(ReadRecordInto(db_, item, params->inventoryItem, ReadMedInventory));
-  SetText(params->medicationName, u"Penicillin");
+  CopyToField(params->medicationName, u"Penicillin");
   EditEventDlg editor(*params, db_);
   editor.show();
   EXPECT_TRUE(Page<QCheckBox>(editor, EventMedicationPage::kUseInventory)->isChecked());
@@ -151,7 +152,7 @@ TEST_F(MedicationPageTest, ADoseDrawnFromInventoryAsksForTheRemainingQuantity) {
 TEST_F(MedicationPageTest, TheFormPickerOpensOnTheFormTheEventHolds) {
   for (const char16_t* name : {u"Tablet", u"Liquid", u"Paste"})
     Add<ListEntryRecord>(kTableLists, [name](ListEntryRecord& l) {
-      SetText(l.NAME, name);
+      CopyToField(l.NAME, name);
       l.TYPE = kListForm;
     });
   auto params = NewEvent();

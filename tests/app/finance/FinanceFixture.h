@@ -3,6 +3,7 @@
 // what was stored.
 #pragma once
 
+#include "core/TextUtil.h"
 #include "app/reference/ReferenceFixture.h"
 
 #include "db/FinanceRows.h"
@@ -23,18 +24,18 @@ class FinanceTest : public ReferenceTest {
   RecordId AddCurrency(const char16_t* code, const char16_t* symbol = u"$", int32_t options = 0, int32_t rate = 0,
                        const char16_t* rateDate = u"") {
     return Add<CurrencyRecord>(kTableCurrency, [&](CurrencyRecord& c) {
-      SetText(c.CODE, code);
-      SetText(c.DESCRIPTION, code);
-      SetText(c.SYMBOL, symbol);
+      CopyToField(c.CODE, code);
+      CopyToField(c.DESCRIPTION, code);
+      CopyToField(c.SYMBOL, symbol);
       c.OPTIONS = options;
       c.XRATE = rate;
-      SetText(c.XDATE, rateDate);
+      CopyToField(c.XDATE, rateDate);
     });
   }
   void MakeDefault(const char16_t* code) { ASSERT_EQ(WriteOptionText(db_, kOptionDefaultCurrency, code), 1); }
   RecordId AddAccount(const char16_t* name, int32_t options = 0, int32_t balance = 0, RecordId currency = 0) {
     return Add<FinAccountRecord>(kTableFinAccounts, [&](FinAccountRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.TYPE = kAccountCash;
       a.OPTIONS = options;
       a.BALANCE = balance;
@@ -43,7 +44,7 @@ class FinanceTest : public ReferenceTest {
   }
   RecordId AddFinCategory(const char16_t* name, int16_t type = kFinancialExpense, int32_t options = 0) {
     return Add<FinCategoryRecord>(kTableFinCategories, [&](FinCategoryRecord& c) {
-      SetText(c.NAME, name);
+      CopyToField(c.NAME, name);
       c.TYPE = type;
       c.OPTIONS = options;
     });
@@ -58,8 +59,8 @@ class FinanceTest : public ReferenceTest {
       f.TYPE = kFinancialExpense;
       f.AMOUNT = amount;
       f.AFID_CUR = currency;
-      SetText(f.DATE, date);
-      SetText(f.PAYEE, payee);
+      CopyToField(f.DATE, date);
+      CopyToField(f.PAYEE, payee);
     });
   }
   // The first column of `sql`'s rows.

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 #include "incubation/ACFMIncubation.h"
 #include "incubation/ACFMIncubationStatus.h"
@@ -35,9 +36,9 @@ class IncubationDlgTest : public EventsTest {
     EventsTest::SetUp();
     SetClockForTests(QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
     chicken_ = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
-      SetText(s.NAME, u"Chicken");
-      SetText(s.DAM_LABEL, u"Biddy");
-      SetText(s.SIRE_LABEL, u"Rooster");
+      CopyToField(s.NAME, u"Chicken");
+      CopyToField(s.DAM_LABEL, u"Biddy");
+      CopyToField(s.SIRE_LABEL, u"Rooster");
       s.GESTATION = Triple(19, 21, 23);
       s.OPTIONS = 0x2;
     });
@@ -52,7 +53,7 @@ class IncubationDlgTest : public EventsTest {
 
   RecordId AddBird(const char16_t* name, int16_t gender) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = chicken_;
       a.GENDER = gender;
       a.FLAGS = 0x2;
@@ -62,17 +63,17 @@ class IncubationDlgTest : public EventsTest {
   RecordId AddEgg(int16_t status, const char16_t* laid, std::initializer_list<const char16_t*> starts,
                   const char16_t* ended = u"") {
     const RecordId egg = Add<IncubationRecord>(kTableIncubation, [&](IncubationRecord& r) {
-      SetText(r.EGGID, u"Egg 1");
+      CopyToField(r.EGGID, u"Egg 1");
       r.AFID_HEN = hen_;
       r.AFID_COCK = rooster_;
       r.STATUS = status;
-      SetText(r.DATE, laid);
-      SetText(r.ENDDATE, ended);
+      CopyToField(r.DATE, laid);
+      CopyToField(r.ENDDATE, ended);
     });
     for (const char16_t* start : starts)
       Add<IncubationXrefRecord>(kTableIncubationXref, [&](IncubationXrefRecord& x) {
         x.AFID_INC = egg;
-        SetText(x.DATE, start);
+        CopyToField(x.DATE, start);
       });
     return egg;
   }
@@ -138,7 +139,7 @@ TEST_F(IncubationDlgTest, ANewEggOfAHenIsWrittenWithItsMethodsAndTheirEstimate) 
     EXPECT_TRUE(Control<QCheckBox>(method, IncubationMethodDlg::kIncubator)->isChecked());
     EXPECT_EQ(Control<QLabel>(method, IncubationMethodDlg::kHenLabel)->text(), u"Biddy"_s);
     SaveScreenshot(method, "IncubationMethod");
-    SetText(params_.currentMethod->DATE, u"a20200524");
+    CopyToField(params_.currentMethod->DATE, u"a20200524");
     Control<QPlainTextEdit>(method, IncubationMethodDlg::kComment)->setPlainText(u"  top shelf  "_s);
     Press(method, IncubationMethodDlg::kOk);
   });
@@ -148,7 +149,7 @@ TEST_F(IncubationDlgTest, ANewEggOfAHenIsWrittenWithItsMethodsAndTheirEstimate) 
   EXPECT_EQ(ParseDateText(Control<QLineEdit>(dialog, IncubationDlg::kEstimate)->text()), u"e2020061220200616"_s);
   ui.planDialog([&](QDialog& method) {
     Control<QCheckBox>(method, IncubationMethodDlg::kIncubator)->click();
-    SetText(params_.currentMethod->DATE, u"a20200526");
+    CopyToField(params_.currentMethod->DATE, u"a20200526");
     ui.planAnswer(IDOK);
     Press(method, IncubationMethodDlg::kOk);  // refused: no hen
     EXPECT_EQ(method.result(), 0);
@@ -209,7 +210,7 @@ TEST_F(IncubationDlgTest, StatusChangesAskBeforeDroppingMethodsAndTheEndDate) {
   ChooseStatus(dialog, kIncubationHatched);
   EXPECT_TRUE(Shown(dialog, IncubationDlg::kEndDate));
   EXPECT_FALSE(Shown(dialog, IncubationDlg::kAddMethod) || Shown(dialog, IncubationDlg::kRemoveMethod));
-  SetText(params_.incubation->ENDDATE, u"a20200521");
+  CopyToField(params_.incubation->ENDDATE, u"a20200521");
   // Back to Fertile: the end date goes after Yes only.
   ui.planAnswer(IDNO);
   ChooseStatus(dialog, kIncubationFertile);
@@ -277,11 +278,11 @@ TEST_F(IncubationDlgTest, CalculatedDatesThatBreakTheChainAreSetToTheirBound) {
 
 TEST_F(IncubationDlgTest, PickersOfferTheOtherParentsSpeciesAndDropACancelledNewAnimal) {
   Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-    SetText(s.NAME, u"Chicken Cross");
+    CopyToField(s.NAME, u"Chicken Cross");
     s.AFID_SIRE = chicken_;
   });
   // Animal lists show the animals filed under a category.
-  const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Flock"); });
+  const RecordId flock = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Flock"); });
   for (RecordId bird : {hen_, rooster_})
     Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
       x.AFID_CAT = flock;

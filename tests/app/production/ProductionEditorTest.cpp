@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "production/ACFMEggs.h"
@@ -47,7 +48,7 @@ class ProductionTest : public EventsTest {
     auto contact = std::make_unique<ContactRecord>();
     contact->AFID_CON = key;
     contact->MODIFIED = kNewRow;
-    SetText(contact->NAME, name);
+    CopyToField(contact->NAME, name);
     GetNowTimestamp(contact->TIMESTAMP);
     EXPECT_EQ(WriteRowRecord(db_, TableList, kTableContacts, contact.get()), 1);
     return key;
@@ -192,10 +193,10 @@ TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
   const auto store = [&](uint32_t quantity) {
     return Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
       m.AFID_ANI = cow_;
-      SetText(m.DATE, u"a20240305");
+      CopyToField(m.DATE, u"a20240305");
       m.QUANTITY = static_cast<int32_t>(quantity);
       m.CREAM = 505;
-      SetText(m.TIMESTAMP, u"20000101000000");
+      CopyToField(m.TIMESTAMP, u"20000101000000");
     });
   };
   auto record = std::make_unique<MilkingRecord>();
@@ -266,7 +267,7 @@ TEST_F(ProductionTest, NewRecordsJoinTheGroupOfTheirPeriodOrStartOne) {
   const auto milking = [&](const char16_t* date, uint32_t quantity) {
     MilkingRecord record{};
     record.AFID_MLK = 1;
-    SetText(record.DATE, date);
+    CopyToField(record.DATE, date);
     record.QUANTITY = static_cast<int32_t>(quantity);
     AddMilkingToGroups(&milkings, kGroupSameYear, cow_, record);
   };
@@ -287,7 +288,7 @@ TEST_F(ProductionTest, NewRecordsJoinTheGroupOfTheirPeriodOrStartOne) {
   const auto egg = [&](const char16_t* date, int16_t quantity) {
     EggRecord record{};
     record.AFID_EGG = 1;
-    SetText(record.DATE, date);
+    CopyToField(record.DATE, date);
     record.QUANTITY = quantity;
     AddEggToGroups(&eggs, kGroupSameMonth, cow_, record);
   };
@@ -372,7 +373,7 @@ TEST_F(ProductionTest, EditingFlockEggsKeepsTheSpeciesAndShowsALackingSizeByItsG
   SetEggRegion(3);
   const RecordId flock = Add<EggRecord>(kTableEggs, [](EggRecord& e) {
     e.AFID_SPE = 3;
-    SetText(e.DATE, u"a20240305");
+    CopyToField(e.DATE, u"a20240305");
     e.SIZE = 5;
     e.QUANTITY = 12;
     e.WEIGHT = 7;  // neither ounces nor grams: opens as ounces
@@ -404,8 +405,8 @@ TEST_F(ProductionTest, EachEditorHasItsOwnSizeNames) {
   EXPECT_TRUE(QString::fromUtf16(grams.entries[2].name).contains(u'g'));
 
   settings.scheme = kEggRegionCustom;
-  SetText(settings.customNames[0], u"Pullet");
-  SetText(settings.customNames[1], u"Small");
+  CopyToField(settings.customNames[0], u"Pullet");
+  CopyToField(settings.customNames[1], u"Small");
   EggSizeNameTable custom;
   FillEggSizeNames(custom, settings, 1, 0);
   EXPECT_EQ(QString::fromUtf16(custom.entries[1].name), u"Small"_s);

@@ -1,3 +1,4 @@
+#include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "queries/ACFMQuery.h"
@@ -83,13 +84,13 @@ class QueryTest : public EventsTest {
   }
   RecordId AddSpecies(const char16_t* name, int32_t options) {
     return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-      SetText(s.NAME, name);
+      CopyToField(s.NAME, name);
       s.OPTIONS = options;
     });
   }
   RecordId AddAnimalOf(const char16_t* name, RecordId species, int16_t gender, RecordId category) {
     const RecordId animal = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = species;
       a.GENDER = gender;
       a.FLAGS = 0x2;
@@ -111,21 +112,21 @@ TEST_F(QueryTest, EventsQueryStopsOnTheEventTypesUntilOneIsCheckedThenListsEvery
   const RecordId ewe = AddAnimal(u"Ewe");
   const RecordId ram = AddAnimal(u"Ram");
   const RecordId shearing = Add<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
-    SetText(t.NAME, u"Shearing");
-    SetText(t.PARTY2, u"Shearer");
+    CopyToField(t.NAME, u"Shearing");
+    CopyToField(t.PARTY2, u"Shearer");
     t.TYPE = 7;
   });
   const RecordId dipping = AddEventType(u"Dipping", 7);
   const RecordId shorn = AddEvent(shearing, [](EventRecord& e) {
-    SetText(e.DATE, u"a20240105");
-    SetText(e.COMMENT, u"Blue tag");
+    CopyToField(e.DATE, u"a20240105");
+    CopyToField(e.COMMENT, u"Blue tag");
   });
   Link(shorn, ewe);
   Link(shorn, ram);
   const RecordId dipped = AddEvent(dipping, u"a20230301");
   Link(dipped, ewe);
-  const RecordId bob = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"  Bob  "); });
-  const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { SetText(c.NAME, u"Owner"); });
+  const RecordId bob = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"  Bob  "); });
+  const RecordId owner = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Owner"); });
   const auto linkContact = [&](RecordId record, int16_t target, RecordId contact) {
     Add<ContactXrefRecord>(kTableContactXref, [&](ContactXrefRecord& x) {
       x.AFID_XXX = record;
@@ -201,8 +202,8 @@ TEST_F(QueryTest, EventsResultsComeByAnimalTypeAndDateWithCaseBlindNamesAndQuali
   const RecordId dipping = AddEventType(u"Dipping", 7);
   const auto add = [&](RecordId type, const char16_t* date, const char16_t* comment, RecordId animal) {
     Link(AddEvent(type, [&](EventRecord& e) {
-      SetText(e.DATE, date);
-      SetText(e.COMMENT, comment);
+      CopyToField(e.DATE, date);
+      CopyToField(e.COMMENT, comment);
     }), animal);
   };
   add(shearing, u"a20240105", u"exact", upper);
@@ -268,18 +269,18 @@ TEST_F(QueryTest, DatePanelRefusesIncompleteDatesAndSameEnds) {
 TEST_F(QueryTest, MilkingQueryOffersFemalesOfMilkedSpeciesAndDeletesOnlyWhatTheFarmDeleted) {
   const RecordId cattle = AddSpecies(u"Cattle", kSpeciesMilking);
   const RecordId pigs = AddSpecies(u"Pigs", 0);
-  const RecordId herd = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Herd"); });
+  const RecordId herd = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Herd"); });
   const RecordId daisy = AddAnimalOf(u"Daisy", cattle, 2, herd);
   AddAnimalOf(u"Bull", cattle, 1, herd);
   AddAnimalOf(u"Sow", pigs, 2, herd);
-  const RecordId barn = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Barn"); });
+  const RecordId barn = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Barn"); });
   AddAnimalOf(u"Bella", cattle, 2, barn);
   for (int32_t quantity : {12802, 300004}) {
     Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
       m.AFID_ANI = daisy;
       m.QUANTITY = quantity;
       m.HOW = 1;
-      SetText(m.DATE, u"a20240105");
+      CopyToField(m.DATE, u"a20240105");
     });
   }
   params_->QueryType = kQueryMilking;
@@ -379,23 +380,23 @@ TEST_F(QueryTest, EggsPromptChoosesFlockRemembersItAndCancelOpensNothing) {
 TEST_F(QueryTest, FinancialResultsShowAmountsAndAnEditRefreshesTheRow) {
   const RecordId ewe = AddAnimal(u"Ewe");
   const RecordId dollar = Add<CurrencyRecord>(kTableCurrency, [](CurrencyRecord& c) {
-    SetText(c.CODE, u"USD");
-    SetText(c.SYMBOL, u"$");
+    CopyToField(c.CODE, u"USD");
+    CopyToField(c.SYMBOL, u"$");
   });
-  const RecordId cash = Add<FinAccountRecord>(kTableFinAccounts, [](FinAccountRecord& a) { SetText(a.NAME, u"Cash"); });
-  const RecordId feed = Add<FinCategoryRecord>(kTableFinCategories, [](FinCategoryRecord& c) { SetText(c.NAME, u"Feed"); });
+  const RecordId cash = Add<FinAccountRecord>(kTableFinAccounts, [](FinAccountRecord& a) { CopyToField(a.NAME, u"Cash"); });
+  const RecordId feed = Add<FinCategoryRecord>(kTableFinCategories, [](FinCategoryRecord& c) { CopyToField(c.NAME, u"Feed"); });
   const auto add = [&](RecordId owner, int16_t target, int32_t amount, const char16_t* memo) {
     return Add<FinTransactionRecord>(kTableFinancial, [&](FinTransactionRecord& f) {
       f.AFID_FNA = cash;
       f.AFID_FNC = feed;
-      SetText(f.PAYEE, u"Co-op");
+      CopyToField(f.PAYEE, u"Co-op");
       f.AFID_XXX = owner;
       f.TARGET = target;
       f.AMOUNT = amount;
       f.AFID_CUR = dollar;
       f.TYPE = 1;
-      SetText(f.DATE, u"a20240105");
-      SetText(f.MEMO, memo);
+      CopyToField(f.DATE, u"a20240105");
+      CopyToField(f.MEMO, memo);
     });
   };
   add(0, 0, 0, u"nothing paid");
@@ -404,7 +405,7 @@ TEST_F(QueryTest, FinancialResultsShowAmountsAndAnEditRefreshesTheRow) {
   params_->SkipAnimals = params_->SkipAccount = params_->SkipCategory = params_->SkipDate = params_->SkipText = 1;
   params_->DateNoTime = params_->DateAllowNoDate = 1;
   params_->TextTitleId = 11525;
-  SetText(params_->TextTitle, u"Memo");
+  CopyToField(params_->TextTitle, u"Memo");
   QueryDlg& dialog = Open();
   ASSERT_EQ(dialog.getResults(), 1);
   RecordListView* results = dialog.results();
@@ -443,8 +444,8 @@ TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted)
   const RecordId pen = AddLocation(u"Pen");
   const RecordId dipping = AddEventType(u"Dipping", 7, 0, pen);
   const RecordId dipped = AddEvent(dipping, [&](EventRecord& e) {
-    SetText(e.DATE, u"a20240105");
-    SetText(e.COMMENT, u"Blue tag");
+    CopyToField(e.DATE, u"a20240105");
+    CopyToField(e.COMMENT, u"Blue tag");
     e.AFID_LOC = pen;
   });
   Link(dipped, ewe);
@@ -495,16 +496,16 @@ TEST_F(QueryTest, EventsResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted)
 
 TEST_F(QueryTest, EggResultEditsAPrivateCopyAndDeletesOnlyWhatTheFarmDeleted) {
   const RecordId hens = AddSpecies(u"Hens", kSpeciesEggs);
-  const RecordId coop = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { SetText(c.NAME, u"Coop"); });
+  const RecordId coop = Add<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, u"Coop"); });
   const RecordId henny = AddAnimalOf(u"Henny", hens, 2, coop);
   ASSERT_EQ(WriteOptionNumber(db_, kOptionEggScheme, 3), 1);  // the egg editor asks for its options first
   Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
     e.AFID_ANI = henny;
     e.AFID_SPE = hens;
-    SetText(e.DATE, u"a20240105");
+    CopyToField(e.DATE, u"a20240105");
     e.QUANTITY = 2;
     e.WEIGHT = 200 * 100 + kDecimalOunces;  // 2.00 oz
-    SetText(e.COLOR, u"Brown");
+    CopyToField(e.COLOR, u"Brown");
   });
   params_->QueryType = kQueryEggsByBird;
   params_->JoinId = kJoinEggAnimal;

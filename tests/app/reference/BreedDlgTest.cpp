@@ -1,4 +1,5 @@
 // The breed editor: what a breed takes from its species and what it stores of its own.
+#include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/ACFMBreedDlg.h"
@@ -18,9 +19,9 @@ class BreedDlgTest : public SpeciesTest {
     cow_ = AddSpecies(u"Cow", [](SpecieRecord& s) {
       s.GESTATION = 280283290;
       s.HEAT = 18021024;
-      SetText(s.BRDREM1L, u"Dry off");
+      CopyToField(s.BRDREM1L, u"Dry off");
       s.BRDREM1D = 60;
-      SetText(s.BRDREM2L, u"Vaccinate");
+      CopyToField(s.BRDREM2L, u"Vaccinate");
       s.BRDREM2D = static_cast<int16_t>(kReminderNotApplicable);
     });
   }

@@ -1,5 +1,6 @@
 // Locations: the off-site flag in the save rule, the list with its "<< No Location >>"
 // row, the combo with its empty item, and delete refused while something names one.
+#include "core/TextUtil.h"
 #include "ReferenceFixture.h"
 
 #include "reference/ACFMLocation.h"
@@ -84,7 +85,7 @@ TEST_F(LocationsTest, ALocationNamedByAnEventTypeOrAMediaItemIsNotDeleted) {
   const RecordId shed = AddLocation(u"Shed");
   AddLocation(u"Free");
   Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
-    SetText(t.NAME, u"Shearing");
+    CopyToField(t.NAME, u"Shearing");
     t.AFID_LOC = pen;
   });
   Add<MediaObjectRecord>(kTableObjects, [&](MediaObjectRecord& o) {

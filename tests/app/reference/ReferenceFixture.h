@@ -46,19 +46,19 @@ class ReferenceTest : public FarmDbTest {
 
   RecordId AddCategory(const char16_t* name, const char16_t* description = u"") {
     return Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) {
-      SetText(c.NAME, name);
-      SetText(c.DESCRIPTION, description);
+      CopyToField(c.NAME, name);
+      CopyToField(c.DESCRIPTION, description);
     });
   }
   RecordId AddLocation(const char16_t* name, int32_t flags = 0) {
     return Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) {
-      SetText(l.NAME, name);
+      CopyToField(l.NAME, name);
       l.FLAGS = flags;
     });
   }
   RecordId AddEntry(int16_t kind, const char16_t* name) {
     return Add<ListEntryRecord>(kTableLists, [&](ListEntryRecord& e) {
-      SetText(e.NAME, name);
+      CopyToField(e.NAME, name);
       e.TYPE = kind;
     });
   }

@@ -1,4 +1,5 @@
 // The species editor: checks, what it stores, and what its saves do to the breeds.
+#include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/ACFMSpecieDlg.h"
@@ -128,7 +129,7 @@ TEST_F(SpecieDlgTest, NamesAreUniqueIgnoringCaseButMayChangeTheirOwnCase) {
 TEST_F(SpecieDlgTest, ALabelChangedOnlyInCaseIsNoChange) {
   const RecordId cow = AddSpecies(u"Cow", [](SpecieRecord& s) {
     s.GESTATION = 280283290;
-    SetText(s.BRDREM1L, u"Dry off");
+    CopyToField(s.BRDREM1L, u"Dry off");
     s.BRDREM1D = 60;
   });
   Exec("UPDATE dbSpecies SET TIMESTAMP = '20200101000000'");
@@ -142,7 +143,7 @@ TEST_F(SpecieDlgTest, SwitchingToEggsTakesHeatAndRemindersFromTheSpeciesAndItsBr
   const RecordId hen = AddSpecies(u"Hen", [](SpecieRecord& s) {
     s.GESTATION = 20021022;
     s.HEAT = 5006007;
-    SetText(s.BRDREM1L, u"Candle");
+    CopyToField(s.BRDREM1L, u"Candle");
     s.BRDREM1D = 7;
   });
   const RecordId bantam = AddBreed(hen, u"Bantam", [](BreedRecord& b) {
@@ -170,7 +171,7 @@ TEST_F(SpecieDlgTest, ClearingTheGestationTakesEveryRangeAndReminderFromTheBreed
   const RecordId cow = AddSpecies(u"Cow", [](SpecieRecord& s) {
     s.GESTATION = 280283290;
     s.HEAT = 18021024;
-    SetText(s.BRDREM2L, u"Dry off");
+    CopyToField(s.BRDREM2L, u"Dry off");
     s.BRDREM2D = 60;
   });
   const RecordId angus = AddBreed(cow, u"Angus", [](BreedRecord& b) {

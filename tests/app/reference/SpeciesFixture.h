@@ -30,7 +30,7 @@ class SpeciesTest : public FarmDbTest {
   template <class Fill>
   RecordId AddSpecies(const char16_t* name, Fill fill) {
     return Add<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-      SetText(s.NAME, name);
+      CopyToField(s.NAME, name);
       fill(s);
     });
   }
@@ -41,7 +41,7 @@ class SpeciesTest : public FarmDbTest {
   RecordId AddBreed(RecordId species, const char16_t* name, Fill fill) {
     return Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
       b.AFID_SPE = species;
-      SetText(b.NAME, name);
+      CopyToField(b.NAME, name);
       fill(b);
     });
   }
@@ -50,7 +50,7 @@ class SpeciesTest : public FarmDbTest {
   }
   RecordId AddAnimal(const char16_t* name, RecordId species, RecordId breed = 0) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      SetText(a.NAME, name);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = species;
       a.AFID_BRE = breed;
     });

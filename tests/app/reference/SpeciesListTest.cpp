@@ -1,4 +1,5 @@
 // The species and breeds lists: texts, order, find, delete and the dialog around them.
+#include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/ACFMSpecieDlg.h"
@@ -58,7 +59,7 @@ TEST_F(SpeciesListTest, SpeciesRowsShowTheirValuesAndParents) {
   const RecordId horse = AddSpecies(u"Horse", [](SpecieRecord& s) {
     s.GESTATION = 320340360;
     s.OPTIONS = kSpeciesMilking;
-    SetText(s.BRDREM1L, u"Foal watch");
+    CopyToField(s.BRDREM1L, u"Foal watch");
     s.BRDREM1D = static_cast<int16_t>(kReminderNotApplicable);
   });
   const RecordId donkey = AddSpecies(u"Donkey");
@@ -97,13 +98,13 @@ TEST_F(SpeciesListTest, NumbersSortAsTextAndASecondClickReverses) {
 
 TEST_F(SpeciesListTest, FindLooksInNameAndDescriptionIgnoringCase) {
   auto row = std::make_unique<SpeciesListRow>();
-  SetText(row->specie.NAME, u"Goat");
-  SetText(row->specie.DESCRIPTION, u"Nubian and Saanen");
+  CopyToField(row->specie.NAME, u"Goat");
+  CopyToField(row->specie.DESCRIPTION, u"Nubian and Saanen");
   EXPECT_EQ(SpeciesListFind(u"SAANEN", row.get()), 1);
   EXPECT_EQ(SpeciesListFind(u"goat", row.get()), 1);
   EXPECT_EQ(SpeciesListFind(u"Sheep", row.get()), 0);
   auto breed = std::make_unique<BreedListRow>();
-  SetText(breed->breed.DESCRIPTION, u"Große Rasse");
+  CopyToField(breed->breed.DESCRIPTION, u"Große Rasse");
   EXPECT_EQ(BreedListFind(u"GROSSE", breed.get()), 0);  // simple case mapping only
   EXPECT_EQ(BreedListFind(u"GROßE", breed.get()), 1);
 }
@@ -189,9 +190,9 @@ TEST_F(SpeciesListTest, AddAndEditGoThroughTheEditorAndShowInTheList) {
 TEST_F(SpeciesListTest, BreedRowsMarkWhatTheyTakeFromTheirSpecies) {
   const RecordId cow = AddSpecies(u"Cow", [](SpecieRecord& s) {
     s.GESTATION = 280283290;
-    SetText(s.BRDREM1L, u"Dry off");
+    CopyToField(s.BRDREM1L, u"Dry off");
     s.BRDREM1D = 60;
-    SetText(s.BRDREM2L, u"Vaccinate");
+    CopyToField(s.BRDREM2L, u"Vaccinate");
     s.BRDREM2D = 30;
   });
   AddBreed(cow, u"Angus");

@@ -53,8 +53,8 @@ class RemindersListTest : public FarmDbTest {
     return Insert<ReminderRecord>(db_, kTableReminders,
                                   [](DbHandle d, ReminderRecord& r) { return WriteReminder(d, r, false); },
                                   [&](ReminderRecord& r) {
-                                    Set(r.TASK, task);
-                                    Set(r.DATE, date);
+                                    CopyToField(r.TASK, task);
+                                    CopyToField(r.DATE, date);
                                     r.FLAGS = flags;
                                     r.TARGET = target;
                                     r.AFID_XXX = owner;
@@ -227,7 +227,7 @@ TEST_F(RemindersListTest, ARepeatFromAnInexactDateIsRefusedOnTheDate) {
 }
 
 TEST_F(RemindersListTest, WhatDeleteAsksAndDoes) {
-  const RecordId event = AddEvent(db_, [](EventRecord& e) { Set(e.NEXTPLANNED, u"a20240501"); });
+  const RecordId event = AddEvent(db_, [](EventRecord& e) { CopyToField(e.NEXTPLANNED, u"a20240501"); });
   AddReminder(u"a: event's own", u"a20240401", kReminderUnitDays, kReminderTypeEvent, event);
   AddReminder(u"b: booster", u"a20240501", kReminderNextPlanned | kReminderUnitDays, kReminderTypeEvent, event);
   AddReminder(u"c: due date", u"a20240601", kReminderDueDate, kReminderTypeBreeding, 9);

@@ -24,7 +24,7 @@ const std::vector<int> kSectionBoxes = {Id::kEvents,    Id::kCharacteristics, Id
 class ReportOptionsTest : public FarmDbTest {
  protected:
   RecordId AddCategory(const char16_t* name) {
-    return StoreNewRow<CategoryRecord>(db_, kTableCategories, [&](CategoryRecord& c) { SetText(c.NAME, name); }, 1);
+    return StoreNewRow<CategoryRecord>(db_, kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); }, 1);
   }
 
   static QCheckBox* Box(QDialog& dialog, int id) { return Control<QCheckBox>(dialog, id); }

@@ -97,7 +97,7 @@ TEST_F(ReportRunTest, EmailHandsTheFileToTheEditorAndDeletesItQueuedOrNot) {
   const QString signature = QStringLiteral("Jo Hill\r\n") + QString(300, u's');
   WriteRegistryString(0, ProductKeyPath, u"SMTPSignature", u"Options\\Defaults",
                       reinterpret_cast<const char16_t*>(signature.utf16()));
-  const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { SetText(s.NAME, u"Goat"); });
+  const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId nanny = AddAnimal(db_, species, u"Nanny");
   QWidget owner;
   for (int answer : {1, 0}) {  // queued, then the editor cancelled

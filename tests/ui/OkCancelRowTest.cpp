@@ -1,0 +1,37 @@
+// The OK / Cancel row most dialogs end with.
+#include "core/Texts.h"
+#include "ui/DialogLayout.h"
+#include "ui/OkCancelRow.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include <gtest/gtest.h>
+
+TEST(OkCancelRow, DefaultOkThenCancelAtTheRightRegisteredUnderTheirIds) {
+  QDialog dialog;
+  auto* layout = new DialogLayout(&dialog);
+  const auto [row, ok, cancel] = MakeOkCancelRow(layout, &dialog, 1, 2, kAnchorBottomRight);
+  auto* column = new QVBoxLayout(&dialog);
+  column->addLayout(row);
+
+  EXPECT_EQ(ok->text(), Text(kTextOK));
+  EXPECT_EQ(cancel->text(), Text(kTextCancel));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(cancel->isDefault());
+  EXPECT_EQ(layout->control<QPushButton>(1), ok);
+  EXPECT_EQ(layout->control<QPushButton>(2), cancel);
+  for (const ControlSlot& slot : layout->controls()) EXPECT_EQ(slot.anchor, kAnchorBottomRight);
+
+  ASSERT_EQ(row->count(), 3);
+  EXPECT_NE(row->itemAt(0)->spacerItem(), nullptr);
+  EXPECT_EQ(row->itemAt(1)->widget(), ok);
+  EXPECT_EQ(row->itemAt(2)->widget(), cancel);
+
+  // Nothing is connected: Cancel leaves the dialog to the caller's slot.
+  dialog.show();
+  cancel->click();
+  EXPECT_TRUE(dialog.isVisible());
+}
