@@ -98,7 +98,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayou
 }
 
 void AboutDlg::setTexts() {
-  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAbout10109)).left(255));
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + Text(kTextAboutMenu)).left(255));
   version_->setText(QStringLiteral("V") + QString::fromUtf16(kProgramVersion));
   notice_->setPlainText(Text(kTextAboutNote));
   emailLink_->setText(QString::fromUtf16(kSupportEmailLink));

@@ -141,9 +141,9 @@ void MilkingGeneralPage::build() {
   };
   button(kNewMilker, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew,
          &MilkingGeneralPage::onNewMilker);
-  editMilker_ = button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text,
+  editMilker_ = button(kEditMilker, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList, kTextEdit,
          &MilkingGeneralPage::onEditMilker);
-  removeMilker_ = button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text,
+  removeMilker_ = button(kRemoveMilker, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList, kTextRemove,
          &MilkingGeneralPage::onRemoveMilker);
   button(kPickMilker, 332, 333, kTextListOfItems, kTextList, &MilkingGeneralPage::onPickMilker);
   milkerButtons->addStretch(1);

@@ -200,16 +200,16 @@ bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, char16_
   *time = 0;
   const QString text = Trimmed(row.date).left(255);
   if (text.isEmpty()) {
-    block.fail(row.dateId, 0, kTextDate10317, kTextErrorMissingInformation);
+    block.fail(row.dateId, 0, kTextDate, kTextErrorMissingInformation);
     return false;
   }
   const QString stored = ParseDateText(text);
   if (stored.isEmpty() || stored.front() == QChar(kDateFreeText)) {
-    block.fail(row.dateId, 0, kTextDate10317, kTextErrorInvalidValue);
+    block.fail(row.dateId, 0, kTextDate, kTextErrorInvalidValue);
     return false;
   }
   if (!IsExactStoredDate(reinterpret_cast<const char16_t*>(stored.utf16()))) {
-    block.fail(row.dateId, 0, kTextDate10317, kTextErrorDateMustBeAComplete);
+    block.fail(row.dateId, 0, kTextDate, kTextErrorDateMustBeAComplete);
     return false;
   }
   int32_t parsedTime = 0;

@@ -151,9 +151,9 @@ QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
     boxes->addWidget(box);
     return box;
   };
-  hand_ = add(kHand, kTextHand.number, kTextHand.text);
-  machine_ = add(kMachine, kTextMachine.number, kTextMachine.text);
-  unspecified_ = add(kUnspecified, kTextUnspecified.number, kTextUnspecified.text);
+  hand_ = add(kHand, kTextHand);
+  machine_ = add(kMachine, kTextMachine);
+  unspecified_ = add(kUnspecified, kTextUnspecified);
   auto* column = new QVBoxLayout(this);
   column->addWidget(group);
   column->addStretch(1);

@@ -118,7 +118,7 @@ void BreedDlg::build() {
   auto* reminders = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
-  QLabel* daysLabel = label(kDaysLabel, kTextDays.number, kTextDays.text, reminders);
+  QLabel* daysLabel = label(kDaysLabel, kTextDays, reminders);
   daysLabel->setText(Text(kTextDays) + u'*');
   grid->addWidget(daysLabel, 0, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
@@ -333,7 +333,7 @@ void BreedDlg::showSpecieValues(const SpecieRecord& specie) {
     heatGroup_->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
     remindersGroup_->hide();
-    showRange(kBreedGestationIds, gestationGroup_, Text(kTextIncubation10965), gestation, breed.GESTATION, specie.GESTATION);
+    showRange(kBreedGestationIds, gestationGroup_, Text(kTextIncubation), gestation, breed.GESTATION, specie.GESTATION);
     return;
   }
   heatGroup_->show();

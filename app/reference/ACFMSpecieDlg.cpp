@@ -145,7 +145,7 @@ void SpecieDlg::build() {
   remindersGroup_ = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, remindersGroup_, kAnchorNone);
   auto* reminderGrid = new QGridLayout(remindersGroup_);
-  QLabel* daysLabel = label(kDaysLabel, kTextDays.number, kTextDays.text, remindersGroup_);
+  QLabel* daysLabel = label(kDaysLabel, kTextDays, remindersGroup_);
   daysLabel->setText(Text(kTextDays) + u'*');
   reminderGrid->addWidget(daysLabel, 0, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
@@ -243,7 +243,7 @@ void SpecieDlg::showRecord() {
   const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
   QRadioButton* option = (record_.OPTIONS & kSpeciesMilking) ? milking_ : eggs ? eggs_ : default_;
   option->setChecked(true);
-  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation10965));
+  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation));
   ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
 
   // A species with both options opens as milked but keeps the eggs' hidden groups.

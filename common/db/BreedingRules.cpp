@@ -48,7 +48,7 @@ int32_t TodaySortKey() {
 }  // namespace
 
 FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
-  if (b.AFID_SIRE == 0) return BreedingRefusal(BreedingField::kSire, kTextSire11508, kTextErrorMissingInformation);
+  if (b.AFID_SIRE == 0) return BreedingRefusal(BreedingField::kSire, kTextSire, kTextErrorMissingInformation);
   if (entry.typeChosen) b.TYPE = entry.type;
   const QString feeText = entry.feeText.left(10);
   QString fee;
@@ -68,15 +68,15 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   if (!entry.locationChosen)
     return BreedingRefusal(BreedingField::kLocation, kTextLocation, kTextErrorMissingInformation);
   b.LOCATION = entry.location;
-  if (!b.DATE[0] && b.TIME != 0) return BreedingRefusal(BreedingField::kDate, kTextDate10317, kTextErrorMissingInformation);
+  if (!b.DATE[0] && b.TIME != 0) return BreedingRefusal(BreedingField::kDate, kTextDate, kTextErrorMissingInformation);
   if (!b.RMVDATE[0] && b.RMVTIME != 0)
-    return BreedingRefusal(BreedingField::kRemoved, kTextDate10317, kTextErrorMissingInformation);
+    return BreedingRefusal(BreedingField::kRemoved, kTextDate, kTextErrorMissingInformation);
   if (b.DATE[0] && b.RMVDATE[0] && BreedingRemovedTooEarly(b))
-    return FieldRefusal{static_cast<int32_t>(BreedingField::kRemoved), Text(kTextDate10317),
+    return FieldRefusal{static_cast<int32_t>(BreedingField::kRemoved), Text(kTextDate),
                         ChronologyMessage(BreedingRemovalDateLabel(entry.typeDateLabels),
                                      BreedingDateLabel(entry.typeDateLabels))};
   CopyText(Utf16Chars(entry.behavior.left(255)), b.BEHAVIOR, 256, 0);
-  if (entry.damCount == 0) return BreedingRefusal(BreedingField::kDams, kTextDam11507, kTextErrorMissingInformation);
+  if (entry.damCount == 0) return BreedingRefusal(BreedingField::kDams, kTextDam, kTextErrorMissingInformation);
   return std::nullopt;
 }
 
@@ -97,17 +97,17 @@ FieldCheck CheckBreedingFeeCell(char16_t* fee, int16_t& feeType) {
 
 FieldCheck CheckBreedingEdits(const BreedingRecord& b, int32_t changed) {
   if ((changed & kRuleBreedingDateBit) && !IsExactStoredDate(b.DATE))
-    return BreedingRefusal(kRuleBreedingDateBit, kTextDate10317, kTextErrorDateMustBeAComplete);
+    return BreedingRefusal(kRuleBreedingDateBit, kTextDate, kTextErrorDateMustBeAComplete);
   if ((changed & kRuleBreedingRemovedBit) && !IsExactStoredDate(b.RMVDATE))
-    return BreedingRefusal(kRuleBreedingRemovedBit, kTextDate10317, kTextErrorDateMustBeAComplete);
-  if (b.DATE[0] == 0 && b.TIME != 0) return BreedingRefusal(kRuleBreedingDateBit, kTextDate10317, kTextErrorMissingInformation);
+    return BreedingRefusal(kRuleBreedingRemovedBit, kTextDate, kTextErrorDateMustBeAComplete);
+  if (b.DATE[0] == 0 && b.TIME != 0) return BreedingRefusal(kRuleBreedingDateBit, kTextDate, kTextErrorMissingInformation);
   if (b.RMVDATE[0] == 0 && b.RMVTIME != 0)
-    return BreedingRefusal(kRuleBreedingRemovedBit, kTextDate10317, kTextErrorMissingInformation);
+    return BreedingRefusal(kRuleBreedingRemovedBit, kTextDate, kTextErrorMissingInformation);
   if (b.DATE[0] && b.RMVDATE[0] && BreedingRemovedTooEarly(b)) {
     const bool bredLabels = BreedingTypeText(b.TYPE, nullptr, 0) == 1;
     const QString later = Text(bredLabels ? kTextBredAgain : kTextRemoved).left(50);
-    const QString earlier = Text(bredLabels ? kTextBred : kTextDate10317).left(50);
-    return FieldRefusal{kRuleBreedingRemovedBit, Text(kTextDate10317), ChronologyMessage(later, earlier)};
+    const QString earlier = Text(bredLabels ? kTextBred : kTextDate).left(50);
+    return FieldRefusal{kRuleBreedingRemovedBit, Text(kTextDate), ChronologyMessage(later, earlier)};
   }
   return std::nullopt;
 }
@@ -133,10 +133,10 @@ FieldCheck CheckBreedingResultEdits(const BreedingXrefRecord& c, int32_t changed
   // Edited dates first, in the order the details list shows them.
   for (int i = 0; i < 5; ++i)
     if ((changed & (kResultHeat1Bit << i)) && !IsExactStoredDate(heats[i]))
-      return BreedingRefusal(kResultHeat1Bit << i, kTextDate10317, kTextErrorDateMustBeAComplete);
+      return BreedingRefusal(kResultHeat1Bit << i, kTextDate, kTextErrorDateMustBeAComplete);
   for (auto [bit, date] : {std::pair{kResultConceptionBit, c.CONCPTNDATE}, std::pair{kResultDeliveredBit, c.DLVDATE}})
     if ((changed & bit) && date[0] && !IsExactStoredDate(date))
-      return BreedingRefusal(bit, kTextDate10317, kTextErrorDateMustBeAComplete);
+      return BreedingRefusal(bit, kTextDate, kTextErrorDateMustBeAComplete);
   for (int i = 0; i < 4; ++i)
     if (FieldCheck refused = CheckDateOrder(heats[i], 0, kResultHeat1Bit << i, Text(10889 + i, kRuleHeatLabels[i]),
                                             heats[i + 1], 0, kResultHeat1Bit << (i + 1),

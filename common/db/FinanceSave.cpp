@@ -13,7 +13,7 @@ const FieldRule<FinTransactionEntry> kFinTransactionRules[] = {
     {[](const FinTransactionEntry& e) { return e.record.AFID_FNC == 0; },
      {kFinFieldCategory, kTextCategory, kTextErrorMissingInformation}},
     {[](const FinTransactionEntry& e) { return e.record.DATE[0] == 0; },
-     {kFinFieldDate, kTextDate10317, kTextErrorMissingInformation}},
+     {kFinFieldDate, kTextDate, kTextErrorMissingInformation}},
     {[](const FinTransactionEntry& e) { return !e.amountValid; },
      {kFinFieldAmount, kTextAmount, kTextErrorInvalidValue}},
     {[](const FinTransactionEntry& e) {

@@ -40,7 +40,7 @@ TEST(FinanceRules, EachRefusedInputAnswersItsFieldAndMessage) {
        missing},
       {"no category", [](FinTransactionEntry& e) { e.record.AFID_FNC = 0; }, kFinFieldCategory,
        kTextCategory, missing},
-      {"no date", [](FinTransactionEntry& e) { e.record.DATE[0] = 0; }, kFinFieldDate, kTextDate10317,
+      {"no date", [](FinTransactionEntry& e) { e.record.DATE[0] = 0; }, kFinFieldDate, kTextDate,
        missing},
       {"an amount that is no number", [](FinTransactionEntry& e) { e.amountValid = false; }, kFinFieldAmount,
        kTextAmount, kTextErrorInvalidValue},
