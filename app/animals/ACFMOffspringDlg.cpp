@@ -1,7 +1,5 @@
 #include "animals/ACFMOffspringDlg.h"
 
-#include "reference/ACFMSpeciesFields.h"
-
 #include "core/AppMessage.h"
 #include "core/Quantity.h"
 #include "core/RegionalState.h"
@@ -15,6 +13,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/WeightEntry.h"
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"

@@ -4,7 +4,7 @@
 #include "events/ACFMMedicalInventory.h"
 #include "events/MedInventoryRules.h"
 
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"

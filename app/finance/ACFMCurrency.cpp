@@ -1,7 +1,7 @@
 #include "finance/ACFMCurrency.h"
 
 #include "finance/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/Currencies.h"
 #include "core/MoneyText.h"

@@ -2,7 +2,7 @@
 
 #include "finance/ACFMCurrency.h"
 #include "finance/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/MoneyText.h"
 #include "core/TextBuffer.h"

@@ -1,7 +1,7 @@
 #include "finance/ACFMFinCategory.h"
 
 #include "finance/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"

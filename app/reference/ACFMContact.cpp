@@ -1,7 +1,5 @@
 #include "reference/ACFMContact.h"
 
-#include "reference/ACFMSpeciesFields.h"
-
 #include "core/CaseFold.h"
 #include "core/ContactAddresses.h"
 #include "core/ReferenceNames.h"
@@ -14,6 +12,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
