@@ -1,11 +1,49 @@
 #!/usr/bin/env bash
 # The rules of the folders that their link order cannot hold: the farm database layer
-# shows nothing, so it names no widget, not even by a declaration.
+# shows nothing, so it names no widget, not even by a declaration; no two files of the
+# main program include each other; a folder of the main program includes no folder
+# built after it; and the animal screens take no more from the reference folder than
+# the editors and combos they are still built on.
 set -uo pipefail
 source=$1
 status=0
 if found=$(grep -rnw --include='*.h' --include='*.cpp' -e 'QWidget' -e 'QDialog' -e 'QtWidgets' "$source/common/db"); then
   echo "common/db names widgets (it answers its failures as results; the dialogs show them):"
+  echo "$found"
+  status=1
+fi
+
+# Every quoted include of app/, as "including file<TAB>included file", both relative to app/.
+app_includes() {
+  (cd "$source/app" && grep -rHo --include='*.h' --include='*.cpp' '^#include "[^"]*"' . |
+    sed -E 's|^\./||; s|:#include "(.*)"$|\t\1|')
+}
+
+if found=$(app_includes | awk -F'\t' '{ edge[$1 "\t" $2] = 1 }
+    END { for (e in edge) { split(e, p, "\t"); if (p[1] < p[2] && (p[2] "\t" p[1]) in edge) print p[1] " <-> " p[2] } }'); [ -n "$found" ]; then
+  echo "app files that include each other (one of them should hold what both need, or take a declaration):"
+  echo "$found"
+  status=1
+fi
+
+folders=$(sed -n '/^set(ACRE_APP_FOLDERS /,/)/p' "$source/app/CMakeLists.txt" | tr -d '()' | sed 's/set//; s/ACRE_APP_FOLDERS//')
+if found=$(app_includes | awk -F'\t' -v order="$folders" '
+    BEGIN { n = split(order, names, /[ \t\n]+/); for (i = 1; i <= n; i++) if (names[i] != "") rank[names[i]] = i }
+    { split($1, from, "/"); split($2, to, "/")
+      if (from[1] != "main" && (from[1] in rank) && (to[1] in rank) && rank[to[1]] > rank[from[1]]) print $1 " -> " $2 }'); [ -n "$found" ]; then
+  echo "app folders that include a folder built after them (pass a function, or move the code down):"
+  echo "$found"
+  status=1
+fi
+
+# What the animal screens still take from reference: the species, breed, category, contact
+# and lookup-list editors and combos. Nothing more may join them.
+allowed='reference/ACFMBreedDlg.h reference/ACFMCategory.h reference/ACFMContactLinks.h reference/ACFMList.h
+  reference/ACFMSpecieDlg.h reference/ACFMSpeciesList.h'
+if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
+    BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
+    $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then
+  echo "app/animals includes from app/reference (move the shared code down, or pass a function):"
   echo "$found"
   status=1
 fi
