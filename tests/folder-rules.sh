@@ -3,7 +3,11 @@
 # - the farm database layer shows nothing, so it names no widget, not even by a
 #   declaration;
 # - the main program reads controls, calls the database layer and shows its answers: it
-#   opens no transaction, calls no row writer and walks no row cursor of its own.
+#   opens no transaction, calls no row writer and walks no row cursor of its own;
+# - no two files of the main program include each other, and a folder of the main
+#   program includes no folder built after it;
+# - the animal screens take no more from the reference folder than the editors and
+#   combos they are still built on.
 set -uo pipefail
 source=$1
 status=0
@@ -15,13 +19,7 @@ fi
 
 # Files of app/ that still write rows or walk cursors themselves, until their saves move
 # into common/db. DELETE each entry when its file is moved; the check then holds it.
-# (1) Moved on branch issue-51s: delete these lines when that branch is merged.
-pending_51s=(
-  'app/breeding/*'
-  'app/animals/*'
-  'app/clipboards/ACFMAnimalsClipboard*'
-)
-# (2) Not moved yet: list fills and the ready-made data steps that still walk their own
+# Not moved yet: list fills and the ready-made data steps that still walk their own
 # cursor or write their own rows.
 pending=(
   'app/clipboards/ACFMBreedingClipboard.cpp'
@@ -42,7 +40,7 @@ while IFS= read -r hit; do
   file=${hit%%:*}
   file=${file#"$source/"}
   allowed=0
-  for pattern in "${pending_51s[@]}" "${pending[@]}"; do
+  for pattern in "${pending[@]}"; do
     # shellcheck disable=SC2053
     [[ $file == $pattern ]] && allowed=1 && break
   done
@@ -51,6 +49,41 @@ done < <(grep -rnE --include='*.h' --include='*.cpp' "$row_access" "$source/app"
 if [[ -n $found ]]; then
   echo "app/ writes rows itself (a transaction, a row writer or a row cursor; move it into a save of common/db):"
   printf '%s' "$found"
+  status=1
+fi
+
+# Every quoted include of app/, as "including file<TAB>included file", both relative to app/.
+app_includes() {
+  (cd "$source/app" && grep -rHo --include='*.h' --include='*.cpp' '^#include "[^"]*"' . |
+    sed -E 's|^\./||; s|:#include "(.*)"$|\t\1|')
+}
+
+if found=$(app_includes | awk -F'\t' '{ edge[$1 "\t" $2] = 1 }
+    END { for (e in edge) { split(e, p, "\t"); if (p[1] < p[2] && (p[2] "\t" p[1]) in edge) print p[1] " <-> " p[2] } }'); [ -n "$found" ]; then
+  echo "app files that include each other (one of them should hold what both need, or take a declaration):"
+  echo "$found"
+  status=1
+fi
+
+folders=$(sed -n '/^set(ACRE_APP_FOLDERS /,/)/p' "$source/app/CMakeLists.txt" | tr -d '()' | sed 's/set//; s/ACRE_APP_FOLDERS//')
+if found=$(app_includes | awk -F'\t' -v order="$folders" '
+    BEGIN { n = split(order, names, /[ \t\n]+/); for (i = 1; i <= n; i++) if (names[i] != "") rank[names[i]] = i }
+    { split($1, from, "/"); split($2, to, "/")
+      if (from[1] != "main" && (from[1] in rank) && (to[1] in rank) && rank[to[1]] > rank[from[1]]) print $1 " -> " $2 }'); [ -n "$found" ]; then
+  echo "app folders that include a folder built after them (pass a function, or move the code down):"
+  echo "$found"
+  status=1
+fi
+
+# What the animal screens still take from reference: the species, breed, category, contact
+# and lookup-list editors and combos. Nothing more may join them.
+allowed='reference/ACFMBreedDlg.h reference/ACFMCategory.h reference/ACFMContactLinks.h reference/ACFMList.h
+  reference/ACFMSpecieDlg.h reference/ACFMSpeciesList.h'
+if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
+    BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
+    $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then
+  echo "app/animals includes from app/reference (move the shared code down, or pass a function):"
+  echo "$found"
   status=1
 fi
 exit $status

@@ -4,7 +4,6 @@
 #include "animals/AnimalEditorServices.h"
 #include "details/ACFMDetailNodes.h"
 #include "media/ACFMMediaItems.h"
-#include "reference/ACFMSpeciesFields.h"
 
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
@@ -16,6 +15,7 @@
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"

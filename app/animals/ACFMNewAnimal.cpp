@@ -3,12 +3,12 @@
 #include "animals/ACFMAnimalEdit.h"
 #include "animals/ACFMAnimalList.h"
 #include "animals/ACFMEditAnimalDlg.h"
-#include "reference/ACFMSpeciesFields.h"
 
 #include "core/TextUtil.h"
 #include "db/AnimalWrites.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/ListView.h"
 #include "ui/ReferenceEditing.h"
 

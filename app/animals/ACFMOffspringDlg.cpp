@@ -1,7 +1,5 @@
 #include "animals/ACFMOffspringDlg.h"
 
-#include "reference/ACFMSpeciesFields.h"
-
 #include "core/AppMessage.h"
 #include "core/Quantity.h"
 #include "core/RegionalState.h"
@@ -18,6 +16,7 @@
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/OkCancelRow.h"
+#include "ui/EditorFields.h"
 #include "ui/WeightEntry.h"
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"

@@ -1,6 +1,6 @@
 #include "animals/ACFMTypeLists.h"
 
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/ReferenceNames.h"
 #include "core/TextBuffer.h"

@@ -4,7 +4,6 @@
 #include "animals/AnimalEditorFrame.h"
 #include "animals/ACFMSelectAnimals.h"
 #include "animals/ACFMTypeLists.h"
-#include "reference/ACFMSpeciesFields.h"
 
 #include "core/AppMessage.h"
 #include "core/TextBuffer.h"
@@ -16,6 +15,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

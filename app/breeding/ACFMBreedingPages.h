@@ -138,8 +138,8 @@ class BreedingResultsPage : public BreedingPage {
   void setLocation(RecordId location);
   void onRemoveOffspring();
   void fillOffspring();
-  // Offspring (ACFMBreedingOffspring.cpp): a new animal, a linked one, an edit of the
-  // selected one; the row's offspring are rebuilt from the list after each change.
+  // Offspring: a new animal, a linked one, an edit of the selected one; the row's
+  // offspring are rebuilt from the list after each change.
   void onNewOffspring();
   void onLinkOffspring();
   void onEditOffspring();

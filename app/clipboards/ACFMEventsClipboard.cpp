@@ -1,7 +1,7 @@
 #include "clipboards/ACFMEventsClipboard.h"
 
 #include "clipboards/ACFMEventsClipboardDlg.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"

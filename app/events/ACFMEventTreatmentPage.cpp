@@ -1,13 +1,12 @@
 #include "events/ACFMEventTreatmentPage.h"
 
-#include "reference/ACFMSpeciesFields.h"
-
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/EventTypes.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

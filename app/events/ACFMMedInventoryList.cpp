@@ -5,7 +5,7 @@
 #include "db/StoredRows.h"
 #include "db/MedInventoryRules.h"
 
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"

@@ -6,7 +6,6 @@
 #include "reference/ACFMContactCombo.h"
 #include "reference/ACFMContactList.h"
 #include "reference/ACFMList.h"
-#include "reference/ACFMSpeciesFields.h"
 
 #include "core/DecimalAmount.h"
 #include "core/StoredDate.h"
@@ -27,6 +26,7 @@
 #include "ui/DateCueBanner.h"
 #include "ui/DatePickers.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/OkCancelRow.h"

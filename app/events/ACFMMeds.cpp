@@ -1,7 +1,6 @@
 #include "events/ACFMMeds.h"
 
-#include "reference/ACFMSpeciesFields.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/ReferenceNames.h"
 #include "core/TextBuffer.h"
@@ -17,6 +16,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/ListFill.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"

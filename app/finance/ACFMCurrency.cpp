@@ -3,7 +3,7 @@
 #include "db/StoredRows.h"
 #include "db/FinanceSave.h"
 #include "db/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/Currencies.h"
 #include "core/MoneyText.h"

@@ -3,7 +3,7 @@
 #include "finance/ACFMCurrency.h"
 #include "db/FinanceSave.h"
 #include "db/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/MoneyText.h"
 #include "core/TextBuffer.h"

@@ -2,7 +2,7 @@
 
 #include "db/FinanceSave.h"
 #include "db/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"

@@ -3,7 +3,7 @@
 #include "core/TextBuffer.h"
 #include "finance/ACFMFinancial.h"
 #include "db/FinanceRows.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/AppMessage.h"
 #include "core/MoneyText.h"

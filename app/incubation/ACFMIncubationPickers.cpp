@@ -5,7 +5,6 @@
 #include "animals/ACFMEditAnimalDlg.h"
 #include "animals/ACFMNewAnimal.h"
 #include "core/TextBuffer.h"
-#include "reference/ACFMSpeciesFields.h"
 #include "reference/ACFMSpeciesList.h"
 #include "reference/ACFMSpeciesRows.h"
 
@@ -16,6 +15,7 @@
 #include "db/Incubations.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/ListDialogParams.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"

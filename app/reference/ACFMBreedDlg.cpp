@@ -1,7 +1,6 @@
 #include "reference/ACFMBreedDlg.h"
 
 #include "reference/ACFMSpecieDlg.h"
-#include "reference/ACFMSpeciesFields.h"
 #include "reference/ACFMSpeciesList.h"
 #include "reference/ACFMSpeciesRows.h"
 
@@ -21,6 +20,7 @@
 #include "db/Schema.h"
 #include "db/SpeciesWrites.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

@@ -1,7 +1,7 @@
 #include "reference/ACFMCategory.h"
 
 #include "core/TextBuffer.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"

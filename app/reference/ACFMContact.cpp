@@ -1,7 +1,5 @@
 #include "reference/ACFMContact.h"
 
-#include "reference/ACFMSpeciesFields.h"
-
 #include "core/CaseFold.h"
 #include "core/ContactAddresses.h"
 #include "core/ReferenceNames.h"
@@ -16,6 +14,7 @@
 #include "db/Schema.h"
 #include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui/OkCancelRow.h"

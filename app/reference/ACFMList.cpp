@@ -1,6 +1,6 @@
 #include "reference/ACFMList.h"
 
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"

@@ -1,6 +1,6 @@
 #include "reference/ACFMLocation.h"
 
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"

@@ -1,6 +1,5 @@
 #include "reference/ACFMSpecieDlg.h"
 
-#include "reference/ACFMSpeciesFields.h"
 #include "reference/ACFMSpeciesList.h"
 #include "reference/ACFMSpeciesRows.h"
 
@@ -20,6 +19,7 @@
 #include "db/Schema.h"
 #include "db/SpeciesWrites.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

@@ -2,8 +2,7 @@
 
 #include "reference/ACFMBreedDlg.h"
 #include "reference/ACFMSpecieDlg.h"
-#include "reference/ACFMSpeciesFields.h"
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
@@ -17,6 +16,7 @@
 #include "db/Schema.h"
 #include "db/SpeciesWrites.h"
 #include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

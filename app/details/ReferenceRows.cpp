@@ -1,4 +1,4 @@
-#include "reference/ReferenceRows.h"
+#include "details/ReferenceRows.h"
 
 #include "details/ACFMUsage.h"
 

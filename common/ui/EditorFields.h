@@ -1,6 +1,5 @@
-// What the species and breed editors share: digits-only day fields, a minimum /
-// average / maximum group, the check of such a range, and the error boxes of a name or
-// a failed write.
+// What record editors share: digits-only day fields, a minimum / average / maximum
+// group, the check of such a range, and the error boxes of a name or a failed write.
 #pragma once
 
 #include "TWACODBC.h"

@@ -1,4 +1,4 @@
-#include "reference/ACFMSpeciesFields.h"
+#include "ui/EditorFields.h"
 
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
