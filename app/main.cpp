@@ -1,4 +1,4 @@
-#include "main/ACFMMain.h"
+#include "main/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
 

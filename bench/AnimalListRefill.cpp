@@ -8,9 +8,9 @@
 // the category that the farm owns), each row's texts decoded once into QStrings, sorted
 // by name with the same collation (through its sort keys). Each round runs both, the
 // first alternating; the ratio is reported as median, min and max.
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
-#include "main/ACFMMainLists.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
+#include "main/MainLists.h"
 
 #include "core/AppMessage.h"
 #include "core/ApplicationFolder.h"

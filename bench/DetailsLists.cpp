@@ -3,11 +3,11 @@
 // then the second with the records of the selected milking group and their texts, both
 // laid out and painted. Goals: the time grows linearly with the events; 2,000 events
 // under 50 ms, 20,000 under 150 ms.
-#include "details/ACFMDetails1.h"
-#include "details/ACFMDetails1Text.h"
-#include "details/ACFMDetails2.h"
-#include "details/ACFMDetails2Text.h"
-#include "details/ACFMDetailsSort.h"
+#include "details/RecordDetailsList.h"
+#include "details/RecordDetailsTexts.h"
+#include "details/FieldDetailsList.h"
+#include "details/FieldDetailsTexts.h"
+#include "details/DetailsSort.h"
 
 #include "core/GeneralOptions.h"
 #include "core/Quantity.h"

@@ -10,7 +10,7 @@
 // species, location and second-party label, every row's texts decoded once into QStrings, sorted in the same default order with the same collation (animal, species,
 // event type, then date), shown in a plain QTreeView of the same size and painted. Each
 // round runs both, the first alternating; the ratio is reported as median, min and max.
-#include "queries/ACFMQuery.h"
+#include "queries/QueryDlg.h"
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"

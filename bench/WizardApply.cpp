@@ -2,9 +2,9 @@
 // sections into the Species page's list (read, every section looked up among the rows,
 // the rows put in), and applying a BREED file of 2,000 breeds of one ticked species to a
 // farm (each breed looked up and written, in batches of one transaction each).
-#include "wizard/ACFMWizardApply.h"
-#include "wizard/ACFMWizardLists.h"
-#include "wizard/ACFMWizardMerge.h"
+#include "wizard/DataWizardApply.h"
+#include "wizard/DataWizardStoredRows.h"
+#include "wizard/DataWizardMerge.h"
 
 #include "core/ApplicationFolder.h"
 #include "core/SettingsStore.h"

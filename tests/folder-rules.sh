@@ -22,13 +22,13 @@ fi
 # Not moved yet: list fills and the ready-made data steps that still walk their own
 # cursor or write their own rows.
 pending=(
-  'app/clipboards/ACFMBreedingClipboard.cpp'
-  'app/details/ACFMDetails1.cpp'
-  'app/details/ACFMDetails2.cpp'
-  'app/details/ACFMDetails2Breeding.cpp'
-  'app/details/ACFMDetails2Event.cpp'
-  'app/details/ACFMUsage.cpp'
-  'app/media/ACFMEditMedia.cpp'
+  'app/clipboards/BreedingClipboardDlg.cpp'
+  'app/details/RecordDetailsList.cpp'
+  'app/details/FieldDetailsList.cpp'
+  'app/details/FieldDetailsBreeding.cpp'
+  'app/details/FieldDetailsEvent.cpp'
+  'app/details/UsageList.cpp'
+  'app/media/EditMediaDlg.cpp'
   'app/queries/QueryResults.cpp'
   'app/wizard/WizardApplySpecies.cpp'
 )
@@ -77,8 +77,8 @@ fi
 
 # What the animal screens still take from reference: the species, breed, category, contact
 # and lookup-list editors and combos. Nothing more may join them.
-allowed='reference/ACFMBreedDlg.h reference/ACFMCategory.h reference/ACFMContactLinks.h reference/ACFMList.h
-  reference/ACFMSpecieDlg.h reference/ACFMSpeciesList.h'
+allowed='reference/BreedDlg.h reference/Categories.h reference/ContactLinkLists.h reference/LookupLists.h
+  reference/SpecieDlg.h reference/SpeciesLists.h'
 if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
     BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
     $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then

@@ -1,6 +1,6 @@
 #include "animals/AnimalEditorFrame.h"
 
-#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalListRows.h"
 
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"

@@ -1,7 +1,7 @@
 #include "animals/AnimalFieldCommands.h"
 
-#include "reference/ACFMBreedDlg.h"
-#include "reference/ACFMContactLinks.h"
+#include "reference/BreedDlg.h"
+#include "reference/ContactLinkLists.h"
 
 #include "core/TextBuffer.h"
 #include "core/Texts.h"

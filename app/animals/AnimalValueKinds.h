@@ -4,8 +4,8 @@
 // new value, which both offer alike.
 #pragma once
 
-#include "animals/ACFMTypeLists.h"
-#include "animals/ACFMValueEditor.h"
+#include "animals/ValueTypeLists.h"
+#include "animals/AnimalValueEditor.h"
 
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"

@@ -2,7 +2,7 @@
 // its list is about to open, so that it offers only the animals no other row uses.
 #pragma once
 
-#include "animals/ACFMClipboard.h"
+#include "animals/ClipboardAnimals.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #include "clipboards/ClipboardPagedUi.h"
 
 #include "clipboards/ClipboardBatch.h"
-#include "reference/ACFMSpeciesList.h"
+#include "reference/SpeciesLists.h"
 
 #include "core/Texts.h"
 #include "db/Queries.h"

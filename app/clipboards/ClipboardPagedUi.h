@@ -3,7 +3,7 @@
 // row, and the opening checks on the species and animals they offer.
 #pragma once
 
-#include "animals/ACFMClipboard.h"
+#include "animals/ClipboardAnimals.h"
 #include "clipboards/ClipboardBatch.h"
 #include "clipboards/ClipboardSpecies.h"
 

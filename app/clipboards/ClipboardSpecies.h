@@ -3,7 +3,7 @@
 // to, and looking a species up by the name a combo shows.
 #pragma once
 
-#include "animals/ACFMClipboard.h"
+#include "animals/ClipboardAnimals.h"
 
 #include "db/SpeciesRecords.h"
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "clipboards/RecordClipboardFrame.h"
 
-#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalListRows.h"
 
 #include "core/RegionalState.h"
 #include "core/TextBuffer.h"

@@ -5,7 +5,7 @@
 // A clipboard supplies its rows (fill), their texts and order, and the three actions.
 #pragma once
 
-#include "animals/ACFMClipboard.h"
+#include "animals/ClipboardAnimals.h"
 #include "clipboards/ClipboardSpecies.h"
 #include "db/SpeciesRecords.h"
 

@@ -4,7 +4,7 @@
 // come in through DetailEditServices.
 #pragma once
 
-#include "details/ACFMDetails2Rows.h"
+#include "details/FieldDetailsRows.h"
 #include "db/AnimalRecords.h"
 #include "db/EventRecords.h"
 

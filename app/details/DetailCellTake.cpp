@@ -3,8 +3,8 @@
 // pickers that some rows run instead of an editor.
 #include "details/DetailCellEditors.h"
 
-#include "details/ACFMDetails2.h"
-#include "details/ACFMDetailsPedigree.h"
+#include "details/FieldDetailsList.h"
+#include "details/PedigreeDetailRows.h"
 
 #include "core/DecimalAmount.h"
 #include "core/DimensionValue.h"

@@ -1,7 +1,7 @@
 #include "details/DetailSave.h"
 
-#include "details/ACFMDetails2.h"
-#include "details/ACFMDetailsPedigree.h"
+#include "details/FieldDetailsList.h"
+#include "details/PedigreeDetailRows.h"
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"

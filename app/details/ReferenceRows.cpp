@@ -1,6 +1,6 @@
 #include "details/ReferenceRows.h"
 
-#include "details/ACFMUsage.h"
+#include "details/UsageList.h"
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"

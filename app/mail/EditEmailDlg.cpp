@@ -1,7 +1,7 @@
 #include "mail/EditEmailDlg.h"
 
 #include "mail/HtmlView.h"
-#include "reference/ACFMContactPickers.h"
+#include "reference/ContactPersonPickers.h"
 
 #include "core/EmailSettings.h"
 #include "core/Texts.h"

@@ -1,8 +1,8 @@
 #include "main/MailCommands.h"
 
-#include "main/ACFMCommands.h"
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
+#include "main/MainCommands.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
 #include "mail/EditEmailDlg.h"
 #include "mail/EmailManager.h"
 

@@ -1,7 +1,7 @@
 #include "main/MailSender.h"
 
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
 
 #include "core/MailQueue.h"
 #include "core/MailSending.h"

@@ -1,10 +1,10 @@
 #include "main/ReportCommands.h"
 
-#include "main/ACFMCategoryAnimals.h"
-#include "main/ACFMFile.h"
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
-#include "main/ACFMMainLists.h"
+#include "main/CategoryAnimals.h"
+#include "main/FarmFileCommands.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
+#include "main/MainLists.h"
 #include "reports/ReportRun.h"
 
 #include "TWACMisc.h"

@@ -1,7 +1,7 @@
 #include "media/PictureBox.h"
 
-#include "media/ACFMMediaItems.h"
-#include "media/ACFMPicture.h"
+#include "media/MediaItems.h"
+#include "media/PictureLibrary.h"
 
 #include "ui/Icons.h"
 

@@ -11,7 +11,7 @@ class QWidget;
 // Writes why `path` could not be played to the program's log.
 using PlaybackFailureLog = void (*)(const QString& path, const QString& reason);
 
-// The module's one export: makes the playback window for `path` (see ACFMPlayer.h for
+// The module's one export: makes the playback window for `path` (see MediaPlayback.h for
 // its results). `log` is told when the file cannot be played.
 using CreatePlayerWindowFunction = QDialog* (*)(QWidget* parent, const QString& path, const QString& title,
                                                 PlaybackFailureLog log);

@@ -2,7 +2,7 @@
 
 #include "animals/AnimalEditorFrame.h"
 
-#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalListRows.h"
 
 #include "core/Texts.h"
 #include "db/RowAccess.h"

@@ -1,7 +1,7 @@
 #include "queries/QueryAnimalsPanel.h"
 
-#include "animals/ACFMAnimalList.h"
-#include "reference/ACFMCategory.h"
+#include "animals/AnimalListRows.h"
+#include "reference/Categories.h"
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"

@@ -3,10 +3,10 @@
 #include "core/TextBuffer.h"
 #include "queries/QueryResults.h"
 
-#include "events/ACFMEvent.h"
-#include "finance/ACFMFinancial.h"
-#include "production/ACFMEggs.h"
-#include "production/ACFMMilking.h"
+#include "events/EditEventDlg.h"
+#include "finance/FinancialDlg.h"
+#include "production/EggEditor.h"
+#include "production/MilkingEditor.h"
 
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"

@@ -1,6 +1,6 @@
 #include "reports/ReportOptionsDlg.h"
 
-#include "reference/ACFMCategory.h"
+#include "reference/Categories.h"
 
 #include "core/EmailSettings.h"
 #include "core/Texts.h"

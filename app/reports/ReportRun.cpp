@@ -1,6 +1,6 @@
 #include "reports/ReportRun.h"
 
-#include "animals/ACFMClipboard.h"
+#include "animals/ClipboardAnimals.h"
 #include "reports/ReportOptionsDlg.h"
 
 #include "core/ApplicationFolder.h"

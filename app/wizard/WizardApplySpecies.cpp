@@ -1,6 +1,6 @@
 // The species page's apply routine: species rows, dam and sire links, then the breeds,
 // event types, identifier types and name types of the data files.
-#include "wizard/ACFMWizardApply.h"
+#include "wizard/DataWizardApply.h"
 
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
@@ -15,7 +15,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "db/SpeciesWrites.h"
-#include "wizard/ACFMWizardMerge.h"
+#include "wizard/DataWizardMerge.h"
 
 #include <iterator>
 #include <memory>

@@ -6,8 +6,8 @@
 // With "--close <file>" it closes its main window at that paint instead, as the user
 // does, and writes the seconds from the close request to the end of the program's main
 // into <file>.
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
 
 #include "core/AppMessage.h"
 #include "db/Schema.h"

@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "app/animals/AnimalEditingFixture.h"
 
-#include "animals/ACFMAnimalEdit.h"
+#include "animals/AnimalEdits.h"
 #include "core/PromptSettings.h"
 #include "db/AnimalWrites.h"
 #include "support/UiScript.h"

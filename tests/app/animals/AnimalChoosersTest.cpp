@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "core/TextUtil.h"
-#include "animals/ACFMAnimalChoosers.h"
+#include "animals/AnimalChoosers.h"
 #include "app/details/DetailsFixture.h"
 #include "db/AnimalLists.h"
 #include "db/RowAccess.h"

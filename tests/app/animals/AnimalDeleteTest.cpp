@@ -1,7 +1,7 @@
 #include "app/animals/AnimalEditingFixture.h"
 
-#include "animals/ACFMAnimalEdit.h"
-#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalEdits.h"
+#include "animals/AnimalListRows.h"
 #include "core/PromptSettings.h"
 #include "db/AnimalWrites.h"
 #include "support/UiScript.h"

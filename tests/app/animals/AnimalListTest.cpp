@@ -1,6 +1,6 @@
 #include "core/TextUtil.h"
-#include "animals/ACFMAnimalList.h"
-#include "animals/ACFMClipboard.h"
+#include "animals/AnimalListRows.h"
+#include "animals/ClipboardAnimals.h"
 #include "animals/AnimalViewOptions.h"
 #include "app/details/DetailsFixture.h"
 #include "support/UiScript.h"

@@ -3,7 +3,7 @@
 #include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
-#include "animals/ACFMCharacteristics.h"
+#include "animals/Characteristics.h"
 
 #include "core/RegionalState.h"
 #include "support/DialogDriving.h"

@@ -3,8 +3,8 @@
 #include "core/TextUtil.h"
 #include "PedigreeFixture.h"
 
-#include "animals/ACFMOffspring.h"
-#include "animals/ACFMOffspringDlg.h"
+#include "animals/OffspringList.h"
+#include "animals/OffspringDlg.h"
 #include "db/Offspring.h"
 #include "support/Screenshot.h"
 

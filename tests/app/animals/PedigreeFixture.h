@@ -5,7 +5,7 @@
 #include "core/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
-#include "animals/ACFMAnimalList.h"
+#include "animals/AnimalListRows.h"
 #include "db/AnimalLists.h"
 #include "db/RowAccess.h"
 #include "db/SqliteFile.h"

@@ -1,7 +1,7 @@
 // The pedigree: its rules, writing its parent links, the animal picker and dialog 1384.
 #include "PedigreeFixture.h"
 
-#include "animals/ACFMPedigree.h"
+#include "animals/PedigreeDlg.h"
 #include "db/PedigreeParents.h"
 #include "db/PedigreeRules.h"
 #include "support/Screenshot.h"

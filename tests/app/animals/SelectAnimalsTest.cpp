@@ -1,8 +1,8 @@
 // Select Animals: browsing by category, the born-event and one-animal refusals, and OK.
 #include "AnimalEditingFixture.h"
 
-#include "animals/ACFMAnimalList.h"
-#include "animals/ACFMSelectAnimals.h"
+#include "animals/AnimalListRows.h"
+#include "animals/SelectAnimalsDlg.h"
 
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"

@@ -3,12 +3,12 @@
 #include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
-#include "animals/ACFMAnimalList.h"
-#include "animals/ACFMAnimalValueLists.h"
-#include "animals/ACFMSelectAnimals.h"
-#include "animals/ACFMTypeLists.h"
-#include "animals/ACFMValueDetails.h"
-#include "animals/ACFMValueEditor.h"
+#include "animals/AnimalListRows.h"
+#include "animals/AnimalValueLists.h"
+#include "animals/SelectAnimalsDlg.h"
+#include "animals/ValueTypeLists.h"
+#include "animals/AnimalValueDetails.h"
+#include "animals/AnimalValueEditor.h"
 
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"

@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
-#include "animals/ACFMTypeLists.h"
+#include "animals/ValueTypeLists.h"
 
 #include "db/Queries.h"
 #include "support/DialogDriving.h"

@@ -3,7 +3,7 @@
 #include "core/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
-#include "breeding/ACFMBreedingDetails.h"
+#include "breeding/BreedingDetailEdits.h"
 
 #include "core/BreedingVocabulary.h"
 #include "core/Clock.h"

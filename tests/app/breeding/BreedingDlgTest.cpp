@@ -1,9 +1,9 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
-#include "animals/ACFMEditAnimalDlg.h"
-#include "animals/ACFMOffspringDlg.h"
-#include "breeding/ACFMBreeding.h"
-#include "breeding/ACFMBreedingPages.h"
+#include "animals/EditAnimalDlg.h"
+#include "animals/OffspringDlg.h"
+#include "breeding/BreedingDlg.h"
+#include "breeding/BreedingPages.h"
 
 #include "core/BreedingVocabulary.h"
 #include "core/Clock.h"

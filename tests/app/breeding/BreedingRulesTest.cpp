@@ -1,5 +1,5 @@
-#include "breeding/ACFMBreedingOffspring.h"
-#include "breeding/ACFMBreedingPickers.h"
+#include "breeding/OffspringLinkRules.h"
+#include "breeding/BreedingPickers.h"
 #include "db/BreedingHistory.h"
 
 #include <gtest/gtest.h>

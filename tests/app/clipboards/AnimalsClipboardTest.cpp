@@ -1,9 +1,9 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "clipboards/ACFMAnimalsClipboard.h"
+#include "clipboards/AnimalsClipboardDlg.h"
 
-#include "animals/ACFMAnimalChoosers.h"
+#include "animals/AnimalChoosers.h"
 #include "core/PromptSettings.h"
 #include "core/StoredDate.h"
 #include "core/SettingsStore.h"

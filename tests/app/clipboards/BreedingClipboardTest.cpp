@@ -1,7 +1,7 @@
 #include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
-#include "clipboards/ACFMBreedingClipboard.h"
+#include "clipboards/BreedingClipboardDlg.h"
 
 #include "core/BreedingVocabulary.h"
 #include "core/StoredDate.h"

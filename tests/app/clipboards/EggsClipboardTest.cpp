@@ -1,6 +1,6 @@
 #include "app/clipboards/ClipboardsFixture.h"
 
-#include "clipboards/ACFMEggsClipboard.h"
+#include "clipboards/EggsClipboardDlg.h"
 #include "clipboards/ClipboardDateTime.h"
 
 #include "core/PromptSettings.h"

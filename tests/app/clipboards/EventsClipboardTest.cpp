@@ -1,8 +1,8 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "clipboards/ACFMEventsClipboard.h"
-#include "clipboards/ACFMEventsClipboardDlg.h"
+#include "clipboards/EventsClipboardList.h"
+#include "clipboards/EventsClipboardDlg.h"
 
 #include "core/SettingsStore.h"
 #include "core/PromptSettings.h"

@@ -1,7 +1,7 @@
 #include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
-#include "clipboards/ACFMIncubationClipboard.h"
+#include "clipboards/IncubationClipboardDlg.h"
 
 #include "core/StoredDate.h"
 #include "db/Incubations.h"

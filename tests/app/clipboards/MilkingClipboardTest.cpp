@@ -1,7 +1,7 @@
 #include "core/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
-#include "clipboards/ACFMMilkingClipboard.h"
+#include "clipboards/MilkingClipboardDlg.h"
 #include "clipboards/ClipboardDateTime.h"
 
 #include "core/StoredDate.h"

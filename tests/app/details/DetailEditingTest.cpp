@@ -5,7 +5,7 @@
 
 #include "details/DetailCellEditors.h"
 #include "details/DetailSave.h"
-#include "main/ACFMDetailEditing.h"
+#include "main/MainDetailEditing.h"
 
 #include "core/StoredTime.h"
 #include "db/RowAccess.h"

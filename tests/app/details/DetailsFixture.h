@@ -2,10 +2,10 @@
 // animal's details are made of, and lists set up as the main window sets up its own.
 #pragma once
 
-#include "details/ACFMDetailNodes.h"
-#include "details/ACFMDetails1.h"
-#include "details/ACFMDetails1Text.h"
-#include "details/ACFMDetails2.h"
+#include "details/DetailNodes.h"
+#include "details/RecordDetailsList.h"
+#include "details/RecordDetailsTexts.h"
+#include "details/FieldDetailsList.h"
 
 #include "core/GeneralOptions.h"
 #include "core/ListColumnSets.h"

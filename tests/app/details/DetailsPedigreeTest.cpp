@@ -1,7 +1,7 @@
 // The pedigree rows of the second details list and the operations on them.
 #include "DetailsFixture.h"
 
-#include "details/ACFMDetailsPedigree.h"
+#include "details/PedigreeDetailRows.h"
 
 #include "db/PedigreeRules.h"
 #include "db/RowAccess.h"

@@ -3,8 +3,8 @@
 // with their texts, in the order the main window shows them.
 #include "DetailsFixture.h"
 
-#include "details/ACFMDetails2Text.h"
-#include "details/ACFMDetailsSort.h"
+#include "details/FieldDetailsTexts.h"
+#include "details/DetailsSort.h"
 
 #include <QHBoxLayout>
 #include <QImage>

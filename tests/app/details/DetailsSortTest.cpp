@@ -2,8 +2,8 @@
 #include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
-#include "details/ACFMDetails2Text.h"
-#include "details/ACFMDetailsSort.h"
+#include "details/FieldDetailsTexts.h"
+#include "details/DetailsSort.h"
 
 #include "core/BreedingDates.h"
 #include "core/StoredDate.h"

@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "DetailsFixture.h"
 
-#include "details/ACFMUsage.h"
+#include "details/UsageList.h"
 
 #include "core/RegionalState.h"
 #include "ui/DialogLayout.h"

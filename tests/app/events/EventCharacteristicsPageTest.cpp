@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "EventsFixture.h"
 
-#include "events/ACFMEventCharacteristicsPage.h"
+#include "events/EventCharacteristicsPage.h"
 
 #include "core/Quantity.h"
 #include "db/EventTypes.h"

@@ -1,14 +1,14 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "events/ACFMEvent.h"
-#include "events/ACFMEventGeneralPage.h"
+#include "events/EditEventDlg.h"
+#include "events/EventGeneralPage.h"
 
 #include "core/StoredDate.h"
 
-#include "animals/ACFMAnimalList.h"
-#include "animals/ACFMSelectAnimals.h"
-#include "details/ACFMDetailNodes.h"
+#include "animals/AnimalListRows.h"
+#include "animals/SelectAnimalsDlg.h"
+#include "details/DetailNodes.h"
 
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"

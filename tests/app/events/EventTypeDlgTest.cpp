@@ -1,7 +1,7 @@
 #include "app/events/EventsFixture.h"
 
-#include "events/ACFMEventTypeDlg.h"
-#include "events/ACFMEventTypeList.h"
+#include "events/EventTypeDlg.h"
+#include "events/EventTypeLists.h"
 
 #include "db/EventTypes.h"
 #include "db/RowAccess.h"

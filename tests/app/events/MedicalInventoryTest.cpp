@@ -1,9 +1,9 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "events/ACFMMedInventoryList.h"
-#include "events/ACFMMedicalInventory.h"
-#include "events/ACFMMeds.h"
+#include "events/MedInventoryList.h"
+#include "events/MedInventoryDlg.h"
+#include "events/Medications.h"
 #include "db/MedInventoryRules.h"
 
 #include "core/DecimalAmount.h"

@@ -1,9 +1,9 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "events/ACFMEvent.h"
-#include "events/ACFMEventMedicationPage.h"
-#include "events/ACFMMedicalInventory.h"
+#include "events/EditEventDlg.h"
+#include "events/EventMedicationPage.h"
+#include "events/MedInventoryDlg.h"
 
 #include "core/DecimalAmount.h"
 #include "core/StoredDate.h"
@@ -11,7 +11,7 @@
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
-#include "reference/ACFMList.h"
+#include "reference/LookupLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // currency, the list texts and deletes refused while a financial record uses the item.
 #include "FinanceFixture.h"
 
-#include "finance/ACFMFinAccount.h"
-#include "finance/ACFMFinCategory.h"
+#include "finance/FinAccountDlg.h"
+#include "finance/FinCategoryDlg.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 // currency combo.
 #include "FinanceFixture.h"
 
-#include "finance/ACFMCurrency.h"
+#include "finance/CurrencyDlg.h"
 
 #include <QCheckBox>
 #include <QTest>

@@ -3,8 +3,8 @@
 // the panel another dialog shows them in.
 #include "FinanceFixture.h"
 
-#include "finance/ACFMFinancial.h"
-#include "finance/ACFMFinancialList.h"
+#include "finance/FinancialDlg.h"
+#include "finance/FinancialLists.h"
 
 #include "core/StoredDate.h"
 #include "ui/DatePickers.h"

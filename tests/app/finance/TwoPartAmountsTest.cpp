@@ -4,9 +4,9 @@
 // into something the edits cannot take.
 #include "FinanceFixture.h"
 
-#include "finance/ACFMCurrency.h"
-#include "finance/ACFMFinAccount.h"
-#include "finance/ACFMFinancial.h"
+#include "finance/CurrencyDlg.h"
+#include "finance/FinAccountDlg.h"
+#include "finance/FinancialDlg.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
-#include "incubation/ACFMIncubation.h"
-#include "incubation/ACFMIncubationStatus.h"
+#include "incubation/IncubationDlg.h"
+#include "incubation/IncubationStatusCombo.h"
 
 #include "core/Clock.h"
 #include "core/IncubationDates.h"

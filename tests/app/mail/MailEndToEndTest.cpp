@@ -5,7 +5,7 @@
 
 #include "mail/EditEmailDlg.h"
 #include "main/MailCommands.h"
-#include "reference/ACFMContactList.h"
+#include "reference/ContactsManager.h"
 
 #include "core/EmailMessage.h"
 #include "core/MailSending.h"

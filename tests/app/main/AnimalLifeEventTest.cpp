@@ -1,9 +1,9 @@
 // Edit Animal's Born button reaches the event editor through the main program.
 #include "app/events/EventsFixture.h"
 
-#include "events/ACFMEvent.h"
-#include "events/ACFMEventGeneralPage.h"
-#include "main/ACFMEventCommands.h"
+#include "events/EditEventDlg.h"
+#include "events/EventGeneralPage.h"
+#include "main/EventCommands.h"
 
 #include "core/StoredDate.h"
 #include "db/EventTypes.h"

@@ -1,4 +1,4 @@
-#include "main/ACFMBackup.h"
+#include "main/BackupCommands.h"
 
 #include "core/Clock.h"
 #include "db/AppFolderFarm.h"

@@ -1,5 +1,5 @@
 // The animals of a category for the reports, with the View options applied.
-#include "main/ACFMCategoryAnimals.h"
+#include "main/CategoryAnimals.h"
 
 #include "MainProgramFixture.h"
 

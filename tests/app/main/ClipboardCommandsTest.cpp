@@ -3,9 +3,9 @@
 // the events clipboard's list opens from the Clipboards menu.
 #include "MainProgramFixture.h"
 
-#include "clipboards/ACFMAnimalsClipboard.h"
-#include "main/ACFMCommands.h"
-#include "main/ACFMMainLists.h"
+#include "clipboards/AnimalsClipboardDlg.h"
+#include "main/MainCommands.h"
+#include "main/MainLists.h"
 
 #include "core/PromptSettings.h"
 #include "core/TextBuffer.h"

@@ -1,8 +1,8 @@
 #include "MainProgramFixture.h"
 
-#include "main/ACFMFile.h"
-#include "main/ACFMFileDlg.h"
-#include "main/ACFMMenus.h"
+#include "main/FarmFileCommands.h"
+#include "main/FarmFileDlgs.h"
+#include "main/MainMenuBar.h"
 
 #include "db/FarmFiles.h"
 #include "ui/ProgressDlg.h"

@@ -1,5 +1,5 @@
-#include "main/ACFMFileDlg.h"
-#include "options/ACFMFolderMoves.h"
+#include "main/FarmFileDlgs.h"
+#include "options/OptionsFolderMoves.h"
 
 #include "db/AppFolderFarm.h"
 #include "support/Screenshot.h"

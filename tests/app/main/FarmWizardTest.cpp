@@ -1,13 +1,13 @@
 // The ready-made data wizard offered after New farm, run in the running program.
 #include "MainProgramFixture.h"
 
-#include "main/ACFMFileDlg.h"
-#include "main/ACFMMenus.h"
+#include "main/FarmFileDlgs.h"
+#include "main/MainMenuBar.h"
 
 #include "db/FarmFiles.h"
 #include "db/SqliteFile.h"
-#include "wizard/ACFMWizard.h"
-#include "wizard/ACFMWizardPage.h"
+#include "wizard/DataWizardDlg.h"
+#include "wizard/DataWizardPage.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 
 #include "animals/AnimalEditorServices.h"
 
-#include "finance/ACFMFinancial.h"
-#include "main/ACFMCommands.h"
-#include "main/ACFMFinanceCommands.h"
-#include "main/ACFMMainLists.h"
+#include "finance/FinancialDlg.h"
+#include "main/MainCommands.h"
+#include "main/FinanceCommands.h"
+#include "main/MainLists.h"
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"

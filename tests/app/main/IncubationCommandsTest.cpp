@@ -2,10 +2,10 @@
 // which becomes the egg's hen, and the lists are refilled with the selections kept.
 #include "MainProgramFixture.h"
 
-#include "incubation/ACFMIncubation.h"
-#include "main/ACFMCommands.h"
-#include "main/ACFMIncubationCommands.h"
-#include "main/ACFMMainLists.h"
+#include "incubation/IncubationDlg.h"
+#include "main/MainCommands.h"
+#include "main/IncubationCommands.h"
+#include "main/MainLists.h"
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"

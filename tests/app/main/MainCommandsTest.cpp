@@ -3,8 +3,8 @@
 // reminder, the export folder and help; and what stays greyed until it is built.
 #include "MainProgramFixture.h"
 
-#include "main/ACFMCommands.h"
-#include "main/ACFMMainLists.h"
+#include "main/MainCommands.h"
+#include "main/MainLists.h"
 
 #include "core/ApplicationFolder.h"
 #include "core/TextBuffer.h"

@@ -1,10 +1,10 @@
 #include "MainProgramFixture.h"
 
-#include "main/ACFMAbout.h"
-#include "main/ACFMCommands.h"
-#include "main/ACFMMainLists.h"
-#include "main/ACFMMenuState.h"
-#include "main/ACFMMenus.h"
+#include "main/MainSmallDialogs.h"
+#include "main/MainCommands.h"
+#include "main/MainLists.h"
+#include "main/MenuState.h"
+#include "main/MainMenuBar.h"
 
 #include "core/Texts.h"
 #include "support/Screenshot.h"

@@ -3,9 +3,9 @@
 // its main window.
 #pragma once
 
-#include "main/ACFMFarmOpen.h"
-#include "main/ACFMMain.h"
-#include "main/ACFMMainDlg.h"
+#include "main/FarmOpen.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
 
 #include "core/AppMessage.h"
 #include "core/PromptSettings.h"

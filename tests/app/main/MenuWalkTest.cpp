@@ -8,10 +8,10 @@
 
 #include "db/FarmFixture.h"
 
-#include "details/ACFMDetailNodes.h"
-#include "main/ACFMFile.h"
-#include "main/ACFMMainLists.h"
-#include "main/ACFMMenus.h"
+#include "details/DetailNodes.h"
+#include "main/FarmFileCommands.h"
+#include "main/MainLists.h"
+#include "main/MainMenuBar.h"
 
 #include "animals/AnimalViewOptions.h"
 #include "core/Quantity.h"

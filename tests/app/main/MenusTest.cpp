@@ -1,4 +1,4 @@
-#include "main/ACFMMenus.h"
+#include "main/MainMenuBar.h"
 
 #include <QMenuBar>
 

@@ -1,9 +1,9 @@
 // The Options and Language commands of the main window's menu.
-#include "main/ACFMOptionsCommands.h"
-#include "main/ACFMCommands.h"
-#include "main/ACFMContactCommands.h"
-#include "main/ACFMMain.h"
-#include "options/ACFMFarmOptions.h"
+#include "main/OptionsCommands.h"
+#include "main/MainCommands.h"
+#include "main/ContactCommands.h"
+#include "main/AppContext.h"
+#include "options/FarmOptionsDlgs.h"
 
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"

@@ -2,7 +2,7 @@
 // splitter positions saved when moved and found again at the next start.
 #include "MainProgramFixture.h"
 
-#include "main/ACFMCommands.h"
+#include "main/MainCommands.h"
 
 #include "core/WindowPlacement.h"
 #include "media/PictureBox.h"

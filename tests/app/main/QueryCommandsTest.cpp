@@ -2,9 +2,9 @@
 // dialog of its kind over the open farm.
 #include "MainProgramFixture.h"
 
-#include "main/ACFMCommands.h"
-#include "main/ACFMQueryCommands.h"
-#include "queries/ACFMQuery.h"
+#include "main/MainCommands.h"
+#include "main/QueryCommands.h"
+#include "queries/QueryDlg.h"
 
 #include "support/DialogDriving.h"
 

@@ -1,7 +1,7 @@
 // The Clipboards menu's breeding, incubation, milking and eggs items and their
 // category context-menu items are the main window's commands, no longer greyed.
-#include "main/ACFMCommands.h"
-#include "main/ACFMRecordClipboardCommands.h"
+#include "main/MainCommands.h"
+#include "main/RecordClipboardCommands.h"
 
 #include <gtest/gtest.h>
 

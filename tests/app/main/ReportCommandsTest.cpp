@@ -2,7 +2,7 @@
 // and writes its report into the Reports folder of the application folder.
 #include "MainProgramFixture.h"
 
-#include "main/ACFMCommands.h"
+#include "main/MainCommands.h"
 #include "main/ReportCommands.h"
 #include "reports/ReportOptionsDlg.h"
 

@@ -1,4 +1,4 @@
-#include "media/ACFMMediaItems.h"
+#include "media/MediaItems.h"
 
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"

@@ -9,9 +9,9 @@
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
-#include "media/ACFMMedia.h"
-#include "media/ACFMMediaItems.h"
-#include "media/ACFMPicture.h"
+#include "media/MediaFiles.h"
+#include "media/MediaItems.h"
+#include "media/PictureLibrary.h"
 #include "support/TestEnv.h"
 #include "db/MediaRecords.h"
 

@@ -1,6 +1,6 @@
-#include "media/ACFMMedia.h"
+#include "media/MediaFiles.h"
 #include "PictureTestUtil.h"
-#include "media/ACFMPicture.h"
+#include "media/PictureLibrary.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "media/ACFMPicture.h"
+#include "media/PictureLibrary.h"
 #include "PictureTestUtil.h"
 #include "support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "media/ACFMPlayer.h"
+#include "media/MediaPlayback.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"

@@ -1,5 +1,5 @@
 // The egg and milking options of a farm, on a real farm database.
-#include "options/ACFMFarmOptions.h"
+#include "options/FarmOptionsDlgs.h"
 
 #include "core/EggSizes.h"
 #include "core/RegionalState.h"

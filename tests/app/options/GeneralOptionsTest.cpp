@@ -1,6 +1,6 @@
 // The general options dialog on a real application folder: defaults, the checks of OK
 // and the moves of the backups and exports folders.
-#include "options/ACFMGeneralOptions.h"
+#include "options/GeneralOptionsDlg.h"
 
 #include "core/ApplicationFolder.h"
 #include "core/SettingsStore.h"

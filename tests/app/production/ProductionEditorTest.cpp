@@ -1,11 +1,11 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "production/ACFMEggs.h"
-#include "production/ACFMMilking.h"
+#include "production/EggEditor.h"
+#include "production/MilkingEditor.h"
 
-#include "details/ACFMDetailNodes.h"
-#include "options/ACFMFarmOptions.h"
+#include "details/DetailNodes.h"
+#include "options/FarmOptionsDlgs.h"
 
 #include "core/DateArithmetic.h"
 #include "core/EggSizes.h"

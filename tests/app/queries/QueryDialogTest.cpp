@@ -1,18 +1,18 @@
 #include "core/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "queries/ACFMQuery.h"
-#include "queries/ACFMQueryLaunchers.h"
+#include "queries/QueryDlg.h"
+#include "queries/QueryLaunchers.h"
 #include "queries/QueryListPanels.h"
 #include "queries/QueryResults.h"
 
 #include "queries/QueryProductionPanels.h"
 #include "queries/QueryValuePanels.h"
 
-#include "events/ACFMEvent.h"
-#include "events/ACFMEventGeneralPage.h"
-#include "finance/ACFMFinancial.h"
-#include "production/ACFMEggs.h"
+#include "events/EditEventDlg.h"
+#include "events/EventGeneralPage.h"
+#include "finance/FinancialDlg.h"
+#include "production/EggEditor.h"
 #include "production/ProductionEditDlg.h"
 
 #include "core/PromptSettings.h"

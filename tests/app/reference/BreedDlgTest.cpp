@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
-#include "reference/ACFMBreedDlg.h"
+#include "reference/BreedDlg.h"
 
 #include "support/Screenshot.h"
 #include "ui/MessageBox.h"

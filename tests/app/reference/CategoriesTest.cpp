@@ -2,7 +2,7 @@
 // "<< All >>" row, delete with its reference check, the combo and an animal's ticks.
 #include "ReferenceFixture.h"
 
-#include "reference/ACFMCategory.h"
+#include "reference/Categories.h"
 
 #include "support/DialogDriving.h"
 #include "ui/NameDescDlg.h"

@@ -2,7 +2,7 @@
 // web and e-mail buttons.
 #include "ContactFixture.h"
 
-#include "reference/ACFMContact.h"
+#include "reference/ContactDlg.h"
 
 #include "support/Screenshot.h"
 #include "support/UrlRecorder.h"

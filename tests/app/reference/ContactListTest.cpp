@@ -3,11 +3,11 @@
 // milking options, which borrow these dialogs.
 #include "ContactFixture.h"
 
-#include "reference/ACFMContact.h"
-#include "reference/ACFMContactLinks.h"
-#include "reference/ACFMContactList.h"
+#include "reference/ContactDlg.h"
+#include "reference/ContactLinkLists.h"
+#include "reference/ContactsManager.h"
 
-#include "options/ACFMFarmOptions.h"
+#include "options/FarmOptionsDlgs.h"
 #include "support/Screenshot.h"
 #include "ui/DialogLayout.h"
 

@@ -2,9 +2,9 @@
 // contact combo with its summary.
 #include "ContactFixture.h"
 
-#include "reference/ACFMContact.h"
-#include "reference/ACFMContactCombo.h"
-#include "reference/ACFMContactPickers.h"
+#include "reference/ContactDlg.h"
+#include "reference/ContactCombo.h"
+#include "reference/ContactPersonPickers.h"
 
 #include "support/Screenshot.h"
 

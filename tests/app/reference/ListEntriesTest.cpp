@@ -3,7 +3,7 @@
 // the two-column list of all entries.
 #include "ReferenceFixture.h"
 
-#include "reference/ACFMList.h"
+#include "reference/LookupLists.h"
 
 #include "support/DialogDriving.h"
 #include "ui/NameDescDlg.h"

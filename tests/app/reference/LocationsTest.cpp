@@ -3,7 +3,7 @@
 #include "core/TextUtil.h"
 #include "ReferenceFixture.h"
 
-#include "reference/ACFMLocation.h"
+#include "reference/LocationsList.h"
 
 #include "support/DialogDriving.h"
 #include "ui/LocationCombo.h"

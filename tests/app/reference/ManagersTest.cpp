@@ -2,9 +2,9 @@
 // dialog with their columns and callbacks.
 #include "ReferenceFixture.h"
 
-#include "reference/ACFMCategory.h"
-#include "reference/ACFMList.h"
-#include "reference/ACFMLocation.h"
+#include "reference/Categories.h"
+#include "reference/LookupLists.h"
+#include "reference/LocationsList.h"
 
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"

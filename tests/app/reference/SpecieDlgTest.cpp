@@ -2,7 +2,7 @@
 #include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
-#include "reference/ACFMSpecieDlg.h"
+#include "reference/SpecieDlg.h"
 
 #include "support/Screenshot.h"
 #include "ui/MessageBox.h"

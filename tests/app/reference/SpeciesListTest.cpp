@@ -2,8 +2,8 @@
 #include "core/TextUtil.h"
 #include "SpeciesFixture.h"
 
-#include "reference/ACFMSpecieDlg.h"
-#include "reference/ACFMSpeciesList.h"
+#include "reference/SpecieDlg.h"
+#include "reference/SpeciesLists.h"
 
 #include "core/ListColumnSets.h"
 #include "support/Screenshot.h"

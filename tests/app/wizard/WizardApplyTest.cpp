@@ -11,9 +11,9 @@
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/ListView.h"
-#include "wizard/ACFMWizard.h"
-#include "wizard/ACFMWizardApply.h"
-#include "wizard/ACFMWizardPage.h"
+#include "wizard/DataWizardDlg.h"
+#include "wizard/DataWizardApply.h"
+#include "wizard/DataWizardPage.h"
 
 #include <QTabWidget>
 

@@ -6,8 +6,8 @@
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/ListView.h"
-#include "wizard/ACFMWizard.h"
-#include "wizard/ACFMWizardPage.h"
+#include "wizard/DataWizardDlg.h"
+#include "wizard/DataWizardPage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,0 +1,457 @@
+#include "animals/Characteristics.h"
+
+#include "animals/AnimalListRows.h"
+#include "animals/AnimalEditorFrame.h"
+#include "details/DetailNodes.h"
+#include "reference/LookupLists.h"
+
+#include "core/AppMessage.h"
+#include "core/DimensionValue.h"
+#include "core/Quantity.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/CharacteristicWrites.h"
+#include "ui/DbErrorBox.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DateCueBanner.h"
+#include "ui/DialogLayout.h"
+#include "ui/DimensionEntry.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+#include "ui/WeightEntry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kCharacteristicsModule[] = u"ACFMCharacteristics";
+constexpr int kCharacteristicTextCapacity = 26;
+
+int32_t DimensionType(const CharacteristicRecord& r, int row) {
+  const int32_t types[] = {r.AFID_DIM1, r.AFID_DIM2, r.AFID_DIM3, r.AFID_DIM4};
+  return types[row];
+}
+uint32_t DimensionValueOf(const CharacteristicRecord& r, int row) {
+  const int32_t values[] = {r.DIMENSION1, r.DIMENSION2, r.DIMENSION3, r.DIMENSION4};
+  return static_cast<uint32_t>(values[row]);
+}
+void SetDimension(CharacteristicRecord& r, int row, int32_t type, uint32_t value) {
+  int32_t* types[] = {&r.AFID_DIM1, &r.AFID_DIM2, &r.AFID_DIM3, &r.AFID_DIM4};
+  int32_t* values[] = {&r.DIMENSION1, &r.DIMENSION2, &r.DIMENSION3, &r.DIMENSION4};
+  *types[row] = type;
+  *values[row] = static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t CharacteristicChanges(const CharacteristicRecord& a, const CharacteristicRecord& b) {
+  int32_t changes = 0;
+  if (!SameText(a.DATE, b.DATE)) changes |= 0x2;
+  if (!SameText(a.COMMENT, b.COMMENT)) changes |= 0x4;
+  if (a.WEIGHT != b.WEIGHT) changes |= 0x8;
+  for (int row = 0; row < 4; ++row) {
+    if (DimensionType(a, row) != DimensionType(b, row)) changes |= 0x10 << (2 * row);
+    if (DimensionValueOf(a, row) != DimensionValueOf(b, row)) changes |= 0x20 << (2 * row);
+  }
+  if (!SameText(a.COLOR, b.COLOR)) changes |= 0x1000;
+  if (!SameText(a.EYE, b.EYE)) changes |= 0x2000;
+  if (!SameText(a.COAT, b.COAT)) changes |= 0x4000;
+  if (!SameText(a.FIBER, b.FIBER)) changes |= 0x8000;
+  return changes;
+}
+
+// ---- The page ----
+
+CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
+    : EditorPage(parent), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("CharacteristicPage"));
+  const CharacteristicRecord& record = block.record;
+  const bool isNew = record.AFID_CHR == 0;
+  auto* grid = new QGridLayout(this);
+  const auto label = [&](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
+    layout_->registerControl(id, widget);
+    return widget;
+  };
+  const auto lineEdit = [&](int id, int length, const char16_t* text) {
+    auto* edit = new QLineEdit(QString::fromUtf16(text), this);
+    edit->setMaxLength(length);
+    layout_->registerControl(id, edit, kAnchorGrowWidth);
+    return edit;
+  };
+
+  // Date with its calendar and calculator, comment.
+  grid->addWidget(label(kDateLabel, kTextDate), 0, 0);
+  QLineEdit* date = lineEdit(kDate, 255, u"");
+  SetDateCueBanner(date);
+  uint32_t dateFlags = kDateLongWords;
+  if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
+  if (record.DATE[0] != 0) date->setText(FormatStoredDate(QString::fromUtf16(record.DATE), dateFlags));
+  QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
+  layout_->setTip(kCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
+  QToolButton* calculator =
+      layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
+  layout_->setTip(kCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
+  auto* dateLine = new QHBoxLayout;
+  dateLine->addWidget(date, 1);
+  dateLine->addWidget(calendar);
+  dateLine->addWidget(calculator);
+  grid->addLayout(dateLine, 0, 1, 1, 3);
+  connect(calendar, &QToolButton::clicked, this, [this] { pickDate(false); });
+  connect(calculator, &QToolButton::clicked, this, [this] { pickDate(true); });
+  grid->addWidget(label(kCommentLabel, kTextComment), 1, 0);
+  grid->addWidget(lineEdit(kComment, 255, record.COMMENT), 1, 1, 1, 3);
+
+  // Weight: a stored one as it is, else 0 in the locale's unit.
+  weight_ = new WeightEntry(layout_, this);
+  grid->addWidget(weight_, 2, 0, 1, 4);
+  if (!isNew && record.WEIGHT != 0)
+    weight_->setQuantity(static_cast<uint32_t>(record.WEIGHT));
+  else
+    weight_->setWeight(IsMetricLocale() ? kUnitKilograms : kUnitPoundsOunces, 0);
+
+  // Dimensions.
+  auto* dimensions = new QGroupBox(Text(kTextDimensions), this);
+  layout_->registerControl(kDimensionsGroup, dimensions, kAnchorGrowWidth);
+  auto* dimensionGrid = new QGridLayout(dimensions);
+  auto* inches = new QRadioButton(Text(kTextInches), dimensions);
+  auto* centimetres = new QRadioButton(Text(kTextCentimeters), dimensions);
+  layout_->registerControl(kInches, inches);
+  layout_->registerControl(kCentimeters, centimetres);
+  auto* units = new QHBoxLayout;
+  units->addWidget(inches);
+  units->addWidget(centimetres);
+  units->addStretch(1);
+  dimensionGrid->addLayout(units, 0, 0, 1, 4);
+  for (int row = 0; row < 4; ++row) {
+    auto* type = new QComboBox(dimensions);
+    type->setMinimumContentsLength(16);
+    layout_->registerControl(kDimensionType[row], type, kAnchorGrowWidth);
+    QToolButton* add = layout_->addBitmapButton(kDimensionNew[row], kBitmapNew, kBitmapNewPressed, kAnchorNone);
+    layout_->setTip(kDimensionNew[row], kTextCreateNewItemInList, kTextNew);
+    auto* whole = new QLineEdit(dimensions);
+    whole->setMaxLength(4);
+    whole->setFixedWidth(whole->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    whole->setAlignment(Qt::AlignRight);
+    layout_->registerControl(kDimensionWhole[row], whole);
+    auto* fraction = new QComboBox(dimensions);
+    fraction->setMinimumContentsLength(5);
+    layout_->registerControl(kDimensionFraction[row], fraction);
+    dimensionGrid->addWidget(type, row + 1, 0);
+    dimensionGrid->addWidget(add, row + 1, 1);
+    dimensionGrid->addWidget(whole, row + 1, 2);
+    dimensionGrid->addWidget(fraction, row + 1, 3);
+    FillListEntryCombo(nullptr, 0, type, database_, DimensionType(record, row), kListDimensions, 1);
+    connect(type, qOverload<int>(&QComboBox::activated), this, [this, row] { onTypeChosen(row); });
+    connect(add, &QToolButton::clicked, this, [this, row] { onNewType(row); });
+  }
+  dimensionGrid->setColumnStretch(0, 1);
+  grid->addWidget(dimensions, 3, 0, 1, 4);
+  fillDimensionRows(record, isNew);
+  connect(inches, &QRadioButton::clicked, this, [this] { onUnitClicked(0); });
+  connect(centimetres, &QRadioButton::clicked, this, [this] { onUnitClicked(1); });
+
+  // Colour, eye colour, coat, fibre.
+  grid->addWidget(label(kColorLabel, kTextColor), 4, 0);
+  grid->addWidget(lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR), 4, 1);
+  grid->addWidget(label(kEyeLabel, kTextEyeColor), 4, 2);
+  grid->addWidget(lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE), 4, 3);
+  grid->addWidget(label(kCoatLabel, kTextCoat), 5, 0);
+  grid->addWidget(lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT), 5, 1);
+  grid->addWidget(label(kFiberLabel, kTextFiber), 5, 2);
+  grid->addWidget(lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER), 5, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  layout_->ready = true;
+}
+
+QComboBox* CharacteristicPage::typeCombo(int row) const { return layout_->control<QComboBox>(kDimensionType[row]); }
+QLineEdit* CharacteristicPage::wholeEdit(int row) const { return layout_->control<QLineEdit>(kDimensionWhole[row]); }
+QComboBox* CharacteristicPage::fractionCombo(int row) const {
+  return layout_->control<QComboBox>(kDimensionFraction[row]);
+}
+
+int CharacteristicPage::centimetres() const { return layout_->control<QRadioButton>(kCentimeters)->isChecked() ? 1 : 0; }
+
+void CharacteristicPage::fillDimensionRows(const CharacteristicRecord& record, bool isNew) {
+  const uint32_t v1 = DimensionValueOf(record, 0), v2 = DimensionValueOf(record, 1), v3 = DimensionValueOf(record, 2),
+                 v4 = DimensionValueOf(record, 3);
+  const bool asNew = isNew || (v1 == 0 && v2 == 0 && v3 == 0 && v4 == 0 && IsMetricLocale());
+  const int cm = asNew ? (IsMetricLocale() ? 1 : 0) : AnyMetricDimension(v1, v2, v3, v4);
+  layout_->control<QRadioButton>(cm ? kCentimeters : kInches)->setChecked(true);
+  for (int row = 0; row < 4; ++row) {
+    const bool typed = !asNew && DimensionType(record, row) != 0;
+    FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, typed ? DimensionValueOf(record, row) : 0);
+    wholeEdit(row)->setEnabled(typed);
+    fractionCombo(row)->setEnabled(typed);
+  }
+}
+
+void CharacteristicPage::onTypeChosen(int row) {
+  const bool named = !typeCombo(row)->currentText().trimmed().isEmpty();
+  if (!named) {
+    wholeEdit(row)->clear();
+    fractionCombo(row)->setCurrentIndex(0);
+  }
+  wholeEdit(row)->setEnabled(named);
+  fractionCombo(row)->setEnabled(named);
+  if (named) wholeEdit(row)->setFocus();
+}
+
+void CharacteristicPage::onNewType(int row) {
+  const RecordId added = AddListEntry(this, database_, kListDimensions, kTextDimensions.number, kTextDimensions.text, nullptr, 0);
+  if (added == 0) return;
+  for (int other = 0; other < 4; ++other) {
+    QComboBox* combo = typeCombo(other);
+    // The other rows keep their choice, found again by name.
+    RecordId keep = 0;
+    if (other == row) {
+      keep = added;
+    } else if (!combo->currentText().isEmpty()) {
+      auto entry = std::make_unique<ListEntryRecord>();
+      if (FindListEntryByName(database_, Utf16Chars(combo->currentText()), kListDimensions, entry.get()))
+        keep = entry->AFID_LST;
+    }
+    FillListEntryCombo(nullptr, 0, combo, database_, keep, kListDimensions, 1);
+  }
+  wholeEdit(row)->setEnabled(true);
+  fractionCombo(row)->setEnabled(true);
+}
+
+void CharacteristicPage::onUnitClicked(int cm) {
+  // The rows hold the other unit until the conversion below: item 1 tells which.
+  const bool showsCentimetres = fractionCombo(0)->count() > 1 && fractionCombo(0)->itemText(1) == QStringLiteral(".10");
+  if ((cm != 0) == showsCentimetres) return;
+  for (int row = 0; row < 4; ++row) {
+    const bool typed = !typeCombo(row)->currentText().trimmed().isEmpty();
+    const uint32_t value = typed ? ReadDimensionValue(wholeEdit(row), fractionCombo(row), showsCentimetres ? 1 : 0) : 0;
+    FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, value);
+  }
+}
+
+void CharacteristicPage::pickDate(bool calculator) {
+  auto* edit = layout_->control<QLineEdit>(kDate);
+  QString text = edit->text();
+  const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
+  if (chosen) edit->setText(text);
+}
+
+void CharacteristicPage::focusFirstField() {
+  if (layout_->ready) layout_->control(kDate)->setFocus();
+}
+
+void CharacteristicPage::checkAndCopy(PageBlock& base) {
+  auto& block = static_cast<CharacteristicPageBlock&>(base);
+  if (!block.ok) return;
+  CharacteristicRecord& record = block.record;
+  const QString date = TrimmedText(u'B', layout_->control<QLineEdit>(kDate)->text());
+  record.DATE[0] = 0;
+  if (!date.isEmpty()) ParseDateText(Utf16Chars(date), record.DATE, 256);
+  const auto take = [this](int id, char16_t* into, int capacity) {
+    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(id)->text()), into, capacity);
+  };
+  take(kComment, record.COMMENT, 256);
+  record.WEIGHT = static_cast<int32_t>(weight_->quantity());
+  const int cm = centimetres();
+  for (int row = 0; row < 4; ++row) {
+    SetDimension(record, row, 0, 0);
+    const QString name = typeCombo(row)->currentText().trimmed();
+    if (name.isEmpty()) continue;
+    auto entry = std::make_unique<ListEntryRecord>();
+    if (!FindListEntryByName(database_, Utf16Chars(name), kListDimensions, entry.get())) {
+      // A failed look-up is no "not found": the user is told and nothing is saved.
+      ShowDbError(this, DbLastFailure(database_));
+      block.fail(kDimensionType[row], 3, kTextDimensions, kTextErrorMissingInformation);
+      return;
+    }
+    if (entry->AFID_LST != 0)
+      SetDimension(record, row, entry->AFID_LST, ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
+  }
+  take(kColor, record.COLOR, kCharacteristicTextCapacity);
+  take(kEye, record.EYE, kCharacteristicTextCapacity);
+  take(kCoat, record.COAT, kCharacteristicTextCapacity);
+  take(kFiber, record.FIBER, kCharacteristicTextCapacity);
+}
+
+// ---- The editor ----
+
+EditCharacteristicDlg::EditCharacteristicDlg(CharacteristicEditBlock& block, DbHandle database, QWidget* parent)
+    : QDialog(parent), block_(block), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditCharacteristicDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextCharacteristics) + QStringLiteral(" (") +
+                 (block.record.AFID_CHR != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  AnimalEditorFrameShape shape;
+  shape.tabsStretch = 1;
+  shape.animalsStretch = 0;
+  shape.animalsMinimumHeight = 60;
+  shape.animalButtons = false;  // the list shows the one animal
+  const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
+  tabs_ = frame.tabs;
+  page_ = new CharacteristicPage(block, database, tabs_);
+  tabs_->addTab(page_, Text(kTextCharacteristics));
+  if (block.animal != 0) {
+    auto row = std::make_unique<AnimalListRow>();
+    if (ReadAnimalListRow(database, block.animal, row.get())) {
+      InsertListItem(frame.animals, 0, *row, true);
+    }
+  }
+  layout_->setHelpTopic(QStringLiteral("::/html/AFCharacteristics.htm#Characteristics"));
+  connect(frame.ok, &QPushButton::clicked, this, &EditCharacteristicDlg::accept);
+  connect(frame.cancel, &QPushButton::clicked, this, &EditCharacteristicDlg::reject);
+  layout_->restorePlacement(QStringLiteral("EditNmvSize"), QStringLiteral("EditNmvPos"));
+  PostAppMessage(page_, kMsgPageShown, 0);
+  layout_->ready = true;
+}
+
+void EditCharacteristicDlg::accept() {
+  auto pageBlock = std::make_unique<CharacteristicPageBlock>();
+  if (!PageCheck(page_, *pageBlock)) {
+    tabs_->setCurrentWidget(page_);
+    PageShowError(page_, *pageBlock);
+    return;
+  }
+  // Built on a copy: a new characteristic keeps key 0 until its insert succeeded.
+  auto record = std::make_unique<CharacteristicRecord>(pageBlock->record);
+  int32_t changes = 0;
+  if (block_.record.AFID_CHR != 0) {
+    record->AFID_CHR = block_.record.AFID_CHR;
+    record->AFID_ANI = block_.record.AFID_ANI;
+    CopyText(block_.record.TIMESTAMP, record->TIMESTAMP, 15, 0);
+    changes = CharacteristicChanges(block_.record, *record);
+  } else {
+    record->AFID_ANI = block_.animal;
+  }
+  if (!CheckDbResult(this, SaveCharacteristic(database_, *record, changes))) {
+    tabs_->setCurrentWidget(page_);
+    return;
+  }
+  block_.record = *record;
+  PageRowsWritten(page_, *pageBlock);
+  PageClose(page_);
+  done(1);
+}
+
+void EditCharacteristicDlg::reject() {
+  auto pageBlock = std::make_unique<CharacteristicPageBlock>();
+  PageMayCancel(page_, *pageBlock);
+  PageClose(page_);
+  done(2);
+}
+
+int RunEditCharacteristicDialog(QWidget* parent, DbHandle database, CharacteristicEditBlock& block) {
+  EditCharacteristicDlg dialog(block, database, parent);
+  return RunModal(dialog) == 1 ? 1 : 2;
+}
+
+// ---- The details pane ----
+
+int AddCharacteristicForAnimal(QWidget* window, DbHandle database, RecordListView* details1, RecordId animal) {
+  if (animal == 0) return 0;
+  auto block = std::make_unique<CharacteristicEditBlock>();
+  block->animal = animal;
+  if (RunEditCharacteristicDialog(window, database, *block) != 1) return 0;
+  if (block->record.AFID_CHR != 0 && details1) {
+    ListNode node;
+    node.kind = kRowCharacteristic;
+    node.record = MakeRecordBlock(block->record);
+    InsertDetailRow(details1, 0, node, true);
+    details1->setEnabled(true);
+  }
+  return 1;
+}
+
+int DetailsCharacteristicEdit(QWidget* window, DbHandle database, RecordListView* details1, int row, RecordId animal) {
+  ListNode* node = DetailNodeAt(details1, row);
+  auto* record = node && node->kind == kRowCharacteristic ? node->recordAs<CharacteristicRecord>() : nullptr;
+  if (!record) return 1;
+  auto block = std::make_unique<CharacteristicEditBlock>();
+  block->animal = animal;
+  block->record = *record;
+  if (RunEditCharacteristicDialog(window, database, *block) == 1) {
+    *record = block->record;
+    details1->records()->refreshRow(row);
+  }
+  return 1;
+}
+
+int DetailsCharacteristicDelete(QWidget* window, DbHandle database, RecordListView* details1) {
+  const int row = GetSelectedListItem(details1);
+  if (row < 0) {
+    ShowSelectItem(window);
+    return 0;
+  }
+  const ListNode* node = DetailNodeAt(details1, row);
+  const auto* record = node && node->kind == kRowCharacteristic ? node->recordAs<CharacteristicRecord>() : nullptr;
+  if (!record || record->AFID_CHR == 0) return 0;
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (!DeleteCharacteristicRow(database, record->AFID_CHR)) {
+    ReportDbError(window, database, kCharacteristicsModule, __LINE__);
+    return 0;
+  }
+  MarkDialogChanged(window);
+  details1->records()->removeRecordAt(row);
+  return 1;
+}
+
+int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListView* details2, const ListNode& node) {
+  const auto* shown = node.kind == kRowCharacteristic ? node.recordAs<CharacteristicRecord>() : nullptr;
+  if (!shown) return 1;
+  auto stored = std::make_unique<CharacteristicRecord>();
+  if (!ReadRecordInto(database, shown->AFID_CHR, *stored, &ReadCharacteristic)) {
+    ShowDbError(window, DbLastFailure(database));
+    return 0;
+  }
+  // Only the texts and the lengths are edited in place.
+  constexpr int32_t kEditable = 0x2 | 0x4 | 0x20 | 0x80 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
+  int32_t changes = 0;
+  for (int i = 0; details2 && i < details2->records()->count(); ++i) {
+    const ListNode* field = DetailNodeAt(details2, i);
+    const auto* edited =
+        field && field->kind == kRowCharacteristic ? field->recordAs<CharacteristicRecord>() : nullptr;
+    if (!edited || (field->field & kEditable) == 0) continue;
+    const int32_t bit = field->field & CharacteristicChanges(*stored, *edited);
+    if (bit == 0) continue;
+    switch (bit) {
+      case 0x2: CopyToField(stored->DATE, edited->DATE); break;
+      case 0x4: CopyToField(stored->COMMENT, edited->COMMENT); break;
+      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
+      case 0x2000: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
+      case 0x4000: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
+      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
+      default:
+        for (int row = 0; row < 4; ++row)
+          if (bit == (0x20 << (2 * row)))
+            SetDimension(*stored, row, DimensionType(*stored, row), DimensionValueOf(*edited, row));
+        break;
+    }
+    changes |= bit;
+  }
+  if (changes == 0) return 1;
+  return CheckDbResult(window, SaveCharacteristic(database, *stored, changes)) ? 1 : 0;
+}

@@ -1,0 +1,915 @@
+#include "animals/EditAnimalDlg.h"
+
+#include "animals/AnimalChoosers.h"
+#include "animals/AnimalEdits.h"
+#include "animals/AnimalValueLists.h"
+#include "animals/AnimalEditorServices.h"
+#include "animals/AnimalFieldCommands.h"
+#include "animals/AnimalListRows.h"
+#include "animals/PedigreeDlg.h"
+#include "media/MediaListDlg.h"
+#include "media/MediaItems.h"
+#include "media/PictureBox.h"
+#include "reference/BreedDlg.h"
+#include "reference/Categories.h"
+#include "reference/ContactLinkLists.h"
+#include "reference/SpecieDlg.h"
+#include "reference/SpeciesLists.h"
+
+#include "core/PromptSettings.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/AnimalRules.h"
+#include "db/AnimalWrites.h"
+#include "db/BreedingReminderRefresh.h"
+#include "db/ContactLinks.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/PedigreeRules.h"
+#include "db/SpeciesRules.h"
+#include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+#include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
+#include "ui/ListDialogParams.h"
+#include "ui/ListManagerDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <memory>
+
+namespace {
+
+enum Bitmap : int {
+  kNewBitmap = 162,
+  kNewPressed = 161,
+  kListBitmap = 332,
+  kListPressed = 333,
+  kEditBitmap = 166,
+  kEditPressed = 165,
+  kDeleteBitmap = 164,
+  kDeletePressed = 163,
+  kNotesBitmap = 328,
+  kNotesPressed = 330,
+  kNoNotesBitmap = 329,
+  kNoNotesPressed = 331,
+  kPeopleBitmap = 342,
+  kPeoplePressed = 343,
+};
+
+constexpr int kAnimalNameCapacity = 256;
+constexpr int kCacheCapacity = 51;
+constexpr int kPictureSide = 120;
+
+const EditAnimalDlg::ControlId kGestationEdits[] = {EditAnimalDlg::kGestationMin, EditAnimalDlg::kGestationAvg,
+                                                    EditAnimalDlg::kGestationMax};
+const EditAnimalDlg::ControlId kHeatEdits[] = {EditAnimalDlg::kHeatMin, EditAnimalDlg::kHeatAvg,
+                                               EditAnimalDlg::kHeatMax};
+
+constexpr int kPresetCategories = 10;
+
+QString SourceSuffix(RangeSource source) {
+  switch (source) {
+    case RangeSource::Breed: return QStringLiteral(" (") + Text(kTextValuesFromBreed) + u')';
+    case RangeSource::Specie: return QStringLiteral(" (") + Text(kTextValuesFromSpecie) + u')';
+    default: return {};
+  }
+}
+
+}  // namespace
+
+EditAnimalDlg::EditAnimalDlg(AnimalRecord& animal, DbHandle database, QWidget* parent)
+    : QDialog(parent), animal_(animal), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EditAnimalDlg"));
+  build();
+  layout_->restorePlacement(animal_.ParentsFixed ? QStringLiteral("EditPar") : QStringLiteral("EditAni"));
+  open();
+  layout_->control(kName)->setFocus();
+  layout_->changed = false;
+  layout_->ready = true;
+}
+
+// ---- Building ----
+
+void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
+  // Fields and labels keep Qt's own size policies: the fields take the column's width
+  // and a label whose text changes is never cut.
+  const auto label = [this](int id, TextId text) {
+    auto* widget = new QLabel(Text(text), this);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto edit = [this](int id) {
+    auto* widget = new QLineEdit(this);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto combo = [this](int id) {
+    auto* widget = new QComboBox(this);
+    widget->setMinimumContentsLength(18);
+    widget->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto button = [this](int id, int normal, int pressed, TextId title, TextId tip) {
+    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
+    layout_->setTip(id, tip, title);
+    return widget;
+  };
+  const auto newButton = [&](int id, TextId tip) {
+    return button(id, kNewBitmap, kNewPressed, kTextNew, tip);
+  };
+  const auto listButton = [&](int id, TextId tip) {
+    return button(id, kListBitmap, kListPressed, kTextList, tip);
+  };
+
+  int row = 0;
+  grid->addWidget(label(kNameLabel, kTextName), row, 0);
+  QLineEdit* name = edit(kName);
+  name->setMaxLength(kAnimalNameCapacity - 1);
+  name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
+  grid->addWidget(name, row, 1);
+  grid->addWidget(listButton(kAltNames, kTextAlternateNames), row, 2);
+
+  ++row;
+  grid->addWidget(label(kSpecieLabel, kTextSpecie), row, 0);
+  grid->addWidget(combo(kSpecie), row, 1);
+  grid->addWidget(newButton(kNewSpecie, kTextCreateNewItemInList), row, 2);
+  grid->addWidget(listButton(kSpeciesList, kTextListOfItems), row, 3);
+
+  ++row;
+  grid->addWidget(label(kBreedLabel, kTextBreed), row, 0);
+  grid->addWidget(combo(kBreed), row, 1);
+  grid->addWidget(newButton(kNewBreed, kTextCreateNewItemInList), row, 2);
+
+  ++row;
+  auto* active = new QCheckBox(Text(kTextActive), this);
+  layout_->registerControl(kActive, active, kAnchorNone);
+  grid->addWidget(active, row, 1);
+
+  for (auto [buttonId, editId, number, text] : {std::tuple{int(kBornButton), int(kBorn), kTextBorn.number, kTextBorn.text},
+                                                std::tuple{int(kDiedButton), int(kDied), kTextDied.number, kTextDied.text}}) {
+    ++row;
+    auto* lifeButton = new QPushButton(Text(number, text), this);
+    layout_->registerControl(buttonId, lifeButton, kAnchorNone);
+    QLineEdit* date = edit(editId);
+    date->setReadOnly(true);
+    date->setFocusPolicy(Qt::ClickFocus);
+    grid->addWidget(lifeButton, row, 0);
+    grid->addWidget(date, row, 1);
+  }
+
+  ++row;
+  auto* people = new QHBoxLayout;
+  people->addWidget(button(kNotes, kNoNotesBitmap, kNoNotesPressed, kTextAnimal, {0, u""}));
+  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal));
+  people->addWidget(
+      button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextBreederSOfAnimal));
+  people->addStretch(1);
+  grid->addLayout(people, row, 1);
+
+  ++row;
+  grid->addWidget(label(kUserRefLabel, kTextUserRef), row, 0);
+  QLineEdit* userRef = edit(kUserRef);
+  userRef->setMaxLength(kAnimalNameCapacity - 1);
+  userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
+  grid->addWidget(userRef, row, 1);
+  grid->addWidget(listButton(kIdentifiers, kTextIdentifiers), row, 2);
+
+  for (auto [labelId, comboId, newId, pickId, text] :
+       {std::tuple{int(kDamLabelId), int(kDamComboId), int(kNewDamButtonId), int(kPickDamButtonId), kTextDam},
+        std::tuple{int(kSireLabelId), int(kSireComboId), int(kNewSireButtonId), int(kPickSireButtonId), kTextSire}}) {
+    ++row;
+    grid->addWidget(label(labelId, text), row, 0);
+    grid->addWidget(combo(comboId), row, 1);
+    grid->addWidget(newButton(newId, kTextQuickCreateANewAnimalFor), row, 2);
+    grid->addWidget(listButton(pickId, kTextSelectTheAnimalFromAList), row, 3);
+  }
+  grid->setColumnStretch(1, 1);
+}
+
+void EditAnimalDlg::build() {
+  const QString title = animal_.TitleId != 0 || animal_.Title[0] != 0
+                            ? Text(animal_.TitleId, animal_.Title)
+                            : Text(kTextEditAnimal);
+  setWindowTitle((ProductTitle() + QStringLiteral(" - ") + title).left(256));
+
+  auto* fields = new QGridLayout;
+  buildLeftFields(fields);
+
+  // Gender and picture.
+  auto* gender = new QGroupBox(Text(kTextGender), this);
+  layout_->registerControl(kGenderGroup, gender, kAnchorNone);
+  auto* genderColumn = new QVBoxLayout(gender);
+  auto* genders = new QButtonGroup(this);
+  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text},
+                                         std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
+                                         std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
+    auto* radio = new QRadioButton(Text(number, text), gender);
+    layout_->registerControl(id, radio, kAnchorNone);
+    genders->addButton(radio, value);
+    genderColumn->addWidget(radio);
+  }
+  auto* fixed = new QCheckBox(gender);
+  layout_->registerControl(kFixed, fixed, kAnchorNone);
+  genderColumn->addWidget(fixed);
+  picture_ = new PictureBox(this);
+  picture_->setFixedSize(kPictureSide, kPictureSide);
+  layout_->registerControl(kPicture, picture_, kAnchorFixed);
+  auto* genderAndPicture = new QVBoxLayout;
+  genderAndPicture->addWidget(gender);
+  genderAndPicture->addWidget(picture_, 0, Qt::AlignHCenter);
+  genderAndPicture->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(fields, 1);
+  top->addLayout(genderAndPicture);
+
+  // Gestation and heat cycle.
+  gestationGroup_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
+                                                     kGestationMax},
+                                     kTextGestation.number, kTextGestation.text);
+  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle.number, kTextHeatCycle.text);
+  auto* ranges = new QHBoxLayout;
+  ranges->addWidget(gestationGroup_);
+  ranges->addWidget(heatGroup_);
+  ranges->addStretch(1);
+
+  // Financial records.
+  financial_ = new RecordListView(this);
+  layout_->registerControl(kFinancialList, financial_, kAnchorGrowHeight);
+  PrepareListView(financial_, 1420, 0);
+  financial_->setSorting(1);
+  financial_->watchColumnChanges(1420);
+  auto* financeButtons = new QVBoxLayout;
+  for (auto [id, normal, pressed, titleNumber, title, tipNumber, tip] :
+       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), kTextNew.number, kTextNew.text, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text},
+        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), kTextEdit.number, kTextEdit.text, kTextEditItemInList.number, kTextEditItemInList.text},
+        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), kTextDelete.number, kTextDelete.text, kTextDeleteItemInList.number, kTextDeleteItemInList.text},
+        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), kTextList.number, kTextList.text, kTextListOfItems.number, kTextListOfItems.text}}) {
+    financeButtons->addWidget(layout_->addBitmapButton(id, normal, pressed, kAnchorBottom));
+    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+  }
+  financeButtons->addStretch(1);
+  auto* finance = new QHBoxLayout;
+  finance->addWidget(financial_, 1);
+  finance->addLayout(financeButtons);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(top);
+  left->addLayout(ranges);
+  left->addLayout(finance, 1);
+
+  // Categories along the right edge.
+  categories_ = new RecordListView(this);
+  layout_->registerControl(kCategories, categories_, kAnchorGrow);
+  categories_->setMinimumWidth(200);
+  PrepareListView(categories_, 1015, 0, true);
+  categories_->setSorting(2, [this](const void* a, const void* b) { return CategoryListCompare(a, b, this); });
+  categories_->watchColumnChanges(1015);
+  QToolButton* newCategory = layout_->addBitmapButton(kNewCategory, kNewBitmap, kNewPressed, kAnchorBottomRight);
+  layout_->setTip(kNewCategory, kTextCategory, kTextNew);
+  auto* right = new QVBoxLayout;
+  right->addWidget(categories_, 1);
+  right->addWidget(newCategory, 0, Qt::AlignRight);
+
+  auto* body = new QHBoxLayout;
+  body->addLayout(left, 3);
+  body->addLayout(right, 2);
+
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  separator->setFrameShadow(QFrame::Sunken);
+  layout_->registerControl(kSeparator, separator, kAnchorBottomGrowWidth);
+
+  // The row of buttons.
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
+  for (auto [id, number, text] : {std::tuple{int(kOffspring), kTextOffspring.number, kTextOffspring.text},
+                                  std::tuple{int(kReminders), kTextReminders.number, kTextReminders.text},
+                                  std::tuple{int(kMultimedia), kTextMultimedia.number, kTextMultimedia.text}}) {
+    auto* push = new QPushButton(Text(number, text), this);
+    push->setAutoDefault(false);
+    layout_->registerControl(id, push, kAnchorBottom);
+    buttons->addWidget(push);
+  }
+  buttons->addStretch(1);
+  for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kApply), kTextApply.number, kTextApply.text},
+                                  std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
+    auto* push = new QPushButton(Text(number, text), this);
+    push->setAutoDefault(false);
+    layout_->registerControl(id, push, kAnchorBottomRight);
+    buttons->addWidget(push);
+  }
+  layout_->control<QPushButton>(kOk)->setDefault(true);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFAddAnimal.htm#AnimalScreen"), kHelp);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(body, 1);
+  main->addWidget(separator);
+  main->addLayout(buttons);
+
+  // ---- Events ----
+  const auto clicked = [this](int id, auto handler) {
+    connect(layout_->control<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+  };
+  connect(layout_->control<QComboBox>(kSpecie), &QComboBox::activated, this, [this] { onSpecieChosen(); });
+  connect(layout_->control<QComboBox>(kBreed), &QComboBox::activated, this, [this] { onBreedChosen(); });
+  connect(layout_->control<QComboBox>(kDamComboId), &QComboBox::activated, this, [this] { onParentChosen(false); });
+  connect(layout_->control<QComboBox>(kSireComboId), &QComboBox::activated, this, [this] { onParentChosen(true); });
+  connect(genders, &QButtonGroup::idClicked, this, [this](int value) { onGenderClicked(value); });
+  clicked(kFixed, [this] { onFixedClicked(); });
+  clicked(kActive, [this] { animal_.FLAGS = flagsFromChecks(); });
+  for (ControlId id : kGestationEdits)
+    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(false); });
+  for (ControlId id : kHeatEdits)
+    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(true); });
+  clicked(kNewSpecie, [this] { onNewSpecie(false); });
+  clicked(kSpeciesList, [this] { onNewSpecie(true); });
+  clicked(kNewBreed, [this] { onNewBreed(); });
+  clicked(kBornButton, [this] { onLifeEvent(kClassificationBorn); });
+  clicked(kDiedButton, [this] { onLifeEvent(kClassificationDied); });
+  clicked(kNotes, [this] { onNotes(); });
+  clicked(kOwners, [this] { onContacts(kContactOwner); });
+  clicked(kBreeders, [this] { onContacts(kContactBreeder); });
+  clicked(kAltNames, [this] { ShowAnimalNamesList(this, database_, animal_.AFID_ANI); });
+  clicked(kIdentifiers, [this] { ShowAnimalIdsList(this, database_, animal_.AFID_ANI); });
+  clicked(kNewDamButtonId, [this] { quickCreateParent(false); });
+  clicked(kNewSireButtonId, [this] { quickCreateParent(true); });
+  clicked(kPickDamButtonId, [this] { pickParent(false); });
+  clicked(kPickSireButtonId, [this] { pickParent(true); });
+  clicked(kNewFinancial, [this] { onFinance(int(FinanceCommand::Add)); });
+  clicked(kEditFinancial, [this] { onFinance(int(FinanceCommand::Edit)); });
+  clicked(kDeleteFinancial, [this] { onFinance(int(FinanceCommand::Delete)); });
+  clicked(kFinancialDialog, [this] { onFinance(int(FinanceCommand::ShowList)); });
+  connect(financial_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { onFinancialSelection(); });
+  connect(financial_, &QAbstractItemView::doubleClicked, this, [this] { onFinance(int(FinanceCommand::Edit)); });
+  clicked(kNewCategory, [this] { CategoryListAdd(this, database_, categories_, 1); });
+  clicked(kOffspring, [this] { onOffspring(); });
+  clicked(kReminders, [this] { onReminders(); });
+  clicked(kMultimedia, [this] { onMultimedia(); });
+  connect(picture_, &PictureBox::clicked, this, [this] { onMultimedia(); });
+  clicked(kOk, [this] { accept(); });
+  clicked(kApply, [this] { save(true); });
+  clicked(kCancel, [this] { reject(); });
+}
+
+// ---- Opening ----
+
+void EditAnimalDlg::open() {
+  const AnimalEditorServices& services = GetAnimalEditorServices();
+  const bool isNew = animal_.NewAnimal != 0;
+  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(animal_.NAME));
+  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, animal_.AFID_SPE, 0, 0);
+  ShowParentLabels(this, database_, animal_.AFID_SPE);
+  applySpecieRule();
+  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, animal_.AFID_BRE, nullptr, 1);
+  layout_->control<QLineEdit>(kUserRef)->setText(QString::fromUtf16(animal_.USERREF));
+
+  const int genderId = animal_.GENDER == kGenderMale ? kMale : animal_.GENDER == kGenderFemale ? kFemale : kUnknown;
+  layout_->control<QRadioButton>(genderId)->setChecked(true);
+  showFixedWord();
+  setGenderRadiosLocked();
+  layout_->control<QCheckBox>(kActive)->setChecked((animal_.FLAGS & kAnimalActive) != 0 || isNew);
+  layout_->control<QCheckBox>(kFixed)->setChecked((animal_.FLAGS & kAnimalFixed) != 0);
+
+  if (!isNew && (animal_.BornKey == 0 || animal_.DiedKey == 0))
+    GetBirthAndDeathSortKeys(database_, animal_.AFID_ANI, &animal_.BornKey, &animal_.DiedKey);
+  showLifeDates();
+  const bool lifeEvents = services.editLifeEvent && animal_.AFID_ANI != 0;
+  layout_->control(kBornButton)->setEnabled(lifeEvents);
+  layout_->control(kDiedButton)->setEnabled(lifeEvents);
+
+  SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
+                    animal_.AFID_MOTHER, animal_.AFID_FATHER);
+  showGestationAndHeat(true);
+
+  if (services.finance) services.finance(FinanceCommand::Fill, this, database_, financial_, animal_.AFID_ANI);
+  for (int id : {kNewFinancial, kFinancialDialog}) layout_->control(id)->setEnabled(bool(services.finance));
+  for (int id : {kEditFinancial, kDeleteFinancial}) {
+    layout_->control(id)->setEnabled(false);
+    layout_->control(id)->setVisible(false);
+  }
+
+  CategoryListFill(
+      this, database_, categories_, 0, [this](const void* a, const void* b, QDialog*) { return CategoryListCompare(a, b, this); },
+      2, 0, 0);
+  int firstChecked = -1;
+  if (isNew)
+    CheckListItemsByKey(categories_, animal_.PresetCategoryIds, &firstChecked);
+  else
+    CheckAnimalCategories(this, database_, categories_, animal_.AFID_ANI, &firstChecked);
+  if (firstChecked >= 0) categories_->scrollTo(categories_->records()->index(firstChecked, 0));
+
+  for (int id : {kAltNames, kIdentifiers}) layout_->control(id)->setVisible(!isNew);
+  if (isNew) {
+    animal_.OwnerIds = GetLinkedContactIds(database_, 0, kLinkFarm, kContactOwner);
+    animal_.BreederIds.clear();
+  } else {
+    animal_.OwnerIds = GetLinkedContactIds(database_, animal_.AFID_ANI, kLinkAnimal, kContactOwner);
+    animal_.BreederIds = GetLinkedContactIds(database_, animal_.AFID_ANI, kLinkAnimal, kContactBreeder);
+  }
+  updateContactTip(kOwners);
+  updateContactTip(kBreeders);
+  updateNotesButton();
+
+  showPicture();
+  layout_->control(kReminders)->setEnabled(bool(services.remindersList) && animal_.AFID_ANI != 0);
+  layout_->control(kMultimedia)->setEnabled(animal_.AFID_ANI != 0);
+  updateOffspringButton();
+}
+
+void EditAnimalDlg::showPicture() {
+  QString path;
+  if (animal_.AFID_ANI != 0) {
+    auto media = std::make_unique<MediaObjectRecord>();
+    const QString farm = AnimalFarmName();
+    if (!farm.isEmpty() &&
+        CheckDbResult(this, FindDefaultMediaObject(database_, animal_.AFID_ANI, kMediaOwnerAnimal, media.get())) &&
+        media->ORIGINAL[0] != 0)
+      path = MediaItemCopyPath(farm, *media);
+  }
+  picture_->setPicturePath(path);
+  ShowMediaFile(picture_, path);
+}
+
+void EditAnimalDlg::showLifeDates() {
+  const auto show = [this](int id, int32_t key) {
+    layout_->control<QLineEdit>(id)->setText(key != 0 ? FormatDateSortKey(key, 0) : QString());
+  };
+  show(kBorn, animal_.BornKey);
+  show(kDied, animal_.DiedKey);
+}
+
+void EditAnimalDlg::updateNotesButton() {
+  const bool notes = animal_.ANINOTE[0] != 0;
+  layout_->setBitmapButton(kNotes, notes ? kNotesBitmap : kNoNotesBitmap, notes ? kNotesPressed : kNoNotesPressed);
+  const std::u16string tip =
+      FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}).toStdU16String();
+  layout_->setTip(kNotes, 0, tip.c_str(), kTextAnimal.number, kTextAnimal.text);
+}
+
+void EditAnimalDlg::updateContactTip(int controlId) {
+  const bool owners = controlId == kOwners;
+  ShowAnimalContactsTip(layout_, controlId, database_, owners ? animal_.OwnerIds : animal_.BreederIds, owners);
+}
+
+void EditAnimalDlg::applySpecieRule() {
+  const bool changeable = CanChangeAnimalSpecie(database_, animal_);
+  layout_->control(kSpecie)->setEnabled(changeable);
+  for (int id : {kNewSpecie, kSpeciesList}) {
+    layout_->control(id)->setEnabled(changeable);
+    layout_->control(id)->setVisible(changeable);
+  }
+}
+
+void EditAnimalDlg::setGenderRadiosLocked() {
+  if (!IsGenderLocked(database_, animal_)) return;
+  for (int id : {kUnknown, kMale, kFemale}) {
+    auto* radio = layout_->control<QRadioButton>(id);
+    radio->setEnabled(radio->isChecked());
+  }
+}
+
+void EditAnimalDlg::updateOffspringButton() {
+  const bool offspring = GetAnimalEditorServices().offspringList && !animal_.NewAnimal &&
+                         (animal_.GENDER == kGenderMale || animal_.GENDER == kGenderFemale);
+  layout_->control(kOffspring)->setEnabled(offspring);
+}
+
+QString EditAnimalDlg::fixedWord() const {
+  switch (animal_.GENDER) {
+    case kGenderMale: return Text(kTextNeutered);
+    case kGenderFemale: return Text(kTextSpayed);
+    default: return Text(kTextFixed);
+  }
+}
+
+void EditAnimalDlg::showFixedWord() { layout_->control<QCheckBox>(kFixed)->setText(fixedWord()); }
+
+int32_t EditAnimalDlg::flagsFromChecks() const {
+  return (layout_->control<QCheckBox>(kActive)->isChecked() ? kAnimalActive : 0) |
+         (layout_->control<QCheckBox>(kFixed)->isChecked() ? kAnimalFixed : 0);
+}
+
+// ---- Commands ----
+
+void EditAnimalDlg::onSpecieChosen() {
+  auto* combo = layout_->control<QComboBox>(kSpecie);
+  const int index = combo->currentIndex();
+  if (index == specieIndex_) return;
+  specieIndex_ = index;
+  animal_.AFID_SPE = index >= 0 ? combo->currentData().toInt() : 0;
+  // The breed of the same name in the new species, if it has one.
+  const std::u16string breedName = layout_->control<QComboBox>(kBreed)->currentText().trimmed().toStdU16String();
+  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, 0, breedName.c_str(), 1);
+  auto* breed = layout_->control<QComboBox>(kBreed);
+  animal_.AFID_BRE = breedIndex_ >= 0 ? breed->currentData().toInt() : 0;
+  afterSpecieChange();
+}
+
+void EditAnimalDlg::afterSpecieChange() {
+  ShowParentLabels(this, database_, animal_.AFID_SPE);
+  SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
+                    animal_.AFID_MOTHER, animal_.AFID_FATHER);
+  showGestationAndHeat(true);
+  layout_->control(kOffspring)->setEnabled(false);
+}
+
+void EditAnimalDlg::onBreedChosen() {
+  auto* combo = layout_->control<QComboBox>(kBreed);
+  const int index = combo->currentIndex();
+  if (index == breedIndex_) return;
+  breedIndex_ = index;
+  animal_.AFID_BRE = index >= 0 ? combo->currentData().toInt() : 0;
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onGenderClicked(int gender) {
+  animal_.GENDER = static_cast<int16_t>(gender);
+  showFixedWord();
+  if (gender != kGenderFemale) {
+    animal_.GESTATION = 0;
+    animal_.HEAT = 0;
+  }
+  showGestationAndHeat(true);
+  layout_->control(kOffspring)->setEnabled(false);
+}
+
+void EditAnimalDlg::onFixedClicked() {
+  animal_.FLAGS = flagsFromChecks();
+  if (animal_.FLAGS & kAnimalFixed) {
+    animal_.GESTATION = 0;
+    animal_.HEAT = 0;
+  }
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onNewSpecie(bool fromList) {
+  RecordId species = 0;
+  if (fromList) {
+    species = ShowSpeciesList(this, database_, animal_.AFID_SPE, 1);
+    if (species == 0) species = animal_.AFID_SPE;
+  } else {
+    species = SpeciesListAdd(this, database_, nullptr, 0);
+    if (species == 0) return;
+  }
+  animal_.AFID_SPE = species;
+  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 0);
+  FillBreedCombo(this, 0, kBreed, database_, species, 0, nullptr, 1);
+  layout_->control<QComboBox>(kBreed)->setCurrentIndex(0);
+  breedIndex_ = 0;
+  animal_.AFID_BRE = 0;
+  afterSpecieChange();
+}
+
+void EditAnimalDlg::onNewBreed() {
+  const RecordId breed = AddBreedOfSpecies(this, database_, animal_.AFID_SPE, kSpecie, kBreed, &breedIndex_);
+  if (breed == 0) return;
+  animal_.AFID_BRE = breedIndex_ >= 0 ? breed : 0;
+  showGestationAndHeat(true);
+}
+
+void EditAnimalDlg::onLifeEvent(int classification) {
+  const auto& edit = GetAnimalEditorServices().editLifeEvent;
+  if (!edit || animal_.AFID_ANI == 0) return;
+  const int32_t key = edit(this, database_, animal_.AFID_ANI, classification);
+  if (key < 0) return;
+  (classification == kClassificationBorn ? animal_.BornKey : animal_.DiedKey) = key;
+  showLifeDates();
+}
+
+void EditAnimalDlg::onNotes() {
+  std::vector<char16_t> text(8193, u'\0');
+  CopyText(animal_.ANINOTE, text.data(), 8193, 0);
+  TextEntryParams params;
+  CopyToField(params.title, FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}));
+  params.capacity = 8193;
+  params.text = text.data();
+  if (RunTextEntryDialog(this, params) != IDOK) return;
+  CopyToField(animal_.ANINOTE, text.data());
+  updateNotesButton();
+}
+
+void EditAnimalDlg::onContacts(int type) {
+  const bool owners = type == kContactOwner;
+  std::vector<int32_t>& held = owners ? animal_.OwnerIds : animal_.BreederIds;
+  const auto picked = PickAnimalContacts(this, database_, held, owners);
+  if (!picked || *picked == held) return;
+  held = *picked;
+  updateContactTip(owners ? kOwners : kBreeders);
+}
+
+void EditAnimalDlg::onFinance(int command) {
+  const auto& finance = GetAnimalEditorServices().finance;
+  if (!finance) return;
+  const auto which = static_cast<FinanceCommand>(command);
+  finance(which, this, database_, financial_, animal_.AFID_ANI);
+  if (which == FinanceCommand::ShowList) finance(FinanceCommand::Fill, this, database_, financial_, animal_.AFID_ANI);
+  onFinancialSelection();
+}
+
+void EditAnimalDlg::onFinancialSelection() {
+  const bool selected = GetAnimalEditorServices().finance && GetSelectedListItem(financial_) >= 0;
+  for (int id : {kEditFinancial, kDeleteFinancial}) {
+    layout_->control(id)->setEnabled(selected);
+    layout_->control(id)->setVisible(selected);
+  }
+}
+
+void EditAnimalDlg::onOffspring() {
+  const auto& offspring = GetAnimalEditorServices().offspringList;
+  if (!offspring || !offspring(this, database_, animal_.AFID_ANI, animal_.GENDER)) return;
+  layout_->changed = true;
+  applySpecieRule();
+  setGenderRadiosLocked();
+}
+
+void EditAnimalDlg::onReminders() {
+  const auto& reminders = GetAnimalEditorServices().remindersList;
+  if (!reminders || animal_.AFID_ANI == 0) return;
+  reminders(this, database_, animal_.AFID_ANI);
+  layout_->changed = true;
+}
+
+void EditAnimalDlg::onMultimedia() {
+  if (animal_.AFID_ANI == 0) return;
+  MediaOwner owner;
+  owner.database = database_;
+  owner.farmName = AnimalFarmName();
+  owner.ownerKey = animal_.AFID_ANI;
+  owner.ownerKind = kMediaOwnerAnimal;
+  RunMultimediaList(this, owner);
+  layout_->changed = true;
+  showPicture();
+}
+
+// ---- Saving and ending ----
+
+int EditAnimalDlg::save(bool apply) {
+  auto* name = layout_->control<QLineEdit>(kName);
+  auto* specie = layout_->control<QComboBox>(kSpecie);
+  CopyToBuffer(TrimmedText(u'B', name->text()), animal_.NAME, kAnimalNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QComboBox>(kBreed)->currentText()), animal_.BreedNameCache,
+               kCacheCapacity);
+  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kUserRef)->text()), animal_.USERREF, kAnimalNameCapacity);
+  animal_.FLAGS = flagsFromChecks();
+
+  AnimalLinkSets links;
+  links.categories = CheckedCategoryKeys(categories_);
+
+  // ---- Checks, in this order ----
+  if (const FieldCheck refused = CheckAnimalEntry(animal_, links.categories.size())) {
+    const struct {
+      AnimalField field;
+      QWidget* control;
+      int kind;
+    } controls[] = {{AnimalField::kName, name, kFieldPlain},
+                    {AnimalField::kSpecie, specie, kFieldDropDownList},
+                    {AnimalField::kCategories, categories_, kFieldPlain}};
+    for (const auto& each : controls)
+      if (static_cast<int32_t>(each.field) == refused->field)
+        ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
+    return 0;
+  }
+  for (auto [value, edits] : {std::pair{animal_.GESTATION, kGestationEdits}, std::pair{animal_.HEAT, kHeatEdits}}) {
+    if (value == 0) continue;
+    uint32_t parts[3] = {};
+    for (int i = 0; i < 3; ++i) parts[i] = layout_->control<QLineEdit>(edits[i])->text().trimmed().toUInt();
+    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], edits[0], edits[1], edits[2])) return 0;
+  }
+  if (ConfirmDuplicateAnimalName(this, database_, animal_.AFID_ANI, animal_.AFID_SPE, animal_.NAME)) {
+    name->setFocus();
+    return 0;
+  }
+  if (animal_.GENDER == kGenderUnknown && GetPromptSetting(kPromptUnknownGender) != kPromptNo &&
+      MessageBox(this, Text(kTextGenderIsSetToUnknownContinue), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    layout_->control(kUnknown)->setFocus();
+    return 0;
+  }
+
+  // ---- Write: the animal with its links, or nothing ----
+  links.owners = animal_.OwnerIds;
+  links.breeders = animal_.BreederIds;
+  int32_t changed = 0;
+  if (const DbResult written = WriteAnimalWithLinks(database_, animal_, links, &changed); !written) {
+    MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
+    ShowFieldError(this, specie, kFieldDropDownList, kTextAnimals, kTextDatabaseError);
+    return 0;
+  }
+  const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;
+  if (stillFemale && (changed & (kAnimalBreedBit | kAnimalGestationBit)))
+    CheckDbResult(this, RefreshBreedingReminders(database_, animal_.AFID_ANI, 0, 0));
+  animal_.NewAnimal = 0;
+  if (apply) {
+    layout_->changed = true;
+    updateOffspringButton();
+    for (int id : {kAltNames, kIdentifiers}) {
+      layout_->control(id)->setEnabled(true);
+      layout_->control(id)->setVisible(true);
+    }
+  }
+  return 1;
+}
+
+void EditAnimalDlg::accept() {
+  if (save(false)) done(IDOK);
+}
+
+void EditAnimalDlg::reject() {
+  animal_.ParentsFixed = 0;
+  animal_.GenderLocked = 0;
+  animal_.SpecieLocked = 0;
+  std::fill(std::begin(animal_.PresetCategoryIds), std::end(animal_.PresetCategoryIds), 0);
+  done(layout_->changed ? IDOK : IDCANCEL);
+}
+
+void EditAnimalDlg::done(int result) {
+  // The owners and breeders are held only while the dialog is open.
+  animal_.OwnerIds.clear();
+  animal_.BreederIds.clear();
+  QDialog::done(result);
+}
+
+int RunEditAnimal(QWidget* parent, DbHandle database, AnimalRecord& animal) {
+  EditAnimalDlg dialog(animal, database, parent);
+  return RunModal(dialog);
+}
+
+// The parents and breeding values: choosing the dam and sire from their combos
+// or a picker, creating a missing parent on the spot, and the gestation (incubation) and
+// heat-cycle ranges with the breed's or species' values shown where she has none.
+void EditAnimalDlg::showGestationAndHeat(bool refill) {
+  const bool wasReady = layout_->ready;
+  layout_->ready = false;
+  auto specie = std::make_unique<SpecieRecord>();
+  auto breed = std::make_unique<BreedRecord>();
+  if (!ReadRecordInto(database_, animal_.AFID_SPE, *specie, &ReadSpecie) ||
+      !ReadRecordInto(database_, animal_.AFID_BRE, *breed, &ReadBreed))
+    ShowDbError(this, DbLastFailure(database_));
+  const AnimalRangeView view = AnimalBreedingRanges(animal_, *specie, *breed);
+
+  const auto show = [this](const ControlId (&edits)[3], int32_t value, bool enabled, bool write) {
+    const uint32_t packed = static_cast<uint32_t>(enabled ? value : 0);
+    const uint32_t parts[3] = {packed / 1000000u, packed / 1000u % 1000u, packed % 1000u};
+    for (int i = 0; i < 3; ++i) {
+      auto* edit = layout_->control<QLineEdit>(edits[i]);
+      if (write || !enabled) edit->setText(QString::number(parts[i]));
+      edit->setEnabled(enabled);
+    }
+  };
+  const ControlId gestation[3] = {kGestationMin, kGestationAvg, kGestationMax};
+  const ControlId heat[3] = {kHeatMin, kHeatAvg, kHeatMax};
+  show(gestation, view.gestation, view.gestationEnabled, refill);
+  show(heat, view.heat, view.heatEnabled, refill);
+  const QString gestationTitle = view.incubation ? Text(kTextIncubation) : Text(kTextGestation);
+  gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
+  heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
+  gestationGroup_->setVisible(view.applies);
+  heatGroup_->setVisible(view.applies && view.heatShown);
+  layout_->ready = wasReady;
+}
+
+void EditAnimalDlg::onRangeEdited(bool heat) {
+  if (!layout_->ready) return;
+  const ControlId gestationEdits[3] = {kGestationMin, kGestationAvg, kGestationMax};
+  const ControlId heatEdits[3] = {kHeatMin, kHeatAvg, kHeatMax};
+  const ControlId* edits = heat ? heatEdits : gestationEdits;
+  uint32_t parts[3] = {};
+  for (int i = 0; i < 3; ++i) parts[i] = layout_->control<QLineEdit>(edits[i])->text().trimmed().toUInt();
+  const int32_t value = PackDayRange(parts[0], parts[1], parts[2]);
+  (heat ? animal_.HEAT : animal_.GESTATION) = value;
+  // Clearing the three boxes brings back the breed's or species' values.
+  showGestationAndHeat(value == 0);
+}
+
+bool EditAnimalDlg::refusedAsParent(bool sire, RecordId chosen) {
+  const PedigreeChoice choice = CheckParentChoice(database_, animal_.AFID_ANI, animal_.AFID_MOTHER, animal_.AFID_FATHER,
+                                                  sire ? kPedigreeSire : kPedigreeDam, chosen);
+  return RefusedPedigreeChoice(this, choice);
+}
+
+void EditAnimalDlg::onParentChosen(bool sire) {
+  auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+  const int index = combo->currentIndex();
+  if (index == RememberedParentIndex(combo)) return;
+  // The entry's own animal, even when another animal bears the same name.
+  const RecordId chosen = SelectedParentKey(combo);
+  if (refusedAsParent(sire, chosen)) {
+    combo->setCurrentIndex(RememberedParentIndex(combo));
+    return;
+  }
+  RememberParentIndex(combo, index);
+  (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = chosen;
+  applySpecieRule();
+}
+
+void EditAnimalDlg::pickParent(bool sire) {
+  if (animal_.AFID_SPE == 0) {
+    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
+    return;
+  }
+  const int gender = sire ? kGenderMale : kGenderFemale;
+  const RecordId species = ParentSpecies(database_, animal_.AFID_SPE, gender);
+  ListDialogParams params;
+  params.db = database_;
+  params.titleId = 11505;
+  CopyToField(params.title, u"Parent of Animal");
+  params.context2 = species;
+  params.context3 = animal_.AFID_ANI;
+  params.kind = static_cast<uint16_t>(gender);
+  params.columnListId = 1040;
+  params.sortSlot = 2;
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
+  UseAnimalListDialog(params);
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+                   int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
+    return list ? ParentPickerFill(dialog, db, list, sortSlot, category, ofSpecies, animal, ofGender) : 0;
+  };
+  params.select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };
+  RunListDialog(this, params);
+  if (params.result1 == 0 || refusedAsParent(sire, params.result1)) return;
+  (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = params.result1;
+  auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+  RememberParentIndex(combo, FillParentCombo(this, combo, database_, species, gender, animal_.AFID_ANI,
+                                             params.result1, 1));
+  applySpecieRule();
+}
+
+void EditAnimalDlg::quickCreateParent(bool sire) {
+  const int gender = sire ? kGenderMale : kGenderFemale;
+  const RecordId species = ParentSpecies(database_, animal_.AFID_SPE, gender);
+  auto* breedCombo = layout_->control<QComboBox>(kBreed);
+  const QString breedText = TrimmedText(u'B', breedCombo->currentText());
+  if (species == 0) {
+    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
+    return;
+  }
+  auto parent = std::make_unique<AnimalRecord>();
+  if (!breedText.isEmpty()) {
+    auto breed = std::make_unique<BreedRecord>();
+    const std::u16string name = breedText.toStdU16String();
+    if (!FindBreedByName(database_, species, name.c_str(), breed.get())) {
+      ShowLibraryError(this, database_);
+      ShowFieldError(this, breedCombo, kFieldDropDownList, kTextBreeds, kTextDatabaseError);
+      return;
+    }
+    parent->AFID_BRE = breed->AFID_BRE;
+  }
+  parent->AFID_SPE = species;
+  parent->GENDER = static_cast<int16_t>(gender);
+  parent->ParentsFixed = 1;
+  parent->SpecieLocked = 1;
+  parent->GenderLocked = 1;
+  parent->NewAnimal = 1;
+  int preset = 0;
+  for (int row = 0; row < categories_->records()->count() && preset < kPresetCategories; ++row) {
+    if (!categories_->records()->isChecked(row)) continue;
+    const void* record = categories_->records()->rawRecordAt(row);
+    if (record) parent->PresetCategoryIds[preset++] = *static_cast<const int32_t*>(record);
+  }
+  parent->TitleId = 11505;
+  CopyToField(parent->Title, u"Parent of Animal");
+  if (!InsertPlaceholderAnimal(database_, *parent)) {
+    ShowLibraryError(this, database_);
+    return;
+  }
+  const RecordId key = parent->AFID_ANI;
+  if (RunEditAnimal(this, database_, *parent) == 1 && !parent->NewAnimal) {
+    layout_->changed = true;
+    (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = key;
+    auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+    RememberParentIndex(combo, FillParentCombo(this, combo, database_, species, gender, animal_.AFID_ANI, key, 1));
+    applySpecieRule();
+  } else {
+    DeleteAnimal(this, database_, key);
+  }
+}

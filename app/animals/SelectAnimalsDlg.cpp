@@ -1,0 +1,142 @@
+#include "animals/SelectAnimalsDlg.h"
+
+#include "animals/AnimalListRows.h"
+#include "reference/Categories.h"
+
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Listed(const RecordListView* list, RecordId animal) {
+  for (int row = 0; list && row < list->records()->count(); ++row) {
+    const AnimalListRow* listed = list->records()->recordAt<AnimalListRow>(row);
+    if (listed && listed->animal.AFID_ANI == animal) return true;
+  }
+  return false;
+}
+
+int TickedCount(const RecordListView* list) {
+  int ticked = 0;
+  for (int row = 0; row < list->records()->count(); ++row) ticked += list->records()->isChecked(row) ? 1 : 0;
+  return ticked;
+}
+
+}  // namespace
+
+SelectAnimalsDlg::SelectAnimalsDlg(SelectAnimalsParams& params, DbHandle database, QWidget* parent)
+    : QDialog(parent),
+      params_(params),
+      database_(database),
+      layout_(CreateDialogLayout(this)),
+      categories_(new RecordListView(this)),
+      list_(new RecordListView(this)),
+      selectAll_(new QCheckBox(Text(kTextSelectAll), this)) {
+  setObjectName(QStringLiteral("SelectAnimalsDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextAnimals));
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  layout_->registerControl(kCategories, categories_, kAnchorGrowHeight);
+  layout_->registerControl(kList, list_, kAnchorGrow);
+  layout_->registerControl(kSelectAll, selectAll_, kAnchorBottom);
+  PrepareListView(categories_, 1015, 0);
+  categories_->watchColumnChanges(1015);
+  PrepareListView(list_, 1040, 0, true);
+  UseAnimalListRows(list_, 2);
+  list_->watchColumnChanges(1040);
+  list_->records()->setCheckable(true);
+  selectAll_->setEnabled(params_.singleAnimal == 0);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, selectAll_);
+  auto* lists = new QHBoxLayout;
+  // The category list keeps its width; the animal list takes what the dialog grows by.
+  categories_->setFixedWidth(220);
+  list_->setMinimumWidth(480);
+  lists->addWidget(categories_);
+  lists->addWidget(list_, 1);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(lists, 1);
+  main->addLayout(buttons);
+  connect(list_->records(), &RecordListModel::checkToggled, this, &SelectAnimalsDlg::onTickToggled);
+  connect(categories_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &SelectAnimalsDlg::onCategoryChosen);
+  connect(selectAll_, &QCheckBox::clicked, this, &SelectAnimalsDlg::onSelectAll);
+  connect(ok, &QPushButton::clicked, this, &SelectAnimalsDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &SelectAnimalsDlg::reject);
+  layout_->restorePlacement(QStringLiteral("SelAniSize"), QStringLiteral("SelAniPos"));
+  refill(true, 0);
+  layout_->ready = true;
+}
+
+void SelectAnimalsDlg::refill(bool categoriesToo, RecordId category) {
+  list_->setEnabled(false);
+  if (categoriesToo) {
+    const QSignalBlocker blocker(categories_->selectionModel());
+    if (!CategoryListFill(this, database_, categories_, 1, CategoryListCompare, 1, 0, 0)) return;
+  }
+  {
+    const QSignalBlocker blocker(list_->records());
+    AnimalListFill(this, database_, list_, 2, category, 0, 0, kAnyGender);
+    for (int row = 0; row < list_->records()->count(); ++row) list_->records()->setChecked(row, false);
+  }
+  list_->setEnabled(list_->records()->count() > 0);
+  selectAll_->setChecked(false);
+}
+
+void SelectAnimalsDlg::onCategoryChosen() {
+  if (!layout_->ready) return;
+  const auto* category = SelectedRecord<CategoryRecord>(categories_);
+  refill(false, category ? category->AFID_CAT : 0);
+}
+
+void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
+  if (!ticked || untickingItself_) return;
+  const AnimalListRow* animal = list_->records()->recordAt<AnimalListRow>(row);
+  if (!animal) return;
+  QString refusal;
+  if (params_.bornEvent && animal->animal.AFID_BRX != 0) {
+    refusal = Text(kTextThisAnimalIsReferencedAsOffspring);
+  } else if (params_.singleAnimal &&
+             (TickedCount(list_) > 1 || (params_.target && params_.target->records()->count() > 0 &&
+                                         !Listed(params_.target, animal->animal.AFID_ANI)))) {
+    refusal = Text(kTextThisItemIsANonShared);
+  }
+  if (refusal.isEmpty()) return;
+  untickingItself_ = true;
+  list_->records()->setData(list_->records()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+  untickingItself_ = false;
+  MessageBox(this, refusal, ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+void SelectAnimalsDlg::onSelectAll(bool checked) {
+  // Each tick passes the checks of a tick by hand.
+  RecordListModel* rows = list_->records();
+  for (int row = 0; row < rows->count(); ++row)
+    rows->setData(rows->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void SelectAnimalsDlg::accept() {
+  for (int row = 0; params_.target && row < list_->records()->count(); ++row) {
+    const AnimalListRow* animal = list_->records()->recordAt<AnimalListRow>(row);
+    if (!animal || !list_->records()->isChecked(row) || Listed(params_.target, animal->animal.AFID_ANI)) continue;
+    InsertListItem(params_.target, params_.target->records()->count(), *animal);
+  }
+  done(1);
+}
+
+void SelectAnimalsDlg::reject() { done(2); }
+
+int RunSelectAnimals(SelectAnimalsParams& params, DbHandle database) {
+  SelectAnimalsDlg dialog(params, database, params.owner);
+  return RunModal(dialog) == 1 ? 1 : 0;
+}

@@ -1,0 +1,121 @@
+#include "breeding/BreedingDetailEdits.h"
+
+#include "details/DetailNodes.h"
+#include "details/DetailCellEditors.h"
+
+#include "core/BreedingVocabulary.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/BreedingResults.h"
+#include "db/BreedingEdits.h"
+#include "db/BreedingRules.h"
+#include "db/BreedingSave.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/DbErrorBox.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Reopens the row of the refused field (its first row, when there is one), shows why and
+// answers 0.
+int Refuse(QWidget* window, RecordListView* details2, int row, bool combo, const FieldRefusal& refused) {
+  return RefuseDetailField(window, details2, row, row >= 0, combo, refused.title, refused.message);
+}
+
+// The rows of one record's fields in the list, by field bit (the first row of each).
+struct FieldRows {
+  int rowOf(int32_t field) const {
+    for (const auto& [f, row] : rows)
+      if (f == field) return row;
+    return -1;
+  }
+  std::vector<std::pair<int32_t, int>> rows;
+};
+
+}  // namespace
+
+int ValidateDateOrder(QWidget* window, RecordListView* details2, const char16_t* earlierDate, int32_t earlierTime,
+                      int earlierRow, int earlierLabel, const char16_t* earlierDefault, const char16_t* laterDate,
+                      int32_t laterTime, int laterRow, int laterLabel, const char16_t* laterDefault) {
+  // The rows stand for the fields: the refusal names the row to reopen.
+  const FieldCheck refused = CheckDateOrder(earlierDate, earlierTime, earlierRow, Text(earlierLabel, earlierDefault),
+                                            laterDate, laterTime, laterRow, Text(laterLabel, laterDefault));
+  return refused ? Refuse(window, details2, refused->field, false, *refused) : 1;
+}
+
+int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* details2, ListNode& breedingNode) {
+  auto* stored = breedingNode.recordAs<BreedingRecord>();
+  if (!stored || !details2) return 1;
+  auto copy = std::make_unique<BreedingRecord>(*stored);
+  BreedingRecord& c = *copy;
+  int32_t mask = 0;
+  FieldRows rows;
+  for (int row = 0; row < details2->records()->count(); ++row) {
+    ListNode* node = DetailNodeAt(details2, row);
+    auto* v = node && node->kind == kRowBreeding ? node->recordAs<BreedingRecord>() : nullptr;
+    if (!v) continue;
+    rows.rows.emplace_back(node->field, row);
+    switch (node->field) {
+      case 0x2: case 0x4: case 0x8: case 0x10: case 0x20: case 0x40: case 0x200: case 0x400:
+        if (!DetailFieldEquals(kRowBreeding, node->field, v, &c)) {
+          CopyDetailField(kRowBreeding, node->field, v, &c);
+          mask |= node->field;
+        }
+        break;
+      case 0x100: {
+        if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE))
+          return Refuse(window, details2, row, refused->field != 0x100, *refused);
+        if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= 0x100;
+        if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= 0x80;
+        break;
+      }
+      default: break;  // the sire is not edited here
+    }
+  }
+  if (mask == 0) return 1;
+  if (const FieldCheck refused = CheckBreedingEdits(c, mask))
+    return Refuse(window, details2, rows.rowOf(refused->field), false, *refused);
+  if (!CheckDbResult(window, WriteBreedingEdits(database, c, mask))) return 0;
+  *stored = c;
+  return 1;
+}
+
+int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListView* details2, ListNode& resultNode) {
+  auto* storedBlock = resultNode.recordAs<BreedingResultBlock>();
+  if (!storedBlock || !details2) return 1;
+  const BreedingXrefRecord& stored = storedBlock->result;
+  FieldRows rows;
+  const BreedingXrefRecord* edited = nullptr;
+  for (int row = 0; row < details2->records()->count(); ++row) {
+    ListNode* node = DetailNodeAt(details2, row);
+    const auto* block = node && node->kind == kRowBreedingResult ? node->recordAs<BreedingResultBlock>() : nullptr;
+    if (!block || block->result.AFID_BRX != stored.AFID_BRX) continue;
+    if (!edited) edited = &block->result;
+    rows.rows.emplace_back(node->field, row);
+  }
+  if (!edited) return 1;
+  auto entry = std::make_unique<BreedingResultEntry>();
+  entry->result = stored;
+  BreedingXrefRecord& c = entry->result;
+  int32_t mask = 0;
+  for (int32_t field : {0x2, 0x200, 0x4, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x400, 0x800, 0x8, 0x10, 0x40, 0x20,
+                        0x80, 0x100}) {
+    if (DetailFieldEquals(kRowBreedingResult, field, edited, &c)) continue;
+    CopyDetailField(kRowBreedingResult, field, edited, &c);
+    mask |= field;
+  }
+  if (mask == 0) return 1;
+  if (const FieldCheck refused = CheckBreedingResultEdits(c, mask))
+    return Refuse(window, details2, rows.rowOf(refused->field), false, *refused);
+  if (!CheckDbResult(window, LoadOffspringWithBirthEvents(database, *entry))) return 0;
+  if (!ResultKeepsOffspring(c.TYPE) && !entry->offspring.empty() &&
+      MessageBox(window, Text(kTextYouHaveChangedTheTypeField), ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  entry->dam = BreedingResultDam{storedBlock->animal, storedBlock->species, storedBlock->breed};
+  if (!CheckDbResult(window, SaveBreedingResultEdits(database, *entry, mask))) return 0;
+  storedBlock->result = c;
+  return 1;
+}

@@ -1,0 +1,590 @@
+#include "breeding/BreedingDlg.h"
+
+#include "animals/AnimalListRows.h"
+#include "animals/EditAnimalLaunchers.h"
+#include "breeding/BreedingPickers.h"
+#include "reference/ContactLinkLists.h"
+#include "breeding/BreedingCombos.h"
+
+#include "core/BreedingVocabulary.h"
+#include "core/GeneralOptions.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/BreedingRules.h"
+#include "db/BreedingSave.h"
+#include "db/ContactLinks.h"
+#include "db/RowAccess.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
+#include "ui/Prompt.h"
+#include "ui/RunModal.h"
+#include "ui/TextEntryDlg.h"
+#include "ui/DbErrorBox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// Contact links of the owner role: of an animal, and of a breeding's sire.
+constexpr int kTargetAnimal = 1;
+constexpr int kTargetBreeding = 3;
+constexpr int kOwnerRole = 1;
+
+// The row of the dams list: the index of its dam row.
+struct DamListRow {
+  size_t index;
+  ListedAnimal listed;  // the dam as the list shows her
+};
+
+QString DamListText(const DamListRow& row, int column) { return BreedingAnimalText(row.listed, column, true); }
+
+int DamListCompare(const void* first, const void* second, int column, int direction) {
+  return CompareBreedingAnimals(static_cast<const DamListRow*>(first)->listed,
+                                static_cast<const DamListRow*>(second)->listed, column, direction, true);
+}
+
+}  // namespace
+
+BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, RecordId animal, QWidget* parent)
+    : QDialog(parent),
+      database_(database),
+      layout_(CreateDialogLayout(this)),
+      breeding_(std::make_unique<BreedingRecord>(breeding)),
+      animal_(animal) {
+  setObjectName(QStringLiteral("BreedingDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextBreeding));
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  params_.breeding = breeding_.get();
+  params_.dams = &dams_;
+  build();
+  load(animal);
+  layout_->restorePlacement(QStringLiteral("BreedingSize"), QStringLiteral("BreedingPos"));
+  layout_->ready = true;
+}
+
+BreedingDlg::~BreedingDlg() = default;
+
+void BreedingDlg::build() {
+  auto* top = new QGridLayout;
+  const auto label = [&](int id, TextId text, int row, int column) {
+    auto* widget = new QLabel(Text(text), this);
+    layout_->registerControl(id, widget);
+    top->addWidget(widget, row, column);
+    return widget;
+  };
+  const auto dateLine = [&](int row, int labelId, TextId text, int dateId, int timeId,
+                            int calendarId, int calculatorId, bool removal) {
+    label(labelId, text, row, 0);
+    auto* line = new QHBoxLayout;
+    for (int id : {dateId, timeId}) {
+      auto* edit = new QLineEdit(this);
+      edit->setReadOnly(true);
+      layout_->registerControl(id, edit, kAnchorFixed);
+      edit->setMaximumWidth(id == dateId ? 160 : 90);
+      line->addWidget(edit);
+    }
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
+    line->addWidget(calendar);
+    line->addWidget(calculator);
+    line->addStretch(1);
+    top->addLayout(line, row, 1);
+    connect(calendar, &QToolButton::clicked, this, [this, removal] { pickDate(removal, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, removal] { pickDate(removal, true); });
+  };
+
+  // The sire with his pickers, notes and owners at the time.
+  auto* sireGroup = new QGroupBox(Text(kTextSire), this);
+  layout_->registerControl(kSireGroup, sireGroup, kAnchorGrowWidth);
+  auto* sireLine = new QHBoxLayout(sireGroup);
+  auto* sireLabel = new QLabel(Text(kTextSire), sireGroup);
+  layout_->registerControl(kSireLabel, sireLabel);
+  auto* sire = new QLineEdit(sireGroup);
+  sire->setReadOnly(true);
+  layout_->registerControl(kSire, sire, kAnchorGrowWidth);
+  sireLine->addWidget(sireLabel);
+  sireLine->addWidget(sire, 1);
+  const auto sireButton = [&](int id, int normal, int pressed, int tipNumber, const char16_t* tip, int titleNumber,
+                              const char16_t* title, void (BreedingDlg::*action)()) {
+    QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
+    if (tipNumber) layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    sireLine->addWidget(button);
+    connect(button, &QToolButton::clicked, this, action);
+  };
+  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text, &BreedingDlg::onNewSire);
+  sireButton(kPickSire, 332, 333, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text, &BreedingDlg::onPickSire);
+  sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
+  sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
+  top->addWidget(sireGroup, 0, 0, 1, 2);
+  label(kTypeLabel, kTextType, 1, 0);
+  auto* type = new QComboBox(this);
+  layout_->registerControl(kType, type, kAnchorGrowWidth);
+  top->addWidget(type, 1, 1);
+  label(kLocationLabel, kTextLocation, 2, 0);
+  auto* location = new QComboBox(this);
+  layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  auto* locationLine = new QHBoxLayout;
+  locationLine->addWidget(location, 1);
+  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
+  locationLine->addWidget(newLocation);
+  connect(newLocation, &QToolButton::clicked, this, &BreedingDlg::onNewLocation);
+  top->addLayout(locationLine, 2, 1);
+  dateLine(3, kDateLabel, kTextDate, kDate, kTime, kDateCalendar, kDateCalculator, false);
+  dateLine(4, kRemovedLabel, kTextRemoved, kRemoved, kRemovedTime, kRemovedCalendar, kRemovedCalculator, true);
+  label(1389, kTextFeeType, 5, 0);
+  auto* feeLine = new QHBoxLayout;
+  auto* feeType = new QComboBox(this);
+  layout_->registerControl(kFeeType, feeType, kAnchorFixed);
+  auto* fee = new QLineEdit(this);
+  fee->setMaxLength(10);
+  layout_->registerControl(kFee, fee, kAnchorFixed);
+  fee->setMaximumWidth(120);
+  feeLine->addWidget(feeType);
+  feeLine->addWidget(new QLabel(Text(kTextFee), this));
+  feeLine->addWidget(fee);
+  feeLine->addStretch(1);
+  top->addLayout(feeLine, 5, 1);
+  label(kBehaviorLabel, kTextBehavior, 6, 0);
+  auto* behavior = new QPlainTextEdit(this);
+  behavior->setMaximumHeight(60);
+  layout_->registerControl(kBehavior, behavior, kAnchorGrowWidth);
+  top->addWidget(behavior, 6, 1);
+  top->setColumnStretch(1, 1);
+
+  // Dams on the left, the selected dam's pages on the right.
+  auto* damsBox = new QVBoxLayout;
+  damsBox->addWidget(new QLabel(Text(kTextDam), this));
+  damList_ = new RecordListView(this);
+  layout_->registerControl(kDams, damList_, kAnchorGrowHeight);
+  PrepareListView(damList_, 1040, 1);
+  damList_->records()->setTextFunction(
+      [](const void* record, int column) { return DamListText(*static_cast<const DamListRow*>(record), column); });
+  damList_->setSorting(1, [this](const void* first, const void* second) {
+    return DamListCompare(first, second, layout_->sort.column, layout_->sort.direction);
+  });
+  damList_->watchColumnChanges(1040);
+  damList_->setMinimumWidth(220);
+  damsBox->addWidget(damList_, 1);
+  auto* damLine = new QHBoxLayout;
+  const auto damButton = [&](int id, int normal, int pressed, void (BreedingDlg::*action)()) {
+    QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorBottom);
+    damLine->addWidget(button);
+    if (action) connect(button, &QToolButton::clicked, this, action);
+  };
+  damButton(kHelp, kBitmapHelp, kBitmapHelpPressed, nullptr);
+  damLine->addStretch(1);
+  damButton(kAddDam, kBitmapNew, kBitmapNewPressed, &BreedingDlg::onAddDam);
+  layout_->setTip(kAddDam, kTextAddItemToList, kTextAdd);
+  damButton(kRemoveDam, kBitmapDelete, kBitmapDeletePressed, &BreedingDlg::onRemoveDam);
+  layout_->setTip(kRemoveDam, kTextRemoveItemFromList, kTextRemove);
+  damButton(kDamNotes, 329, 331, &BreedingDlg::onDamNotes);
+  damButton(kDamOwners, 342, 343, &BreedingDlg::onDamOwners);
+  damsBox->addLayout(damLine);
+  layout_->setHelpTopic(QStringLiteral("::/html/AFBreeding.htm"), kHelp);
+
+  tabs_ = new QTabWidget(this);
+  layout_->registerControl(kTabs, tabs_, kAnchorGrow);
+  pages_[0] = new BreedingHeatPage(params_, database_, tabs_);
+  pages_[1] = new BreedingResultsPage(params_, database_, tabs_);
+  pages_[2] = new BreedingRemindersPage(params_, database_, tabs_);
+  pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
+  tabs_->addTab(pages_[0], Text(kTextHeatCycle));
+  tabs_->addTab(pages_[1], Text(kTextResults));
+  tabs_->addTab(pages_[2], Text(kTextBreedingRemindersTab));
+  tabs_->addTab(pages_[3], Text(kTextGestation));
+
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(damsBox, 2);
+  middle->addWidget(tabs_, 3);
+
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addLayout(middle, 1);
+  main->addLayout(buttons);
+
+  connect(type, &QComboBox::activated, this, [this] {
+    showDateLabels();
+    showCurrentDam();
+  });
+  connect(damList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (layout_->ready) onDamSelected();
+  });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < int(pages_.size())) pages_[size_t(index)]->showResult(params_.currentResult);
+  });
+  connect(ok, &QPushButton::clicked, this, &BreedingDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &BreedingDlg::reject);
+}
+
+void BreedingDlg::load(RecordId animal) {
+  auto opened = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, animal, *opened, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
+  animalGender_ = opened->GENDER;
+  BreedingRecord& b = *breeding_;
+  if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
+  if (b.AFID_BRD != 0) {
+    CheckDbResult(this, LoadDamRows(database_, b.AFID_BRD, &dams_));
+    sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
+  } else {
+    if (b.AFID_SIRE != 0) sireOwners_ = GetLinkedContactIds(database_, b.AFID_SIRE, kTargetAnimal, kOwnerRole);
+    if (opened->GENDER == kGenderFemale) {
+      BreedingResultEntry& row = dams_.emplace_back();
+      NewDamRow(database_, animal, &row);
+    }
+  }
+  auto sire = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
+  sireSpecies_ = sire->AFID_SPE;
+  layout_->control<QLineEdit>(kSire)->setText(Str(sire->NAME));
+  // The animal the dialog was opened for stays its sire.
+  const bool sireFixed = b.AFID_SIRE != 0 && b.AFID_SIRE == opened->AFID_ANI;
+  for (int id : {kNewSire, kPickSire}) {
+    layout_->control<QWidget>(id)->setVisible(!sireFixed);
+    layout_->control<QWidget>(id)->setEnabled(!sireFixed);
+  }
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+  showNotesButton(kSireNotes, b.COMMENTS);
+
+  FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
+  showDateLabels();
+  FillFeeTypeCombo(layout_->control<QComboBox>(kFeeType), b.FEETYPE);
+  layout_->control<QLineEdit>(kFee)->setText(Str(b.FEE));
+  fillLocations(b.LOCATION);
+  layout_->control<QPlainTextEdit>(kBehavior)->setPlainText(Str(b.BEHAVIOR));
+  showDates();
+
+  RecordId selected = dams_.empty() ? 0 : dams_.front().result.AFID_ANI;
+  for (const BreedingResultEntry& row : dams_)
+    if (row.result.AFID_ANI == animal) selected = animal;
+  fillDams(selected);
+  tabs_->setCurrentIndex(1);
+  if (std::any_of(dams_.begin(), dams_.end(), [](const BreedingResultEntry& row) { return row.bornEventsDiffer; }))
+    MessageBox(this,
+               Text(kTextOneOrMoreBornEventsFor),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+void BreedingDlg::fillDams(RecordId selectedDam) {
+  params_.currentResult = nullptr;
+  damList_->records()->clear();
+  int selected = -1;
+  for (size_t i = 0; i < dams_.size(); ++i)
+    InsertListItem(damList_, INT_MAX, DamListRow{i, CompletedListing(database_, dams_[i].dam.dam)});
+  // Rows added or removed keep the order the user chose.
+  const ListSortState order = layout_->lists[0];
+  if (order.column >= 0) damList_->records()->sortRows([order](const void* first, const void* second) {
+    return DamListCompare(first, second, order.column, order.direction);
+  });
+  for (int row = 0; row < damList_->records()->count(); ++row)
+    if (const BreedingResultEntry* dam = damOfListRow(row); dam && dam->result.AFID_ANI == selectedDam && selectedDam)
+      selected = row;
+  selectDam(selected);
+}
+
+BreedingResultEntry* BreedingDlg::damOfListRow(int row) {
+  const auto* listed = row < 0 ? nullptr : damList_->records()->recordAt<DamListRow>(row);
+  return listed && listed->index < dams_.size() ? &dams_[listed->index] : nullptr;
+}
+
+void BreedingDlg::selectDam(int row) {
+  SelectListRow(damList_, row);
+  onDamSelected();
+}
+
+void BreedingDlg::onDamSelected() {
+  params_.currentResult = damOfListRow(GetSelectedListItem(damList_));
+  showDamButtons(params_.currentResult);
+  showCurrentDam();
+}
+
+void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
+  for (int id : {kRemoveDam, kDamNotes, kDamOwners}) {
+    layout_->control<QWidget>(id)->setVisible(row != nullptr);
+    layout_->control<QWidget>(id)->setEnabled(row != nullptr);
+  }
+  if (!row) return;
+  showNotesButton(kDamNotes, row->result.COMMENTS);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
+}
+
+void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
+  if (notes[0])
+    layout_->setBitmapButton(buttonId, 328, 330);
+  else
+    layout_->setBitmapButton(buttonId, 329, 331);
+}
+
+void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber,
+                                const char16_t* title) {
+  std::vector<char16_t> text(4096, u'\0');
+  CopyToBuffer(Text(kTextOwnerSAtTimeOfBreeding), text.data(), int(text.size()));
+  FormatContactNames(database_, owners, text.data(), int(text.size()));
+  layout_->setTip(buttonId, 0, text.data(), titleNumber, title);
+}
+
+RecordId BreedingDlg::sireSpecies() {
+  if (breeding_->AFID_SIRE == 0 && animalGender_ != kGenderFemale) return 0;
+  return PickSireSpecie(this, database_, dams_);
+}
+
+RecordId BreedingDlg::damSpecies() {
+  if (breeding_->AFID_SIRE != 0) return PickDamSpecie(this, database_, sireSpecies_);
+  if (animalGender_ == kGenderFemale) return PickSireSpecie(this, database_, dams_);
+  return 0;
+}
+
+void BreedingDlg::setSire(RecordId sire) {
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database_, sire, *record, ReadAnimal) || record->AFID_ANI == 0) return;
+  breeding_->AFID_SIRE = sire;
+  sireSpecies_ = record->AFID_SPE;
+  layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
+  if (sireOwners_.empty()) {
+    sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
+    showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+  }
+}
+
+void BreedingDlg::onPickSire() {
+  const RecordId species = sireSpecies();
+  if (species == 0) return;
+  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire.number, kTextSire.text, species, kGenderMale)) setSire(sire);
+}
+
+void BreedingDlg::onNewSire() {
+  const RecordId species = sireSpecies();
+  if (species == 0) return;
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire.number, kTextSire.text))
+    setSire(sire);
+}
+
+namespace {
+
+// Edits notes in the text-entry dialog titled for the sire or a dam; true after OK.
+bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const char16_t* who) {
+  std::vector<char16_t> text(8193, u'\0');
+  CopyText(notes, text.data(), 8193, 0);
+  TextEntryParams params;
+  CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}));
+  params.capacity = 8193;
+  params.text = text.data();
+  if (RunTextEntryDialog(owner, params) != IDOK) return false;
+  CopyToField(notes, text.data());
+  return true;
+}
+
+}  // namespace
+
+void BreedingDlg::onSireNotes() {
+  if (EditNotes(this, breeding_->COMMENTS, kTextSire.number, kTextSire.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
+}
+
+void BreedingDlg::onDamNotes() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (row && EditNotes(this, row->result.COMMENTS, kTextDam.number, kTextDam.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
+}
+
+void BreedingDlg::onSireOwners() {
+  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
+  if (!picked) return;
+  sireOwners_ = std::move(*picked);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+}
+
+void BreedingDlg::onDamOwners() {
+  BreedingResultEntry* row = params_.currentResult;
+  if (!row) return;
+  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
+  if (!picked) return;
+  row->owners = std::move(*picked);
+  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
+}
+
+void BreedingDlg::fillLocations(RecordId selected) {
+  // With location tracking on there is no "no location" entry: one must be chosen.
+  FillLocationCombo(this, kLocation, layout_->control<QComboBox>(kLocation), database_, selected,
+                    GetLocationTracking() ? 0 : 1);
+}
+
+void BreedingDlg::onNewLocation() {
+  if (const RecordId added = LocationListAdd(this, database_, nullptr, 0)) fillLocations(added);
+}
+
+void BreedingDlg::showCurrentDam() {
+  for (BreedingPage* page : pages_) page->showResult(params_.currentResult);
+}
+
+void BreedingDlg::showDateLabels() {
+  int32_t flag = 0;
+  GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
+  layout_->control<QLabel>(kDateLabel)->setText(BreedingDateLabel(flag));
+  layout_->control<QLabel>(kRemovedLabel)->setText(BreedingRemovalDateLabel(flag));
+}
+
+void BreedingDlg::showDates() {
+  const BreedingRecord& b = *breeding_;
+  layout_->control<QLineEdit>(kDate)->setText(DisplayDate(b.DATE));
+  layout_->control<QLineEdit>(kTime)->setText(b.DATE[0] && b.TIME ? FormatTime(b.TIME) : QString());
+  layout_->control<QLineEdit>(kRemoved)->setText(DisplayDate(b.RMVDATE));
+  layout_->control<QLineEdit>(kRemovedTime)->setText(b.RMVDATE[0] && b.RMVTIME ? FormatTime(b.RMVTIME) : QString());
+}
+
+void BreedingDlg::pickDate(bool removal, bool calculator) {
+  BreedingRecord& b = *breeding_;
+  char16_t* date = removal ? b.RMVDATE : b.DATE;
+  int32_t* time = removal ? &b.RMVTIME : &b.TIME;
+  int ok = 0;
+  if (calculator) {
+    ok = ShowDateCalculatorForDate(this, date, kStoredDateCapacity);
+    if (ok) *time = 0;
+  } else if (removal) {
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, b.DATE[0] ? b.DATE : nullptr, b.TIME);
+  } else {
+    ok = ShowCalendarForDate(this, date, kStoredDateCapacity, time, nullptr, 0, b.RMVDATE[0] ? b.RMVDATE : nullptr,
+                             b.RMVTIME);
+  }
+  if (!ok) return;
+  showDates();
+  for (BreedingResultEntry& row : dams_) StoreElapsedGestation(b, row.result);
+  showCurrentDam();
+}
+
+void BreedingDlg::onAddDam() {
+  const RecordId species = damSpecies();
+  if (species == 0) return;
+  const RecordId dam = PickAnimalFromList(this, database_, kTextDam.number, kTextDam.text, species, kGenderFemale);
+  if (dam == 0) return;
+  if (std::any_of(dams_.begin(), dams_.end(),
+                  [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {
+    MessageBox(this, Text(kTextDamIsAlreadyInList), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  BreedingResultEntry row;
+  if (!NewDamRow(database_, dam, &row)) return;
+  params_.currentResult = nullptr;  // the rows may move
+  dams_.push_back(std::move(row));
+  fillDams(dam);
+}
+
+void BreedingDlg::onRemoveDam() {
+  const BreedingResultEntry* row = damOfListRow(GetSelectedListItem(damList_));
+  if (!row) {
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (row->result.AFID_ANI == animal_) {
+    MessageBox(this, Text(kTextThisItemNotEligibleForRemoval), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  params_.currentResult = nullptr;
+  dams_.erase(dams_.begin() + (row - dams_.data()));
+  fillDams(0);
+}
+
+bool BreedingDlg::checkFields() {
+  BreedingEntry entry;
+  entry.typeChosen = GetBreedingTypeSel(layout_->control<QComboBox>(kType), &entry.type, &entry.typeDateLabels) >= 0;
+  GetFeeTypeSel(layout_->control<QComboBox>(kFeeType), &entry.feeType);
+  entry.feeText = layout_->control<QLineEdit>(kFee)->text().trimmed();
+  auto* location = layout_->control<QComboBox>(kLocation);
+  entry.locationChosen = location->currentIndex() >= 0;
+  if (entry.locationChosen) entry.location = SelectedLocationKey(location);
+  entry.behavior = layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed();
+  entry.damCount = dams_.size();
+  const FieldCheck refused = CheckBreedingEntry(*breeding_, entry);
+  if (!refused) return true;
+  struct FieldControl {
+    BreedingField field;
+    int control;
+    int kind;
+  };
+  static constexpr FieldControl kControls[] = {
+      {BreedingField::kSire, kSire, kFieldPlain},
+      {BreedingField::kFee, kFee, kFieldPlain},
+      {BreedingField::kFeeType, kFeeType, kFieldDropDownList},
+      {BreedingField::kLocation, kLocation, kFieldDropDownList},
+      {BreedingField::kDate, kDate, kFieldPlain},
+      {BreedingField::kRemoved, kRemoved, kFieldPlain},
+      {BreedingField::kDams, kDams, kFieldPlain},
+  };
+  for (const FieldControl& each : kControls)
+    if (static_cast<int32_t>(each.field) == refused->field)
+      ShowFieldError(this, layout_->control<QWidget>(each.control), each.kind, refused->title, refused->message);
+  return false;
+}
+
+void BreedingDlg::accept() {
+  if (!checkFields()) return;
+  if (!CheckDbResult(this, SaveBreeding(database_, *breeding_, sireOwners_, dams_))) return;
+  done(1);
+}
+
+void BreedingDlg::reject() { done(2); }
+
+// ---- Launchers ----
+
+namespace {
+
+// Whether the animal may be used for a breeding: a neutered or spayed one after asking,
+// one of unknown gender never.
+bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
+  const QString breeding = Text(kTextBreedingTable).left(50);
+  if (animal.GENDER != kGenderMale && animal.GENDER != kGenderFemale) {
+    MessageBox(owner, Text(kTextAnimalNotEligibleForGenderIs).replace(QStringLiteral("%s"), breeding),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (!(animal.FLAGS & 0x1)) return true;
+  QString question = Text(kTextAnimalHasBeenAreYouSure);
+  question.replace(question.indexOf(u"%s"), 2,
+                   animal.GENDER == kGenderMale ? Text(kTextNeutered) : Text(kTextSpayed));
+  question.replace(question.indexOf(u"%s"), 2, breeding);
+  return MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+int ShowAddBreedingDialog(QWidget* owner, DbHandle database, RecordId animal) {
+  if (animal == 0) return 0;
+  auto record = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, animal, *record, ReadAnimal) || !MayBreed(owner, *record)) return 0;
+  auto breeding = std::make_unique<BreedingRecord>();
+  BreedingDlg dialog(database, *breeding, animal, owner);
+  return RunModal(dialog) == 1 ? 1 : 0;
+}
+
+int ShowEditBreedingDialog(QWidget* owner, DbHandle database, RecordId breeding, RecordId animal) {
+  auto record = std::make_unique<BreedingRecord>();
+  if (!ReadRecordInto(database, breeding, *record, ReadBreeding) || record->AFID_BRD == 0) return 0;
+  BreedingDlg dialog(database, *record, animal, owner);
+  return RunModal(dialog) == 1 ? 1 : 0;
+}

@@ -1,0 +1,133 @@
+// The Breeding dialog (1370): a sire, the breeding's type, location, dates, fee and
+// behaviour, and one result per dam, the selected dam's result shown on the Heat Cycle,
+// Results, Reminders and Gestation pages. Everything is edited in memory; OK checks the
+// fields and writes the breeding with its results in one transaction.
+#pragma once
+
+#include "breeding/BreedingPages.h"
+#include "db/BreedingRecords.h"
+
+#include "TWACODBC.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class RecordListView;
+
+class BreedingDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDialogId = 1370;
+  enum ControlId : int {
+    kHelp = 6,
+    kSireGroup = 1377,
+    kSireLabel = 1272,
+    kSire = 1294,
+    kNewSire = 1380,
+    kPickSire = 1381,
+    kSireNotes = 1389,
+    kSireOwners = 1417,
+    kFeeType = 1388,
+    kFee = 1296,
+    kTypeLabel = 1284,
+    kType = 1385,
+    kBehaviorLabel = 1297,
+    kBehavior = 1298,
+    kLocationLabel = 1268,
+    kLocation = 1280,
+    kNewLocation = 1408,
+    kDateLabel = 1286,
+    kDate = 1288,
+    kTime = 1289,
+    kDateCalendar = 1055,
+    kDateCalculator = 1060,
+    kRemovedLabel = 1292,
+    kRemoved = 1293,
+    kRemovedTime = 1295,
+    kRemovedCalendar = 1386,
+    kRemovedCalculator = 1387,
+    kDams = 1404,
+    kAddDam = 1406,
+    kRemoveDam = 1407,
+    kDamNotes = 1400,
+    kDamOwners = 1416,
+    kTabs = 1307,
+    kOk = 1,
+    kCancel = 2,
+  };
+
+  // `breeding` with key 0 is a new one; `animal` is the animal the dialog is opened for
+  // (a male becomes the sire, a female the first dam), 0 for none.
+  BreedingDlg(DbHandle database, const BreedingRecord& breeding, RecordId animal, QWidget* parent = nullptr);
+  ~BreedingDlg() override;
+
+  DialogLayout* dialogLayout() const { return layout_; }
+  QTabWidget* tabs() const { return tabs_; }
+  const BreedingRecord& breeding() const { return *breeding_; }
+  std::vector<BreedingResultEntry>& dams() { return dams_; }
+  // Selects a dam row (-1 none) and shows it on the pages.
+  void selectDam(int row);
+
+  void accept() override;  // OK: check, write, end with 1
+  void reject() override;  // Cancel: end with 2, nothing written
+
+ private:
+  void build();
+  void load(RecordId animal);
+  void fillDams(RecordId selectedDam);
+  // The dam row a list row shows; null for none.
+  BreedingResultEntry* damOfListRow(int row);
+  // The species the sire or a dam is picked from (0: none, or the user cancelled).
+  RecordId sireSpecies();
+  RecordId damSpecies();
+  void setSire(RecordId sire);
+  void onPickSire();
+  void onNewSire();
+  void onSireNotes();
+  void onSireOwners();
+  void onDamNotes();
+  void onDamOwners();
+  void onNewLocation();
+  void fillLocations(RecordId selected);
+  void showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber, const char16_t* title);
+  void showNotesButton(int buttonId, const char16_t* notes);
+  // Shows the buttons of the selected dam row (hidden without one).
+  void showDamButtons(const BreedingResultEntry* row);
+  void showDates();
+  void showDateLabels();
+  void pickDate(bool removal, bool calculator);
+  void onAddDam();
+  void onRemoveDam();
+  void onDamSelected();
+  void showCurrentDam();
+  // The fields into the breeding; false after showing the first refused one.
+  bool checkFields();
+
+  DbHandle database_;
+  DialogLayout* layout_;
+  std::unique_ptr<BreedingRecord> breeding_;
+  std::vector<BreedingResultEntry> dams_;
+  std::vector<RecordId> sireOwners_;
+  RecordId animal_ = 0;
+  int16_t animalGender_ = 0;
+  RecordId sireSpecies_ = 0;
+  BreedingEditParams params_;
+  QTabWidget* tabs_ = nullptr;
+  RecordListView* damList_ = nullptr;
+  std::array<BreedingPage*, 4> pages_{};
+};
+
+// Opens the dialog for a new breeding of `animal` (a male is the sire, a female the first
+// dam; any other gender is refused, a neutered or spayed animal asked about). 1 when a
+// breeding was saved, else 0.
+int ShowAddBreedingDialog(QWidget* owner, DbHandle database, RecordId animal);
+// Opens the dialog on a stored breeding; 1 when it was saved, else 0.
+int ShowEditBreedingDialog(QWidget* owner, DbHandle database, RecordId breeding, RecordId animal);

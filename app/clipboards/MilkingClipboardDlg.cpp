@@ -1,0 +1,449 @@
+#include "clipboards/MilkingClipboardDlg.h"
+
+#include "clipboards/ClipboardAnimalCombo.h"
+#include "clipboards/ClipboardBatch.h"
+#include "clipboards/ClipboardDateTime.h"
+#include "clipboards/ClipboardPagedUi.h"
+#include "production/MilkingEditor.h"
+#include "reference/ContactLinkLists.h"
+
+#include "core/AppMessage.h"
+#include "core/Quantity.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/ContactLinks.h"
+#include "db/KeyCounters.h"
+#include "db/ProductionRecords.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/KeyFilters.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/MilkingHowGroup.h"
+#include "ui/Prompt.h"
+#include "ui/QuantityEdit.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+#include "ui/DbErrorBox.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+const MilkingClipboardDlg::RowControls MilkingClipboardDlg::kRowControls[kRowsPerPage] = {
+    {1281, 1537, 1538, 1539, 1540, 1541, 1542, 1543, 1282, 1525},
+    {1283, 1544, 1545, 1546, 1547, 1548, 1549, 1550, 1284, 1529},
+    {1285, 1551, 1552, 1553, 1554, 1555, 1556, 1557, 1287, 1530},
+    {1290, 1558, 1559, 1560, 1561, 1562, 1563, 1564, 1292, 1531},
+    {1293, 1565, 1566, 1567, 1568, 1569, 1570, 1571, 1294, 1572},
+    {1295, 1573, 1574, 1575, 1576, 1577, 1578, 1579, 1296, 1580},
+    {1297, 1581, 1582, 1583, 1584, 1585, 1586, 1587, 1298, 1588},
+    {1299, 1589, 1590, 1591, 1592, 1593, 1594, 1595, 1300, 1596},
+    {1301, 1597, 1598, 1599, 1600, 1601, 1602, 1603, 1302, 1604},
+    {1303, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1304, 1612},
+    {1305, 1613, 1614, 1615, 1616, 1617, 1618, 1619, 1306, 1620},
+};
+
+namespace {
+
+constexpr int kBitmapMilkers = 342;
+constexpr int kBitmapMilkersPressed = 343;
+
+// The choices of a row's How list after its empty first entry (the common How).
+constexpr struct {
+  int textNumber;
+  const char16_t* text;
+  int16_t how;
+} kMilkingHows[] = {{kTextHand.number, kTextHand.text, 1}, {kTextMachine.number, kTextMachine.text, 2}, {kTextUnspecified.number, kTextUnspecified.text, 0}};
+
+}  // namespace
+
+MilkingClipboardDlg::MilkingClipboardDlg(DbHandle database, bool categorySelected, RecordId category, QWidget* parent)
+    : QDialog(parent),
+      database_(database),
+      categorySelected_(categorySelected),
+      category_(category),
+      layout_(CreateDialogLayout(this)),
+      rows_(size_t(kRowsPerPage * kPages)) {
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextMilkingClipboard));
+  build();
+  layout_->setResizable(true, false);
+  layout_->restorePlacement(QStringLiteral("MilkClipSize"), QStringLiteral("MilkClipPos"));
+}
+
+void MilkingClipboardDlg::build() {
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QGridLayout;
+  top->addLayout(AddClipboardDateRow(layout_, this), 0, 0);
+
+  auto* locationLine = new QHBoxLayout;
+  auto* locationLabel = new QLabel(Text(kTextLocation), this);
+  layout_->registerControl(kLocationLabel, locationLabel);
+  auto* location = new QComboBox(this);
+  location->setMinimumContentsLength(16);
+  layout_->registerControl(kLocation, location);
+  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
+  locationLine->addWidget(locationLabel);
+  locationLine->addWidget(location, 1);
+  locationLine->addWidget(newLocation);
+  top->addLayout(locationLine, 0, 1);
+  connect(newLocation, &QToolButton::clicked, this, [this, location] {
+    const RecordId added = LocationListAdd(this, database_, nullptr, 0);
+    if (added != 0) FillLocationCombo(this, 0, location, database_, added, 1);
+  });
+
+  const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
+  QToolButton* defaults = layout_->addBitmapButton(kDefaultMilkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorFixed);
+  how.buttons->addWidget(defaults);
+  connect(defaults, &QToolButton::clicked, this, &MilkingClipboardDlg::onDefaultMilkers);
+  top->addWidget(how.group, 1, 0);
+
+  auto* quantity = new QGroupBox(Text(kTextQuantity), this);
+  layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
+  auto* units = new QHBoxLayout(quantity);
+  const std::tuple<int, const char16_t*> unitTexts[] = {
+      {kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextGallons.number, kTextGallons.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextLiters.number, kTextLiters.text}};
+  for (int unit = 0; unit < 5; ++unit) {
+    auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
+    layout_->registerControl(UnitButton(unit), radio);
+    units->addWidget(radio);
+    connect(radio, &QRadioButton::clicked, this, [this, unit] { onUnit(unit); });
+  }
+  top->addWidget(quantity, 1, 1);
+  outer->addLayout(top);
+
+  auto* frame = new QFrame(this);
+  frame->setFrameShape(QFrame::StyledPanel);
+  layout_->registerControl(kRowsFrame, frame, kAnchorGrowWidth);
+  auto* grid = new QGridLayout(frame);
+  const auto heading = [&](int id, const QString& text, int column, int span) {
+    auto* label = new QLabel(text, frame);
+    layout_->registerControl(id, label, id == kCreamHeading || id == kHowHeading ? kAnchorRight : kAnchorNone);
+    grid->addWidget(label, 0, column, 1, span);
+  };
+  heading(kAnimalHeading, Text(kTextAnimal), 0, 1);
+  heading(kQuantityHeading, Text(kTextWeight), 1, 3);
+  heading(kCommentHeading, Text(kTextComment), 4, 1);
+  heading(kCreamHeading, QStringLiteral("% ") + Text(kTextCream), 5, 3);
+  heading(kHowHeading, Text(kTextHow), 8, 1);
+  for (int row = 0; row < kRowsPerPage; ++row) buildRow(grid, row);
+  grid->setColumnStretch(4, 1);
+  outer->addWidget(frame, 1);
+  layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
+    for (const RowControls& c : kRowControls) {
+      QLineEdit* next = layout_->control<QLineEdit>(c.quantityWhole)->hasFocus() ? layout_->control<QLineEdit>(c.quantityFraction)
+                        : layout_->control<QLineEdit>(c.creamWhole)->hasFocus() ? layout_->control<QLineEdit>(c.creamFraction)
+                                                                                : nullptr;
+      if (!next) continue;
+      next->setFocus();
+      next->selectAll();
+      return;
+    }
+  });
+
+  outer->addLayout(AddClipboardPageBar(this, layout_, kPages, QStringLiteral("::/html/AFMilking.htm#Clipboard"),
+                                      [this](int page) { onPage(page); }));
+
+  layout_->setTip(kDefaultMilkers, kTextMilkerSToApplyToEach, kTextMilker);
+}
+
+void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
+  const RowControls& c = kRowControls[visibleRow];
+  QWidget* frame = grid->parentWidget();
+  const int line = visibleRow + 1;
+  auto* animal = new ClipboardAnimalCombo(frame);
+  animal->beforePopup = [this, visibleRow] { fillAnimalCombo(visibleRow); };
+  connect(animal, &QComboBox::activated, this, [this, visibleRow] { onAnimalChosen(visibleRow); });
+  layout_->registerControl(c.animal, animal);
+  grid->addWidget(animal, line, 0);
+  QLineEdit* whole = ClipboardDigitsEdit(frame, 2);
+  auto* separator = new QLabel(frame);
+  QLineEdit* fraction = ClipboardDigitsEdit(frame, 3, false);
+  SubclassNumericEdit(whole);
+  layout_->registerControl(c.quantityWhole, whole);
+  layout_->registerControl(c.separator, separator);
+  layout_->registerControl(c.quantityFraction, fraction);
+  grid->addWidget(whole, line, 1);
+  grid->addWidget(separator, line, 2);
+  grid->addWidget(fraction, line, 3);
+  auto* comment = new QLineEdit(frame);
+  comment->setMaxLength(255);
+  layout_->registerControl(c.comment, comment, kAnchorGrowWidth);
+  grid->addWidget(comment, line, 4);
+  QLineEdit* creamWhole = ClipboardDigitsEdit(frame, 2);
+  auto* point = new QLabel(QStringLiteral("."), frame);
+  QLineEdit* creamFraction = ClipboardDigitsEdit(frame, 2, false);
+  SubclassNumericEdit(creamWhole);
+  layout_->registerControl(c.creamWhole, creamWhole, kAnchorRight);
+  layout_->registerControl(c.creamPoint, point, kAnchorRight);
+  layout_->registerControl(c.creamFraction, creamFraction, kAnchorRight);
+  grid->addWidget(creamWhole, line, 5);
+  grid->addWidget(point, line, 6);
+  grid->addWidget(creamFraction, line, 7);
+  auto* how = new QComboBox(frame);
+  how->addItem(QString());
+  for (const auto& choice : kMilkingHows) how->addItem(Text(choice.textNumber, choice.text), int(choice.how));
+  layout_->registerControl(c.how, how, kAnchorRight);
+  grid->addWidget(how, line, 8);
+  QToolButton* milkers = layout_->addBitmapButton(c.milkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorRight);
+  grid->addWidget(milkers, line, 9);
+  connect(milkers, &QToolButton::clicked, this, [this, visibleRow] { onRowMilkers(visibleRow); });
+}
+
+bool MilkingClipboardDlg::start() {
+  settings_ = MilkingSettings{};
+  if (!LoadMilkingSettingsForUse(this, database_, settings_)) return false;
+  ShowClipboardToday(layout_, settings_.today, settings_.now);
+  FillLocationCombo(this, kLocation, nullptr, database_, settings_.location, 1);
+  ShowMilkingHow(layout_, settings_.how);
+  unit_ = settings_.unit < 0 || settings_.unit > 4 ? 0 : settings_.unit;
+  layout_->control<QRadioButton>(UnitButton(unit_))->setChecked(true);
+  for (RecordId key : SplitMilkerKeys(settings_.milkers))
+    if (key != 0) defaultMilkers_.push_back(key);
+  showDefaultMilkersTip();
+  for (int row = 0; row < kRowsPerPage; ++row) {
+    const RowControls& c = kRowControls[row];
+    PrepareQuantityEntry(unit_, row == 0 ? layout_->control<QLabel>(kQuantityHeading) : nullptr,
+                         layout_->control<QLineEdit>(c.quantityWhole), layout_->control<QLabel>(c.separator),
+                         layout_->control<QLineEdit>(c.quantityFraction));
+    showRowMilkersTip(row);
+  }
+  enableRows(-1, false);
+  enablePages(false);
+
+  species_ = LoadClipboardSpecies(this, database_, 0x1, kTextMilking.number, kTextMilking.text);
+  if (!species_) return false;
+  if (categorySelected_)
+    eligible_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
+  if (eligible_.empty()) {
+    SayNoEligibleAnimals(this, kTextMilking.number, kTextMilking.text);
+    return false;
+  }
+  layout_->ready = true;
+  return true;
+}
+
+std::vector<RecordId> MilkingClipboardDlg::takenAnimals() const {
+  return TakenAnimals(rows_, [](const MilkingClipboardRow& row) { return row.record.AFID_ANI; });
+}
+
+void MilkingClipboardDlg::fillAnimalCombo(int visibleRow) {
+  FillClipboardAnimalCombo(layout_->control<QComboBox>(kRowControls[visibleRow].animal), eligible_, takenAnimals(),
+                           rowAt(visibleRow).record.AFID_ANI);
+}
+
+void MilkingClipboardDlg::onAnimalChosen(int visibleRow) {
+  const RowControls& c = kRowControls[visibleRow];
+  const RecordId animal = SelectedAnimalKey(layout_->control<QComboBox>(c.animal));
+  MilkingClipboardRow& row = rowAt(visibleRow);
+  if (animal == 0)
+    row = MilkingClipboardRow{};
+  else
+    row.record.AFID_ANI = animal;
+  showRowMilkersTip(visibleRow);
+  enableRows(visibleRow, false);
+  enablePages(false);
+  if (animal != 0) {
+    auto* whole = layout_->control<QLineEdit>(c.quantityWhole);
+    whole->setFocus();
+    whole->selectAll();
+  }
+}
+
+void MilkingClipboardDlg::enableRows(int visibleRow, bool disable) {
+  for (int r = 0; r < kRowsPerPage; ++r) {
+    if (visibleRow >= 0 && r != visibleRow) continue;
+    const RowControls& c = kRowControls[r];
+    const bool used = rowAt(r).record.AFID_ANI != 0;
+    layout_->control(c.animal)->setEnabled(!disable);
+    for (int id : {c.quantityWhole, c.quantityFraction, c.comment, c.creamWhole, c.creamFraction, c.how, c.milkers})
+      layout_->control(id)->setEnabled(!disable && used);
+    if (used || disable) continue;
+    for (int id : {c.quantityWhole, c.quantityFraction, c.comment, c.creamWhole, c.creamFraction})
+      layout_->control<QLineEdit>(id)->clear();
+    layout_->control<QComboBox>(c.how)->setCurrentIndex(0);
+  }
+}
+
+void MilkingClipboardDlg::enablePages(bool disable) {
+  const auto used = UsedRowFlags(rows_, [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; });
+  EnableClipboardPages(layout_, used, kRowsPerPage, kPages, disable);
+}
+
+void MilkingClipboardDlg::enableDefaults(bool disable) {
+  EnableClipboardDateRow(layout_, !disable);
+  for (int id : {int(kLocation), int(kNewLocation), int(kByHand), int(kByMachine), int(kHowUnspecified),
+                 int(kDefaultMilkers)})
+    layout_->control(id)->setEnabled(!disable);
+  for (int unit = 0; unit < 5; ++unit) layout_->control(UnitButton(unit))->setEnabled(!disable);
+}
+
+void MilkingClipboardDlg::readPage() {
+  for (int r = 0; r < kRowsPerPage; ++r) {
+    MilkingRecord& record = rowAt(r).record;
+    if (record.AFID_ANI == 0) continue;
+    const RowControls& c = kRowControls[r];
+    record.QUANTITY = int32_t(ReadQuantity(unit_, layout_->control<QLineEdit>(c.quantityWhole),
+                                           layout_->control<QLineEdit>(c.quantityFraction)));
+    CopyToField(record.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
+    record.CREAM = CreamFromTexts(layout_->control<QLineEdit>(c.creamWhole)->text(),
+                                  layout_->control<QLineEdit>(c.creamFraction)->text());
+    auto* how = layout_->control<QComboBox>(c.how);
+    record.HOW = how->currentIndex() <= 0 ? int16_t(-1) : int16_t(how->currentData().toInt());
+  }
+}
+
+void MilkingClipboardDlg::showPage() {
+  for (int r = 0; r < kRowsPerPage; ++r) {
+    const RowControls& c = kRowControls[r];
+    const MilkingRecord& record = rowAt(r).record;
+    auto* animal = layout_->control<QComboBox>(c.animal);
+    if (record.AFID_ANI == 0) {
+      ClearClipboardAnimalCombo(animal);
+      continue;
+    }
+    FillClipboardAnimalCombo(animal, eligible_, takenAnimals(), record.AFID_ANI);
+    auto* whole = layout_->control<QLineEdit>(c.quantityWhole);
+    auto* fraction = layout_->control<QLineEdit>(c.quantityFraction);
+    if (record.QUANTITY != 0) {
+      ShowQuantity(unit_, ConvertQuantity(uint32_t(record.QUANTITY), unit_) / 100, whole, fraction);
+    } else {
+      whole->clear();
+      fraction->clear();
+    }
+    layout_->control<QLineEdit>(c.comment)->setText(QString::fromUtf16(record.COMMENT));
+    auto* creamWhole = layout_->control<QLineEdit>(c.creamWhole);
+    auto* creamFraction = layout_->control<QLineEdit>(c.creamFraction);
+    creamWhole->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM / 100));
+    creamFraction->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM % 100));
+    auto* how = layout_->control<QComboBox>(c.how);
+    const int index = record.HOW < 0 ? -1 : how->findData(int(record.HOW));
+    how->setCurrentIndex(index < 0 ? 0 : index);
+    showRowMilkersTip(r);
+  }
+}
+
+void MilkingClipboardDlg::onPage(int page) {
+  if (page == page_) return;
+  readPage();
+  page_ = page;
+  showPage();
+  enableRows(-1, false);
+}
+
+void MilkingClipboardDlg::onUnit(int unit) {
+  if (unit == unit_) return;
+  for (int r = 0; r < kRowsPerPage; ++r) {
+    const RowControls& c = kRowControls[r];
+    SwitchMilkQuantityUnit(UnitButton(unit), unit_, r == 0 ? layout_->control<QLabel>(kQuantityHeading) : nullptr,
+                           layout_->control<QLineEdit>(c.quantityWhole), layout_->control<QLabel>(c.separator),
+                           layout_->control<QLineEdit>(c.quantityFraction));
+  }
+  unit_ = unit;
+}
+
+void MilkingClipboardDlg::onRowMilkers(int visibleRow) {
+  MilkingClipboardRow& row = rowAt(visibleRow);
+  const std::vector<RecordId> preset = row.milkers.value_or(std::vector<RecordId>{});
+  auto picked = PickLinkedContacts(this, database_, preset, kContactMilker, kTextMilker.number, kTextMilker.text);
+  if (!picked) return;
+  row.milkers = std::move(*picked);
+  showRowMilkersTip(visibleRow);
+}
+
+void MilkingClipboardDlg::onDefaultMilkers() {
+  auto picked = PickLinkedContacts(this, database_, defaultMilkers_, kContactMilker, kTextMilkerSToApplyToEach.number, kTextMilkerSToApplyToEach.text);
+  if (!picked) return;
+  defaultMilkers_ = std::move(*picked);
+  showDefaultMilkersTip();
+}
+
+void MilkingClipboardDlg::showRowMilkersTip(int visibleRow) {
+  const MilkingClipboardRow& row = rowAt(visibleRow);
+  QWidget* button = layout_->control(kRowControls[visibleRow].milkers);
+  const QString title = Text(kTextMilker);
+  if (!row.milkers || row.milkers->empty()) {
+    button->setToolTip(title + QStringLiteral("\n") + Text(kTextNoneSelectedDefaultAsDefinedAbove));
+    return;
+  }
+  char16_t names[1024] = {};
+  CopyToField(names, Text(kTextMilkerSOfThisAnimal));
+  FormatContactNames(database_, *row.milkers, names, 1024);
+  button->setToolTip(title + QStringLiteral("\n") + QString::fromUtf16(names));
+}
+
+void MilkingClipboardDlg::showDefaultMilkersTip() {
+  char16_t names[1024] = {};
+  CopyToField(names, Text(kTextMilkerSToApplyToEach));
+  FormatContactNames(database_, defaultMilkers_, names, 1024);
+  layout_->control(kDefaultMilkers)->setToolTip(Text(kTextMilker) + QStringLiteral("\n") + QString::fromUtf16(names));
+}
+
+void MilkingClipboardDlg::enableAll(bool enable) {
+  enableDefaults(!enable);
+  enableRows(-1, !enable);
+  enablePages(!enable);
+  layout_->control(kOk)->setEnabled(enable);
+  layout_->control(kCancel)->setEnabled(enable);
+}
+
+bool MilkingClipboardDlg::writeRow(MilkingClipboardRow& row, const char16_t* date, int32_t time, int32_t location,
+                                   int16_t how) {
+  MilkingRecord record = row.record;
+  CopyText(date, record.DATE, 256, 0);
+  record.TIME = time;
+  record.AFID_LOC = location;
+  if (record.HOW == -1) record.HOW = how;
+  const std::vector<RecordId>& milkers = row.milkers && !row.milkers->empty() ? *row.milkers : defaultMilkers_;
+  // The milking and its milker links are one change: a row is either written whole or
+  // stays in the clipboard for another try.
+  return CheckDbResult(this, InsertMilkingWithMilkers(database_, record, milkers));
+}
+
+void MilkingClipboardDlg::accept() {
+  readPage();
+  char16_t date[256] = {};
+  int32_t time = 0;
+  if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
+  const int32_t location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  const int16_t how = CheckedMilkingHow(layout_);
+  const auto used = [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; };
+  if (std::none_of(rows_.begin(), rows_.end(), used)) {
+    ShowFieldError(this, layout_->control(kRowControls[0].animal), kFieldDropDownList, kTextAnimal, kTextErrorMissingInformation);
+    return;
+  }
+  enableAll(false);
+  const BatchWriteResult result = WriteRowsInOrder<MilkingClipboardRow>(
+      rows_, used, [&](MilkingClipboardRow& row) { return writeRow(row, date, time, location, how); },
+      [&](MilkingClipboardRow& row) {
+        std::erase_if(eligible_, [&](const ClipboardAnimal& a) { return a.AFID_ANI == row.record.AFID_ANI; });
+        row = MilkingClipboardRow{};
+      });
+  EndClipboardBatch(this, layout_, result, [this] {
+    page_ = 0;
+    showPage();
+    enableAll(true);
+  });
+}
+
+int ShowMilkingClipboard(QWidget* owner, DbHandle database, bool categorySelected, RecordId category) {
+  MilkingClipboardDlg dialog(database, categorySelected, category, owner);
+  if (!dialog.start()) return 2;
+  return RunModal(dialog) == 1 ? 1 : 2;
+}

@@ -1,0 +1,47 @@
+#include "details/DetailNodes.h"
+
+#include "core/Quantity.h"
+#include "ui/ListView.h"
+
+#include <algorithm>
+
+ListNode* DetailNodeAt(const RecordListView* list, int row) { return list->records()->recordAt<ListNode>(row); }
+
+int InsertDetailRow(RecordListView* list, int position, const ListNode& node, bool select) {
+  return InsertListItem(list, position, node, select);
+}
+
+int FindDetailRow(const RecordListView* list, int kind, int32_t field) {
+  const RecordListModel* model = list->records();
+  for (int row = model->count() - 1; row >= 0; --row) {
+    const ListNode* node = model->recordAt<ListNode>(row);
+    if (node && static_cast<int16_t>(node->kind) == static_cast<int16_t>(kind) && node->field == field) return row;
+  }
+  return -1;
+}
+
+void RedrawDetailRows(RecordListView* list, int kind, int32_t fieldMask) {
+  RecordListModel* model = list->records();
+  for (int row = 0; row < model->count(); ++row) {
+    const ListNode* node = model->recordAt<ListNode>(row);
+    if (node && static_cast<int16_t>(node->kind) == static_cast<int16_t>(kind) && (node->field & fieldMask) != 0)
+      model->refreshRow(row);
+  }
+}
+
+ListRedrawOff::ListRedrawOff(RecordListView* list) : list_(list), wasEnabled_(list->updatesEnabled()) {
+  list_->setUpdatesEnabled(false);
+}
+
+ListRedrawOff::~ListRedrawOff() {
+  if (wasEnabled_) list_->setUpdatesEnabled(true);
+}
+
+void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity) {
+  ++group.count;
+  const int unit = QuantityUnitOf(quantity) <= kUnitLiters ? QuantityUnitOf(quantity) : kUnitPoundsOunces;
+  ++group.unitCounts[unit];
+  const int64_t ounces = QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces));
+  group.total = static_cast<int32_t>(std::min<int64_t>(int64_t{group.total} + ounces, INT32_MAX));
+  group.unitAmounts[unit] += QuantityAmount(quantity);
+}

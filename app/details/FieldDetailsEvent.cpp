@@ -1,0 +1,202 @@
+// The second details list for events, with their linked contacts, and for identifiers and
+// alternate names.
+#include "details/FieldDetailsList.h"
+
+#include "details/FieldDetailsRows.h"
+
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/DbErrorBox.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/ListView.h"
+
+namespace {
+
+// EventTypeFlags: the optional fields an event type records.
+enum : int32_t {
+  kTypeDate2 = 0x4,
+  kTypeReason = 0x8,
+  kTypeMedication = 0x20,
+  kTypeDeliveryLocation = 0x400,
+  kTypeDose = 0x800,
+  kTypeCost = 0x2000,
+  kTypeAdministeredBy = 0x4000,
+  kTypeNextPlanned = 0x8000,
+  kTypeSymptoms = 0x10000,
+  kTypeDiagnosis = 0x20000,
+  kTypeTreatment = 0x40000,
+  kTypeSecondParty = 0x80000,
+  kTypeWeight = 0x100000,
+};
+
+constexpr int kContactTargetEvent = 2;
+constexpr int kContactRoleSecondParty = 4;
+
+// The medication rows of an event: the medical inventory item it draws on, or else its
+// medication, shared as the rows' second block.
+void AddMedicationRows(const DetailsContext& context, DetailRowWriter& rows, const EventRecord& e) {
+  RecordBlockPtr source;
+  const MedInventoryRecord* item = nullptr;
+  if (Present(e.AFID_MIN)) {
+    auto block = MakeEmptyRecordBlock<MedInventoryRecord>();
+    // A row it cannot read shows empty (the reader logged it).
+    if (!ReadRecordInto(context.database, e.AFID_MIN, block->value, &ReadMedInventory)) ClearRecord(block->value);
+    item = &block->value;
+    source = block;
+  } else {
+    auto block = MakeEmptyRecordBlock<MedicationRecord>();
+    if (!ReadRecordInto(context.database, e.AFID_MEDNAME, block->value, &ReadMedication)) ClearRecord(block->value);
+    source = block;
+  }
+  if (!Present(e.AFID_MIN) && !Present(e.AFID_MEDNAME) && rows.hideEmpty()) return;
+  rows.base().secondRecord = source;
+  rows.always(0x1000040);  // the inventory choice
+  rows.always(0x40);       // AFID_MEDNAME
+  rows.orShown(0x200, Present(item ? item->AFID_FORM : e.AFID_FORM));
+  rows.orShown(0x4000, Present(item ? item->LOT : e.LOT));
+  rows.orShown(0x80, Present(item ? item->AFID_SM : e.AFID_SM));
+  rows.orShown(0x100, Present(item ? item->AFID_ROUTE : e.AFID_ROUTE));
+  rows.orShown(0x400, Present(item ? item->AFID_DM : e.AFID_DM));
+  rows.base().secondRecord = nullptr;
+}
+
+}  // namespace
+
+int FillEventDetailRows(const DetailsContext& context, RecordListView* list, RecordId eventLink) {
+  ListRedrawOff redrawOff(list);
+  list->records()->clear();
+  const DbHandle db = context.database;
+  auto link = MakeEmptyRecordBlock<EventXrefRecord>();
+  auto event = MakeEmptyRecordBlock<EventRecord>();
+  auto type = std::make_unique<EventTypeRecord>();
+  if (!ReadRecordInto(db, eventLink, link->value, &ReadEventXref) ||
+      !ReadRecordInto(db, link->value.AFID_EVT, event->value, &ReadEvent) ||
+      !ReadRecordInto(db, event->value.AFID_ETY, *type, &ReadEventType)) {
+    ReportDbError(context.window, db, kDetailsModule, __LINE__);
+    return 0;
+  }
+  if (link->value.AFID_EVX == 0 || event->value.AFID_EVT == 0 || type->AFID_ETY == 0) return 1;
+
+  const EventRecord& e = event->value;
+  const int32_t flags = type->FLAGS;
+  ListNode base;
+  base.kind = kRowEvent;
+  base.record = event;
+  DetailRowWriter rows(list, 0, base, context.hideEmpty);
+  rows.orShown(0x2, Present(e.DATE));
+  rows.optional(0x4, flags & kTypeDate2, Present(e.DATE2));
+  rows.orShown(0x8, Present(e.AFID_LOC));
+  rows.optional(0x10, flags & kTypeReason, Present(e.REASON));
+  rows.orShown(0x20, Present(e.COMMENT));
+  if (flags & kTypeSecondParty) {
+    int position = rows.position();
+    const QString label = Present(type->PARTY2) ? QString::fromUtf16(type->PARTY2) : Text(kText2ndParty);
+    AddContactDetailRows(context, list, &position, e.AFID_EVT, kContactTargetEvent, kContactRoleSecondParty,
+                         reinterpret_cast<const char16_t*>(label.utf16()));
+    rows.moveTo(position);
+  }
+  rows.optional(0x800000, flags & kTypeWeight, Present(e.WEIGHT));
+  if (flags & kTypeMedication) AddMedicationRows(context, rows, e);
+  rows.optional(0x800, flags & kTypeDeliveryLocation, Present(e.AFID_DL));
+  rows.optional(0x1000, flags & kTypeDose, Present(e.DOSE));
+  rows.optional(0x200000, flags & kTypeDose, Present(e.FREQDUR));
+  rows.optional(0x8000, flags & kTypeCost, Present(e.CPT));
+  rows.optional(0x400000, flags & kTypeCost, Present(e.CPT));
+  rows.optional(0x10000, flags & kTypeAdministeredBy, Present(e.AFID_AB));
+  rows.optional(0x20000, flags & kTypeNextPlanned, Present(e.NEXTPLANNED));
+  rows.optional(0x40000, flags & kTypeSymptoms, Present(e.SYMPTOMS));
+  rows.optional(0x80000, flags & kTypeDiagnosis, Present(e.DIAGNOSIS));
+  rows.optional(0x100000, flags & kTypeTreatment, Present(e.TREATMENT));
+  if (Present(link->value.AFID_CLP) || !context.hideEmpty) {
+    ListNode clipboard;
+    clipboard.kind = kRowEventLink;
+    clipboard.field = 0x4;  // AFID_CLP
+    clipboard.record = link;
+    InsertDetailRow(list, rows.position(), clipboard);
+    rows.moveTo(rows.position() + 1);
+  }
+  rows.always(kTimestampField);
+  return 1;
+}
+
+int AddContactDetailRows(const DetailsContext& context, RecordListView* list, int* position, RecordId recordKey,
+                         int target, int role, const char16_t* label) {
+  const int t = kTableContactXref;
+  const Conditions conditions = {Int32Condition(TableOrdinal(t, u"AFID_XXX"), recordKey),
+                                 IntCondition(TableOrdinal(t, u"TARGET"), kValueInt16, target),
+                                 IntCondition(TableOrdinal(t, u"TYPE"), kValueInt16, role)};
+  const auto addRow = [&](RecordBlockPtr block) {
+    ListNode node;
+    node.kind = kRowContact;
+    node.field = 0x2;  // NAME
+    node.record = std::move(block);
+    InsertDetailRow(list, (*position)++, node);
+  };
+  auto link = std::make_unique<ContactXrefRecord>();
+  ColumnBinding bindings[kDescriptorColumnSlots] = {};
+  bool listed = false;
+  const int result =
+      ForEachRow(context.database, TableList, t, conditions, bindings, link.get(), [&](const ContactXrefRecord& l) {
+        auto block = MakeEmptyRecordBlock<ContactBlock>();
+        // A contact that cannot be read is left out like one that is gone (the reader logged it).
+        if (!ReadRecordInto(context.database, l.AFID_CON, block->value.contact, &ReadContact) ||
+            block->value.contact.AFID_CON == 0)
+          return;
+        CopyText(label, block->value.label, kContactLabelCapacity, 0);
+        addRow(block);
+        listed = true;
+      });
+  if (!result) {
+    ReportDbError(context.window, context.database, kDetailsModule, __LINE__);
+    return 0;
+  }
+  if (!listed && !context.hideEmpty) {
+    auto block = MakeEmptyRecordBlock<ContactBlock>();
+    CopyText(label, block->value.label, kContactLabelCapacity, 0);
+    addRow(block);
+  }
+  return 1;
+}
+
+int FillIdDetailRows(const DetailsContext& context, RecordListView* list, RecordId identifier) {
+  ListRedrawOff redrawOff(list);
+  list->records()->clear();
+  auto value = MakeEmptyRecordBlock<IdentifierRecord>();
+  auto type = std::make_unique<IdTypeRecord>();
+  if (!ReadRecordInto(context.database, identifier, value->value, &ReadIdentifier) ||
+      !ReadRecordInto(context.database, value->value.AFID_IDT, *type, &ReadIdType)) {
+    ReportDbError(context.window, context.database, kDetailsModule, __LINE__);
+    return 0;
+  }
+  if (value->value.AFID_IDV == 0 || type->AFID_IDT == 0) return 1;
+  ListNode base;
+  base.kind = kRowIdentifier;
+  base.record = value;
+  DetailRowWriter rows(list, 0, base, context.hideEmpty);
+  rows.always(0x2);  // IDVVALUE
+  rows.orShown(0x4, Present(value->value.COMMENT));
+  rows.always(kTimestampField);
+  return 1;
+}
+
+int FillNameDetailRows(const DetailsContext& context, RecordListView* list, RecordId altName) {
+  ListRedrawOff redrawOff(list);
+  list->records()->clear();
+  auto value = MakeEmptyRecordBlock<AltNameRecord>();
+  auto type = std::make_unique<NameTypeRecord>();
+  if (!ReadRecordInto(context.database, altName, value->value, &ReadAltName) ||
+      !ReadRecordInto(context.database, value->value.AFID_NMT, *type, &ReadNameType)) {
+    ReportDbError(context.window, context.database, kDetailsModule, __LINE__);
+    return 0;
+  }
+  if (value->value.AFID_NMV == 0 || type->AFID_NMT == 0) return 1;
+  ListNode base;
+  base.kind = kRowAltName;
+  base.record = value;
+  DetailRowWriter rows(list, 0, base, context.hideEmpty);
+  rows.always(0x2);  // NMVVALUE
+  rows.always(kTimestampField);
+  return 1;
+}

@@ -1,0 +1,634 @@
+#include "details/FieldDetailsTexts.h"
+
+#include "details/RecordDetailsTexts.h"
+
+#include "core/BreedingVocabulary.h"
+#include "core/DimensionValue.h"
+#include "core/EggSizes.h"
+#include "core/QuantityText.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/AnimalLists.h"
+#include "db/ChangeTracking.h"
+#include "db/PedigreeSlots.h"
+#include "ui/ListView.h"
+
+namespace {
+
+// An event's field bit for its medication choice: the inventory choice shares
+// AFID_MEDNAME's bit with AFID_MIN's.
+constexpr int32_t kInventoryChoiceField = 0x1000040;
+
+QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
+QString Unknown() { return QStringLiteral("?"); }
+
+QString LongDateText(DetailRecordReader& reader, const char16_t* storedDate) {
+  return FormatStoredDate(Str(storedDate), reader.dateFlags() | kDateLongWords);
+}
+QString TimeText(int32_t storedTime) { return storedTime != 0 ? FormatTime(storedTime) : QString(); }
+QString TimestampText(const char16_t* timestamp) {
+  char16_t text[32] = {};
+  FormatStoredTimestamp(timestamp, text, 32);
+  return Str(text);
+}
+QString QuantityWords(int32_t quantity) {
+  char16_t text[128] = {};
+  FormatQuantityText(static_cast<uint32_t>(quantity), text, 128, 1);
+  return Str(text);
+}
+QString LastUpdateOf(int textId, const char16_t* kind) {
+  return Text(kTextLastUpdate) + u' ' + Text(textId, kind);
+}
+
+// ---- Animals ----
+
+QString GenderText(const AnimalRecord& a) {
+  QString text;
+  switch (a.GENDER) {
+    case kGenderMale: text = Text(kTextMale); break;
+    case kGenderFemale: text = Text(kTextFemale); break;
+    default: text = Text(kTextUnknown); break;
+  }
+  if (a.FLAGS & 0x1) {
+    const QString fixed = a.GENDER == kGenderMale     ? Text(kTextNeutered)
+                          : a.GENDER == kGenderFemale ? Text(kTextSpayed)
+                                                      : Text(kTextFixed);
+    text += QStringLiteral(" (") + fixed + u')';
+  }
+  return text;
+}
+
+QString PedigreeFallback(const QString& name) {
+  if (name.isEmpty()) return {};
+  return name + QStringLiteral(" (") + Text(kTextPedigree) + u')';
+}
+
+// A parent's name: the linked parent, else the one recorded by the breeding result the
+// animal was born from (marked as coming from the pedigree).
+QString ParentText(DetailRecordReader& reader, const AnimalRecord& a, bool dam) {
+  const RecordId parent = dam ? a.AFID_MOTHER : a.AFID_FATHER;
+  if (parent != 0) return Str(reader.animal(parent).NAME);
+  if (a.AFID_BRX == 0) return {};
+  const BreedingXrefRecord& result = reader.breedingResult(a.AFID_BRX);
+  if (result.AFID_BRX == 0) return {};
+  if (dam) return PedigreeFallback(Str(reader.animal(result.AFID_ANI).NAME));
+  const RecordId sire = reader.breeding(result.AFID_BRD).AFID_SIRE;
+  return PedigreeFallback(Str(reader.animal(sire).NAME));
+}
+
+// The animal's gestation or heat cycle, from the first of the animal, its breed and its
+// species that has one, with the source named; only for species that record gestation.
+QString GestationOrHeatText(DetailRecordReader& reader, const AnimalRecord& a, bool heat) {
+  const SpecieRecord& species = reader.species(a.AFID_SPE);
+  if (species.GESTATION == 0) return {};
+  const int32_t speciesValue = heat ? species.HEAT : species.GESTATION;
+  int32_t triple = heat ? a.HEAT : a.GESTATION;
+  QString source = Text(kTextAnimal);
+  if (triple == 0 && a.AFID_BRE != 0) {
+    const BreedRecord& breed = reader.breed(a.AFID_BRE);
+    triple = heat ? breed.HEAT : breed.GESTATION;
+    source = Text(kTextBreed);
+  }
+  if (triple == 0) {
+    triple = speciesValue;
+    source = Text(kTextSpecie);
+  }
+  if (triple == 0) return {};
+  return GestationTripleText(triple) + QStringLiteral(" (") + source + u')';
+}
+
+QString AnimalLabel(int32_t field) {
+  switch (field) {
+    case 0x1: return Text(kTextSpecie);
+    case 0x2: return Text(kTextBreed);
+    case 0x4: return Text(kTextName);
+    case 0x8: return Text(kTextUserRef);
+    case 0x10: return Text(kTextGender);
+    case 0x20: return Text(kTextDam);
+    case 0x40: return Text(kTextSire);
+    case 0x100: return Text(kTextNote);
+    case 0x200: return Text(kTextActive);
+    case 0x400: return Text(kTextGestation);
+    case 0x800: return Text(kTextHeatCycle);
+    case kTimestampField: return Text(kTextLastUpdate);
+    default: return Unknown();
+  }
+}
+
+QString AnimalValue(DetailRecordReader& reader, const AnimalRecord& a, int32_t field) {
+  switch (field) {
+    case 0x1: return Str(reader.species(a.AFID_SPE).NAME);
+    case 0x2: return Str(reader.breed(a.AFID_BRE).NAME);
+    case 0x4: return Str(a.NAME);
+    case 0x8: return Str(a.USERREF);
+    case 0x10: return GenderText(a);
+    case 0x20: return ParentText(reader, a, true);
+    case 0x40: return ParentText(reader, a, false);
+    case 0x100: return Str(a.ANINOTE);
+    case 0x200: return YesNo(a.FLAGS & 0x2);
+    case 0x400: return GestationOrHeatText(reader, a, false);
+    case 0x800: return GestationOrHeatText(reader, a, true);
+    case kTimestampField: return TimestampText(a.TIMESTAMP);
+    default: return Unknown();
+  }
+}
+
+// ---- Events ----
+
+QString EventLabel(int32_t field) {
+  switch (field) {
+    case 0x2: return Text(kTextDate);
+    case 0x4: return Text(kTextEndDate);
+    case 0x8: return Text(kTextLocation);
+    case 0x10: return Text(kTextReason);
+    case 0x20: return Text(kTextComment);
+    case 0x40: return Text(kTextMedicationName);
+    case 0x80: return Text(kTextSourceOfMedication);
+    case 0x100: return Text(kTextRouteOfAdministration);
+    case 0x200: return Text(kTextFormOfMedication);
+    case 0x400: return Text(kTextDeliveryMethod);
+    case 0x800: return Text(kTextDeliveryLocation);
+    case 0x1000: return Text(kTextDose) + QStringLiteral(" / ") + Text(kTextUnits);
+    case 0x4000: return Text(kTextLotNumber);
+    case 0x8000: return Text(kTextCostPerTreatment);
+    case 0x10000: return Text(kTextAdministeredBy);
+    case 0x20000: return Text(kTextNextPlannedProcedure);
+    case 0x40000: return Text(kTextSymptoms);
+    case 0x80000: return Text(kTextDiagnosis);
+    case 0x100000: return Text(kTextTreatment);
+    case 0x200000: return Text(kTextFrequencyDuration);
+    case 0x400000: return Text(kTextPerAnimal);
+    case 0x800000: return Text(kTextWeight);
+    case kInventoryChoiceField: return Text(kTextMedicalInventory);
+    case kTimestampField: return Text(kTextLastUpdate);
+    default: return Unknown();
+  }
+}
+
+// The inventory item an event draws on: the row's second block when it is that item
+// (the in-place editing may have chosen another), else read by key.
+const MedInventoryRecord& InventoryOf(DetailRecordReader& reader, const ListNode& node, const EventRecord& e) {
+  if (const auto* item = node.secondRecordAs<MedInventoryRecord>(); item && item->AFID_MIN == e.AFID_MIN && e.AFID_MIN != 0)
+    return *item;
+  return reader.medInventory(e.AFID_MIN);
+}
+
+QString EventValue(DetailRecordReader& reader, const ListNode& node, const EventRecord& e, int32_t field) {
+  const bool fromInventory = e.AFID_MIN != 0;
+  switch (field) {
+    case 0x2: return LongDateText(reader, e.DATE);
+    case 0x4: return LongDateText(reader, e.DATE2);
+    case 0x20000: return LongDateText(reader, e.NEXTPLANNED);
+    case 0x8: return Str(reader.location(e.AFID_LOC).NAME);
+    case 0x10: return Str(e.REASON);
+    case 0x20: return Str(e.COMMENT);
+    case 0x40000: return Str(e.SYMPTOMS);
+    case 0x80000: return Str(e.DIAGNOSIS);
+    case 0x100000: return Str(e.TREATMENT);
+    case 0x200000: return Str(e.FREQDUR);
+    case 0x8000: return Str(e.CPT);
+    case 0x4000: return fromInventory ? Str(InventoryOf(reader, node, e).LOT) : Str(e.LOT);
+    case 0x40: {
+      const RecordId medication = fromInventory ? InventoryOf(reader, node, e).AFID_MEDNAME : e.AFID_MEDNAME;
+      if (const auto* source = node.secondRecordAs<MedicationRecord>(); source && source->AFID_MED == medication &&
+                                                                          medication != 0)
+        return Str(source->NAME);
+      return Str(reader.medication(medication).NAME);
+    }
+    case 0x80: return Str(reader.contact(fromInventory ? InventoryOf(reader, node, e).AFID_SM : e.AFID_SM).NAME);
+    case 0x100: return Str(reader.listEntry(e.AFID_ROUTE).NAME);
+    case 0x200: return Str(reader.listEntry(fromInventory ? InventoryOf(reader, node, e).AFID_FORM : e.AFID_FORM).NAME);
+    case 0x400: return Str(reader.listEntry(e.AFID_DM).NAME);
+    case 0x800: return Str(reader.listEntry(e.AFID_DL).NAME);
+    case 0x1000: {
+      QString text = Str(e.DOSE);
+      const QString units = Str(reader.listEntry(e.AFID_UNITS).NAME);
+      if (!units.isEmpty()) text += u' ' + units;
+      return text;
+    }
+    case 0x10000: return Str(reader.contact(e.AFID_AB).NAME);
+    case 0x400000: return YesNo(e.CPTTYPE == 1);
+    case 0x800000: return QuantityWords(e.WEIGHT);
+    case kInventoryChoiceField: return YesNo(fromInventory);
+    case kTimestampField: return TimestampText(e.TIMESTAMP);
+    default: return Unknown();
+  }
+}
+
+// ---- Breedings and their results ----
+
+bool BredLabels(const BreedingRecord& b) { return BreedingTypeText(b.TYPE, nullptr, 0) != 0; }
+
+QString BreedingDateLabel(const BreedingRecord& b, bool removal) {
+  if (BredLabels(b)) return removal ? Text(kTextBredAgain) : Text(kTextBred);
+  return removal ? Text(kTextRemoved) : Text(kTextDate);
+}
+
+QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
+  const QString time = Text(kTextTime);
+  switch (field) {
+    case 0x1: {
+      const QString label = Str(reader.species(reader.animal(b.AFID_SIRE).AFID_SPE).SIRE_LABEL);
+      return label.isEmpty() ? Text(kTextSire) : label;
+    }
+    case 0x2: return Text(kTextType);
+    case 0x4: return Text(kTextLocation);
+    case 0x8: return BreedingDateLabel(b, false);
+    case 0x10: return BredLabels(b) ? Text(kTextBred) + u' ' + time : time;
+    case 0x20: return BreedingDateLabel(b, true);
+    case 0x40: return BreedingDateLabel(b, true) + u' ' + time;
+    case 0x100: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
+    case 0x200: return Text(kTextBehavior);
+    case 0x400: return Text(kTextComment);
+    case kTimestampField: return LastUpdateOf(kTextBreeding.number, kTextBreeding.text);
+    default: return Unknown();
+  }
+}
+
+QString BreedingValue(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
+  switch (field) {
+    case 0x1: return Str(reader.animal(b.AFID_SIRE).NAME);
+    case 0x2: {
+      char16_t text[64] = {};
+      BreedingTypeText(b.TYPE, text, 64);
+      return Str(text);
+    }
+    case 0x4: return Str(reader.location(b.LOCATION).NAME);
+    case 0x8: return LongDateText(reader, b.DATE);
+    case 0x20: return LongDateText(reader, b.RMVDATE);
+    case 0x10: return TimeText(b.TIME);
+    case 0x40: return TimeText(b.RMVTIME);
+    case 0x100: {
+      QString text = Str(b.FEE);
+      if (text.isEmpty() && b.FEETYPE == 0) return text;
+      char16_t feeType[64] = {};
+      FeeTypeText(b.FEETYPE, feeType, 64);
+      return text + QStringLiteral(" / ") + Str(feeType);
+    }
+    case 0x200: return Str(b.BEHAVIOR);
+    case 0x400: return Str(b.COMMENTS);
+    case kTimestampField: return TimestampText(b.TIMESTAMP);
+    default: return Unknown();
+  }
+}
+
+// The dam of a result: the copy the row keeps while it is still the result's dam.
+const AnimalRecord& DamOf(DetailRecordReader& reader, const BreedingResultBlock& block) {
+  if (block.animal.AFID_ANI != 0 && block.animal.AFID_ANI == block.result.AFID_ANI) return block.animal;
+  return reader.animal(block.result.AFID_ANI);
+}
+
+QString OutcomeWord(int16_t type) {
+  switch (type) {
+    case 3: return Text(kTextMiscarried);
+    case 4: return Text(kTextAborted);
+    default: return Text(kTextDelivered);
+  }
+}
+
+QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block, int32_t field) {
+  const BreedingXrefRecord& r = block.result;
+  switch (field) {
+    case 0x2: {
+      const AnimalRecord& dam = DamOf(reader, block);
+      const SpecieRecord& species =
+          block.species.AFID_SPE != 0 && block.species.AFID_SPE == dam.AFID_SPE ? block.species : reader.species(dam.AFID_SPE);
+      const QString label = Str(species.DAM_LABEL);
+      return label.isEmpty() ? Text(kTextDam) : label;
+    }
+    case 0x4: return Text(kTextFlags);
+    case 0x8: return OutcomeWord(r.TYPE);
+    case 0x10: return OutcomeWord(r.TYPE) + u' ' + Text(kTextTime);
+    case 0x20: return Text(kTextLocation);
+    case 0x40: return Text(kTextGestation);
+    case 0x80: return Text(kTextStillborn);
+    case 0x100: return Text(kTextComment);
+    case 0x200: return Text(kTextType);
+    case 0x400: return Text(kTextConception);
+    case 0x800: return Text(kTextConceptionTime);
+    case 0x1000: return Text(kText1stHeat);
+    case 0x2000: return Text(kText2ndHeat);
+    case 0x4000: return Text(kText3rdHeat);
+    case 0x8000: return Text(kText4thHeat);
+    case 0x10000: return Text(kText5thHeat);
+    case kTimestampField: return LastUpdateOf(kTextBreedingXref.number, kTextBreedingXref.text);
+    default: return Unknown();
+  }
+}
+
+QString ResultTypeText(int16_t type) {
+  switch (type) {
+    case 0: return Text(kTextUnconfirmed);
+    case 1: return Text(kTextConfirmed);
+    case 2: return Text(kTextDelivered);
+    case 3: return Text(kTextMiscarried);
+    case 4: return Text(kTextAborted);
+    case 5: return Text(kTextNotPregnant);
+    default: return {};
+  }
+}
+
+QString ResultValue(DetailRecordReader& reader, const BreedingResultBlock& block, int32_t field) {
+  const BreedingXrefRecord& r = block.result;
+  switch (field) {
+    case 0x2: return Str(DamOf(reader, block).NAME);
+    case 0x4: return {};
+    case 0x8: return LongDateText(reader, r.DLVDATE);
+    case 0x400: return LongDateText(reader, r.CONCPTNDATE);
+    case 0x1000: return LongDateText(reader, r.HEAT1);
+    case 0x2000: return LongDateText(reader, r.HEAT2);
+    case 0x4000: return LongDateText(reader, r.HEAT3);
+    case 0x8000: return LongDateText(reader, r.HEAT4);
+    case 0x10000: return LongDateText(reader, r.HEAT5);
+    case 0x10: return TimeText(r.DLVTIME);
+    case 0x800: return TimeText(r.CONCPTNTIME);
+    case 0x20: return Str(reader.location(r.LOCATION).NAME);
+    case 0x40: return GestationTripleText(r.GESTATION);
+    case 0x80: return r.STILLBORN != 0 ? QString::number(r.STILLBORN) : QString();
+    case 0x100: return Str(r.COMMENTS);
+    case 0x200: return ResultTypeText(r.TYPE);
+    case kTimestampField: return TimestampText(r.TIMESTAMP);
+    default: return Unknown();
+  }
+}
+
+// ---- Identifiers, alternate names, characteristics ----
+
+QString CharacteristicLabel(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
+  const auto dimension = [&](RecordId type, TextId defaultText) {
+    const QString name = type != 0 ? Str(reader.listEntry(type).NAME) : QString();
+    return name.isEmpty() ? Text(defaultText) : name;
+  };
+  switch (field) {
+    case 0x2: return Text(kTextDate);
+    case 0x4: return Text(kTextComment);
+    case 0x8: return Text(kTextWeight);
+    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1);
+    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2);
+    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3);
+    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4);
+    case 0x1000: return Text(kTextColor);
+    case 0x2000: return Text(kTextEyeColor);
+    case 0x4000: return Text(kTextCoat);
+    case 0x8000: return Text(kTextFiber);
+    case kTimestampField: return Text(kTextLastUpdate);
+    default: return Unknown();
+  }
+}
+
+QString DimensionText(int32_t value) {
+  char16_t text[64] = {};
+  FormatDimensionValue(static_cast<uint32_t>(value), text, 64);
+  return Str(text);
+}
+
+QString CharacteristicValue(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
+  switch (field) {
+    case 0x2: return LongDateText(reader, c.DATE);
+    case 0x4: return Str(c.COMMENT);
+    case 0x8: return QuantityWords(c.WEIGHT);
+    case 0x20: return DimensionText(c.DIMENSION1);
+    case 0x80: return DimensionText(c.DIMENSION2);
+    case 0x200: return DimensionText(c.DIMENSION3);
+    case 0x800: return DimensionText(c.DIMENSION4);
+    case 0x1000: return Str(c.COLOR);
+    case 0x2000: return Str(c.EYE);
+    case 0x4000: return Str(c.COAT);
+    case 0x8000: return Str(c.FIBER);
+    case kTimestampField: return TimestampText(c.TIMESTAMP);
+    default: return Unknown();
+  }
+}
+
+QString PedigreeLabel(int32_t relation) {
+  switch (relation) {
+    case kPedigreeDam: return Text(kTextPedigreeDam);
+    case kPedigreeSire: return Text(kTextPedigreeSire);
+    case kPedigreeDamDam:
+    case kPedigreeSireDam: return QStringLiteral("--") + Text(kTextPedigreeGrandDam);
+    case kPedigreeDamSire:
+    case kPedigreeSireSire: return QStringLiteral("--") + Text(kTextPedigreeGrandSire);
+    case kPedigreeDamDamDam:
+    case kPedigreeDamSireDam:
+    case kPedigreeSireDamDam:
+    case kPedigreeSireSireDam: return QStringLiteral("----") + Text(kTextPedigreeGGDam);
+    case kPedigreeDamDamSire:
+    case kPedigreeDamSireSire:
+    case kPedigreeSireDamSire:
+    case kPedigreeSireSireSire: return QStringLiteral("----") + Text(kTextPedigreeGGSire);
+    default: return Unknown();
+  }
+}
+
+// ---- Rows of a record's fields ----
+
+// Whether the row's field carries the pending marker: only the rows of the record the
+// Details-1 row stands for can be edited (for a breeding result, only where the animal
+// is its dam).
+bool IsPendingRow(const DetailsEditState& edits, const ListNode& node) {
+  if (!IsDetailRowPending(edits, node)) return false;
+  const int16_t current = edits.CurrentDetails1Row ? edits.CurrentDetails1Row->kind : 0;
+  switch (node.kind) {
+    case kRowAnimal:
+    case kRowEvent:
+    case kRowIdentifier:
+    case kRowAltName:
+    case kRowCharacteristic: return true;
+    case kRowBreeding: return current == kRowBreeding;
+    case kRowBreedingResult: {
+      const auto* block = node.recordAs<BreedingResultBlock>();
+      return current == kRowBreedingResult && block && node.key == block->result.AFID_ANI;
+    }
+    default: return false;
+  }
+}
+
+QString FieldLabel(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowAnimal: return AnimalLabel(node.field);
+    case kRowEvent: return EventLabel(node.field);
+    case kRowBreeding:
+      if (const auto* b = node.recordAs<BreedingRecord>()) return BreedingLabel(reader, *b, node.field);
+      return {};
+    case kRowBreedingResult:
+      if (const auto* block = node.recordAs<BreedingResultBlock>()) return ResultLabel(reader, *block, node.field);
+      return {};
+    case kRowIdentifier:
+      switch (node.field) {
+        case 0x2: return Text(kTextValue);
+        case 0x4: return Text(kTextComment);
+        case kTimestampField: return Text(kTextLastUpdate);
+        default: return Unknown();
+      }
+    case kRowAltName:
+      switch (node.field) {
+        case 0x2: return Text(kTextValue);
+        case kTimestampField: return Text(kTextLastUpdate);
+        default: return Unknown();
+      }
+    case kRowCharacteristic:
+      if (const auto* c = node.recordAs<CharacteristicRecord>()) return CharacteristicLabel(reader, *c, node.field);
+      return {};
+    case kRowEventLink: return node.field == 0x4 ? Text(kTextClipboard) : Unknown();
+    case kRowContact:
+      if (node.field != 0x2) return Unknown();
+      if (const auto* contact = node.recordAs<ContactBlock>()) return Str(contact->label);
+      return {};
+    case kRowOffspring: {
+      if (node.field != 0x4) return Unknown();
+      QString label = node.resultNumber != 0 ? QStringLiteral("[%1] ").arg(node.resultNumber) : QString();
+      return label + Text(kTextOffspring);
+    }
+    case kRowPedigree: return PedigreeLabel(node.field);
+    default: return {};
+  }
+}
+
+QString FieldValue(DetailRecordReader& reader, const ListNode& node) {
+  switch (node.kind) {
+    case kRowAnimal:
+      if (const auto* a = node.recordAs<AnimalRecord>()) return AnimalValue(reader, *a, node.field);
+      return {};
+    case kRowEvent:
+      if (const auto* e = node.recordAs<EventRecord>()) return EventValue(reader, node, *e, node.field);
+      return {};
+    case kRowBreeding:
+      if (const auto* b = node.recordAs<BreedingRecord>()) return BreedingValue(reader, *b, node.field);
+      return {};
+    case kRowBreedingResult:
+      if (const auto* block = node.recordAs<BreedingResultBlock>()) return ResultValue(reader, *block, node.field);
+      return {};
+    case kRowIdentifier:
+      if (const auto* id = node.recordAs<IdentifierRecord>()) {
+        switch (node.field) {
+          case 0x2: return Str(id->IDVVALUE);
+          case 0x4: return Str(id->COMMENT);
+          case kTimestampField: return TimestampText(id->TIMESTAMP);
+          default: return Unknown();
+        }
+      }
+      return {};
+    case kRowAltName:
+      if (const auto* name = node.recordAs<AltNameRecord>()) {
+        switch (node.field) {
+          case 0x2: return Str(name->NMVVALUE);
+          case kTimestampField: return TimestampText(name->TIMESTAMP);
+          default: return Unknown();
+        }
+      }
+      return {};
+    case kRowCharacteristic:
+      if (const auto* c = node.recordAs<CharacteristicRecord>()) return CharacteristicValue(reader, *c, node.field);
+      return {};
+    case kRowEventLink:
+      if (node.field != 0x4) return Unknown();
+      if (const auto* link = node.recordAs<EventXrefRecord>())
+        return Str(reader.clipboardEntry(link->AFID_CLP).NAME).trimmed();
+      return {};
+    case kRowContact:
+      if (node.field != 0x2) return Unknown();
+      if (const auto* contact = node.recordAs<ContactBlock>()) return Str(contact->contact.NAME);
+      return {};
+    case kRowOffspring:
+      if (node.field != 0x4) return Unknown();
+      [[fallthrough]];
+    case kRowPedigree:
+      if (const auto* animal = node.recordAs<AnimalRecord>()) return Str(animal->NAME);
+      return {};
+    default: return {};
+  }
+}
+
+// ---- Milking and egg records ----
+
+QString RecordDateAndTime(DetailRecordReader& reader, const char16_t* date, int32_t time) {
+  QString text = FormatStoredDate(Str(date), reader.dateFlags());
+  if (time != 0) text += u' ' + FormatTime(time);
+  return text;
+}
+
+QString MilkingText(DetailRecordReader& reader, const MilkingRecord& m, int column) {
+  switch (column) {
+    case 0: return RecordDateAndTime(reader, m.DATE, m.TIME);
+    case 1: {
+      char16_t text[128] = {};
+      FormatQuantity(static_cast<uint32_t>(m.QUANTITY), text, 128, 1);
+      return Str(text);
+    }
+    default: return {};
+  }
+}
+
+QString EggText(DetailRecordReader& reader, const EggRecord& e, int column) {
+  switch (column) {
+    case 0: return RecordDateAndTime(reader, e.DATE, e.TIME);
+    case 1: return QString::number(e.QUANTITY);
+    case 2: {
+      // A farm with its own size names shows them; the others the names of their scheme.
+      const EggSettings& settings = reader.eggSettings();
+      if (settings.scheme == kEggRegionCustom && e.SIZE >= 1 && e.SIZE <= kEggSizeClasses &&
+          settings.customNames[e.SIZE - 1][0] != 0)
+        return Str(settings.customNames[e.SIZE - 1]);
+      char16_t text[128] = {};
+      GetEggSizeClassText(settings.scheme, settings.grams, settings.includeWeight, e.SIZE, 1, text, 128);
+      return Str(text);
+    }
+    case 3: {
+      char16_t text[128] = {};
+      FormatDecimalWeight(static_cast<uint32_t>(e.WEIGHT), text, 128, 1);
+      return Str(text);
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+QString GestationTripleText(int32_t triple) {
+  if (triple == 0) return {};
+  const int minimum = triple / 1000000;
+  const int average = triple / 1000 % 1000;
+  const int maximum = triple % 1000;
+  if (minimum == 0 && maximum == 0) return QString::number(average);
+  return QStringLiteral("%1/%2/%3").arg(minimum).arg(average).arg(maximum);
+}
+
+QString Details2ListText(DetailRecordReader& reader, const DetailsEditState& edits, const ListNode* node, int column) {
+  if (!node) return {};
+  if (node->kind == kRowMilking) {
+    const auto* block = node->recordAs<MilkingBlock>();
+    return block ? MilkingText(reader, block->milking, column) : QString();
+  }
+  if (node->kind == kRowEggs) {
+    const auto* block = node->recordAs<EggBlock>();
+    return block ? EggText(reader, block->egg, column) : QString();
+  }
+  switch (column) {
+    case 0: {
+      QString label = IsPendingRow(edits, *node) ? QStringLiteral("-> ") : QString();
+      if (node->kind == kRowBreedingResult && node->resultNumber != 0)
+        label += QStringLiteral("[%1] ").arg(node->resultNumber);
+      return label + FieldLabel(reader, *node);
+    }
+    case 1: return FieldValue(reader, *node);
+    default: return {};
+  }
+}
+
+int Details2ListGetText(DetailRecordReader& reader, const DetailsEditState& edits, const ListNode* node, int column,
+                        char16_t* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return 1;
+  buffer[0] = 0;
+  CopyToBuffer(Details2ListText(reader, edits, node, column), buffer, capacity);
+  return 1;
+}
+
+void SetDetails2ListTexts(RecordListView* list, std::shared_ptr<DetailRecordReader> reader,
+                          std::function<DetailsEditState()> edits) {
+  list->records()->setTextFunction([reader, edits](const void* record, int column) {
+    const DetailsEditState state = edits ? edits() : DetailsEditState{};
+    return Details2ListText(*reader, state, static_cast<const ListNode*>(record), column);
+  });
+}

@@ -1,0 +1,134 @@
+#include "events/EventDetailEdits.h"
+
+#include "details/DetailNodes.h"
+#include "details/DetailCellEditors.h"
+
+#include "core/DecimalAmount.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/EventSave.h"
+#include "db/RecordReminders.h"
+#include "db/RowAccess.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/DbErrorBox.h"
+
+#include <memory>
+
+namespace {
+
+int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool combo, int titleNumber,
+           const char16_t* title, int textNumber, const char16_t* text) {
+  return RefuseDetailField(window, details2, row, reopen, combo, Text(titleNumber, title),
+                           textNumber ? Text(textNumber, text) : QString::fromUtf16(text));
+}
+
+// An amount column of the pane's copy, checked and put in its stored form. False after
+// a refusal.
+bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* text, int capacity, int titleNumber,
+                 const char16_t* title) {
+  if (text[0] == 0) return true;
+  const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(text), capacity);
+  if (amount.status == DecimalAmountStatus::kNotNumber) {
+    Refuse(window, details2, row, true, false, titleNumber, title, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
+    return false;
+  }
+  if (amount.status == DecimalAmountStatus::kTooLong) {
+    Refuse(window, details2, row, true, false, titleNumber, title, 0, kAmountTooLongText);
+    return false;
+  }
+  // A zero keeps its text as typed.
+  if (amount.status == DecimalAmountStatus::kNumber && amount.value != 0) {
+    const QString stored = amount.text;
+    CopyText(reinterpret_cast<const char16_t*>(stored.utf16()), text, capacity, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* details2, ListNode& linkNode) {
+  const auto* link = linkNode.recordAs<EventXrefRecord>();
+  if (!link || !details2) return 1;
+  auto written = std::make_unique<EventRecord>();
+  EventRecord* slot = written.get();
+  if (!ReadEvent(database, link->AFID_EVT, &slot)) return 0;
+  if (written->AFID_EVT == 0) return 1;
+  EventRecord& e = *written;
+  int32_t mask = 0;
+  bool reminder = false;
+  int medicationRow = -1;
+
+  for (int row = 0; row < details2->records()->count(); ++row) {
+    ListNode* node = DetailNodeAt(details2, row);
+    if (!node) continue;
+    if (node->kind == kRowContact) break;
+    if (node->kind != kRowEvent) continue;
+    auto* v = node->recordAs<EventRecord>();
+    if (!v) continue;
+    switch (node->field) {
+      case 0x40: {
+        medicationRow = row;
+        if (v->AFID_MEDNAME == e.AFID_MEDNAME && v->AFID_MIN == e.AFID_MIN) break;
+        const bool named = (v->AFID_MEDNAME != 0 && v->AFID_MEDNAME != kNoLotYet) ||
+                           (v->AFID_MIN != 0 && v->AFID_MIN != kNoLotYet);
+        if (!named) return Refuse(window, details2, row, false, false, kTextMedicationName.number, kTextMedicationName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+        if (v->AFID_MEDNAME != e.AFID_MEDNAME) e.AFID_MEDNAME = v->AFID_MEDNAME, mask |= 0x40;
+        if (v->AFID_MIN != e.AFID_MIN) e.AFID_MIN = v->AFID_MIN, mask |= 0x1000000;
+        break;
+      }
+      case 0x1000: {
+        if (v->DOSE[0] && v->AFID_UNITS == 0)
+          return Refuse(window, details2, row, true, true, kTextUnits.number, kTextUnits.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose.number, kTextDose.text)) return 0;
+        if (!DetailFieldEquals(kRowEvent, 0x1000, v, &e)) {
+          if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= 0x1000;
+          if (v->AFID_UNITS != e.AFID_UNITS) mask |= 0x2000;
+          CopyDetailField(kRowEvent, 0x1000, v, &e);
+        }
+        break;
+      }
+      case 0x8000:
+        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment.number, kTextCostPerTreatment.text)) return 0;
+        if (!DetailFieldEquals(kRowEvent, 0x8000, v, &e)) CopyDetailField(kRowEvent, 0x8000, v, &e), mask |= 0x8000;
+        break;
+      case 0x200000:
+        if (v->FREQDUR[0] && v->DOSE[0] == 0 && v->AFID_UNITS == 0) {
+          const int doseRow = FindDetailRow(details2, kRowEvent, 0x1000);
+          return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, kTextDose.number, kTextDose.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+        }
+        if (!DetailFieldEquals(kRowEvent, 0x200000, v, &e)) CopyDetailField(kRowEvent, 0x200000, v, &e), mask |= 0x200000;
+        break;
+      case 0x20000:
+        if (DetailFieldEquals(kRowEvent, 0x20000, v, &e)) break;
+        if (v->NEXTPLANNED[0] && !v->nextPlannedExact &&
+            MessageBox(window,
+                       Text(kTextNextPlannedProcedureIsNotAn),
+                       ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+          return 0;
+        CopyDetailField(kRowEvent, 0x20000, v, &e);
+        mask |= 0x20000;
+        reminder = true;
+        break;
+      case 0x2: case 0x4: case 0x8: case 0x10: case 0x20: case 0x80: case 0x100: case 0x200: case 0x400:
+      case 0x800: case 0x4000: case 0x10000: case 0x40000: case 0x80000: case 0x100000: case 0x400000:
+        if (!DetailFieldEquals(kRowEvent, node->field, v, &e)) {
+          CopyDetailField(kRowEvent, node->field, v, &e);
+          mask |= node->field;
+        }
+        break;
+      default: break;  // the type and the weight are not edited here
+    }
+  }
+  if (mask == 0) return 1;
+  // "Inventory chosen, no lot yet" and "no medication" are marks of the pane only.
+  if (e.AFID_MIN == kNoLotYet || e.AFID_MEDNAME == kNoLotYet)
+    return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, kTextMedicationName.number, kTextMedicationName.text,
+                  kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+
+  if (!CheckDbResult(window, SaveEventEdit(database, e, mask, reminder, link->AFID_ANI))) return 0;
+  return 1;
+}

@@ -1,0 +1,317 @@
+#include "events/EventGeneralPage.h"
+
+#include "reference/ContactLinkLists.h"
+#include "reference/ContactsManager.h"
+
+#include "core/GeneralOptions.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/EventSave.h"
+#include "db/ChangeTracking.h"
+#include "db/EventLifeCycle.h"
+#include "db/EventTypes.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateButtons.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DateCueBanner.h"
+#include "ui/DatePickers.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/PromptSettingsUi.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTextLimit = 255;
+constexpr int16_t kEventTarget = 2;
+constexpr int16_t kSecondPartyRole = 4;
+constexpr int kContactColumnSet = 1090;
+
+}  // namespace
+
+EventGeneralPage::EventGeneralPage(EventEditParams& params, DbHandle database, QWidget* parent)
+    : EditorPage(parent), params_(params), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("EventGeneralPage"));
+  build();
+  showStoredEvent();
+  enableFields(params_.eventType.FLAGS);
+  layout_->ready = true;
+}
+
+void EventGeneralPage::build() {
+  auto* grid = new QGridLayout(this);
+  const auto label = [&](int id, TextId text, int row) {
+    auto* widget = new QLabel(Text(text), this);
+    layout_->registerControl(id, widget);
+    grid->addWidget(widget, row, 0);
+    return widget;
+  };
+  const auto edit = [&](int id, int anchor) {
+    auto* widget = new QLineEdit(this);
+    widget->setMaxLength(kTextLimit);
+    layout_->registerControl(id, widget, anchor);
+    return widget;
+  };
+  const auto button = [&](int id, int normal, int pressed, TextId tipText, TextId titleText) {
+    QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorRight);
+    layout_->setTip(id, tipText, titleText);
+    return widget;
+  };
+
+  label(kTypeLabel, kTextType, 0);
+  QLineEdit* type = edit(kType, kAnchorGrowWidth);
+  type->setReadOnly(true);
+  grid->addWidget(type, 0, 1, 1, 2);
+
+  const auto dateRow = [&](int labelId, TextId text, int editId, int calendarId,
+                           int calculatorId, int row) {
+    label(labelId, text, row);
+    QLineEdit* date = edit(editId, kAnchorFixed);
+    SetDateCueBanner(date);
+    auto* line = new QHBoxLayout;
+    line->addWidget(date);
+    const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorRight);
+    line->addWidget(calendar);
+    line->addWidget(calculator);
+    line->addStretch(1);
+    grid->addLayout(line, row, 1, 1, 2);
+    connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
+  };
+  dateRow(kDateLabel, kTextDate, kDate, kDateCalendar, kDateCalculator, 1);
+  dateRow(kEndDateLabel, kTextEndDate, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
+
+  label(kLocationLabel, kTextLocation, 3);
+  auto* location = new QComboBox(this);
+  location->setMinimumContentsLength(20);
+  layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  QToolButton* newLocation =
+      button(kNewLocation, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew);
+  auto* locationLine = new QHBoxLayout;
+  locationLine->addWidget(location, 1);
+  locationLine->addWidget(newLocation);
+  grid->addLayout(locationLine, 3, 1, 1, 2);
+
+  label(kClipboardLabel, kTextClipboard, 4);
+  QLineEdit* clipboard = edit(kClipboard, kAnchorGrowWidth);
+  clipboard->setReadOnly(true);
+  grid->addWidget(clipboard, 4, 1, 1, 2);
+  label(kReasonLabel, kTextReason, 5);
+  grid->addWidget(edit(kReason, kAnchorGrowWidth), 5, 1, 1, 2);
+  label(kCommentLabel, kTextComment, 6);
+  grid->addWidget(edit(kComment, kAnchorGrowWidth), 6, 1, 1, 2);
+
+  auto* partyLabel = new QLabel(this);
+  layout_->registerControl(kPartyLabel, partyLabel);
+  grid->addWidget(partyLabel, 7, 0, Qt::AlignTop);
+  parties_ = new RecordListView(this);
+  layout_->registerControl(kParties, parties_, kAnchorGrow);
+  parties_->records()->setTextFunction(
+      [](const void* record, int column) { return ContactColumnText(*static_cast<const ContactRecord*>(record), column); });
+  PrepareListView(parties_, kContactColumnSet, 1);
+  parties_->setSorting(1);
+  parties_->watchColumnChanges(kContactColumnSet);
+  parties_->setMinimumHeight(90);
+  grid->addWidget(parties_, 7, 1);
+  auto* partyButtons = new QVBoxLayout;
+  partyButtons->addWidget(
+      button(kNewParty, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew));
+  partyButtons->addWidget(button(kEditParty, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList, kTextEdit));
+  partyButtons->addWidget(
+      button(kRemoveParty, kBitmapDelete, kBitmapDeletePressed, kTextRemoveItemFromList, kTextRemove));
+  partyButtons->addWidget(button(kPickParty, 332, 333, kTextListOfItems, kTextList));
+  partyButtons->addStretch(1);
+  grid->addLayout(partyButtons, 7, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(7, 1);
+
+  connect(newLocation, &QToolButton::clicked, this, &EventGeneralPage::onNewLocation);
+  connect(layout_->control<QToolButton>(kNewParty), &QToolButton::clicked, this, &EventGeneralPage::onNewParty);
+  connect(layout_->control<QToolButton>(kEditParty), &QToolButton::clicked, this, &EventGeneralPage::onEditParty);
+  connect(layout_->control<QToolButton>(kRemoveParty), &QToolButton::clicked, this, &EventGeneralPage::onRemoveParty);
+  connect(layout_->control<QToolButton>(kPickParty), &QToolButton::clicked, this, &EventGeneralPage::onPickParty);
+  connect(parties_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (layout_->ready) updatePartyButtons();
+  });
+}
+
+QString EventGeneralPage::initialDate() const {
+  const EventRecord& event = params_.event;
+  if (event.DATE[0] != 0) return Str(event.DATE);
+  if (event.AFID_EVT != 0) return {};
+  if (params_.clipboardEntry != 0) {
+    auto entry = std::make_unique<ClipboardEntryRecord>();
+    if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) return Str(entry->DATE);
+    return {};
+  }
+  if (params_.eventType.TYPE == kEventClassBorn && params_.animal != 0) {
+    RecordId breedingResult = 0;
+    if (GetAnimalBreedingXref(database_, params_.animal, &breedingResult) && breedingResult != 0) {
+      auto result = std::make_unique<BreedingXrefRecord>();
+      if (ReadRecordInto(database_, breedingResult, *result, ReadBreedingXref) && result->DLVDATE[0] != 0)
+        return Str(result->DLVDATE);
+    }
+  }
+  if ((params_.eventType.FLAGS & kEventTodaysDate) != 0) {
+    char16_t today[16] = {};
+    GetTodayStoredDate(today, 16);
+    return Str(today);
+  }
+  return {};
+}
+
+void EventGeneralPage::showStoredEvent() {
+  const EventRecord& event = params_.event;
+  layout_->control<QLineEdit>(kType)->setText(Str(params_.eventType.NAME));
+  const uint32_t display = FieldDateDisplayFlags();
+  const QString date = initialDate();
+  if (!date.isEmpty()) layout_->control<QLineEdit>(kDate)->setText(FormatStoredDate(date, display));
+  if (event.DATE2[0] != 0) layout_->control<QLineEdit>(kEndDate)->setText(FormatStoredDate(Str(event.DATE2), display));
+
+  RecordId location = event.AFID_EVT != 0 ? event.AFID_LOC : params_.eventType.AFID_LOC;
+  if (params_.clipboardEntry != 0) {
+    auto entry = std::make_unique<ClipboardEntryRecord>();
+    if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) {
+      layout_->control<QLineEdit>(kClipboard)->setText(Str(entry->NAME));
+      clipboardLocation_ = entry->AFID_LOC;
+      location = entry->AFID_LOC;
+    }
+  }
+  fillLocations(location);
+  layout_->control<QLineEdit>(kReason)->setText(Str(event.REASON));
+  layout_->control<QLineEdit>(kComment)->setText(Str(event.COMMENT));
+  layout_->control<QLabel>(kPartyLabel)->setText(params_.eventType.PARTY2[0] != 0 ? Str(params_.eventType.PARTY2)
+                                                                                  : Text(kText2ndParty));
+  if (event.AFID_EVT != 0)
+    FillLinkedContactList(this, database_, parties_, {}, 1, event.AFID_EVT, kEventTarget, kSecondPartyRole);
+}
+
+void EventGeneralPage::fillLocations(RecordId select) {
+  FillLocationCombo(this, kLocation, nullptr, database_, select, GetLocationTracking() ? 0 : 1);
+}
+
+void EventGeneralPage::enableFields(int32_t flags) {
+  const auto set = [this](int id, bool enabled, bool shown) {
+    QWidget* control = layout_->control(id);
+    control->setEnabled(enabled);
+    control->setVisible(shown);
+  };
+  for (int id : {int(kDate), int(kDateCalendar), int(kDateCalculator), int(kLocation), int(kNewLocation), int(kComment)})
+    set(id, true, true);
+  const bool endDate = (flags & kEventEndDate) != 0;
+  set(kEndDateLabel, endDate, true);
+  set(kEndDate, endDate, true);
+  set(kEndDateCalendar, endDate, endDate);
+  set(kEndDateCalculator, endDate, endDate);
+  set(kReasonLabel, (flags & kEventReason) != 0, true);
+  set(kReason, (flags & kEventReason) != 0, true);
+  const bool party = (flags & kEventSecondParty) != 0;
+  for (int id : {int(kPartyLabel), int(kParties), int(kNewParty), int(kPickParty)}) set(id, party, party);
+  set(kEditParty, false, false);
+  set(kRemoveParty, false, false);
+}
+
+void EventGeneralPage::updatePartyButtons() {
+  const bool selected = GetSelectedListItem(parties_) >= 0 && parties_->isVisible();
+  for (int id : {int(kEditParty), int(kRemoveParty)}) {
+    layout_->control(id)->setEnabled(selected);
+    layout_->control(id)->setVisible(selected);
+  }
+}
+
+void EventGeneralPage::focusFirstField() {
+  if (layout_->ready) layout_->control(kType)->setFocus();
+}
+
+void EventGeneralPage::pickDate(int editId, bool calculator) {
+  auto* edit = layout_->control<QLineEdit>(editId);
+  QString text = edit->text();
+  const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
+  if (chosen) edit->setText(text);
+}
+
+void EventGeneralPage::onNewLocation() {
+  const RecordId added = LocationListAdd(this, database_, nullptr, 0);
+  if (added != 0) fillLocations(added);
+}
+
+void EventGeneralPage::onNewParty() {
+  const RecordId added = ContactListAdd(this, database_, nullptr, 0, kSecondPartyRole);
+  if (added != 0) AddContactToCheckList(this, database_, parties_, added, 0, 0);
+}
+
+void EventGeneralPage::onEditParty() { ContactListEdit(this, database_, parties_); }
+
+void EventGeneralPage::onRemoveParty() {
+  const int row = GetSelectedListItem(parties_);
+  if (row < 0) return;
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToRemove), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  parties_->records()->removeRecordAt(row);
+  updatePartyButtons();
+}
+
+void EventGeneralPage::onPickParty() {
+  const ContactRecord* selected = SelectedRecord<ContactRecord>(parties_);
+  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, kText2ndParty.number, kText2ndParty.text, 1);
+  if (chosen != 0) AddContactToCheckList(this, database_, parties_, chosen, 1, 0);
+}
+
+void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
+  auto& block = static_cast<EventPageBlock&>(pageBlock);
+  EventRecord& event = block.event;
+  const int32_t flags = params_.eventType.FLAGS;
+  const auto parse = [this](int editId, char16_t* into) {
+    const QString text = TrimmedText(u'B', layout_->control<QLineEdit>(editId)->text());
+    into[0] = 0;
+    if (!text.isEmpty()) ParseDateText(Utf16Chars(text), into, 256);
+  };
+  parse(kDate, event.DATE);
+  if ((flags & kEventEndDate) != 0) parse(kEndDate, event.DATE2);
+  auto* location = layout_->control<QComboBox>(kLocation);
+  if (location->currentIndex() < 0) {
+    block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
+    return;
+  }
+  event.AFID_LOC = 0;
+  const QString locationName = location->currentText();
+  if (!locationName.isEmpty()) {
+    if (!FindLocationByName(database_, Utf16Chars(locationName), &block.locationScratch)) {
+      block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
+      return;
+    }
+    event.AFID_LOC = block.locationScratch.AFID_LOC;
+  }
+  if ((flags & kEventReason) != 0)
+    CopyToField(event.REASON, TrimmedText(u'B', layout_->control<QLineEdit>(kReason)->text()));
+  CopyToField(event.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()));
+
+  if (event.AFID_LOC != 0 && params_.eventType.AFID_LOC == 0 && AskSaveEventTypeLocation(window())) {
+    // The default is a convenience: when it cannot be stored the event is saved all the
+    // same, with the type as it was.
+    auto type = std::make_unique<EventTypeRecord>(params_.eventType);
+    if (SaveEventTypeLocation(database_, *type, event.AFID_LOC)) params_.eventType = *type;
+  }
+}
+
+void EventGeneralPage::rowsWritten(PageBlock& pageBlock) {
+  auto& block = static_cast<EventPageBlock&>(pageBlock);
+  block.ok = WriteContactLinks(window(), database_, parties_, block.event.AFID_EVT, kEventTarget, kSecondPartyRole);
+}

@@ -1,0 +1,271 @@
+#include "events/EventTypeLists.h"
+
+#include "events/EventTypeDlg.h"
+
+#include "details/ReferenceRows.h"
+
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
+#include "db/EventTypes.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+
+namespace {
+
+constexpr char16_t kEventTypeListModule[] = u"ACFMEventType";
+constexpr int kEventTypeColumnSet = 1060;
+
+const EventTypeRecord* AsEventType(const void* row) { return static_cast<const EventTypeRecord*>(row); }
+
+QString LocationName(DbHandle database, RecordId key) {
+  if (key == 0 || database == 0) return {};
+  auto location = std::make_unique<LocationRecord>();
+  if (!ReadRecordInto(database, key, *location, ReadLocation)) return {};
+  return QString::fromUtf16(location->NAME);
+}
+
+QString EventTypeCellText(DbHandle database, const void* row, int column) {
+  const EventTypeRecord* type = AsEventType(row);
+  switch (column) {
+    case 0: return QString::fromUtf16(type->NAME);
+    case 1: return EventClassificationGroupText(type->TYPE);
+    case 2: return EventClassificationText(type->TYPE);
+    case 3: return LocationName(database, type->AFID_LOC);
+    case 4: return (type->FLAGS & kEventShared) != 0 ? QStringLiteral("X") : QString();
+    default: return {};
+  }
+}
+
+// The database of the list dialog showing the rows; 0 (no location names) elsewhere.
+DbHandle DatabaseOf(QDialog* dialog) {
+  const auto* lists = qobject_cast<ListManagerDlg*>(dialog);
+  return lists ? lists->params().db : 0;
+}
+
+// The kept text of a cell (the sort compares what the list shows).
+QString ShownText(QDialog* dialog, const void* row, int column) {
+  const auto* lists = qobject_cast<ListManagerDlg*>(dialog);
+  if (lists && lists->list()) {
+    const int index = lists->list()->records()->rowOfRecord(row);
+    if (index >= 0) return lists->list()->records()->cellText(index, column);
+  }
+  return EventTypeCellText(DatabaseOf(dialog), row, column);
+}
+
+// The callbacks every list dialog over event types has.
+void SetCommonCallbacks(ListDialogParams& params) {
+  params.titleId = kTextEventTypes.number;
+  CopyToField(params.title, kTextEventTypes.text);
+  params.columnListId = kEventTypeColumnSet;
+  params.sortSlot = 1;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t kind, int32_t, int32_t checkBoxes) {
+    return EventTypeListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
+                             static_cast<int16_t>(kind), checkBoxes != 0);
+  };
+  params.cellText = EventTypeListGetText;
+  params.compare = EventTypeListCompare;
+  params.findMatch = EventTypeListMatch;
+}
+
+void SetEditingCallbacks(ListDialogParams& params) {
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(EventTypeListAdd(dialog, db, list, 1));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return EventTypeListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return EventTypeListDelete(dialog, db, list);
+  };
+}
+
+}  // namespace
+
+int EventTypeListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                      int sortSlot, int16_t classification, bool checkBoxes) {
+  if (!list) return 0;
+  auto* owner = qobject_cast<QDialog*>(dialog);
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([database](const void* row, int column) { return EventTypeCellText(database, row, column); });
+  std::vector<EventTypeRecord> rows;
+  const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
+                                  if (classification != 0 && type.TYPE != classification) return;
+                                  TrimText(u'B', type.NAME);
+                                  TrimText(u'B', type.PARTY2);
+                                  TrimText(u'B', type.TIMESTAMP);
+                                  rows.push_back(type);
+                                });
+  const bool any = !rows.empty();
+  list->records()->insertRecords(0, std::move(rows));
+  if (checkBoxes)
+    for (int n = 0; n < list->records()->count(); ++n) list->records()->setChecked(n, false);
+  if (!result) {
+    ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
+  } else {
+    SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
+    SetListSortArrow(list, 0, 1);
+    if (any && compare) {
+      const auto comparator = [compare, owner](const void* first, const void* second) {
+        return compare(first, second, owner);
+      };
+      list->setSorting(sortSlot, comparator);
+      list->records()->sortRows(comparator);
+      list->setEnabled(true);
+    }
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+int EventTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(EventTypeCellText(DatabaseOf(dialog), row, column), buffer, capacity);
+  return 1;
+}
+
+int EventTypeListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first || !second) return 0;
+  const int column = SortColumn(dialog);
+  return CompareCellTexts(ShownText(dialog, first, column), ShownText(dialog, second, column), dialog);
+}
+
+int EventTypeListMatch(const char16_t* text, const void* row) { return RowTextContains(text, AsEventType(row)->NAME, nullptr); }
+
+int32_t EventTypeListSelect(QWidget* dialog, RecordListView* list) {
+  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
+  if (!type) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  return type->AFID_ETY;
+}
+
+RecordId EventTypeListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
+  auto record = std::make_unique<EventTypeRecord>();
+  EditEventTypeDlg editor(*record, database, dialog);
+  if (RunModal(editor) != 1) return 0;
+  MarkDialogChanged(dialog);
+  if (list) {
+    InsertListItem(list, 0, *record, selectNew != 0);
+    list->setEnabled(true);
+  }
+  return record->AFID_ETY;
+}
+
+int EventTypeListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = list ? GetSelectedListItem(list) : -1;
+  EventTypeRecord* type = row < 0 ? nullptr : list->records()->recordAt<EventTypeRecord>(row);
+  if (!type) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  EditEventTypeDlg editor(*type, database, dialog);
+  if (RunModal(editor) != 1) return 0;
+  MarkDialogChanged(dialog);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+int EventTypeListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
+  return DeleteUnreferencedRow(dialog, database, list, type ? type->AFID_ETY : 0, CountEventsByEventType,
+                               DeleteEventTypeRow, kEventTypeListModule);
+}
+
+int EventTypeListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const EventTypeRecord* type = list ? SelectedRecord<EventTypeRecord>(list) : nullptr;
+  if (!type) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, QString::fromUtf16(type->NAME), kTableEventTypes, type->AFID_ETY, 0);
+  return 1;
+}
+
+int EventTypeListFilterFill(QDialog* dialog, ListDialogParams*) {
+  auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  if (!combo) return 0;
+  combo->clear();
+  for (int classification = 0; classification <= 10; ++classification)
+    combo->addItem(EventClassificationFilterText(classification), classification);
+  combo->setCurrentIndex(0);
+  return 1;
+}
+
+int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params) {
+  auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  const int classification = combo && combo->currentIndex() > 0 ? combo->currentIndex() : 0;
+  params->kind = static_cast<uint16_t>(classification);
+  if (params->fill && list) {
+    params->fill(dialog, params->db, ListManagerDlg::kList, 0, params->compare, params->sortSlot, params->context1,
+                 params->context2, params->context3, params->kind, params->presetId, params->checkBoxes);
+  }
+  return classification;
+}
+
+int FillEventTypeCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int16_t classification,
+                       RecordId selected, int withEmpty) {
+  if (!combo) return 0;
+  combo->clear();
+  if (withEmpty) combo->addItem(QString(), 0);
+  QString chosen;
+  const bool every = classification == 0 || classification == -1;
+  const int result = ForEachStoredRow<EventTypeRecord>(database, kTableEventTypes, Conditions{}, [&](EventTypeRecord& type) {
+        if (!every && type.TYPE != classification) return;
+        TrimText(u'B', type.NAME);
+        combo->addItem(QString::fromUtf16(type.NAME), type.AFID_ETY);
+        if (selected != 0 && type.AFID_ETY == selected) chosen = QString::fromUtf16(type.NAME);
+      }, TableOrdinal(kTableEventTypes, u"NAME"));
+  if (!result) ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  return result ? 1 : 0;
+}
+
+int ShowEventTypesList(QWidget* window, DbHandle database) {
+  ListDialogParams params;
+  params.db = database;
+  SetCommonCallbacks(params);
+  SetEditingCallbacks(params);
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return EventTypeListUsage(dialog, db, list);
+  };
+  CopyToField(params.helpTopic, u"::/html/AFEventTypes.htm");
+  return RunListDialog(window, params);
+}
+
+RecordId PickEventType(QWidget* window, DbHandle database, int16_t classification, bool fullList) {
+  ListDialogParams params;
+  params.db = database;
+  SetCommonCallbacks(params);
+  params.select1 = [](QDialog* dialog, RecordListView* list) { return EventTypeListSelect(dialog, list); };
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
+  if (fullList) {
+    SetEditingCallbacks(params);
+    params.filterFill = EventTypeListFilterFill;
+    params.filterChanged = EventTypeListFilterChanged;
+    CopyToField(params.helpTopic, u"::/html/AFEvent.htm#Add");
+  } else {
+    params.kind = static_cast<uint16_t>(classification);
+  }
+  RunListDialog(window, params);
+  return params.result1;
+}

@@ -1,0 +1,309 @@
+#include "events/Medications.h"
+
+#include "details/ReferenceRows.h"
+
+#include "core/ReferenceNames.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/StoredRows.h"
+#include "db/ChangeTracking.h"
+#include "db/EnteredRowSave.h"
+#include "ui/DbErrorBox.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
+#include "ui/ListFill.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
+#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kMedsModule[] = u"ACFMMeds";
+constexpr int kMedicationColumnSet = 1080;
+
+const MedicationRecord* AsMedication(const void* row) { return static_cast<const MedicationRecord*>(row); }
+
+const char16_t* ColumnText(const MedicationRecord& record, int column) {
+  switch (column) {
+    case 0: return record.NAME;
+    case 1: return record.GENERIC;
+    case 2: return record.DESCRIPTION;
+    case 3: return record.MANUFACTURER;
+    case 4: return record.WARNINGS;
+    case 5: return record.DOSAGES;
+    case 6: return record.COMMENT;
+    default: return u"";
+  }
+}
+
+void ShowLastError(QWidget* window, DbHandle database) { ShowDbError(window, DbLastFailure(database)); }
+
+}  // namespace
+
+int32_t MedicationChangeMask(const MedicationRecord& stored, const MedicationRecord& edited) {
+  int32_t mask = 0;
+  const int32_t bits[7] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40};
+  for (int column = 0; column < 7; ++column)
+    if (!SameText(ColumnText(stored, column), ColumnText(edited, column))) mask |= bits[column];
+  return mask;
+}
+
+EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record, QWidget* parent)
+    : QDialog(parent), database_(database), record_(record) {
+  setObjectName(QStringLiteral("EditMedicationDlg"));
+  DialogLayout* layout = CreateDialogLayout(this);
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextMedication) + QStringLiteral(" (") +
+                 (record.AFID_MED != 0 ? Text(kTextEdit) : Text(kTextNew)) + u')');
+  auto* grid = new QGridLayout;
+  const auto label = [&](int labelId, TextId text, int row) {
+    auto* widget = new QLabel(Text(text), this);
+    layout->registerControl(labelId, widget);
+    grid->addWidget(widget, row, 0, Qt::AlignTop);
+  };
+  label(1265, kTextBrandName, 0);
+  brand_ = new QLineEdit(Str(record.NAME), this);
+  brand_->setMaxLength(50);
+  brand_->setMinimumWidth(320);
+  layout->registerControl(kBrandName, brand_);
+  grid->addWidget(brand_, 0, 1);
+  label(1287, kTextGenericName, 1);
+  generic_ = new QLineEdit(Str(record.GENERIC), this);
+  generic_->setMaxLength(255);
+  layout->registerControl(kGenericName, generic_);
+  grid->addWidget(generic_, 1, 1);
+  struct Multi {
+    int labelId, editId, number;
+    const char16_t* text;
+    const char16_t* value;
+  };
+  const Multi multis[5] = {{1268, kDescription, kTextDescription.number, kTextDescription.text, record.DESCRIPTION},
+                           {1271, kManufacturer, kTextManufacturer.number, kTextManufacturer.text, record.MANUFACTURER},
+                           {1273, kWarnings, kTextWarnings.number, kTextWarnings.text, record.WARNINGS},
+                           {1275, kDosages, kTextDosages.number, kTextDosages.text, record.DOSAGES},
+                           {1291, kComment, kTextComment.number, kTextComment.text, record.COMMENT}};
+  for (int i = 0; i < 5; ++i) {
+    label(multis[i].labelId, {multis[i].number, multis[i].text}, 2 + i);
+    auto* edit = new QPlainTextEdit(Str(multis[i].value), this);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
+    LimitPlainText(edit, 255);
+    layout->registerControl(multis[i].editId, edit);
+    grid->addWidget(edit, 2 + i, 1);
+    texts_[i] = edit;
+  }
+  grid->setColumnStretch(1, 1);
+  auto [buttons, ok, cancel] = MakeOkCancelRow(layout, this, kOk, kCancel);
+  connect(ok, &QPushButton::clicked, this, &EditMedicationDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &EditMedicationDlg::reject);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(grid);
+  main->addLayout(buttons);
+  layout->setResizable(false, false);
+  brand_->setFocus();
+  layout->ready = true;
+}
+
+void EditMedicationDlg::accept() {
+  auto row = std::make_unique<MedicationRecord>(record_);
+  CopyToBuffer(TrimmedText(u'B', brand_->text().left(50)), row->NAME, 51);
+  CopyToField(row->GENERIC, TrimmedText(u'B', generic_->text().left(255)));
+  char16_t* multis[5] = {row->DESCRIPTION, row->MANUFACTURER, row->WARNINGS, row->DOSAGES, row->COMMENT};
+  for (int i = 0; i < 5; ++i) CopyToBuffer(TrimmedText(u'B', texts_[i]->toPlainText().left(255)), multis[i], 256);
+
+  if (row->NAME[0] == 0) {
+    ShowFieldError(this, brand_, kFieldPlain, kTextErrorMissingInformation, kTextBrandNameOfTheMedication);
+    return;
+  }
+  if (const char16_t bad = FirstForbiddenNameCharacter(row->NAME)) {
+    MessageBox(this, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    brand_->setFocus();
+    return;
+  }
+  if (QString::fromUtf16(row->NAME).toUpper() != QString::fromUtf16(record_.NAME).toUpper()) {
+    auto found = std::make_unique<MedicationRecord>();
+    if (!FindMedicationByName(database_, row->NAME, found.get())) {
+      ShowLastError(this, database_);
+      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextDatabaseError);
+      return;
+    }
+    if (found->AFID_MED != 0) {
+      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextThisValueAlreadyExistsInTheDatabase);
+      return;
+    }
+  }
+  bool written = false;
+  const DbResult saved = SaveEnteredRow(database_, kTableMedications, record_.AFID_MED == 0, record_, *row,
+                                        MedicationChangeMask, WriteMedication, &written);
+  if (!saved) {
+    ShowDbError(this, saved);
+    brand_->setFocus();
+    return;
+  }
+  record_.MODIFIED = 0;
+  done(1);
+}
+
+int MedicationsListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                        int sortSlot, RecordId preselected) {
+  if (!list) return 0;
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([](const void* row, int column) { return Str(ColumnText(*AsMedication(row), column)); });
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
+                                  InsertListItem(list, list->records()->count(), medication,
+                                                 preselected != 0 && medication.AFID_MED == preselected);
+                                });
+  if (!result) {
+    ReportDbError(dialog, database, kMedsModule, __LINE__);
+  } else {
+    SortFilledList(dialog, list, sortSlot, compare);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+int MedicationsListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(Str(ColumnText(*AsMedication(row), column)), buffer, capacity);
+  return 1;
+}
+
+int MedicationsListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first || !second) return 0;
+  const int column = SortColumn(dialog);
+  return CompareCellTexts(Str(ColumnText(*AsMedication(first), column)), Str(ColumnText(*AsMedication(second), column)), dialog);
+}
+
+int MedicationsListMatch(const char16_t* text, const void* row) {
+  const MedicationRecord* medication = AsMedication(row);
+  return RowTextContains(text, medication->NAME, medication->GENERIC) ||
+         RowTextContains(text, medication->DESCRIPTION, medication->MANUFACTURER) ||
+         RowTextContains(text, medication->WARNINGS, medication->COMMENT);
+}
+
+RecordId MedicationsListSelect(QWidget* dialog, RecordListView* list) {
+  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
+  if (!medication) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  return medication->AFID_MED;
+}
+
+RecordId MedicationsListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
+  auto record = std::make_unique<MedicationRecord>();
+  EditMedicationDlg editor(database, *record, dialog);
+  if (RunModal(editor) != 1) return 0;
+  MarkDialogChanged(dialog);
+  if (list) {
+    InsertListItem(list, list->records()->count(), *record, selectNew != 0);
+    list->setEnabled(true);
+  }
+  return record->AFID_MED;
+}
+
+int MedicationsListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = list ? GetSelectedListItem(list) : -1;
+  MedicationRecord* medication = row < 0 ? nullptr : list->records()->recordAt<MedicationRecord>(row);
+  if (!medication) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  EditMedicationDlg editor(database, *medication, dialog);
+  if (RunModal(editor) != 1) return 0;
+  MarkDialogChanged(dialog);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+int MedicationsListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
+  return DeleteUnreferencedRow(dialog, database, list, medication ? medication->AFID_MED : 0,
+                               CountReferencesToMedication, DeleteMedicationRow, kMedsModule);
+}
+
+int MedicationsListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const MedicationRecord* medication = list ? SelectedRecord<MedicationRecord>(list) : nullptr;
+  if (!medication) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, Str(medication->NAME), kTableMedications, medication->AFID_MED, 0);
+  return 1;
+}
+
+RecordId ShowMedicationsList(QWidget* window, DbHandle database, RecordId preselected, int picker) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = kTextMedicationName.number;
+  CopyToField(params.title, kTextMedicationName.text);
+  params.context1 = preselected;
+  params.columnListId = kMedicationColumnSet;
+  params.sortSlot = 1;
+  params.okTextId = kTextSelect.number;
+  CopyToField(params.okText, kTextSelect.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+                   int32_t context1, int32_t, int32_t, uint16_t, int32_t, int32_t) {
+    return MedicationsListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,
+                               sortSlot, context1);
+  };
+  params.cellText = MedicationsListGetText;
+  params.compare = MedicationsListCompare;
+  params.findMatch = MedicationsListMatch;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t, uint16_t) {
+    return static_cast<int>(MedicationsListAdd(dialog, db, list, 1));
+  };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return MedicationsListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return MedicationsListDelete(dialog, db, list);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return MedicationsListUsage(dialog, db, list);
+  };
+  if (picker)
+    params.select1 = [](QDialog* dialog, RecordListView* list) {
+      return static_cast<int>(MedicationsListSelect(dialog, list));
+    };
+  RunListDialog(window, params);
+  return picker ? params.result1 : 0;
+}
+
+int FillMedicationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selected) {
+  if (!combo) return 0;
+  combo->clear();
+  QString chosen;
+  const int result = ForEachStoredRow<MedicationRecord>(database, kTableMedications, Conditions{}, [&](MedicationRecord& medication) {
+        TrimText(u'B', medication.NAME);
+        combo->addItem(Str(medication.NAME));
+        if (selected != 0 && medication.AFID_MED == selected) chosen = Str(medication.NAME);
+      }, TableOrdinal(kTableMedications, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, kMedsModule, __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  return result ? 1 : 0;
+}

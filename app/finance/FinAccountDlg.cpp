@@ -1,0 +1,316 @@
+#include "finance/FinAccountDlg.h"
+
+#include "finance/CurrencyDlg.h"
+#include "db/FinanceSave.h"
+#include "db/FinanceRows.h"
+#include "details/ReferenceRows.h"
+
+#include "core/MoneyText.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "ui/DbErrorBox.h"
+#include "ui/Icons.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCommentsLimit = 65536;
+constexpr int kBalanceScale = 100;
+
+const FinAccountRecord* AsFinAccount(const void* row) { return static_cast<const FinAccountRecord*>(row); }
+
+// The TYPE of each radio, in the order of FinAccountDlg::types_.
+constexpr int16_t kTypeOfRadio[4] = {kAccountCash, kAccountChecking, kAccountSavings, kAccountCreditDebit};
+
+}  // namespace
+
+FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidget* parent)
+    : QDialog(parent), database_(database), record_(record), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("FinAccountDlg"));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextFinancialAccount) + QStringLiteral(" (") +
+                 (record.AFID_FNA != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
+  auto* nameLabel = new QLabel(Text(kTextName), this);
+  name_ = new QLineEdit(Str(record_.NAME), this);
+  name_->setMaxLength(255);
+  name_->setMinimumWidth(300);
+  auto* numberLabel = new QLabel(Text(kTextNumber), this);
+  number_ = new QLineEdit(Str(record_.NUMBER), this);
+  number_->setMaxLength(50);
+  auto* type = new QGroupBox(Text(kTextType), this);
+  auto* typeRow = new QHBoxLayout(type);
+  const int radioIds[4] = {kCash, kChecking, kSavings, kCreditDebit};
+  const std::pair<int, const char16_t*> radioTexts[4] = {
+      {kTextCash.number, kTextCash.text}, {kTextChecking.number, kTextChecking.text}, {kTextSavings.number, kTextSavings.text}, {kTextCreditDebit.number, kTextCreditDebit.text}};
+  for (int i = 0; i < 4; ++i) {
+    types_[i] = new QRadioButton(Text(radioTexts[i].first, radioTexts[i].second), type);
+    typeRow->addWidget(types_[i]);
+    layout_->registerControl(radioIds[i], types_[i], kAnchorFixed);
+  }
+  typeRow->addStretch(1);
+  auto* commentsLabel = new QLabel(Text(kTextComments), this);
+  comments_ = new QPlainTextEdit(Str(record_.COMMENTS), this);
+  comments_->setTabChangesFocus(true);
+  comments_->setFixedHeight(comments_->fontMetrics().lineSpacing() * 4 + 12);
+  connect(comments_, &QPlainTextEdit::textChanged, comments_, [this] {
+    if (comments_->toPlainText().size() > kCommentsLimit) comments_->setPlainText(comments_->toPlainText().left(kCommentsLimit));
+  });
+  runningBalance_ = new QCheckBox(Text(kTextDisplayRunningBalance), this);
+  auto* balanceLabel = new QLabel(Text(kTextStartingBalance), this);
+  balance_ = MakeTwoPartEdits(layout_, kBalanceWhole, kBalancePoint, kBalanceHundredths, 6, 2);
+  currency_ = new QComboBox(this);
+  currency_->setMinimumContentsLength(5);
+  newCurrency_ = layout_->addBitmapButton(kNewCurrency, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  currencyList_ = layout_->addBitmapButton(kCurrencyList, 332, 333, kAnchorFixed);
+  layout_->setTip(kNewCurrency, kTextCreateNewItemInList, kTextNew);
+  layout_->setTip(kCurrencyList, kTextListOfItems, kTextList);
+  note_ = new QLabel(QStringLiteral("Note: This feature is not yet fully implemented"), this);
+  const QString helpTopic = QStringLiteral("::/html/AFFinancial.htm#Account");
+  for (auto [id, widget] : std::initializer_list<std::pair<int, QWidget*>>{
+           {kNameLabel, nameLabel}, {kName, name_}, {kNumberLabel, numberLabel}, {kNumber, number_},
+           {kTypeGroup, type}, {kCommentsLabel, commentsLabel}, {kComments, comments_},
+           {kRunningBalance, runningBalance_}, {kBalanceLabel, balanceLabel}, {kCurrency, currency_},
+           {kNote, note_}})
+    layout_->registerControl(id, widget, kAnchorNone);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(name_, 0, 1);
+  grid->addWidget(numberLabel, 1, 0);
+  grid->addWidget(number_, 1, 1);
+  grid->addWidget(type, 2, 1);
+  grid->addWidget(commentsLabel, 3, 0, Qt::AlignTop);
+  grid->addWidget(comments_, 3, 1);
+  grid->addWidget(runningBalance_, 4, 1);
+  auto* balanceRow = new QHBoxLayout;
+  balanceRow->addWidget(balance_.whole);
+  balanceRow->addWidget(balance_.point);
+  balanceRow->addWidget(balance_.fraction);
+  balanceRow->addSpacing(8);
+  balanceRow->addWidget(currency_);
+  balanceRow->addWidget(newCurrency_);
+  balanceRow->addWidget(currencyList_);
+  balanceRow->addStretch(1);
+  grid->addWidget(balanceLabel, 5, 0);
+  grid->addLayout(balanceRow, 5, 1);
+  grid->addWidget(note_, 6, 1);
+  FinishFinanceDialog(this, layout_, grid, helpTopic);
+
+  connect(runningBalance_, &QCheckBox::clicked, this, &FinAccountDlg::runningBalanceToggled);
+  connect(newCurrency_, &QToolButton::clicked, this, &FinAccountDlg::newCurrency);
+  connect(currencyList_, &QToolButton::clicked, this, &FinAccountDlg::pickCurrency);
+
+  int radio = 0;
+  for (int i = 0; i < 4; ++i)
+    if (record_.TYPE == kTypeOfRadio[i]) radio = i;
+  types_[radio]->setChecked(true);
+  const bool running = (record_.OPTIONS & kAccountRunningBalance) != 0;
+  runningBalance_->setChecked(running);
+  if (record_.BALANCE != 0) balance_.show(record_.BALANCE, kBalanceScale, 2);
+  FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
+  enableBalance(running);
+  // The dialog keeps its size when the running balance's controls come and go.
+  layout_->ready = true;
+}
+
+void FinAccountDlg::enableBalance(bool on) {
+  note_->setVisible(on);
+  balance_.setEnabled(on);
+  currency_->setEnabled(on);
+  for (QToolButton* button : {newCurrency_, currencyList_}) {
+    button->setEnabled(on);
+    button->setVisible(on);
+  }
+}
+
+void FinAccountDlg::runningBalanceToggled(bool on) {
+  enableBalance(on);
+  if (on) {
+    FillCurrencyCombo(this, 0, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
+  } else {
+    balance_.clear();
+    FillCurrencyCombo(this, 0, currency_, database_, 0, {}, 1);
+  }
+}
+
+void FinAccountDlg::newCurrency() {
+  const RecordId added = CurrencyListAdd(this, database_, nullptr, 0);
+  if (added) FillCurrencyCombo(this, 0, currency_, database_, added, {}, 1);
+}
+
+void FinAccountDlg::pickCurrency() {
+  const RecordId current = SelectedCurrencyKey(database_, currency_);
+  const RecordId picked = ShowCurrencyList(this, database_, current, 1);
+  FillCurrencyCombo(this, 0, currency_, database_, picked ? picked : current, {}, 1);
+}
+
+void FinAccountDlg::accept() {
+  auto entered = std::make_unique<FinAccountRecord>(record_);
+  const QString name = name_->text().trimmed().left(255);
+  CopyToField(entered->NAME, name);
+  CopyToField(entered->NUMBER, number_->text().trimmed().left(50));
+  CopyToField(entered->COMMENTS, comments_->toPlainText().trimmed().left(kCommentsLimit));
+  entered->TYPE = kAccountCash;
+  for (int i = 0; i < 4; ++i)
+    if (types_[i]->isChecked()) entered->TYPE = kTypeOfRadio[i];
+  const bool running = runningBalance_->isChecked();
+  entered->OPTIONS = running ? kAccountRunningBalance : 0;
+  const std::optional<int32_t> balance = running ? balance_.value(kBalanceScale) : 0;
+  entered->BALANCE = balance.value_or(0);
+  entered->AFID_CUR = running ? SelectedCurrencyKey(database_, currency_) : 0;
+
+  if (!AcceptUniqueName<FinAccountRecord>(this, name_, database_, name, record_.AFID_FNA, FindFinAccountByName)) return;
+  if (!balance) {
+    ShowFieldError(this, balance_.whole, kFieldPlain, kTextStartingBalance, kTextErrorInvalidValue);
+    return;
+  }
+  if (running && entered->BALANCE == 0 && balance_.empty()) {
+    ShowFieldError(this, balance_.whole, kFieldPlain, kTextStartingBalance, kTextErrorMissingInformation);
+    return;
+  }
+  if (running && entered->AFID_CUR == 0) {
+    ShowFieldError(this, currency_, kFieldDropDownList, kTextCurrency, kTextErrorMissingInformation);
+    return;
+  }
+  bool written = false;
+  if (!CheckDbResult(this, SaveEnteredRow(database_, kTableFinAccounts, record_.AFID_FNA == 0, record_, *entered,
+                                            FinAccountChanges, WriteFinAccount, &written)))
+    return;
+  if (written) layout_->changed = true;
+  done(1);
+}
+
+void FinAccountDlg::reject() { done(layout_->changed ? 1 : 2); }
+
+// ---- The list ----
+
+int FinAccountListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                       int sortSlot, RecordId preselected, int checkState) {
+  return FillFinanceList<FinAccountRecord>(
+      dialog, database, list, kTableFinAccounts, Conditions{}, FinAccountListText, compare, sortSlot, checkState,
+      [](FinAccountRecord& account) {
+        TrimText(u'B', account.NAME);
+        TrimText(u'B', account.NUMBER);
+        TrimText(u'B', account.COMMENTS);
+        TrimText(u'B', account.TIMESTAMP);
+      },
+      [preselected](const FinAccountRecord& account) { return preselected != 0 && account.AFID_FNA == preselected; },
+      u"ACFMFinancial");
+}
+
+namespace {
+
+// The currency code of an account's balance; empty when the currency is gone.
+QString BalanceCurrencyCode(QDialog* dialog, RecordId key) {
+  const DbHandle database = ListDatabase(dialog);
+  if (!database || key == 0) return {};
+  CurrencyRecord currency{};
+  CurrencyRecord* slot = &currency;
+  if (!ReadCurrency(database, key, &slot)) return {};
+  return Str(currency.CODE);
+}
+
+}  // namespace
+
+int FinAccountListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
+  const FinAccountRecord* account = AsFinAccount(row);
+  QString text;
+  switch (column) {
+    case 0: text = Str(account->NAME); break;
+    case 1: text = Str(account->NUMBER); break;
+    case 2:
+      switch (account->TYPE) {
+        case kAccountChecking: text = Text(kTextChecking); break;
+        case kAccountSavings: text = Text(kTextSavings); break;
+        case kAccountCreditDebit: text = Text(kTextCreditDebit); break;
+        default: text = Text(kTextCash); break;
+      }
+      break;
+    case 3: text = Str(account->COMMENTS); break;
+    case 4:
+      text = (account->OPTIONS & kAccountRunningBalance)
+                 ? FormatAccountBalance(account->BALANCE, BalanceCurrencyCode(dialog, account->AFID_CUR))
+                 : Text(kTextNA);
+      break;
+    default: break;
+  }
+  PutCellText(text, buffer, capacity);
+  return 1;
+}
+
+int FinAccountListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first) return -1;
+  if (!second) return 1;
+  const int column = SortColumn(dialog);
+  return CompareCellTexts(FinanceCellText(FinAccountListText, dialog, first, column).left(255),
+                          FinanceCellText(FinAccountListText, dialog, second, column).left(255), dialog);
+}
+
+RecordId FinAccountListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int select) {
+  return AddNewRow<FinAccountDlg>(dialog, database, list, select, std::make_unique<FinAccountRecord>());
+}
+
+int FinAccountListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  return EditSelectedRow<FinAccountDlg, FinAccountRecord>(dialog, database, list) != 0 ? 1 : 0;
+}
+
+int FinAccountListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const FinAccountRecord* account = SelectedRecord<FinAccountRecord>(list);
+  return DeleteUnreferencedRow(dialog, database, list, account ? account->AFID_FNA : 0, CountFinTransactionsByAccount,
+                               DeleteFinAccountRow, u"ACFMFinancial");
+}
+
+int FinAccountListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const FinAccountRecord* account = SelectedRecord<FinAccountRecord>(list);
+  if (!account || account->AFID_FNA == 0) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  RunReferenceUsage(dialog, database, Str(account->NAME), kTableFinAccounts, account->AFID_FNA, 0);
+  return 1;
+}
+
+int FinAccountListMatch(const char16_t* text, const void* row) {
+  return TextsContain(text, {AsFinAccount(row)->NAME, AsFinAccount(row)->NUMBER, AsFinAccount(row)->COMMENTS});
+}
+
+int FinAccountListSelect(QWidget* dialog, RecordListView* list) {
+  return SelectedKeyOrAsk<FinAccountRecord>(dialog, list);
+}
+
+RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId preselected, int select) {
+  return RunFinanceList(window, database, kTextFinancialAccount.number, kTextFinancialAccount.text, 1400, preselected, select,
+                        {FinAccountListFill, FinAccountListText, FinAccountListCompare, FinAccountListAdd,
+                         FinAccountListEdit, FinAccountListDelete, FinAccountListUsage, FinAccountListMatch,
+                         FinAccountListSelect});
+}
+
+int FillFinAccountCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+                        int withEmpty) {
+  return FillNameCombo<FinAccountRecord>(dialog, controlId, combo, database, kTableFinAccounts, key, withEmpty);
+}
+
+RecordId SelectedFinAccountKey(DbHandle database, const QComboBox* combo) {
+  return KeyOfComboText<FinAccountRecord>(database, combo, FindFinAccountByName);
+}

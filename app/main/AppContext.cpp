@@ -1,0 +1,102 @@
+#include "main/AppContext.h"
+
+#include "animals/OffspringList.h"
+#include "animals/AnimalEditorServices.h"
+#include "finance/FinancialLists.h"
+#include "db/FinanceRows.h"
+#include "main/EventCommands.h"
+#include "main/FarmFileCommands.h"
+#include "main/MainDlg.h"
+#include "main/MailCommands.h"
+#include "main/MailSender.h"
+#include "media/PictureLibrary.h"
+#include "reminders/MainReminders.h"
+
+#include "core/PromptSettings.h"
+#include "core/StartupHeap.h"
+#include "core/RegionalState.h"
+#include "core/ReminderVocabulary.h"
+#include "db/ReminderList.h"
+#include "ui/ApplicationFolderUi.h"
+#include "ui/ProgramIcon.h"
+#include "ui/RunModal.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <memory>
+
+AppContextRecord* AppContext = nullptr;
+std::atomic<int> KeepStarting{0};
+DbHandle CurrentDatabase = 0;
+std::vector<AcrefieldTableEntry> AcrefieldTable;
+std::atomic<int> AcrefieldMutex{-1};
+std::atomic<int> ExitingFlag{0};
+
+namespace {
+
+// Edit Animal's financial records: the animal's own rows of the financial records list.
+int AnimalFinancialRecords(FinanceCommand command, QWidget* window, DbHandle database, RecordListView* list,
+                           RecordId animal) {
+  switch (command) {
+    case FinanceCommand::Fill:
+      return FinancialListFill(qobject_cast<QDialog*>(window), database, list, FinancialListCompare, 1, animal,
+                               kFinancialTargetAnimal, 0);
+    case FinanceCommand::Add:
+      return FinancialListAdd(window, database, list, 0, animal, kFinancialTargetAnimal) != 0 ? 1 : 0;
+    case FinanceCommand::Edit:
+      return FinancialListEdit(window, database, list);
+    case FinanceCommand::Delete:
+      return FinancialListDelete(window, database, list);
+    case FinanceCommand::ShowList:
+      return ShowFinancialList(window, database, animal, kFinancialTargetAnimal, 0, u"");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetUpProgramApplication() {
+  // Enough for the main window's backing store and its first lists.
+  PrefaultStartupHeap(8 << 20);
+  QApplication::setApplicationName(ProgramName());
+  QApplication::setDesktopFileName(QStringLiteral("acrefield"));
+  SetProgramIcon();
+}
+
+int AcrefieldMain() {
+  KeepStarting = 1;
+  ExitingFlag = 0;
+  auto context = std::make_unique<AppContextRecord>();
+  AppContext = context.get();
+
+  // The farm layer's error boxes and the upgrade's question are shown by this program.
+  // What the animal editors reach of the program above their own folder.
+  AnimalEditorServices animalServices;
+  animalServices.farmName = &OpenFarmName;
+  animalServices.offspringList = [](QWidget* window, DbHandle database, RecordId animal, int gender) {
+    return ShowOffspringList(window, database, animal, gender);
+  };
+  animalServices.finance = &AnimalFinancialRecords;
+  animalServices.editLifeEvent = &EditAnimalLifeEvent;
+  animalServices.remindersList = [](QWidget* window, DbHandle database, RecordId animal) {
+    ShowRemindersList(window, database, kRemindersOfRecord, animal, kReminderTypeAnimal, kReminderFilterActive);
+  };
+  SetAnimalEditorServices(std::move(animalServices));
+  InitRegionalSettings();
+  CreateMailEvent();
+  InstallEmailComposer();
+
+  if (SetupApplicationFolder()) {
+    LoadPromptSettings();
+    MainDlg mainWindow;
+    RunModal(mainWindow);
+  }
+
+  RemoveEmailComposer();
+  CloseMailEvent();
+  DoneFreeImage();
+  AppContext = nullptr;
+  context.reset();
+  return 0;
+}

@@ -1,0 +1,322 @@
+#include "main/FarmFileCommands.h"
+
+#include "main/BackupCommands.h"
+#include "main/MainCommands.h"
+#include "main/FarmOpen.h"
+#include "main/FarmFileDlgs.h"
+#include "main/AppContext.h"
+#include "main/MainDlg.h"
+#include "main/MainLists.h"
+
+#include "core/AppMessage.h"
+#include "core/CaseFold.h"
+#include "core/SettingsStore.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/FarmFiles.h"
+#include "db/FarmLock.h"
+#include "ui/DbErrorBox.h"
+#include "ui/DialogLayout.h"
+#include "ui/MessageBox.h"
+#include "ui/PromptSettingsUi.h"
+
+#include "TWACMisc.h"
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The one new-farm worker and what it hands back.
+struct NewFarmJob {
+  std::thread worker;
+  std::atomic<bool> done{true};
+  QString name;
+  FarmCreateResult result = FarmCreateResult::Failed;
+};
+NewFarmJob g_newFarm;
+
+MainDlg* Main(QWidget* window) { return qobject_cast<MainDlg*>(window); }
+
+std::u16string U16(const QString& text) { return text.toStdU16String(); }
+
+// The table entry shown at combo position `index`, or null.
+AcrefieldTableEntry* EntryAtComboIndex(int index) {
+  if (index < 0) return nullptr;
+  AcrefieldTableEntry* found = nullptr;
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.comboIndex == index) found = &entry;
+  }
+  return found;
+}
+
+// Every entry's combo position again (the combo box sorts, so positions move); the
+// entry named `open` (without regard to case) takes `handle` and the selection.
+void ReindexCombo(QComboBox* combo, const QString& open, DbHandle handle) {
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (!entry.name[0]) {
+      entry.comboIndex = -1;
+      continue;
+    }
+    entry.comboIndex = combo->findText(QString::fromUtf16(entry.name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (handle && EqualsIgnoringCase(entry.name, U16(open))) {
+      entry.handle = handle;
+      combo->setCurrentIndex(entry.comboIndex);
+    }
+  }
+}
+
+void SetOwnersEnabled(MainDlg* main, bool enabled) {
+  main->ownersButton()->setEnabled(enabled && IsMainCommandAvailable(MainDlg::kOwners));
+}
+
+// Fills `text` holding "%s" placeholders with `values` in order.
+QString FormatTexts(QString text, std::initializer_list<QString> values) {
+  for (const QString& value : values) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at < 0) break;
+    text.replace(at, 2, value);
+  }
+  return text;
+}
+
+// The table and the combo box built again from the Databases folder, with `handle` as
+// the open farm `name`, then the lists: the fill message.
+void RebuildFarmTable(QWidget* window, DbHandle handle, const QString& name) {
+  if (MainDlg* main = Main(window)) main->setHandedOverName(handle ? name : QString());
+  PostAppMessage(window, kMsgRefill, 0, handle);
+}
+
+// Closes every open farm but keeps (or takes) the lock of `farm`, so that no other
+// program opens it while its files move. -1 after telling the user when another
+// program holds it.
+int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
+  // The lock this program holds is the open farm's.
+  const bool holdingIt = EqualsIgnoringCase(U16(OpenFarmName()), U16(farm));
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    CloseAcrefieldHandle(entry.handle);
+    entry.handle = 0;
+  }
+  CurrentDatabase = 0;
+  int lock = AcrefieldMutex.exchange(-1);
+  if (lock >= 0 && holdingIt) return lock;
+  ReleaseFarmLock(&lock);
+  if (TryLockFarm(DatabasesFolder(), farm, &lock) == FarmLockResult::Taken) return lock;
+  ShowErrorBox(window, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
+  return -1;
+}
+
+}  // namespace
+
+void CloseOpenFarms() {
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    CloseAcrefieldHandle(entry.handle);
+    entry.handle = 0;
+  }
+  int lock = AcrefieldMutex.exchange(-1);
+  ReleaseFarmLock(&lock);
+  CurrentDatabase = 0;
+}
+
+QString OpenFarmName() {
+  if (!CurrentDatabase) return {};
+  for (const AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.handle == CurrentDatabase) return QString::fromUtf16(entry.name);
+  }
+  return {};
+}
+
+// ---- New ----
+
+void NewAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main || !g_newFarm.done) return;
+  const QString name = RunNewAcrefieldDialog(window);
+  if (name.isEmpty()) return;
+  if (g_newFarm.worker.joinable()) g_newFarm.worker.join();
+  ClearMainLists(main);
+  main->enableMainControls(false);
+  main->dialogLayout()->setWaitCursor(true);
+  // The worker only makes the file; the farms open on this thread stay with it.
+  CloseOpenFarms();
+  g_newFarm.name = name;
+  g_newFarm.result = FarmCreateResult::Failed;
+  g_newFarm.done = false;
+  g_newFarm.worker = std::thread([window, name] {
+    const FarmCreation creation = CreateFarmDatabase(name);
+    // Shown from here: the user-interface thread keeps running events while it waits.
+    ShowDbError(window, creation.failure);
+    g_newFarm.result = creation.result;
+    fnLogMsg(0, ProductKeyPath, kLogInfo, 0, u"");
+    g_newFarm.done = true;
+    PostAppMessage(window, MainDlg::kMsgNewFarmCreated, 0, 0);
+  });
+}
+
+void JoinNewAcrefieldWorker() {
+  // The worker may wait for a box shown on this thread.
+  while (!g_newFarm.done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (g_newFarm.worker.joinable()) g_newFarm.worker.join();
+}
+
+void OnNewAcrefieldCreated(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  JoinNewAcrefieldWorker();
+  // Each result is taken once.
+  const QString name = std::exchange(g_newFarm.name, QString());
+  const FarmCreateResult result = std::exchange(g_newFarm.result, FarmCreateResult::Failed);
+  if (result == FarmCreateResult::Exists) ShowErrorBox(window, Text(kTextAAcrefieldAlreadyExistsByThis));
+  if (result == FarmCreateResult::Created && !name.isEmpty()) {
+    auto free = std::find_if(AcrefieldTable.begin(), AcrefieldTable.end(),
+                             [](const AcrefieldTableEntry& entry) { return entry.name[0] == 0; });
+    if (free == AcrefieldTable.end()) {
+      AcrefieldTable.resize(AcrefieldTable.size() + 10, AcrefieldTableEntry{});
+      free = AcrefieldTable.end() - 10;
+    }
+    *free = AcrefieldTableEntry{};
+    CopyToBuffer(name, free->name, kFarmNameMaxLength + 1);
+    free->comboIndex = -1;
+    AddAcrefieldToCombo(main->farmCombo(), name);
+    DbHandle handle = 0;
+    if (OpenAcrefield(window, name, &handle, 0)) {
+      CurrentDatabase = handle;
+      SetOwnersEnabled(main, true);
+    }
+    ReindexCombo(main->farmCombo(), name, CurrentDatabase);
+  }
+  main->dialogLayout()->setWaitCursor(false);
+  main->enableMainControls(true);
+  if (CurrentDatabase) main->askRunDataWizard(true);
+  RefillMainLists(main, CurrentDatabase, kRefillAll, GetMainSelection(main), 0);
+}
+
+// ---- Switch ----
+
+void SwitchAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main || AcrefieldTable.empty()) return;
+  QComboBox* combo = main->farmCombo();
+  AcrefieldTableEntry* chosen = EntryAtComboIndex(combo->currentIndex());
+  if (!chosen) return;
+  AcrefieldTableEntry* open = nullptr;
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (entry.handle) open = &entry;
+  }
+  if (open == chosen) return;
+  ClearMainLists(main);
+  CloseOpenFarms();
+  if (OpenAcrefieldWithProgress(window, QString::fromUtf16(chosen->name), &chosen->handle,
+                                AskBackupAtOpen(window)) &&
+      chosen->handle) {
+    CurrentDatabase = chosen->handle;
+    SetOwnersEnabled(main, true);
+  } else {
+    combo->setCurrentIndex(-1);
+  }
+  RefillMainLists(main, CurrentDatabase, kRefillAll, MainSelection{}, 0);
+}
+
+// ---- Rename ----
+
+void RenameAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  QComboBox* combo = main->farmCombo();
+  const AcrefieldTableEntry* entry = EntryAtComboIndex(combo->currentIndex());
+  if (!entry) return;
+  RenameAcrefieldParams params;
+  CopyText(entry->name, params.currentName, kFarmNameMaxLength + 1, 0);
+  if (RunRenameAcrefieldDialog(window, params) != IDOK) return;
+  const QString current = QString::fromUtf16(params.currentName);
+  const QString renamed = QString::fromUtf16(params.newName);
+  if (renamed == current) return;
+  const QString question =
+      params.renameBackups ? Text(kTextRenameAcrefieldFromToIncludingBackups)
+                           : Text(kTextRenameAcrefieldFromTo);
+  if (MessageBox(window, FormatTexts(question, {current, renamed}), ProductTitle(), MB_YESNO | MB_ICONQUESTION) !=
+      IDYES)
+    return;
+
+  ClearMainLists(main);
+  SetOwnersEnabled(main, false);
+  int lock = CloseFarmsKeepingLock(window, current);
+  combo->setCurrentIndex(-1);
+  if (lock < 0) return;
+  QString reason;
+  const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
+  ReleaseFarmLock(&lock);
+  if (!renamedFiles) {
+    ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
+    return;
+  }
+  if (params.renameBackups && RunRenameBackups(window, params) != 1) {
+    ShowErrorBox(window, QString::fromUtf16(params.errorText));
+    // The database has its new name: the combo box must not offer the old one.
+    RebuildFarmTable(window, 0, QString());
+    return;
+  }
+  fnLogMsg(0, ProductKeyPath, kLogInfo, kTextRenameComplete.number, kTextRenameComplete.text);
+  DbHandle handle = 0;
+  if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);
+  RebuildFarmTable(window, handle, renamed);
+}
+
+// ---- Delete ----
+
+void DeleteCurrentAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  QComboBox* combo = main->farmCombo();
+  const int selection = combo->currentIndex();
+  if (selection < 0) return;
+  if (MessageBox(window, Text(kTextAreYouSureYouWantToDeleteThe), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  ClearMainLists(main);
+  SetOwnersEnabled(main, false);
+  AcrefieldTableEntry* entry = EntryAtComboIndex(selection);
+  if (!entry) {
+    CloseOpenFarms();
+    combo->setCurrentIndex(-1);
+    return;
+  }
+  const QString name = QString::fromUtf16(entry->name);
+  int lock = CloseFarmsKeepingLock(window, name);
+  combo->setCurrentIndex(-1);
+  if (lock < 0) return;
+  combo->removeItem(selection);
+  DeleteAcrefieldFiles(name);
+  ReleaseFarmLock(&lock);
+  *entry = AcrefieldTableEntry{};
+  entry->comboIndex = -1;
+  ReindexCombo(combo, QString(), 0);
+}
+
+// ---- Backup and restore ----
+
+void BackupAcrefield(QWidget* window) { RunBackupCommand(window, OpenFarmName()); }
+
+void RestoreAcrefield(QWidget* window) {
+  MainDlg* main = Main(window);
+  if (!main) return;
+  bool closed = false;
+  const QString restored = RunRestoreCommand(window, OpenFarmName(), [&] {
+    ClearMainLists(main);
+    SetOwnersEnabled(main, false);
+    CloseOpenFarms();
+    main->farmCombo()->setCurrentIndex(-1);
+    closed = true;
+  });
+  if (!closed) return;
+  DbHandle handle = 0;
+  if (!restored.isEmpty() && OpenAcrefield(window, restored, &handle, 0)) SetOwnersEnabled(main, true);
+  RebuildFarmTable(window, handle, restored);
+}

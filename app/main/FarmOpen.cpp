@@ -1,0 +1,376 @@
+#include "main/FarmOpen.h"
+
+#include "main/BackupCommands.h"
+#include "main/PendingEntries.h"
+#include "media/MediaItems.h"
+
+#include "core/AppMessage.h"
+#include "core/ApplicationFolder.h"
+#include "core/CaseFold.h"
+#include "core/ProgressJob.h"
+#include "core/PromptParams.h"
+#include "core/PromptSettings.h"
+#include "core/SettingsStore.h"
+#include "core/StartProgram.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/AnimalWrites.h"
+#include "db/ClipboardEntries.h"
+#include "ui/DbErrorBox.h"
+#include "db/FarmFiles.h"
+#include "db/FarmLock.h"
+#include "db/FarmSwap.h"
+#include "db/KeyCounters.h"
+#include "db/Options.h"
+#include "db/Schema.h"
+#include "db/SchemaUpgrade.h"
+#include "ui/FarmInUsePrompt.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressDlg.h"
+#include "ui/Prompt.h"
+#include "ui/PromptSettingsUi.h"
+#include "ui/UiThread.h"
+#include "ui/UpgradeQuestionUi.h"
+
+#include "TWACMisc.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr char16_t kLastOpenValue[] = u"LastOpen";
+constexpr char16_t kNewIniLastDate[] = u"NewIniLastDate";
+constexpr int kFarmNameCapacity = 36;
+
+QString ReadLastOpen() {
+  char16_t name[kFarmNameCapacity] = {};
+  ReadRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, name, kFarmNameCapacity);
+  return QString::fromUtf16(name);
+}
+
+// The farm is in use by another program: OK (give up), Retry or "Switch To".
+int AskFarmInUse(QWidget* window, const QString& name) {
+  const QString message = FarmInUseText(name, ReadFarmLockHolder(DatabasesFolder(), name));
+  int answer = 0;
+  RunOnUiThread([&] { answer = RunFarmInUsePrompt(window, message); });
+  return answer;
+}
+
+// Takes the farm's lock into AcrefieldMutex, asking while another program holds it.
+bool TakeFarmLock(QWidget* window, const QString& name) {
+  for (;;) {
+    int lock = -1;
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock);
+    if (result == FarmLockResult::Taken) {
+      AcrefieldMutex = lock;
+      return true;
+    }
+    if (result == FarmLockResult::Failed) return false;
+    const int answer = AskFarmInUse(window, name);
+    if (answer == kPromptThird) {
+      char16_t folder[1024] = {};
+      fnGetExePath(folder, 1024);
+      StartProgram(QString::fromUtf16(folder) + QStringLiteral("AFReminders"), QString(), QString(), true, false);
+    } else if (answer != kPromptSecond) {
+      return false;
+    }
+  }
+}
+
+// The backup shows its progress in a dialog of its own, on the user-interface thread.
+int Backup(const std::function<int(QWidget*, const QString&)>& backup, QWidget* window, const QString& name) {
+  int result = 0;
+  RunOnUiThread([&] { result = backup(window, name); });
+  return result;
+}
+
+bool OpenFile(QWidget* window, DbHandle handle, const QString& path, int line) {
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, Utf16Chars(path), 0, kMainModule, line) == 1) return true;
+  ReportDbError(window, handle, kMainModule, line);
+  return false;
+}
+
+enum class FormatCheck { Current, Failed, Refused };
+
+// Brings an older format up to date after asking; refuses newer and unknown formats.
+FormatCheck CheckFormat(QWidget* window, const QString& name, const QString& path, DbHandle handle, bool* open) {
+  OptionRecord option{};
+  option.OPTKEY = kOptionFormatVersion;
+  if (ReadOption(handle, option, nullptr) != 1) {
+    ReportDbError(window, handle, kMainModule, __LINE__);
+    return FormatCheck::Failed;
+  }
+  TrimText(u'B', option.TEXTVALUE);
+  const std::u16string version = FoldCase(option.TEXTVALUE);
+  if (version.empty() || version == kCurrentFormatVersion) return FormatCheck::Current;
+  if (version > std::u16string(kCurrentFormatVersion)) {
+    MessageBox(window, Text(kTextThisAcrefieldManagerDatabaseCannotBe),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::Refused;
+  }
+  if (version < std::u16string(u"0001")) {
+    MessageBox(window,
+               Text(kTextDatabaseCannotBeUpgraded),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return FormatCheck::Refused;
+  }
+  const int answer =
+      MessageBox(window,
+                 Text(kTextDatabaseNeedsUpgradeContinue),
+                 ProductTitle(), MB_YESNO | MB_ICONQUESTION);
+  if (answer != IDYES) return FormatCheck::Refused;
+
+  fnODBCCloseDatabase(handle, kMainModule, __LINE__);
+  *open = false;
+  bool upgraded = false;
+  if (Backup(RunBackupBeforeUpgrade, window, name) &&
+      OpenFile(window, handle, path, __LINE__)) {
+    *open = true;
+    char16_t message[256] = {};
+    upgraded = LoadKeyCounters(handle) &&
+               CheckDbResult(window, UpgradeDatabase(handle, option.TEXTVALUE, message, 256, UpgradeQuestionBox(window)));
+    if (!upgraded) {
+      fnODBCCloseDatabase(handle, kMainModule, __LINE__);
+      *open = false;
+    } else if (message[0]) {
+      MessageBox(window, QString::fromUtf16(message), ProductTitle(), MB_OK);
+    }
+  }
+  if (upgraded) return FormatCheck::Current;
+  MessageBox(window,
+             Text(kTextDatabaseUpgradeFailed),
+             ProductTitle(), MB_OK | MB_ICONERROR);
+  return FormatCheck::Failed;
+}
+
+// Every farm remembers that it was opened by this version at least once.
+void MarkOpened(DbHandle handle) {
+  OptionRecord option{};
+  option.OPTKEY = kOptionOpenCount;
+  if (ReadOption(handle, option, nullptr) != 1 || option.LONGVALUE >= 99) return;
+  option.LONGVALUE = 99;
+  option.TEXTVALUE[0] = 0;
+  WriteOption(handle, option);
+}
+
+qint64 LastWriteTime(const QFileInfo& file) { return file.lastModified().toMSecsSinceEpoch(); }
+
+// "*.INI" in any case, as folder listings match it. Checked by hand rather than by a name
+// filter: the start-up worker runs this, and a thread's first pattern match takes the
+// program loader's lock, which the user-interface thread holds while it loads plug-ins.
+bool IsIniFileName(const QString& name) { return name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive); }
+
+bool HasIniFile(const QString& folder) {
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  return std::any_of(names.begin(), names.end(), IsIniFileName);
+}
+
+// Language files live beside the program and are read there; they are never copied.
+bool IsLanguageFile(const QString& name) {
+  const QString prefix = name.left(4).toUpper();
+  return prefix == QLatin1String("DSK_") || prefix == QLatin1String("DEV_") || prefix == QLatin1String("COM_");
+}
+
+}  // namespace
+
+int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
+  return OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, nullptr);
+}
+
+int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+                                 const std::atomic<int32_t>* cancelled) {
+  *handle = 0;
+  if (name.isEmpty()) return 0;
+  DbHandle database = 0;
+  bool open = false;
+  const auto fail = [&] {
+    if (open) fnODBCCloseDatabase(database, kMainModule, __LINE__);
+    if (database) fnODBCReleaseHandle(database);
+    *handle = 0;
+    int lock = AcrefieldMutex.exchange(-1);
+    ReleaseFarmLock(&lock);
+    return 0;
+  };
+
+  // Only an existing farm of a name the farm commands can take is opened: the engine
+  // would make an empty database of any other path.
+  const QString path = FarmDatabasePath(name);
+  if (CheckFarmName(name, false) != FarmNameCheck::Valid || !QFileInfo(path).isFile()) {
+    MessageBox(window, QStringLiteral("The Acrefield '%1' cannot be found.").arg(name), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  // Each step may wait for another program's write to end: a cancel is taken between.
+  const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
+  if (!TakeFarmLock(window, name) || stop()) return fail();
+  if (fnODBCGetHandle(&database, 0) != 1) return fail();
+  if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
+  if (stop() || !OpenFile(window, database, path, __LINE__)) return fail();
+  open = true;
+  if (stop()) return fail();
+  WriteRegistryString(0, ProductKeyPath, kLastOpenValue, kDefaultsSubKey, Utf16Chars(name));
+  if (!LoadKeyCounters(database)) {
+    if (stop()) return fail();
+    ReportDbError(window, database, kMainModule, __LINE__);
+    return fail();
+  }
+  if (stop()) return fail();
+  if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
+  MarkOpened(database);
+  // An editor that never ended (the program was killed) may have left the placeholder
+  // of a new animal behind: nameless, in no category, shown nowhere.
+  SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
+  // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
+  SweepUnsavedEventsClipboardEntries(database);
+  *handle = database;
+  return 1;
+}
+
+int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
+  // Another program's long write can keep the farm busy for minutes: the open waits on a
+  // worker while the window stays alive, and Cancel gives up between its steps.
+  int opened = 0;
+  const QString message = QStringLiteral("Opening the Acrefield '%1'. When another program is writing to it, "
+                                         "this waits until it has finished.")
+                              .arg(name);
+  RunProgressDialog(window, ProductTitle(), message, true, false, [&](QObject* progress) {
+    opened = OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, &ProgressCancelled);
+    PostAppMessage(progress, kMsgWorkEnd, opened ? kJobSucceeded : kJobFailed, 0);
+  });
+  return opened;
+}
+
+void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened) {
+  // The first handle loads the database engine, which takes the program loader's lock.
+  // The user-interface thread holds that lock for long stretches while it loads the
+  // picture plug-ins for the window it builds meanwhile: loaded first, the engine is
+  // usually in before them.
+  DbHandle engine = 0;
+  fnODBCGetHandle(&engine, 0);
+  fnODBCReleaseHandle(engine);
+
+  char16_t programFolder[1024] = {};
+  fnGetExePath(programFolder, 1024);
+  CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
+  // A restore killed half way is finished before any farm is opened.
+  FinishInterruptedRestores();
+  RemoveAbandonedScratch();
+
+  DbHandle handle = 0;
+  const QString name = ReadLastOpen();
+  if (!name.isEmpty() && QFile(FarmDatabasePath(name)).open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+    // Only a question waits for the window's event loop.
+    int backup = StandingBackupAtOpenAnswer();
+    if (backup < 0) RunOnUiThread([&] { backup = AskBackupAtOpen(window); });
+    // Exit while the farm is busy ends the open between its steps.
+    if (!OpenAcrefieldUnlessCancelled(window, name, &handle, backup, &ExitingFlag)) handle = 0;
+  }
+  if (handle && opened) opened(handle);
+  if (openedName) *openedName = handle ? name : QString();
+  PostAppMessage(window, kMsgRefill, 0, handle);
+}
+
+void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder) {
+  if (!HasIniFile(destinationFolder)) ClearRegistrySubkey(0, kNewIniLastDate);
+  const QFileInfoList files = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden);
+  for (const QFileInfo& file : files) {
+    if (!IsIniFileName(file.fileName()) || IsLanguageFile(file.fileName())) continue;
+    const std::u16string valueName = file.fileName().toStdU16String();
+    qint64 stored = 0;
+    ReadRegistryBinary8(0, ProductKeyPath, &stored, kNewIniLastDate, valueName.c_str());
+    const qint64 written = LastWriteTime(file);
+    if (stored == written) continue;
+    const QString target = destinationFolder + file.fileName();
+    QFile::remove(target);
+    if (QFile::copy(file.filePath(), target))
+      WriteRegistryBinary8(0, ProductKeyPath, &written, kNewIniLastDate, valueName.c_str());
+  }
+}
+
+int32_t ClearRegistrySubkey(HKEY key, const char16_t* subKey) {
+  HKEY parent = key;
+  int32_t status = 0;
+  if (!key) {
+    status = RegOpenKey(HKEY_CURRENT_USER, ProductKeyPath, &parent);
+    if (status != 0) return status;
+  }
+  HKEY sub = nullptr;
+  status = RegOpenKey(parent, subKey, &sub);
+  if (status == 0) {
+    status = DeleteRegistryValues(sub);
+    RegCloseKey(sub);
+  }
+  if (!key) RegCloseKey(parent);
+  return status;
+}
+
+QStringList ListAcrefieldFiles() { return ListFarmNames(); }
+
+int CountAcrefieldFiles() { return static_cast<int>(ListAcrefieldFiles().size()); }
+
+int AddAcrefieldToCombo(QComboBox* combo, const QString& name) {
+  // The combo box keeps its items sorted.
+  int position = 0;
+  while (position < combo->count() && CompareListTexts(combo->itemText(position), name) <= 0) ++position;
+  combo->insertItem(position, name);
+  return position;
+}
+
+void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& handedOverName) {
+  combo->clear();
+  const QStringList names = ListAcrefieldFiles();
+  AcrefieldTable.assign(names.size() + 10, AcrefieldTableEntry{});
+  size_t next = 0;
+  for (const QString& name : names) {
+    AcrefieldTableEntry& entry = AcrefieldTable[next++];
+    CopyToBuffer(name, entry.name, kFarmNameCapacity);
+    AddAcrefieldToCombo(combo, QString::fromUtf16(entry.name));
+  }
+  // Nothing is chosen until a farm is open.
+  combo->setCurrentIndex(-1);
+  CurrentDatabase = 0;
+  bool handleUsed = false;
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    if (!entry.name[0]) {
+      entry.comboIndex = -1;
+      continue;
+    }
+    const QString name = QString::fromUtf16(entry.name);
+    entry.comboIndex = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (handedOver && !handleUsed && EqualsIgnoringCase(entry.name, handedOverName.toStdU16String())) {
+      entry.handle = handedOver;
+      CurrentDatabase = handedOver;
+      combo->setCurrentIndex(entry.comboIndex);
+      handleUsed = true;
+    }
+  }
+  if (handedOver && !handleUsed) {
+    // The farm's file is not listed (any more): nothing would ever close it.
+    CloseAcrefieldHandle(handedOver);
+    int lock = AcrefieldMutex.exchange(-1);
+    ReleaseFarmLock(&lock);
+  }
+}
+
+void CloseAcrefieldTable() {
+  for (AcrefieldTableEntry& entry : AcrefieldTable) {
+    CloseAcrefieldHandle(entry.handle);
+    entry.handle = 0;
+  }
+  AcrefieldTable.clear();
+}
+
+void CloseAcrefieldHandle(DbHandle handle) {
+  if (!handle) return;
+  fnODBCCloseDatabase(handle, kMainModule, __LINE__);
+  fnODBCReleaseHandle(handle);
+}

@@ -1,0 +1,68 @@
+// Opening a farm ("an Acrefield"): its lock, its database, its key counters and the
+// format check; the start-up worker that reopens the farm used last; the table of farms
+// that the main window's combo box shows; the copying of new ready-made data files.
+#pragma once
+
+#include "main/AppContext.h"
+
+#include "core/Registry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+
+class QComboBox;
+class QWidget;
+
+// The source module named in the log for this program's own database work.
+inline constexpr char16_t kMainModule[] = u"ACFMMain";
+
+// Opens farm `name` (not empty) into *handle: takes its lock (offering Retry and
+// "Switch To" while another program holds it), makes a backup first when asked, opens
+// the file, remembers it as LastOpen, loads the key counters and brings an older format
+// up to date after asking. Answers 1 with the lock held in AcrefieldMutex; 0 with
+// nothing left open after the user was told why (or declined). `window` owns the
+// prompts; callable from a worker (prompts are shown on the user-interface thread).
+int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
+// OpenAcrefield that gives up (answering 0, the farm closed and unlocked, nothing said)
+// once *cancelled is set; it looks between its steps.
+int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
+                                 const std::atomic<int32_t>* cancelled);
+// Opens a farm on a worker behind a progress dialog whose Cancel gives up; answers 1
+// when it is open.
+int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
+
+// The start-up worker: copies new ready-made data files, reopens the farm LastOpen
+// names when its file exists, and posts kMsgRefill (wParam 0, lParam the open handle or
+// 0) to `window`. The name the handle was opened under is left in *openedName before
+// the message is posted, after `opened` has had the handle (on the worker) to read ahead.
+void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened = nullptr);
+
+// Copies every ready-made data file ("*.INI", not a language file) of `programFolder`
+// into `destinationFolder` when it is new or changed since it was copied last (both
+// folders end in '/').
+void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder);
+
+// Deletes every value of `subKey` below `key` (the product key when `key` is 0).
+// Answers the last registry status.
+int32_t ClearRegistrySubkey(HKEY key, const char16_t* subKey);
+
+// The farm files of the "Databases" folder ("*.db", regular, not hidden), in the order
+// the file system lists them, as names without ".db".
+QStringList ListAcrefieldFiles();
+int CountAcrefieldFiles();
+
+// The first fill of the farm table and the combo box: every farm file, room for ten
+// more, and the farm `handedOverName` made current with `handedOver` (the worker's
+// handle). The handle goes only to the farm it was opened for: when that farm is no
+// longer listed it is closed.
+void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& handedOverName);
+// Adds a farm's name to the combo box at its sorted place; answers the place.
+int AddAcrefieldToCombo(QComboBox* combo, const QString& name);
+// Closes every farm of the table that is open and empties the table.
+void CloseAcrefieldTable();
+// Closes and releases a handle (0 does nothing).
+void CloseAcrefieldHandle(DbHandle handle);

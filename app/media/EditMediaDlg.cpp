@@ -1,0 +1,384 @@
+#include "media/EditMediaDlg.h"
+
+#include "core/AppInfo.h"
+#include "core/AppMessage.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/TextBuffer.h"
+#include "core/Texts.h"
+#include "db/ChangeTracking.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "media/MediaFiles.h"
+#include "media/PictureLibrary.h"
+#include "media/PictureBox.h"
+#include "ui/CalendarDlg.h"
+#include "ui/DateCalculatorDlg.h"
+#include "ui/DialogLayout.h"
+#include "ui/FileChooser.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/LocationCombo.h"
+#include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
+#include "ui/RunModal.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+
+namespace {
+
+constexpr int kBrowse = 3;
+constexpr int kReload = 4;
+constexpr int kDeleteMetadata = 2013;
+
+template <size_t N>
+void SetField(char16_t (&field)[N], const QString& text) {
+  CopyToBuffer(text, field, int(N));
+}
+
+QString FileFilter() {
+  auto patterns = [](const char16_t* list) { return QString::fromUtf16(list).split(u';', Qt::SkipEmptyParts).join(u' '); };
+  return Text(kTextImage) + QStringLiteral(" (") + patterns(kPicturePatterns) + QStringLiteral(");;") +
+         Text(kTextVideo) + QStringLiteral(" (") + patterns(kVideoPatterns) + QStringLiteral(");;") +
+         Text(kTextDocument) + QStringLiteral(" (") + patterns(kDocumentPatterns) + QStringLiteral(");;") +
+         Text(kTextAllFiles) + QStringLiteral(" (*)");
+}
+
+// Where the chooser opens: the folder last used, else the user's pictures (or home), as
+// the program's own working folder means nothing to a user.
+QString MediaStartFolder(const QString& lastFolder) {
+  if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
+
+}  // namespace
+
+EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, MediaItem& item)
+    : QDialog(parent), owner_(owner), item_(item), layout_(new DialogLayout(this)) {
+  item_.reloaded = 0;
+  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(kTextMultimedia));
+  date_ = new QLineEdit(this);
+  date_->setMaxLength(255);
+  location_ = new QComboBox(this);
+  comment_ = new QLineEdit(this);
+  comment_->setMaxLength(255);
+  original_ = new QLineEdit(this);
+  original_->setReadOnly(true);
+  reload_ = new QPushButton(Text(kTextReload), this);
+  browse_ = new QPushButton(Text(kTextBrowse), this);
+  picture_ = new PictureBox(this);
+  picture_->setMinimumSize(200, 160);
+  metadata_ = new RecordListView(this);
+  auto [bottom, ok, cancel] = MakeOkCancelRow(layout_, this, IDOK, IDCANCEL, kAnchorBottomRight);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(Text(kTextOriginal), this), 0, 0);
+  fields->addWidget(original_, 0, 1);
+  fields->addWidget(reload_, 0, 2);
+  fields->addWidget(browse_, 0, 3);
+  calendar_ = layout_->addBitmapButton(kMediaCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorNone);
+  calculator_ = layout_->addBitmapButton(kMediaCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorNone);
+  newLocation_ = layout_->addBitmapButton(kMediaNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorNone);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(date_, 1);
+  dateRow->addWidget(calendar_);
+  dateRow->addWidget(calculator_);
+  auto* locationRow = new QHBoxLayout;
+  locationRow->addWidget(location_, 1);
+  locationRow->addWidget(newLocation_);
+  fields->addWidget(new QLabel(Text(kTextDate), this), 1, 0);
+  fields->addLayout(dateRow, 1, 1, 1, 3);
+  fields->addWidget(new QLabel(Text(kTextLocation), this), 2, 0);
+  fields->addLayout(locationRow, 2, 1, 1, 3);
+  fields->addWidget(new QLabel(Text(kTextComment), this), 3, 0);
+  fields->addWidget(comment_, 3, 1, 1, 3);
+  auto* top = new QHBoxLayout;
+  top->addLayout(fields, 3);
+  top->addWidget(picture_, 2);
+  QToolButton* deleteMetadata = layout_->addBitmapButton(kDeleteMetadata, 164, 163, kAnchorNone);
+  auto* metadataRow = new QHBoxLayout;
+  metadataRow->addWidget(metadata_, 1);
+  metadataRow->addWidget(deleteMetadata, 0, Qt::AlignTop);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addLayout(metadataRow, 1);
+  main->addLayout(bottom);
+
+  layout_->registerControl(kMediaDate, date_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaLocation, location_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaComment, comment_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaOriginal, original_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaPicture, picture_, kAnchorFixed);
+  layout_->registerControl(kMediaMetadataList, metadata_, kAnchorGrow);
+  layout_->registerControl(kBrowse, browse_);
+  layout_->registerControl(kReload, reload_);
+  layout_->setTip(kMediaNewLocation, kTextCreateNewItemInList, kTextNew);
+  layout_->setTip(kMediaCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
+  layout_->setTip(kMediaCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
+
+  metadata_->records()->setTextFunction([](const void* record, int column) {
+    return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
+  });
+  PrepareListView(metadata_, 1210, 0);
+  metadata_->watchColumnChanges(1210);
+
+  FillLocationCombo(this, 0, location_, owner_.database, item_.row.AFID_LOC, 1);
+
+  connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
+  connect(calendar_, &QToolButton::clicked, this, &EditMultimediaDlg::pickDateFromCalendar);
+  connect(calculator_, &QToolButton::clicked, this, &EditMultimediaDlg::calculateDate);
+  connect(newLocation_, &QToolButton::clicked, this, &EditMultimediaDlg::addLocation);
+  connect(deleteMetadata, &QToolButton::clicked, this, &EditMultimediaDlg::deleteMetadataRow);
+  connect(reload_, &QPushButton::clicked, this, &EditMultimediaDlg::reload);
+  connect(ok, &QPushButton::clicked, this, &EditMultimediaDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+
+  layout_->restorePlacement(QStringLiteral("EditObjectSize"), QStringLiteral("EditObjectPos"));
+  showItem();
+  layout_->ready = true;
+}
+
+void EditMultimediaDlg::enableFields(bool on) {
+  for (QWidget* field : std::initializer_list<QWidget*>{date_, calendar_, calculator_, location_, newLocation_,
+                                                        comment_, metadata_})
+    field->setEnabled(on);
+}
+
+// The launchers leave the text alone when the user cancels.
+void EditMultimediaDlg::pickDateFromCalendar() {
+  QString text = date_->text();
+  if (ShowCalendar(this, text, nullptr)) date_->setText(text);
+}
+
+void EditMultimediaDlg::calculateDate() {
+  QString text = date_->text();
+  if (ShowDateCalculator(this, text)) date_->setText(text);
+}
+
+void EditMultimediaDlg::addLocation() {
+  const RecordId added = LocationListAdd(this, owner_.database, nullptr, 0);
+  if (added) FillLocationCombo(this, 0, location_, owner_.database, added, 1);
+}
+
+void EditMultimediaDlg::showItem() {
+  const QString original = QString::fromUtf16(item_.row.ORIGINAL);
+  date_->setText(FormatStoredDate(QString::fromUtf16(item_.row.DATE), 0x1));
+  comment_->setText(QString::fromUtf16(item_.row.COMMENT));
+  original_->setText(original);
+  for (const MetadataEntry& entry : ParseMetadataXml(QString::fromUtf16(item_.row.METADATA)))
+    InsertListItem(metadata_, metadata_->records()->count(), entry);
+  if (item_.row.AFID_OBJ == 0) {
+    picture_->showIcon(IconForBitmap(366));
+    return;
+  }
+  previewFile_ = MediaItemCopyPath(owner_.farmName, item_.row);
+  picture_->setPicturePath(previewFile_);
+  switch (MediaKindOf(original)) {
+    case MediaKind::Picture:
+      if (!picture_->loadThumbnail(ApplicationTempFolder())) picture_->showIcon(IconForBitmap(366));
+      break;
+    case MediaKind::Video: picture_->showIcon(IconForBitmap(367)); break;
+    case MediaKind::Document: picture_->showIcon(IconForBitmap(370)); break;
+    case MediaKind::Other: picture_->showIcon(IconForBitmap(371)); break;
+  }
+}
+
+void EditMultimediaDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  if (item_.row.AFID_OBJ != 0) {
+    QString stamp, date;
+    if (item_.row.ORIGINAL[0] && GetFileTimestamps(QString::fromUtf16(item_.row.ORIGINAL), &stamp, &date) &&
+        stamp != QString::fromUtf16(item_.row.ORIGTS)) {
+      MessageBox(this,
+                 Text(kTextOriginalFileHasChangedSinceA),
+                 ProductTitle(), MB_OK | MB_ICONINFORMATION);
+    }
+    enableFields(true);
+    date_->setFocus();
+    return;
+  }
+  enableFields(false);
+  reload_->hide();
+  browse_->setFocus();
+  QTimer::singleShot(0, this, [this] {
+    if (!browse()) done(2);
+  });
+}
+
+bool EditMultimediaDlg::browse() {
+  char16_t lastFolder[261] = {};
+  ReadRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations", lastFolder, 261);
+  const QString path = ChooseOpenFile(this, Text(kTextMultimedia), MediaStartFolder(QString::fromUtf16(lastFolder)),
+                                      FileFilter());
+  if (path.isEmpty()) return false;
+  const QString appFolder = ApplicationFolder();
+  if (!appFolder.isEmpty() && path.startsWith(appFolder, Qt::CaseInsensitive)) {
+    MessageBox(this, Text(kTextPathNotPermittedForThisAction).replace(QStringLiteral("%s"), Text(kTextMultimedia)),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  loadMediaFile(path);
+  return true;
+}
+
+void EditMultimediaDlg::reload() {
+  item_.reloaded = 1;
+  loadMediaFile(QString::fromUtf16(item_.row.ORIGINAL));
+}
+
+void EditMultimediaDlg::loadMediaFile(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  WriteRegistryString(0, ProductKeyPath, u"LastObject", u"Options\\Locations",
+                      reinterpret_cast<const char16_t*>(folder.utf16()));
+  metadata_->records()->clear();
+  const QString previousName = QFileInfo(original_->text()).fileName();
+  picture_->setPicturePath(QString());
+  picture_->clearPicture();
+  previewFile_.clear();
+  switch (MediaKindOf(path)) {
+    case MediaKind::Picture: {
+      const QString temp = ApplicationTempFolder();
+      QDir().mkpath(temp);
+      const QString prepared = temp + QStringLiteral("$$IMAGE_00000000$$.BMP");
+      if (RenderPictureFile(path, prepared, 0, 0, 0)) {
+        previewFile_ = prepared;
+        QString exifDate;
+        for (const MetadataEntry& entry : ParseMetadataXml(ReadPictureMetadataXml(path), &exifDate))
+          InsertListItem(metadata_, metadata_->records()->count(), entry);
+        if (date_->text().trimmed().isEmpty() && !exifDate.isEmpty()) date_->setText(FormatStoredDate(exifDate, 0x1));
+        picture_->setPicturePath(prepared);
+        picture_->loadThumbnail(temp);
+      }
+      break;
+    }
+    case MediaKind::Video:
+      previewFile_ = path;
+      picture_->showIcon(IconForBitmap(367));
+      break;
+    case MediaKind::Document:
+      previewFile_ = path;
+      picture_->showIcon(IconForBitmap(370));
+      break;
+    case MediaKind::Other:
+      previewFile_ = path;
+      picture_->showIcon(IconForBitmap(371));
+      break;
+  }
+  const QString comment = comment_->text().trimmed();
+  if (comment.isEmpty() || comment == previousName) comment_->setText(QFileInfo(path).fileName());
+  original_->setText(path);
+  enableFields(true);
+  if (date_->text().trimmed().isEmpty()) {
+    QString stamp, storedDate;
+    if (GetFileTimestamps(path, &stamp, &storedDate)) date_->setText(FormatStoredDate(storedDate, 0x1));
+  }
+}
+
+bool EditMultimediaDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void EditMultimediaDlg::deleteMetadataRow() {
+  const int row = GetSelectedListItem(metadata_);
+  if (row < 0) {
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  metadata_->records()->removeRecordAt(row);
+}
+
+void EditMultimediaDlg::accept() {
+  if (save()) done(1);
+}
+
+// Writes the item; 1 when the dialog may close with OK.
+int EditMultimediaDlg::save() {
+  auto edited = CopyMediaItem(item_);
+  MediaObjectRecord& row = edited->row;
+  SetField(row.DATE, ParseDateText(date_->text().trimmed()));
+  row.AFID_LOC = SelectedLocationKey(location_);
+  SetField(row.COMMENT, comment_->text().trimmed());
+  const QString original = original_->text().trimmed();
+  SetField(row.ORIGINAL, original);
+  QString stamp, unusedDate;
+  GetFileTimestamps(original, &stamp, &unusedDate);
+  std::vector<const MetadataEntry*> entries;
+  for (int r = 0; r < metadata_->records()->count(); ++r)
+    entries.push_back(metadata_->records()->recordAt<MetadataEntry>(r));
+  SetField(row.METADATA, MetadataEntriesToXml(entries, int(std::size(row.METADATA))));
+
+  const bool isNew = item_.row.AFID_OBJ == 0;
+  const QString oldCopy = isNew ? QString() : MediaItemCopyPath(owner_.farmName, item_.row);
+  bool fileChanged = isNew || item_.reloaded;
+  if (isNew) {
+    row.AFID_OBJ = NewRecordId(owner_.database, kTableObjects, 1);
+    row.MODIFIED = kNewRow;
+    row.AFID_XXX = item_.ownerKey;
+    row.TARGET = item_.ownerKind;
+    row.FLAGS = item_.makePrimary ? kMediaPrimaryFlag : 0;
+    SetField(row.ORIGTS, stamp);
+  } else {
+    int32_t changes = 0;
+    auto differs = [](const char16_t* a, const char16_t* b) { return QString::fromUtf16(a) != QString::fromUtf16(b); };
+    if (differs(row.DATE, item_.row.DATE)) changes |= 0x8;
+    if (row.AFID_LOC != item_.row.AFID_LOC) changes |= 0x10;
+    if (differs(row.COMMENT, item_.row.COMMENT)) changes |= 0x20;
+    if (differs(row.ORIGINAL, item_.row.ORIGINAL)) {
+      changes |= 0x40;
+      fileChanged = true;
+    }
+    if (fileChanged && stamp != QString::fromUtf16(item_.row.ORIGTS)) {
+      SetField(row.ORIGTS, stamp);
+      changes |= 0x80;
+    }
+    if (differs(row.METADATA, item_.row.METADATA)) changes |= 0x100;
+    if (changes == 0 && !item_.reloaded) return 1;
+    row.MODIFIED = changes | kChangedTimestamp;
+  }
+  GetNowTimestamp(row.TIMESTAMP);
+  if (!WriteMediaObject(owner_.database, row, false)) {
+    char16_t error[500] = {};
+    fnODBCGetLastError(owner_.database, error, 500, nullptr);
+    MessageBox(this, QString::fromUtf16(error), ProductTitle(), MB_OK | MB_ICONERROR);
+    comment_->setFocus();
+    return 0;  // the user's input stays
+  }
+  if (fileChanged && !previewFile_.isEmpty()) {
+    const QString copy = MediaItemCopyPath(owner_.farmName, row);
+    if (!copy.isEmpty() && copy != previewFile_) {
+      QFile::remove(copy);
+      QFile::copy(previewFile_, copy);
+    }
+    if (!oldCopy.isEmpty() && oldCopy != copy) QFile::remove(oldCopy);
+  }
+  row.MODIFIED = 0;
+  item_ = *edited;
+  return 1;
+}
+
+int RunEditMultimedia(QWidget* parent, const MediaOwner& owner, MediaItem& item) {
+  EditMultimediaDlg dialog(parent, owner, item);
+  return RunModal(dialog) == 1 ? 1 : 2;
+}

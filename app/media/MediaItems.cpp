@@ -1,0 +1,96 @@
+#include "media/MediaItems.h"
+
+#include "core/SettingsStore.h"
+#include "core/TextUtil.h"
+#include "db/ChangeTracking.h"
+#include "ui/DbErrorBox.h"
+#include "db/Queries.h"
+#include "db/StoredRows.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "media/MediaFiles.h"
+
+#include <QFile>
+
+
+namespace {
+
+constexpr char16_t kModule[] = u"ACFMGraphics";
+
+enum ObjectColumn : int16_t { kColumnOwner = 3, kColumnTarget = 4 };
+
+}  // namespace
+
+std::unique_ptr<MediaItem> NewMediaItem() { return std::make_unique<MediaItem>(); }
+
+std::unique_ptr<MediaItem> CopyMediaItem(const MediaItem& item) {
+  auto copy = std::make_unique<MediaItem>();
+  *copy = item;
+  return copy;
+}
+
+MediaKind MediaKindOf(const QString& original) {
+  QString extension;
+  if (!GetFileExtension(original, &extension)) return MediaKind::Other;
+  if (IsPictureFile(extension)) return MediaKind::Picture;
+  if (IsVideoFile(extension)) return MediaKind::Video;
+  if (IsDocumentFile(extension)) return MediaKind::Document;
+  return MediaKind::Other;
+}
+
+QString ApplicationFolder() {
+  char16_t buffer[261] = {};
+  ReadRegistryString(0, ProductKeyPath, u"ApplicationPath", u"Options\\Locations", buffer, 261);
+  QString folder = QString::fromUtf16(buffer);
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+QString ApplicationTempFolder() { return ApplicationFolder() + QStringLiteral("Temp/"); }
+
+QString GetMediaCopyPath(const QString& farmName, int32_t key, const QString& extension) {
+  const QString folder = ApplicationFolder();
+  if (folder.isEmpty()) return {};
+  return BuildMediaCopyPath(folder, farmName, key, extension);
+}
+
+QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row) {
+  QString extension;
+  GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
+  return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
+}
+
+int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,
+                   std::vector<std::unique_ptr<MediaItem>>* items) {
+  items->clear();
+  const Conditions conditions{Int32Condition(kColumnOwner, ownerKey), IntCondition(kColumnTarget, kValueInt16, ownerKind)};
+  const int result = ForEachStoredRow<MediaObjectRecord>(
+      database, kTableObjects, conditions, [&](const MediaObjectRecord& row) {
+        auto item = NewMediaItem();
+        item->row = row;
+        TrimText(u'B', item->row.DATE);
+        TrimText(u'B', item->row.COMMENT);
+        TrimText(u'B', item->row.ORIGINAL);
+        TrimText(u'B', item->row.ORIGTS);
+        TrimText(u'B', item->row.TIMESTAMP);
+        item->ownerKey = ownerKey;
+        item->ownerKind = ownerKind;
+        items->push_back(std::move(item));
+      });
+  if (!result) ReportDbError(window, database, kModule, __LINE__);
+  return result;
+}
+
+int DeleteMediaItem(DbHandle database, const QString& farmName, const MediaObjectRecord& item) {
+  if (!DeleteMediaObjectRow(database, item.AFID_OBJ)) return 0;
+  const QString copy = MediaItemCopyPath(farmName, item);
+  if (!copy.isEmpty()) QFile::remove(copy);
+  return 1;
+}
+
+bool OwnerNeedsPrimary(QWidget* window, const MediaOwner& owner) {
+  auto primary = NewMediaItem();
+  CheckDbResult(window, FindDefaultMediaObject(owner.database, owner.ownerKey, owner.ownerKind, &primary->row));
+  return primary->row.AFID_OBJ == 0;
+}

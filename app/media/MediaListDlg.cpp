@@ -1,0 +1,382 @@
+#include "media/MediaListDlg.h"
+
+#include "core/AppInfo.h"
+#include "core/AppMessage.h"
+#include "core/RegionalState.h"
+#include "core/StoredDate.h"
+#include "core/Texts.h"
+#include "ui/DbErrorBox.h"
+#include "db/RowAccess.h"
+#include "media/EditMediaDlg.h"
+#include "media/MediaFiles.h"
+#include "media/MediaPlayback.h"
+#include "media/PictureBox.h"
+#include "ui/DialogLayout.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/PromptSettingsUi.h"
+#include "ui/RunModal.h"
+#include "ui/ShellOpen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using ItemRow = std::unique_ptr<MediaItem>;
+
+constexpr int kItemSlot = 1;
+constexpr int kMetadataSlot = 2;
+
+QString OriginalOf(const MediaItem& item) { return QString::fromUtf16(item.row.ORIGINAL); }
+
+}  // namespace
+
+QString MediaLocationName(DbHandle database, int32_t locationKey) {
+  if (locationKey == 0) return {};
+  auto location = std::make_unique<LocationRecord>();
+  LocationRecord* slot = location.get();
+  if (!ReadLocation(database, locationKey, &slot) || location->AFID_LOC == 0) return {};
+  return QString::fromUtf16(location->NAME);
+}
+
+QString MediaDateText(const QString& storedDate) {
+  return FormatStoredDate(storedDate, 0x1 | (IsRegionalDateDisplay() ? 0x2 : 0));
+}
+
+QString MediaKindText(MediaKind kind) {
+  switch (kind) {
+    case MediaKind::Picture: return Text(kTextImage);
+    case MediaKind::Video: return Text(kTextVideo);
+    case MediaKind::Document: return Text(kTextDocument);
+    case MediaKind::Other: break;
+  }
+  return Text(kTextUnknown);
+}
+
+MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
+    : QDialog(parent), owner_(owner), layout_(new DialogLayout(this)) {
+  setWindowTitle(ProgramName() + QStringLiteral(" - ") + Text(kTextMultimedia));
+
+  items_ = new RecordListView(this);
+  metadata_ = new RecordListView(this);
+  picture_ = new PictureBox(this);
+  picture_->setMinimumSize(220, 180);
+  date_ = new QLineEdit(this);
+  location_ = new QLineEdit(this);
+  comment_ = new QLineEdit(this);
+  original_ = new QLineEdit(this);
+  for (QLineEdit* field : {date_, location_, comment_, original_}) field->setReadOnly(true);
+
+  auto* buttons = new QHBoxLayout;
+  auto addButton = [&](int id, int bitmap, int pressed, TextId tipDefault) {
+    QToolButton* button = layout_->addBitmapButton(id, bitmap, pressed, kAnchorNone);
+    layout_->setTip(id, tipDefault);
+    buttons->addWidget(button);
+    return button;
+  };
+  QToolButton* add = addButton(kMediaAdd, 162, 161, kTextAddItemToList);
+  editButton_ = addButton(kMediaEdit, 166, 165, kTextEditItemInList);
+  deleteButton_ = addButton(kMediaDelete, 164, 163, kTextDeleteItemInList);
+  primaryButton_ = addButton(kMediaPrimary, 374, 375, kTextMarkAsThePrimaryItem);
+  buttons->addStretch(1);
+
+  auto* preview = new QPushButton(Text(kTextPreview), this);
+  QToolButton* launch = layout_->addBitmapButton(kMediaLaunch, 328, 330, kAnchorNone);
+  layout_->setTip(kMediaLaunch, kTextLaunchDefaultProgramForFileType);
+  auto* close = new QPushButton(Text(kTextClose), this);
+
+  auto* fields = new QGridLayout;
+  const std::pair<int, const char16_t*> labels[] = {
+      {kTextOriginal.number, kTextOriginal.text}, {kTextDate.number, kTextDate.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
+  QLineEdit* const edits[] = {original_, date_, location_, comment_};
+  for (int i = 0; i < 4; ++i) {
+    fields->addWidget(new QLabel(Text(labels[i].first, labels[i].second), this), i, 0);
+    fields->addWidget(edits[i], i, 1);
+  }
+
+  auto* previewColumn = new QVBoxLayout;
+  previewColumn->addWidget(picture_, 1);
+  auto* previewButtons = new QHBoxLayout;
+  previewButtons->addWidget(preview);
+  previewButtons->addWidget(launch);
+  previewButtons->addStretch(1);
+  previewColumn->addLayout(previewButtons);
+
+  auto* listColumn = new QVBoxLayout;
+  listColumn->addLayout(buttons);
+  listColumn->addWidget(items_, 1);
+  listColumn->addLayout(fields);
+  listColumn->addWidget(metadata_, 1);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(listColumn, 3);
+  top->addLayout(previewColumn, 2);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(close);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top, 1);
+  main->addLayout(bottom);
+
+  layout_->registerControl(kMediaItemList, items_, kAnchorGrow);
+  layout_->registerControl(kMediaMetadataList, metadata_, kAnchorGrow);
+  layout_->registerControl(kMediaPicture, picture_, kAnchorGrow);
+  layout_->registerControl(kMediaPreview, preview);
+  layout_->registerControl(kMediaClose, close, kAnchorBottomRight);
+  layout_->registerControl(kMediaDate, date_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaLocation, location_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaComment, comment_, kAnchorGrowWidth);
+  layout_->registerControl(kMediaOriginal, original_, kAnchorGrowWidth);
+
+  items_->records()->setTextFunction([this](const void* record, int column) {
+    return rowText(**static_cast<const ItemRow*>(record), column);
+  });
+  PrepareListView(items_, 1200, 0);
+  items_->setSorting(kItemSlot, [this](const void* a, const void* b) {
+    return compareItems(**static_cast<const ItemRow*>(a), **static_cast<const ItemRow*>(b));
+  });
+  ResetListSort(layout_, kItemSlot);
+  metadata_->records()->setTextFunction([](const void* record, int column) {
+    return MetadataEntryText(*static_cast<const MetadataEntry*>(record), column);
+  });
+  PrepareListView(metadata_, 1210, 0);
+  items_->watchColumnChanges(1200);
+  metadata_->watchColumnChanges(1210);
+
+  connect(items_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showPreview(); });
+  connect(add, &QToolButton::clicked, this, &MultimediaListDlg::addItem);
+  connect(editButton_, &QToolButton::clicked, this, &MultimediaListDlg::editItem);
+  connect(deleteButton_, &QToolButton::clicked, this, &MultimediaListDlg::deleteItem);
+  connect(primaryButton_, &QToolButton::clicked, this, &MultimediaListDlg::makePrimary);
+  connect(preview, &QPushButton::clicked, this, &MultimediaListDlg::openItem);
+  connect(launch, &QToolButton::clicked, this, &MultimediaListDlg::openItem);
+  connect(picture_, &PictureBox::clicked, this, &MultimediaListDlg::openItem);
+  connect(close, &QPushButton::clicked, this, &MultimediaListDlg::closeList);
+
+  layout_->restorePlacement(QStringLiteral("ListObjectSize"), QStringLiteral("ListObjectPos"));
+  fillItems();
+  layout_->ready = true;
+}
+
+MediaItem* MultimediaListDlg::itemAt(int row) const {
+  ItemRow* item = items_->records()->recordAt<ItemRow>(row);
+  return item ? item->get() : nullptr;
+}
+
+int MultimediaListDlg::selectedRow() const { return GetSelectedListItem(items_); }
+
+QString MultimediaListDlg::rowText(const MediaItem& item, int column) const {
+  switch (column) {
+    case 0: return (item.row.FLAGS & kMediaPrimaryFlag) ? QStringLiteral("*") : QString();
+    case 1: return MediaKindText(MediaKindOf(OriginalOf(item)));
+    case 2: return MediaDateText(QString::fromUtf16(item.row.DATE));
+    case 3: return MediaLocationName(owner_.database, item.row.AFID_LOC);
+    case 4: return QString::fromUtf16(item.row.COMMENT);
+  }
+  return {};
+}
+
+int MultimediaListDlg::compareItems(const MediaItem& a, const MediaItem& b) const {
+  const ListSortState& sort = layout_->sort;
+  if (sort.column < 0) {
+    for (int column : {1, 2, 3}) {
+      const int order = CompareListTexts(rowText(a, column), rowText(b, column));
+      if (order != 0) return order;
+    }
+    return 0;
+  }
+  return CompareListTexts(rowText(a, sort.column), rowText(b, sort.column)) * sort.direction;
+}
+
+void MultimediaListDlg::fillItems() {
+  std::vector<ItemRow> loaded;
+  FillMediaItems(this, owner_.database, owner_.ownerKey, owner_.ownerKind, &loaded);
+  items_->records()->clear();
+  for (ItemRow& item : loaded) InsertListItem(items_, items_->records()->count(), std::move(item));
+  layout_->sort = layout_->lists[kItemSlot - 1];
+  items_->records()->sortRows([this](const void* a, const void* b) {
+    return compareItems(**static_cast<const ItemRow*>(a), **static_cast<const ItemRow*>(b));
+  });
+  if (items_->records()->count() > 0) SelectListRow(items_, 0);
+  showPreview();
+}
+
+void MultimediaListDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  // The editor of a first item opens once the list is on the screen.
+  QTimer::singleShot(0, this, &MultimediaListDlg::startEmpty);
+}
+
+bool MultimediaListDlg::event(QEvent* event) {
+  if (event->type() == AppMessageEvent::Type()) {
+    HandleListColumnsChanged(this, *static_cast<AppMessageEvent*>(event));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void MultimediaListDlg::startEmpty() {
+  if (items_->records()->count() > 0) {
+    showPreview();  // the thumbnail again, now that the picture has its size on the screen
+    return;
+  }
+  auto item = NewMediaItem();
+  item->ownerKey = owner_.ownerKey;
+  item->ownerKind = owner_.ownerKind;
+  item->makePrimary = 1;
+  if (RunEditMultimedia(this, owner_, *item) == 1) {
+    layout_->changed = true;
+    SelectListRow(items_, InsertListItem(items_, items_->records()->count(), std::move(item)));
+  }
+  if (items_->records()->count() == 0) done(1);
+}
+
+void MultimediaListDlg::showPreview() {
+  const int row = selectedRow();
+  const MediaItem* item = itemAt(row);
+  for (QToolButton* button : {editButton_, deleteButton_, primaryButton_}) {
+    button->setVisible(item != nullptr);
+    button->setEnabled(item != nullptr);
+  }
+  metadata_->records()->clear();
+  picture_->setPicturePath(QString());
+  if (!item) {
+    for (QLineEdit* field : {date_, location_, comment_, original_}) field->clear();
+    picture_->clearPicture();
+    return;
+  }
+  date_->setText(rowText(*item, 2));
+  location_->setText(rowText(*item, 3));
+  comment_->setText(QString::fromUtf16(item->row.COMMENT));
+  original_->setText(OriginalOf(*item));
+  for (const MetadataEntry& entry : ParseMetadataXml(QString::fromUtf16(item->row.METADATA)))
+    InsertListItem(metadata_, metadata_->records()->count(), entry);
+
+  if (OriginalOf(*item).isEmpty()) {
+    picture_->showIcon(IconForBitmap(180));
+    return;
+  }
+  picture_->setPicturePath(MediaItemCopyPath(owner_.farmName, item->row));
+  switch (MediaKindOf(OriginalOf(*item))) {
+    case MediaKind::Picture:
+      if (!picture_->loadThumbnail(ApplicationTempFolder())) picture_->showIcon(IconForBitmap(366));
+      break;
+    case MediaKind::Video: picture_->showIcon(IconForBitmap(368)); break;
+    case MediaKind::Document: picture_->showIcon(IconForBitmap(369)); break;
+    case MediaKind::Other: picture_->showIcon(IconForBitmap(371)); break;
+  }
+}
+
+void MultimediaListDlg::addItem() {
+  ShowDuplicateMediaNotice(this);
+  auto item = NewMediaItem();
+  item->ownerKey = owner_.ownerKey;
+  item->ownerKind = owner_.ownerKind;
+  if (RunEditMultimedia(this, owner_, *item) != 1) return;
+  layout_->changed = true;
+  SelectListRow(items_, InsertListItem(items_, items_->records()->count(), std::move(item)));
+}
+
+void MultimediaListDlg::editItem() {
+  const int row = selectedRow();
+  MediaItem* selected = itemAt(row);
+  if (!selected) return;
+  auto copy = CopyMediaItem(*selected);
+  if (RunEditMultimedia(this, owner_, *copy) != 1) return;
+  layout_->changed = true;
+  *selected = *copy;
+  items_->records()->refreshRow(row);
+  showPreview();
+}
+
+void MultimediaListDlg::deleteItem() {
+  const int row = selectedRow();
+  MediaItem* selected = itemAt(row);
+  if (!selected) {
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (MessageBox(this, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  const bool wasPrimary = selected->row.FLAGS & kMediaPrimaryFlag;
+  // The row goes only once the database row is gone.
+  if (!DeleteMediaItem(owner_.database, owner_.farmName, selected->row)) {
+    ReportDbError(this, owner_.database, u"ACFMGraphics", __LINE__);
+    return;
+  }
+  layout_->changed = true;
+  items_->records()->removeRecordAt(row);
+  if (items_->records()->count() > 0) SelectListRow(items_, std::min(row, items_->records()->count() - 1));
+  showPreview();
+  if (wasPrimary && items_->records()->count() > 0)
+    MessageBox(this,
+               Text(kTextThePrimaryHasBeenDeletedYou),
+               ProductTitle(), MB_OK | MB_ICONWARNING);
+}
+
+void MultimediaListDlg::makePrimary() {
+  const int row = selectedRow();
+  MediaItem* selected = itemAt(row);
+  if (!selected) {
+    MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (selected->row.FLAGS & kMediaPrimaryFlag) {
+    MessageBox(this, Text(kTextThisItemIsAlreadyThePrimary), ProductTitle(), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (MessageBox(this, Text(kTextDoYouWishToMakeThis), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  int formerRow = -1;
+  for (int r = 0; r < items_->records()->count(); ++r)
+    if (r != row && (itemAt(r)->row.FLAGS & kMediaPrimaryFlag)) formerRow = r;
+  MediaObjectRecord* former = formerRow >= 0 ? &itemAt(formerRow)->row : nullptr;
+  if (!CheckDbResult(this, MakePrimaryMediaItem(owner_.database, selected->row, former))) return;
+  layout_->changed = true;
+  items_->records()->refreshRow(row);
+  if (formerRow >= 0) items_->records()->refreshRow(formerRow);
+}
+
+void MultimediaListDlg::openItem() {
+  const MediaItem* item = itemAt(selectedRow());
+  if (!item || OriginalOf(*item).isEmpty()) return;
+  const QString copy = MediaItemCopyPath(owner_.farmName, item->row);
+  if (MediaKindOf(OriginalOf(*item)) == MediaKind::Video) {
+    PlayMediaFile(this, copy);
+    return;
+  }
+  ShowEditMediaNotice(this);
+  OpenWithShell(reinterpret_cast<const char16_t*>(copy.utf16()));
+  MessageBox(this,
+             Text(kTextCompleteAnyEditingActionsBeforePressing),
+             ProductTitle(), MB_OK | MB_ICONINFORMATION);
+  showPreview();
+}
+
+void MultimediaListDlg::closeList() {
+  if (items_->records()->count() > 0 && OwnerNeedsPrimary(this, owner_)) {
+    MessageBox(this,
+               Text(kTextThePrimaryHasBeenDeletedYou),
+               ProductTitle(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  done(1);
+}
+
+int RunMultimediaList(QWidget* parent, const MediaOwner& owner) {
+  MultimediaListDlg dialog(parent, owner);
+  RunModal(dialog);
+  return 1;
+}

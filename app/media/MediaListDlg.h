@@ -1,0 +1,95 @@
+// The multimedia list of one record (dialog 1424): its items with a preview, and the
+// commands add, edit, delete, make primary and open.
+#pragma once
+
+#include "media/MediaItems.h"
+
+#include <QDialog>
+
+class DialogLayout;
+class PictureBox;
+class QLineEdit;
+class QToolButton;
+class RecordListView;
+
+// Control ids of the multimedia dialogs.
+enum MediaControl : int {
+  kMediaItemList = 1147,
+  kMediaMetadataList = 1148,
+  kMediaPicture = 1259,
+  kMediaLocation = 1280,
+  kMediaAdd = 1476,
+  kMediaEdit = 1477,
+  kMediaDelete = 1478,
+  kMediaPrimary = 1479,
+  kMediaLaunch = 1480,
+  kMediaClose = 1475,
+  kMediaPreview = 2012,
+  kMediaDate = 1272,
+  kMediaComment = 1273,
+  kMediaOriginal = 1274,
+  kMediaCalendar = 1055,
+  kMediaNewLocation = 1057,
+  kMediaCalculator = 1060,
+};
+
+class MultimediaListDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kDialogId = 1424;
+  MultimediaListDlg(QWidget* parent, const MediaOwner& owner);
+
+  DialogLayout* dialogLayout() const { return layout_; }
+  RecordListView* itemList() const { return items_; }
+  PictureBox* picture() const { return picture_; }
+  // The item of a list row, null when none.
+  MediaItem* itemAt(int row) const;
+
+  // When the owner has no item yet, the editor opens at once for a new primary item;
+  // a list still empty afterwards ends the dialog. Runs once, after the dialog shows
+  // (with items it previews the selected one at the size shown).
+  void startEmpty();
+
+  void addItem();
+  void editItem();
+  void deleteItem();
+  void makePrimary();
+  void openItem();
+  void closeList();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void reject() override { closeList(); }
+
+ private:
+  void fillItems();
+  void showPreview();
+  int selectedRow() const;
+  QString rowText(const MediaItem& item, int column) const;
+  int compareItems(const MediaItem& a, const MediaItem& b) const;
+
+  MediaOwner owner_;
+  DialogLayout* layout_;
+  RecordListView* items_;
+  RecordListView* metadata_;
+  PictureBox* picture_;
+  QLineEdit* date_;
+  QLineEdit* location_;
+  QLineEdit* comment_;
+  QLineEdit* original_;
+  QToolButton* editButton_ = nullptr;
+  QToolButton* deleteButton_ = nullptr;
+  QToolButton* primaryButton_ = nullptr;
+  bool started_ = false;
+};
+
+// Runs the list modally for an owner; answers 1.
+int RunMultimediaList(QWidget* parent, const MediaOwner& owner);
+
+// The location name of a key ("" for none).
+QString MediaLocationName(DbHandle database, int32_t locationKey);
+// The display form of a stored date as the media lists show it.
+QString MediaDateText(const QString& storedDate);
+// The type text of an item ("Image", "Video", "Document", "Unknown").
+QString MediaKindText(MediaKind kind);

@@ -1,0 +1,41 @@
+#include "media/MediaPlayback.h"
+
+#include "TWACMisc.h"
+#include "core/AppInfo.h"
+#include "core/SettingsStore.h"
+#include "media/PlayerModule.h"
+#include "ui/RunModal.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <memory>
+
+namespace {
+
+void LogPlaybackFailure(const QString& path, const QString& reason) {
+  const QString line = QStringLiteral("Cannot play %1: %2").arg(path, reason);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+}
+
+}  // namespace
+
+int PlayMediaFile(QWidget* window, const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    LogPlaybackFailure(path, QStringLiteral("the file does not exist"));
+    return 0;
+  }
+  // Only the program's own folder is searched, never the library path. The module stays
+  // loaded once loaded (QLibrary does not unload it), so a later playback costs nothing.
+  QLibrary module(QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(kPlayerModuleFile));
+  const auto create = reinterpret_cast<CreatePlayerWindowFunction>(module.resolve(kCreatePlayerWindowSymbol));
+  if (!create) {
+    LogPlaybackFailure(path, QStringLiteral("the player cannot be loaded (%1)").arg(module.errorString()));
+    return 0;
+  }
+  const QString title = ProgramName() + QStringLiteral(" - ") + QFileInfo(path).fileName();
+  const std::unique_ptr<QDialog> dialog(create(window, path, title, &LogPlaybackFailure));
+  return RunModal(*dialog);
+}

@@ -1,0 +1,414 @@
+#include "media/PictureLibrary.h"
+
+#include "TWACMisc.h"
+#include "core/SettingsStore.h"
+
+#include <FreeImage.h>
+#include <dlfcn.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.3700787;
+
+void LogPictureMessage(FREE_IMAGE_FORMAT, const char* message) {
+  const QString text = QString::fromUtf8(message ? message : "");
+  fnLogMsg(0, ProductKeyPath, kLogDetail, 0, u"[FreeImage] %s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+// The picture library brings a dozen image libraries of its own: it is loaded when a
+// picture first needs it, not when the program starts.
+#define ACRE_FREEIMAGE_FUNCTIONS(X)                                                                       \
+  X(Initialise) X(DeInitialise) X(SetOutputMessage) X(GetFileType) X(GetFIFFromFilename) X(Unload)       \
+  X(GetWidth) X(GetHeight) X(GetBPP) X(GetDotsPerMeterX) X(GetDotsPerMeterY) X(SetDotsPerMeterX)          \
+  X(SetDotsPerMeterY) X(Rescale) X(ConvertTo24Bits) X(FindFirstMetadata) X(GetTagKey) X(GetTagDescription) \
+  X(TagToString) X(FindNextMetadata) X(FindCloseMetadata) X(Load) X(FIFSupportsWriting)                  \
+  X(FIFSupportsExportBPP) X(Save) X(ConvertFromRawBits)
+
+struct FreeImageApi {
+#define ACRE_FREEIMAGE_MEMBER(name) decltype(&::FreeImage_##name) name = nullptr;
+  ACRE_FREEIMAGE_FUNCTIONS(ACRE_FREEIMAGE_MEMBER)
+#undef ACRE_FREEIMAGE_MEMBER
+};
+
+std::once_flag g_started;
+bool g_running = false;
+FreeImageApi g_api;
+
+// The library's functions once it is loaded and started (a bitmap exists only then).
+const FreeImageApi& Fi() { return g_api; }
+
+// Loads and starts the library once; false when it is not installed.
+bool EnsureStarted() {
+  std::call_once(g_started, [] {
+    void* library = dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      LogPictureMessage(FIF_UNKNOWN, dlerror());
+      return;
+    }
+    bool complete = true;
+#define ACRE_FREEIMAGE_BIND(name)                                                               \
+  g_api.name = reinterpret_cast<decltype(g_api.name)>(dlsym(library, "FreeImage_" #name));     \
+  complete = complete && g_api.name != nullptr;
+    ACRE_FREEIMAGE_FUNCTIONS(ACRE_FREEIMAGE_BIND)
+#undef ACRE_FREEIMAGE_BIND
+    if (!complete) {
+      g_api = FreeImageApi{};
+      return;
+    }
+    g_api.Initialise(FALSE);
+    g_api.SetOutputMessage(LogPictureMessage);
+    g_running = true;
+  });
+  return g_running;
+}
+
+QByteArray LocalPath(const QString& path) { return QFile::encodeName(path); }
+
+// The kinds of picture kept, with the name Qt's readers give each.
+struct KeptFormat {
+  FREE_IMAGE_FORMAT library;
+  const char* qtName;
+};
+constexpr KeptFormat kKeptFormats[] = {
+    {FIF_JPEG, "jpeg"}, {FIF_BMP, "bmp"}, {FIF_PNG, "png"}, {FIF_GIF, "gif"}, {FIF_TIFF, "tiff"},
+};
+
+// The kind of picture a file holds, as Qt's readers judge its content (its name is not
+// trusted: a picture with a lying extension is read for what it is).
+const KeptFormat* DetectFormat(const QString& path) {
+  const QByteArray name = QImageReader::imageFormat(path);
+  for (const auto& kept : kKeptFormats)
+    if (name == kept.qtName) return &kept;
+  return nullptr;
+}
+
+// A reader of a file whose size and kind were checked, bounded to the size limits.
+void LimitReader(QImageReader& reader) {
+  reader.setDecideFormatFromContent(true);
+  reader.setAllocationLimit(int(kMaxPicturePixels * 8 / (1024 * 1024)));
+}
+
+// The library's bitmap of pixels that Qt decoded: 24 bits, or 32 when the picture has
+// transparency, with the picture's resolution. The library never sees the file.
+FIBITMAP* BitmapOfImage(const QImage& decoded) {
+  const bool alpha = decoded.hasAlphaChannel();
+  // The library's pixel order in memory is blue, green, red (and alpha).
+  const QImage pixels = decoded.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+  if (pixels.isNull()) return nullptr;
+  FIBITMAP* bitmap = Fi().ConvertFromRawBits(const_cast<BYTE*>(pixels.constBits()), pixels.width(),
+                                                  pixels.height(), int(pixels.bytesPerLine()), alpha ? 32 : 24,
+                                                  FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+  if (!bitmap) return nullptr;
+  Fi().SetDotsPerMeterX(bitmap, unsigned(std::max(0, decoded.dotsPerMeterX())));
+  Fi().SetDotsPerMeterY(bitmap, unsigned(std::max(0, decoded.dotsPerMeterY())));
+  return bitmap;
+}
+
+void LogRefusal(const QString& path, const QString& reason) {
+  const QString line = QStringLiteral("Picture not loaded (%1): %2").arg(path, reason);
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+}
+
+}  // namespace
+
+void InitFreeImage() { EnsureStarted(); }
+
+void DoneFreeImage() {
+  if (!g_running) return;
+  Fi().DeInitialise();
+  g_running = false;
+}
+
+// ---- Picture ----
+
+Picture::~Picture() {
+  if (bitmap_) Fi().Unload(bitmap_);
+}
+
+Picture::Picture(Picture&& other) noexcept : bitmap_(std::exchange(other.bitmap_, nullptr)) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+  if (this != &other) {
+    if (bitmap_) Fi().Unload(bitmap_);
+    bitmap_ = std::exchange(other.bitmap_, nullptr);
+  }
+  return *this;
+}
+
+int Picture::width() const { return bitmap_ ? int(Fi().GetWidth(bitmap_)) : 0; }
+int Picture::height() const { return bitmap_ ? int(Fi().GetHeight(bitmap_)) : 0; }
+int Picture::bitsPerPixel() const { return bitmap_ ? int(Fi().GetBPP(bitmap_)) : 0; }
+unsigned Picture::dotsPerMetreX() const { return bitmap_ ? Fi().GetDotsPerMeterX(bitmap_) : 0; }
+unsigned Picture::dotsPerMetreY() const { return bitmap_ ? Fi().GetDotsPerMeterY(bitmap_) : 0; }
+
+void Picture::setDotsPerMetre(unsigned x, unsigned y) {
+  if (!bitmap_) return;
+  Fi().SetDotsPerMeterX(bitmap_, x);
+  Fi().SetDotsPerMeterY(bitmap_, y);
+}
+
+Picture Picture::rescaled(int width, int height) const {
+  if (!bitmap_ || width <= 0 || height <= 0) return {};
+  return Picture(Fi().Rescale(bitmap_, width, height, FILTER_LANCZOS3));
+}
+
+Picture Picture::converted24() const {
+  if (!bitmap_) return {};
+  return Picture(Fi().ConvertTo24Bits(bitmap_));
+}
+
+std::vector<PictureTag> Picture::tags(int model) const {
+  std::vector<PictureTag> result;
+  if (!bitmap_) return result;
+  FITAG* tag = nullptr;
+  FIMETADATA* search = Fi().FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap_, &tag);
+  if (!search) return result;
+  do {
+    PictureTag entry;
+    entry.model = model;
+    const char* key = Fi().GetTagKey(tag);
+    const char* description = Fi().GetTagDescription(tag);
+    // The library's text of a value lives in one static buffer: copy it at once.
+    const char* value = Fi().TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr);
+    if (key) entry.key = QString::fromUtf8(key);
+    if (description) entry.description = QString::fromUtf8(description);
+    if (value) entry.value = QString::fromUtf8(value);
+    result.push_back(std::move(entry));
+  } while (Fi().FindNextMetadata(search, &tag));
+  Fi().FindCloseMetadata(search);
+  return result;
+}
+
+// ---- Files ----
+
+QString CheckPictureFile(const QString& path) {
+  if (!EnsureStarted()) return QStringLiteral("the picture library is not installed");
+  const QFileInfo info(path);
+  if (!info.exists() || !info.isFile()) return QStringLiteral("the file does not exist");
+  if (info.size() == 0) return QStringLiteral("the file is empty");
+  if (info.size() > kMaxPictureFileBytes) return QStringLiteral("the file is too large");
+
+  const KeptFormat* kept = DetectFormat(path);
+  if (!kept) return QStringLiteral("not a picture of a known kind");
+
+  QImageReader reader(path);
+  LimitReader(reader);
+  if (!reader.canRead()) return QStringLiteral("the picture cannot be read");
+  if (reader.format() != QByteArray(kept->qtName))
+    return QStringLiteral("the content does not match a picture of one kind");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return QStringLiteral("the picture has no valid size");
+  if (qint64(size.width()) * size.height() > kMaxPicturePixels) return QStringLiteral("the picture is too large");
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) return QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
+  return {};
+}
+
+Picture LoadPictureFile(const QString& path, QString* error) {
+  EnsureStarted();
+  QString reason = CheckPictureFile(path);
+  Picture picture;
+  if (reason.isEmpty()) {
+    QImageReader reader(path);
+    LimitReader(reader);
+    reader.setAutoTransform(false);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) reason = QStringLiteral("the picture is damaged (%1)").arg(reader.errorString());
+    else picture = Picture(BitmapOfImage(decoded));
+    if (reason.isEmpty() && picture.isNull()) reason = QStringLiteral("the picture cannot be converted");
+  }
+  if (!reason.isEmpty()) LogRefusal(path, reason);
+  if (error) *error = reason;
+  return picture;
+}
+
+namespace {
+
+// The tags of one metadata model of a bitmap, written to `fd` as records of the model
+// and three texts (each its UTF-8 length, then its bytes).
+void WriteTags(int fd, FIBITMAP* bitmap, int model) {
+  FITAG* tag = nullptr;
+  FIMETADATA* search = Fi().FindFirstMetadata(FREE_IMAGE_MDMODEL(model), bitmap, &tag);
+  if (!search) return;
+  const auto put = [fd](const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(fd, p, size);
+      if (n <= 0) return;
+      p += n;
+      size -= size_t(n);
+    }
+  };
+  const auto text = [&](const char* value) {
+    const uint32_t length = value ? uint32_t(std::strlen(value)) : 0;
+    put(&length, sizeof length);
+    put(value, length);
+  };
+  do {
+    const int32_t number = model;
+    put(&number, sizeof number);
+    text(Fi().GetTagKey(tag));
+    text(Fi().GetTagDescription(tag));
+    text(Fi().TagToString(FREE_IMAGE_MDMODEL(model), tag, nullptr));
+  } while (Fi().FindNextMetadata(search, &tag));
+  Fi().FindCloseMetadata(search);
+}
+
+std::vector<PictureTag> ParseTags(const QByteArray& bytes) {
+  std::vector<PictureTag> tags;
+  qsizetype at = 0;
+  const auto take = [&](void* out, qsizetype size) {
+    if (size < 0 || at + size > bytes.size()) return false;
+    std::memcpy(out, bytes.constData() + at, size_t(size));
+    at += size;
+    return true;
+  };
+  const auto text = [&](QString* out) {
+    uint32_t length = 0;
+    if (!take(&length, sizeof length) || qsizetype(length) > bytes.size() - at) return false;
+    *out = QString::fromUtf8(bytes.constData() + at, qsizetype(length));
+    at += qsizetype(length);
+    return true;
+  };
+  for (;;) {
+    PictureTag tag;
+    int32_t model = 0;
+    if (!take(&model, sizeof model) || !text(&tag.key) || !text(&tag.description) || !text(&tag.value)) break;
+    tag.model = model;
+    tags.push_back(std::move(tag));
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::vector<PictureTag> ReadPictureTags(const QString& path) {
+  EnsureStarted();
+  // The library reads the metadata in a child process of its own: a file that makes
+  // it fail ends the child, never this program.
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  const QByteArray local = LocalPath(path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    FIBITMAP* bitmap = Fi().Load(Fi().GetFileType(local.constData(), 0), local.constData(), FIF_LOAD_NOPIXELS);
+    if (bitmap) {
+      for (int model = 0; model <= 4; ++model) WriteTags(pipeFds[1], bitmap, model);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  if (child < 0) {
+    ::close(pipeFds[0]);
+    return {};
+  }
+  // Bounded in size and time: a child that hangs or floods is ended.
+  QByteArray bytes;
+  QElapsedTimer clock;
+  clock.start();
+  bool killed = false;
+  for (;;) {
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    const int left = int(10000 - clock.elapsed());
+    if (left <= 0 || ::poll(&ready, 1, left) <= 0 || bytes.size() > 4 * 1024 * 1024) {
+      ::kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    char block[65536];
+    const ssize_t n = ::read(pipeFds[0], block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(block, n);
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (killed || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    LogRefusal(path, QStringLiteral("its metadata cannot be read"));
+    return {};
+  }
+  return ParseTags(bytes);
+}
+
+bool SavePictureFile(const Picture& picture, const QString& path, QString* error) {
+  auto fail = [&](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  // A picture exists only once the library was started.
+  if (picture.isNull()) return fail(QStringLiteral("no picture"));
+  const QByteArray local = LocalPath(path);
+  const FREE_IMAGE_FORMAT format = Fi().GetFIFFromFilename(local.constData());
+  if (format == FIF_UNKNOWN || !Fi().FIFSupportsWriting(format))
+    return fail(QStringLiteral("pictures cannot be written in this format"));
+  if (!Fi().FIFSupportsExportBPP(format, picture.bitsPerPixel()))
+    return fail(QStringLiteral("this format cannot hold the picture's colour depth"));
+  if (!Fi().Save(format, picture.bitmap_, local.constData(), 0))
+    return fail(QStringLiteral("the picture could not be written"));
+  if (error) error->clear();
+  return true;
+}
+
+// ---- Rendering ----
+
+unsigned DotsPerMetreFromInch(int dotsPerInch) { return unsigned(std::lround(dotsPerInch * kInchesPerMetre)); }
+
+int DotsPerInchFromMetre(unsigned dotsPerMetre) { return int(std::lround(dotsPerMetre / kInchesPerMetre)); }
+
+PictureSize FitPictureSize(int width, int height, int boxWidth, int boxHeight) {
+  const PictureSize same{width, height};
+  if (boxWidth <= 0 || boxHeight <= 0 || width <= 0 || height <= 0) return same;
+  // A landscape picture goes into the box turned.
+  const bool landscape = width > height;
+  const double widthSide = landscape ? boxHeight : boxWidth;
+  const double heightSide = landscape ? boxWidth : boxHeight;
+  const double scale = std::max(height / heightSide, width / widthSide);
+  const PictureSize fitted{int(width / scale), int(height / scale)};
+  if (fitted.width > width || fitted.height > height || fitted.width <= 0 || fitted.height <= 0) return same;
+  return fitted;
+}
+
+int RenderPictureFile(const QString& source, const QString& target, int boxWidth, int boxHeight,
+                      int dotsPerInch) {
+  const Picture picture = LoadPictureFile(source);
+  if (picture.isNull()) return 0;
+
+  unsigned resolutionX = picture.dotsPerMetreX();
+  unsigned resolutionY = picture.dotsPerMetreY();
+  if (dotsPerInch > 0 && DotsPerInchFromMetre(resolutionX) > dotsPerInch &&
+      DotsPerInchFromMetre(resolutionY) > dotsPerInch) {
+    resolutionX = resolutionY = DotsPerMetreFromInch(dotsPerInch);
+  }
+
+  const PictureSize size = FitPictureSize(picture.width(), picture.height(), boxWidth, boxHeight);
+  Picture result = picture.rescaled(size.width, size.height);
+  if (result.isNull()) return 0;
+  result.setDotsPerMetre(resolutionX, resolutionY);
+  if (result.bitsPerPixel() == 32 && !Fi().FIFSupportsExportBPP(FIF_BMP, 32)) {
+    result = result.converted24();
+    if (result.isNull()) return 0;
+    result.setDotsPerMetre(resolutionX, resolutionY);
+  }
+  return SavePictureFile(result, target) ? 1 : 0;
+}

@@ -1,0 +1,313 @@
+#include "reference/ContactsManager.h"
+
+#include "reference/ContactDlg.h"
+
+#include "details/DetailNodes.h"
+#include "details/UsageList.h"
+
+#include "core/CaseFold.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kContactFindCapacity = 512;
+
+// The roles in the order role lists show them.
+struct RoleEntry {
+  int role;
+  int number;
+  const char16_t* text;
+};
+constexpr RoleEntry kRoles[] = {{1, kTextOwner.number, kTextOwner.text},
+                                {2, kTextBreeder.number, kTextBreeder.text},
+                                {4, kText2ndParty.number, kText2ndParty.text},
+                                {32, kTextMilker.number, kTextMilker.text},
+                                {8, kTextSourceOfMedication.number, kTextSourceOfMedication.text},
+                                {16, kTextAdministeredBy.number, kTextAdministeredBy.text}};
+
+bool Listed(const std::vector<RecordId>& ids, RecordId key) {
+  return std::find(ids.begin(), ids.end(), key) != ids.end();
+}
+
+
+}  // namespace
+
+QString ContactColumnText(const ContactRecord& c, int column) {
+  const char16_t* const fields[] = {c.NAME,    c.ADDRESS1, c.ADDRESS2,  c.CITY,    c.STATE,   c.COUNTRY,
+                                    c.POSTAL,  c.PHONE,    c.FAX,       c.EMAIL,   c.URL,     c.CONNOTE,
+                                    c.C1NAME,  c.C1TITLE,  c.C1PHONE,   c.C1FAX,   c.C1EMAIL, c.C1COMMENT,
+                                    c.C2NAME,  c.C2TITLE,  c.C2PHONE,   c.C2FAX,   c.C2EMAIL, c.C2COMMENT};
+  return column >= 0 && column < int(std::size(fields)) ? QString::fromUtf16(fields[column]) : QString();
+}
+
+void ShowSelectContactFirst(QWidget* window) {
+  MessageBox(window, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
+}
+
+// ---- The role combo ----
+
+int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+  if (!combo || !params) return 0;
+  combo->clear();
+  combo->addItem(Text(kTextAllInList), 0);
+  const int filter = params->kind;
+  for (const RoleEntry& r : kRoles) {
+    if (filter != 0 && filter != r.role) continue;
+    combo->addItem(Text(r.number, r.text), r.role);
+  }
+  combo->setCurrentIndex(filter != 0 && combo->count() == 2 ? 1 : 0);
+  return 1;
+}
+
+int SelectedContactRole(QDialog* dialog) {
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+int ContactListFilterChanged(QDialog* dialog, RecordListView*, ListDialogParams* params) {
+  if (!params || !params->fill || !params->compare) return 0;
+  params->fill(dialog, params->db, ListManagerDlg::kList, 0, params->compare, params->sortSlot, params->context1,
+               params->context2, params->context3, static_cast<uint16_t>(SelectedContactRole(dialog)),
+               params->presetId, params->checkBoxes);
+  return 1;
+}
+
+// ---- Filling ----
+
+int FillContactRows(QWidget* dialog, DbHandle database, RecordListView* list,
+                    const std::function<bool(const ContactRecord&)>& keep, RecordId selectedId,
+                    const std::vector<RecordId>& presetIds, int checkState,
+                    const std::function<int(const void*, const void*)>& compare, int sortSlot) {
+  if (!list) return 0;
+  ListRedrawOff redrawOff(list);
+  list->records()->clear();
+  const int result =
+      ForEachStoredRow<ContactRecord>(database, kTableContacts, Conditions{}, [&](ContactRecord& row) {
+        const bool selected = selectedId != 0 && row.AFID_CON == selectedId;
+        const bool preset = Listed(presetIds, row.AFID_CON);
+        if (!selected && !preset && !keep(row)) return;
+        TrimRecordTexts(TableList, kTableContacts, &row, {u"TIMESTAMP"});
+        InsertListItem(list, list->records()->count(), row, selected, (selected || preset) && checkState != 0);
+      });
+  if (!result) {
+    ReportDbError(dialog, database, kContactModule, __LINE__);
+    return 0;
+  }
+  SetListSortFirstColumn(DialogLayout::Of(list), sortSlot);
+  SetListSortArrow(list, 0, 1);
+  if (list->records()->count() > 0) {
+    if (compare) list->records()->sortRows(compare);
+    list->setEnabled(true);
+  }
+  if (const int row = GetSelectedListItem(list); row >= 0) list->scrollTo(list->records()->index(row, 0));
+  return 1;
+}
+
+int ContactListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                    int sortSlot, RecordId selectedId, int typeFilter, const std::vector<RecordId>& presetIds,
+                    int checkState) {
+  const auto hasRole = [typeFilter](const ContactRecord& c) { return typeFilter == 0 || (c.TYPE & typeFilter) != 0; };
+  std::function<int(const void*, const void*)> order;
+  if (compare) order = [&](const void* a, const void* b) { return compare(a, b, dialog); };
+  return FillContactRows(dialog, database, list, hasRole, selectedId, presetIds, checkState, order, sortSlot);
+}
+
+int ContactListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  CopyToBuffer(row ? ContactColumnText(*AsContact(row), column) : QString(), buffer, capacity);
+  return 1;
+}
+
+int ContactListCompare(const void* first, const void* second, QDialog* dialog) {
+  if (!first || !second) return 0;
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  const int column = layout && layout->sort.column >= 0 ? layout->sort.column : 0;
+  const int direction = layout && layout->sort.column >= 0 && layout->sort.direction != 0 ? layout->sort.direction : 1;
+  return CompareListTexts(ContactColumnText(*AsContact(first), column), ContactColumnText(*AsContact(second), column)) *
+         direction;
+}
+
+int ContactListFind(const char16_t* text, const void* row) {
+  if (!text || !row) return 0;
+  const ContactRecord& c = *AsContact(row);
+  const std::u16string needle = FoldCase(text);
+  for (const char16_t* field : {c.NAME, c.ADDRESS1, c.ADDRESS2, c.CITY, c.STATE, c.COUNTRY, c.CONNOTE, c.C1NAME,
+                                c.C1TITLE, c.C1COMMENT, c.C2NAME, c.C2TITLE, c.C2COMMENT}) {
+    const std::u16string_view value(field);
+    if (FoldCase(value.substr(0, kContactFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
+  }
+  return 0;
+}
+
+// ---- Actions ----
+
+RecordId ContactListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int presetType) {
+  auto contact = std::make_unique<ContactRecord>();
+  contact->TYPE = static_cast<int16_t>(presetType);
+  if (RunContactDialog(dialog, database, *contact) != IDOK) return 0;
+  MarkDialogChanged(dialog);
+  if (list) InsertListItem(list, 0, *contact, selectNew != 0);
+  return contact->AFID_CON;
+}
+
+int ContactListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = list ? GetSelectedListItem(list) : -1;
+  ContactRecord* contact = row >= 0 ? list->records()->recordAt<ContactRecord>(row) : nullptr;
+  if (!contact) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  if (RunContactDialog(dialog, database, *contact) == IDOK) {
+    MarkDialogChanged(dialog);
+    list->records()->refreshRow(row);
+  }
+  return 1;
+}
+
+int ContactListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const int row = list ? GetSelectedListItem(list) : -1;
+  const ContactRecord* contact = row >= 0 ? list->records()->recordAt<ContactRecord>(row) : nullptr;
+  if (!contact) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  int inUse = 1;
+  if (!CountReferencesToContact(database, contact->AFID_CON, &inUse)) {
+    ReportDbError(dialog, database, kContactModule, __LINE__);
+    return 0;
+  }
+  if (inUse) {
+    MessageBox(dialog, Text(kTextCannotDeleteThisItemAsIt), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  if (!DeleteContactRow(database, contact->AFID_CON)) {
+    ReportDbError(dialog, database, kContactModule, __LINE__);
+    return 0;
+  }
+  MarkDialogChanged(dialog);
+  list->records()->removeRecordAt(row);
+  return 1;
+}
+
+void RunContactUsage(QWidget* dialog, DbHandle database, const ContactRecord& contact, bool listButtons) {
+  const char16_t* name = contact.NAME[0] ? contact.NAME : contact.C1NAME[0] ? contact.C1NAME : contact.C2NAME;
+  ListDialogParams params;
+  params.db = database;
+  CopyToField(params.title, Text(kTextUsage) + QStringLiteral(": ") + QString::fromUtf16(name));
+  params.context1 = kTableContacts;
+  params.context2 = contact.AFID_CON;
+  params.columnListId = 1220;
+  params.sortSlot = 1;
+  params.showRefresh = listButtons ? 1 : 0;
+  params.hideExport = listButtons ? 0 : 1;
+  params.hideEmail = listButtons ? 0 : 1;
+  params.fill = &UsageListFill;
+  params.cellText = &UsageListGetText;
+  params.compare = &UsageListCompare;
+  RunListDialog(dialog, params);
+}
+
+int ContactListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
+  const ContactRecord* contact = list ? SelectedRecord<ContactRecord>(list) : nullptr;
+  if (!contact) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  RunContactUsage(dialog, database, *contact, true);
+  return 1;
+}
+
+RecordId ContactListSelect(QWidget* dialog, RecordListView* list) {
+  const ContactRecord* contact = list ? SelectedRecord<ContactRecord>(list) : nullptr;
+  if (!contact) {
+    ShowSelectContactFirst(dialog);
+    return 0;
+  }
+  return contact->AFID_CON;
+}
+
+int EditContact(QWidget* parent, DbHandle database, RecordId contactId) {
+  auto contact = std::make_unique<ContactRecord>();
+  if (!ReadRecordInto(database, contactId, *contact, &ReadContact) || contact->AFID_CON == 0) return 0;
+  return RunContactDialog(parent, database, *contact) == IDOK ? 1 : 0;
+}
+
+ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleTextId, const char16_t* titleDefault) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = titleTextId;
+  CopyToField(params.title, titleDefault ? titleDefault : u"");
+  params.kind = static_cast<uint16_t>(typeFilter);
+  params.columnListId = 1090;
+  params.columnSubId = 0;
+  params.sortSlot = 1;
+  params.filterFill = &ContactListFilterSetup;
+  params.cellText = &ContactListGetText;
+  params.compare = &ContactListCompare;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int selectNew, int32_t, int32_t, int32_t,
+                    uint16_t presetType) { return ContactListAdd(dialog, db, list, selectNew, presetType); };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return ContactListEdit(dialog, db, list);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
+    return ContactListDelete(dialog, db, list);
+  };
+  params.findMatch = &ContactListFind;
+  return params;
+}
+
+void SetOkCancelTexts(ListDialogParams& params) {
+  params.okTextId = kTextOK.number;
+  CopyToField(params.okText, kTextOK.text);
+  params.cancelTextId = kTextCancel.number;
+  CopyToField(params.cancelText, kTextCancel.text);
+}
+
+RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
+                          const char16_t* titleDefault, int selectMode) {
+  ListDialogParams params = ContactListParams(database, typeFilter, titleTextId, titleDefault);
+  params.context1 = selectedId;
+  CopyToField(params.helpTopic, u"::/html/AFContacts.htm");
+  params.filterChanged = &ContactListFilterChanged;
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+                   int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
+    DialogLayout* layout = DialogLayout::Of(dialog);
+    return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
+                           selected, filter, {}, checkBoxes);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {
+    return ContactListUsage(dialog, db, list);
+  };
+  if (selectMode) {
+    SetOkCancelTexts(params);
+    params.select1 = [](QDialog* dialog, RecordListView* list) { return ContactListSelect(dialog, list); };
+  }
+  RunListDialog(window, params);
+  return selectMode ? params.result1 : 0;
+}

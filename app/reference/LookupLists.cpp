@@ -1,0 +1,334 @@
+#include "reference/LookupLists.h"
+
+#include "details/ReferenceRows.h"
+
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/StoredRows.h"
+#include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
+#include "db/KeyCounters.h"
+#include "db/Queries.h"
+#include "db/QueryIo.h"
+#include "db/ReferenceSaves.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "ui/DbErrorBox.h"
+#include "ui/DialogLayout.h"
+#include "ui/ListFill.h"
+#include "ui/ListManagerDlg.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/NameDescDlg.h"
+#include "ui/ReferenceEditing.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kEntryNameCapacity = 26;  // 25 characters and the terminator
+
+struct KindTexts {
+  TextId title;
+  TextId label;
+  TextId type;
+};
+
+constexpr KindTexts kKinds[6] = {
+    {kTextRouteOfAdministration, kTextRouteOfAdministration, kTextRouteOfAdministration},
+    {kTextFormOfMedication, kTextFormOfMedication, kTextFormOfMedication},
+    {kTextDeliveryMethod, kTextDeliveryMethod, kTextDeliveryMethod},
+    {kTextDeliveryLocation, kTextDeliveryLocation, kTextDeliveryLocation},
+    {kTextUnits, kTextUnit, kTextUnits},
+    {kTextDimensionTypes, kTextDimension, kTextDimensions},
+};
+
+const KindTexts* Kind(int kind) { return kind >= 1 && kind <= 6 ? &kKinds[kind - 1] : nullptr; }
+
+const ListEntryRecord* AsListEntry(const void* row) { return static_cast<const ListEntryRecord*>(row); }
+
+QString AllEntriesCell(const void* row, int column) {
+  char16_t buffer[256] = {};
+  AllListEntriesGetText(nullptr, row, column, buffer, 256);
+  return QString::fromUtf16(buffer);
+}
+
+NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char16_t* title, int labelId,
+                           const char16_t* label) {
+  NameDescParams params;
+  params.db = database;
+  params.titleId = titleId;
+  CopyToField(params.title, title);
+  params.kind = static_cast<uint16_t>(kind);
+  params.nameLimit = kEntryNameCapacity - 1;
+  params.nameLabelId = labelId;
+  CopyToField(params.nameLabel, label);
+  params.save = ListEntryEditSave;
+  return params;
+}
+
+// Reads the entry `key` and inserts it into `list`; a failed read is shown.
+void InsertReadEntry(QWidget* dialog, DbHandle database, RecordListView* list, RecordId key, int selectNew) {
+  auto entry = std::make_unique<ListEntryRecord>();
+  ListEntryRecord* slot = entry.get();
+  if (!ReadListEntry(database, key, &slot)) {
+    ShowDbError(dialog, DbLastFailure(database));
+    return;
+  }
+  if (entry->AFID_LST != 0) InsertListItem(list, list->records()->count(), *entry, selectNew != 0);
+}
+
+// Sets up the columns' texts, reads the rows of `conditions` and sorts as a fill does.
+int FillEntries(QWidget* dialog, DbHandle database, RecordListView* list, const Conditions& conditions,
+                const ListCompare& compare, int sortSlot, int checkState,
+                int (*cellText)(QDialog*, const void*, int, char16_t*, int)) {
+  if (!list) return 0;
+  auto* owner = qobject_cast<QDialog*>(dialog);
+  list->setUpdatesEnabled(false);
+  list->records()->clear();
+  list->records()->setTextFunction([owner, cellText](const void* row, int column) {
+    char16_t buffer[256] = {};
+    cellText(owner, row, column, buffer, 256);
+    return QString::fromUtf16(buffer);
+  });
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, conditions, [&](const ListEntryRecord& entry) {
+                                  InsertListItem(list, list->records()->count(), entry, false, checkState != 0);
+                                });
+  if (!result) {
+    ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  } else if (compare) {
+    SortFilledList(dialog, list, sortSlot, compare);
+  } else {
+    ResetListSort(DialogLayout::Of(dialog), sortSlot);
+    if (list->records()->count() > 0) list->setEnabled(true);
+  }
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+Conditions OfKind(int kind) {
+  return Conditions{IntCondition(TableOrdinal(kTableLists, u"TYPE"), kValueInt16, kind)};
+}
+
+}  // namespace
+
+QString ListEntryTitle(int kind) {
+  const KindTexts* texts = Kind(kind);
+  return texts ? Text(texts->title) : QString();
+}
+
+QString ListEntryLabel(int kind, int* textId) {
+  const KindTexts* texts = Kind(kind);
+  if (textId) *textId = texts ? texts->label.number : 0;
+  return texts ? Text(texts->label) : QString();
+}
+
+QString ListEntryTypeText(int kind) {
+  const KindTexts* texts = Kind(kind);
+  return texts ? Text(texts->type) : QString();
+}
+
+int ListEntryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                      int sortSlot, int kind) {
+  return FillEntries(dialog, database, list, OfKind(kind), compare, sortSlot, 0, ListEntryListGetText);
+}
+
+int ListEntryListGetText(QDialog*, const void* row, int, char16_t* buffer, int capacity) {
+  PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity);
+  return 1;
+}
+
+int ListEntryListCompare(const void* first, const void* second, QDialog* dialog) {
+  return CompareCellTexts(QString::fromUtf16(AsListEntry(first)->NAME), QString::fromUtf16(AsListEntry(second)->NAME), dialog);
+}
+
+int ListEntryListFind(const char16_t* text, const void* row) { return RowTextContains(text, AsListEntry(row)->NAME, nullptr); }
+
+int ListEntryListSelect(QDialog* dialog, RecordListView* list) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  return entry->AFID_LST;
+}
+
+RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int kind) {
+  int labelId = 0;
+  const QString label = ListEntryLabel(kind, &labelId);
+  const RecordId added =
+      AddListEntry(dialog, database, kind, labelId, Utf16Chars(label), nullptr, 0);
+  if (added != 0 && list) InsertReadEntry(dialog, database, list, added, selectNew);
+  return added;
+}
+
+RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId, const char16_t* labelDefault,
+                      RecordListView* list, int selectNew) {
+  NameDescParams params = EntryParams(database, kind, kTextNew.number, kTextNew.text, labelId, labelDefault);
+  if (RunNameDescDialog(window, params) != IDOK) return 0;
+  MarkDialogChanged(window);
+  if (list) InsertReadEntry(window, database, list, params.recordId, selectNew);
+  return params.recordId;
+}
+
+int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const int row = GetSelectedListItem(list);
+  ListEntryRecord* entry = row < 0 ? nullptr : list->records()->recordAt<ListEntryRecord>(row);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  int labelId = 0;
+  const QString label = ListEntryLabel(kind, &labelId);
+  NameDescParams params =
+      EntryParams(database, kind, kTextEdit.number, kTextEdit.text, labelId, Utf16Chars(label));
+  params.recordId = entry->AFID_LST;
+  CopyText(entry->NAME, params.name, 256, 0);
+  if (RunNameDescDialog(dialog, params) != IDOK) return 0;
+  MarkDialogChanged(dialog);
+  CopyText(params.name, entry->NAME, kEntryNameCapacity, 0);
+  list->records()->refreshRow(row);
+  return 1;
+}
+
+int ListEntryListDelete(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  const auto count = [kind](DbHandle db, RecordId key, int* inUse) {
+    return CountReferencesToListEntry(db, key, kind, inUse);
+  };
+  return DeleteUnreferencedRow(dialog, database, list, entry ? entry->AFID_LST : 0, count, DeleteListEntryRow,
+                               u"ACFMList");
+}
+
+int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list, int kind) {
+  const ListEntryRecord* entry = SelectedRecord<ListEntryRecord>(list);
+  if (!entry) {
+    ShowSelectItem(dialog);
+    return 0;
+  }
+  QString subject = ListEntryTitle(kind);
+  const QString name = QString::fromUtf16(entry->NAME);
+  if (!subject.isEmpty() && !name.isEmpty()) subject += QStringLiteral(", ") + name;
+  RunReferenceUsage(dialog, database, subject, kTableLists, entry->AFID_LST, static_cast<uint16_t>(kind));
+  return 1;
+}
+
+int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t*, int) {
+  if (!AcceptReferenceName(dialog, name)) return 0;
+  const DbHandle database = params->db;
+  const auto kind = static_cast<int16_t>(params->kind);
+  auto entry = std::make_unique<ListEntryRecord>();
+  if (!FindListEntryByName(database, name, kind, entry.get())) {
+    ShowDbError(dialog, DbLastFailure(database));
+    return 0;
+  }
+  if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
+    ShowNameTaken(dialog);
+    return 0;
+  }
+  if (entry->AFID_LST == 0 && params->recordId != 0) {
+    // A rename to a name no entry of the kind has yet.
+    ListEntryRecord* slot = entry.get();
+    if (!ReadListEntry(database, params->recordId, &slot)) {
+      ShowDbError(dialog, DbLastFailure(database));
+      return 0;
+    }
+    if (entry->AFID_LST == 0) return 0;  // gone meanwhile
+  }
+  bool written = false;
+  if (!CheckDbResult(dialog, SaveListEntryName(database, *entry, name, kEntryNameCapacity, kind, &written))) return 0;
+  if (!written) return 1;
+  params->recordId = entry->AFID_LST;
+  CopyText(entry->NAME, params->name, 256, 0);
+  return 1;
+}
+
+int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+                       int kind, int addBlank) {
+  if (!combo && dialog) {
+    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
+  }
+  if (!combo) return 0;
+  combo->clear();
+  if (addBlank) combo->addItem(QString());
+  QString chosen;
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, OfKind(kind), [&](ListEntryRecord& entry) {
+        TrimText(u'B', entry.NAME);
+        combo->addItem(QString::fromUtf16(entry.NAME));
+        if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
+      }, TableOrdinal(kTableLists, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
+  return result ? 1 : 0;
+}
+
+int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                       int sortSlot, int checkState) {
+  return FillEntries(dialog, database, list, Conditions{}, compare, sortSlot, checkState, AllListEntriesGetText);
+}
+
+int AllListEntriesGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  switch (column) {
+    case 0: PutCellText(QString::fromUtf16(AsListEntry(row)->NAME), buffer, capacity); break;
+    case 1: PutCellText(ListEntryTypeText(AsListEntry(row)->TYPE), buffer, capacity); break;
+    default: PutCellText(QString(), buffer, capacity); break;
+  }
+  return 1;
+}
+
+int AllListEntriesCompare(const void* first, const void* second, QDialog* dialog) {
+  const int column = SortColumn(dialog);
+  if (column == -1) {
+    // Before any click: grouped by kind, then by name, always ascending.
+    const int byType = CompareListTexts(AllEntriesCell(first, 1), AllEntriesCell(second, 1));
+    return byType != 0 ? byType : CompareListTexts(AllEntriesCell(first, 0), AllEntriesCell(second, 0));
+  }
+  if (column != 0 && column != 1) return 0;
+  return CompareCellTexts(AllEntriesCell(first, column), AllEntriesCell(second, column), dialog);
+}
+
+ListDialogParams ListEntryListParams(DbHandle database, int kind) {
+  ListDialogParams params;
+  params.db = database;
+  params.titleId = 0;
+  PutCellText(ListEntryTitle(kind), params.title, 256);
+  params.kind = static_cast<uint16_t>(kind);
+  params.columnListId = static_cast<uint32_t>(1070 + kind - 1);
+  params.sortSlot = 1;
+  // A picker's presetId names the entry the caller holds: its row is selected.
+  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+                   int32_t, int32_t, uint16_t listKind, int32_t presetId, int32_t) {
+    auto* list = DialogLayout::Of(dialog)->requireControl<RecordListView>(listId);
+    const int result = ListEntryListFill(dialog, db, list, compare, sortSlot, listKind);
+    for (int row = 0; presetId != 0 && row < list->records()->count(); ++row) {
+      const auto* entry = list->records()->recordAt<ListEntryRecord>(row);
+      if (entry && entry->AFID_LST == presetId) SelectListRow(list, row);
+    }
+    return result;
+  };
+  params.cellText = ListEntryListGetText;
+  params.compare = ListEntryListCompare;
+  params.findMatch = ListEntryListFind;
+  params.onNew = [](QDialog* dialog, int32_t db, RecordListView* list, int, int32_t, int32_t, int32_t,
+                    uint16_t listKind) { return static_cast<int>(ListEntryListAdd(dialog, db, list, 1, listKind)); };
+  params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t listKind, int) {
+    return ListEntryListEdit(dialog, db, list, listKind);
+  };
+  params.onDelete = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t listKind, int) {
+    return ListEntryListDelete(dialog, db, list, listKind);
+  };
+  params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t listKind) {
+    return ListEntryListUsage(dialog, db, list, listKind);
+  };
+  return params;
+}
+
+int ShowListEntries(QWidget* window, DbHandle database, int kind) {
+  ListDialogParams params = ListEntryListParams(database, kind);
+  return RunListDialog(window, params);
+}

@@ -1,0 +1,495 @@
+#include "reference/SpecieDlg.h"
+
+#include "reference/SpeciesLists.h"
+#include "reference/SpeciesListRows.h"
+
+#include "core/CaseFold.h"
+#include "core/ReferenceNames.h"
+#include "core/TextBuffer.h"
+#include "core/TextUtil.h"
+#include "core/Texts.h"
+#include "db/StoredRows.h"
+#include "db/BreedingReminderRefresh.h"
+#include "db/ChangeTracking.h"
+#include "ui/DbErrorBox.h"
+#include "db/KeyCounters.h"
+#include "db/QueryIo.h"
+#include "db/Queries.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+#include "db/SpeciesWrites.h"
+#include "ui/DialogLayout.h"
+#include "ui/EditorFields.h"
+#include "ui/Icons.h"
+#include "ui/ListView.h"
+#include "ui/MessageBox.h"
+#include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
+#include "ui/RunModal.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr DayRangeIds kSpecieGestationIds{SpecieDlg::kGestationGroup, 1681, SpecieDlg::kGestationMin, 1683,
+                                    SpecieDlg::kGestationAvg,   1685, SpecieDlg::kGestationMax};
+constexpr DayRangeIds kSpecieHeatIds{SpecieDlg::kHeatGroup, 1688, SpecieDlg::kHeatMin, 1690,
+                               SpecieDlg::kHeatAvg,   1692, SpecieDlg::kHeatMax};
+
+constexpr int kSpecieNameCapacity = 51;
+constexpr int kSpecieDescriptionCapacity = 256;
+constexpr int kLabelCapacity = 21;
+
+// The title of reminder k's label errors: "Breeding Reminder 1" ... "Breeding Reminder 5".
+QString ReminderTitle(int k) {
+  static constexpr const char16_t* kDefaults[] = {u"Breeding Reminder 1", u"Breeding Reminder 2", u"Breeding Reminder 3",
+                                                  u"Breeding Reminder 4", u"Breeding Reminder 5"};
+  return Text(10905 + 2 * k, kDefaults[k]);
+}
+
+}  // namespace
+
+SpecieDlg::SpecieDlg(SpecieRecord& record, DbHandle database, QWidget* parent)
+    : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
+  setObjectName(QStringLiteral("SpecieDlg"));
+  build();
+  bindControls();
+  showRecord();
+  name_->setFocus();
+  layout_->changed = false;
+  layout_->ready = true;
+}
+
+void SpecieDlg::build() {
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextSpecie) + QStringLiteral(" (") +
+                 (record_.AFID_SPE != 0 ? Text(kTextEdit) : Text(kTextNew)) + QStringLiteral(")"));
+  const auto label = [this](int id, TextId text, QWidget* parent) {
+    auto* widget = new QLabel(Text(text), parent);
+    layout_->registerControl(id, widget, kAnchorNone);
+    return widget;
+  };
+  const auto lineEdit = [this](int id, int limit, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(limit);
+    layout_->registerControl(id, edit, kAnchorNone);
+    return edit;
+  };
+
+  // Name and description.
+  auto* top = new QGridLayout;
+  top->addWidget(label(kNameLabel, kTextName, this), 0, 0);
+  top->addWidget(lineEdit(kName, kSpecieNameCapacity - 1, this), 0, 1);
+  top->addWidget(label(kDescriptionLabel, kTextDescription, this), 1, 0, Qt::AlignTop);
+  auto* description = new QPlainTextEdit(this);
+  description->setTabChangesFocus(true);
+  description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
+  LimitPlainText(description, kSpecieDescriptionCapacity - 1);
+  layout_->registerControl(kDescription, description, kAnchorNone);
+  top->addWidget(description, 1, 1);
+  top->setColumnStretch(1, 1);
+
+  // Dam and sire.
+  auto* damSire = new QGroupBox(
+      Text(kTextDamSireInformationForSpecieLeave), this);
+  layout_->registerControl(kDamSireGroup, damSire, kAnchorNone);
+  auto* damSireGrid = new QGridLayout(damSire);
+  damSireGrid->addWidget(label(kDamLabelLabel, kTextDamLabel, damSire), 0, 0);
+  damSireGrid->addWidget(lineEdit(kDamLabel, kLabelCapacity - 1, damSire), 0, 1);
+  damSireGrid->addWidget(label(kDamSpecieLabel, kTextDamSpecies, damSire), 0, 2);
+  damSireGrid->addWidget(label(kSireLabelLabel, kTextSireLabel, damSire), 1, 0);
+  damSireGrid->addWidget(lineEdit(kSireLabel, kLabelCapacity - 1, damSire), 1, 1);
+  damSireGrid->addWidget(label(kSireSpecieLabel, kTextSireSpecies, damSire), 1, 2);
+  for (auto [id, row] : {std::pair{int(kDamSpecie), 0}, std::pair{int(kSireSpecie), 1}}) {
+    auto* combo = new QComboBox(damSire);
+    combo->setMinimumContentsLength(16);
+    layout_->registerControl(id, combo, kAnchorNone);
+    damSireGrid->addWidget(combo, row, 3);
+  }
+  damSireGrid->setColumnStretch(3, 1);
+
+  // Options.
+  auto* options = new QGroupBox(Text(kTextOptions), this);
+  layout_->registerControl(kOptionsGroup, options, kAnchorNone);
+  auto* optionRow = new QHBoxLayout(options);
+  auto* optionButtons = new QButtonGroup(this);
+  for (auto [id, number, text] : {std::tuple{int(kDefault), kTextDefault.number, kTextDefault.text}, std::tuple{int(kMilking), kTextMilking.number, kTextMilking.text},
+                                  std::tuple{int(kEggs), kTextEggs.number, kTextEggs.text}}) {
+    auto* radio = new QRadioButton(Text(number, text), options);
+    layout_->registerControl(id, radio, kAnchorNone);
+    optionButtons->addButton(radio, id);
+    optionRow->addWidget(radio);
+  }
+  optionRow->addStretch(1);
+  connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
+
+  // Gestation and heat on the left, reminders on the right.
+  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation.number, kTextGestation.text);
+  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
+  for (int id : {kGestationMin, kGestationAvg, kGestationMax})
+    connect(layout_->requireControl<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
+      if (layout_->ready) onGestationEdited();
+    });
+  remindersGroup_ = new QGroupBox(Text(kTextBreedingReminders), this);
+  layout_->registerControl(kRemindersGroup, remindersGroup_, kAnchorNone);
+  auto* reminderGrid = new QGridLayout(remindersGroup_);
+  QLabel* daysLabel = label(kDaysLabel, kTextDays, remindersGroup_);
+  daysLabel->setText(Text(kTextDays) + u'*');
+  reminderGrid->addWidget(daysLabel, 0, 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderGrid->addWidget(NewDaysEdit(remindersGroup_), k + 1, 0);
+    layout_->registerControl(kReminderDays[k], reminderGrid->itemAtPosition(k + 1, 0)->widget(), kAnchorNone);
+    reminderGrid->addWidget(lineEdit(kReminderLabels[k], kLabelCapacity - 1, remindersGroup_), k + 1, 1);
+  }
+  auto* note = label(kDaysNote, kTextDaysBeforeDueDate0N, remindersGroup_);
+  note->setText(QStringLiteral("* ") + note->text());
+  reminderGrid->addWidget(note, kBreedingReminders + 1, 0, 1, 2);
+  reminderGrid->setColumnStretch(1, 1);
+  for (QWidget* group : {static_cast<QWidget*>(heatGroup_), static_cast<QWidget*>(remindersGroup_)}) {
+    QSizePolicy policy = group->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    group->setSizePolicy(policy);
+  }
+  auto* ranges = new QVBoxLayout;
+  ranges->addWidget(gestationGroup_);
+  ranges->addWidget(heatGroup_);
+  ranges->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(ranges);
+  middle->addWidget(remindersGroup_, 1);
+
+  // Buttons.
+  QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorNone);
+  auto* breeds = new QPushButton(Text(kTextBreeds), this);
+  auto* ok = new QPushButton(Text(kTextOK), this);
+  auto* apply = new QPushButton(Text(kTextApply), this);
+  auto* cancel = new QPushButton(Text(kTextCancel), this);
+  ok->setDefault(true);
+  layout_->registerControl(kBreeds, breeds, kAnchorNone);
+  layout_->registerControl(kOk, ok, kAnchorNone);
+  layout_->registerControl(kApply, apply, kAnchorNone);
+  layout_->registerControl(kCancel, cancel, kAnchorNone);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(help);
+  buttons->addWidget(breeds);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(apply);
+  buttons->addWidget(cancel);
+  connect(breeds, &QPushButton::clicked, this,
+          [this] { ShowBreedsList(this, database_, 0, record_.AFID_SPE, 0); });
+  connect(ok, &QPushButton::clicked, this, &SpecieDlg::accept);
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (save() == 0) return;
+    breeds_->setEnabled(record_.AFID_SPE != 0);
+    updateHelpTopic();
+  });
+  connect(cancel, &QPushButton::clicked, this, &SpecieDlg::reject);
+
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addWidget(damSire);
+  main->addWidget(options);
+  main->addLayout(middle);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  updateHelpTopic();
+}
+
+void SpecieDlg::bindControls() {
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  description_ = layout_->requireControl<QPlainTextEdit>(kDescription);
+  damLabel_ = layout_->requireControl<QLineEdit>(kDamLabel);
+  sireLabel_ = layout_->requireControl<QLineEdit>(kSireLabel);
+  damSpecie_ = layout_->requireControl<QComboBox>(kDamSpecie);
+  sireSpecie_ = layout_->requireControl<QComboBox>(kSireSpecie);
+  default_ = layout_->requireControl<QRadioButton>(kDefault);
+  milking_ = layout_->requireControl<QRadioButton>(kMilking);
+  eggs_ = layout_->requireControl<QRadioButton>(kEggs);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderDays_[k] = layout_->requireControl<QLineEdit>(kReminderDays[k]);
+    reminderLabels_[k] = layout_->requireControl<QLineEdit>(kReminderLabels[k]);
+  }
+  breeds_ = layout_->requireControl<QPushButton>(kBreeds);
+}
+
+void SpecieDlg::updateHelpTopic() {
+  layout_->setHelpTopic(record_.AFID_SPE != 0 ? QStringLiteral("::/html/AFSpecies.htm#Edit")
+                                              : QStringLiteral("::/html/AFSpecies.htm#Add"),
+                        kHelp);
+}
+
+void SpecieDlg::showRecord() {
+  breeds_->setEnabled(record_.AFID_SPE != 0);
+  name_->setText(QString::fromUtf16(record_.NAME));
+  description_->setPlainText(QString::fromUtf16(record_.DESCRIPTION));
+  damLabel_->setText(QString::fromUtf16(record_.DAM_LABEL));
+  sireLabel_->setText(QString::fromUtf16(record_.SIRE_LABEL));
+  FillSpecieCombo(damSpecie_, this, database_, record_.AFID_DAM, 0, 1);
+  FillSpecieCombo(sireSpecie_, this, database_, record_.AFID_SIRE, 0, 1);
+
+  const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
+  QRadioButton* option = (record_.OPTIONS & kSpeciesMilking) ? milking_ : eggs ? eggs_ : default_;
+  option->setChecked(true);
+  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation));
+  ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
+
+  // A species with both options opens as milked but keeps the eggs' hidden groups.
+  if (record_.OPTIONS & kSpeciesEggs) {
+    hideHeatAndReminders(true);
+    return;
+  }
+  const bool gestation = record_.GESTATION != 0;
+  ShowDayRange(layout_, kSpecieHeatIds, gestation ? record_.HEAT : 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderDays_[k]->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
+    reminderLabels_[k]
+        ->setText(gestation ? QString::fromUtf16(ReminderLabel(record_, k)) : QString());
+  }
+  setHeatAndRemindersEnabled(gestation);
+}
+
+bool SpecieDlg::gestationGiven() const {
+  uint32_t minimum = 0, average = 0, maximum = 0;
+  ReadDayRange(layout_, kSpecieGestationIds, &minimum, &average, &maximum);
+  return minimum != 0 || average != 0 || maximum != 0;
+}
+
+void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
+  EnableDayRange(layout_, kSpecieHeatIds, enabled);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderDays_[k]->setEnabled(enabled);
+    reminderLabels_[k]->setEnabled(enabled);
+  }
+}
+
+// Heat "0" and no reminders, all disabled; with `hidden` their groups go out of sight.
+void SpecieDlg::hideHeatAndReminders(bool hidden) {
+  ShowDayRange(layout_, kSpecieHeatIds, 0);
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    reminderDays_[k]->clear();
+    reminderLabels_[k]->clear();
+  }
+  setHeatAndRemindersEnabled(false);
+  heatGroup_->setVisible(!hidden);
+  remindersGroup_->setVisible(!hidden);
+}
+
+void SpecieDlg::onOptionClicked(int option) {
+  breeds_->setEnabled(false);
+  if (option == kEggs) {
+    gestationGroup_->setTitle(Text(kTextIncubation));
+    hideHeatAndReminders(true);
+    return;
+  }
+  gestationGroup_->setTitle(Text(kTextGestation));
+  heatGroup_->show();
+  remindersGroup_->show();
+  if (gestationGiven()) setHeatAndRemindersEnabled(true);
+}
+
+void SpecieDlg::onGestationEdited() {
+  if (eggs_->isChecked()) return;
+  if (gestationGiven())
+    setHeatAndRemindersEnabled(true);
+  else
+    hideHeatAndReminders(false);
+}
+
+int SpecieDlg::save() {
+  auto edited = std::make_unique<SpecieRecord>();
+  SpecieRecord& e = *edited;
+  e.AFID_SPE = record_.AFID_SPE;
+  auto* nameEdit = name_;
+  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kSpecieNameCapacity);
+  CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kSpecieDescriptionCapacity);
+  CopyToBuffer(TrimmedField(damLabel_), e.DAM_LABEL, kLabelCapacity);
+  CopyToBuffer(TrimmedField(sireLabel_), e.SIRE_LABEL, kLabelCapacity);
+  const auto parentSpecies = [](const QComboBox* combo) {
+    return combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+  };
+  e.AFID_DAM = parentSpecies(damSpecie_);
+  e.AFID_SIRE = parentSpecies(sireSpecie_);
+  uint32_t gestation[3] = {}, heat[3] = {};
+  ReadDayRange(layout_, kSpecieGestationIds, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(layout_, kSpecieHeatIds, &heat[0], &heat[1], &heat[2]);
+  e.OPTIONS = milking_->isChecked() ? kSpeciesMilking
+              : eggs_->isChecked() ? kSpeciesEggs
+                                                                    : 0;
+
+  // ---- Checks ----
+  if (e.NAME[0] == 0) {
+    ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextErrorMissingInformation);
+    return 0;
+  }
+  if (const char16_t bad = FirstForbiddenNameCharacter(e.NAME)) {
+    ShowForbiddenCharacter(this, nameEdit, bad);
+    return 0;
+  }
+  if (!EqualsIgnoringCase(e.NAME, record_.NAME)) {
+    auto found = std::make_unique<SpecieRecord>();
+    if (!FindSpecieByName(database_, e.NAME, found.get())) {
+      ShowLibraryError(this, database_);
+      ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextDatabaseError);
+      return 0;
+    }
+    if (found->AFID_SPE != 0) {
+      ShowFieldError(this, nameEdit, kFieldPlain, kTextSpecie, kTextThisValueAlreadyExistsInTheDatabase);
+      return 0;
+    }
+  }
+  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], kGestationMin, kGestationAvg, kGestationMax) ||
+      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
+    return 0;
+  for (int k = 0; k < kBreedingReminders; ++k) {
+    auto* daysEdit = reminderDays_[k];
+    auto* labelEdit = reminderLabels_[k];
+    const QString days = TrimmedField(daysEdit);
+    const QString text = TrimmedField(labelEdit);
+    const ReminderEntry entry = ReadSpeciesReminder(days.toStdU16String(), text.toStdU16String());
+    switch (entry.problem) {
+      case ReminderProblem::None: break;
+      case ReminderProblem::DaysOutOfRange:
+        ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorDaysMustBeBetween1);
+        return 0;
+      case ReminderProblem::MissingLabel:
+        ShowFieldError(this, labelEdit, kFieldPlain, ReminderTitle(k),
+                       Text(kTextErrorMissingInformation));
+        return 0;
+      case ReminderProblem::MissingDays:
+        ShowFieldError(this, daysEdit, kFieldPlain, kTextDays, kTextErrorMissingInformation);
+        return 0;
+    }
+    SetReminderDays(e, k, entry.days);
+    CopyToBuffer(text, ReminderLabel(e, k), kReminderLabelCapacity);
+  }
+  e.GESTATION = PackDayRange(gestation[0], gestation[1], gestation[2]);
+  e.HEAT = PackDayRange(heat[0], heat[1], heat[2]);
+
+  // ---- Write ----
+  int32_t changes = 0;
+  if (!CheckDbResult(this, SaveSpecie(database_, record_, e, &changes))) return 0;
+  if (changes == 0) return 1;
+  record_ = e;
+  layout_->changed = true;
+  if (changes != kNewRow && (changes & kSpecieReminderBits))
+    CheckDbResult(this, RefreshBreedingReminders(database_, 0, e.AFID_SPE, 0));
+  return 1;
+}
+
+void SpecieDlg::accept() {
+  if (save()) done(IDOK);
+}
+
+void SpecieDlg::reject() { done(layout_->changed ? IDOK : IDCANCEL); }
+
+// ---- Operations ----
+
+RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list, int select) {
+  auto record = std::make_unique<SpecieRecord>();
+  SpecieDlg dialog(*record, database, window);
+  if (RunModal(dialog) != IDOK || record->AFID_SPE == 0) return 0;
+  MarkDialogChanged(window);
+  if (list) {
+    auto row = std::make_unique<SpeciesListRow>();
+    row->specie = *record;
+    InsertListItem(list, list->records()->count(), *row, select != 0);
+  }
+  return record->AFID_SPE;
+}
+
+int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
+  const int row = GetSelectedListItem(list);
+  auto* record = list->records()->recordAt<SpeciesListRow>(row);
+  if (!record) {
+    ShowSelectItem(window);
+    return 0;
+  }
+  SpecieDlg dialog(record->specie, database, window);
+  if (RunModal(dialog) == IDOK) {
+    MarkDialogChanged(window);
+    // The parents may have changed: their names are read again.
+    record->damSpecieName[0] = 0;
+    record->sireSpecieName[0] = 0;
+    list->records()->refreshRow(row);
+  }
+  return 1;
+}
+
+// ---- Combos ----
+
+namespace {
+
+// Adds the species names in name order; `take` decides each row's entry. The library's
+// result.
+template <class Take>
+int ForEachSpecieByName(DbHandle database, Take take) {
+  return ForEachStoredRow<SpecieRecord>(
+      database, kTableSpecies, {},
+      [&](SpecieRecord& specie) {
+        TrimText(u'B', specie.NAME);
+        take(specie);
+      },
+      TableOrdinal(kTableSpecies, u"NAME"));
+}
+
+}  // namespace
+
+int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty) {
+  if (!combo) return -1;
+  combo->clear();
+  if (addEmpty) combo->addItem(QString(), 0);
+  int selected = -1;
+  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
+    if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
+    combo->addItem(QString::fromUtf16(specie.NAME), specie.AFID_SPE);
+    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
+  });
+  if (!result) {
+    ReportDbError(reportOwner, database, kSpeciesModule, __LINE__);
+    return -1;
+  }
+  combo->setCurrentIndex(selected);
+  return selected;
+}
+
+int FillSpecieCombo(QWidget* dialog, int comboId, DbHandle database, RecordId select, int32_t optionMask,
+                    int addEmpty) {
+  DialogLayout* layout = DialogLayout::Of(dialog);
+  return FillSpecieCombo(layout ? layout->control<QComboBox>(comboId) : nullptr, dialog, database, select, optionMask,
+                         addEmpty);
+}
+
+int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty) {
+  combo->clear();
+  if (addEmpty) combo->addItem(QString());
+  int selected = -1;
+  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
+    combo->addItem(QString::fromUtf16(specie.NAME));
+    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
+  });
+  combo->setCurrentIndex(selected);
+  return result;
+}
+
+RecordId SpecieKeyOfCombo(const QComboBox* combo, DbHandle database) {
+  if (!combo || combo->currentIndex() < 0) return 0;
+  const QString name = TrimmedText(u'B', combo->currentText());
+  if (name.isEmpty()) return 0;
+  auto found = std::make_unique<SpecieRecord>();
+  if (!FindSpecieByName(database, Utf16Chars(name), found.get())) return -1;
+  return found->AFID_SPE;
+}

@@ -1,0 +1,58 @@
+// The species and breeds lists: the generic list dialog over dbSpecies and dbBreeds with
+// their fill, cell texts, order, find, select, delete and usage, and the species
+// pickers' fill over a caller's array.
+#pragma once
+
+#include "reference/SpeciesListRows.h"
+
+#include "db/RecordBasics.h"
+#include "ui/ListDialogParams.h"
+
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class QDialog;
+class QWidget;
+class RecordListView;
+
+// Runs the species list (select mode: with a Select button). The key chosen, 0 when
+// cancelled or not in select mode.
+RecordId ShowSpeciesList(QWidget* parent, DbHandle database, RecordId select, int selectMode);
+// The same for the breeds, of one species or all (`speciesFilter` 0).
+RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, RecordId speciesFilter, int selectMode);
+
+// ---- Species list callbacks ----
+// Fills list `listId` of `dialog` with the species whose OPTIONS share a bit with
+// `optionMask` (0: all), `select` selected, each ticked with `checkBoxes`; sorts by name.
+// 1, or 0 after a reported failure.
+int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare,
+                    int sortSlot, int32_t select, int32_t optionMask, int32_t unused, uint16_t kind, int32_t presetId,
+                    int32_t checkBoxes);
+// The text of column `column` (0 to 23 of set 1240) of a species row; a null row is the
+// "<< All >>" row. The dam and sire species' names are read once into the row.
+int SpeciesListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
+QString SpeciesListText(DbHandle database, SpeciesListRow* row, int column);
+int SpeciesListCompare(const void* first, const void* second, QDialog* dialog);
+int SpeciesListFind(const char16_t* text, const void* row);
+int SpeciesListSelect(QDialog* dialog, RecordListView* list);
+int SpeciesListDelete(QDialog* dialog, int32_t database, RecordListView* list);
+int SpeciesListUsage(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn);
+
+// Fills a picker's list with copies of the `count` species whose `listed` is set, those
+// with `selected` set chosen; reads no database. 1.
+int SpeciesPickerFill(QDialog* dialog, int listId, const ListCompare& compare, int sortSlot,
+                      const SpeciesListRow* species, int count);
+
+// ---- Breeds list callbacks ----
+int BreedListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare, int sortSlot,
+                  int32_t select, int32_t speciesFilter);
+int BreedListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
+QString BreedListText(DbHandle database, BreedListRow* row, int column);
+int BreedListCompare(const void* first, const void* second, QDialog* dialog);
+int BreedListFind(const char16_t* text, const void* row);
+int BreedListSelect(QDialog* dialog, RecordListView* list);
+int BreedListDelete(QDialog* dialog, int32_t database, RecordListView* list);
+int BreedListUsage(QDialog* dialog, int32_t database, RecordListView* list, uint16_t passOn);
