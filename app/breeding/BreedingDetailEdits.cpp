@@ -4,6 +4,7 @@
 #include "details/DetailCellEditors.h"
 
 #include "core/BreedingVocabulary.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/BreedingResults.h"

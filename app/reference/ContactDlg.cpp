@@ -185,7 +185,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
                     {kPersonCommentLabel, kTextComment.number, kTextComment.text, kPerson1Comment, kPerson2Comment}};
   int line = 0;
   for (const auto& r : personRows) {
-    grid->addWidget(label(r.labelId, r.number, r.text), line, 0);
+    grid->addWidget(label(r.labelId, TextId{r.number, r.text}), line, 0);
     grid->addWidget(layout_->requireControl<QWidget>(r.first), line, 1);
     grid->addWidget(layout_->requireControl<QWidget>(r.second), line, 3);
     if (r.first == kPerson1Email) {

@@ -8,6 +8,7 @@
 
 #include "wizard/DataWizardRows.h"
 
+#include "core/TextTable.h"
 #include "db/BatchedWrites.h"
 
 #include <QString>

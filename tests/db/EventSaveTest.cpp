@@ -84,13 +84,13 @@ TEST_F(EventSaveTest, AnInexactNextPlannedDateIsAskedAboutOnlyWhenItsReminderIsW
   const EventTypeRecord keepsNone{};
   EventRecord none{};
   EventRecord inexact{};
-  SetText(inexact.NEXTPLANNED, u"in spring");
+  CopyToField(inexact.NEXTPLANNED, u"in spring");
   EventRecord exact = inexact;
   exact.nextPlannedExact = 1;
   EventRecord stored = inexact;
   stored.AFID_EVT = 9;
   EventRecord changed = stored;
-  SetText(changed.NEXTPLANNED, u"in summer");
+  CopyToField(changed.NEXTPLANNED, u"in summer");
 
   EXPECT_TRUE(AsksInexactNextPlanned(keeps, none, inexact));
   EXPECT_FALSE(AsksInexactNextPlanned(keepsNone, none, inexact));
@@ -113,7 +113,7 @@ TEST_F(EventSaveTest, ANewSharedEventIsWrittenWithALinkPerAnimal) {
   const EventRecord none{};
   auto event = std::make_unique<EventRecord>();
   event->AFID_ETY = request.eventType.AFID_ETY;
-  SetText(event->DATE, u"a20240301");
+  CopyToField(event->DATE, u"a20240301");
 
   const EventSave saved = SaveEvent(db_, request, none, *event);
   ASSERT_TRUE(saved) << QString::fromStdU16String(saved.result.message).toStdString();
@@ -140,7 +140,7 @@ TEST_F(EventSaveTest, AnEditedBornEventMovesItsBreedingResultToTheAnimalsNowList
   request.animals = {daisy};
   const auto stored = StoredEvent(key);
   auto event = std::make_unique<EventRecord>(*stored);
-  SetText(event->DATE, u"a20240105");
+  CopyToField(event->DATE, u"a20240105");
 
   const EventSave saved = SaveEvent(db_, request, *stored, *event);
   ASSERT_TRUE(saved) << QString::fromStdU16String(saved.result.message).toStdString();
@@ -181,7 +181,7 @@ TEST_F(EventSaveTest, AFailedStepLeavesTheFarmAsItWasAndSaysWhere) {
     request.animals = {daisy};
     request.writeHangingRows = [&] { return *c.trigger != 0; };
     auto event = std::make_unique<EventRecord>(*stored);
-    SetText(event->DATE, u"a20240202");
+    CopyToField(event->DATE, u"a20240202");
 
     const EventSave saved = SaveEvent(db_, request, *stored, *event);
     EXPECT_FALSE(saved);

@@ -17,10 +17,10 @@ std::unique_ptr<FinTransactionEntry> ValidEntry() {
   r.AFID_FNA = 1;
   r.AFID_FNC = 2;
   r.TYPE = kFinancialExpense;
-  SetText(r.DATE, u"a20240301");
+  CopyToField(r.DATE, u"a20240301");
   r.AMOUNT = 1250;
   r.AFID_CUR = 3;
-  SetText(r.PAYEE, u"Feed Store");
+  CopyToField(r.PAYEE, u"Feed Store");
   return entry;
 }
 

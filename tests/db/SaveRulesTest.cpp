@@ -80,14 +80,14 @@ TEST(BreedingSaveRules, TheDialogsEntryIsRefusedAtItsFirstWrongField) {
        {RuleField(B::kDate), u"Date"_s, kRuleMissing}},
       {"a removal time without its date", [](BreedingRecord& b, BreedingEntry&) { b.RMVTIME = 900001; },
        {RuleField(B::kRemoved), u"Date"_s, kRuleMissing}},
-      {"removed before the breeding", [](BreedingRecord& b, BreedingEntry&) { Set(b.RMVDATE, u"a20231231"); },
+      {"removed before the breeding", [](BreedingRecord& b, BreedingEntry&) { CopyToField(b.RMVDATE, u"a20231231"); },
        {RuleField(B::kRemoved), u"Date"_s, ChronologyText(u"Removed", u"Date")}},
       {"bred again before bred, in the type's words",
-       [](BreedingRecord& b, BreedingEntry& e) { Set(b.RMVDATE, u"a20231231"), e.typeDateLabels = 1; },
+       [](BreedingRecord& b, BreedingEntry& e) { CopyToField(b.RMVDATE, u"a20231231"), e.typeDateLabels = 1; },
        {RuleField(B::kRemoved), u"Date"_s, ChronologyText(u"Bred Again", u"Bred")}},
-      {"removed the same day without times", [](BreedingRecord& b, BreedingEntry&) { Set(b.RMVDATE, u"a20240101"); }, {}},
+      {"removed the same day without times", [](BreedingRecord& b, BreedingEntry&) { CopyToField(b.RMVDATE, u"a20240101"); }, {}},
       {"removed the same day at the same time",
-       [](BreedingRecord& b, BreedingEntry&) { Set(b.RMVDATE, u"a20240101"), b.TIME = b.RMVTIME = 900001; },
+       [](BreedingRecord& b, BreedingEntry&) { CopyToField(b.RMVDATE, u"a20240101"), b.TIME = b.RMVTIME = 900001; },
        {RuleField(B::kRemoved), u"Date"_s, ChronologyText(u"Removed", u"Date")}},
       {"no dam", [](BreedingRecord&, BreedingEntry& e) { e.damCount = 0; }, {RuleField(B::kDams), u"Dam"_s, kRuleMissing}},
       {"no sire and no dam: the sire comes first",
@@ -97,7 +97,7 @@ TEST(BreedingSaveRules, TheDialogsEntryIsRefusedAtItsFirstWrongField) {
   for (const Case& c : cases) {
     auto breeding = std::make_unique<BreedingRecord>();
     breeding->AFID_SIRE = 7;
-    Set(breeding->DATE, u"a20240101");
+    CopyToField(breeding->DATE, u"a20240101");
     BreedingEntry entry;
     entry.locationChosen = true;
     entry.location = 3;
@@ -137,7 +137,7 @@ TEST(BreedingSaveRules, AFeeCellNeedsANumberThatFitsAndItsType) {
   };
   for (const Case& c : cases) {
     char16_t fee[11] = {};
-    Set(fee, c.fee);
+    CopyToField(fee, c.fee);
     int16_t type = c.type;
     ExpectRuleAnswer(CheckBreedingFeeCell(fee, type), c.expected, c.what);
     if (c.stored) {
@@ -167,8 +167,8 @@ TEST_F(RulesOnAFixedDay, ABreedingsEditedDatesAreCompleteAndTheRemovalComesAfter
   for (const Case& c : cases) {
     auto breeding = std::make_unique<BreedingRecord>();
     breeding->TYPE = c.type;
-    Set(breeding->DATE, c.date);
-    Set(breeding->RMVDATE, c.removed);
+    CopyToField(breeding->DATE, c.date);
+    CopyToField(breeding->RMVDATE, c.removed);
     ExpectRuleAnswer(CheckBreedingEdits(*breeding, c.changed), c.expected, c.what);
   }
 }
@@ -182,17 +182,17 @@ TEST_F(RulesOnAFixedDay, AResultsEditedDatesAreCompleteInOrderAndNotInTheFuture)
   } cases[] = {
       {"heats in order, delivered after conception",
        [](BreedingXrefRecord& r) {
-         Set(r.HEAT1, u"a20230701"), Set(r.HEAT2, u"a20230722"), Set(r.CONCPTNDATE, u"a20230801");
-         Set(r.DLVDATE, u"a20240510"), r.TYPE = kResultDelivered;
+         CopyToField(r.HEAT1, u"a20230701"), CopyToField(r.HEAT2, u"a20230722"), CopyToField(r.CONCPTNDATE, u"a20230801");
+         CopyToField(r.DLVDATE, u"a20240510"), r.TYPE = kResultDelivered;
        },
        0x3408, {}},
-      {"an edited heat that is no complete date", [](BreedingXrefRecord& r) { Set(r.HEAT2, u"c2023"); }, 0x2000,
+      {"an edited heat that is no complete date", [](BreedingXrefRecord& r) { CopyToField(r.HEAT2, u"c2023"); }, 0x2000,
        {0x2000, u"Date"_s, kRuleIncomplete}},
       {"an edited heat left empty", [](BreedingXrefRecord&) {}, 0x1000, {0x1000, u"Date"_s, kRuleIncomplete}},
       {"the second heat before the first",
-       [](BreedingXrefRecord& r) { Set(r.HEAT1, u"a20230722"), Set(r.HEAT2, u"a20230701"); }, 0x1000,
+       [](BreedingXrefRecord& r) { CopyToField(r.HEAT1, u"a20230722"), CopyToField(r.HEAT2, u"a20230701"); }, 0x1000,
        {0x2000, u"2nd Heat"_s, ChronologyText(u"2nd Heat", u"1st Heat")}},
-      {"a fourth heat without the third", [](BreedingXrefRecord& r) { Set(r.HEAT4, u"a20230701"); }, 0,
+      {"a fourth heat without the third", [](BreedingXrefRecord& r) { CopyToField(r.HEAT4, u"a20230701"); }, 0,
        {0x4000, u"3rd Heat"_s, kRuleMissing}},
       {"a conception time without its date",
        [](BreedingXrefRecord& r) { r.CONCPTNTIME = 900001, r.TYPE = kResultConfirmed; }, 0,
@@ -201,20 +201,20 @@ TEST_F(RulesOnAFixedDay, AResultsEditedDatesAreCompleteInOrderAndNotInTheFuture)
        [](BreedingXrefRecord& r) { r.DLVTIME = 900001, r.TYPE = kResultDelivered; }, 0,
        {0x8, u"Delivered"_s, kRuleMissing}},
       {"delivered without a known conception",
-       [](BreedingXrefRecord& r) { Set(r.DLVDATE, u"a20240510"), r.TYPE = kResultDelivered; }, 0x8, {}},
+       [](BreedingXrefRecord& r) { CopyToField(r.DLVDATE, u"a20240510"), r.TYPE = kResultDelivered; }, 0x8, {}},
       {"delivered before conception",
        [](BreedingXrefRecord& r) {
-         Set(r.CONCPTNDATE, u"a20240510"), Set(r.DLVDATE, u"a20230801"), r.TYPE = kResultDelivered;
+         CopyToField(r.CONCPTNDATE, u"a20240510"), CopyToField(r.DLVDATE, u"a20230801"), r.TYPE = kResultDelivered;
        },
        0x8, {0x8, u"Delivered"_s, ChronologyText(u"Delivered", u"Conception")}},
       {"delivered tomorrow",
        [](BreedingXrefRecord& r) {
-         Set(r.CONCPTNDATE, u"a20230801"), Set(r.DLVDATE, u"a20240602"), r.TYPE = kResultDelivered;
+         CopyToField(r.CONCPTNDATE, u"a20230801"), CopyToField(r.DLVDATE, u"a20240602"), r.TYPE = kResultDelivered;
        },
        0x8, {0x8, u"Delivered"_s, u"Error: 'Delivered' may not be in the future."_s}},
       {"the order of a type that keeps no delivery is not checked",
        [](BreedingXrefRecord& r) {
-         Set(r.CONCPTNDATE, u"a20240510"), Set(r.DLVDATE, u"a20230801"), r.TYPE = kResultConfirmed;
+         CopyToField(r.CONCPTNDATE, u"a20240510"), CopyToField(r.DLVDATE, u"a20230801"), r.TYPE = kResultConfirmed;
        },
        0, {}},
   };
@@ -244,7 +244,7 @@ TEST(AnimalSaveRules, AnAnimalNeedsANameASpeciesAndACategory) {
   };
   for (const Case& c : cases) {
     auto animal = std::make_unique<AnimalRecord>();
-    Set(animal->NAME, c.name);
+    CopyToField(animal->NAME, c.name);
     animal->AFID_SPE = c.species;
     ExpectRuleAnswer(CheckAnimalEntry(*animal, c.categories), c.expected, c.what);
   }
