@@ -18,12 +18,6 @@ int AcceptReferenceName(QWidget* dialog, const char16_t* name) {
   return 1;
 }
 
-void ShowLastDbError(QWidget* window, DbHandle database) {
-  char16_t message[256] = {};
-  fnODBCGetLastError(database, message, 256, nullptr);
-  ShowErrorBox(window, QString::fromUtf16(message));
-}
-
 void ShowNameTaken(QWidget* dialog) { ShowErrorBox(dialog, Text(kTextThisValueAlreadyExistsInTheDatabase)); }
 
 void ShowSelectItem(QWidget* window) { ShowErrorBox(window, Text(kTextPleaseSelectAnItemFromThe)); }

@@ -2,16 +2,11 @@
 // when they refuse a name or a write fails, each in an error box titled with the product.
 #pragma once
 
-#include "TWACODBC.h"
-
 class QWidget;
 
 // 1 when `name` may be saved as far as its text goes: not empty (else 10594 "Please enter
 // a value") and without a forbidden character (else 10597 naming the first one).
 int AcceptReferenceName(QWidget* dialog, const char16_t* name);
-
-// The box with the database library's last error text of `database`.
-void ShowLastDbError(QWidget* window, DbHandle database);
 
 // The box 10595 "This value already exists in the database".
 void ShowNameTaken(QWidget* dialog);
