@@ -4,6 +4,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/EventLifeCycle.h"
 #include "db/EventTypes.h"
@@ -260,7 +261,7 @@ DbResult SaveEventTypeLocation(DbHandle database, EventTypeRecord& type, RecordI
   if (!ReadRecordInto(database, type.AFID_ETY, *stored, ReadEventType)) return DbLastFailure(database);
   if (stored->AFID_ETY == 0) return DbSuccess();
   stored->AFID_LOC = location;
-  stored->MODIFIED = 0x10 | kChangedTimestamp;
+  stored->MODIFIED = ColumnBit(schema_tables::kEventTypes, u"AFID_LOC") | kChangedTimestamp;
   GetNowTimestamp(stored->TIMESTAMP);
   if (!WriteEventType(database, *stored, false)) return DbLastFailure(database);
   stored->MODIFIED = 0;

@@ -1,11 +1,12 @@
 #include "db/EventTypeSave.h"
 
-#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/SchemaTables.h"
 
 #include <iterator>
 
@@ -23,14 +24,11 @@ void CopyEntry(const EventTypeEntry& entry, EventTypeRecord& type) {
 
 DbResult UpdateEventTypeColumns(DbHandle database, EventTypeRecord& stored, const EventTypeEntry& entry, bool* written) {
   *written = false;
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, entry.name)) changes |= 0x1;
-  if (stored.TYPE != entry.classification) changes |= 0x2;
-  if (stored.FLAGS != entry.flags) changes |= 0x4;
-  if (!SameText(stored.PARTY2, entry.label)) changes |= 0x8;
-  if (stored.AFID_LOC != entry.location) changes |= 0x10;
+  EventTypeRecord edited = stored;
+  CopyEntry(entry, edited);
+  const int32_t changes = ChangedColumns(schema_tables::kEventTypes, edited, stored);
   if (changes == 0) return DbSuccess();
-  CopyEntry(entry, stored);
+  stored = edited;
   stored.MODIFIED = changes | kChangedTimestamp;
   GetNowTimestamp(stored.TIMESTAMP);
   if (!WriteEventType(database, stored, false)) return DbLastFailure(database);

@@ -3,6 +3,8 @@
 #include "core/CaseFold.h"
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
+#include "db/ColumnChanges.h"
 #include "db/FarmOptions.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -22,47 +24,24 @@ bool SameCurrencyCode(const QString& first, const QString& second) {
   return EqualsIgnoringCase(first.toStdU16String(), second.toStdU16String());
 }
 
+// A currency's code is what names it; the editor never changes a stored one.
 int32_t CurrencyChanges(const CurrencyRecord& stored, const CurrencyRecord& entered) {
-  int32_t changes = 0;
-  if (!SameText(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
-  if (stored.OPTIONS != entered.OPTIONS) changes |= 0x4;
-  if (!SameText(stored.SYMBOL, entered.SYMBOL)) changes |= 0x8;
-  if (stored.XRATE != entered.XRATE || !SameText(stored.XDATE, entered.XDATE)) changes |= 0x10;
-  return changes;
+  return ChangedColumns(schema_tables::kCurrency, entered, stored) & ~ColumnBit(schema_tables::kCurrency, u"CODE");
 }
 
 int32_t FinAccountChanges(const FinAccountRecord& stored, const FinAccountRecord& entered) {
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, entered.NAME)) changes |= 0x1;
-  if (!SameText(stored.NUMBER, entered.NUMBER)) changes |= 0x2;
-  if (stored.TYPE != entered.TYPE) changes |= 0x4;
-  if (stored.OPTIONS != entered.OPTIONS) changes |= 0x8;
-  if (stored.BALANCE != entered.BALANCE || stored.AFID_CUR != entered.AFID_CUR) changes |= 0x10;
-  if (!SameText(stored.COMMENTS, entered.COMMENTS)) changes |= 0x20;
-  return changes;
+  return ChangedColumns(schema_tables::kFinAccounts, entered, stored);
 }
 
 int32_t FinCategoryChanges(const FinCategoryRecord& stored, const FinCategoryRecord& entered) {
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, entered.NAME)) changes |= 0x1;
-  if (!SameText(stored.DESCRIPTION, entered.DESCRIPTION)) changes |= 0x2;
-  if (stored.TYPE != entered.TYPE) changes |= 0x4;
-  if (stored.OPTIONS != entered.OPTIONS) changes |= 0x8;
-  return changes;
+  return ChangedColumns(schema_tables::kFinCategories, entered, stored);
 }
 
+// What a transaction belongs to (AFID_XXX, TARGET) is set where it is made, not edited.
 int32_t FinTransactionChanges(const FinTransactionRecord& stored, const FinTransactionRecord& entered) {
-  int32_t changes = 0;
-  if (stored.AFID_FNA != entered.AFID_FNA) changes |= 0x4;
-  if (stored.AFID_FNC != entered.AFID_FNC) changes |= 0x8;
-  if (!SameText(stored.NUMBER, entered.NUMBER)) changes |= 0x10;
-  if (!SameText(stored.DATE, entered.DATE)) changes |= 0x20;
-  if (stored.TYPE != entered.TYPE) changes |= 0x40;
-  if (!SameText(stored.PAYEE, entered.PAYEE)) changes |= 0x80;
-  if (stored.AFID_CUR != entered.AFID_CUR) changes |= 0x100;
-  if (stored.AMOUNT != entered.AMOUNT) changes |= 0x200;
-  if (!SameText(stored.MEMO, entered.MEMO)) changes |= 0x400;
-  return changes;
+  constexpr int32_t kOwnerBits =
+      ColumnBit(schema_tables::kFinancial, u"AFID_XXX") | ColumnBit(schema_tables::kFinancial, u"TARGET");
+  return ChangedColumns(schema_tables::kFinancial, entered, stored) & ~kOwnerBits;
 }
 
 void BlankCurrencyRate(DbHandle database, CurrencyRecord& currency) {
@@ -70,7 +49,7 @@ void BlankCurrencyRate(DbHandle database, CurrencyRecord& currency) {
   CurrencyRecord blanked = currency;
   blanked.XRATE = 0;
   blanked.XDATE[0] = 0;
-  blanked.MODIFIED = 0x10 | kChangedTimestamp;
+  blanked.MODIFIED = ColumnBit(schema_tables::kCurrency, u"XRATE") | kChangedTimestamp;
   GetNowTimestamp(blanked.TIMESTAMP);
   if (WriteCurrency(database, blanked, false)) currency = blanked;
 }

@@ -6,6 +6,7 @@
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
@@ -88,7 +89,7 @@ int MarkMedInventoryDepleted(DbHandle database, MedInventoryRecord& item) {
   if (IsDepleted(item)) return 1;
   MedInventoryRecord changed = item;
   changed.FLAGS |= kMedInventoryDepleted;
-  changed.MODIFIED = 0x1 | kChangedTimestamp;
+  changed.MODIFIED = ColumnBit(schema_tables::kMedicalInventory, u"FLAGS") | kChangedTimestamp;
   GetNowTimestamp(changed.TIMESTAMP);
   DbTransaction transaction(database);
   if (!transaction.IsOpen() || !WriteMedInventory(database, changed, false) ||

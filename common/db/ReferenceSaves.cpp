@@ -2,6 +2,7 @@
 
 #include "core/TextBuffer.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -27,7 +28,7 @@ DbResult SaveListEntryName(DbHandle database, ListEntryRecord& entry, const char
   *written = false;
   if (entry.AFID_LST != 0) {
     if (std::u16string_view(entry.NAME) == std::u16string_view(name)) return DbSuccess();
-    entry.MODIFIED = 0x1 | kChangedTimestamp;
+    entry.MODIFIED = ColumnBit(schema_tables::kLists, u"NAME") | kChangedTimestamp;
     CopyText(name, entry.NAME, capacity, 0);
   } else {
     entry.AFID_LST = NewRecordId(database, kTableLists, 1);

@@ -2,11 +2,13 @@
 
 #include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/KeyCounters.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
+#include "db/SchemaTables.h"
 
 #include <memory>
 
@@ -20,6 +22,7 @@ struct ValueTypeKind;
 template <>
 struct ValueTypeKind<NameTypeRecord> {
   static constexpr int kTable = kTableNameTypes;
+  static constexpr const TableDescriptor& kDescriptor = schema_tables::kNameTypes;
   static constexpr const char16_t* kModule = u"ACFMNameType";
   static RecordId& Key(NameTypeRecord& r) { return r.AFID_NMT; }
   static int Find(DbHandle db, const char16_t* name, NameTypeRecord* r) { return FindNameTypeByName(db, name, r); }
@@ -30,6 +33,7 @@ struct ValueTypeKind<NameTypeRecord> {
 template <>
 struct ValueTypeKind<IdTypeRecord> {
   static constexpr int kTable = kTableIdTypes;
+  static constexpr const TableDescriptor& kDescriptor = schema_tables::kIdTypes;
   static constexpr const char16_t* kModule = u"ACFMIDType";
   static RecordId& Key(IdTypeRecord& r) { return r.AFID_IDT; }
   static int Find(DbHandle db, const char16_t* name, IdTypeRecord* r) { return FindIdTypeByName(db, name, r); }
@@ -41,16 +45,12 @@ struct ValueTypeKind<IdTypeRecord> {
 // both are as stored.
 template <class Record>
 int UpdateStoredValueType(DbHandle database, Record& stored, const char16_t* name, int32_t flags) {
-  int32_t changes = 0;
-  if (!SameText(stored.NAME, name)) {
-    changes |= 0x1;
-    CopyText(name, stored.NAME, kValueTypeNameCapacity, 0);
-  }
-  if (stored.FLAGS != flags) {
-    changes |= 0x2;
-    stored.FLAGS = flags;
-  }
+  Record edited = stored;
+  CopyText(name, edited.NAME, kValueTypeNameCapacity, 0);
+  edited.FLAGS = flags;
+  const int32_t changes = ChangedColumns(ValueTypeKind<Record>::kDescriptor, edited, stored);
   if (changes == 0) return 1;
+  stored = edited;
   stored.MODIFIED = changes | kChangedTimestamp;
   GetNowTimestamp(stored.TIMESTAMP);
   return ValueTypeKind<Record>::Write(database, stored);
