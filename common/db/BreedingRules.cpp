@@ -6,13 +6,14 @@
 #include "core/StoredTime.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/ColumnBits.h"
 
 namespace {
 
-constexpr int32_t kRuleBreedingDateBit = 0x8;
-constexpr int32_t kRuleBreedingRemovedBit = 0x20;
-constexpr int32_t kRuleBreedingFeeTypeBit = 0x80;
-constexpr int32_t kRuleBreedingFeeBit = 0x100;
+constexpr int32_t kRuleBreedingDateBit = ColumnBit(schema_tables::kBreeding, u"DATE");
+constexpr int32_t kRuleBreedingRemovedBit = ColumnBit(schema_tables::kBreeding, u"RMVDATE");
+constexpr int32_t kRuleBreedingFeeTypeBit = ColumnBit(schema_tables::kBreeding, u"FEETYPE");
+constexpr int32_t kRuleBreedingFeeBit = ColumnBit(schema_tables::kBreeding, u"FEE");
 
 constexpr const char16_t* kRuleHeatLabels[] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
 

@@ -3,8 +3,10 @@
 // answers the refused field and the message, or nothing; none shows anything.
 #pragma once
 
-#include "db/FieldRefusal.h"
 #include "db/BreedingRecords.h"
+#include "db/ColumnBits.h"
+#include "db/FieldRefusal.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -44,11 +46,11 @@ FieldCheck CheckBreedingFeeCell(char16_t* fee, int16_t& feeType);
 FieldCheck CheckBreedingEdits(const BreedingRecord& breeding, int32_t changed);
 
 // The column bits of a breeding result the rules name as fields.
-enum : int32_t {
-  kResultDeliveredBit = 0x8,
-  kResultConceptionBit = 0x400,
-  kResultHeat1Bit = 0x1000,  // the five heats follow, each the bit above the last
-};
+inline constexpr int32_t kResultDeliveredBit = ColumnBit(schema_tables::kBreedingXref, u"DLVDATE");
+inline constexpr int32_t kResultConceptionBit = ColumnBit(schema_tables::kBreedingXref, u"CONCPTNDATE");
+// The five heats follow, each the bit above the last.
+inline constexpr int32_t kResultHeat1Bit = ColumnBit(schema_tables::kBreedingXref, u"HEAT1");
+static_assert(ColumnBit(schema_tables::kBreedingXref, u"HEAT5") == kResultHeat1Bit << 4);
 
 // Whether the earlier date (and time) comes before the later one and the later one is
 // not after today. An empty later date is in order; an empty earlier one, dates out of

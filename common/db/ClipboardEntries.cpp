@@ -1,6 +1,7 @@
 #include "db/ClipboardEntries.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
@@ -56,7 +57,7 @@ int SweepUnsavedEventsClipboardEntries(DbHandle database) {
 
 namespace {
 
-constexpr int32_t kLinkClipboardBit = 0x4;
+constexpr int32_t kLinkClipboardBit = ColumnBit(schema_tables::kEventXref, u"AFID_CLP");
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 #include "db/MediaPrimary.h"
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/DbTransaction.h"
 #include "db/RowAccess.h"
 
 namespace {
 
 constexpr char16_t kMediaPrimaryModule[] = u"ACFMGraphics";
-constexpr int32_t kFlagsChangeBit = 0x4;
+constexpr int32_t kFlagsChangeBit = ColumnBit(schema_tables::kObjects, u"FLAGS");
 
 // Writes FLAGS of `row` with its new value: only that column and the time stamp.
 int WritePrimaryFlag(DbHandle database, MediaObjectRecord& row, bool primary) {
