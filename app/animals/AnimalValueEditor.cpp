@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "db/AnimalValueWrites.h"
 #include "ui/DbErrorBox.h"
+#include "db/ColumnBits.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -51,11 +52,11 @@ int32_t TakeEntered(AltNameRecord& value, const ValuePageBlock& block) {
 int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
   int32_t changes = 0;
   if (!SameText(value.IDVVALUE, block.value)) {
-    changes |= 0x2;
+    changes |= ColumnBit(schema_tables::kIds, u"IDVVALUE");
     CopyText(block.value, value.IDVVALUE, kValueCapacity, 0);
   }
   if (!SameText(value.COMMENT, block.comment)) {
-    changes |= 0x4;
+    changes |= ColumnBit(schema_tables::kIds, u"COMMENT");
     CopyText(block.comment, value.COMMENT, kValueCapacity, 0);
   }
   return changes;

@@ -10,6 +10,8 @@
 #include "db/AnimalLists.h"
 #include "db/AnimalValueWrites.h"
 #include "ui/DbErrorBox.h"
+#include "db/ColumnBits.h"
+#include "db/ColumnChanges.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -65,10 +67,8 @@ struct ValueRowTraits<AnimalIdRow> : IdentifierKind {
   }
   static DbResult Remove(DbHandle db, RecordId value, RecordId a) { return RemoveIdentifierFromAnimal(db, value, a); }
   static int32_t Changes(const IdentifierRecord& stored, const IdentifierRecord& entered) {
-    int32_t changes = 0;
-    if (std::u16string_view(stored.IDVVALUE) != std::u16string_view(entered.IDVVALUE)) changes |= 0x2;
-    if (std::u16string_view(stored.COMMENT) != std::u16string_view(entered.COMMENT)) changes |= 0x4;
-    return changes;
+    constexpr int32_t kEditedBits = ColumnBit(schema_tables::kIds, u"IDVVALUE") | ColumnBit(schema_tables::kIds, u"COMMENT");
+    return ChangedColumns(schema_tables::kIds, entered, stored) & kEditedBits;
   }
 };
 

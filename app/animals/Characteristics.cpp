@@ -15,6 +15,8 @@
 #include "core/Texts.h"
 #include "db/CharacteristicWrites.h"
 #include "ui/DbErrorBox.h"
+#include "db/ColumnBits.h"
+#include "db/ColumnChanges.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -68,19 +70,8 @@ void SetDimension(CharacteristicRecord& r, int row, int32_t type, uint32_t value
 }  // namespace
 
 int32_t CharacteristicChanges(const CharacteristicRecord& a, const CharacteristicRecord& b) {
-  int32_t changes = 0;
-  if (!SameText(a.DATE, b.DATE)) changes |= 0x2;
-  if (!SameText(a.COMMENT, b.COMMENT)) changes |= 0x4;
-  if (a.WEIGHT != b.WEIGHT) changes |= 0x8;
-  for (int row = 0; row < 4; ++row) {
-    if (DimensionType(a, row) != DimensionType(b, row)) changes |= 0x10 << (2 * row);
-    if (DimensionValueOf(a, row) != DimensionValueOf(b, row)) changes |= 0x20 << (2 * row);
-  }
-  if (!SameText(a.COLOR, b.COLOR)) changes |= 0x1000;
-  if (!SameText(a.EYE, b.EYE)) changes |= 0x2000;
-  if (!SameText(a.COAT, b.COAT)) changes |= 0x4000;
-  if (!SameText(a.FIBER, b.FIBER)) changes |= 0x8000;
-  return changes;
+  // The animal a characteristic belongs to is set where it is made, not edited.
+  return ChangedColumns(schema_tables::kCharacteristics, b, a) & ~ColumnBit(schema_tables::kCharacteristics, u"AFID_ANI");
 }
 
 // ---- The page ----

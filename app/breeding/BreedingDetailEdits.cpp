@@ -11,6 +11,7 @@
 #include "db/BreedingEdits.h"
 #include "db/BreedingRules.h"
 #include "db/BreedingSave.h"
+#include "db/ColumnBits.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/DbErrorBox.h"
@@ -69,8 +70,8 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
       case 0x100: {
         if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE))
           return Refuse(window, details2, row, refused->field != 0x100, *refused);
-        if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= 0x100;
-        if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= 0x80;
+        if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= ColumnBit(schema_tables::kBreeding, u"FEE");
+        if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= ColumnBit(schema_tables::kBreeding, u"FEETYPE");
         break;
       }
       default: break;  // the sire is not edited here

@@ -9,6 +9,7 @@
 #include "core/StoredDate.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+#include "db/ColumnBits.h"
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/ClipboardEntries.h"
@@ -49,10 +50,10 @@
 namespace {
 
 constexpr char16_t kEventsClipboardDlgModule[] = u"ACFMClipboardEvents";
-constexpr int32_t kNameBit = 0x2;
-constexpr int32_t kDateBit = 0x4;
-constexpr int32_t kDate2Bit = 0x8;
-constexpr int32_t kLocationBit = 0x10;
+constexpr int32_t kNameBit = ColumnBit(schema_tables::kClipboard, u"NAME");
+constexpr int32_t kDateBit = ColumnBit(schema_tables::kClipboard, u"DATE");
+constexpr int32_t kDate2Bit = ColumnBit(schema_tables::kClipboard, u"DATE2");
+constexpr int32_t kLocationBit = ColumnBit(schema_tables::kClipboard, u"AFID_LOC");
 
 uint32_t LongDateFlags() { return kDateLongWords | RegionalDateFlags(); }
 

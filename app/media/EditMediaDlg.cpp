@@ -7,6 +7,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -342,18 +343,18 @@ int EditMultimediaDlg::save() {
   } else {
     int32_t changes = 0;
     auto differs = [](const char16_t* a, const char16_t* b) { return QString::fromUtf16(a) != QString::fromUtf16(b); };
-    if (differs(row.DATE, item_.row.DATE)) changes |= 0x8;
-    if (row.AFID_LOC != item_.row.AFID_LOC) changes |= 0x10;
-    if (differs(row.COMMENT, item_.row.COMMENT)) changes |= 0x20;
+    if (differs(row.DATE, item_.row.DATE)) changes |= ColumnBit(schema_tables::kObjects, u"DATE");
+    if (row.AFID_LOC != item_.row.AFID_LOC) changes |= ColumnBit(schema_tables::kObjects, u"AFID_LOC");
+    if (differs(row.COMMENT, item_.row.COMMENT)) changes |= ColumnBit(schema_tables::kObjects, u"COMMENT");
     if (differs(row.ORIGINAL, item_.row.ORIGINAL)) {
-      changes |= 0x40;
+      changes |= ColumnBit(schema_tables::kObjects, u"ORIGINAL");
       fileChanged = true;
     }
     if (fileChanged && stamp != QString::fromUtf16(item_.row.ORIGTS)) {
       SetField(row.ORIGTS, stamp);
-      changes |= 0x80;
+      changes |= ColumnBit(schema_tables::kObjects, u"ORIGTS");
     }
-    if (differs(row.METADATA, item_.row.METADATA)) changes |= 0x100;
+    if (differs(row.METADATA, item_.row.METADATA)) changes |= ColumnBit(schema_tables::kObjects, u"METADATA");
     if (changes == 0 && !item_.reloaded) return 1;
     row.MODIFIED = changes | kChangedTimestamp;
   }
