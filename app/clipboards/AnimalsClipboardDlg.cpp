@@ -164,35 +164,41 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
 
   int row = 0;
   grid->addWidget(label(kSpecieLabel, kTextSpecie), row, 0);
-  grid->addWidget(combo(kSpecie), row, 1);
+  specie_ = combo(kSpecie);
+  grid->addWidget(specie_, row, 1);
   grid->addWidget(newButton(kNewSpecie), row, 2);
   grid->addWidget(button(kSpeciesList, kListBitmap, kListPressed, kTextList, kTextListOfItems), row, 3);
   ++row;
   grid->addWidget(label(kBreedLabel, kTextBreed), row, 0);
-  grid->addWidget(combo(kBreed), row, 1);
+  breed_ = combo(kBreed);
+  grid->addWidget(breed_, row, 1);
   grid->addWidget(newButton(kNewBreed), row, 2);
   ++row;
   grid->addWidget(label(kDamLabelId, kTextDam), row, 0);
-  grid->addWidget(combo(kDamComboId), row, 1);
+  dam_ = combo(kDamComboId);
+  grid->addWidget(dam_, row, 1);
   ++row;
   grid->addWidget(label(kSireLabelId, kTextSire), row, 0);
-  grid->addWidget(combo(kSireComboId), row, 1);
+  sire_ = combo(kSireComboId);
+  grid->addWidget(sire_, row, 1);
   ++row;
   grid->addWidget(label(0, kTextBorn), row, 0);
-  grid->addWidget(combo(kEventType), row, 1);
+  eventType_ = combo(kEventType);
+  grid->addWidget(eventType_, row, 1);
   ++row;
   grid->addWidget(label(0, kTextDate), row, 0);
-  auto* date = new QLineEdit(this);
-  date->setMaxLength(255);
-  SetDateCueBanner(date);
-  layout_->registerControl(kDate, date, kAnchorGrowWidth);
-  grid->addWidget(date, row, 1);
+  date_ = new QLineEdit(this);
+  date_->setMaxLength(255);
+  SetDateCueBanner(date_);
+  layout_->registerControl(kDate, date_, kAnchorGrowWidth);
+  grid->addWidget(date_, row, 1);
   const DateButtons dateButtons = AddDateButtons(layout_, kCalendar, kCalculator, kAnchorRight);
   grid->addWidget(keepRoom(dateButtons.calendar), row, 2);
   grid->addWidget(keepRoom(dateButtons.calculator), row, 3);
   ++row;
   grid->addWidget(label(0, kTextLocation), row, 0);
-  grid->addWidget(combo(kLocation), row, 1);
+  location_ = combo(kLocation);
+  grid->addWidget(location_, row, 1);
   grid->addWidget(newButton(kNewLocation), row, 2);
   grid->setColumnStretch(1, 1);
 
@@ -202,12 +208,14 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
   for (auto [id, value, number, text] :
-       {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text}, std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
-        std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
+       {std::tuple{int(kUnknown), int(kGenderUnknown), kTextUnknown.number, kTextUnknown.text},
+        std::tuple{int(kMale), int(kGenderMale), kTextMale.number, kTextMale.text},
+        std::tuple{int(kFemale), int(kGenderFemale), kTextFemale.number, kTextFemale.text}}) {
     auto* radio = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorRight);
     genders->addButton(radio, value);
     genderColumn->addWidget(radio);
+    genderRadios_[value] = radio;
   }
   auto* people = new QHBoxLayout;
   people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal));
@@ -236,26 +244,25 @@ void AnimalsClipboardDlg::buildRows(QGridLayout* grid) {
     name->setMaxLength(255);
     layout_->registerControl(ids.name, name, kAnchorBottomGrowWidth);
     grid->addWidget(name, line + 1, 0);
-    int comboColumn = 1;
-    for (int id : {ids.specie, ids.breed, ids.gender}) {
+    const auto rowCombo = [&](int id, int column) {
       auto* combo = new RefillingCombo(this);
       combo->setMinimumContentsLength(id == ids.gender ? 8 : 14);
       combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
       layout_->registerControl(id, combo, kAnchorBottomRight);
-      grid->addWidget(combo, line + 1, comboColumn++);
-    }
+      grid->addWidget(combo, line + 1, column);
+      return combo;
+    };
+    auto* specie = rowCombo(ids.specie, 1);
+    auto* breed = rowCombo(ids.breed, 2);
+    auto* gender = rowCombo(ids.gender, 3);
+    rowLines_[line] = {name, specie, breed, gender};
     // Breed names are often longer than the column.
-    static_cast<RefillingCombo*>(layout_->control<QComboBox>(ids.breed))
-        ->view()
-        ->setMinimumWidth(layout_->control<QComboBox>(ids.breed)->sizeHint().width() * 3 / 2);
+    breed->view()->setMinimumWidth(breed->sizeHint().width() * 3 / 2);
     connect(name, &QLineEdit::textChanged, this, [this, line] { onNameChanged(line); });
-    auto* specie = static_cast<RefillingCombo*>(layout_->control<QComboBox>(ids.specie));
     specie->beforePopup = [this, line] { fillRowSpecie(line, block_.rows[block_.page * kClipboardLines + line]); };
     connect(specie, &QComboBox::activated, this, [this, line] { onRowSpecie(line); });
-    auto* breed = static_cast<RefillingCombo*>(layout_->control<QComboBox>(ids.breed));
     breed->beforePopup = [this, line] { fillRowBreed(line, block_.rows[block_.page * kClipboardLines + line]); };
     connect(breed, &QComboBox::activated, this, [this, line] { onRowBreed(line); });
-    auto* gender = static_cast<RefillingCombo*>(layout_->control<QComboBox>(ids.gender));
     gender->beforePopup = [this, line] { fillRowGender(line, block_.rows[block_.page * kClipboardLines + line]); };
     connect(gender, &QComboBox::activated, this, [this, line] { onRowGender(line); });
   }
@@ -275,6 +282,7 @@ void AnimalsClipboardDlg::build() {
   note->setTabChangesFocus(true);
   note->setMinimumHeight(note->fontMetrics().lineSpacing() * 3);
   layout_->registerControl(kNote, note, kAnchorGrow);
+  note_ = note;
   auto* defaultsColumn = new QVBoxLayout(defaults);
   defaultsColumn->addLayout(defaultsGrid);
   defaultsColumn->addWidget(noteLabel);
@@ -314,6 +322,7 @@ void AnimalsClipboardDlg::build() {
     pageButton->setAutoDefault(false);
     pageButton->setFixedWidth(pageButton->fontMetrics().horizontalAdvance(QStringLiteral("99")) + 16);
     layout_->registerControl(kFirstPage + p, pageButton, kAnchorBottomRight);
+    pageButtons_[p] = pageButton;
     pageGroup->addButton(pageButton, p);
     pages->addWidget(pageButton);
   }
@@ -328,6 +337,7 @@ void AnimalsClipboardDlg::build() {
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
   auto* allow = new QCheckBox(Text(kTextAllowDuplicateAnimalNameWithinSpecies), this);
   layout_->registerControl(kAllowDuplicates, allow, kAnchorBottom);
+  allowDuplicates_ = allow;
   buttons->addWidget(allow);
   buttons->addStretch(1);
   for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
@@ -336,7 +346,7 @@ void AnimalsClipboardDlg::build() {
     layout_->registerControl(id, push, kAnchorBottomRight);
     buttons->addWidget(push);
   }
-  layout_->control<QPushButton>(kOk)->setDefault(true);
+  layout_->requireControl<QPushButton>(kOk)->setDefault(true);
   layout_->setHelpTopic(QStringLiteral("::/html/AFAnimals.htm#Clipboard"), kHelp);
 
   auto* main = new QVBoxLayout(this);
@@ -347,12 +357,12 @@ void AnimalsClipboardDlg::build() {
   main->addLayout(buttons);
 
   const auto clicked = [this](int id, auto handler) {
-    connect(layout_->control<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+    connect(layout_->requireControl<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
-  connect(layout_->control<QComboBox>(kSpecie), &QComboBox::activated, this, [this] { onSpecieChosen(); });
-  connect(layout_->control<QComboBox>(kBreed), &QComboBox::activated, this, [this] { onBreedChosen(); });
-  for (int id : {int(kDamComboId), int(kSireComboId), int(kEventType)})
-    connect(layout_->control<QComboBox>(id), &QComboBox::activated, this, [this, id] { onLockChoice(id); });
+  connect(specie_, &QComboBox::activated, this, [this] { onSpecieChosen(); });
+  connect(breed_, &QComboBox::activated, this, [this] { onBreedChosen(); });
+  for (QComboBox* lock : {dam_, sire_, eventType_})
+    connect(lock, &QComboBox::activated, this, [this, lock] { onLockChoice(lock); });
   clicked(kSpeciesList, [this] { onSpeciesList(); });
   clicked(kNewSpecie, [this] { onNewSpecie(); });
   clicked(kNewBreed, [this] { onNewBreed(); });
@@ -373,18 +383,16 @@ void AnimalsClipboardDlg::open() {
   breedIndex_ = FillBreedCombo(this, kSpecie, kBreed, database_, 0, 0, nullptr, 1);
   ShowParentLabels(this, database_, 0);
   SetupParentCombos(this, database_, 0, 0, 0, 0, 0, 0);
-  auto* eventType = layout_->control<QComboBox>(kEventType);
-  FillEventTypeCombo(this, eventType, database_, kEventClassBorn, 0, 1);
-  eventType->setCurrentIndex(0);
-  auto* location = layout_->control<QComboBox>(kLocation);
+  FillEventTypeCombo(this, eventType_, database_, kEventClassBorn, 0, 1);
+  eventType_->setCurrentIndex(0);
   FillLocationCombo(this, kLocation, nullptr, database_, 0, GetLocationTracking() ? 0 : 1);
-  location->setCurrentIndex(-1);
-  layout_->control<QRadioButton>(kUnknown)->setChecked(true);
+  location_->setCurrentIndex(-1);
+  genderRadios_[kGenderUnknown]->setChecked(true);
 
   CategoryListFill(
       this, database_, categories_, 0,
       [this](const void* a, const void* b, QDialog*) { return CategoryListCompare(a, b, this); }, 1, 0, 0);
-  layout_->control<QAbstractButton>(kFirstPage + block_.page)->setChecked(true);
+  pageButtons_[block_.page]->setChecked(true);
 
   block_.ownerIds = GetLinkedContactIds(database_, 0, kLinkFarm, kContactOwner);
   updateContactTip(true);
@@ -414,52 +422,52 @@ void AnimalsClipboardDlg::askDuplicateSetting() {
     setting = RunPrompt(this, params) == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);
   }
-  layout_->control<QCheckBox>(kAllowDuplicates)->setChecked(setting == kPromptYes);
+  allowDuplicates_->setChecked(setting == kPromptYes);
 }
 
 // ---- Rules of enabling ----
 
 bool AnimalsClipboardDlg::locked() const {
-  for (int id : {int(kDamComboId), int(kSireComboId), int(kEventType)})
-    if (layout_->control<QComboBox>(id)->currentIndex() > 0) return true;
+  for (const QComboBox* lock : {dam_, sire_, eventType_})
+    if (lock->currentIndex() > 0) return true;
   return false;
 }
 
 void AnimalsClipboardDlg::applyRowsRule(int line, bool saving) {
   const bool lock = locked();
   for (int l = line < 0 ? 0 : line; l < (line < 0 ? kClipboardLines : line + 1); ++l) {
-    const LineIds ids = Line(l);
+    const RowLine& controls = rowLines_[l];
     const bool named = IsRowNamed(block_.rows[block_.page * kClipboardLines + l]);
-    layout_->control(ids.name)->setEnabled(!saving);
-    layout_->control(ids.specie)->setEnabled(!saving && named && !lock);
-    layout_->control(ids.breed)->setEnabled(!saving && named && !lock);
-    layout_->control(ids.gender)->setEnabled(!saving && named);
+    controls.name->setEnabled(!saving);
+    controls.specie->setEnabled(!saving && named && !lock);
+    controls.breed->setEnabled(!saving && named && !lock);
+    controls.gender->setEnabled(!saving && named);
   }
 }
 
 void AnimalsClipboardDlg::applyPageRule(bool saving) {
   const auto enabled = EnabledClipboardPages(block_);
-  for (int p = 0; p < kClipboardPages; ++p) layout_->control(kFirstPage + p)->setEnabled(!saving && enabled[p]);
+  for (int p = 0; p < kClipboardPages; ++p) pageButtons_[p]->setEnabled(!saving && enabled[p]);
 }
 
 void AnimalsClipboardDlg::applyDefaultsRule(bool saving) {
-  const bool specie = layout_->control<QComboBox>(kSpecie)->currentIndex() >= 1;
-  const bool event = layout_->control<QComboBox>(kEventType)->currentIndex() >= 1;
+  const bool specie = specie_->currentIndex() >= 1;
+  const bool event = eventType_->currentIndex() >= 1;
   const auto set = [this](int id, bool enabled, bool visible) {
     QWidget* control = layout_->control(id);
     control->setEnabled(enabled);
     control->setVisible(visible);
   };
-  for (int id : {int(kSpecie), int(kNote)}) layout_->control(id)->setEnabled(!saving);
+  for (QWidget* control : {static_cast<QWidget*>(specie_), static_cast<QWidget*>(note_)}) control->setEnabled(!saving);
   for (int id : {int(kNewSpecie), int(kSpeciesList)}) set(id, !saving, !saving);
-  for (int id : {int(kBreed), int(kDamComboId), int(kSireComboId), int(kEventType)})
-    layout_->control(id)->setEnabled(!saving && specie);
+  for (QComboBox* combo : {breed_, dam_, sire_, eventType_}) combo->setEnabled(!saving && specie);
   set(kNewBreed, !saving && specie, !saving && specie);
   const bool dated = !saving && specie && event;
-  for (int id : {int(kDate), int(kLocation)}) layout_->control(id)->setEnabled(dated);
+  date_->setEnabled(dated);
+  location_->setEnabled(dated);
   for (int id : {int(kCalendar), int(kCalculator), int(kNewLocation)}) set(id, dated, dated);
-  for (int id : {int(kUnknown), int(kMale), int(kFemale), int(kOwners), int(kBreeders)})
-    layout_->control(id)->setEnabled(!saving);
+  for (QRadioButton* radio : genderRadios_) radio->setEnabled(!saving);
+  for (int id : {int(kOwners), int(kBreeders)}) layout_->control(id)->setEnabled(!saving);
 }
 
 void AnimalsClipboardDlg::enableAll() {
@@ -473,14 +481,14 @@ void AnimalsClipboardDlg::enableAll() {
 // ---- Pages and row lines ----
 
 void AnimalsClipboardDlg::fillRowSpecie(int line, const AnimalsClipboardRow& row) {
-  auto* combo = layout_->control<QComboBox>(Line(line).specie);
+  auto* combo = rowLines_[line].specie;
   const QSignalBlocker blocker(combo);
   FillSpecieCombo(combo, this, database_, row.AFID_SPE, 0, 1);
   if (row.AFID_SPE == 0) combo->setCurrentIndex(0);
 }
 
 void AnimalsClipboardDlg::fillRowBreed(int line, const AnimalsClipboardRow& row) {
-  auto* combo = layout_->control<QComboBox>(Line(line).breed);
+  auto* combo = rowLines_[line].breed;
   const QSignalBlocker blocker(combo);
   const RecordId species = RowSpecies(row, block_.defaultSpecie);
   if (species == 0) {
@@ -492,20 +500,20 @@ void AnimalsClipboardDlg::fillRowBreed(int line, const AnimalsClipboardRow& row)
 }
 
 void AnimalsClipboardDlg::fillRowGender(int line, const AnimalsClipboardRow& row) {
-  FillClipboardGenderCombo(layout_->control<QComboBox>(Line(line).gender), row.GENDER, true);
+  FillClipboardGenderCombo(rowLines_[line].gender, row.GENDER, true);
 }
 
 void AnimalsClipboardDlg::clearLineCombos(int line, bool specie, bool breed, bool gender) {
-  const LineIds ids = Line(line);
-  if (specie) SetEmptyEntry(layout_->control<QComboBox>(ids.specie));
-  if (breed) SetEmptyEntry(layout_->control<QComboBox>(ids.breed));
-  if (gender) FillClipboardGenderCombo(layout_->control<QComboBox>(ids.gender), kGenderNotChosen, true);
+  const RowLine& controls = rowLines_[line];
+  if (specie) SetEmptyEntry(controls.specie);
+  if (breed) SetEmptyEntry(controls.breed);
+  if (gender) FillClipboardGenderCombo(controls.gender, kGenderNotChosen, true);
 }
 
 void AnimalsClipboardDlg::showPage() {
   for (int line = 0; line < kClipboardLines; ++line) {
     const AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-    auto* name = layout_->control<QLineEdit>(Line(line).name);
+    auto* name = rowLines_[line].name;
     const QSignalBlocker blocker(name);
     if (IsRowNamed(row)) {
       name->setText(QString::fromUtf16(row.NAME));
@@ -520,7 +528,7 @@ void AnimalsClipboardDlg::showPage() {
 }
 
 void AnimalsClipboardDlg::choosePage(int page) {
-  layout_->control<QAbstractButton>(kFirstPage + page)->setChecked(true);
+  pageButtons_[page]->setChecked(true);
   if (page == block_.page) return;
   block_.page = page;
   showPage();
@@ -529,7 +537,7 @@ void AnimalsClipboardDlg::choosePage(int page) {
 
 void AnimalsClipboardDlg::showRowPage(int row) {
   block_.page = row / kClipboardLines;
-  layout_->control<QAbstractButton>(kFirstPage + block_.page)->setChecked(true);
+  pageButtons_[block_.page]->setChecked(true);
   showPage();
   applyRowsRule(-1, saving_);
 }
@@ -537,7 +545,7 @@ void AnimalsClipboardDlg::showRowPage(int row) {
 void AnimalsClipboardDlg::onNameChanged(int line) {
   if (!layout_->ready) return;
   AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-  const QString text = Trimmed(layout_->control<QLineEdit>(Line(line).name)->text()).left(255);
+  const QString text = Trimmed(rowLines_[line].name->text()).left(255);
   if (!text.isEmpty()) {
     const bool wasNamed = IsRowNamed(row);
     CopyText(reinterpret_cast<const char16_t*>(text.utf16()), row.NAME, 256, 0);
@@ -557,30 +565,30 @@ void AnimalsClipboardDlg::onNameChanged(int line) {
 
 void AnimalsClipboardDlg::onRowSpecie(int line) {
   AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-  auto* combo = layout_->control<QComboBox>(Line(line).specie);
+  auto* combo = rowLines_[line].specie;
   row.AFID_SPE = combo->currentIndex() > 0 ? combo->currentData().toInt() : 0;
   if (row.AFID_BRE == 0) return;
   // The breed stays only when the new species has it.
   fillRowBreed(line, row);
-  auto* breed = layout_->control<QComboBox>(Line(line).breed);
+  auto* breed = rowLines_[line].breed;
   row.AFID_BRE = breed->currentIndex() > 0 ? breed->currentData().toInt() : 0;
 }
 
 void AnimalsClipboardDlg::onRowBreed(int line) {
   AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-  auto* combo = layout_->control<QComboBox>(Line(line).breed);
+  auto* combo = rowLines_[line].breed;
   row.AFID_BRE = combo->currentIndex() >= 1 ? combo->currentData().toInt() : 0;
 }
 
 void AnimalsClipboardDlg::onRowGender(int line) {
   AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-  row.GENDER = GenderOfEntry(layout_->control<QComboBox>(Line(line).gender)->currentIndex());
+  row.GENDER = GenderOfEntry(rowLines_[line].gender->currentIndex());
 }
 
 // ---- Defaults ----
 
 void AnimalsClipboardDlg::onSpecieChosen() {
-  auto* combo = layout_->control<QComboBox>(kSpecie);
+  auto* combo = specie_;
   const int index = combo->currentIndex();
   if (index == specieIndex_) return;
   specieIndex_ = index;
@@ -606,7 +614,7 @@ void AnimalsClipboardDlg::onNewSpecie() {
 void AnimalsClipboardDlg::changeSpecie(RecordId species, bool differs) {
   BreedComboResult found;
   breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, species, block_.defaultBreed, nullptr, 1, &found);
-  auto* breed = layout_->control<QComboBox>(kBreed);
+  auto* breed = breed_;
   if (breedIndex_ < 0) {
     breedIndex_ = 0;
     breed->setCurrentIndex(0);
@@ -635,7 +643,7 @@ void AnimalsClipboardDlg::changeSpecie(RecordId species, bool differs) {
   ShowParentLabels(this, database_, species);
   SetupParentCombos(this, database_, 0, 0, species, 0, 0, 0);
   if (species == 0) {
-    layout_->control<QComboBox>(kEventType)->setCurrentIndex(0);
+    eventType_->setCurrentIndex(0);
     clearBornDateAndLocation();
   }
   applyRowsRule(-1, saving_);
@@ -643,7 +651,7 @@ void AnimalsClipboardDlg::changeSpecie(RecordId species, bool differs) {
 }
 
 void AnimalsClipboardDlg::onBreedChosen() {
-  auto* combo = layout_->control<QComboBox>(kBreed);
+  auto* combo = breed_;
   const int index = combo->currentIndex();
   if (index == breedIndex_) return;
   breedIndex_ = index;
@@ -655,9 +663,8 @@ void AnimalsClipboardDlg::onNewBreed() {
   if (breed != 0) block_.defaultBreed = breedIndex_ > 0 ? breed : 0;
 }
 
-void AnimalsClipboardDlg::onLockChoice(int comboId) {
-  auto* combo = layout_->control<QComboBox>(comboId);
-  const bool isEvent = comboId == kEventType;
+void AnimalsClipboardDlg::onLockChoice(QComboBox* combo) {
+  const bool isEvent = combo == eventType_;
   if (combo->currentIndex() > 0) {
     bool ownChoices = false;
     for (const AnimalsClipboardRow& row : block_.rows) ownChoices = ownChoices || row.AFID_SPE != 0 || row.AFID_BRE != 0;
@@ -674,7 +681,7 @@ void AnimalsClipboardDlg::onLockChoice(int comboId) {
         combo->setCurrentIndex(0);
       }
     }
-    if (accepted && isEvent && Trimmed(layout_->control<QLineEdit>(kDate)->text()).isEmpty())
+    if (accepted && isEvent && Trimmed(date_->text()).isEmpty())
       takeEventTypeLocation();
   } else if (isEvent) {
     clearBornDateAndLocation();
@@ -684,17 +691,17 @@ void AnimalsClipboardDlg::onLockChoice(int comboId) {
 }
 
 void AnimalsClipboardDlg::clearBornDateAndLocation() {
-  layout_->control<QLineEdit>(kDate)->clear();
-  layout_->control<QComboBox>(kLocation)->setCurrentIndex(-1);
+  date_->clear();
+  location_->setCurrentIndex(-1);
 }
 
 void AnimalsClipboardDlg::takeEventTypeLocation() {
-  auto* combo = layout_->control<QComboBox>(kEventType);
+  auto* combo = eventType_;
   auto type = std::make_unique<EventTypeRecord>();
   const RecordId location =
       FindEventTypeById(database_, combo->currentData().toInt(), type.get()) == 1 ? type->AFID_LOC : 0;
   const bool tracking = GetLocationTracking() != 0;
-  auto* locations = layout_->control<QComboBox>(kLocation);
+  auto* locations = location_;
   FillLocationCombo(this, kLocation, nullptr, database_, location, tracking ? 0 : 1);
   if (location == 0) locations->setCurrentIndex(tracking ? -1 : 0);
 }
@@ -712,7 +719,7 @@ void AnimalsClipboardDlg::updateContactTip(bool owners) {
 }
 
 void AnimalsClipboardDlg::onDateButton(bool calendar) {
-  auto* date = layout_->control<QLineEdit>(kDate);
+  auto* date = date_;
   QString text = date->text();
   const int chosen = calendar ? ShowCalendar(this, text, nullptr) : ShowDateCalculator(this, text);
   if (chosen) date->setText(text);
@@ -730,23 +737,23 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
   AnimalRecord& animal = *shared.animal;
   animal.AFID_SPE = block_.defaultSpecie;
   animal.AFID_BRE = block_.defaultBreed;
-  animal.GENDER = layout_->control<QRadioButton>(kMale)->isChecked()     ? kGenderMale
-                  : layout_->control<QRadioButton>(kFemale)->isChecked() ? kGenderFemale
-                                                                         : kGenderUnknown;
-  animal.AFID_MOTHER = SelectedParentKey(layout_->control<QComboBox>(kDamComboId));
-  animal.AFID_FATHER = SelectedParentKey(layout_->control<QComboBox>(kSireComboId));
-  const QString note = layout_->control<QPlainTextEdit>(kNote)->toPlainText().left(kNoteCapacity - 1).trimmed();
+  animal.GENDER = genderRadios_[kGenderMale]->isChecked()     ? kGenderMale
+                  : genderRadios_[kGenderFemale]->isChecked() ? kGenderFemale
+                                                              : kGenderUnknown;
+  animal.AFID_MOTHER = SelectedParentKey(dam_);
+  animal.AFID_FATHER = SelectedParentKey(sire_);
+  const QString note = note_->toPlainText().left(kNoteCapacity - 1).trimmed();
   CopyText(reinterpret_cast<const char16_t*>(note.utf16()), animal.ANINOTE, kNoteCapacity, 0);
 
-  auto* eventType = layout_->control<QComboBox>(kEventType);
+  auto* eventType = eventType_;
   shared.withEvent = eventType->currentIndex() > 0;
   if (shared.withEvent) {
     EventRecord& event = *shared.event;
     event.AFID_ETY = eventType->currentData().toInt();
-    const QString date = Trimmed(layout_->control<QLineEdit>(kDate)->text());
+    const QString date = Trimmed(date_->text());
     if (!date.isEmpty()) ParseDateText(reinterpret_cast<const char16_t*>(date.utf16()), event.DATE, 256);
     // A location is asked for only with a born event: it is where the animals were born.
-    auto* location = layout_->control<QComboBox>(kLocation);
+    auto* location = location_;
     if (location->currentIndex() < 0) {
       ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
       return false;
@@ -767,18 +774,18 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     if (firstNamed < 0) firstNamed = r;
     if (RowSpecies(row, block_.defaultSpecie) == 0) {
       showRowPage(r);
-      ShowFieldError(this, layout_->control(Line(r % kClipboardLines).specie), kFieldDropDownList, kTextSpecie,
+      ShowFieldError(this, rowLines_[r % kClipboardLines].specie, kFieldDropDownList, kTextSpecie,
                      kTextErrorMissingInformation);
       return false;
     }
   }
   if (firstNamed < 0) {
     showRowPage(0);
-    ShowFieldError(this, layout_->control(Line(0).name), kFieldPlain, kTextName, kTextErrorMissingInformation);
+    ShowFieldError(this, rowLines_[0].name, kFieldPlain, kTextName, kTextErrorMissingInformation);
     return false;
   }
 
-  if (!layout_->control<QCheckBox>(kAllowDuplicates)->isChecked()) {
+  if (!allowDuplicates_->isChecked()) {
     int duplicate = -1;
     if (!FindFarmDuplicate(database_, block_, &duplicate)) {
       ReportDbError(this, database_, u"ACFMAnimalsClipboard", __LINE__);
@@ -787,7 +794,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
     if (duplicate < 0) duplicate = FindBatchDuplicate(block_);
     if (duplicate >= 0) {
       showRowPage(duplicate);
-      ShowFieldError(this, layout_->control(Line(duplicate % kClipboardLines).name), kFieldPlain, kTextName,
+      ShowFieldError(this, rowLines_[duplicate % kClipboardLines].name, kFieldPlain, kTextName,
                      kTextErrorDuplicateNameForThisSpecies);
       return false;
     }
@@ -813,7 +820,7 @@ void AnimalsClipboardDlg::accept() {
     return;
   }
   enableAll();
-  layout_->control<QAbstractButton>(kFirstPage)->setChecked(true);
+  pageButtons_[0]->setChecked(true);
   showPage();
   applyRowsRule(-1, false);
   applyPageRule(false);

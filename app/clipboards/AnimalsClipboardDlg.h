@@ -12,7 +12,12 @@
 #include <QDialog>
 
 class DialogLayout;
+class QAbstractButton;
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
 class RecordListView;
 
 class AnimalsClipboardDlg : public QDialog {
@@ -99,7 +104,7 @@ class AnimalsClipboardDlg : public QDialog {
   void onBreedChosen();
   void onNewBreed();
   void changeSpecie(RecordId species, bool differs);
-  void onLockChoice(int comboId);
+  void onLockChoice(QComboBox* combo);
   void takeEventTypeLocation();
   void clearBornDateAndLocation();
   void onContacts(bool owners);
@@ -119,6 +124,25 @@ class AnimalsClipboardDlg : public QDialog {
   DbHandle database_;
   DialogLayout* layout_;
   RecordListView* categories_ = nullptr;
+  QComboBox* specie_ = nullptr;
+  QComboBox* breed_ = nullptr;
+  QComboBox* dam_ = nullptr;
+  QComboBox* sire_ = nullptr;
+  QComboBox* eventType_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QPlainTextEdit* note_ = nullptr;
+  QRadioButton* genderRadios_[3] = {};  // by gender value: unknown, male, female
+  QCheckBox* allowDuplicates_ = nullptr;
+  QAbstractButton* pageButtons_[kClipboardPages] = {};
+  // The controls of one row line, shown for the row of the current page.
+  struct RowLine {
+    QLineEdit* name = nullptr;
+    QComboBox* specie = nullptr;
+    QComboBox* breed = nullptr;
+    QComboBox* gender = nullptr;
+  };
+  RowLine rowLines_[kClipboardLines];
   int specieIndex_ = -1;
   int breedIndex_ = -1;
   bool saving_ = false;
