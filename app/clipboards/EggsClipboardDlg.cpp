@@ -90,6 +90,7 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   auto* outer = new QVBoxLayout(this);
   const auto option = [&](int radioId, int textId, TextId text, TextId description) {
     auto* radio = new QRadioButton(Text(text), this);
+    (radioId == kByBird ? byBird_ : byFlock_) = radio;
     layout_->registerControl(radioId, radio);
     auto* label = new QLabel(Text(description), this);
     label->setWordWrap(true);
@@ -104,13 +105,14 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   auto* categoryLabel = new QLabel(Text(kTextCategory), this);
   layout_->registerControl(kCategoryLabel, categoryLabel);
   auto* category = new QComboBox(this);
+  category_ = category;
   layout_->registerControl(kCategory, category, kAnchorGrowWidth);
   categoryLine->addSpacing(24);
   categoryLine->addWidget(categoryLabel);
   categoryLine->addWidget(category, 1);
   outer->addLayout(categoryLine);
   FillCategoryCombo(this, 0, category, database_, params_.category, 1, 0);
-  layout_->control<QRadioButton>(params_.byBird ? kByBird : kByFlock)->setChecked(true);
+  (params_.byBird ? byBird_ : byFlock_)->setChecked(true);
 
   auto* buttons = new QHBoxLayout;
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
@@ -142,8 +144,8 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
 
 void EggsClipboardPromptDlg::accept() {
   params_.category = 0;
-  params_.byBird = layout_->control<QRadioButton>(kByBird)->isChecked() ? 1 : 0;
-  auto* category = layout_->control<QComboBox>(kCategory);
+  params_.byBird = byBird_->isChecked() ? 1 : 0;
+  auto* category = category_;
   if (params_.byBird && category->currentIndex() >= 0) {
     auto found = std::make_unique<CategoryRecord>();
     const QString name = category->currentText();
@@ -180,6 +182,8 @@ void EggsClipboardDlg::build() {
   auto* grams = new QRadioButton(Text(kTextGrams), weight);
   layout_->registerControl(kOunces, ounces);
   layout_->registerControl(kGrams, grams);
+  ounces_ = ounces;
+  grams_ = grams;
   units->addWidget(ounces);
   units->addWidget(grams);
   connect(ounces, &QRadioButton::clicked, this, [this] { onUnit(0); });
@@ -204,9 +208,9 @@ void EggsClipboardDlg::build() {
   grid->setColumnStretch(9, 1);
   outer->addWidget(frame, 1);
   layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
-    for (const RowControls& c : kRowControls) {
-      if (!layout_->control(c.weightWhole)->hasFocus()) continue;
-      auto* next = layout_->control<QLineEdit>(c.weightHundredths);
+    for (const RowWidgets& c : rows_) {
+      if (!c.weightWhole->hasFocus()) continue;
+      auto* next = c.weightHundredths;
       next->setFocus();
       next->selectAll();
       return;
@@ -276,6 +280,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   comment->setMinimumWidth(comment->fontMetrics().horizontalAdvance(QStringLiteral("A comment on the eggs")));
   layout_->registerControl(c.comment, comment, kAnchorGrowWidth);
   grid->addWidget(comment, line, 9);
+  rows_[visibleRow] = {quantity, subject, size, whole, point, hundredths, color, location, newLocation, comment};
 }
 
 bool EggsClipboardDlg::start() {
@@ -291,15 +296,15 @@ bool EggsClipboardDlg::start() {
   }
   ShowClipboardToday(layout_, settings_.today, settings_.now);
   unit_ = settings_.grams ? 1 : 0;
-  layout_->control<QRadioButton>(unit_ ? kGrams : kOunces)->setChecked(true);
+  (unit_ ? grams_ : ounces_)->setChecked(true);
   FillEggSizeNames(sizeNames_, settings_, unit_, 0);
   for (int r = 0; r < kRowsPerPage; ++r) {
-    const RowControls& c = kRowControls[r];
-    if (!byBird_) FillSpecieCombo(layout_->control<QComboBox>(c.subject), this, database_, 0, 0x2, 1);
-    PrepareDecimalWeightEntry(unit_, nullptr, layout_->control<QLineEdit>(c.weightWhole),
-                              layout_->control<QLabel>(c.weightPoint), layout_->control<QLineEdit>(c.weightHundredths));
+    const RowWidgets& c = rows_[r];
+    if (!byBird_) FillSpecieCombo(c.subject, this, database_, 0, 0x2, 1);
+    PrepareDecimalWeightEntry(unit_, nullptr, c.weightWhole,
+                              c.weightPoint, c.weightHundredths);
     fillSizeCombo(r, 0);
-    FillRowLocations(this, layout_->control<QComboBox>(c.location), database_, 0);
+    FillRowLocations(this, c.location, database_, 0);
   }
   enableRows(-1, false);
   enablePages(false);
@@ -308,7 +313,7 @@ bool EggsClipboardDlg::start() {
 }
 
 void EggsClipboardDlg::fillSizeCombo(int visibleRow, int16_t code) {
-  FillEggSizeCombo(layout_->control<QComboBox>(kRowControls[visibleRow].size), sizeNames_, code, settings_, unit_);
+  FillEggSizeCombo(rows_[visibleRow].size, sizeNames_, code, settings_, unit_);
 }
 
 std::vector<RecordId> EggsClipboardDlg::takenBirds() const {
@@ -316,13 +321,13 @@ std::vector<RecordId> EggsClipboardDlg::takenBirds() const {
 }
 
 void EggsClipboardDlg::fillBirdCombo(int visibleRow) {
-  FillClipboardAnimalCombo(layout_->control<QComboBox>(kRowControls[visibleRow].subject), birds_, takenBirds(),
+  FillClipboardAnimalCombo(rows_[visibleRow].subject, birds_, takenBirds(),
                            entryAt(visibleRow).AFID_ANI);
 }
 
 void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
-  const RowControls& c = kRowControls[visibleRow];
-  auto* subject = layout_->control<QComboBox>(c.subject);
+  const RowWidgets& c = rows_[visibleRow];
+  auto* subject = c.subject;
   EggRecord& entry = entryAt(visibleRow);
   const QString defaultLocation = LocationName(database_, settings_.location);
   bool focus = subject->currentIndex() >= 0;
@@ -338,14 +343,14 @@ void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
     entry.AFID_SPE = species;
   }
   if (isUsed(entry)) {
-    auto* quantity = layout_->control<QLineEdit>(c.quantity);
+    auto* quantity = c.quantity;
     if (quantity->text().isEmpty()) quantity->setText(QStringLiteral("1"));
-    if (!defaultLocation.isEmpty()) SelectLocationByName(layout_->control<QComboBox>(c.location), defaultLocation);
+    if (!defaultLocation.isEmpty()) SelectLocationByName(c.location, defaultLocation);
   }
   enableRows(visibleRow, false);
   enablePages(false);
   if (focus && isUsed(entry)) {
-    auto* quantity = layout_->control<QLineEdit>(c.quantity);
+    auto* quantity = c.quantity;
     quantity->setFocus();
     quantity->selectAll();
   }
@@ -353,24 +358,24 @@ void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
 
 void EggsClipboardDlg::enableHeader(bool disable) {
   EnableClipboardDateRow(layout_, !disable);
-  layout_->control(kOunces)->setEnabled(!disable);
-  layout_->control(kGrams)->setEnabled(!disable);
+  ounces_->setEnabled(!disable);
+  grams_->setEnabled(!disable);
 }
 
 void EggsClipboardDlg::enableRows(int visibleRow, bool disable) {
   for (int r = 0; r < kRowsPerPage; ++r) {
     if (visibleRow >= 0 && r != visibleRow) continue;
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rows_[r];
     const bool used = isUsed(entryAt(r));
-    layout_->control(c.subject)->setEnabled(!disable);
-    for (int id : {c.quantity, c.size, c.weightWhole, c.weightHundredths, c.color, c.location, c.comment})
-      layout_->control(id)->setEnabled(!disable && used);
-    layout_->control(c.newLocation)->setVisible(!disable && used);
+    c.subject->setEnabled(!disable);
+    for (QWidget* control : std::initializer_list<QWidget*>{c.quantity, c.size, c.weightWhole, c.weightHundredths,
+                                                            c.color, c.location, c.comment})
+      control->setEnabled(!disable && used);
+    c.newLocation->setVisible(!disable && used);
     if (used || disable) continue;
-    for (int id : {c.quantity, c.weightWhole, c.weightHundredths, c.color, c.comment})
-      layout_->control<QLineEdit>(id)->clear();
-    layout_->control<QComboBox>(c.size)->setCurrentIndex(0);
-    layout_->control<QComboBox>(c.location)->setCurrentIndex(-1);
+    for (QLineEdit* edit : {c.quantity, c.weightWhole, c.weightHundredths, c.color, c.comment}) edit->clear();
+    c.size->setCurrentIndex(0);
+    c.location->setCurrentIndex(-1);
   }
 }
 
@@ -383,13 +388,13 @@ bool EggsClipboardDlg::readPage() {
   for (int r = 0; r < kRowsPerPage; ++r) {
     EggRecord& entry = entryAt(r);
     if (!isUsed(entry)) continue;
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rows_[r];
     bool numeric = false;
-    const uint32_t quantity = layout_->control<QLineEdit>(c.quantity)->text().trimmed().toUInt(&numeric);
+    const uint32_t quantity = c.quantity->text().trimmed().toUInt(&numeric);
     entry.QUANTITY = int16_t(numeric && quantity <= 9999 ? quantity : 0);
-    entry.SIZE = EggSizeCodeOfRow(sizeNames_, layout_->control<QComboBox>(c.size)->currentIndex());
-    auto* whole = layout_->control<QLineEdit>(c.weightWhole);
-    auto* hundredths = layout_->control<QLineEdit>(c.weightHundredths);
+    entry.SIZE = EggSizeCodeOfRow(sizeNames_, c.size->currentIndex());
+    auto* whole = c.weightWhole;
+    auto* hundredths = c.weightHundredths;
     entry.WEIGHT = int32_t(ReadDecimalWeight(unit_, whole, hundredths, whole, hundredths));
     QString maximum;
     if (!IsEggWeightInRange(uint32_t(entry.WEIGHT), &maximum)) {
@@ -397,23 +402,23 @@ bool EggsClipboardDlg::readPage() {
                      FillPlaceholders(Text(kTextValidRangeIsTo), {QStringLiteral("0"), maximum}));
       return false;
     }
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(c.color)->text()), entry.COLOR, 256);
-    auto* location = layout_->control<QComboBox>(c.location);
+    CopyToBuffer(TrimmedText(u'B', c.color->text()), entry.COLOR, 256);
+    auto* location = c.location;
     if (location->currentIndex() < 0) {
       ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
       return false;
     }
     entry.AFID_LOC = SelectedLocationKey(location);
-    CopyToField(entry.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
+    CopyToField(entry.COMMENT, TrimmedText(u'B', c.comment->text()));
   }
   return true;
 }
 
 void EggsClipboardDlg::showPage() {
   for (int r = 0; r < kRowsPerPage; ++r) {
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rows_[r];
     const EggRecord& entry = entryAt(r);
-    auto* subject = layout_->control<QComboBox>(c.subject);
+    auto* subject = c.subject;
     if (!isUsed(entry)) {
       if (byBird_) {
         ClearClipboardAnimalCombo(subject);
@@ -426,10 +431,10 @@ void EggsClipboardDlg::showPage() {
       FillClipboardAnimalCombo(subject, birds_, takenBirds(), entry.AFID_ANI);
     else
       FillSpecieCombo(subject, this, database_, entry.AFID_SPE, 0x2, 1);
-    layout_->control<QLineEdit>(c.quantity)->setText(QString::number(uint16_t(entry.QUANTITY)));
+    c.quantity->setText(QString::number(uint16_t(entry.QUANTITY)));
     fillSizeCombo(r, entry.SIZE);
-    auto* whole = layout_->control<QLineEdit>(c.weightWhole);
-    auto* hundredths = layout_->control<QLineEdit>(c.weightHundredths);
+    auto* whole = c.weightWhole;
+    auto* hundredths = c.weightHundredths;
     if (entry.WEIGHT != 0) {
       ShowDecimalWeight(unit_, ConvertDecimalWeight(uint32_t(entry.WEIGHT), unit_) / 100, whole, hundredths, whole,
                         hundredths);
@@ -437,15 +442,15 @@ void EggsClipboardDlg::showPage() {
       whole->clear();
       hundredths->clear();
     }
-    layout_->control<QLineEdit>(c.color)->setText(QString::fromUtf16(entry.COLOR));
+    c.color->setText(QString::fromUtf16(entry.COLOR));
     // An entry without a location shows "<< No Location >>", which is what it holds.
-    auto* location = layout_->control<QComboBox>(c.location);
+    auto* location = c.location;
     const QString name = LocationName(database_, entry.AFID_LOC);
     if (name.isEmpty())
       location->setCurrentIndex(0);
     else
       SelectLocationByName(location, name);
-    layout_->control<QLineEdit>(c.comment)->setText(QString::fromUtf16(entry.COMMENT));
+    c.comment->setText(QString::fromUtf16(entry.COMMENT));
   }
 }
 
@@ -463,16 +468,16 @@ void EggsClipboardDlg::onPage(int page) {
 void EggsClipboardDlg::onUnit(int unit) {
   if (unit == unit_) return;
   for (int r = 0; r < kRowsPerPage; ++r) {
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rows_[r];
     if (settings_.includeWeight) {
-      auto* size = layout_->control<QComboBox>(c.size);
+      auto* size = c.size;
       const int16_t code = EggSizeCodeOfRow(sizeNames_, size->currentIndex());
       if (r == 0) FillEggSizeNames(sizeNames_, settings_, unit, 0);
       FillEggSizeCombo(size, sizeNames_, code, settings_, unit);
     }
     SwitchDecimalWeightUnit(unit ? kRadioWeightMetric : kRadioWeightImperial, unit_, nullptr,
-                            layout_->control<QLineEdit>(c.weightWhole), layout_->control<QLabel>(c.weightPoint),
-                            layout_->control<QLineEdit>(c.weightHundredths));
+                            c.weightWhole, c.weightPoint,
+                            c.weightHundredths);
   }
   unit_ = unit;
 }
@@ -480,7 +485,7 @@ void EggsClipboardDlg::onUnit(int unit) {
 void EggsClipboardDlg::onNewLocation(int visibleRow) {
   const RecordId added = LocationListAdd(this, database_, nullptr, 0);
   for (int r = 0; r < kRowsPerPage; ++r) {
-    auto* combo = layout_->control<QComboBox>(kRowControls[r].location);
+    auto* combo = rows_[r].location;
     if (r == visibleRow) {
       if (added != 0) FillRowLocations(this, combo, database_, added);
       continue;
@@ -513,7 +518,7 @@ void EggsClipboardDlg::accept() {
   if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
   const auto used = [this](const EggRecord& entry) { return isUsed(entry); };
   if (std::none_of(entries_.begin(), entries_.end(), used)) {
-    ShowFieldError(this, layout_->control(kRowControls[0].subject), kFieldDropDownList,
+    ShowFieldError(this, rows_[0].subject, kFieldDropDownList,
                    byBird_ ? kTextAnimal : kTextSpecie, kTextErrorMissingInformation);
     return;
   }

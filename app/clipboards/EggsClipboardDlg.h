@@ -18,6 +18,11 @@
 #include <vector>
 
 class DialogLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
 
 struct EggPromptParams {
   int32_t byBird = 0;    // 1 by Bird, 0 by Flock
@@ -51,6 +56,9 @@ class EggsClipboardPromptDlg : public QDialog {
   DbHandle database_;
   EggPromptParams& params_;
   DialogLayout* layout_;
+  QRadioButton* byBird_ = nullptr;
+  QRadioButton* byFlock_ = nullptr;
+  QComboBox* category_ = nullptr;
 };
 
 class EggsClipboardDlg : public QDialog {
@@ -77,6 +85,19 @@ class EggsClipboardDlg : public QDialog {
     int quantity, subject, size, weightWhole, weightPoint, weightHundredths, color, location, newLocation, comment;
   };
   static const RowControls kRowControls[kRowsPerPage];
+  // The widgets of one visible row, under the ids of its RowControls.
+  struct RowWidgets {
+    QLineEdit* quantity = nullptr;
+    QComboBox* subject = nullptr;
+    QComboBox* size = nullptr;
+    QLineEdit* weightWhole = nullptr;
+    QLabel* weightPoint = nullptr;
+    QLineEdit* weightHundredths = nullptr;
+    QLineEdit* color = nullptr;
+    QComboBox* location = nullptr;
+    QToolButton* newLocation = nullptr;
+    QLineEdit* comment = nullptr;
+  };
 
   EggsClipboardDlg(DbHandle database, bool byBird, RecordId category, QWidget* parent = nullptr);
 
@@ -122,6 +143,9 @@ class EggsClipboardDlg : public QDialog {
   std::vector<EggRecord> entries_;
   int page_ = 0;
   int unit_ = 0;  // 0 ounces, 1 grams
+  QRadioButton* ounces_ = nullptr;
+  QRadioButton* grams_ = nullptr;
+  RowWidgets rows_[kRowsPerPage];
 };
 
 // The menu commands: with `skipPrompt` (the category list's "Eggs Clipboard") by Bird
