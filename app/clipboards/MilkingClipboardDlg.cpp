@@ -97,6 +97,7 @@ void MilkingClipboardDlg::build() {
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(16);
   layout_->registerControl(kLocation, location);
+  location_ = location;
   QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
   layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(locationLabel);
@@ -122,6 +123,7 @@ void MilkingClipboardDlg::build() {
   for (int unit = 0; unit < 5; ++unit) {
     auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
     layout_->registerControl(UnitButton(unit), radio);
+    unitButtons_[unit] = radio;
     units->addWidget(radio);
     connect(radio, &QRadioButton::clicked, this, [this, unit] { onUnit(unit); });
   }
@@ -136,9 +138,10 @@ void MilkingClipboardDlg::build() {
     auto* label = new QLabel(text, frame);
     layout_->registerControl(id, label, id == kCreamHeading || id == kHowHeading ? kAnchorRight : kAnchorNone);
     grid->addWidget(label, 0, column, 1, span);
+    return label;
   };
   heading(kAnimalHeading, Text(kTextAnimal), 0, 1);
-  heading(kQuantityHeading, Text(kTextWeight), 1, 3);
+  quantityHeading_ = heading(kQuantityHeading, Text(kTextWeight), 1, 3);
   heading(kCommentHeading, Text(kTextComment), 4, 1);
   heading(kCreamHeading, QStringLiteral("% ") + Text(kTextCream), 5, 3);
   heading(kHowHeading, Text(kTextHow), 8, 1);
@@ -146,10 +149,10 @@ void MilkingClipboardDlg::build() {
   grid->setColumnStretch(4, 1);
   outer->addWidget(frame, 1);
   layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
-    for (const RowControls& c : kRowControls) {
-      QLineEdit* next = layout_->control<QLineEdit>(c.quantityWhole)->hasFocus() ? layout_->control<QLineEdit>(c.quantityFraction)
-                        : layout_->control<QLineEdit>(c.creamWhole)->hasFocus() ? layout_->control<QLineEdit>(c.creamFraction)
-                                                                                : nullptr;
+    for (const RowWidgets& c : rowWidgets_) {
+      QLineEdit* next = c.quantityWhole->hasFocus() ? c.quantityFraction
+                        : c.creamWhole->hasFocus()  ? c.creamFraction
+                                                    : nullptr;
       if (!next) continue;
       next->setFocus();
       next->selectAll();
@@ -203,6 +206,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   grid->addWidget(how, line, 8);
   QToolButton* milkers = layout_->addBitmapButton(c.milkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorRight);
   grid->addWidget(milkers, line, 9);
+  rowWidgets_[visibleRow] = {animal, whole, separator, fraction, comment, creamWhole, creamFraction, how, milkers};
   connect(milkers, &QToolButton::clicked, this, [this, visibleRow] { onRowMilkers(visibleRow); });
 }
 
@@ -213,15 +217,15 @@ bool MilkingClipboardDlg::start() {
   FillLocationCombo(this, kLocation, nullptr, database_, settings_.location, 1);
   ShowMilkingHow(layout_, settings_.how);
   unit_ = settings_.unit < 0 || settings_.unit > 4 ? 0 : settings_.unit;
-  layout_->control<QRadioButton>(UnitButton(unit_))->setChecked(true);
+  unitButtons_[unit_]->setChecked(true);
   for (RecordId key : SplitMilkerKeys(settings_.milkers))
     if (key != 0) defaultMilkers_.push_back(key);
   showDefaultMilkersTip();
   for (int row = 0; row < kRowsPerPage; ++row) {
-    const RowControls& c = kRowControls[row];
-    PrepareQuantityEntry(unit_, row == 0 ? layout_->control<QLabel>(kQuantityHeading) : nullptr,
-                         layout_->control<QLineEdit>(c.quantityWhole), layout_->control<QLabel>(c.separator),
-                         layout_->control<QLineEdit>(c.quantityFraction));
+    const RowWidgets& c = rowWidgets_[row];
+    PrepareQuantityEntry(unit_, row == 0 ? quantityHeading_ : nullptr,
+                         c.quantityWhole, c.separator,
+                         c.quantityFraction);
     showRowMilkersTip(row);
   }
   enableRows(-1, false);
@@ -244,13 +248,13 @@ std::vector<RecordId> MilkingClipboardDlg::takenAnimals() const {
 }
 
 void MilkingClipboardDlg::fillAnimalCombo(int visibleRow) {
-  FillClipboardAnimalCombo(layout_->control<QComboBox>(kRowControls[visibleRow].animal), eligible_, takenAnimals(),
+  FillClipboardAnimalCombo(rowWidgets_[visibleRow].animal, eligible_, takenAnimals(),
                            rowAt(visibleRow).record.AFID_ANI);
 }
 
 void MilkingClipboardDlg::onAnimalChosen(int visibleRow) {
-  const RowControls& c = kRowControls[visibleRow];
-  const RecordId animal = SelectedAnimalKey(layout_->control<QComboBox>(c.animal));
+  const RowWidgets& c = rowWidgets_[visibleRow];
+  const RecordId animal = SelectedAnimalKey(c.animal);
   MilkingClipboardRow& row = rowAt(visibleRow);
   if (animal == 0)
     row = MilkingClipboardRow{};
@@ -260,7 +264,7 @@ void MilkingClipboardDlg::onAnimalChosen(int visibleRow) {
   enableRows(visibleRow, false);
   enablePages(false);
   if (animal != 0) {
-    auto* whole = layout_->control<QLineEdit>(c.quantityWhole);
+    auto* whole = c.quantityWhole;
     whole->setFocus();
     whole->selectAll();
   }
@@ -269,15 +273,16 @@ void MilkingClipboardDlg::onAnimalChosen(int visibleRow) {
 void MilkingClipboardDlg::enableRows(int visibleRow, bool disable) {
   for (int r = 0; r < kRowsPerPage; ++r) {
     if (visibleRow >= 0 && r != visibleRow) continue;
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rowWidgets_[r];
     const bool used = rowAt(r).record.AFID_ANI != 0;
-    layout_->control(c.animal)->setEnabled(!disable);
-    for (int id : {c.quantityWhole, c.quantityFraction, c.comment, c.creamWhole, c.creamFraction, c.how, c.milkers})
-      layout_->control(id)->setEnabled(!disable && used);
+    c.animal->setEnabled(!disable);
+    for (QWidget* control : std::initializer_list<QWidget*>{c.quantityWhole, c.quantityFraction, c.comment,
+                                                            c.creamWhole, c.creamFraction, c.how, c.milkers})
+      control->setEnabled(!disable && used);
     if (used || disable) continue;
-    for (int id : {c.quantityWhole, c.quantityFraction, c.comment, c.creamWhole, c.creamFraction})
-      layout_->control<QLineEdit>(id)->clear();
-    layout_->control<QComboBox>(c.how)->setCurrentIndex(0);
+    for (QLineEdit* edit : {c.quantityWhole, c.quantityFraction, c.comment, c.creamWhole, c.creamFraction})
+      edit->clear();
+    c.how->setCurrentIndex(0);
   }
 }
 
@@ -291,48 +296,48 @@ void MilkingClipboardDlg::enableDefaults(bool disable) {
   for (int id : {int(kLocation), int(kNewLocation), int(kByHand), int(kByMachine), int(kHowUnspecified),
                  int(kDefaultMilkers)})
     layout_->control(id)->setEnabled(!disable);
-  for (int unit = 0; unit < 5; ++unit) layout_->control(UnitButton(unit))->setEnabled(!disable);
+  for (QRadioButton* unit : unitButtons_) unit->setEnabled(!disable);
 }
 
 void MilkingClipboardDlg::readPage() {
   for (int r = 0; r < kRowsPerPage; ++r) {
     MilkingRecord& record = rowAt(r).record;
     if (record.AFID_ANI == 0) continue;
-    const RowControls& c = kRowControls[r];
-    record.QUANTITY = int32_t(ReadQuantity(unit_, layout_->control<QLineEdit>(c.quantityWhole),
-                                           layout_->control<QLineEdit>(c.quantityFraction)));
-    CopyToField(record.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(c.comment)->text()));
-    record.CREAM = CreamFromTexts(layout_->control<QLineEdit>(c.creamWhole)->text(),
-                                  layout_->control<QLineEdit>(c.creamFraction)->text());
-    auto* how = layout_->control<QComboBox>(c.how);
+    const RowWidgets& c = rowWidgets_[r];
+    record.QUANTITY = int32_t(ReadQuantity(unit_, c.quantityWhole,
+                                           c.quantityFraction));
+    CopyToField(record.COMMENT, TrimmedText(u'B', c.comment->text()));
+    record.CREAM = CreamFromTexts(c.creamWhole->text(),
+                                  c.creamFraction->text());
+    auto* how = c.how;
     record.HOW = how->currentIndex() <= 0 ? int16_t(-1) : int16_t(how->currentData().toInt());
   }
 }
 
 void MilkingClipboardDlg::showPage() {
   for (int r = 0; r < kRowsPerPage; ++r) {
-    const RowControls& c = kRowControls[r];
+    const RowWidgets& c = rowWidgets_[r];
     const MilkingRecord& record = rowAt(r).record;
-    auto* animal = layout_->control<QComboBox>(c.animal);
+    auto* animal = c.animal;
     if (record.AFID_ANI == 0) {
       ClearClipboardAnimalCombo(animal);
       continue;
     }
     FillClipboardAnimalCombo(animal, eligible_, takenAnimals(), record.AFID_ANI);
-    auto* whole = layout_->control<QLineEdit>(c.quantityWhole);
-    auto* fraction = layout_->control<QLineEdit>(c.quantityFraction);
+    auto* whole = c.quantityWhole;
+    auto* fraction = c.quantityFraction;
     if (record.QUANTITY != 0) {
       ShowQuantity(unit_, ConvertQuantity(uint32_t(record.QUANTITY), unit_) / 100, whole, fraction);
     } else {
       whole->clear();
       fraction->clear();
     }
-    layout_->control<QLineEdit>(c.comment)->setText(QString::fromUtf16(record.COMMENT));
-    auto* creamWhole = layout_->control<QLineEdit>(c.creamWhole);
-    auto* creamFraction = layout_->control<QLineEdit>(c.creamFraction);
+    c.comment->setText(QString::fromUtf16(record.COMMENT));
+    auto* creamWhole = c.creamWhole;
+    auto* creamFraction = c.creamFraction;
     creamWhole->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM / 100));
     creamFraction->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM % 100));
-    auto* how = layout_->control<QComboBox>(c.how);
+    auto* how = c.how;
     const int index = record.HOW < 0 ? -1 : how->findData(int(record.HOW));
     how->setCurrentIndex(index < 0 ? 0 : index);
     showRowMilkersTip(r);
@@ -350,10 +355,9 @@ void MilkingClipboardDlg::onPage(int page) {
 void MilkingClipboardDlg::onUnit(int unit) {
   if (unit == unit_) return;
   for (int r = 0; r < kRowsPerPage; ++r) {
-    const RowControls& c = kRowControls[r];
-    SwitchMilkQuantityUnit(UnitButton(unit), unit_, r == 0 ? layout_->control<QLabel>(kQuantityHeading) : nullptr,
-                           layout_->control<QLineEdit>(c.quantityWhole), layout_->control<QLabel>(c.separator),
-                           layout_->control<QLineEdit>(c.quantityFraction));
+    const RowWidgets& c = rowWidgets_[r];
+    SwitchMilkQuantityUnit(UnitButton(unit), unit_, r == 0 ? quantityHeading_ : nullptr, c.quantityWhole, c.separator,
+                           c.quantityFraction);
   }
   unit_ = unit;
 }
@@ -376,7 +380,7 @@ void MilkingClipboardDlg::onDefaultMilkers() {
 
 void MilkingClipboardDlg::showRowMilkersTip(int visibleRow) {
   const MilkingClipboardRow& row = rowAt(visibleRow);
-  QWidget* button = layout_->control(kRowControls[visibleRow].milkers);
+  QWidget* button = rowWidgets_[visibleRow].milkers;
   const QString title = Text(kTextMilker);
   if (!row.milkers || row.milkers->empty()) {
     button->setToolTip(title + QStringLiteral("\n") + Text(kTextNoneSelectedDefaultAsDefinedAbove));
@@ -421,11 +425,11 @@ void MilkingClipboardDlg::accept() {
   char16_t date[256] = {};
   int32_t time = 0;
   if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
-  const int32_t location = SelectedLocationKey(layout_->control<QComboBox>(kLocation));
+  const int32_t location = SelectedLocationKey(location_);
   const int16_t how = CheckedMilkingHow(layout_);
   const auto used = [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; };
   if (std::none_of(rows_.begin(), rows_.end(), used)) {
-    ShowFieldError(this, layout_->control(kRowControls[0].animal), kFieldDropDownList, kTextAnimal, kTextErrorMissingInformation);
+    ShowFieldError(this, rowWidgets_[0].animal, kFieldDropDownList, kTextAnimal, kTextErrorMissingInformation);
     return;
   }
   enableAll(false);

@@ -20,6 +20,11 @@
 #include <vector>
 
 class DialogLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
 
 // One row of the clipboard; empty while its animal is 0. HOW -1 takes the common How;
 // no milkers of its own: the default milkers.
@@ -62,6 +67,18 @@ class MilkingClipboardDlg : public QDialog {
         milkers;
   };
   static const RowControls kRowControls[kRowsPerPage];
+  // The widgets of one visible row, under the ids of its RowControls.
+  struct RowWidgets {
+    QComboBox* animal = nullptr;
+    QLineEdit* quantityWhole = nullptr;
+    QLabel* separator = nullptr;
+    QLineEdit* quantityFraction = nullptr;
+    QLineEdit* comment = nullptr;
+    QLineEdit* creamWhole = nullptr;
+    QLineEdit* creamFraction = nullptr;
+    QComboBox* how = nullptr;
+    QToolButton* milkers = nullptr;
+  };
   static constexpr int UnitButton(int unit) { return 1532 + unit; }
 
   // `category` is the main window's selected category (0 for a row without one);
@@ -112,6 +129,10 @@ class MilkingClipboardDlg : public QDialog {
   std::vector<MilkingClipboardRow> rows_;
   int page_ = 0;
   int unit_ = 0;
+  QComboBox* location_ = nullptr;
+  QRadioButton* unitButtons_[5] = {};
+  QLabel* quantityHeading_ = nullptr;
+  RowWidgets rowWidgets_[kRowsPerPage];
 };
 
 // The menu command: runs the clipboard for the main window's category. 1 when every
