@@ -151,15 +151,18 @@ void EventsClipboardDlg::build() {
   auto* fields = new QGridLayout;
   fields->addWidget(label(kNameLabel, kTextName), 0, 0);
   QLineEdit* name = edit(kName);
+  name_ = name;
   name->setPlaceholderText(Text(kTextEventSetDescription));
   fields->addWidget(name, 0, 1);
   fields->addWidget(label(kStartLabel, kTextStartDate), 1, 0);
   QLineEdit* start = edit(kStart);
+  start_ = start;
   SetDateCueBanner(start);
   fields->addWidget(start, 1, 1);
   dateButtons(fields, 1, kStartCalendar, kStartCalculator);
   fields->addWidget(label(kEndLabel, kTextEndDate), 2, 0);
   QLineEdit* end = edit(kEnd);
+  end_ = end;
   SetDateCueBanner(end);
   fields->addWidget(end, 2, 1);
   dateButtons(fields, 2, kEndCalendar, kEndCalculator);
@@ -168,6 +171,7 @@ void EventsClipboardDlg::build() {
   location->setMinimumContentsLength(20);
   location->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
+  location_ = location;
   fields->addWidget(location, 3, 1);
   fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList, kTextNew), 3, 2);
   auto* saveButtons = new QVBoxLayout;
@@ -247,7 +251,7 @@ void EventsClipboardDlg::build() {
   main->addLayout(bottom);
 
   const auto clicked = [this](int id, auto handler) {
-    connect(layout_->control<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+    connect(layout_->requireControl<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
   connect(name, &QLineEdit::textChanged, this, [this] { onNameEdited(); });
   connect(start, &QLineEdit::textChanged, this, [this] { onDateEdited(false); });
@@ -283,10 +287,10 @@ void EventsClipboardDlg::build() {
 void EventsClipboardDlg::showEntry() {
   filling_ = true;
   const ClipboardEntryRecord& entry = params_.stored;
-  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(entry.NAME));
-  layout_->control<QLineEdit>(kStart)->setText(FormatStoredDate(QString::fromUtf16(entry.DATE), LongDateFlags()));
-  layout_->control<QLineEdit>(kEnd)->setText(FormatStoredDate(QString::fromUtf16(entry.DATE2), LongDateFlags()));
-  auto* location = layout_->control<QComboBox>(kLocation);
+  name_->setText(QString::fromUtf16(entry.NAME));
+  start_->setText(FormatStoredDate(QString::fromUtf16(entry.DATE), LongDateFlags()));
+  end_->setText(FormatStoredDate(QString::fromUtf16(entry.DATE2), LongDateFlags()));
+  auto* location = location_;
   FillLocationCombo(this, kLocation, nullptr, database_, entry.AFID_LOC, GetLocationTracking() ? 0 : 1);
   if (entry.AFID_LOC == 0 && GetLocationTracking()) location->setCurrentIndex(-1);
   locationIndex_ = location->currentIndex();
@@ -344,7 +348,7 @@ void EventsClipboardDlg::markChanged(int32_t bit) {
 
 void EventsClipboardDlg::onNameEdited() {
   if (!layout_->ready || filling_) return;
-  const QString text = layout_->control<QLineEdit>(kName)->text().trimmed();
+  const QString text = name_->text().trimmed();
   if (EqualsIgnoringCase(text.toStdU16String(), params_.working.NAME)) return;
   CopyText(Utf16Chars(text), params_.working.NAME, 256, 0);
   markChanged(kNameBit);
@@ -352,7 +356,7 @@ void EventsClipboardDlg::onNameEdited() {
 
 void EventsClipboardDlg::onDateEdited(bool end) {
   if (!layout_->ready || filling_) return;
-  const QString stored = StoredDateOf(layout_->control<QLineEdit>(end ? kEnd : kStart)->text());
+  const QString stored = StoredDateOf((end ? end_ : start_)->text());
   char16_t* field = end ? params_.working.DATE2 : params_.working.DATE;
   if (EqualsIgnoringCase(stored.toStdU16String(), field)) return;
   CopyText(Utf16Chars(stored), field, 256, 0);
@@ -361,7 +365,7 @@ void EventsClipboardDlg::onDateEdited(bool end) {
 
 void EventsClipboardDlg::onLocationChosen() {
   if (!layout_->ready || filling_) return;
-  auto* combo = layout_->control<QComboBox>(kLocation);
+  auto* combo = location_;
   const int index = combo->currentIndex();
   if (index == locationIndex_ || index == -1) return;
   locationIndex_ = index;
@@ -377,13 +381,13 @@ void EventsClipboardDlg::onNewLocation() {
   filling_ = true;
   FillLocationCombo(this, kLocation, nullptr, database_, location, GetLocationTracking() ? 0 : 1);
   filling_ = false;
-  locationIndex_ = layout_->control<QComboBox>(kLocation)->currentIndex();
+  locationIndex_ = location_->currentIndex();
   params_.working.AFID_LOC = location;
   markChanged(kLocationBit);
 }
 
 void EventsClipboardDlg::onDateButton(bool end, bool calendar) {
-  auto* edit = layout_->control<QLineEdit>(end ? kEnd : kStart);
+  auto* edit = end ? end_ : start_;
   QString text = edit->text();
   if (calendar ? ShowCalendar(this, text, nullptr) : ShowDateCalculator(this, text)) edit->setText(text);
 }
@@ -391,15 +395,15 @@ void EventsClipboardDlg::onDateButton(bool end, bool calendar) {
 int EventsClipboardDlg::save() {
   ClipboardEntryRecord& working = params_.working;
   if (working.NAME[0] == 0) {
-    ShowFieldError(this, layout_->control(kName), kFieldPlain, kTextName, kTextErrorMissingInformation);
+    ShowFieldError(this, name_, kFieldPlain, kTextName, kTextErrorMissingInformation);
     return 0;
   }
   if (working.DATE[0] == 0) {
-    ShowFieldError(this, layout_->control(kStart), kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
+    ShowFieldError(this, start_, kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
     return 0;
   }
   if (GetLocationTracking() && working.AFID_LOC == 0) {
-    ShowFieldError(this, layout_->control(kLocation), kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
+    ShowFieldError(this, location_, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
     return 0;
   }
   if (!CheckDbResult(this, SaveEventsClipboardEntry(database_, working))) return 0;

@@ -11,6 +11,8 @@
 #include <QDialog>
 
 class DialogLayout;
+class QComboBox;
+class QLineEdit;
 class RecordListView;
 
 struct EventsClipboardParams {
@@ -93,6 +95,10 @@ class EventsClipboardDlg : public QDialog {
   EventsClipboardParams& params_;
   DbHandle database_;
   DialogLayout* layout_;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* start_ = nullptr;
+  QLineEdit* end_ = nullptr;
+  QComboBox* location_ = nullptr;
   RecordListView* events_ = nullptr;
   int locationIndex_ = -1;
   bool filling_ = false;
