@@ -38,8 +38,8 @@ QHBoxLayout* AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int page
     layout->registerControl(kClipFirstPage + page, radio);
     group->addButton(radio, page);
     bar->addWidget(radio);
+    if (page == 0) radio->setChecked(true);
   }
-  layout->control<QRadioButton>(kClipFirstPage)->setChecked(true);
   QObject::connect(group, &QButtonGroup::idClicked, dialog, std::move(onPage));
   bar->addStretch(1);
   QToolButton* help = layout->addBitmapButton(kClipHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
@@ -64,7 +64,7 @@ void EnableClipboardPages(DialogLayout* layout, const std::vector<bool>& used, i
 }
 
 void CheckClipboardPage(DialogLayout* layout, int page) {
-  layout->control<QRadioButton>(kClipFirstPage + page)->setChecked(true);
+  layout->requireControl<QRadioButton>(kClipFirstPage + page)->setChecked(true);
 }
 
 void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const BatchWriteResult& result,

@@ -65,6 +65,7 @@ void RecordClipboardFrame::build(const Texts&) {
   layout_->registerControl(kSpecies, speciesCombo_);
   auto* completed = new QCheckBox(Text(kTextShowRecordsMarkedAsCompleted), this);
   layout_->registerControl(kShowCompleted, completed);
+  showCompleted_ = completed;
   top->addWidget(speciesLabel);
   top->addWidget(speciesCombo_);
   top->addSpacing(12);
@@ -118,11 +119,11 @@ void RecordClipboardFrame::build(const Texts&) {
   exitLine->addWidget(exit);
   outer->addLayout(exitLine);
 
-  connect(layout_->control<QToolButton>(kAdd), &QToolButton::clicked, this, [this] { addRecord(); });
-  connect(layout_->control<QToolButton>(kEdit), &QToolButton::clicked, this, [this] { editRecord(); });
-  connect(layout_->control<QToolButton>(kDelete), &QToolButton::clicked, this, [this] { deleteRecord(); });
-  connect(layout_->control<QToolButton>(kExport), &QToolButton::clicked, this, [this] { exportList(false); });
-  connect(layout_->control<QToolButton>(kEmail), &QToolButton::clicked, this, [this] { exportList(true); });
+  connect(layout_->requireControl<QToolButton>(kAdd), &QToolButton::clicked, this, [this] { addRecord(); });
+  connect(layout_->requireControl<QToolButton>(kEdit), &QToolButton::clicked, this, [this] { editRecord(); });
+  connect(layout_->requireControl<QToolButton>(kDelete), &QToolButton::clicked, this, [this] { deleteRecord(); });
+  connect(layout_->requireControl<QToolButton>(kExport), &QToolButton::clicked, this, [this] { exportList(false); });
+  connect(layout_->requireControl<QToolButton>(kEmail), &QToolButton::clicked, this, [this] { exportList(true); });
   connect(list_, &QAbstractItemView::doubleClicked, this, [this] { editRecord(); });
   connect(speciesCombo_, &QComboBox::currentIndexChanged, this, [this] {
     if (layout_->ready) fill(false);
@@ -172,7 +173,7 @@ bool RecordClipboardFrame::open(SpeciesArray species, std::vector<ClipboardAnima
 }
 
 bool RecordClipboardFrame::showCompleted() const {
-  return layout_->control<QCheckBox>(kShowCompleted)->isChecked();
+  return showCompleted_->isChecked();
 }
 
 const SpecieRecord* RecordClipboardFrame::shownSpecies() const {

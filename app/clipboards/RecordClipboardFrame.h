@@ -16,6 +16,7 @@
 #include <vector>
 
 class DialogLayout;
+class QCheckBox;
 class QComboBox;
 class RecordListView;
 
@@ -85,6 +86,7 @@ class RecordClipboardFrame : public QDialog {
 
   DbHandle database_;
   DialogLayout* layout_;
+  QCheckBox* showCompleted_ = nullptr;
   // False while the records cannot be added or edited here (Add and Edit stay hidden).
   bool editable_ = true;
 
