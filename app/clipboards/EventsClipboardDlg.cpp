@@ -116,7 +116,7 @@ EventsClipboardDlg::EventsClipboardDlg(EventsClipboardParams& params, DbHandle d
     fillEvents(false);
     setCleanState();
   }
-  layout_->control(kExit)->setEnabled(true);
+  exit_->setEnabled(true);
   layout_->ready = true;
 }
 
@@ -175,13 +175,15 @@ void EventsClipboardDlg::build() {
   fields->addWidget(location, 3, 1);
   fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList, kTextNew), 3, 2);
   auto* saveButtons = new QVBoxLayout;
-  saveButtons->addWidget(button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges, kTextSave));
-  saveButtons->addWidget(button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges, kTextCancel));
+  QToolButton* saveChanges = button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges, kTextSave);
+  cancelChanges_ = button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges, kTextCancel);
+  saveButtons->addWidget(saveChanges);
+  saveButtons->addWidget(cancelChanges_);
   saveButtons->addStretch(1);
-  for (int id : {int(kSave), int(kCancelChanges)}) {
-    QSizePolicy policy = layout_->control(id)->sizePolicy();
+  for (QToolButton* saveButton : {saveChanges, cancelChanges_}) {
+    QSizePolicy policy = saveButton->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
-    layout_->control(id)->setSizePolicy(policy);
+    saveButton->setSizePolicy(policy);
   }
   fields->addLayout(saveButtons, 0, 4, 4, 1);
   fields->setColumnStretch(1, 1);
@@ -238,6 +240,7 @@ void EventsClipboardDlg::build() {
   separator->setFrameShadow(QFrame::Sunken);
   layout_->registerControl(kSeparator, separator, kAnchorBottomGrowWidth);
   auto* exit = new QPushButton(Text(kTextExit), this);
+  exit_ = exit;
   exit->setAutoDefault(false);
   layout_->registerControl(kExit, exit, kAnchorBottomRight);
   auto* bottom = new QHBoxLayout;
@@ -343,7 +346,7 @@ void EventsClipboardDlg::setViewOnly() {
 void EventsClipboardDlg::markChanged(int32_t bit) {
   params_.working.MODIFIED |= bit;
   setChangedState();
-  layout_->control(kExit)->setEnabled(false);
+  exit_->setEnabled(false);
 }
 
 void EventsClipboardDlg::onNameEdited() {
@@ -410,7 +413,7 @@ int EventsClipboardDlg::save() {
   params_.stored = working;
   params_.newEntry = 0;
   setCleanState();
-  layout_->control(kExit)->setEnabled(true);
+  exit_->setEnabled(true);
   return 1;
 }
 
@@ -421,7 +424,7 @@ void EventsClipboardDlg::cancelChanges() {
     setNewState();
   else
     setCleanState();
-  layout_->control(kExit)->setEnabled(true);
+  exit_->setEnabled(true);
 }
 
 // ---- The entry's events ----
@@ -504,16 +507,16 @@ void EventsClipboardDlg::deleteEvent() {
 // ---- Leaving ----
 
 void EventsClipboardDlg::exitDialog() {
-  if (!layout_->control(kExit)->isEnabled()) return;
+  if (!exit_->isEnabled()) return;
   done(params_.newEntry ? 2 : 1);
 }
 
 void EventsClipboardDlg::reject() {
   // The entry's unsaved changes are never dropped by leaving: Escape first takes them
   // back as the Cancel button does, and leaves only when nothing is pending.
-  if (layout_->control(kExit)->isEnabled())
+  if (exit_->isEnabled())
     exitDialog();
-  else if (layout_->control(kCancelChanges)->isEnabled())
+  else if (cancelChanges_->isEnabled())
     cancelChanges();
 }
 

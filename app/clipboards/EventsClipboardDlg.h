@@ -13,6 +13,8 @@
 class DialogLayout;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class RecordListView;
 
 struct EventsClipboardParams {
@@ -99,6 +101,8 @@ class EventsClipboardDlg : public QDialog {
   QLineEdit* start_ = nullptr;
   QLineEdit* end_ = nullptr;
   QComboBox* location_ = nullptr;
+  QToolButton* cancelChanges_ = nullptr;
+  QPushButton* exit_ = nullptr;
   RecordListView* events_ = nullptr;
   int locationIndex_ = -1;
   bool filling_ = false;
