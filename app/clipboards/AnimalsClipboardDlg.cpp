@@ -218,8 +218,10 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
     genderRadios_[value] = radio;
   }
   auto* people = new QHBoxLayout;
-  people->addWidget(button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal));
-  people->addWidget(button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextBreederSOfAnimal));
+  owners_ = button(kOwners, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextOwnerSOfAnimal);
+  breeders_ = button(kBreeders, kPeopleBitmap, kPeoplePressed, kTextAnimal, kTextBreederSOfAnimal);
+  people->addWidget(owners_);
+  people->addWidget(breeders_);
   people->addStretch(1);
   auto* side = new QVBoxLayout;
   side->addWidget(gender);
@@ -295,6 +297,7 @@ void AnimalsClipboardDlg::build() {
   categories_->setSorting(1, [this](const void* a, const void* b) { return CategoryListCompare(a, b, this); });
   categories_->watchColumnChanges(1015);
   QToolButton* newCategory = layout_->addBitmapButton(kNewCategory, kNewBitmap, kNewPressed, kAnchorBottomRight);
+  newCategory_ = newCategory;
   layout_->setTip(kNewCategory, kTextCategory, kTextNew);
   auto* right = new QVBoxLayout;
   right->addWidget(categories_, 1);
@@ -345,8 +348,9 @@ void AnimalsClipboardDlg::build() {
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottomRight);
     buttons->addWidget(push);
+    (id == kOk ? ok_ : cancel_) = push;
   }
-  layout_->requireControl<QPushButton>(kOk)->setDefault(true);
+  ok_->setDefault(true);
   layout_->setHelpTopic(QStringLiteral("::/html/AFAnimals.htm#Clipboard"), kHelp);
 
   auto* main = new QVBoxLayout(this);
@@ -467,7 +471,13 @@ void AnimalsClipboardDlg::applyDefaultsRule(bool saving) {
   location_->setEnabled(dated);
   for (int id : {int(kCalendar), int(kCalculator), int(kNewLocation)}) set(id, dated, dated);
   for (QRadioButton* radio : genderRadios_) radio->setEnabled(!saving);
-  for (int id : {int(kOwners), int(kBreeders)}) layout_->control(id)->setEnabled(!saving);
+  owners_->setEnabled(!saving);
+  breeders_->setEnabled(!saving);
+}
+
+void AnimalsClipboardDlg::enableListAndButtons(bool enabled) {
+  for (QWidget* control : std::initializer_list<QWidget*>{categories_, newCategory_, ok_, cancel_})
+    control->setEnabled(enabled);
 }
 
 void AnimalsClipboardDlg::enableAll() {
@@ -475,7 +485,7 @@ void AnimalsClipboardDlg::enableAll() {
   applyDefaultsRule(false);
   applyRowsRule(-1, false);
   applyPageRule(false);
-  for (int id : {int(kCategories), int(kNewCategory), int(kOk), int(kCancel)}) layout_->control(id)->setEnabled(true);
+  enableListAndButtons(true);
 }
 
 // ---- Pages and row lines ----
@@ -810,7 +820,7 @@ void AnimalsClipboardDlg::accept() {
   applyDefaultsRule(true);
   applyRowsRule(-1, true);
   applyPageRule(true);
-  for (int id : {int(kCategories), int(kNewCategory), int(kOk), int(kCancel)}) layout_->control(id)->setEnabled(false);
+  enableListAndButtons(false);
 
   bool failed = false;
   std::u16string error;

@@ -17,7 +17,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
+class QToolButton;
 class RecordListView;
 
 class AnimalsClipboardDlg : public QDialog {
@@ -91,6 +93,8 @@ class AnimalsClipboardDlg : public QDialog {
   void applyPageRule(bool saving);
   void applyDefaultsRule(bool saving);
   void enableAll();
+  // The categories, New Category, OK and Cancel, which no rule of the fields governs.
+  void enableListAndButtons(bool enabled);
   void showPage();
   void showRowPage(int row);
   void fillRowSpecie(int line, const AnimalsClipboardRow& row);
@@ -134,6 +138,11 @@ class AnimalsClipboardDlg : public QDialog {
   QPlainTextEdit* note_ = nullptr;
   QRadioButton* genderRadios_[3] = {};  // by gender value: unknown, male, female
   QCheckBox* allowDuplicates_ = nullptr;
+  QToolButton* owners_ = nullptr;
+  QToolButton* breeders_ = nullptr;
+  QToolButton* newCategory_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   QAbstractButton* pageButtons_[kClipboardPages] = {};
   // The controls of one row line, shown for the row of the current page.
   struct RowLine {

@@ -111,6 +111,7 @@ void MilkingClipboardDlg::build() {
 
   const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
   QToolButton* defaults = layout_->addBitmapButton(kDefaultMilkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorFixed);
+  defaultMilkersButton_ = defaults;
   how.buttons->addWidget(defaults);
   connect(defaults, &QToolButton::clicked, this, &MilkingClipboardDlg::onDefaultMilkers);
   top->addWidget(how.group, 1, 0);
@@ -396,7 +397,7 @@ void MilkingClipboardDlg::showDefaultMilkersTip() {
   char16_t names[1024] = {};
   CopyToField(names, Text(kTextMilkerSToApplyToEach));
   FormatContactNames(database_, defaultMilkers_, names, 1024);
-  layout_->control(kDefaultMilkers)->setToolTip(Text(kTextMilker) + QStringLiteral("\n") + QString::fromUtf16(names));
+  defaultMilkersButton_->setToolTip(Text(kTextMilker) + QStringLiteral("\n") + QString::fromUtf16(names));
 }
 
 void MilkingClipboardDlg::enableAll(bool enable) {

@@ -132,6 +132,7 @@ class MilkingClipboardDlg : public QDialog {
   QComboBox* location_ = nullptr;
   QRadioButton* unitButtons_[5] = {};
   QLabel* quantityHeading_ = nullptr;
+  QToolButton* defaultMilkersButton_ = nullptr;
   RowWidgets rowWidgets_[kRowsPerPage];
 };
 
