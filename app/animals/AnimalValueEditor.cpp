@@ -153,6 +153,9 @@ void EditValueDlg::build() {
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, shape);
   tabs_ = frame.tabs;
   animals_ = frame.animals;
+  add_ = frame.add;
+  delete_ = frame.remove;
+  ok_ = frame.ok;
   if (names_)
     page_ = new ValuePage(QString::fromUtf16(names_->type.NAME).trimmed(), names_->value.NMVVALUE, nullptr, tabs_);
   else
@@ -203,9 +206,7 @@ void EditValueDlg::updateButtons() {
   // identifier that was linked more than once can be brought back to one animal.
   const bool selected = GetSelectedListItem(animals_) >= 0;
   const bool canDelete = writeMode && layout_->ready ? selected : canAdd && selected;
-  for (auto [id, shown] : {std::pair{int(kAdd), canAdd}, std::pair{int(kDelete), canDelete},
-                           std::pair{int(kOk), typeKey != 0}}) {
-    QWidget* control = layout_->control(id);
+  for (auto [control, shown] : {std::pair{add_, canAdd}, std::pair{delete_, canDelete}, std::pair{ok_, typeKey != 0}}) {
     control->setEnabled(shown);
     control->setVisible(shown);
   }

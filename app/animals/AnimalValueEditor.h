@@ -107,6 +107,9 @@ class EditValueDlg : public QDialog {
   QTabWidget* tabs_ = nullptr;
   ValuePage* page_ = nullptr;
   RecordListView* animals_ = nullptr;
+  QWidget* add_ = nullptr;
+  QWidget* delete_ = nullptr;
+  QWidget* ok_ = nullptr;
 };
 
 // Run the editor modally: 1 after OK, 2 on Cancel.

@@ -96,25 +96,26 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
 
   // Date with its calendar and calculator, comment.
   grid->addWidget(label(kDateLabel, kTextDate), 0, 0);
-  QLineEdit* date = lineEdit(kDate, 255, u"");
-  SetDateCueBanner(date);
+  date_ = lineEdit(kDate, 255, u"");
+  SetDateCueBanner(date_);
   uint32_t dateFlags = kDateLongWords;
   if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
-  if (record.DATE[0] != 0) date->setText(FormatStoredDate(QString::fromUtf16(record.DATE), dateFlags));
+  if (record.DATE[0] != 0) date_->setText(FormatStoredDate(QString::fromUtf16(record.DATE), dateFlags));
   QToolButton* calendar = layout_->addBitmapButton(kCalendar, kBitmapCalendar, kBitmapCalendarPressed, kAnchorRight);
   layout_->setTip(kCalendar, kTextSelectTheDateFromACalendar, kTextCalendar);
   QToolButton* calculator =
       layout_->addBitmapButton(kCalculator, kBitmapCalculator, kBitmapCalculatorPressed, kAnchorRight);
   layout_->setTip(kCalculator, kTextCalculateDateByAddingOrSubtracting, kTextCalculator);
   auto* dateLine = new QHBoxLayout;
-  dateLine->addWidget(date, 1);
+  dateLine->addWidget(date_, 1);
   dateLine->addWidget(calendar);
   dateLine->addWidget(calculator);
   grid->addLayout(dateLine, 0, 1, 1, 3);
   connect(calendar, &QToolButton::clicked, this, [this] { pickDate(false); });
   connect(calculator, &QToolButton::clicked, this, [this] { pickDate(true); });
   grid->addWidget(label(kCommentLabel, kTextComment), 1, 0);
-  grid->addWidget(lineEdit(kComment, 255, record.COMMENT), 1, 1, 1, 3);
+  comment_ = lineEdit(kComment, 255, record.COMMENT);
+  grid->addWidget(comment_, 1, 1, 1, 3);
 
   // Weight: a stored one as it is, else 0 in the locale's unit.
   weight_ = new WeightEntry(layout_, this);
@@ -128,8 +129,8 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   auto* dimensions = new QGroupBox(Text(kTextDimensions), this);
   layout_->registerControl(kDimensionsGroup, dimensions, kAnchorGrowWidth);
   auto* dimensionGrid = new QGridLayout(dimensions);
-  auto* inches = new QRadioButton(Text(kTextInches), dimensions);
-  auto* centimetres = new QRadioButton(Text(kTextCentimeters), dimensions);
+  auto* inches = inches_ = new QRadioButton(Text(kTextInches), dimensions);
+  auto* centimetres = centimetres_ = new QRadioButton(Text(kTextCentimeters), dimensions);
   layout_->registerControl(kInches, inches);
   layout_->registerControl(kCentimeters, centimetres);
   auto* units = new QHBoxLayout;
@@ -138,17 +139,17 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
   units->addStretch(1);
   dimensionGrid->addLayout(units, 0, 0, 1, 4);
   for (int row = 0; row < 4; ++row) {
-    auto* type = new QComboBox(dimensions);
+    auto* type = dimensionTypes_[row] = new QComboBox(dimensions);
     type->setMinimumContentsLength(16);
     layout_->registerControl(kDimensionType[row], type, kAnchorGrowWidth);
     QToolButton* add = layout_->addBitmapButton(kDimensionNew[row], kBitmapNew, kBitmapNewPressed, kAnchorNone);
     layout_->setTip(kDimensionNew[row], kTextCreateNewItemInList, kTextNew);
-    auto* whole = new QLineEdit(dimensions);
+    auto* whole = dimensionWholes_[row] = new QLineEdit(dimensions);
     whole->setMaxLength(4);
     whole->setFixedWidth(whole->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     whole->setAlignment(Qt::AlignRight);
     layout_->registerControl(kDimensionWhole[row], whole);
-    auto* fraction = new QComboBox(dimensions);
+    auto* fraction = dimensionFractions_[row] = new QComboBox(dimensions);
     fraction->setMinimumContentsLength(5);
     layout_->registerControl(kDimensionFraction[row], fraction);
     dimensionGrid->addWidget(type, row + 1, 0);
@@ -167,32 +168,30 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
 
   // Colour, eye colour, coat, fibre.
   grid->addWidget(label(kColorLabel, kTextColor), 4, 0);
-  grid->addWidget(lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR), 4, 1);
+  color_ = lineEdit(kColor, kCharacteristicTextCapacity - 1, record.COLOR);
+  grid->addWidget(color_, 4, 1);
   grid->addWidget(label(kEyeLabel, kTextEyeColor), 4, 2);
-  grid->addWidget(lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE), 4, 3);
+  eye_ = lineEdit(kEye, kCharacteristicTextCapacity - 1, record.EYE);
+  grid->addWidget(eye_, 4, 3);
   grid->addWidget(label(kCoatLabel, kTextCoat), 5, 0);
-  grid->addWidget(lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT), 5, 1);
+  coat_ = lineEdit(kCoat, kCharacteristicTextCapacity - 1, record.COAT);
+  grid->addWidget(coat_, 5, 1);
   grid->addWidget(label(kFiberLabel, kTextFiber), 5, 2);
-  grid->addWidget(lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER), 5, 3);
+  fiber_ = lineEdit(kFiber, kCharacteristicTextCapacity - 1, record.FIBER);
+  grid->addWidget(fiber_, 5, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   layout_->ready = true;
 }
 
-QComboBox* CharacteristicPage::typeCombo(int row) const { return layout_->control<QComboBox>(kDimensionType[row]); }
-QLineEdit* CharacteristicPage::wholeEdit(int row) const { return layout_->control<QLineEdit>(kDimensionWhole[row]); }
-QComboBox* CharacteristicPage::fractionCombo(int row) const {
-  return layout_->control<QComboBox>(kDimensionFraction[row]);
-}
-
-int CharacteristicPage::centimetres() const { return layout_->control<QRadioButton>(kCentimeters)->isChecked() ? 1 : 0; }
+int CharacteristicPage::centimetres() const { return centimetres_->isChecked() ? 1 : 0; }
 
 void CharacteristicPage::fillDimensionRows(const CharacteristicRecord& record, bool isNew) {
   const uint32_t v1 = DimensionValueOf(record, 0), v2 = DimensionValueOf(record, 1), v3 = DimensionValueOf(record, 2),
                  v4 = DimensionValueOf(record, 3);
   const bool asNew = isNew || (v1 == 0 && v2 == 0 && v3 == 0 && v4 == 0 && IsMetricLocale());
   const int cm = asNew ? (IsMetricLocale() ? 1 : 0) : AnyMetricDimension(v1, v2, v3, v4);
-  layout_->control<QRadioButton>(cm ? kCentimeters : kInches)->setChecked(true);
+  (cm ? centimetres_ : inches_)->setChecked(true);
   for (int row = 0; row < 4; ++row) {
     const bool typed = !asNew && DimensionType(record, row) != 0;
     FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, typed ? DimensionValueOf(record, row) : 0);
@@ -244,27 +243,26 @@ void CharacteristicPage::onUnitClicked(int cm) {
 }
 
 void CharacteristicPage::pickDate(bool calculator) {
-  auto* edit = layout_->control<QLineEdit>(kDate);
-  QString text = edit->text();
+  QString text = date_->text();
   const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
-  if (chosen) edit->setText(text);
+  if (chosen) date_->setText(text);
 }
 
 void CharacteristicPage::focusFirstField() {
-  if (layout_->ready) layout_->control(kDate)->setFocus();
+  if (layout_->ready) date_->setFocus();
 }
 
 void CharacteristicPage::checkAndCopy(PageBlock& base) {
   auto& block = static_cast<CharacteristicPageBlock&>(base);
   if (!block.ok) return;
   CharacteristicRecord& record = block.record;
-  const QString date = TrimmedText(u'B', layout_->control<QLineEdit>(kDate)->text());
+  const QString date = TrimmedText(u'B', date_->text());
   record.DATE[0] = 0;
   if (!date.isEmpty()) ParseDateText(Utf16Chars(date), record.DATE, 256);
-  const auto take = [this](int id, char16_t* into, int capacity) {
-    CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(id)->text()), into, capacity);
+  const auto take = [](const QLineEdit* edit, char16_t* into, int capacity) {
+    CopyToBuffer(TrimmedText(u'B', edit->text()), into, capacity);
   };
-  take(kComment, record.COMMENT, 256);
+  take(comment_, record.COMMENT, 256);
   record.WEIGHT = static_cast<int32_t>(weight_->quantity());
   const int cm = centimetres();
   for (int row = 0; row < 4; ++row) {
@@ -281,10 +279,10 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
     if (entry->AFID_LST != 0)
       SetDimension(record, row, entry->AFID_LST, ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
   }
-  take(kColor, record.COLOR, kCharacteristicTextCapacity);
-  take(kEye, record.EYE, kCharacteristicTextCapacity);
-  take(kCoat, record.COAT, kCharacteristicTextCapacity);
-  take(kFiber, record.FIBER, kCharacteristicTextCapacity);
+  take(color_, record.COLOR, kCharacteristicTextCapacity);
+  take(eye_, record.EYE, kCharacteristicTextCapacity);
+  take(coat_, record.COAT, kCharacteristicTextCapacity);
+  take(fiber_, record.FIBER, kCharacteristicTextCapacity);
 }
 
 // ---- The editor ----

@@ -83,13 +83,24 @@ class CharacteristicPage : public EditorPage {
   void onNewType(int row);
   void onUnitClicked(int centimetres);
   void pickDate(bool calculator);
-  QComboBox* typeCombo(int row) const;
-  QLineEdit* wholeEdit(int row) const;
-  QComboBox* fractionCombo(int row) const;
+  QComboBox* typeCombo(int row) const { return dimensionTypes_[row]; }
+  QLineEdit* wholeEdit(int row) const { return dimensionWholes_[row]; }
+  QComboBox* fractionCombo(int row) const { return dimensionFractions_[row]; }
 
   DbHandle database_;
   DialogLayout* layout_;
   WeightEntry* weight_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  QLineEdit* comment_ = nullptr;
+  QRadioButton* inches_ = nullptr;
+  QRadioButton* centimetres_ = nullptr;
+  QComboBox* dimensionTypes_[4] = {};
+  QLineEdit* dimensionWholes_[4] = {};
+  QComboBox* dimensionFractions_[4] = {};
+  QLineEdit* color_ = nullptr;
+  QLineEdit* eye_ = nullptr;
+  QLineEdit* coat_ = nullptr;
+  QLineEdit* fiber_ = nullptr;
 };
 
 class EditCharacteristicDlg : public QDialog {

@@ -53,6 +53,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,7 +109,7 @@ EditAnimalDlg::EditAnimalDlg(AnimalRecord& animal, DbHandle database, QWidget* p
   build();
   layout_->restorePlacement(animal_.ParentsFixed ? QStringLiteral("EditPar") : QStringLiteral("EditAni"));
   open();
-  layout_->control(kName)->setFocus();
+  name_->setFocus();
   layout_->changed = false;
   layout_->ready = true;
 }
@@ -323,7 +325,7 @@ void EditAnimalDlg::build() {
     layout_->registerControl(id, push, kAnchorBottomRight);
     buttons->addWidget(push);
   }
-  layout_->control<QPushButton>(kOk)->setDefault(true);
+  layout_->requireControl<QPushButton>(kOk)->setDefault(true);
   layout_->setHelpTopic(QStringLiteral("::/html/AFAddAnimal.htm#AnimalScreen"), kHelp);
 
   auto* main = new QVBoxLayout(this);
@@ -331,21 +333,23 @@ void EditAnimalDlg::build() {
   main->addWidget(separator);
   main->addLayout(buttons);
 
+  bindControls();
+
   // ---- Events ----
   const auto clicked = [this](int id, auto handler) {
-    connect(layout_->control<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+    connect(layout_->requireControl<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
-  connect(layout_->control<QComboBox>(kSpecie), &QComboBox::activated, this, [this] { onSpecieChosen(); });
-  connect(layout_->control<QComboBox>(kBreed), &QComboBox::activated, this, [this] { onBreedChosen(); });
-  connect(layout_->control<QComboBox>(kDamComboId), &QComboBox::activated, this, [this] { onParentChosen(false); });
-  connect(layout_->control<QComboBox>(kSireComboId), &QComboBox::activated, this, [this] { onParentChosen(true); });
+  connect(specie_, &QComboBox::activated, this, [this] { onSpecieChosen(); });
+  connect(breed_, &QComboBox::activated, this, [this] { onBreedChosen(); });
+  connect(dam_, &QComboBox::activated, this, [this] { onParentChosen(false); });
+  connect(sire_, &QComboBox::activated, this, [this] { onParentChosen(true); });
   connect(genders, &QButtonGroup::idClicked, this, [this](int value) { onGenderClicked(value); });
   clicked(kFixed, [this] { onFixedClicked(); });
   clicked(kActive, [this] { animal_.FLAGS = flagsFromChecks(); });
-  for (ControlId id : kGestationEdits)
-    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(false); });
-  for (ControlId id : kHeatEdits)
-    connect(layout_->control<QLineEdit>(id), &QLineEdit::textEdited, this, [this] { onRangeEdited(true); });
+  for (QLineEdit* edit : gestationEdits_)
+    connect(edit, &QLineEdit::textEdited, this, [this] { onRangeEdited(false); });
+  for (QLineEdit* edit : heatEdits_)
+    connect(edit, &QLineEdit::textEdited, this, [this] { onRangeEdited(true); });
   clicked(kNewSpecie, [this] { onNewSpecie(false); });
   clicked(kSpeciesList, [this] { onNewSpecie(true); });
   clicked(kNewBreed, [this] { onNewBreed(); });
@@ -377,41 +381,76 @@ void EditAnimalDlg::build() {
   clicked(kCancel, [this] { reject(); });
 }
 
+// The controls used after building; a registry that does not hold them as these types
+// is a programming fault, caught here rather than at first use.
+void EditAnimalDlg::bindControls() {
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  userRef_ = layout_->requireControl<QLineEdit>(kUserRef);
+  born_ = layout_->requireControl<QLineEdit>(kBorn);
+  died_ = layout_->requireControl<QLineEdit>(kDied);
+  specie_ = layout_->requireControl<QComboBox>(kSpecie);
+  breed_ = layout_->requireControl<QComboBox>(kBreed);
+  dam_ = layout_->requireControl<QComboBox>(kDamComboId);
+  sire_ = layout_->requireControl<QComboBox>(kSireComboId);
+  active_ = layout_->requireControl<QCheckBox>(kActive);
+  fixed_ = layout_->requireControl<QCheckBox>(kFixed);
+  unknown_ = layout_->requireControl<QRadioButton>(kUnknown);
+  male_ = layout_->requireControl<QRadioButton>(kMale);
+  female_ = layout_->requireControl<QRadioButton>(kFemale);
+  for (int i = 0; i < 3; ++i) {
+    gestationEdits_[i] = layout_->requireControl<QLineEdit>(kGestationEdits[i]);
+    heatEdits_[i] = layout_->requireControl<QLineEdit>(kHeatEdits[i]);
+  }
+  newSpecie_ = layout_->requireControl<QAbstractButton>(kNewSpecie);
+  speciesList_ = layout_->requireControl<QAbstractButton>(kSpeciesList);
+  bornButton_ = layout_->requireControl<QAbstractButton>(kBornButton);
+  diedButton_ = layout_->requireControl<QAbstractButton>(kDiedButton);
+  altNames_ = layout_->requireControl<QAbstractButton>(kAltNames);
+  identifiers_ = layout_->requireControl<QAbstractButton>(kIdentifiers);
+  newFinancial_ = layout_->requireControl<QAbstractButton>(kNewFinancial);
+  editFinancial_ = layout_->requireControl<QAbstractButton>(kEditFinancial);
+  deleteFinancial_ = layout_->requireControl<QAbstractButton>(kDeleteFinancial);
+  financialDialog_ = layout_->requireControl<QAbstractButton>(kFinancialDialog);
+  offspring_ = layout_->requireControl<QPushButton>(kOffspring);
+  reminders_ = layout_->requireControl<QPushButton>(kReminders);
+  multimedia_ = layout_->requireControl<QPushButton>(kMultimedia);
+}
+
 // ---- Opening ----
 
 void EditAnimalDlg::open() {
   const AnimalEditorServices& services = GetAnimalEditorServices();
   const bool isNew = animal_.NewAnimal != 0;
-  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(animal_.NAME));
+  name_->setText(QString::fromUtf16(animal_.NAME));
   specieIndex_ = FillSpecieCombo(this, kSpecie, database_, animal_.AFID_SPE, 0, 0);
   ShowParentLabels(this, database_, animal_.AFID_SPE);
   applySpecieRule();
   breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, animal_.AFID_BRE, nullptr, 1);
-  layout_->control<QLineEdit>(kUserRef)->setText(QString::fromUtf16(animal_.USERREF));
+  userRef_->setText(QString::fromUtf16(animal_.USERREF));
 
-  const int genderId = animal_.GENDER == kGenderMale ? kMale : animal_.GENDER == kGenderFemale ? kFemale : kUnknown;
-  layout_->control<QRadioButton>(genderId)->setChecked(true);
+  QRadioButton* gender = animal_.GENDER == kGenderMale ? male_ : animal_.GENDER == kGenderFemale ? female_ : unknown_;
+  gender->setChecked(true);
   showFixedWord();
   setGenderRadiosLocked();
-  layout_->control<QCheckBox>(kActive)->setChecked((animal_.FLAGS & kAnimalActive) != 0 || isNew);
-  layout_->control<QCheckBox>(kFixed)->setChecked((animal_.FLAGS & kAnimalFixed) != 0);
+  active_->setChecked((animal_.FLAGS & kAnimalActive) != 0 || isNew);
+  fixed_->setChecked((animal_.FLAGS & kAnimalFixed) != 0);
 
   if (!isNew && (animal_.BornKey == 0 || animal_.DiedKey == 0))
     GetBirthAndDeathSortKeys(database_, animal_.AFID_ANI, &animal_.BornKey, &animal_.DiedKey);
   showLifeDates();
   const bool lifeEvents = services.editLifeEvent && animal_.AFID_ANI != 0;
-  layout_->control(kBornButton)->setEnabled(lifeEvents);
-  layout_->control(kDiedButton)->setEnabled(lifeEvents);
+  bornButton_->setEnabled(lifeEvents);
+  diedButton_->setEnabled(lifeEvents);
 
   SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
                     animal_.AFID_MOTHER, animal_.AFID_FATHER);
   showGestationAndHeat(true);
 
   if (services.finance) services.finance(FinanceCommand::Fill, this, database_, financial_, animal_.AFID_ANI);
-  for (int id : {kNewFinancial, kFinancialDialog}) layout_->control(id)->setEnabled(bool(services.finance));
-  for (int id : {kEditFinancial, kDeleteFinancial}) {
-    layout_->control(id)->setEnabled(false);
-    layout_->control(id)->setVisible(false);
+  for (QAbstractButton* button : {newFinancial_, financialDialog_}) button->setEnabled(bool(services.finance));
+  for (QAbstractButton* button : {editFinancial_, deleteFinancial_}) {
+    button->setEnabled(false);
+    button->setVisible(false);
   }
 
   CategoryListFill(
@@ -424,7 +463,7 @@ void EditAnimalDlg::open() {
     CheckAnimalCategories(this, database_, categories_, animal_.AFID_ANI, &firstChecked);
   if (firstChecked >= 0) categories_->scrollTo(categories_->records()->index(firstChecked, 0));
 
-  for (int id : {kAltNames, kIdentifiers}) layout_->control(id)->setVisible(!isNew);
+  for (QAbstractButton* button : {altNames_, identifiers_}) button->setVisible(!isNew);
   if (isNew) {
     animal_.OwnerIds = GetLinkedContactIds(database_, 0, kLinkFarm, kContactOwner);
     animal_.BreederIds.clear();
@@ -437,8 +476,8 @@ void EditAnimalDlg::open() {
   updateNotesButton();
 
   showPicture();
-  layout_->control(kReminders)->setEnabled(bool(services.remindersList) && animal_.AFID_ANI != 0);
-  layout_->control(kMultimedia)->setEnabled(animal_.AFID_ANI != 0);
+  reminders_->setEnabled(bool(services.remindersList) && animal_.AFID_ANI != 0);
+  multimedia_->setEnabled(animal_.AFID_ANI != 0);
   updateOffspringButton();
 }
 
@@ -457,11 +496,11 @@ void EditAnimalDlg::showPicture() {
 }
 
 void EditAnimalDlg::showLifeDates() {
-  const auto show = [this](int id, int32_t key) {
-    layout_->control<QLineEdit>(id)->setText(key != 0 ? FormatDateSortKey(key, 0) : QString());
+  const auto show = [](QLineEdit* edit, int32_t key) {
+    edit->setText(key != 0 ? FormatDateSortKey(key, 0) : QString());
   };
-  show(kBorn, animal_.BornKey);
-  show(kDied, animal_.DiedKey);
+  show(born_, animal_.BornKey);
+  show(died_, animal_.DiedKey);
 }
 
 void EditAnimalDlg::updateNotesButton() {
@@ -479,17 +518,16 @@ void EditAnimalDlg::updateContactTip(int controlId) {
 
 void EditAnimalDlg::applySpecieRule() {
   const bool changeable = CanChangeAnimalSpecie(database_, animal_);
-  layout_->control(kSpecie)->setEnabled(changeable);
-  for (int id : {kNewSpecie, kSpeciesList}) {
-    layout_->control(id)->setEnabled(changeable);
-    layout_->control(id)->setVisible(changeable);
+  specie_->setEnabled(changeable);
+  for (QAbstractButton* button : {newSpecie_, speciesList_}) {
+    button->setEnabled(changeable);
+    button->setVisible(changeable);
   }
 }
 
 void EditAnimalDlg::setGenderRadiosLocked() {
   if (!IsGenderLocked(database_, animal_)) return;
-  for (int id : {kUnknown, kMale, kFemale}) {
-    auto* radio = layout_->control<QRadioButton>(id);
+  for (QRadioButton* radio : {unknown_, male_, female_}) {
     radio->setEnabled(radio->isChecked());
   }
 }
@@ -497,7 +535,7 @@ void EditAnimalDlg::setGenderRadiosLocked() {
 void EditAnimalDlg::updateOffspringButton() {
   const bool offspring = GetAnimalEditorServices().offspringList && !animal_.NewAnimal &&
                          (animal_.GENDER == kGenderMale || animal_.GENDER == kGenderFemale);
-  layout_->control(kOffspring)->setEnabled(offspring);
+  offspring_->setEnabled(offspring);
 }
 
 QString EditAnimalDlg::fixedWord() const {
@@ -508,26 +546,23 @@ QString EditAnimalDlg::fixedWord() const {
   }
 }
 
-void EditAnimalDlg::showFixedWord() { layout_->control<QCheckBox>(kFixed)->setText(fixedWord()); }
+void EditAnimalDlg::showFixedWord() { fixed_->setText(fixedWord()); }
 
 int32_t EditAnimalDlg::flagsFromChecks() const {
-  return (layout_->control<QCheckBox>(kActive)->isChecked() ? kAnimalActive : 0) |
-         (layout_->control<QCheckBox>(kFixed)->isChecked() ? kAnimalFixed : 0);
+  return (active_->isChecked() ? kAnimalActive : 0) | (fixed_->isChecked() ? kAnimalFixed : 0);
 }
 
 // ---- Commands ----
 
 void EditAnimalDlg::onSpecieChosen() {
-  auto* combo = layout_->control<QComboBox>(kSpecie);
-  const int index = combo->currentIndex();
+  const int index = specie_->currentIndex();
   if (index == specieIndex_) return;
   specieIndex_ = index;
-  animal_.AFID_SPE = index >= 0 ? combo->currentData().toInt() : 0;
+  animal_.AFID_SPE = index >= 0 ? specie_->currentData().toInt() : 0;
   // The breed of the same name in the new species, if it has one.
-  const std::u16string breedName = layout_->control<QComboBox>(kBreed)->currentText().trimmed().toStdU16String();
+  const std::u16string breedName = breed_->currentText().trimmed().toStdU16String();
   breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, 0, breedName.c_str(), 1);
-  auto* breed = layout_->control<QComboBox>(kBreed);
-  animal_.AFID_BRE = breedIndex_ >= 0 ? breed->currentData().toInt() : 0;
+  animal_.AFID_BRE = breedIndex_ >= 0 ? breed_->currentData().toInt() : 0;
   afterSpecieChange();
 }
 
@@ -536,15 +571,14 @@ void EditAnimalDlg::afterSpecieChange() {
   SetupParentCombos(this, database_, animal_.ParentsFixed, animal_.AFID_ANI, animal_.AFID_SPE, animal_.AFID_BRX,
                     animal_.AFID_MOTHER, animal_.AFID_FATHER);
   showGestationAndHeat(true);
-  layout_->control(kOffspring)->setEnabled(false);
+  offspring_->setEnabled(false);
 }
 
 void EditAnimalDlg::onBreedChosen() {
-  auto* combo = layout_->control<QComboBox>(kBreed);
-  const int index = combo->currentIndex();
+  const int index = breed_->currentIndex();
   if (index == breedIndex_) return;
   breedIndex_ = index;
-  animal_.AFID_BRE = index >= 0 ? combo->currentData().toInt() : 0;
+  animal_.AFID_BRE = index >= 0 ? breed_->currentData().toInt() : 0;
   showGestationAndHeat(true);
 }
 
@@ -556,7 +590,7 @@ void EditAnimalDlg::onGenderClicked(int gender) {
     animal_.HEAT = 0;
   }
   showGestationAndHeat(true);
-  layout_->control(kOffspring)->setEnabled(false);
+  offspring_->setEnabled(false);
 }
 
 void EditAnimalDlg::onFixedClicked() {
@@ -580,7 +614,7 @@ void EditAnimalDlg::onNewSpecie(bool fromList) {
   animal_.AFID_SPE = species;
   specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 0);
   FillBreedCombo(this, 0, kBreed, database_, species, 0, nullptr, 1);
-  layout_->control<QComboBox>(kBreed)->setCurrentIndex(0);
+  breed_->setCurrentIndex(0);
   breedIndex_ = 0;
   animal_.AFID_BRE = 0;
   afterSpecieChange();
@@ -634,9 +668,9 @@ void EditAnimalDlg::onFinance(int command) {
 
 void EditAnimalDlg::onFinancialSelection() {
   const bool selected = GetAnimalEditorServices().finance && GetSelectedListItem(financial_) >= 0;
-  for (int id : {kEditFinancial, kDeleteFinancial}) {
-    layout_->control(id)->setEnabled(selected);
-    layout_->control(id)->setVisible(selected);
+  for (QAbstractButton* button : {editFinancial_, deleteFinancial_}) {
+    button->setEnabled(selected);
+    button->setVisible(selected);
   }
 }
 
@@ -670,12 +704,9 @@ void EditAnimalDlg::onMultimedia() {
 // ---- Saving and ending ----
 
 int EditAnimalDlg::save(bool apply) {
-  auto* name = layout_->control<QLineEdit>(kName);
-  auto* specie = layout_->control<QComboBox>(kSpecie);
-  CopyToBuffer(TrimmedText(u'B', name->text()), animal_.NAME, kAnimalNameCapacity);
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QComboBox>(kBreed)->currentText()), animal_.BreedNameCache,
-               kCacheCapacity);
-  CopyToBuffer(TrimmedText(u'B', layout_->control<QLineEdit>(kUserRef)->text()), animal_.USERREF, kAnimalNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', name_->text()), animal_.NAME, kAnimalNameCapacity);
+  CopyToBuffer(TrimmedText(u'B', breed_->currentText()), animal_.BreedNameCache, kCacheCapacity);
+  CopyToBuffer(TrimmedText(u'B', userRef_->text()), animal_.USERREF, kAnimalNameCapacity);
   animal_.FLAGS = flagsFromChecks();
 
   AnimalLinkSets links;
@@ -687,28 +718,29 @@ int EditAnimalDlg::save(bool apply) {
       AnimalField field;
       QWidget* control;
       int kind;
-    } controls[] = {{AnimalField::kName, name, kFieldPlain},
-                    {AnimalField::kSpecie, specie, kFieldDropDownList},
+    } controls[] = {{AnimalField::kName, name_, kFieldPlain},
+                    {AnimalField::kSpecie, specie_, kFieldDropDownList},
                     {AnimalField::kCategories, categories_, kFieldPlain}};
     for (const auto& each : controls)
       if (static_cast<int32_t>(each.field) == refused->field)
         ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
     return 0;
   }
-  for (auto [value, edits] : {std::pair{animal_.GESTATION, kGestationEdits}, std::pair{animal_.HEAT, kHeatEdits}}) {
+  for (auto [value, edits, ids] : {std::tuple{animal_.GESTATION, gestationEdits_, kGestationEdits},
+                                    std::tuple{animal_.HEAT, heatEdits_, kHeatEdits}}) {
     if (value == 0) continue;
     uint32_t parts[3] = {};
-    for (int i = 0; i < 3; ++i) parts[i] = layout_->control<QLineEdit>(edits[i])->text().trimmed().toUInt();
-    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], edits[0], edits[1], edits[2])) return 0;
+    for (int i = 0; i < 3; ++i) parts[i] = edits[i]->text().trimmed().toUInt();
+    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], ids[0], ids[1], ids[2])) return 0;
   }
   if (ConfirmDuplicateAnimalName(this, database_, animal_.AFID_ANI, animal_.AFID_SPE, animal_.NAME)) {
-    name->setFocus();
+    name_->setFocus();
     return 0;
   }
   if (animal_.GENDER == kGenderUnknown && GetPromptSetting(kPromptUnknownGender) != kPromptNo &&
       MessageBox(this, Text(kTextGenderIsSetToUnknownContinue), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
-    layout_->control(kUnknown)->setFocus();
+    unknown_->setFocus();
     return 0;
   }
 
@@ -718,7 +750,7 @@ int EditAnimalDlg::save(bool apply) {
   int32_t changed = 0;
   if (const DbResult written = WriteAnimalWithLinks(database_, animal_, links, &changed); !written) {
     MessageBox(this, QString::fromStdU16String(written.message), ProductTitle(), MB_OK | MB_ICONERROR);
-    ShowFieldError(this, specie, kFieldDropDownList, kTextAnimals, kTextDatabaseError);
+    ShowFieldError(this, specie_, kFieldDropDownList, kTextAnimals, kTextDatabaseError);
     return 0;
   }
   const bool stillFemale = animal_.GENDER == kGenderFemale && (changed & kAnimalGenderBit) == 0;
@@ -728,9 +760,9 @@ int EditAnimalDlg::save(bool apply) {
   if (apply) {
     layout_->changed = true;
     updateOffspringButton();
-    for (int id : {kAltNames, kIdentifiers}) {
-      layout_->control(id)->setEnabled(true);
-      layout_->control(id)->setVisible(true);
+    for (QAbstractButton* button : {altNames_, identifiers_}) {
+      button->setEnabled(true);
+      button->setVisible(true);
     }
   }
   return 1;
@@ -773,19 +805,16 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
     ShowDbError(this, DbLastFailure(database_));
   const AnimalRangeView view = AnimalBreedingRanges(animal_, *specie, *breed);
 
-  const auto show = [this](const ControlId (&edits)[3], int32_t value, bool enabled, bool write) {
+  const auto show = [](QLineEdit* const (&edits)[3], int32_t value, bool enabled, bool write) {
     const uint32_t packed = static_cast<uint32_t>(enabled ? value : 0);
     const uint32_t parts[3] = {packed / 1000000u, packed / 1000u % 1000u, packed % 1000u};
     for (int i = 0; i < 3; ++i) {
-      auto* edit = layout_->control<QLineEdit>(edits[i]);
-      if (write || !enabled) edit->setText(QString::number(parts[i]));
-      edit->setEnabled(enabled);
+      if (write || !enabled) edits[i]->setText(QString::number(parts[i]));
+      edits[i]->setEnabled(enabled);
     }
   };
-  const ControlId gestation[3] = {kGestationMin, kGestationAvg, kGestationMax};
-  const ControlId heat[3] = {kHeatMin, kHeatAvg, kHeatMax};
-  show(gestation, view.gestation, view.gestationEnabled, refill);
-  show(heat, view.heat, view.heatEnabled, refill);
+  show(gestationEdits_, view.gestation, view.gestationEnabled, refill);
+  show(heatEdits_, view.heat, view.heatEnabled, refill);
   const QString gestationTitle = view.incubation ? Text(kTextIncubation) : Text(kTextGestation);
   gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
   heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
@@ -796,11 +825,9 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
 
 void EditAnimalDlg::onRangeEdited(bool heat) {
   if (!layout_->ready) return;
-  const ControlId gestationEdits[3] = {kGestationMin, kGestationAvg, kGestationMax};
-  const ControlId heatEdits[3] = {kHeatMin, kHeatAvg, kHeatMax};
-  const ControlId* edits = heat ? heatEdits : gestationEdits;
+  QLineEdit* const* edits = heat ? heatEdits_ : gestationEdits_;
   uint32_t parts[3] = {};
-  for (int i = 0; i < 3; ++i) parts[i] = layout_->control<QLineEdit>(edits[i])->text().trimmed().toUInt();
+  for (int i = 0; i < 3; ++i) parts[i] = edits[i]->text().trimmed().toUInt();
   const int32_t value = PackDayRange(parts[0], parts[1], parts[2]);
   (heat ? animal_.HEAT : animal_.GESTATION) = value;
   // Clearing the three boxes brings back the breed's or species' values.
@@ -814,7 +841,7 @@ bool EditAnimalDlg::refusedAsParent(bool sire, RecordId chosen) {
 }
 
 void EditAnimalDlg::onParentChosen(bool sire) {
-  auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+  auto* combo = parentCombo(sire);
   const int index = combo->currentIndex();
   if (index == RememberedParentIndex(combo)) return;
   // The entry's own animal, even when another animal bears the same name.
@@ -830,7 +857,7 @@ void EditAnimalDlg::onParentChosen(bool sire) {
 
 void EditAnimalDlg::pickParent(bool sire) {
   if (animal_.AFID_SPE == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
+    ShowFieldError(this, specie_, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return;
   }
   const int gender = sire ? kGenderMale : kGenderFemale;
@@ -858,7 +885,7 @@ void EditAnimalDlg::pickParent(bool sire) {
   RunListDialog(this, params);
   if (params.result1 == 0 || refusedAsParent(sire, params.result1)) return;
   (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = params.result1;
-  auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+  auto* combo = parentCombo(sire);
   RememberParentIndex(combo, FillParentCombo(this, combo, database_, species, gender, animal_.AFID_ANI,
                                              params.result1, 1));
   applySpecieRule();
@@ -867,10 +894,9 @@ void EditAnimalDlg::pickParent(bool sire) {
 void EditAnimalDlg::quickCreateParent(bool sire) {
   const int gender = sire ? kGenderMale : kGenderFemale;
   const RecordId species = ParentSpecies(database_, animal_.AFID_SPE, gender);
-  auto* breedCombo = layout_->control<QComboBox>(kBreed);
-  const QString breedText = TrimmedText(u'B', breedCombo->currentText());
+  const QString breedText = TrimmedText(u'B', breed_->currentText());
   if (species == 0) {
-    ShowFieldError(this, layout_->control(kSpecie), kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
+    ShowFieldError(this, specie_, kFieldDropDownList, kTextSpecie, kTextErrorMissingInformation);
     return;
   }
   auto parent = std::make_unique<AnimalRecord>();
@@ -879,7 +905,7 @@ void EditAnimalDlg::quickCreateParent(bool sire) {
     const std::u16string name = breedText.toStdU16String();
     if (!FindBreedByName(database_, species, name.c_str(), breed.get())) {
       ShowLibraryError(this, database_);
-      ShowFieldError(this, breedCombo, kFieldDropDownList, kTextBreeds, kTextDatabaseError);
+      ShowFieldError(this, breed_, kFieldDropDownList, kTextBreeds, kTextDatabaseError);
       return;
     }
     parent->AFID_BRE = breed->AFID_BRE;
@@ -906,7 +932,7 @@ void EditAnimalDlg::quickCreateParent(bool sire) {
   if (RunEditAnimal(this, database_, *parent) == 1 && !parent->NewAnimal) {
     layout_->changed = true;
     (sire ? animal_.AFID_FATHER : animal_.AFID_MOTHER) = key;
-    auto* combo = layout_->control<QComboBox>(sire ? kSireComboId : kDamComboId);
+    auto* combo = parentCombo(sire);
     RememberParentIndex(combo, FillParentCombo(this, combo, database_, species, gender, animal_.AFID_ANI, key, 1));
     applySpecieRule();
   } else {

@@ -17,10 +17,13 @@
 
 class DialogLayout;
 class PictureBox;
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class RecordListView;
 
 class EditAnimalDlg : public QDialog {
@@ -108,6 +111,7 @@ class EditAnimalDlg : public QDialog {
 
  private:
   void build();
+  void bindControls();
   void buildLeftFields(class QGridLayout* grid);
   void open();
   void showPicture();
@@ -120,6 +124,7 @@ class EditAnimalDlg : public QDialog {
   void showFixedWord();
   QString fixedWord() const;
   int32_t flagsFromChecks() const;
+  QComboBox* parentCombo(bool sire) const { return sire ? sire_ : dam_; }
 
   void onSpecieChosen();
   void onBreedChosen();
@@ -147,6 +152,34 @@ class EditAnimalDlg : public QDialog {
   RecordListView* categories_ = nullptr;
   RecordListView* financial_ = nullptr;
   PictureBox* picture_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* userRef_ = nullptr;
+  QLineEdit* born_ = nullptr;
+  QLineEdit* died_ = nullptr;
+  QComboBox* specie_ = nullptr;
+  QComboBox* breed_ = nullptr;
+  QComboBox* dam_ = nullptr;
+  QComboBox* sire_ = nullptr;
+  QCheckBox* active_ = nullptr;
+  QCheckBox* fixed_ = nullptr;
+  QRadioButton* unknown_ = nullptr;
+  QRadioButton* male_ = nullptr;
+  QRadioButton* female_ = nullptr;
+  QLineEdit* gestationEdits_[3] = {};
+  QLineEdit* heatEdits_[3] = {};
+  QAbstractButton* newSpecie_ = nullptr;
+  QAbstractButton* speciesList_ = nullptr;
+  QAbstractButton* bornButton_ = nullptr;
+  QAbstractButton* diedButton_ = nullptr;
+  QAbstractButton* altNames_ = nullptr;
+  QAbstractButton* identifiers_ = nullptr;
+  QAbstractButton* newFinancial_ = nullptr;
+  QAbstractButton* editFinancial_ = nullptr;
+  QAbstractButton* deleteFinancial_ = nullptr;
+  QAbstractButton* financialDialog_ = nullptr;
+  QPushButton* offspring_ = nullptr;
+  QPushButton* reminders_ = nullptr;
+  QPushButton* multimedia_ = nullptr;
   int specieIndex_ = -1;
   int breedIndex_ = -1;
 };

@@ -68,8 +68,6 @@ QString NameOf(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, 
   return QString::fromUtf16(record->NAME);
 }
 
-QLineEdit* Edit(DialogLayout* layout, int id) { return layout->control<QLineEdit>(id); }
-
 }  // namespace
 
 OffspringDlg::OffspringDlg(OffspringEntry& entry, DbHandle database, EditAnimalFunction editAnimal, QWidget* parent)
@@ -81,9 +79,9 @@ OffspringDlg::OffspringDlg(OffspringEntry& entry, DbHandle database, EditAnimalF
   setObjectName(QStringLiteral("OffspringDlg"));
   build();
   layout_->restorePlacement(QStringLiteral("Offspring"));
-  ShowOffspringAnimal(this, database_, entry_);
-  ShowOffspringBornEvent(this, database_, entry_);
-  layout_->control(kName)->setFocus();
+  showAnimal();
+  showBornEvent();
+  name_->setFocus();
   layout_->ready = true;
 }
 
@@ -107,42 +105,45 @@ void OffspringDlg::build() {
   layout_->registerControl(kAnimalGroup, animal, kAnchorGrow);
   auto* animalGrid = new QGridLayout(animal);
   animalGrid->addWidget(label(1265, kTextName, animal), 0, 0);
-  QLineEdit* name = readOnly(kName, 255, animal);
-  name->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
+  name_ = readOnly(kName, 255, animal);
+  name_->setPlaceholderText(Text(kTextNameMostCommonlyUsedForAnimal));
   auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(name, 1);
+  nameRow->addWidget(name_, 1);
   QToolButton* editButton = layout_->addBitmapButton(kEditAnimal, 166, 165, kAnchorNone);
   layout_->setTip(kEditAnimal, kTextEditTheAnimal, kTextEdit);
   editButton->setVisible(static_cast<bool>(editAnimal_));
   nameRow->addWidget(editButton);
   animalGrid->addLayout(nameRow, 0, 1, 1, 3);
   animalGrid->addWidget(label(1272, kTextSpecie, animal), 1, 0);
-  animalGrid->addWidget(readOnly(kSpecie, 50, animal), 1, 1);
+  specie_ = readOnly(kSpecie, 50, animal);
+  animalGrid->addWidget(specie_, 1, 1);
   animalGrid->addWidget(label(1269, kTextBreed, animal), 1, 2);
-  animalGrid->addWidget(readOnly(kBreed, 50, animal), 1, 3);
+  breed_ = readOnly(kBreed, 50, animal);
+  animalGrid->addWidget(breed_, 1, 3);
   animalGrid->addWidget(label(1277, kTextUserRef, animal), 2, 0);
-  QLineEdit* userRef = readOnly(kUserRef, 255, animal);
-  userRef->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
-  userRef->setMinimumWidth(userRef->fontMetrics().horizontalAdvance(userRef->placeholderText()) + 24);
-  animalGrid->addWidget(userRef, 2, 1, 1, 3);
-  auto* active = new QCheckBox(Text(kTextActive), animal);
-  active->setEnabled(false);
-  layout_->registerControl(kActive, active, kAnchorNone);
+  userRef_ = readOnly(kUserRef, 255, animal);
+  userRef_->setPlaceholderText(Text(kTextUserDefinedReferenceValueAssignedTo));
+  userRef_->setMinimumWidth(userRef_->fontMetrics().horizontalAdvance(userRef_->placeholderText()) + 24);
+  animalGrid->addWidget(userRef_, 2, 1, 1, 3);
+  active_ = new QCheckBox(Text(kTextActive), animal);
+  active_->setEnabled(false);
+  layout_->registerControl(kActive, active_, kAnchorNone);
   auto* gender = new QGroupBox(Text(kTextGender), animal);
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderRow = new QHBoxLayout(gender);
+  QRadioButton** nextGender = genders_;
   for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown.number, kTextUnknown.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
                                          std::tuple{kFemale, kTextFemale.number, kTextFemale.text}}) {
-    auto* radio = new QRadioButton(Text(number, text), gender);
+    auto* radio = *nextGender++ = new QRadioButton(Text(number, text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
     genderRow->addWidget(radio);
   }
-  auto* fixed = new QCheckBox(gender);
-  fixed->setEnabled(false);
-  layout_->registerControl(kFixed, fixed, kAnchorNone);
-  genderRow->addWidget(fixed);
+  fixed_ = new QCheckBox(gender);
+  fixed_->setEnabled(false);
+  layout_->registerControl(kFixed, fixed_, kAnchorNone);
+  genderRow->addWidget(fixed_);
   genderRow->addStretch(1);
-  animalGrid->addWidget(active, 3, 0);
+  animalGrid->addWidget(active_, 3, 0);
   animalGrid->addWidget(gender, 3, 1, 1, 3);
   animalGrid->setColumnStretch(1, 1);
   animalGrid->setColumnStretch(3, 1);
@@ -152,24 +153,26 @@ void OffspringDlg::build() {
   layout_->registerControl(kBornGroup, born, kAnchorBottomGrowWidth);
   auto* bornGrid = new QGridLayout(born);
   bornGrid->addWidget(label(kTypeLabel, kTextType, born), 0, 0);
-  auto* type = new QComboBox(born);
-  type->setMinimumContentsLength(20);
-  layout_->registerControl(kType, type, kAnchorBottom);
-  bornGrid->addWidget(type, 0, 1);
+  type_ = new QComboBox(born);
+  type_->setMinimumContentsLength(20);
+  layout_->registerControl(kType, type_, kAnchorBottom);
+  bornGrid->addWidget(type_, 0, 1);
   bornGrid->addWidget(label(1286, kTextDate, born), 0, 2);
-  bornGrid->addWidget(readOnly(kDate, 255, born), 0, 3);
+  date_ = readOnly(kDate, 255, born);
+  bornGrid->addWidget(date_, 0, 3);
   bornGrid->addWidget(label(1279, kTextLocation, born), 1, 0);
-  auto* location = new QComboBox(born);
-  location->setEnabled(false);
-  layout_->registerControl(kLocation, location, kAnchorNone);
-  bornGrid->addWidget(location, 1, 1, 1, 3);
+  location_ = new QComboBox(born);
+  location_->setEnabled(false);
+  layout_->registerControl(kLocation, location_, kAnchorNone);
+  bornGrid->addWidget(location_, 1, 1, 1, 3);
   bornGrid->addWidget(label(1291, kTextComment, born), 2, 0);
-  auto* comment = new QLineEdit(born);
-  comment->setMaxLength(kOffspringTextCapacity - 1);
-  layout_->registerControl(kComment, comment, kAnchorNone);
-  bornGrid->addWidget(comment, 2, 1, 1, 3);
+  comment_ = new QLineEdit(born);
+  comment_->setMaxLength(kOffspringTextCapacity - 1);
+  layout_->registerControl(kComment, comment_, kAnchorNone);
+  bornGrid->addWidget(comment_, 2, 1, 1, 3);
 
   weight_ = new WeightEntry(layout_, born);
+  kilogramsEdit_ = layout_->requireControl<QWidget>(kKilogramsEdit);
   bornGrid->addWidget(weight_, 3, 0, 1, 4);
   bornGrid->setColumnStretch(1, 1);
   bornGrid->setColumnStretch(3, 1);
@@ -186,41 +189,36 @@ void OffspringDlg::build() {
   connect(cancel, &QPushButton::clicked, this, &OffspringDlg::reject);
 }
 
-void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
-  DialogLayout* layout = dialog->dialogLayout();
-  const ListedAnimal& animal = entry.row.animal;
-  Edit(layout, OffspringDlg::kName)->setText(animal.NAME);
-  Edit(layout, OffspringDlg::kSpecie)->setText(NameOf(database, animal.AFID_SPE, &ReadSpecie));
-  Edit(layout, OffspringDlg::kBreed)->setText(NameOf(database, animal.AFID_BRE, &ReadBreed));
-  Edit(layout, OffspringDlg::kUserRef)->setText(animal.USERREF);
-  layout->control<QCheckBox>(OffspringDlg::kActive)->setChecked((animal.FLAGS & kAnimalActive) || animal.AFID_ANI == 0);
-  const int shown = animal.GENDER == kGenderMale     ? OffspringDlg::kMale
-                    : animal.GENDER == kGenderFemale ? OffspringDlg::kFemale
-                                                     : OffspringDlg::kUnknown;
-  for (int id : {OffspringDlg::kUnknown, OffspringDlg::kMale, OffspringDlg::kFemale}) {
-    auto* radio = layout->control<QRadioButton>(id);
-    radio->setChecked(id == shown);
-    radio->setEnabled(id == shown);
+void OffspringDlg::showAnimal() {
+  const ListedAnimal& animal = entry_.row.animal;
+  name_->setText(animal.NAME);
+  specie_->setText(NameOf(database_, animal.AFID_SPE, &ReadSpecie));
+  breed_->setText(NameOf(database_, animal.AFID_BRE, &ReadBreed));
+  userRef_->setText(animal.USERREF);
+  active_->setChecked((animal.FLAGS & kAnimalActive) || animal.AFID_ANI == 0);
+  const QRadioButton* shown = animal.GENDER == kGenderMale     ? genders_[1]
+                              : animal.GENDER == kGenderFemale ? genders_[2]
+                                                               : genders_[0];
+  for (QRadioButton* radio : genders_) {
+    radio->setChecked(radio == shown);
+    radio->setEnabled(radio == shown);
   }
-  auto* fixed = layout->control<QCheckBox>(OffspringDlg::kFixed);
-  fixed->setText(animal.GENDER == kGenderMale     ? Text(kTextNeutered)
-                 : animal.GENDER == kGenderFemale ? Text(kTextSpayed)
-                                                  : Text(kTextFixed));
-  fixed->setChecked(animal.FLAGS & kAnimalFixed);
+  fixed_->setText(animal.GENDER == kGenderMale     ? Text(kTextNeutered)
+                  : animal.GENDER == kGenderFemale ? Text(kTextSpayed)
+                                                   : Text(kTextFixed));
+  fixed_->setChecked(animal.FLAGS & kAnimalFixed);
 }
 
-void ShowOffspringBornEvent(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry) {
-  DialogLayout* layout = dialog->dialogLayout();
-  const EventRecord& event = entry.bornEvent;
-  FillBornEventTypes(layout->control<QComboBox>(OffspringDlg::kType), database, event.AFID_ETY);
+void OffspringDlg::showBornEvent() {
+  const EventRecord& event = entry_.bornEvent;
+  FillBornEventTypes(type_, database_, event.AFID_ETY);
   uint32_t dateFlags = kDateLongWords;
   if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
-  Edit(layout, OffspringDlg::kDate)
-      ->setText(event.DATE[0] ? FormatStoredDate(QString::fromUtf16(event.DATE), dateFlags) : QString());
-  FillLocationCombo(dialog, OffspringDlg::kLocation, nullptr, database, event.AFID_LOC, 1);
-  Edit(layout, OffspringDlg::kComment)->setText(QString::fromUtf16(event.COMMENT));
+  date_->setText(event.DATE[0] ? FormatStoredDate(QString::fromUtf16(event.DATE), dateFlags) : QString());
+  FillLocationCombo(this, kLocation, location_, database_, event.AFID_LOC, 1);
+  comment_->setText(QString::fromUtf16(event.COMMENT));
   const uint32_t weight = static_cast<uint32_t>(event.WEIGHT);
-  dialog->setWeight(QuantityUnitOf(weight), QuantityAmount(weight));
+  setWeight(QuantityUnitOf(weight), QuantityAmount(weight));
 }
 
 void OffspringDlg::setWeight(int unit, uint32_t amount) { weight_->setWeight(unit, amount); }
@@ -242,25 +240,24 @@ void OffspringDlg::onEditAnimal() {
   auto stored = std::make_unique<AnimalRecord>();
   if (ReadRecordInto(database_, copy->AFID_ANI, *stored, &ReadAnimal) && stored->AFID_ANI != 0)
     entry_.row.animal = ListAnimal(*stored);
-  ShowOffspringAnimal(this, database_, entry_);
+  showAnimal();
 }
 
 void OffspringDlg::accept() {
-  auto* type = layout_->control<QComboBox>(kType);
   auto found = std::make_unique<EventTypeRecord>();
-  const QString typeName = type->currentIndex() < 0 ? QString() : type->currentText();
+  const QString typeName = type_->currentIndex() < 0 ? QString() : type_->currentText();
   if (typeName.isEmpty() || !FindEventTypeByName(database_, Utf16Chars(typeName), found.get())) {
-    ShowFieldError(this, type, kFieldDropDownList, kTextEventType, kTextErrorMissingInformation);
+    ShowFieldError(this, type_, kFieldDropDownList, kTextEventType, kTextErrorMissingInformation);
     return;
   }
   entry_.bornEvent.AFID_ETY = found->AFID_ETY;
-  CopyToBuffer(TrimmedText(u'B', Edit(layout_, kComment)->text()), entry_.bornEvent.COMMENT, kOffspringTextCapacity);
+  CopyToBuffer(TrimmedText(u'B', comment_->text()), entry_.bornEvent.COMMENT, kOffspringTextCapacity);
   entry_.bornEvent.WEIGHT = static_cast<int32_t>(typedWeight());
-  RestoreKeyHandling(layout_->control(kKilogramsEdit));
+  RestoreKeyHandling(kilogramsEdit_);
   done(1);
 }
 
 void OffspringDlg::reject() {
-  RestoreKeyHandling(layout_->control(kKilogramsEdit));
+  RestoreKeyHandling(kilogramsEdit_);
   done(2);
 }

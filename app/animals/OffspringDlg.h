@@ -14,6 +14,10 @@
 #include <functional>
 
 class DialogLayout;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
 class WeightEntry;
 
 // The breeding results page's record of one offspring: the animal and its born event.
@@ -81,6 +85,9 @@ class OffspringDlg : public QDialog {
 
  private:
   void build();
+  // Fill the two halves of the dialog from the entry.
+  void showAnimal();
+  void showBornEvent();
   void onEditAnimal();
 
   OffspringEntry& entry_;
@@ -88,8 +95,17 @@ class OffspringDlg : public QDialog {
   EditAnimalFunction editAnimal_;
   DialogLayout* layout_;
   WeightEntry* weight_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* specie_ = nullptr;
+  QLineEdit* breed_ = nullptr;
+  QLineEdit* userRef_ = nullptr;
+  QCheckBox* active_ = nullptr;
+  // Unknown, male, female.
+  QRadioButton* genders_[3] = {};
+  QCheckBox* fixed_ = nullptr;
+  QComboBox* type_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QLineEdit* comment_ = nullptr;
+  QWidget* kilogramsEdit_ = nullptr;
 };
-
-// Fill the two halves of the dialog from the entry.
-void ShowOffspringAnimal(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry);
-void ShowOffspringBornEvent(OffspringDlg* dialog, DbHandle database, const OffspringEntry& entry);

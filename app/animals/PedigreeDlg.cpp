@@ -172,7 +172,7 @@ PedigreeDlg::PedigreeDlg(DbHandle database, RecordId animal, Services services, 
   FillPedigreeSlots(database_, kPedigreeAnimal, animal, *pedigree_);
   showTree();
   selectSlot(0);
-  layout_->control(kAnimalButton)->setFocus();
+  slotButtons_[0]->setFocus();
   layout_->ready = true;
 }
 
@@ -242,6 +242,7 @@ void PedigreeDlg::build() {
     button->setMinimumWidth(150);
     layout_->registerControl(SlotButtonId(slot), button, kAnchorNone);
     tree->boxes[size_t(slot)] = button;
+    slotButtons_[size_t(slot)] = button;
     row->addWidget(button, 1);
     box->addLayout(row);
     const SlotPlace& place = kPlaces[slot];
@@ -254,10 +255,11 @@ void PedigreeDlg::build() {
   separator->setFrameShape(QFrame::HLine);
   layout_->registerControl(kSeparator, separator, kAnchorBottomGrowWidth);
 
-  QToolButton* newButton = layout_->addBitmapButton(kNew, 162, 161, kAnchorBottom);
-  QToolButton* remove = layout_->addBitmapButton(kRemove, 346, 347, kAnchorBottom);
-  QToolButton* list = layout_->addBitmapButton(kList, 332, 333, kAnchorBottom);
-  QToolButton* reports = layout_->addBitmapButton(kReports, kReportBitmap, kReportBitmapPressed, kAnchorBottom);
+  QToolButton* newButton = new_ = layout_->addBitmapButton(kNew, 162, 161, kAnchorBottom);
+  QToolButton* remove = remove_ = layout_->addBitmapButton(kRemove, 346, 347, kAnchorBottom);
+  QToolButton* list = list_ = layout_->addBitmapButton(kList, 332, 333, kAnchorBottom);
+  QToolButton* reports = reports_ =
+      layout_->addBitmapButton(kReports, kReportBitmap, kReportBitmapPressed, kAnchorBottom);
   QToolButton* help = layout_->addBitmapButton(kHelp, 153, 341, kAnchorBottom);
   layout_->setTip(kNew, kTextCreateNewAnimalForPedigree, kTextNew);
   layout_->setTip(kRemove, kTextRemoveFromPedigree, kTextRemove);
@@ -267,7 +269,7 @@ void PedigreeDlg::build() {
   reports->setEnabled(static_cast<bool>(services_.pedigreeReport));
 
   auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* apply = new QPushButton(Text(kTextApply), this);
+  auto* apply = apply_ = new QPushButton(Text(kTextApply), this);
   auto* cancel = new QPushButton(Text(kTextCancel), this);
   ok->setDefault(true);
   apply->setEnabled(false);
@@ -307,20 +309,20 @@ void PedigreeDlg::build() {
 void PedigreeDlg::showTree() {
   for (int slot = 0; slot < kPedigreeSlotCount; ++slot) {
     const AnimalRecord& animal = pedigree_->slots[slot];
-    layout_->control<QPushButton>(SlotButtonId(slot))->setText(QString::fromUtf16(animal.NAME));
+    slotButtons_[size_t(slot)]->setText(QString::fromUtf16(animal.NAME));
     // A grandparent's or great-grandparent's position shows once its child has a name.
     const int child = ChildSlotOf(slot);
     const bool shown = slot == 0 || child == 0 || (child > 0 && pedigree_->slots[child].NAME[0] != 0);
-    layout_->control(SlotButtonId(slot))->parentWidget()->setVisible(shown);
+    slotButtons_[size_t(slot)]->parentWidget()->setVisible(shown);
   }
-  if (!layout_->control(SlotButtonId(selectedSlot_))->parentWidget()->isVisibleTo(this)) selectSlot(0);
+  if (!slotButtons_[size_t(selectedSlot_)]->parentWidget()->isVisibleTo(this)) selectSlot(0);
   tree_->update();  // the joining lines follow the boxes shown
 }
 
 void PedigreeDlg::selectSlot(int slot) {
   if (slot < 0 || slot >= kPedigreeSlotCount) return;
   selectedSlot_ = slot;
-  layout_->control<QPushButton>(SlotButtonId(slot))->setChecked(true);
+  slotButtons_[size_t(slot)]->setChecked(true);
   updateActions();
 }
 
@@ -332,16 +334,16 @@ void PedigreeDlg::updateActions() {
   const bool settable = slot > 0 && child >= 0 && pedigree_->slots[child].AFID_ANI != 0 &&
                         pedigree_->slots[child].AFID_BRX == 0;
   const bool occupied = slot > 0 && pedigree_->slots[slot].AFID_ANI != 0;
-  layout_->control(kNew)->setVisible(settable && services_.newAnimal);
-  layout_->control(kList)->setVisible(settable);
-  layout_->control(kRemove)->setVisible(settable && occupied);
+  new_->setVisible(settable && services_.newAnimal);
+  list_->setVisible(settable);
+  remove_->setVisible(settable && occupied);
 }
 
 void PedigreeDlg::markChanged() {
   pedigree_->changed = 1;
-  layout_->control(kApply)->setEnabled(true);
-  layout_->control(kReports)->setVisible(false);
-  layout_->control(kReports)->setEnabled(false);
+  apply_->setEnabled(true);
+  reports_->setVisible(false);
+  reports_->setEnabled(false);
 }
 
 bool PedigreeDlg::writeParents() {
@@ -386,9 +388,9 @@ void PedigreeDlg::onApply() {
   if (!writeParents()) return;
   written_ = true;
   pedigree_->changed = 0;
-  layout_->control(kApply)->setEnabled(false);
-  layout_->control(kReports)->setVisible(true);
-  layout_->control(kReports)->setEnabled(static_cast<bool>(services_.pedigreeReport));
+  apply_->setEnabled(false);
+  reports_->setVisible(true);
+  reports_->setEnabled(static_cast<bool>(services_.pedigreeReport));
 }
 
 void PedigreeDlg::onReports() {

@@ -12,11 +12,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class DialogLayout;
 class QAbstractButton;
+class QPushButton;
+class QToolButton;
 class RecordListView;
 
 // Creates a new animal from a list of animals, the shape of the generic list dialog's
@@ -108,6 +111,12 @@ class PedigreeDlg : public QDialog {
   Services services_;
   DialogLayout* layout_;
   QWidget* tree_ = nullptr;  // the frame the boxes and their joining lines are drawn in
+  std::array<QPushButton*, kPedigreeSlotCount> slotButtons_{};
+  QToolButton* new_ = nullptr;
+  QToolButton* remove_ = nullptr;
+  QToolButton* list_ = nullptr;
+  QToolButton* reports_ = nullptr;
+  QPushButton* apply_ = nullptr;
   std::unique_ptr<Pedigree> pedigree_;
   int selectedSlot_ = 0;
   bool written_ = false;  // Apply or New stored something: the caller refreshes even after Cancel

@@ -80,12 +80,35 @@ BreedingDlg::BreedingDlg(DbHandle database, const BreedingRecord& breeding, Reco
   params_.breeding = breeding_.get();
   params_.dams = &dams_;
   build();
+  bindControls();
   load(animal);
   layout_->restorePlacement(QStringLiteral("BreedingSize"), QStringLiteral("BreedingPos"));
   layout_->ready = true;
 }
 
 BreedingDlg::~BreedingDlg() = default;
+
+// The controls used after building; a registry that does not hold them as these types
+// is a programming fault, caught here rather than at first use.
+void BreedingDlg::bindControls() {
+  sire_ = layout_->requireControl<QLineEdit>(kSire);
+  newSire_ = layout_->requireControl<QWidget>(kNewSire);
+  pickSire_ = layout_->requireControl<QWidget>(kPickSire);
+  type_ = layout_->requireControl<QComboBox>(kType);
+  feeType_ = layout_->requireControl<QComboBox>(kFeeType);
+  fee_ = layout_->requireControl<QLineEdit>(kFee);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
+  behavior_ = layout_->requireControl<QPlainTextEdit>(kBehavior);
+  dateLabel_ = layout_->requireControl<QLabel>(kDateLabel);
+  date_ = layout_->requireControl<QLineEdit>(kDate);
+  time_ = layout_->requireControl<QLineEdit>(kTime);
+  removedLabel_ = layout_->requireControl<QLabel>(kRemovedLabel);
+  removed_ = layout_->requireControl<QLineEdit>(kRemoved);
+  removedTime_ = layout_->requireControl<QLineEdit>(kRemovedTime);
+  removeDam_ = layout_->requireControl<QWidget>(kRemoveDam);
+  damNotes_ = layout_->requireControl<QWidget>(kDamNotes);
+  damOwners_ = layout_->requireControl<QWidget>(kDamOwners);
+}
 
 void BreedingDlg::build() {
   auto* top = new QGridLayout;
@@ -260,22 +283,22 @@ void BreedingDlg::load(RecordId animal) {
   auto sire = std::make_unique<AnimalRecord>();
   if (!ReadRecordInto(database_, b.AFID_SIRE, *sire, ReadAnimal)) ShowDbError(this, DbLastFailure(database_));
   sireSpecies_ = sire->AFID_SPE;
-  layout_->control<QLineEdit>(kSire)->setText(Str(sire->NAME));
+  sire_->setText(Str(sire->NAME));
   // The animal the dialog was opened for stays its sire.
   const bool sireFixed = b.AFID_SIRE != 0 && b.AFID_SIRE == opened->AFID_ANI;
-  for (int id : {kNewSire, kPickSire}) {
-    layout_->control<QWidget>(id)->setVisible(!sireFixed);
-    layout_->control<QWidget>(id)->setEnabled(!sireFixed);
+  for (QWidget* button : {newSire_, pickSire_}) {
+    button->setVisible(!sireFixed);
+    button->setEnabled(!sireFixed);
   }
   showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
   showNotesButton(kSireNotes, b.COMMENTS);
 
-  FillBreedingTypeCombo(layout_->control<QComboBox>(kType), b.TYPE);
+  FillBreedingTypeCombo(type_, b.TYPE);
   showDateLabels();
-  FillFeeTypeCombo(layout_->control<QComboBox>(kFeeType), b.FEETYPE);
-  layout_->control<QLineEdit>(kFee)->setText(Str(b.FEE));
+  FillFeeTypeCombo(feeType_, b.FEETYPE);
+  fee_->setText(Str(b.FEE));
   fillLocations(b.LOCATION);
-  layout_->control<QPlainTextEdit>(kBehavior)->setPlainText(Str(b.BEHAVIOR));
+  behavior_->setPlainText(Str(b.BEHAVIOR));
   showDates();
 
   RecordId selected = dams_.empty() ? 0 : dams_.front().result.AFID_ANI;
@@ -323,9 +346,9 @@ void BreedingDlg::onDamSelected() {
 }
 
 void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
-  for (int id : {kRemoveDam, kDamNotes, kDamOwners}) {
-    layout_->control<QWidget>(id)->setVisible(row != nullptr);
-    layout_->control<QWidget>(id)->setEnabled(row != nullptr);
+  for (QWidget* button : {removeDam_, damNotes_, damOwners_}) {
+    button->setVisible(row != nullptr);
+    button->setEnabled(row != nullptr);
   }
   if (!row) return;
   showNotesButton(kDamNotes, row->result.COMMENTS);
@@ -363,7 +386,7 @@ void BreedingDlg::setSire(RecordId sire) {
   if (!ReadRecordInto(database_, sire, *record, ReadAnimal) || record->AFID_ANI == 0) return;
   breeding_->AFID_SIRE = sire;
   sireSpecies_ = record->AFID_SPE;
-  layout_->control<QLineEdit>(kSire)->setText(Str(record->NAME));
+  sire_->setText(Str(record->NAME));
   if (sireOwners_.empty()) {
     sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
     showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
@@ -427,7 +450,7 @@ void BreedingDlg::onDamOwners() {
 
 void BreedingDlg::fillLocations(RecordId selected) {
   // With location tracking on there is no "no location" entry: one must be chosen.
-  FillLocationCombo(this, kLocation, layout_->control<QComboBox>(kLocation), database_, selected,
+  FillLocationCombo(this, kLocation, location_, database_, selected,
                     GetLocationTracking() ? 0 : 1);
 }
 
@@ -441,17 +464,17 @@ void BreedingDlg::showCurrentDam() {
 
 void BreedingDlg::showDateLabels() {
   int32_t flag = 0;
-  GetBreedingTypeSel(layout_->control<QComboBox>(kType), nullptr, &flag);
-  layout_->control<QLabel>(kDateLabel)->setText(BreedingDateLabel(flag));
-  layout_->control<QLabel>(kRemovedLabel)->setText(BreedingRemovalDateLabel(flag));
+  GetBreedingTypeSel(type_, nullptr, &flag);
+  dateLabel_->setText(BreedingDateLabel(flag));
+  removedLabel_->setText(BreedingRemovalDateLabel(flag));
 }
 
 void BreedingDlg::showDates() {
   const BreedingRecord& b = *breeding_;
-  layout_->control<QLineEdit>(kDate)->setText(DisplayDate(b.DATE));
-  layout_->control<QLineEdit>(kTime)->setText(b.DATE[0] && b.TIME ? FormatTime(b.TIME) : QString());
-  layout_->control<QLineEdit>(kRemoved)->setText(DisplayDate(b.RMVDATE));
-  layout_->control<QLineEdit>(kRemovedTime)->setText(b.RMVDATE[0] && b.RMVTIME ? FormatTime(b.RMVTIME) : QString());
+  date_->setText(DisplayDate(b.DATE));
+  time_->setText(b.DATE[0] && b.TIME ? FormatTime(b.TIME) : QString());
+  removed_->setText(DisplayDate(b.RMVDATE));
+  removedTime_->setText(b.RMVDATE[0] && b.RMVTIME ? FormatTime(b.RMVTIME) : QString());
 }
 
 void BreedingDlg::pickDate(bool removal, bool calculator) {
@@ -512,33 +535,32 @@ void BreedingDlg::onRemoveDam() {
 
 bool BreedingDlg::checkFields() {
   BreedingEntry entry;
-  entry.typeChosen = GetBreedingTypeSel(layout_->control<QComboBox>(kType), &entry.type, &entry.typeDateLabels) >= 0;
-  GetFeeTypeSel(layout_->control<QComboBox>(kFeeType), &entry.feeType);
-  entry.feeText = layout_->control<QLineEdit>(kFee)->text().trimmed();
-  auto* location = layout_->control<QComboBox>(kLocation);
-  entry.locationChosen = location->currentIndex() >= 0;
-  if (entry.locationChosen) entry.location = SelectedLocationKey(location);
-  entry.behavior = layout_->control<QPlainTextEdit>(kBehavior)->toPlainText().trimmed();
+  entry.typeChosen = GetBreedingTypeSel(type_, &entry.type, &entry.typeDateLabels) >= 0;
+  GetFeeTypeSel(feeType_, &entry.feeType);
+  entry.feeText = fee_->text().trimmed();
+  entry.locationChosen = location_->currentIndex() >= 0;
+  if (entry.locationChosen) entry.location = SelectedLocationKey(location_);
+  entry.behavior = behavior_->toPlainText().trimmed();
   entry.damCount = dams_.size();
   const FieldCheck refused = CheckBreedingEntry(*breeding_, entry);
   if (!refused) return true;
   struct FieldControl {
     BreedingField field;
-    int control;
+    QWidget* control;
     int kind;
   };
-  static constexpr FieldControl kControls[] = {
-      {BreedingField::kSire, kSire, kFieldPlain},
-      {BreedingField::kFee, kFee, kFieldPlain},
-      {BreedingField::kFeeType, kFeeType, kFieldDropDownList},
-      {BreedingField::kLocation, kLocation, kFieldDropDownList},
-      {BreedingField::kDate, kDate, kFieldPlain},
-      {BreedingField::kRemoved, kRemoved, kFieldPlain},
-      {BreedingField::kDams, kDams, kFieldPlain},
+  const FieldControl controls[] = {
+      {BreedingField::kSire, sire_, kFieldPlain},
+      {BreedingField::kFee, fee_, kFieldPlain},
+      {BreedingField::kFeeType, feeType_, kFieldDropDownList},
+      {BreedingField::kLocation, location_, kFieldDropDownList},
+      {BreedingField::kDate, date_, kFieldPlain},
+      {BreedingField::kRemoved, removed_, kFieldPlain},
+      {BreedingField::kDams, damList_, kFieldPlain},
   };
-  for (const FieldControl& each : kControls)
+  for (const FieldControl& each : controls)
     if (static_cast<int32_t>(each.field) == refused->field)
-      ShowFieldError(this, layout_->control<QWidget>(each.control), each.kind, refused->title, refused->message);
+      ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -81,6 +82,7 @@ class BreedingDlg : public QDialog {
 
  private:
   void build();
+  void bindControls();
   void load(RecordId animal);
   void fillDams(RecordId selectedDam);
   // The dam row a list row shows; null for none.
@@ -122,6 +124,23 @@ class BreedingDlg : public QDialog {
   BreedingEditParams params_;
   QTabWidget* tabs_ = nullptr;
   RecordListView* damList_ = nullptr;
+  QLineEdit* sire_ = nullptr;
+  QWidget* newSire_ = nullptr;
+  QWidget* pickSire_ = nullptr;
+  QComboBox* type_ = nullptr;
+  QComboBox* feeType_ = nullptr;
+  QLineEdit* fee_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QPlainTextEdit* behavior_ = nullptr;
+  QLabel* dateLabel_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  QLineEdit* time_ = nullptr;
+  QLabel* removedLabel_ = nullptr;
+  QLineEdit* removed_ = nullptr;
+  QLineEdit* removedTime_ = nullptr;
+  QWidget* removeDam_ = nullptr;
+  QWidget* damNotes_ = nullptr;
+  QWidget* damOwners_ = nullptr;
   std::array<BreedingPage*, 4> pages_{};
 };
 

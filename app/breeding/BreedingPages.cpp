@@ -51,6 +51,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <tuple>
 
@@ -136,9 +137,9 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
     : BreedingPage(params, database, parent) {
   setObjectName(QStringLiteral("BreedingHeatPage"));
   auto* outer = new QVBoxLayout(this);
-  auto* notice = new QLabel(this);
-  layout_->registerControl(kNotice, notice, kAnchorFixed);
-  outer->addWidget(notice);
+  notice_ = new QLabel(this);
+  layout_->registerControl(kNotice, notice_, kAnchorFixed);
+  outer->addWidget(notice_);
   rows_ = new QWidget(this);
   auto* grid = new QGridLayout(rows_);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -146,24 +147,25 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
   static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
   for (int n = 0; n < 5; ++n) {
     grid->addWidget(Label(layout_, rows_, kHeatLabels[n], kNumbers[n], kTexts[n]), n, 0);
-    auto* edit = new QLineEdit(rows_);
-    edit->setReadOnly(true);
-    layout_->registerControl(kHeatEdits[n], edit, kAnchorFixed);
-    grid->addWidget(edit, n, 1);
+    heatEdits_[n] = new QLineEdit(rows_);
+    heatEdits_[n]->setReadOnly(true);
+    layout_->registerControl(kHeatEdits[n], heatEdits_[n], kAnchorFixed);
+    grid->addWidget(heatEdits_[n], n, 1);
     QToolButton* calendar = AddCalendarButton(layout_, kHeatCalendars[n], kAnchorFixed);
+    if (n == 0) firstCalendar_ = calendar;
     grid->addWidget(calendar, n, 2);
     connect(calendar, &QToolButton::clicked, this, [this, n] { pickHeat(n); });
   }
   grid->addWidget(Label(layout_, rows_, 1669, kTextNextHeat.number, kTextNextHeat.text), 5, 0);
-  auto* next = new QLineEdit(rows_);
-  next->setReadOnly(true);
-  layout_->registerControl(kNextHeat, next, kAnchorFixed);
-  grid->addWidget(next, 5, 1);
+  nextHeat_ = new QLineEdit(rows_);
+  nextHeat_->setReadOnly(true);
+  layout_->registerControl(kNextHeat, nextHeat_, kAnchorFixed);
+  grid->addWidget(nextHeat_, 5, 1);
   grid->addWidget(Label(layout_, rows_, 1671, kTextFullRange.number, kTextFullRange.text), 6, 0);
-  auto* full = new QLineEdit(rows_);
-  full->setReadOnly(true);
-  layout_->registerControl(kFullRange, full, kAnchorFixed);
-  grid->addWidget(full, 6, 1);
+  fullRange_ = new QLineEdit(rows_);
+  fullRange_->setReadOnly(true);
+  layout_->registerControl(kFullRange, fullRange_, kAnchorFixed);
+  grid->addWidget(fullRange_, 6, 1);
   grid->setColumnStretch(3, 1);
   outer->addWidget(rows_);
   outer->addStretch(1);
@@ -171,35 +173,32 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
 }
 
 void BreedingHeatPage::focusFirstField() {
-  if (QWidget* first = layout_->control<QWidget>(kHeatCalendars[0]); first && first->isEnabled()) first->setFocus();
+  if (firstCalendar_->isEnabled()) firstCalendar_->setFocus();
 }
 
 void BreedingHeatPage::fill() {
   BreedingResultEntry* row = params_.currentResult;
-  auto* notice = layout_->control<QLabel>(kNotice);
   const char16_t* heats[5] = {};
   if (row) {
     const BreedingXrefRecord& r = row->result;
     const char16_t* stored[5] = {r.HEAT1, r.HEAT2, r.HEAT3, r.HEAT4, r.HEAT5};
     std::copy(std::begin(stored), std::end(stored), heats);
   }
-  for (int n = 0; n < 5; ++n) layout_->control<QLineEdit>(kHeatEdits[n])->setText(row ? DisplayDate(heats[n]) : QString());
+  for (int n = 0; n < 5; ++n) heatEdits_[n]->setText(row ? DisplayDate(heats[n]) : QString());
   showNextHeat();
   const bool applies = row && (row->dam.breed.HEAT != 0 || row->dam.species.HEAT != 0);
   if (!row)
-    notice->setText(Text(kTextNoDamSelected));
+    notice_->setText(Text(kTextNoDamSelected));
   else if (!applies)
-    notice->setText(Text(kTextNotApplicable));
-  notice->setVisible(!applies);
+    notice_->setText(Text(kTextNotApplicable));
+  notice_->setVisible(!applies);
   rows_->setVisible(applies);
   rows_->setEnabled(applies);
 }
 
 void BreedingHeatPage::showNextHeat() {
-  auto* next = layout_->control<QLineEdit>(kNextHeat);
-  auto* full = layout_->control<QLineEdit>(kFullRange);
-  next->clear();
-  full->clear();
+  nextHeat_->clear();
+  fullRange_->clear();
   BreedingResultEntry* row = params_.currentResult;
   if (!row) return;
   const BreedingXrefRecord& r = row->result;
@@ -207,9 +206,9 @@ void BreedingHeatPage::showNextHeat() {
   const int32_t cycle = DamHeatTriple(row->dam);
   char16_t date[kStoredDateCapacity] = {};
   NextHeatDate(r.TYPE, heats, cycle, 0, date, kStoredDateCapacity);
-  next->setText(DisplayDate(date));
+  nextHeat_->setText(DisplayDate(date));
   NextHeatDate(r.TYPE, heats, cycle, 1, date, kStoredDateCapacity);
-  full->setText(DisplayDate(date));
+  fullRange_->setText(DisplayDate(date));
 }
 
 void BreedingHeatPage::pickHeat(int n) {
@@ -220,7 +219,7 @@ void BreedingHeatPage::pickHeat(int n) {
   static constexpr int kNumbers[5] = {10889, 10890, 10891, 10892, 10893};
   static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
   if (n > 0 && heats[n - 1][0] == 0) {
-    ShowFieldError(this, layout_->control<QWidget>(kHeatEdits[n - 1]), kFieldPlain, kNumbers[n - 1], kTexts[n - 1],
+    ShowFieldError(this, heatEdits_[n - 1], kFieldPlain, kNumbers[n - 1], kTexts[n - 1],
                    kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return;
   }
@@ -233,7 +232,7 @@ void BreedingHeatPage::pickHeat(int n) {
   std::copy_n(heats[n], kStoredDateCapacity, picked);
   if (ShowCalendarForDate(this, picked, kStoredDateCapacity, nullptr, earliest, 0, latest, 0)) {
     std::copy_n(picked, kStoredDateCapacity, heats[n]);
-    layout_->control<QLineEdit>(kHeatEdits[n])->setText(DisplayDate(heats[n]));
+    heatEdits_[n]->setText(DisplayDate(heats[n]));
   }
   showNextHeat();
 }
@@ -324,33 +323,53 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(text.toUInt());
   });
+  bindControls();
   layout_->ready = true;
+}
+
+// The controls made by the row builders above; a registry that does not hold them as
+// these types is a programming fault, caught here rather than at first use.
+void BreedingResultsPage::bindControls() {
+  conception_ = layout_->requireControl<QLineEdit>(kConception);
+  conceptionTime_ = layout_->requireControl<QLineEdit>(kConceptionTime);
+  deliveryLabel_ = layout_->requireControl<QLabel>(kDeliveryLabel);
+  delivery_ = layout_->requireControl<QLineEdit>(kDelivery);
+  deliveryTime_ = layout_->requireControl<QLineEdit>(kDeliveryTime);
+  const auto bind = [this](std::initializer_list<int> ids, QWidget** widgets) {
+    for (int id : ids) *widgets++ = layout_->requireControl<QWidget>(id);
+  };
+  bind({kConceptionLabel, kConception, kConceptionTime, kConceptionCalendar, kConceptionCalculator},
+       conceptionFields_);
+  bind({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation,
+        kNewLocation},
+       deliveryFields_);
+  bind({kOffspring, kStillbornLabel, kStillborn, kNewOffspring, kLinkOffspring}, offspringFields_);
+  bind({kEditOffspring, kRemoveOffspring}, offspringRowButtons_);
 }
 
 void BreedingResultsPage::focusFirstField() { type_->setFocus(); }
 
 void BreedingResultsPage::fill() {
   BreedingResultEntry* row = params_.currentResult;
-  const auto show = [&](int dateId, int timeId, const char16_t* date, int32_t time) {
-    layout_->control<QLineEdit>(dateId)->setText(row ? DisplayDate(date) : QString());
-    layout_->control<QLineEdit>(timeId)->setText(row ? DisplayTime(date, time) : QString());
+  const auto show = [&](QLineEdit* dateEdit, QLineEdit* timeEdit, const char16_t* date, int32_t time) {
+    dateEdit->setText(row ? DisplayDate(date) : QString());
+    timeEdit->setText(row ? DisplayTime(date, time) : QString());
   };
   if (row) {
     BreedingXrefRecord& r = row->result;
     if (SelectVocabularyCode(type_, r.TYPE) < 0) type_->setCurrentIndex(-1);
-    show(kConception, kConceptionTime, r.CONCPTNDATE, r.CONCPTNTIME);
-    show(kDelivery, kDeliveryTime, r.DLVDATE, r.DLVTIME);
+    show(conception_, conceptionTime_, r.CONCPTNDATE, r.CONCPTNTIME);
+    show(delivery_, deliveryTime_, r.DLVDATE, r.DLVTIME);
     location_->clear();
     FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
     stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
-    layout_->control<QLabel>(kDeliveryLabel)
-        ->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
+    deliveryLabel_->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
                   : r.TYPE == kResultAborted  ? Text(kTextAborted)
                                               : Text(kTextDelivered));
   } else {
     type_->setCurrentIndex(-1);
-    show(kConception, kConceptionTime, u"", 0);
-    show(kDelivery, kDeliveryTime, u"", 0);
+    show(conception_, conceptionTime_, u"", 0);
+    show(delivery_, deliveryTime_, u"", 0);
     stillborn_->clear();
   }
   fillOffspring();
@@ -367,21 +386,17 @@ void BreedingResultsPage::fillOffspring() {
 void BreedingResultsPage::showFields() {
   BreedingResultEntry* row = params_.currentResult;
   const int type = row ? row->result.TYPE : -1;
-  const auto set = [&](std::initializer_list<int> ids, bool on) {
-    for (int id : ids)
-      if (QWidget* widget = layout_->control<QWidget>(id)) {
-        widget->setVisible(on);
-        widget->setEnabled(on);
-      }
+  const auto set = [](std::span<QWidget* const> widgets, bool on) {
+    for (QWidget* widget : widgets) {
+      widget->setVisible(on);
+      widget->setEnabled(on);
+    }
   };
   type_->setEnabled(row != nullptr);
-  set({kConceptionLabel, kConception, kConceptionTime, kConceptionCalendar, kConceptionCalculator},
-      ResultKeepsConception(type));
-  set({kDeliveryLabel, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator, kLocationLabel, kLocation,
-       kNewLocation},
-      ResultKeepsDelivery(type));
-  set({kOffspring, kStillbornLabel, kStillborn, kNewOffspring, kLinkOffspring}, ResultKeepsOffspring(type));
-  set({kEditOffspring, kRemoveOffspring}, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
+  set(conceptionFields_, ResultKeepsConception(type));
+  set(deliveryFields_, ResultKeepsDelivery(type));
+  set(offspringFields_, ResultKeepsOffspring(type));
+  set(offspringRowButtons_, ResultKeepsOffspring(type) && GetSelectedListItem(offspring_) >= 0);
 }
 
 void BreedingResultsPage::onTypeChosen() {
@@ -489,12 +504,14 @@ BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandl
   setObjectName(QStringLiteral("BreedingRemindersPage"));
   auto* grid = new QGridLayout(this);
   grid->addWidget(Label(layout_, this, kDueDateLabel, kTextDueDate.number, kTextDueDate.text), 0, 0);
-  grid->addWidget(readOnlyEdit(kDueDate), 0, 1);
+  dueDate_ = readOnlyEdit(kDueDate);
+  grid->addWidget(dueDate_, 0, 1);
   for (int n = 0; n < 5; ++n) {
-    auto* label = new QLabel(QStringLiteral("Reminder %1").arg(n + 1), this);
-    layout_->registerControl(kLabels[n], label, kAnchorFixed);
-    grid->addWidget(label, n + 1, 0);
-    grid->addWidget(readOnlyEdit(kEdits[n]), n + 1, 1);
+    reminderLabels_[n] = new QLabel(QStringLiteral("Reminder %1").arg(n + 1), this);
+    layout_->registerControl(kLabels[n], reminderLabels_[n], kAnchorFixed);
+    grid->addWidget(reminderLabels_[n], n + 1, 0);
+    reminderEdits_[n] = readOnlyEdit(kEdits[n]);
+    grid->addWidget(reminderEdits_[n], n + 1, 1);
   }
   fullRange_ = new QCheckBox(Text(kTextShowFullDateRangeUsingAvailable), this);
   layout_->registerControl(kFullRange, fullRange_, kAnchorFixed);
@@ -505,12 +522,12 @@ BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandl
   layout_->ready = true;
 }
 
-void BreedingRemindersPage::focusFirstField() { layout_->control<QWidget>(kDueDate)->setFocus(); }
+void BreedingRemindersPage::focusFirstField() { dueDate_->setFocus(); }
 
 void BreedingRemindersPage::fill() {
   BreedingResultEntry* row = params_.currentResult;
   const BreedingRecord* breeding = params_.breeding;
-  auto* due = layout_->control<QLineEdit>(kDueDate);
+  QLineEdit* due = dueDate_;
   due->clear();
   const SpecieRecord* species = row ? &row->dam.species : nullptr;
   const char16_t* labels[5] = {};
@@ -539,8 +556,8 @@ void BreedingRemindersPage::fill() {
     due->setText(DisplayDate(row->result.DLVDATE));
   }
   for (int n = 0; n < 5; ++n) {
-    auto* label = layout_->control<QLabel>(kLabels[n]);
-    auto* edit = layout_->control<QLineEdit>(kEdits[n]);
+    QLabel* label = reminderLabels_[n];
+    QLineEdit* edit = reminderEdits_[n];
     const bool shown = row && speciesDays[n] != 0;
     label->setVisible(shown);
     edit->setVisible(shown);
@@ -586,10 +603,14 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   table_ = new QWidget(this);
   auto* grid = new QGridLayout(table_);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(Label(layout_, table_, 1301, kTextConception.number, kTextConception.text), 0, 0);
-  grid->addWidget(readOnlyEdit(kConception), 0, 1, 1, 4);
-  grid->addWidget(Label(layout_, table_, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text), 1, 0);
-  grid->addWidget(readOnlyEdit(kDelivery), 1, 1, 1, 4);
+  conceptionLabel_ = Label(layout_, table_, 1301, kTextConception.number, kTextConception.text);
+  grid->addWidget(conceptionLabel_, 0, 0);
+  conception_ = readOnlyEdit(kConception);
+  grid->addWidget(conception_, 0, 1, 1, 4);
+  deliveryLabel_ = Label(layout_, table_, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text);
+  grid->addWidget(deliveryLabel_, 1, 0);
+  delivery_ = readOnlyEdit(kDelivery);
+  grid->addWidget(delivery_, 1, 1, 1, 4);
   auto* countHeader = new QLabel(QStringLiteral("#"), table_);
   layout_->registerControl(1446, countHeader);
   grid->addWidget(countHeader, 2, 1);
@@ -609,8 +630,10 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
                             {kAnimal, 8, Text(kTextAnimal), 0, kAnimalDays},
                             {kDamHistory, 1, Text(kTextDam), 1450, kDamHistoryDays},
                             {kDamSireHistory, 2, damSire, 1451, kDamSireHistoryDays}};
-  int line = 3;
-  for (const SourceRow& row : rows) {
+  QLineEdit** nextCount = historyCounts_;
+  for (int index = 0; index < 5; ++index) {
+    const SourceRow& row = rows[index];
+    const int line = 3 + index;
     auto* radio = new QRadioButton(row.text, table_);
     layout_->registerControl(row.radio, radio, kAnchorFixed);
     sources_->addButton(radio, row.source);
@@ -619,21 +642,22 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
       auto* count = readOnlyEdit(row.count);
       count->setMaximumWidth(60);
       grid->addWidget(count, line, 1);
+      *nextCount++ = count;
     }
     for (int i = 0; i < 3; ++i) {
       auto* edit = readOnlyEdit(row.edits[i]);
       edit->setMaximumWidth(60);
       grid->addWidget(edit, line, i + 2);
+      sourceDays_[index][i] = edit;
     }
-    ++line;
   }
   outer->addWidget(table_);
   auto* bands = new QHBoxLayout;
-  for (int id : kBands) {
-    auto* band = new QLabel(this);
-    band->setAlignment(Qt::AlignCenter);
-    layout_->registerControl(id, band, kAnchorFixed);
-    bands->addWidget(band, 1);
+  for (int i = 0; i < 5; ++i) {
+    bands_[i] = new QLabel(this);
+    bands_[i]->setAlignment(Qt::AlignCenter);
+    layout_->registerControl(kBands[i], bands_[i], kAnchorFixed);
+    bands->addWidget(bands_[i], 1);
   }
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
@@ -641,64 +665,64 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   layout_->registerControl(kProgress, progress_, kAnchorGrowWidth);
   outer->addWidget(progress_);
   outer->addLayout(bands);
-  auto* estimate = new QLabel(this);
-  estimate->setWordWrap(true);
+  estimate_ = new QLabel(this);
+  estimate_->setWordWrap(true);
   // Room for the longest estimate from the start, so that a wrapped text never squeezes
   // the table above it.
-  estimate->setMinimumHeight(estimate->fontMetrics().lineSpacing() * 3);
-  layout_->registerControl(kEstimate, estimate, kAnchorGrow);
-  outer->addWidget(estimate);
-  auto* recalculate = new QPushButton(Text(kTextRecalculate), this);
-  layout_->registerControl(kRecalculate, recalculate, kAnchorFixed);
+  estimate_->setMinimumHeight(estimate_->fontMetrics().lineSpacing() * 3);
+  layout_->registerControl(kEstimate, estimate_, kAnchorGrow);
+  outer->addWidget(estimate_);
+  recalculate_ = new QPushButton(Text(kTextRecalculate), this);
+  layout_->registerControl(kRecalculate, recalculate_, kAnchorFixed);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(recalculate);
+  buttons->addWidget(recalculate_);
   outer->addLayout(buttons);
   outer->addStretch(1);
   connect(sources_, &QButtonGroup::idClicked, this, &BreedingGestationPage::onSourceChosen);
-  connect(recalculate, &QPushButton::clicked, this, [this] { fill(); });
+  connect(recalculate_, &QPushButton::clicked, this, [this] { fill(); });
   layout_->ready = true;
 }
 
-void BreedingGestationPage::focusFirstField() { layout_->control<QWidget>(kRecalculate)->setFocus(); }
+void BreedingGestationPage::focusFirstField() { recalculate_->setFocus(); }
 
 void BreedingGestationPage::fill() {
   BreedingResultEntry* row = params_.currentResult;
   const bool shown = row != nullptr && params_.breeding != nullptr;
   table_->setVisible(shown);
   progress_->setVisible(shown);
-  layout_->control<QWidget>(kRecalculate)->setVisible(shown);
-  for (int id : kBands) layout_->control<QLabel>(id)->setVisible(shown);
+  recalculate_->setVisible(shown);
+  for (QLabel* band : bands_) band->setVisible(shown);
   if (!shown) {
-    layout_->control<QLabel>(kEstimate)->setText(Text(kTextNoDamSelected));
+    estimate_->setText(Text(kTextNoDamSelected));
     return;
   }
   const BreedingXrefRecord& r = row->result;
-  layout_->control<QLineEdit>(kConception)->setText(DisplayDate(r.CONCPTNDATE));
-  layout_->control<QLineEdit>(kDelivery)->setText(DisplayDate(r.DLVDATE));
-  layout_->control<QLabel>(kDeliveryLabel)
-      ->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
+  conception_->setText(DisplayDate(r.CONCPTNDATE));
+  delivery_->setText(DisplayDate(r.DLVDATE));
+  deliveryLabel_->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
                 : r.TYPE == kResultAborted  ? Text(kTextAborted)
                                             : Text(kTextDelivered));
   // The dates the result's type keeps; an unknown type leaves them as they are.
   if (r.TYPE >= 0 && r.TYPE <= 5) {
     const bool conception = ResultKeepsConception(r.TYPE), delivery = ResultKeepsDelivery(r.TYPE);
-    for (auto [id, on] : {std::pair{1301, conception}, {int(kConception), conception}, {int(kDeliveryLabel), delivery},
-                          {int(kDelivery), delivery}}) {
-      layout_->control<QWidget>(id)->setVisible(on);
-      layout_->control<QWidget>(id)->setEnabled(on);
+    for (auto [widget, on] : {std::pair<QWidget*, bool>{conceptionLabel_, conception}, {conception_, conception},
+                              {deliveryLabel_, delivery}, {delivery_, delivery}}) {
+      widget->setVisible(on);
+      widget->setEnabled(on);
     }
   }
-  const auto show = [&](const int* ids, std::initializer_list<int> numbers) {
-    for (int number : numbers) layout_->control<QLineEdit>(*ids++)->setText(QString::number(number));
+  const auto show = [&](QLineEdit* const (&edits)[3], std::initializer_list<int> numbers) {
+    QLineEdit* const* edit = edits;
+    for (int number : numbers) (*edit++)->setText(QString::number(number));
   };
-  const auto triple = [&](const int* ids, int32_t packed) {
+  const auto triple = [&](QLineEdit* const (&edits)[3], int32_t packed) {
     const GestationTriple days = GestationTriple::Unpack(packed);
-    show(ids, {days.minimum, days.average, days.maximum});
+    show(edits, {days.minimum, days.average, days.maximum});
   };
-  triple(kSpecieDays, row->dam.species.GESTATION);
-  triple(kBreedDays, row->dam.breed.GESTATION);
-  triple(kAnimalDays, row->dam.dam.GESTATION);
+  triple(sourceDays_[0], row->dam.species.GESTATION);
+  triple(sourceDays_[1], row->dam.breed.GESTATION);
+  triple(sourceDays_[2], row->dam.dam.GESTATION);
   // The history is read from the stored results each time (the current result with its
   // gestation as edited here). A failed read keeps what the history rows showed and
   // counts them as nothing.
@@ -707,10 +731,11 @@ void BreedingGestationPage::fill() {
   if (!loaded) {
     ReportDbError(this, database_, u"ACFMBreeding", __LINE__);
   } else {
-    for (const auto& [count, days, h] : {std::tuple{1450, kDamHistoryDays, history.all},
-                                         std::tuple{1451, kDamSireHistoryDays, history.withSire}}) {
-      layout_->control<QLineEdit>(count)->setText(QString::number(h.count));
-      show(days, {h.lowest, h.mean, h.highest});
+    const GestationHistory* histories[2] = {&history.all, &history.withSire};
+    for (int i = 0; i < 2; ++i) {
+      const GestationHistory& h = *histories[i];
+      historyCounts_[i]->setText(QString::number(h.count));
+      show(sourceDays_[3 + i], {h.lowest, h.mean, h.highest});
     }
   }
   int source = GestationSourceOf(r.FLAGS);
@@ -722,12 +747,8 @@ void BreedingGestationPage::fill() {
 }
 
 GestationTriple BreedingGestationPage::shownDays(int source) const {
-  const int* ids = source == 4   ? kBreedDays
-                   : source == 8 ? kAnimalDays
-                   : source == 1 ? kDamHistoryDays
-                   : source == 2 ? kDamSireHistoryDays
-                                 : kSpecieDays;
-  const auto day = [&](int i) { return layout_->control<QLineEdit>(ids[i])->text().toInt(); };
+  const int index = source == 4 ? 1 : source == 8 ? 2 : source == 1 ? 3 : source == 2 ? 4 : 0;
+  const auto day = [&](int i) { return sourceDays_[index][i]->text().toInt(); };
   return GestationTriple{day(0), day(1), day(2)};
 }
 
@@ -742,8 +763,8 @@ void BreedingGestationPage::showEstimate(const GestationTriple& days) {
   BreedingResultEntry* row = params_.currentResult;
   const GestationEstimate estimate = EstimateGestation(*params_.breeding, row->result, uint16_t(days.minimum),
                                                        uint16_t(days.average), uint16_t(days.maximum));
-  for (int i = 0; i < 5; ++i) layout_->control<QLabel>(kBands[i])->setText(estimate.bands[i]);
-  layout_->control<QLabel>(kEstimate)->setText(estimate.text);
+  for (int i = 0; i < 5; ++i) bands_[i]->setText(estimate.bands[i]);
+  estimate_->setText(estimate.text);
   progress_->setValue(estimate.valid ? estimate.progress : 0);
   // Yellow up to 45, green to 84, red after.
   const int at = estimate.valid ? estimate.progress : 0;
@@ -751,7 +772,7 @@ void BreedingGestationPage::showEstimate(const GestationTriple& days) {
   QPalette palette = progress_->palette();
   palette.setColor(QPalette::Highlight, colour);
   progress_->setPalette(palette);
-  for (int id : kBands) layout_->control<QLabel>(id)->setVisible(estimate.valid);
+  for (QLabel* band : bands_) band->setVisible(estimate.valid);
   progress_->setVisible(estimate.valid);
 }
 

@@ -90,7 +90,12 @@ class BreedingHeatPage : public BreedingPage {
  private:
   void pickHeat(int n);
   void showNextHeat();
+  QLabel* notice_ = nullptr;
   QWidget* rows_ = nullptr;
+  QLineEdit* heatEdits_[5] = {};
+  QWidget* firstCalendar_ = nullptr;
+  QLineEdit* nextHeat_ = nullptr;
+  QLineEdit* fullRange_ = nullptr;
 };
 
 class BreedingResultsPage : public BreedingPage {
@@ -129,6 +134,7 @@ class BreedingResultsPage : public BreedingPage {
   void focusFirstField() override;
 
  private:
+  void bindControls();
   void showFields();
   void onTypeChosen();
   void pickDate(bool delivery, bool calculator);
@@ -154,6 +160,17 @@ class BreedingResultsPage : public BreedingPage {
   QComboBox* location_ = nullptr;
   RecordListView* offspring_ = nullptr;
   QLineEdit* stillborn_ = nullptr;
+  QLineEdit* conception_ = nullptr;
+  QLineEdit* conceptionTime_ = nullptr;
+  QLabel* deliveryLabel_ = nullptr;
+  QLineEdit* delivery_ = nullptr;
+  QLineEdit* deliveryTime_ = nullptr;
+  // The controls shown only where the result's type keeps them.
+  QWidget* conceptionFields_[5] = {};
+  QWidget* deliveryFields_[8] = {};
+  QWidget* offspringFields_[5] = {};
+  // Edit and Remove, which also need a selected offspring.
+  QWidget* offspringRowButtons_[2] = {};
 };
 
 class BreedingRemindersPage : public BreedingPage {
@@ -172,6 +189,9 @@ class BreedingRemindersPage : public BreedingPage {
   void focusFirstField() override;
 
  private:
+  QLineEdit* dueDate_ = nullptr;
+  QLabel* reminderLabels_[5] = {};
+  QLineEdit* reminderEdits_[5] = {};
   QCheckBox* fullRange_ = nullptr;
 };
 
@@ -216,4 +236,16 @@ class BreedingGestationPage : public BreedingPage {
   QButtonGroup* sources_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QWidget* table_ = nullptr;
+  QLabel* conceptionLabel_ = nullptr;
+  QLineEdit* conception_ = nullptr;
+  QLabel* deliveryLabel_ = nullptr;
+  QLineEdit* delivery_ = nullptr;
+  // The minimum, average and maximum of each source's row, in the rows' order: species,
+  // breed, animal, dam history, dam with this sire.
+  QLineEdit* sourceDays_[5][3] = {};
+  // The counts of the two history rows.
+  QLineEdit* historyCounts_[2] = {};
+  QLabel* bands_[5] = {};
+  QLabel* estimate_ = nullptr;
+  QPushButton* recalculate_ = nullptr;
 };
