@@ -308,13 +308,12 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   };
   parse(date_, event.DATE);
   if ((flags & kEventEndDate) != 0) parse(endDate_, event.DATE2);
-  QComboBox* location = location_;
-  if (location->currentIndex() < 0) {
+  if (location_->currentIndex() < 0) {
     block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
     return;
   }
   event.AFID_LOC = 0;
-  const QString locationName = location->currentText();
+  const QString locationName = location_->currentText();
   if (!locationName.isEmpty()) {
     if (!FindLocationByName(database_, Utf16Chars(locationName), &block.locationScratch)) {
       block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);

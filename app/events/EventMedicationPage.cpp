@@ -243,27 +243,26 @@ void EventMedicationPage::build() {
   };
   connect(calendar, &QToolButton::clicked, this, [pickDate] { pickDate(false); });
   connect(calculator, &QToolButton::clicked, this, [pickDate] { pickDate(true); });
-  QComboBox* administered = administeredBy_;
-  connect(administered, &QComboBox::activated, this, [this] { showAdministeredBySummary(); });
-  connect(newAdministeredBy_, &QToolButton::clicked, this, [this, administered] {
+  connect(administeredBy_, &QComboBox::activated, this, [this] { showAdministeredBySummary(); });
+  connect(newAdministeredBy_, &QToolButton::clicked, this, [this] {
     const RecordId added = ContactListAdd(this, database_, nullptr, 0, kAdministeredByRole);
     if (added == 0) return;
-    FillContactCombo(this, administered, database_, kAdministeredByRole, added, 1);
+    FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, added, 1);
     showAdministeredBySummary();
   });
-  connect(administeredByList_, &QToolButton::clicked, this, [this, administered] {
-    const RecordId current = administered->currentData().toInt();
+  connect(administeredByList_, &QToolButton::clicked, this, [this] {
+    const RecordId current = administeredBy_->currentData().toInt();
     const RecordId chosen =
         ShowContactsList(this, database_, current, kAdministeredByRole, kTextAdministeredBy.number, kTextAdministeredBy.text, 1);
     if (chosen == 0) return;
     AddContactType(database_, chosen, kAdministeredByRole);
-    FillContactCombo(this, administered, database_, kAdministeredByRole, chosen, 1);
+    FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, chosen, 1);
     showAdministeredBySummary();
   });
   connect(administeredSummary_.emailButton, &QToolButton::clicked, this,
-          [this, administered] { OpenContactEmail(this, database_, administered, nullptr); });
+          [this] { OpenContactEmail(this, database_, administeredBy_, nullptr); });
   connect(administeredSummary_.webButton, &QToolButton::clicked, this,
-          [this, administered] { OpenContactWebPage(this, database_, administered, nullptr); });
+          [this] { OpenContactWebPage(this, database_, administeredBy_, nullptr); });
 }
 
 void EventMedicationPage::showStoredEvent() {
@@ -494,8 +493,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   if (flags & kEventDeliveryLocation) entry(kLocationCombo, &event.AFID_DL);
   // 3.-6. Dose, units and frequency belong together.
   if (block.ok && (flags & kEventDosage)) {
-    QLineEdit* doseEdit = dose_;
-    const DecimalAmount dose = ReadDecimalAmount(doseEdit->text(), 11);
+    const DecimalAmount dose = ReadDecimalAmount(dose_->text(), 11);
     if (dose.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
     } else if (dose.status == DecimalAmountStatus::kTooLong) {
@@ -504,7 +502,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       entered = true;
       if (dose.value != 0) {
         CopyToField(event.DOSE, dose.text);
-        doseEdit->setText(dose.text);
+        dose_->setText(dose.text);
       }
     }
     const bool hasDose = event.DOSE[0] != 0;  // a dose of 0 is entered but not stored
@@ -520,8 +518,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   }
   // 7. Cost per treatment.
   if (block.ok && (flags & kEventCostPerTreatment)) {
-    QLineEdit* costEdit = cost_;
-    const DecimalAmount cost = ReadDecimalAmount(costEdit->text(), 11);
+    const DecimalAmount cost = ReadDecimalAmount(cost_->text(), 11);
     if (cost.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
     } else if (cost.status == DecimalAmountStatus::kTooLong) {
@@ -529,7 +526,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
       CopyToField(event.CPT, cost.text);
-      costEdit->setText(cost.text);
+      cost_->setText(cost.text);
     }
     if (perAnimal_->isChecked()) event.CPTTYPE = 1;
   }

@@ -335,11 +335,10 @@ void EditMedInventoryDlg::build() {
     showSourceSummary();
   });
   connect(sourceList, &QToolButton::clicked, this, [this] {
-    QComboBox* combo = source_;
-    const RecordId current = combo->currentData().toInt();
+    const RecordId current = source_->currentData().toInt();
     const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
     if (chosen != 0 && chosen != current) AddContactType(database_, chosen, kContactMedicationSource);
-    FillContactCombo(this, combo, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
+    FillContactCombo(this, source_, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
     showSourceSummary();
   });
   connect(email, &QToolButton::clicked, this,
