@@ -60,6 +60,9 @@ EditEventDlg::EditEventDlg(EventEditParams& params, DbHandle database, QWidget* 
   const AnimalEditorFrame frame = BuildAnimalEditorFrame(this, layout_, {});
   tabs_ = frame.tabs;
   animals_ = frame.animals;
+  addAnimals_ = frame.add;
+  removeAnimal_ = frame.remove;
+  ok_ = frame.ok;
 
   createPages();
   fillAnimals();
@@ -175,15 +178,12 @@ void EditEventDlg::fillAnimals() {
 void EditEventDlg::updateAnimalButtons() {
   const bool canAdd = params_.eventType.AFID_ETY != 0 && (IsShared(params_.eventType) || animals_->records()->count() == 0);
   const bool selected = GetSelectedListItem(animals_) >= 0;
-  QWidget* add = layout_->control(kAddAnimals);
-  add->setEnabled(canAdd);
-  add->setVisible(canAdd);
-  QWidget* remove = layout_->control(kRemoveAnimal);
-  remove->setEnabled(canAdd && selected);
-  remove->setVisible(canAdd && selected);
-  QWidget* ok = layout_->control(kOk);
-  ok->setEnabled(params_.eventType.AFID_ETY != 0);
-  ok->setVisible(params_.eventType.AFID_ETY != 0);
+  addAnimals_->setEnabled(canAdd);
+  addAnimals_->setVisible(canAdd);
+  removeAnimal_->setEnabled(canAdd && selected);
+  removeAnimal_->setVisible(canAdd && selected);
+  ok_->setEnabled(params_.eventType.AFID_ETY != 0);
+  ok_->setVisible(params_.eventType.AFID_ETY != 0);
 }
 
 void EditEventDlg::onAddAnimals() {

@@ -21,7 +21,9 @@
 #include <vector>
 
 class DialogLayout;
+class QPushButton;
 class QTabWidget;
+class QToolButton;
 class RecordListView;
 
 class EditEventDlg : public QDialog {
@@ -64,6 +66,9 @@ class EditEventDlg : public QDialog {
   DialogLayout* layout_;
   QTabWidget* tabs_ = nullptr;
   RecordListView* animals_ = nullptr;
+  QToolButton* addAnimals_ = nullptr;
+  QToolButton* removeAnimal_ = nullptr;
+  QPushButton* ok_ = nullptr;
   std::array<TabPageEntry, 5> pages_{};
   int currentTab_ = 0;
 };

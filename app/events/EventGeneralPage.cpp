@@ -49,6 +49,7 @@ EventGeneralPage::EventGeneralPage(EventEditParams& params, DbHandle database, Q
     : EditorPage(parent), params_(params), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EventGeneralPage"));
   build();
+  bindControls();
   showStoredEvent();
   enableFields(params_.eventType.FLAGS);
   layout_->ready = true;
@@ -91,8 +92,8 @@ void EventGeneralPage::build() {
     line->addWidget(calculator);
     line->addStretch(1);
     grid->addLayout(line, row, 1, 1, 2);
-    connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
-    connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
+    connect(calendar, &QToolButton::clicked, this, [this, date] { pickDate(date, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, date] { pickDate(date, true); });
   };
   dateRow(kDateLabel, kTextDate, kDate, kDateCalendar, kDateCalculator, 1);
   dateRow(kEndDateLabel, kTextEndDate, kEndDate, kEndDateCalendar, kEndDateCalculator, 2);
@@ -142,13 +143,35 @@ void EventGeneralPage::build() {
   grid->setRowStretch(7, 1);
 
   connect(newLocation, &QToolButton::clicked, this, &EventGeneralPage::onNewLocation);
-  connect(layout_->control<QToolButton>(kNewParty), &QToolButton::clicked, this, &EventGeneralPage::onNewParty);
-  connect(layout_->control<QToolButton>(kEditParty), &QToolButton::clicked, this, &EventGeneralPage::onEditParty);
-  connect(layout_->control<QToolButton>(kRemoveParty), &QToolButton::clicked, this, &EventGeneralPage::onRemoveParty);
-  connect(layout_->control<QToolButton>(kPickParty), &QToolButton::clicked, this, &EventGeneralPage::onPickParty);
   connect(parties_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (layout_->ready) updatePartyButtons();
   });
+}
+
+void EventGeneralPage::bindControls() {
+  type_ = layout_->requireControl<QLineEdit>(kType);
+  date_ = layout_->requireControl<QLineEdit>(kDate);
+  dateCalendar_ = layout_->requireControl<QToolButton>(kDateCalendar);
+  dateCalculator_ = layout_->requireControl<QToolButton>(kDateCalculator);
+  endDateLabel_ = layout_->requireControl<QLabel>(kEndDateLabel);
+  endDate_ = layout_->requireControl<QLineEdit>(kEndDate);
+  endDateCalendar_ = layout_->requireControl<QToolButton>(kEndDateCalendar);
+  endDateCalculator_ = layout_->requireControl<QToolButton>(kEndDateCalculator);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
+  newLocation_ = layout_->requireControl<QToolButton>(kNewLocation);
+  clipboard_ = layout_->requireControl<QLineEdit>(kClipboard);
+  reasonLabel_ = layout_->requireControl<QLabel>(kReasonLabel);
+  reason_ = layout_->requireControl<QLineEdit>(kReason);
+  comment_ = layout_->requireControl<QLineEdit>(kComment);
+  partyLabel_ = layout_->requireControl<QLabel>(kPartyLabel);
+  newParty_ = layout_->requireControl<QToolButton>(kNewParty);
+  editParty_ = layout_->requireControl<QToolButton>(kEditParty);
+  removeParty_ = layout_->requireControl<QToolButton>(kRemoveParty);
+  pickParty_ = layout_->requireControl<QToolButton>(kPickParty);
+  connect(newParty_, &QToolButton::clicked, this, &EventGeneralPage::onNewParty);
+  connect(editParty_, &QToolButton::clicked, this, &EventGeneralPage::onEditParty);
+  connect(removeParty_, &QToolButton::clicked, this, &EventGeneralPage::onRemoveParty);
+  connect(pickParty_, &QToolButton::clicked, this, &EventGeneralPage::onPickParty);
 }
 
 QString EventGeneralPage::initialDate() const {
@@ -178,69 +201,69 @@ QString EventGeneralPage::initialDate() const {
 
 void EventGeneralPage::showStoredEvent() {
   const EventRecord& event = params_.event;
-  layout_->control<QLineEdit>(kType)->setText(Str(params_.eventType.NAME));
+  type_->setText(Str(params_.eventType.NAME));
   const uint32_t display = FieldDateDisplayFlags();
   const QString date = initialDate();
-  if (!date.isEmpty()) layout_->control<QLineEdit>(kDate)->setText(FormatStoredDate(date, display));
-  if (event.DATE2[0] != 0) layout_->control<QLineEdit>(kEndDate)->setText(FormatStoredDate(Str(event.DATE2), display));
+  if (!date.isEmpty()) date_->setText(FormatStoredDate(date, display));
+  if (event.DATE2[0] != 0) endDate_->setText(FormatStoredDate(Str(event.DATE2), display));
 
   RecordId location = event.AFID_EVT != 0 ? event.AFID_LOC : params_.eventType.AFID_LOC;
   if (params_.clipboardEntry != 0) {
     auto entry = std::make_unique<ClipboardEntryRecord>();
     if (ReadRecordInto(database_, params_.clipboardEntry, *entry, ReadClipboardEntry)) {
-      layout_->control<QLineEdit>(kClipboard)->setText(Str(entry->NAME));
+      clipboard_->setText(Str(entry->NAME));
       clipboardLocation_ = entry->AFID_LOC;
       location = entry->AFID_LOC;
     }
   }
   fillLocations(location);
-  layout_->control<QLineEdit>(kReason)->setText(Str(event.REASON));
-  layout_->control<QLineEdit>(kComment)->setText(Str(event.COMMENT));
-  layout_->control<QLabel>(kPartyLabel)->setText(params_.eventType.PARTY2[0] != 0 ? Str(params_.eventType.PARTY2)
+  reason_->setText(Str(event.REASON));
+  comment_->setText(Str(event.COMMENT));
+  partyLabel_->setText(params_.eventType.PARTY2[0] != 0 ? Str(params_.eventType.PARTY2)
                                                                                   : Text(kText2ndParty));
   if (event.AFID_EVT != 0)
     FillLinkedContactList(this, database_, parties_, {}, 1, event.AFID_EVT, kEventTarget, kSecondPartyRole);
 }
 
 void EventGeneralPage::fillLocations(RecordId select) {
-  FillLocationCombo(this, kLocation, nullptr, database_, select, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, 0, location_, database_, select, GetLocationTracking() ? 0 : 1);
 }
 
 void EventGeneralPage::enableFields(int32_t flags) {
-  const auto set = [this](int id, bool enabled, bool shown) {
-    QWidget* control = layout_->control(id);
+  const auto set = [](QWidget* control, bool enabled, bool shown) {
     control->setEnabled(enabled);
     control->setVisible(shown);
   };
-  for (int id : {int(kDate), int(kDateCalendar), int(kDateCalculator), int(kLocation), int(kNewLocation), int(kComment)})
-    set(id, true, true);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{date_, dateCalendar_, dateCalculator_, location_, newLocation_, comment_})
+    set(control, true, true);
   const bool endDate = (flags & kEventEndDate) != 0;
-  set(kEndDateLabel, endDate, true);
-  set(kEndDate, endDate, true);
-  set(kEndDateCalendar, endDate, endDate);
-  set(kEndDateCalculator, endDate, endDate);
-  set(kReasonLabel, (flags & kEventReason) != 0, true);
-  set(kReason, (flags & kEventReason) != 0, true);
+  set(endDateLabel_, endDate, true);
+  set(endDate_, endDate, true);
+  set(endDateCalendar_, endDate, endDate);
+  set(endDateCalculator_, endDate, endDate);
+  set(reasonLabel_, (flags & kEventReason) != 0, true);
+  set(reason_, (flags & kEventReason) != 0, true);
   const bool party = (flags & kEventSecondParty) != 0;
-  for (int id : {int(kPartyLabel), int(kParties), int(kNewParty), int(kPickParty)}) set(id, party, party);
-  set(kEditParty, false, false);
-  set(kRemoveParty, false, false);
+  for (QWidget* control : std::initializer_list<QWidget*>{partyLabel_, parties_, newParty_, pickParty_})
+    set(control, party, party);
+  set(editParty_, false, false);
+  set(removeParty_, false, false);
 }
 
 void EventGeneralPage::updatePartyButtons() {
   const bool selected = GetSelectedListItem(parties_) >= 0 && parties_->isVisible();
-  for (int id : {int(kEditParty), int(kRemoveParty)}) {
-    layout_->control(id)->setEnabled(selected);
-    layout_->control(id)->setVisible(selected);
+  for (QToolButton* button : {editParty_, removeParty_}) {
+    button->setEnabled(selected);
+    button->setVisible(selected);
   }
 }
 
 void EventGeneralPage::focusFirstField() {
-  if (layout_->ready) layout_->control(kType)->setFocus();
+  if (layout_->ready) type_->setFocus();
 }
 
-void EventGeneralPage::pickDate(int editId, bool calculator) {
-  auto* edit = layout_->control<QLineEdit>(editId);
+void EventGeneralPage::pickDate(QLineEdit* edit, bool calculator) {
   QString text = edit->text();
   const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
   if (chosen) edit->setText(text);
@@ -278,20 +301,19 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<EventPageBlock&>(pageBlock);
   EventRecord& event = block.event;
   const int32_t flags = params_.eventType.FLAGS;
-  const auto parse = [this](int editId, char16_t* into) {
-    const QString text = TrimmedText(u'B', layout_->control<QLineEdit>(editId)->text());
+  const auto parse = [](const QLineEdit* edit, char16_t* into) {
+    const QString text = TrimmedText(u'B', edit->text());
     into[0] = 0;
     if (!text.isEmpty()) ParseDateText(Utf16Chars(text), into, 256);
   };
-  parse(kDate, event.DATE);
-  if ((flags & kEventEndDate) != 0) parse(kEndDate, event.DATE2);
-  auto* location = layout_->control<QComboBox>(kLocation);
-  if (location->currentIndex() < 0) {
+  parse(date_, event.DATE);
+  if ((flags & kEventEndDate) != 0) parse(endDate_, event.DATE2);
+  if (location_->currentIndex() < 0) {
     block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
     return;
   }
   event.AFID_LOC = 0;
-  const QString locationName = location->currentText();
+  const QString locationName = location_->currentText();
   if (!locationName.isEmpty()) {
     if (!FindLocationByName(database_, Utf16Chars(locationName), &block.locationScratch)) {
       block.fail(kLocation, 3, kTextLocation, kTextErrorMissingInformation);
@@ -300,8 +322,8 @@ void EventGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     event.AFID_LOC = block.locationScratch.AFID_LOC;
   }
   if ((flags & kEventReason) != 0)
-    CopyToField(event.REASON, TrimmedText(u'B', layout_->control<QLineEdit>(kReason)->text()));
-  CopyToField(event.COMMENT, TrimmedText(u'B', layout_->control<QLineEdit>(kComment)->text()));
+    CopyToField(event.REASON, TrimmedText(u'B', reason_->text()));
+  CopyToField(event.COMMENT, TrimmedText(u'B', comment_->text()));
 
   if (event.AFID_LOC != 0 && params_.eventType.AFID_LOC == 0 && AskSaveEventTypeLocation(window())) {
     // The default is a convenience: when it cannot be stored the event is saved all the

@@ -10,7 +10,9 @@
 
 class DialogLayout;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 class RecordListView;
 
 class EventGeneralPage : public EditorPage {
@@ -60,10 +62,12 @@ class EventGeneralPage : public EditorPage {
 
  private:
   void build();
+  // Fills the members below from the controls build() registered.
+  void bindControls();
   void showStoredEvent();
   QString initialDate() const;
   void fillLocations(RecordId select);
-  void pickDate(int editId, bool calculator);
+  void pickDate(QLineEdit* edit, bool calculator);
   void onNewLocation();
   void onNewParty();
   void onEditParty();
@@ -74,6 +78,25 @@ class EventGeneralPage : public EditorPage {
   EventEditParams& params_;
   DbHandle database_;
   DialogLayout* layout_;
+  QLineEdit* type_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  QToolButton* dateCalendar_ = nullptr;
+  QToolButton* dateCalculator_ = nullptr;
+  QLabel* endDateLabel_ = nullptr;
+  QLineEdit* endDate_ = nullptr;
+  QToolButton* endDateCalendar_ = nullptr;
+  QToolButton* endDateCalculator_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QToolButton* newLocation_ = nullptr;
+  QLineEdit* clipboard_ = nullptr;
+  QLabel* reasonLabel_ = nullptr;
+  QLineEdit* reason_ = nullptr;
+  QLineEdit* comment_ = nullptr;
+  QLabel* partyLabel_ = nullptr;
   RecordListView* parties_ = nullptr;
+  QToolButton* newParty_ = nullptr;
+  QToolButton* editParty_ = nullptr;
+  QToolButton* removeParty_ = nullptr;
+  QToolButton* pickParty_ = nullptr;
   RecordId clipboardLocation_ = 0;
 };

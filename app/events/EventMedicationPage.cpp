@@ -39,7 +39,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,7 +67,7 @@ EventMedicationPage::EventMedicationPage(EventEditParams& params, DbHandle datab
   build();
   const bool inventory =
       params_.inventoryItem.AFID_MIN != 0 || (params_.event.AFID_EVT == 0 && ReadDefaultMedInventory() == 1);
-  layout_->control<QCheckBox>(kUseInventory)->setChecked(inventory);
+  useInventory_->setChecked(inventory);
   showStoredEvent();
   enableFields(params_.eventType.FLAGS);
   setInventoryMode(inventory, false);
@@ -116,135 +118,151 @@ void EventMedicationPage::build() {
     grid->addLayout(box, line++, 1);
   };
 
-  auto* useInventory = new QCheckBox(Text(kTextUseMedicalInventory), this);
-  layout_->registerControl(kUseInventory, useInventory);
-  grid->addWidget(useInventory, line++, 1);
-  label(kMedicationLabel, Text(kTextMedication));
-  row({readOnly(kMedication), listButton(kMedicationList)});
-  label(kFormLabel, Text(kTextFormOfMedication));
-  row({readOnly(kForm), listButton(kFormList)});
-  label(kLotLabel, Text(kTextLotNumber));
-  auto* lot = new QLineEdit(this);
-  lot->setMaxLength(20);
-  layout_->registerControl(kLot, lot);
-  row({lot});
-  label(kSourceLabel, Text(kTextSourceOfMedication));
-  row({readOnly(kSource), listButton(kSourceList)});
-  auto* sourceSummary = new QHBoxLayout;
-  for (int id : {int(kSourcePhone), int(kSourceEmail), int(kSourceWeb)}) {
-    auto* summary = new QLabel(this);
-    layout_->registerControl(id, summary);
-    sourceSummary->addWidget(summary, 1);
-  }
-  sourceSummary->addWidget(layout_->addBitmapButton(kSourceEmailButton, 336, 337, kAnchorFixed));
-  sourceSummary->addWidget(layout_->addBitmapButton(kSourceWebButton, 334, 335, kAnchorFixed));
-  grid->addLayout(sourceSummary, line++, 1);
+  const auto summaryLine = [&](ContactSummaryControls& summary, std::array<int, 5> ids) {
+    auto* box = new QHBoxLayout;
+    QLabel** labels[3] = {&summary.phone, &summary.email, &summary.web};
+    for (int i = 0; i < 3; ++i) {
+      *labels[i] = new QLabel(this);
+      layout_->registerControl(ids[i], *labels[i]);
+      box->addWidget(*labels[i], 1);
+    }
+    summary.emailButton = layout_->addBitmapButton(ids[3], 336, 337, kAnchorFixed);
+    summary.webButton = layout_->addBitmapButton(ids[4], 334, 335, kAnchorFixed);
+    box->addWidget(summary.emailButton);
+    box->addWidget(summary.webButton);
+    grid->addLayout(box, line++, 1);
+  };
 
-  label(kRouteLabel, Text(kTextRouteOfAdministration));
-  row({combo(kRoute), newButton(kNewRoute), defaultButton(kRouteDefault)});
-  label(kMethodLabel, Text(kTextDeliveryMethod));
-  row({combo(kMethod), newButton(kNewMethod), defaultButton(kMethodDefault)});
-  label(kDeliveryLocationLabel, Text(kTextDeliveryLocation));
-  row({combo(kDeliveryLocation), newButton(kNewDeliveryLocation)});
-  label(kDoseLabel, Text(kTextDosage) + QStringLiteral(" / ") + Text(kTextUnits));
-  auto* dose = new QLineEdit(this);
-  dose->setMaxLength(10);
-  dose->setMaximumWidth(110);
-  layout_->registerControl(kDose, dose);
+  useInventory_ = new QCheckBox(Text(kTextUseMedicalInventory), this);
+  layout_->registerControl(kUseInventory, useInventory_);
+  grid->addWidget(useInventory_, line++, 1);
+  medicationLabel_ = label(kMedicationLabel, Text(kTextMedication));
+  medication_ = readOnly(kMedication);
+  medicationList_ = listButton(kMedicationList);
+  row({medication_, medicationList_});
+  formLabel_ = label(kFormLabel, Text(kTextFormOfMedication));
+  form_ = readOnly(kForm);
+  formList_ = listButton(kFormList);
+  row({form_, formList_});
+  lotLabel_ = label(kLotLabel, Text(kTextLotNumber));
+  lot_ = new QLineEdit(this);
+  lot_->setMaxLength(20);
+  layout_->registerControl(kLot, lot_);
+  row({lot_});
+  sourceLabel_ = label(kSourceLabel, Text(kTextSourceOfMedication));
+  source_ = readOnly(kSource);
+  sourceList_ = listButton(kSourceList);
+  row({source_, sourceList_});
+  summaryLine(sourceSummary_, {kSourcePhone, kSourceEmail, kSourceWeb, kSourceEmailButton, kSourceWebButton});
+
+  routeLabel_ = label(kRouteLabel, Text(kTextRouteOfAdministration));
+  route_ = combo(kRoute);
+  newRoute_ = newButton(kNewRoute);
+  routeDefault_ = defaultButton(kRouteDefault);
+  row({route_, newRoute_, routeDefault_});
+  methodLabel_ = label(kMethodLabel, Text(kTextDeliveryMethod));
+  method_ = combo(kMethod);
+  newMethod_ = newButton(kNewMethod);
+  methodDefault_ = defaultButton(kMethodDefault);
+  row({method_, newMethod_, methodDefault_});
+  deliveryLocationLabel_ = label(kDeliveryLocationLabel, Text(kTextDeliveryLocation));
+  deliveryLocation_ = combo(kDeliveryLocation);
+  newDeliveryLocation_ = newButton(kNewDeliveryLocation);
+  row({deliveryLocation_, newDeliveryLocation_});
+  doseLabel_ = label(kDoseLabel, Text(kTextDosage) + QStringLiteral(" / ") + Text(kTextUnits));
+  dose_ = new QLineEdit(this);
+  dose_->setMaxLength(10);
+  dose_->setMaximumWidth(110);
+  layout_->registerControl(kDose, dose_);
+  units_ = combo(kUnits);
+  newUnits_ = newButton(kNewUnits);
   auto* doseLine = new QHBoxLayout;
-  doseLine->addWidget(dose);
-  doseLine->addWidget(combo(kUnits), 1);
-  doseLine->addWidget(newButton(kNewUnits));
+  doseLine->addWidget(dose_);
+  doseLine->addWidget(units_, 1);
+  doseLine->addWidget(newUnits_);
   grid->addLayout(doseLine, line++, 1);
-  label(kFrequencyLabel, Text(kTextFrequencyDurationLabel));
-  auto* frequency = new QLineEdit(this);
-  frequency->setMaxLength(25);
-  layout_->registerControl(kFrequency, frequency);
-  row({frequency});
-  label(kCostLabel, Text(kTextCostPerTreatment));
-  auto* cost = new QLineEdit(this);
-  cost->setMaxLength(10);
-  cost->setMaximumWidth(110);
-  layout_->registerControl(kCost, cost);
-  auto* perAnimal = new QCheckBox(Text(kTextPerAnimal), this);
-  layout_->registerControl(kPerAnimal, perAnimal);
+  frequencyLabel_ = label(kFrequencyLabel, Text(kTextFrequencyDurationLabel));
+  frequency_ = new QLineEdit(this);
+  frequency_->setMaxLength(25);
+  layout_->registerControl(kFrequency, frequency_);
+  row({frequency_});
+  costLabel_ = label(kCostLabel, Text(kTextCostPerTreatment));
+  cost_ = new QLineEdit(this);
+  cost_->setMaxLength(10);
+  cost_->setMaximumWidth(110);
+  layout_->registerControl(kCost, cost_);
+  perAnimal_ = new QCheckBox(Text(kTextPerAnimal), this);
+  layout_->registerControl(kPerAnimal, perAnimal_);
   auto* costLine = new QHBoxLayout;
-  costLine->addWidget(cost);
-  costLine->addWidget(perAnimal);
+  costLine->addWidget(cost_);
+  costLine->addWidget(perAnimal_);
   costLine->addStretch(1);
   grid->addLayout(costLine, line++, 1);
-  label(kNextPlannedLabel, Text(kTextNextPlannedProcedure));
-  auto* nextPlanned = new QLineEdit(this);
-  nextPlanned->setMaxLength(255);
-  SetDateCueBanner(nextPlanned);
-  layout_->registerControl(kNextPlanned, nextPlanned, kAnchorGrowWidth);
+  nextPlannedLabel_ = label(kNextPlannedLabel, Text(kTextNextPlannedProcedure));
+  nextPlanned_ = new QLineEdit(this);
+  nextPlanned_->setMaxLength(255);
+  SetDateCueBanner(nextPlanned_);
+  layout_->registerControl(kNextPlanned, nextPlanned_, kAnchorGrowWidth);
   const auto [calendar, calculator] = AddDateButtons(layout_, kNextPlannedCalendar, kNextPlannedCalculator, kAnchorFixed);
-  row({nextPlanned, calendar, calculator});
-  label(kAdministeredByLabel, Text(kTextAdministeredBy));
-  row({combo(kAdministeredBy), newButton(kNewAdministeredBy), listButton(kAdministeredByList)});
-  auto* administeredSummary = new QHBoxLayout;
-  for (int id : {int(kAdministeredPhone), int(kAdministeredEmail), int(kAdministeredWeb)}) {
-    auto* summary = new QLabel(this);
-    layout_->registerControl(id, summary);
-    administeredSummary->addWidget(summary, 1);
-  }
-  administeredSummary->addWidget(layout_->addBitmapButton(kAdministeredEmailButton, 336, 337, kAnchorFixed));
-  administeredSummary->addWidget(layout_->addBitmapButton(kAdministeredWebButton, 334, 335, kAnchorFixed));
-  grid->addLayout(administeredSummary, line++, 1);
+  nextPlannedCalendar_ = calendar;
+  nextPlannedCalculator_ = calculator;
+  row({nextPlanned_, calendar, calculator});
+  administeredByLabel_ = label(kAdministeredByLabel, Text(kTextAdministeredBy));
+  administeredBy_ = combo(kAdministeredBy);
+  newAdministeredBy_ = newButton(kNewAdministeredBy);
+  administeredByList_ = listButton(kAdministeredByList);
+  row({administeredBy_, newAdministeredBy_, administeredByList_});
+  summaryLine(administeredSummary_, {kAdministeredPhone, kAdministeredEmail, kAdministeredWeb, kAdministeredEmailButton,
+                                     kAdministeredWebButton});
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(line, 1);
 
-  connect(useInventory, &QCheckBox::clicked, this, [this](bool on) { setInventoryMode(on, true); });
-  connect(layout_->control<QToolButton>(kMedicationList), &QToolButton::clicked, this,
-          &EventMedicationPage::onMedicationList);
-  connect(layout_->control<QToolButton>(kFormList), &QToolButton::clicked, this, &EventMedicationPage::onFormList);
-  connect(layout_->control<QToolButton>(kSourceList), &QToolButton::clicked, this, &EventMedicationPage::onSourceList);
-  connect(layout_->control<QToolButton>(kSourceEmailButton), &QToolButton::clicked, this,
-          [this] { OpenContactEmail(this, database_, nullptr, layout_->control<QLineEdit>(kSource)); });
-  connect(layout_->control<QToolButton>(kSourceWebButton), &QToolButton::clicked, this,
-          [this] { OpenContactWebPage(this, database_, nullptr, layout_->control<QLineEdit>(kSource)); });
-  for (const EntryCombo& entry : {kRouteCombo, kMethodCombo, kLocationCombo, kUnitsCombo}) {
-    const int newId = entry.comboId == kRoute    ? kNewRoute
-                      : entry.comboId == kMethod ? kNewMethod
-                      : entry.comboId == kUnits  ? kNewUnits
-                                                 : kNewDeliveryLocation;
-    connect(layout_->control<QToolButton>(newId), &QToolButton::clicked, this, [this, entry] {
+  connect(useInventory_, &QCheckBox::clicked, this, [this](bool on) { setInventoryMode(on, true); });
+  connect(medicationList_, &QToolButton::clicked, this, &EventMedicationPage::onMedicationList);
+  connect(formList_, &QToolButton::clicked, this, &EventMedicationPage::onFormList);
+  connect(sourceList_, &QToolButton::clicked, this, &EventMedicationPage::onSourceList);
+  connect(sourceSummary_.emailButton, &QToolButton::clicked, this,
+          [this] { OpenContactEmail(this, database_, nullptr, source_); });
+  connect(sourceSummary_.webButton, &QToolButton::clicked, this,
+          [this] { OpenContactWebPage(this, database_, nullptr, source_); });
+  const std::pair<EntryCombo, QToolButton*> newEntryButtons[] = {
+      {kRouteCombo, newRoute_}, {kMethodCombo, newMethod_}, {kLocationCombo, newDeliveryLocation_}, {kUnitsCombo, newUnits_}};
+  for (const auto& [entry, newButton] : newEntryButtons) {
+    connect(newButton, &QToolButton::clicked, this, [this, entry] {
       const RecordId added = AddListEntry(this, database_, entry.kind, entry.titleNumber, entry.title, nullptr, 0);
-      if (added != 0) fillEntries(entry.comboId, entry.kind, added);
+      if (added != 0) fillEntries(entryCombo(entry.comboId), entry.kind, added);
     });
   }
-  connect(layout_->control<QToolButton>(kRouteDefault), &QToolButton::clicked, this,
-          [this] { fillEntries(kRoute, kListRoute, params_.inventoryItem.AFID_ROUTE); });
-  connect(layout_->control<QToolButton>(kMethodDefault), &QToolButton::clicked, this,
-          [this] { fillEntries(kMethod, kListDeliveryMethod, params_.inventoryItem.AFID_DM); });
+  connect(routeDefault_, &QToolButton::clicked, this,
+          [this] { fillEntries(route_, kListRoute, params_.inventoryItem.AFID_ROUTE); });
+  connect(methodDefault_, &QToolButton::clicked, this,
+          [this] { fillEntries(method_, kListDeliveryMethod, params_.inventoryItem.AFID_DM); });
   const auto pickDate = [this](bool useCalculator) {
-    auto* edit = layout_->control<QLineEdit>(kNextPlanned);
-    QString text = edit->text();
-    if (useCalculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr)) edit->setText(text);
+    QString text = nextPlanned_->text();
+    if (useCalculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr)) nextPlanned_->setText(text);
   };
   connect(calendar, &QToolButton::clicked, this, [pickDate] { pickDate(false); });
   connect(calculator, &QToolButton::clicked, this, [pickDate] { pickDate(true); });
-  auto* administered = layout_->control<QComboBox>(kAdministeredBy);
-  connect(administered, &QComboBox::activated, this, [this] { showAdministeredBySummary(); });
-  connect(layout_->control<QToolButton>(kNewAdministeredBy), &QToolButton::clicked, this, [this, administered] {
+  connect(administeredBy_, &QComboBox::activated, this, [this] { showAdministeredBySummary(); });
+  connect(newAdministeredBy_, &QToolButton::clicked, this, [this] {
     const RecordId added = ContactListAdd(this, database_, nullptr, 0, kAdministeredByRole);
     if (added == 0) return;
-    FillContactCombo(this, administered, database_, kAdministeredByRole, added, 1);
+    FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, added, 1);
     showAdministeredBySummary();
   });
-  connect(layout_->control<QToolButton>(kAdministeredByList), &QToolButton::clicked, this, [this, administered] {
-    const RecordId current = administered->currentData().toInt();
+  connect(administeredByList_, &QToolButton::clicked, this, [this] {
+    const RecordId current = administeredBy_->currentData().toInt();
     const RecordId chosen =
         ShowContactsList(this, database_, current, kAdministeredByRole, kTextAdministeredBy.number, kTextAdministeredBy.text, 1);
     if (chosen == 0) return;
     AddContactType(database_, chosen, kAdministeredByRole);
-    FillContactCombo(this, administered, database_, kAdministeredByRole, chosen, 1);
+    FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, chosen, 1);
     showAdministeredBySummary();
   });
-  connect(layout_->control<QToolButton>(kAdministeredEmailButton), &QToolButton::clicked, this,
-          [this, administered] { OpenContactEmail(this, database_, administered, nullptr); });
-  connect(layout_->control<QToolButton>(kAdministeredWebButton), &QToolButton::clicked, this,
-          [this, administered] { OpenContactWebPage(this, database_, administered, nullptr); });
+  connect(administeredSummary_.emailButton, &QToolButton::clicked, this,
+          [this] { OpenContactEmail(this, database_, administeredBy_, nullptr); });
+  connect(administeredSummary_.webButton, &QToolButton::clicked, this,
+          [this] { OpenContactWebPage(this, database_, administeredBy_, nullptr); });
 }
 
 void EventMedicationPage::showStoredEvent() {
@@ -252,130 +270,134 @@ void EventMedicationPage::showStoredEvent() {
   const MedInventoryRecord& item = params_.inventoryItem;
   const bool fromItem = item.AFID_MIN != 0;
   if (fromItem) {
-    layout_->control<QLineEdit>(kMedication)->setText(Str(params_.medicationName));
-    layout_->control<QLineEdit>(kForm)->setText(Str(params_.formName));
-    layout_->control<QLineEdit>(kLot)->setText(Str(item.LOT));
+    medication_->setText(Str(params_.medicationName));
+    form_->setText(Str(params_.formName));
+    lot_->setText(Str(item.LOT));
     showSource(item.AFID_SM);
   } else {
     if (event.AFID_MEDNAME != 0) {
       auto medication = std::make_unique<MedicationRecord>();
       if (ReadRecordInto(database_, event.AFID_MEDNAME, *medication, ReadMedication))
-        layout_->control<QLineEdit>(kMedication)->setText(TrimmedText(u'B', Str(medication->NAME)));
+        medication_->setText(TrimmedText(u'B', Str(medication->NAME)));
     }
-    layout_->control<QLineEdit>(kForm)->setText(ListEntryName(database_, event.AFID_FORM));
-    layout_->control<QLineEdit>(kLot)->setText(Str(event.LOT));
+    form_->setText(ListEntryName(database_, event.AFID_FORM));
+    lot_->setText(Str(event.LOT));
     showSource(event.AFID_SM);
   }
-  fillEntries(kRoute, kListRoute, event.AFID_ROUTE);
-  fillEntries(kMethod, kListDeliveryMethod, event.AFID_DM);
-  fillEntries(kDeliveryLocation, kListDeliveryLocation, event.AFID_DL);
-  fillEntries(kUnits, kListUnits, event.AFID_UNITS);
-  layout_->control<QLineEdit>(kDose)->setText(Str(event.DOSE));
-  layout_->control<QLineEdit>(kFrequency)->setText(Str(event.FREQDUR));
-  layout_->control<QLineEdit>(kCost)->setText(Str(event.CPT));
-  layout_->control<QCheckBox>(kPerAnimal)->setChecked(event.CPTTYPE == 1);
+  fillEntries(route_, kListRoute, event.AFID_ROUTE);
+  fillEntries(method_, kListDeliveryMethod, event.AFID_DM);
+  fillEntries(deliveryLocation_, kListDeliveryLocation, event.AFID_DL);
+  fillEntries(units_, kListUnits, event.AFID_UNITS);
+  dose_->setText(Str(event.DOSE));
+  frequency_->setText(Str(event.FREQDUR));
+  cost_->setText(Str(event.CPT));
+  perAnimal_->setChecked(event.CPTTYPE == 1);
   if (event.NEXTPLANNED[0] != 0)
-    layout_->control<QLineEdit>(kNextPlanned)->setText(FormatStoredDate(Str(event.NEXTPLANNED), FieldDateDisplayFlags()));
-  FillContactCombo(this, layout_->control<QComboBox>(kAdministeredBy), database_, kAdministeredByRole, event.AFID_AB,
+    nextPlanned_->setText(FormatStoredDate(Str(event.NEXTPLANNED), FieldDateDisplayFlags()));
+  FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, event.AFID_AB,
                    1);
   showAdministeredBySummary();
 }
 
-void EventMedicationPage::fillEntries(int comboId, int16_t kind, RecordId select) {
-  FillListEntryCombo(this, comboId, nullptr, database_, select, kind, 1);
+void EventMedicationPage::fillEntries(QComboBox* combo, int16_t kind, RecordId select) {
+  FillListEntryCombo(this, 0, combo, database_, select, kind, 1);
+}
+
+QComboBox* EventMedicationPage::entryCombo(int comboId) const {
+  switch (comboId) {
+    case kRoute: return route_;
+    case kMethod: return method_;
+    case kUnits: return units_;
+    default: return deliveryLocation_;
+  }
 }
 
 void EventMedicationPage::showSource(RecordId contact) {
   auto record = std::make_unique<ContactRecord>();
   const bool found = contact != 0 && ReadRecordInto(database_, contact, *record, ReadContact) && record->AFID_CON != 0;
-  layout_->control<QLineEdit>(kSource)->setText(found ? TrimmedText(u'B', Str(record->NAME)) : QString());
-  ShowContactSummary(this, database_, found ? record.get() : nullptr, nullptr, layout_->control<QLabel>(kSourcePhone),
-                     layout_->control<QLabel>(kSourceEmail), layout_->control<QToolButton>(kSourceEmailButton),
-                     layout_->control<QLabel>(kSourceWeb), layout_->control<QToolButton>(kSourceWebButton));
+  source_->setText(found ? TrimmedText(u'B', Str(record->NAME)) : QString());
+  ShowContactSummary(this, database_, found ? record.get() : nullptr, nullptr, sourceSummary_.phone,
+                     sourceSummary_.email, sourceSummary_.emailButton, sourceSummary_.web, sourceSummary_.webButton);
 }
 
 void EventMedicationPage::showAdministeredBySummary() {
-  ShowContactSummary(this, database_, nullptr, layout_->control<QComboBox>(kAdministeredBy),
-                     layout_->control<QLabel>(kAdministeredPhone), layout_->control<QLabel>(kAdministeredEmail),
-                     layout_->control<QToolButton>(kAdministeredEmailButton),
-                     layout_->control<QLabel>(kAdministeredWeb), layout_->control<QToolButton>(kAdministeredWebButton));
+  ShowContactSummary(this, database_, nullptr, administeredBy_, administeredSummary_.phone, administeredSummary_.email,
+                     administeredSummary_.emailButton, administeredSummary_.web, administeredSummary_.webButton);
 }
 
 void EventMedicationPage::enableFields(int32_t flags) {
-  const auto set = [this](int id, bool enabled, bool shown) {
-    QWidget* control = layout_->control(id);
+  const auto set = [](QWidget* control, bool enabled, bool shown) {
     control->setEnabled(enabled);
     control->setVisible(shown);
   };
-  for (int id : {int(kMedicationLabel), int(kMedication), int(kMedicationList), int(kFormLabel), int(kForm),
-                 int(kRouteLabel), int(kRoute), int(kNewRoute), int(kMethodLabel), int(kMethod), int(kNewMethod),
-                 int(kLotLabel), int(kLot), int(kSourceLabel), int(kSource)})
-    set(id, true, true);
+  for (QWidget* control : std::initializer_list<QWidget*>{medicationLabel_, medication_, medicationList_, formLabel_, form_,
+                                                          routeLabel_, route_, newRoute_, methodLabel_, method_, newMethod_,
+                                                          lotLabel_, lot_, sourceLabel_, source_})
+    set(control, true, true);
   const bool location = (flags & kEventDeliveryLocation) != 0;
-  set(kDeliveryLocationLabel, location, true);
-  set(kDeliveryLocation, location, true);
-  set(kNewDeliveryLocation, location, location);
+  set(deliveryLocationLabel_, location, true);
+  set(deliveryLocation_, location, true);
+  set(newDeliveryLocation_, location, location);
   const bool dose = (flags & kEventDosage) != 0;
-  for (int id : {int(kDoseLabel), int(kDose), int(kUnits), int(kFrequencyLabel), int(kFrequency)}) set(id, dose, true);
-  set(kNewUnits, dose, dose);
+  for (QWidget* control : std::initializer_list<QWidget*>{doseLabel_, dose_, units_, frequencyLabel_, frequency_})
+    set(control, dose, true);
+  set(newUnits_, dose, dose);
   const bool cost = (flags & kEventCostPerTreatment) != 0;
-  for (int id : {int(kCostLabel), int(kCost), int(kPerAnimal)}) set(id, cost, true);
+  for (QWidget* control : std::initializer_list<QWidget*>{costLabel_, cost_, perAnimal_}) set(control, cost, true);
   const bool next = (flags & kEventNextPlanned) != 0;
-  set(kNextPlannedLabel, next, true);
-  set(kNextPlanned, next, true);
-  set(kNextPlannedCalendar, next, next);
-  set(kNextPlannedCalculator, next, next);
+  set(nextPlannedLabel_, next, true);
+  set(nextPlanned_, next, true);
+  set(nextPlannedCalendar_, next, next);
+  set(nextPlannedCalculator_, next, next);
   const bool administered = (flags & kEventAdministeredBy) != 0;
-  set(kAdministeredByLabel, administered, true);
-  set(kAdministeredBy, administered, true);
-  set(kNewAdministeredBy, administered, administered);
-  set(kAdministeredByList, administered, administered);
+  set(administeredByLabel_, administered, true);
+  set(administeredBy_, administered, true);
+  set(newAdministeredBy_, administered, administered);
+  set(administeredByList_, administered, administered);
 }
 
-bool EventMedicationPage::inventoryMode() const { return layout_->control<QCheckBox>(kUseInventory)->isChecked(); }
+bool EventMedicationPage::inventoryMode() const { return useInventory_->isChecked(); }
 
 void EventMedicationPage::setInventoryMode(bool on, bool clear) {
-  layout_->control<QCheckBox>(kUseInventory)->setChecked(on);
+  useInventory_->setChecked(on);
   if (on && clear) {
-    for (int id : {int(kMedication), int(kForm), int(kLot)}) layout_->control<QLineEdit>(id)->clear();
+    for (QLineEdit* edit : {medication_, form_, lot_}) edit->clear();
     showSource(0);
     params_.inventoryItem = MedInventoryRecord{};
     params_.medicationName[0] = 0;
     params_.formName[0] = 0;
   }
-  for (int id : {int(kFormList), int(kSourceList)}) {
-    layout_->control(id)->setEnabled(!on);
-    layout_->control(id)->setVisible(!on);
+  for (QToolButton* button : {formList_, sourceList_}) {
+    button->setEnabled(!on);
+    button->setVisible(!on);
   }
-  layout_->control<QLineEdit>(kLot)->setReadOnly(on);
-  for (int id : {int(kRouteDefault), int(kMethodDefault)}) {
-    layout_->control(id)->setEnabled(on);
-    layout_->control(id)->setVisible(on);
+  lot_->setReadOnly(on);
+  for (QToolButton* button : {routeDefault_, methodDefault_}) {
+    button->setEnabled(on);
+    button->setVisible(on);
   }
 }
 
 void EventMedicationPage::onMedicationList() {
   if (!inventoryMode()) {
     auto current = std::make_unique<MedicationRecord>();
-    const QString name = layout_->control<QLineEdit>(kMedication)->text();
+    const QString name = medication_->text();
     if (!name.isEmpty()) FindMedicationByName(database_, Utf16Chars(name), current.get());
     const RecordId chosen = ShowMedicationsList(this, database_, current->AFID_MED, 1);
     if (chosen == 0 || chosen == current->AFID_MED) return;
     auto medication = std::make_unique<MedicationRecord>();
     if (ReadRecordInto(database_, chosen, *medication, ReadMedication))
-      layout_->control<QLineEdit>(kMedication)->setText(TrimmedText(u'B', Str(medication->NAME)));
+      medication_->setText(TrimmedText(u'B', Str(medication->NAME)));
     return;
   }
   const RecordId chosen =
       ShowMedInventoryList(this, database_, params_.inventoryItem.AFID_MIN, kMedInventoryActive, 1);
-  auto* route = layout_->control<QComboBox>(kRoute);
-  auto* method = layout_->control<QComboBox>(kMethod);
   bool failed = false;
-  const RecordId currentRoute = entryKey(kRoute, kListRoute, &failed);
-  const RecordId currentMethod = entryKey(kMethod, kListDeliveryMethod, &failed);
+  const RecordId currentRoute = entryKey(route_, kListRoute, &failed);
+  const RecordId currentMethod = entryKey(method_, kListDeliveryMethod, &failed);
   if (chosen == 0) {
-    fillEntries(kRoute, kListRoute, currentRoute);
-    fillEntries(kMethod, kListDeliveryMethod, currentMethod);
+    fillEntries(route_, kListRoute, currentRoute);
+    fillEntries(method_, kListDeliveryMethod, currentMethod);
     return;
   }
   auto item = std::make_unique<MedInventoryRecord>();
@@ -387,17 +409,17 @@ void EventMedicationPage::onMedicationList() {
   TrimText(u'B', medication->NAME);
   CopyToField(params_.medicationName, medication->NAME);
   CopyToField(params_.formName, ListEntryName(database_, item->AFID_FORM));
-  layout_->control<QLineEdit>(kMedication)->setText(Str(params_.medicationName));
-  layout_->control<QLineEdit>(kForm)->setText(Str(params_.formName));
-  layout_->control<QLineEdit>(kLot)->setText(Str(item->LOT));
+  medication_->setText(Str(params_.medicationName));
+  form_->setText(Str(params_.formName));
+  lot_->setText(Str(item->LOT));
   showSource(item->AFID_SM);
-  fillEntries(kRoute, kListRoute, route->currentText().isEmpty() ? item->AFID_ROUTE : currentRoute);
-  fillEntries(kMethod, kListDeliveryMethod, method->currentText().isEmpty() ? item->AFID_DM : currentMethod);
+  fillEntries(route_, kListRoute, route_->currentText().isEmpty() ? item->AFID_ROUTE : currentRoute);
+  fillEntries(method_, kListDeliveryMethod, method_->currentText().isEmpty() ? item->AFID_DM : currentMethod);
 }
 
 void EventMedicationPage::onFormList() {
   ListDialogParams params = ListEntryListParams(database_, kListForm);
-  const QString current = layout_->control<QLineEdit>(kForm)->text();
+  const QString current = form_->text();
   auto held = std::make_unique<ListEntryRecord>();
   if (!current.isEmpty() && FindListEntryByName(database_, Utf16Chars(current), kListForm, held.get()))
     params.presetId = held->AFID_LST;
@@ -408,12 +430,12 @@ void EventMedicationPage::onFormList() {
   params.select1 = [](QDialog* dialog, RecordListView* list) { return ListEntryListSelect(dialog, list); };
   RunListDialog(this, params);
   if (params.result1 != 0)
-    layout_->control<QLineEdit>(kForm)->setText(ListEntryName(database_, params.result1));
+    form_->setText(ListEntryName(database_, params.result1));
 }
 
 void EventMedicationPage::onSourceList() {
   auto current = std::make_unique<ContactRecord>();
-  const QString name = layout_->control<QLineEdit>(kSource)->text();
+  const QString name = source_->text();
   if (!name.isEmpty()) FindContactByName(database_, Utf16Chars(name), current.get());
   const RecordId chosen = ShowContactsList(this, database_, current->AFID_CON, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
   if (chosen == 0 || chosen == current->AFID_CON) return;
@@ -422,11 +444,11 @@ void EventMedicationPage::onSourceList() {
 }
 
 void EventMedicationPage::focusFirstField() {
-  if (layout_->ready) layout_->control(kMedication)->setFocus();
+  if (layout_->ready) medication_->setFocus();
 }
 
-RecordId EventMedicationPage::entryKey(int comboId, int16_t kind, bool* failed) const {
-  const QString name = layout_->control<QComboBox>(comboId)->currentText();
+RecordId EventMedicationPage::entryKey(const QComboBox* combo, int16_t kind, bool* failed) const {
+  const QString name = combo->currentText();
   if (name.isEmpty()) return 0;
   auto entry = std::make_unique<ListEntryRecord>();
   if (!FindListEntryByName(database_, Utf16Chars(name), kind, entry.get()) || entry->AFID_LST == 0) {
@@ -442,11 +464,11 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   const int32_t flags = params_.eventType.FLAGS;
   const bool inventory = inventoryMode();
   bool entered = false;
-  const auto text = [this](int id) { return TrimmedText(u'B', layout_->control<QLineEdit>(id)->text()); };
+  const auto text = [](const QLineEdit* edit) { return TrimmedText(u'B', edit->text()); };
   const auto entry = [&](const EntryCombo& combo, int32_t* into) {
     if (!block.ok) return;
     bool failed = false;
-    *into = static_cast<int32_t>(entryKey(combo.comboId, combo.kind, &failed));
+    *into = static_cast<int32_t>(entryKey(entryCombo(combo.comboId), combo.kind, &failed));
     if (*into != 0) entered = true;
     if (failed) block.fail(combo.comboId, kFieldDropDownList, combo.titleNumber, combo.title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
   };
@@ -456,13 +478,13 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     event.AFID_FORM = 0;
     event.LOT[0] = 0;
   } else {
-    const QString form = text(kForm);
+    const QString form = text(form_);
     if (!form.isEmpty()) {
       auto found = std::make_unique<ListEntryRecord>();
       if (FindListEntryByName(database_, Utf16Chars(form), kListForm, found.get())) event.AFID_FORM = found->AFID_LST;
     }
     if (event.AFID_FORM != 0) entered = true;
-    CopyToField(event.LOT, text(kLot).left(20));
+    CopyToField(event.LOT, text(lot_).left(20));
     if (event.LOT[0] != 0) entered = true;
   }
   // 2. Route, delivery method and delivery location.
@@ -471,8 +493,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   if (flags & kEventDeliveryLocation) entry(kLocationCombo, &event.AFID_DL);
   // 3.-6. Dose, units and frequency belong together.
   if (block.ok && (flags & kEventDosage)) {
-    auto* doseEdit = layout_->control<QLineEdit>(kDose);
-    const DecimalAmount dose = ReadDecimalAmount(doseEdit->text(), 11);
+    const DecimalAmount dose = ReadDecimalAmount(dose_->text(), 11);
     if (dose.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
     } else if (dose.status == DecimalAmountStatus::kTooLong) {
@@ -481,12 +502,12 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       entered = true;
       if (dose.value != 0) {
         CopyToField(event.DOSE, dose.text);
-        doseEdit->setText(dose.text);
+        dose_->setText(dose.text);
       }
     }
     const bool hasDose = event.DOSE[0] != 0;  // a dose of 0 is entered but not stored
     entry(kUnitsCombo, &event.AFID_UNITS);
-    CopyToField(event.FREQDUR, text(kFrequency).left(25));
+    CopyToField(event.FREQDUR, text(frequency_).left(25));
     if (event.FREQDUR[0] != 0) entered = true;
     if (block.ok) {
       if (hasDose && event.AFID_UNITS == 0)
@@ -497,8 +518,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   }
   // 7. Cost per treatment.
   if (block.ok && (flags & kEventCostPerTreatment)) {
-    auto* costEdit = layout_->control<QLineEdit>(kCost);
-    const DecimalAmount cost = ReadDecimalAmount(costEdit->text(), 11);
+    const DecimalAmount cost = ReadDecimalAmount(cost_->text(), 11);
     if (cost.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
     } else if (cost.status == DecimalAmountStatus::kTooLong) {
@@ -506,14 +526,14 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
       CopyToField(event.CPT, cost.text);
-      costEdit->setText(cost.text);
+      cost_->setText(cost.text);
     }
-    if (layout_->control<QCheckBox>(kPerAnimal)->isChecked()) event.CPTTYPE = 1;
+    if (perAnimal_->isChecked()) event.CPTTYPE = 1;
   }
   // 8. Next planned procedure.
   event.nextPlannedExact = 0;
   if (block.ok && (flags & kEventNextPlanned)) {
-    const QString next = text(kNextPlanned);
+    const QString next = text(nextPlanned_);
     if (!next.isEmpty()) {
       entered = true;
       ParseDateText(Utf16Chars(next), event.NEXTPLANNED, 256);
@@ -523,7 +543,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   // 9. Source (also after an error).
   event.AFID_SM = 0;
   if (!inventory) {
-    const QString source = text(kSource);
+    const QString source = text(source_);
     if (!source.isEmpty()) {
       auto contact = std::make_unique<ContactRecord>();
       if (FindContactByName(database_, Utf16Chars(source), contact.get())) event.AFID_SM = contact->AFID_CON;
@@ -533,7 +553,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
   if (!block.ok) return;
   // 10. Administered by.
   if (flags & kEventAdministeredBy) {
-    event.AFID_AB = layout_->control<QComboBox>(kAdministeredBy)->currentData().toInt();
+    event.AFID_AB = administeredBy_->currentData().toInt();
     if (event.AFID_AB != 0) entered = true;
   }
   // 11. The medication itself.
@@ -542,7 +562,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     event.AFID_MIN = params_.inventoryItem.AFID_MIN;
     medication = event.AFID_MIN != 0;
   } else {
-    const QString name = text(kMedication).left(50);
+    const QString name = text(medication_).left(50);
     if (!name.isEmpty()) {
       auto found = std::make_unique<MedicationRecord>();
       if (FindMedicationByName(database_, Utf16Chars(name), found.get())) event.AFID_MEDNAME = found->AFID_MED;

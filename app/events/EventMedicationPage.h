@@ -10,8 +10,11 @@
 #include "TWACODBC.h"
 
 class DialogLayout;
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 
 class EventMedicationPage : public EditorPage {
   Q_OBJECT
@@ -88,15 +91,68 @@ class EventMedicationPage : public EditorPage {
  private:
   void build();
   void showStoredEvent();
-  void fillEntries(int comboId, int16_t kind, RecordId select);
+  // The phone, e-mail and web lines shown under a contact, with their buttons.
+  struct ContactSummaryControls {
+    QLabel* phone = nullptr;
+    QLabel* email = nullptr;
+    QLabel* web = nullptr;
+    QToolButton* emailButton = nullptr;
+    QToolButton* webButton = nullptr;
+  };
+
+  void fillEntries(QComboBox* combo, int16_t kind, RecordId select);
+  // The combo of one of the lookup-entry fields (route, method, location, units).
+  QComboBox* entryCombo(int comboId) const;
   void showSource(RecordId contact);
   void showAdministeredBySummary();
   void onMedicationList();
   void onFormList();
   void onSourceList();
-  RecordId entryKey(int comboId, int16_t kind, bool* failed) const;
+  RecordId entryKey(const QComboBox* combo, int16_t kind, bool* failed) const;
 
   EventEditParams& params_;
   DbHandle database_;
   DialogLayout* layout_;
+  QCheckBox* useInventory_ = nullptr;
+  QLabel* medicationLabel_ = nullptr;
+  QLineEdit* medication_ = nullptr;
+  QToolButton* medicationList_ = nullptr;
+  QLabel* formLabel_ = nullptr;
+  QLineEdit* form_ = nullptr;
+  QToolButton* formList_ = nullptr;
+  QLabel* lotLabel_ = nullptr;
+  QLineEdit* lot_ = nullptr;
+  QLabel* sourceLabel_ = nullptr;
+  QLineEdit* source_ = nullptr;
+  QToolButton* sourceList_ = nullptr;
+  ContactSummaryControls sourceSummary_;
+  QLabel* routeLabel_ = nullptr;
+  QComboBox* route_ = nullptr;
+  QToolButton* newRoute_ = nullptr;
+  QToolButton* routeDefault_ = nullptr;
+  QLabel* methodLabel_ = nullptr;
+  QComboBox* method_ = nullptr;
+  QToolButton* newMethod_ = nullptr;
+  QToolButton* methodDefault_ = nullptr;
+  QLabel* deliveryLocationLabel_ = nullptr;
+  QComboBox* deliveryLocation_ = nullptr;
+  QToolButton* newDeliveryLocation_ = nullptr;
+  QLabel* doseLabel_ = nullptr;
+  QLineEdit* dose_ = nullptr;
+  QComboBox* units_ = nullptr;
+  QToolButton* newUnits_ = nullptr;
+  QLabel* frequencyLabel_ = nullptr;
+  QLineEdit* frequency_ = nullptr;
+  QLabel* costLabel_ = nullptr;
+  QLineEdit* cost_ = nullptr;
+  QCheckBox* perAnimal_ = nullptr;
+  QLabel* nextPlannedLabel_ = nullptr;
+  QLineEdit* nextPlanned_ = nullptr;
+  QToolButton* nextPlannedCalendar_ = nullptr;
+  QToolButton* nextPlannedCalculator_ = nullptr;
+  QLabel* administeredByLabel_ = nullptr;
+  QComboBox* administeredBy_ = nullptr;
+  QToolButton* newAdministeredBy_ = nullptr;
+  QToolButton* administeredByList_ = nullptr;
+  ContactSummaryControls administeredSummary_;
 };

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kTreatmentCapacity = 1001;
@@ -36,8 +38,10 @@ constexpr TreatmentField kFields[] = {
 EventTreatmentPage::EventTreatmentPage(EventEditParams& params, QWidget* parent)
     : EditorPage(parent), params_(params), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EventTreatmentPage"));
+  static_assert(std::size(kFields) == kTreatmentFields);
   auto* column = new QVBoxLayout(this);
-  for (const TreatmentField& field : kFields) {
+  for (size_t i = 0; i < kTreatmentFields; ++i) {
+    const TreatmentField& field = kFields[i];
     auto* label = new QLabel(Text(field.text), this);
     layout_->registerControl(field.labelId, label);
     auto* edit = new QPlainTextEdit(this);
@@ -47,25 +51,28 @@ EventTreatmentPage::EventTreatmentPage(EventEditParams& params, QWidget* parent)
     layout_->registerControl(field.editId, edit, kAnchorGrowWidth);
     column->addWidget(label);
     column->addWidget(edit, 1);
+    labels_[i] = label;
+    edits_[i] = edit;
   }
   enableFields(params_.eventType.FLAGS);
   layout_->ready = true;
 }
 
 void EventTreatmentPage::enableFields(int32_t flags) {
-  for (const TreatmentField& field : kFields) {
-    layout_->control(field.labelId)->setEnabled((flags & field.bit) != 0);
-    layout_->control(field.editId)->setEnabled((flags & field.bit) != 0);
+  for (size_t i = 0; i < kTreatmentFields; ++i) {
+    labels_[i]->setEnabled((flags & kFields[i].bit) != 0);
+    edits_[i]->setEnabled((flags & kFields[i].bit) != 0);
   }
 }
 
-void EventTreatmentPage::focusFirstField() { layout_->control(kSymptoms)->setFocus(); }
+void EventTreatmentPage::focusFirstField() { edits_[0]->setFocus(); }
 
 void EventTreatmentPage::checkAndCopy(PageBlock& pageBlock) {
   EventRecord& event = static_cast<EventPageBlock&>(pageBlock).event;
-  for (const TreatmentField& field : kFields) {
+  for (size_t i = 0; i < kTreatmentFields; ++i) {
+    const TreatmentField& field = kFields[i];
     if ((params_.eventType.FLAGS & field.bit) == 0) continue;
-    const QString text = layout_->control<QPlainTextEdit>(field.editId)->toPlainText().left(kTreatmentCapacity - 1);
+    const QString text = edits_[i]->toPlainText().left(kTreatmentCapacity - 1);
     CopyToBuffer(TrimmedText(u'B', text), event.*field.column, kTreatmentCapacity);
   }
 }

@@ -5,6 +5,8 @@
 #include "events/EventEditBlock.h"
 
 class DialogLayout;
+class QLabel;
+class QPlainTextEdit;
 
 class EventTreatmentPage : public EditorPage {
   Q_OBJECT
@@ -30,6 +32,11 @@ class EventTreatmentPage : public EditorPage {
   void checkAndCopy(PageBlock& block) override;
 
  private:
+  // Symptoms, diagnosis and treatment, in that order.
+  static constexpr size_t kTreatmentFields = 3;
+
   EventEditParams& params_;
   DialogLayout* layout_;
+  QLabel* labels_[kTreatmentFields] = {};
+  QPlainTextEdit* edits_[kTreatmentFields] = {};
 };

@@ -166,12 +166,22 @@ EditEventTypeDlg::EditEventTypeDlg(EventTypeRecord& record, DbHandle database, Q
     : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditEventTypeDlg"));
   build();
+  bindControls();
   showRecord();
-  layout_->control(kName)->setFocus();
+  name_->setFocus();
   layout_->ready = true;
 }
 
-QCheckBox* EditEventTypeDlg::box(int id) const { return layout_->control<QCheckBox>(id); }
+// The field boxes are named by the ids of the field tables, so they are found by id.
+QCheckBox* EditEventTypeDlg::box(int id) const { return layout_->requireControl<QCheckBox>(id); }
+
+void EditEventTypeDlg::bindControls() {
+  name_ = layout_->requireControl<QLineEdit>(kName);
+  secondPartyLabel_ = layout_->requireControl<QLineEdit>(kSecondPartyLabel);
+  location_ = layout_->requireControl<QComboBox>(kLocation);
+  time_ = layout_->requireControl<QCheckBox>(kTime);
+  andLabel_ = layout_->requireControl<QLabel>(kAndLabel);
+}
 
 void EditEventTypeDlg::build() {
   setWindowTitle(DialogTitle(record_.AFID_ETY != 0 ? kTextEdit : kTextNew));
@@ -276,8 +286,8 @@ void EditEventTypeDlg::build() {
 }
 
 void EditEventTypeDlg::showRecord() {
-  layout_->control<QLineEdit>(kName)->setText(QString::fromUtf16(record_.NAME));
-  layout_->control<QLineEdit>(kSecondPartyLabel)->setText(QString::fromUtf16(record_.PARTY2));
+  name_->setText(QString::fromUtf16(record_.NAME));
+  secondPartyLabel_->setText(QString::fromUtf16(record_.PARTY2));
   classes_->select(record_.TYPE);
   previousRadio_ = classes_->selectedRadio();
   // A born type is never shared and always records the weight.
@@ -287,12 +297,12 @@ void EditEventTypeDlg::showRecord() {
     for (size_t n = 0; n < count; ++n) box(boxes[n].id)->setChecked((record_.FLAGS & boxes[n].bit) != 0);
   }
   box(kWeight)->setChecked((record_.FLAGS & kEventWeight) != 0);
-  FillLocationCombo(this, kLocation, nullptr, database_, record_.AFID_LOC, 1);
+  FillLocationCombo(this, 0, location_, database_, record_.AFID_LOC, 1);
   box(kTodaysDate)->setChecked((record_.FLAGS & kEventTodaysDate) != 0);
-  for (int id : {int(kTime), int(kAndLabel)}) {
-    if (auto* check = box(id)) check->setChecked(false);
-    layout_->control(id)->setEnabled(false);
-    layout_->control(id)->hide();
+  time_->setChecked(false);
+  for (QWidget* control : std::initializer_list<QWidget*>{time_, andLabel_}) {
+    control->setEnabled(false);
+    control->hide();
   }
   box(kShared)->setChecked((record_.FLAGS & kEventShared) != 0);
   setSharedAndWeightFree(record_.TYPE != kEventClassBorn);
@@ -300,8 +310,8 @@ void EditEventTypeDlg::showRecord() {
   // A stored type stays in its group.
   const bool careStored = IsAnimalCareClassification(record_.TYPE);
   const bool lifeStored = record_.TYPE >= 1 && record_.TYPE <= 5;
-  for (int id : kAnimalCareRadios) layout_->control(id)->setEnabled(!lifeStored);
-  for (int id : kLifeCycleRadios) layout_->control(id)->setEnabled(!careStored);
+  for (int id : kAnimalCareRadios) layout_->requireControl<QRadioButton>(id)->setEnabled(!lifeStored);
+  for (int id : kLifeCycleRadios) layout_->requireControl<QRadioButton>(id)->setEnabled(!careStored);
   if (careStored) {
     classes_->born()->setEnabled(false);
     classes_->died()->setEnabled(false);
@@ -316,7 +326,7 @@ void EditEventTypeDlg::setSharedAndWeightFree(bool free) {
 void EditEventTypeDlg::enableFields() {
   const bool care = IsAnimalCareClassification(classes_->classification());
   for (int id : {int(kEndDate), int(kReason), int(kSecondParty)}) box(id)->setEnabled(true);
-  layout_->control(kSecondPartyLabel)->setEnabled(box(kSecondParty)->isChecked());
+  secondPartyLabel_->setEnabled(box(kSecondParty)->isChecked());
   if (care) {
     classes_->born()->setEnabled(false);
     classes_->died()->setEnabled(false);
@@ -405,7 +415,7 @@ void EditEventTypeDlg::onFieldBoxClicked(int id, int32_t bit) {
     }
     enableFields();
   } else if (id == kSecondParty) {
-    layout_->control(kSecondPartyLabel)->setEnabled(box(kSecondParty)->isChecked());
+    secondPartyLabel_->setEnabled(box(kSecondParty)->isChecked());
   }
 }
 
@@ -429,12 +439,12 @@ int32_t EditEventTypeDlg::enteredFlags() const {
 }
 
 void EditEventTypeDlg::accept() {
-  const QString name = TrimmedText(u'B', layout_->control<QLineEdit>(kName)->text().left(255));
-  const QString label = TrimmedText(u'B', layout_->control<QLineEdit>(kSecondPartyLabel)->text().left(15));
+  const QString name = TrimmedText(u'B', name_->text().left(255));
+  const QString label = TrimmedText(u'B', secondPartyLabel_->text().left(15));
   const int16_t classification = classes_->classification();
   const int32_t flags = enteredFlags();
   RecordId location = 0;
-  const QString locationName = layout_->control<QComboBox>(kLocation)->currentText();
+  const QString locationName = location_->currentText();
   if (!locationName.isEmpty()) {
     LocationRecord found{};
     if (FindLocationByName(database_, Utf16Chars(locationName), &found)) location = found.AFID_LOC;

@@ -16,7 +16,10 @@
 class DialogLayout;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 
 // Control ids of the classification group.
 enum EventClassificationControl : int {
@@ -111,6 +114,8 @@ class EditEventTypeDlg : public QDialog {
 
  private:
   void build();
+  // Fills the members below from the controls build() registered.
+  void bindControls();
   void showRecord();
   QCheckBox* box(int id) const;
   void enableFields();
@@ -129,6 +134,11 @@ class EditEventTypeDlg : public QDialog {
   DbHandle database_;
   DialogLayout* layout_;
   std::unique_ptr<EventClassificationGroup> classes_;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* secondPartyLabel_ = nullptr;
+  QComboBox* location_ = nullptr;
+  QCheckBox* time_ = nullptr;
+  QLabel* andLabel_ = nullptr;
   int previousRadio_ = 0;
 };
 

@@ -46,7 +46,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -103,6 +105,7 @@ EditMedInventoryDlg::EditMedInventoryDlg(DbHandle database, MedInventoryRow& row
     title += Text(kTextMedicalInventory) + QStringLiteral(" (") + Text(kTextEdit) + u')';
   setWindowTitle(title);
   build();
+  bindControls();
   showItem();
   enableFields(!isNew && mode_.updateRemaining);
   layout_->setResizable(false, false);
@@ -166,8 +169,8 @@ void EditMedInventoryDlg::build() {
     SetDateCueBanner(date);
     const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
     row({date, calendar, calculator});
-    connect(calendar, &QToolButton::clicked, this, [this, editId] { pickDate(editId, false); });
-    connect(calculator, &QToolButton::clicked, this, [this, editId] { pickDate(editId, true); });
+    connect(calendar, &QToolButton::clicked, this, [this, date] { pickDate(date, false); });
+    connect(calculator, &QToolButton::clicked, this, [this, date] { pickDate(date, true); });
   };
   dateRow(1286, kTextPurchased, kPurchased, kPurchasedCalendar, kPurchasedCalculator);
   dateRow(1287, kTextExpiration, kExpiration, kExpirationCalendar, kExpirationCalculator);
@@ -222,8 +225,8 @@ void EditMedInventoryDlg::build() {
     connect(add, &QToolButton::clicked, this, [this, combo = a.comboId] {
       const RecordId added = AddListEntry(this, database_, kListUnits, kTextUnits.number, kTextUnits.text, nullptr, 0);
       if (added == 0) return;
-      const RecordId quantity = combo == kQuantityUnits ? added : comboEntry(kQuantityUnits, kListUnits);
-      const RecordId remaining = combo == kRemainingUnits ? added : comboEntry(kRemainingUnits, kListUnits);
+      const RecordId quantity = combo == kQuantityUnits ? added : comboEntry(quantityUnits_, kListUnits);
+      const RecordId remaining = combo == kRemainingUnits ? added : comboEntry(remainingUnits_, kListUnits);
       refillUnits(quantity, remaining);
     });
   }
@@ -253,9 +256,9 @@ void EditMedInventoryDlg::build() {
     defaultsGrid->addWidget(defaultLabel, i, 0);
     defaultsGrid->addWidget(entries, i, 1);
     defaultsGrid->addWidget(add, i, 2);
-    connect(add, &QToolButton::clicked, this, [this, d] {
+    connect(add, &QToolButton::clicked, this, [this, d, entries] {
       const RecordId added = AddListEntry(this, database_, d.kind, d.number, d.text, nullptr, 0);
-      if (added != 0) FillListEntryCombo(this, d.comboId, nullptr, database_, added, d.kind, 1);
+      if (added != 0) FillListEntryCombo(this, 0, entries, database_, added, d.kind, 1);
     });
   }
   defaultsGrid->setColumnStretch(1, 1);
@@ -313,43 +316,71 @@ void EditMedInventoryDlg::build() {
   connect(cancel, &QPushButton::clicked, this, &EditMedInventoryDlg::reject);
   connect(newMedication, &QToolButton::clicked, this, [this] {
     const RecordId added = MedicationsListAdd(this, database_, nullptr, 0);
-    if (added != 0) FillMedicationCombo(this, layout_->control<QComboBox>(kMedication), database_, added);
+    if (added != 0) FillMedicationCombo(this, medication_, database_, added);
   });
   connect(medicationList, &QToolButton::clicked, this, [this] {
     const RecordId current = chosenMedication();
     const RecordId chosen = ShowMedicationsList(this, database_, current, 1);
-    FillMedicationCombo(this, layout_->control<QComboBox>(kMedication), database_, chosen != 0 ? chosen : current);
+    FillMedicationCombo(this, medication_, database_, chosen != 0 ? chosen : current);
   });
   connect(newForm, &QToolButton::clicked, this, [this] {
     const RecordId added = AddListEntry(this, database_, kListForm, kTextFormOfMedication.number, kTextFormOfMedication.text, nullptr, 0);
-    if (added != 0) FillListEntryCombo(this, kForm, nullptr, database_, added, kListForm, 1);
+    if (added != 0) FillListEntryCombo(this, 0, form_, database_, added, kListForm, 1);
   });
   connect(sources, &QComboBox::activated, this, [this] { showSourceSummary(); });
   connect(newSource, &QToolButton::clicked, this, [this] {
     const RecordId added = ContactListAdd(this, database_, nullptr, 0, kContactMedicationSource);
     if (added == 0) return;
-    FillContactCombo(this, layout_->control<QComboBox>(kSource), database_, kContactMedicationSource, added, 1);
+    FillContactCombo(this, source_, database_, kContactMedicationSource, added, 1);
     showSourceSummary();
   });
   connect(sourceList, &QToolButton::clicked, this, [this] {
-    auto* combo = layout_->control<QComboBox>(kSource);
-    const RecordId current = combo->currentData().toInt();
+    const RecordId current = source_->currentData().toInt();
     const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
     if (chosen != 0 && chosen != current) AddContactType(database_, chosen, kContactMedicationSource);
-    FillContactCombo(this, combo, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
+    FillContactCombo(this, source_, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
     showSourceSummary();
   });
   connect(email, &QToolButton::clicked, this,
-          [this] { OpenContactEmail(this, database_, layout_->control<QComboBox>(kSource), nullptr); });
+          [this] { OpenContactEmail(this, database_, source_, nullptr); });
   connect(web, &QToolButton::clicked, this,
-          [this] { OpenContactWebPage(this, database_, layout_->control<QComboBox>(kSource), nullptr); });
+          [this] { OpenContactWebPage(this, database_, source_, nullptr); });
+}
+
+void EditMedInventoryDlg::bindControls() {
+  medication_ = layout_->requireControl<QComboBox>(kMedication);
+  depleted_ = layout_->requireControl<QCheckBox>(kDepleted);
+  purchased_ = layout_->requireControl<QLineEdit>(kPurchased);
+  expiration_ = layout_->requireControl<QLineEdit>(kExpiration);
+  cost_ = layout_->requireControl<QLineEdit>(kCost);
+  form_ = layout_->requireControl<QComboBox>(kForm);
+  lot_ = layout_->requireControl<QLineEdit>(kLot);
+  quantity_ = layout_->requireControl<QLineEdit>(kQuantity);
+  quantityUnits_ = layout_->requireControl<QComboBox>(kQuantityUnits);
+  remaining_ = layout_->requireControl<QLineEdit>(kRemaining);
+  remainingUnits_ = layout_->requireControl<QComboBox>(kRemainingUnits);
+  doseBefore_ = layout_->requireControl<QLabel>(kDoseBefore);
+  doseAfter_ = layout_->requireControl<QLabel>(kDoseAfter);
+  route_ = layout_->requireControl<QComboBox>(kRoute);
+  deliveryMethod_ = layout_->requireControl<QComboBox>(kDeliveryMethod);
+  source_ = layout_->requireControl<QComboBox>(kSource);
+  sourceEmailButton_ = layout_->requireControl<QToolButton>(1349);
+  sourceWebButton_ = layout_->requireControl<QToolButton>(1350);
+  comment_ = layout_->requireControl<QPlainTextEdit>(kComment);
+  static constexpr int kLockedButtons[] = {kNewMedication, kMedicationList, kPurchasedCalendar, kPurchasedCalculator,
+                                           kExpirationCalendar, kExpirationCalculator, kNewForm, kNewQuantityUnits,
+                                           kNewRoute, kNewDeliveryMethod, kNewSource, kSourceList};
+  static_assert(std::size(kLockedButtons) == std::tuple_size_v<decltype(lockedButtons_)>);
+  for (size_t i = 0; i < lockedButtons_.size(); ++i)
+    lockedButtons_[i] = layout_->requireControl<QToolButton>(kLockedButtons[i]);
+  newRemainingUnits_ = layout_->requireControl<QToolButton>(kNewRemainingUnits);
 }
 
 void EditMedInventoryDlg::showItem() {
   const MedInventoryRecord& item = row_.item;
   const bool isNew = item.AFID_MIN == 0;
-  FillMedicationCombo(this, layout_->control<QComboBox>(kMedication), database_, item.AFID_MEDNAME);
-  layout_->control<QCheckBox>(kDepleted)->setChecked(IsDepleted(item));
+  FillMedicationCombo(this, medication_, database_, item.AFID_MEDNAME);
+  depleted_->setChecked(IsDepleted(item));
   const uint32_t display = FieldDateDisplayFlags();
   QString purchased = Str(item.DATE);
   if (isNew) {
@@ -357,57 +388,54 @@ void EditMedInventoryDlg::showItem() {
     GetTodayStoredDate(today, 16);
     purchased = Str(today);
   }
-  if (!purchased.isEmpty()) layout_->control<QLineEdit>(kPurchased)->setText(FormatStoredDate(purchased, display));
+  if (!purchased.isEmpty()) purchased_->setText(FormatStoredDate(purchased, display));
   if (item.DATE2[0] != 0)
-    layout_->control<QLineEdit>(kExpiration)->setText(FormatStoredDate(Str(item.DATE2), display));
-  layout_->control<QLineEdit>(kCost)->setText(Str(item.COST));
-  FillListEntryCombo(this, kForm, nullptr, database_, item.AFID_FORM, kListForm, 1);
-  layout_->control<QLineEdit>(kLot)->setText(Str(item.LOT));
-  layout_->control<QLineEdit>(kQuantity)->setText(Str(item.QUANTITY));
-  layout_->control<QLineEdit>(kRemaining)->setText(Str(item.REMAINING));
+    expiration_->setText(FormatStoredDate(Str(item.DATE2), display));
+  cost_->setText(Str(item.COST));
+  FillListEntryCombo(this, 0, form_, database_, item.AFID_FORM, kListForm, 1);
+  lot_->setText(Str(item.LOT));
+  quantity_->setText(Str(item.QUANTITY));
+  remaining_->setText(Str(item.REMAINING));
   refillUnits(item.Q_AFID_UNITS, item.R_AFID_UNITS);
-  FillListEntryCombo(this, kRoute, nullptr, database_, item.AFID_ROUTE, kListRoute, 1);
-  FillListEntryCombo(this, kDeliveryMethod, nullptr, database_, item.AFID_DM, kListDeliveryMethod, 1);
-  FillContactCombo(this, layout_->control<QComboBox>(kSource), database_, kContactMedicationSource, item.AFID_SM, 1);
+  FillListEntryCombo(this, 0, route_, database_, item.AFID_ROUTE, kListRoute, 1);
+  FillListEntryCombo(this, 0, deliveryMethod_, database_, item.AFID_DM, kListDeliveryMethod, 1);
+  FillContactCombo(this, source_, database_, kContactMedicationSource, item.AFID_SM, 1);
   showSourceSummary();
-  layout_->control<QPlainTextEdit>(kComment)->setPlainText(Str(item.COMMENT));
+  comment_->setPlainText(Str(item.COMMENT));
   if (!isNew && mode_.updateRemaining) {
     if (mode_.doseBefore.isEmpty()) {
-      layout_->control<QLabel>(kDoseAfter)->setText(
+      doseAfter_->setText(
           DoseText(database_, kTextDose.number, kTextDose.text, mode_.doseAfter, mode_.doseAfterUnits));
     } else {
-      layout_->control<QLabel>(kDoseBefore)->setText(
+      doseBefore_->setText(
           DoseText(database_, kTextDoseBefore.number, kTextDoseBefore.text, mode_.doseBefore, mode_.doseBeforeUnits));
-      layout_->control<QLabel>(kDoseAfter)->setText(
+      doseAfter_->setText(
           DoseText(database_, kTextDoseAfter.number, kTextDoseAfter.text, mode_.doseAfter, mode_.doseAfterUnits));
     }
   }
 }
 
 void EditMedInventoryDlg::enableFields(bool updateRemaining) {
-  static constexpr int kFields[] = {kMedication, kPurchased, kExpiration, kCost, kForm, kLot, kQuantity,
-                                    kQuantityUnits, kRoute, kDeliveryMethod, kSource, kComment};
-  static constexpr int kButtons[] = {kNewMedication, kMedicationList, kPurchasedCalendar, kPurchasedCalculator,
-                                     kExpirationCalendar, kExpirationCalculator, kNewForm, kNewQuantityUnits,
-                                     kNewRoute, kNewDeliveryMethod, kNewSource, kSourceList};
-  for (int id : kFields) layout_->control(id)->setEnabled(!updateRemaining);
-  for (int id : kButtons) {
-    layout_->control(id)->setEnabled(!updateRemaining);
-    layout_->control(id)->setVisible(!updateRemaining);
+  const std::initializer_list<QWidget*> fields = {medication_, purchased_, expiration_, cost_,  form_,   lot_,
+                                                   quantity_,   quantityUnits_, route_, deliveryMethod_, source_, comment_};
+  for (QWidget* field : fields) field->setEnabled(!updateRemaining);
+  for (QToolButton* button : lockedButtons_) {
+    button->setEnabled(!updateRemaining);
+    button->setVisible(!updateRemaining);
   }
-  for (int id : {int(kDepleted), int(kRemaining), int(kRemainingUnits), int(kNewRemainingUnits)}) {
-    layout_->control(id)->setEnabled(true);
-    layout_->control(id)->setVisible(true);
+  for (QWidget* control : std::initializer_list<QWidget*>{depleted_, remaining_, remainingUnits_, newRemainingUnits_}) {
+    control->setEnabled(true);
+    control->setVisible(true);
   }
 }
 
 void EditMedInventoryDlg::refillUnits(RecordId quantitySelect, RecordId remainingSelect) {
-  FillListEntryCombo(this, kQuantityUnits, nullptr, database_, quantitySelect, kListUnits, 1);
-  FillListEntryCombo(this, kRemainingUnits, nullptr, database_, remainingSelect, kListUnits, 1);
+  FillListEntryCombo(this, 0, quantityUnits_, database_, quantitySelect, kListUnits, 1);
+  FillListEntryCombo(this, 0, remainingUnits_, database_, remainingSelect, kListUnits, 1);
 }
 
-RecordId EditMedInventoryDlg::comboEntry(int comboId, int16_t kind) const {
-  const QString name = layout_->control<QComboBox>(comboId)->currentText();
+RecordId EditMedInventoryDlg::comboEntry(const QComboBox* combo, int16_t kind) const {
+  const QString name = combo->currentText();
   if (name.isEmpty()) return 0;
   auto entry = std::make_unique<ListEntryRecord>();
   if (!FindListEntryByName(database_, Utf16Chars(name), kind, entry.get())) return 0;
@@ -415,7 +443,7 @@ RecordId EditMedInventoryDlg::comboEntry(int comboId, int16_t kind) const {
 }
 
 RecordId EditMedInventoryDlg::chosenMedication() const {
-  const QString name = layout_->control<QComboBox>(kMedication)->currentText();
+  const QString name = medication_->currentText();
   if (name.isEmpty()) return 0;
   auto medication = std::make_unique<MedicationRecord>();
   if (!FindMedicationByName(database_, Utf16Chars(name), medication.get())) return 0;
@@ -423,26 +451,24 @@ RecordId EditMedInventoryDlg::chosenMedication() const {
 }
 
 void EditMedInventoryDlg::showSourceSummary() {
-  ShowContactSummary(this, database_, nullptr, layout_->control<QComboBox>(kSource), sourcePhone_, sourceEmail_,
-                     layout_->control<QToolButton>(1349), sourceWeb_, layout_->control<QToolButton>(1350));
+  ShowContactSummary(this, database_, nullptr, source_, sourcePhone_, sourceEmail_, sourceEmailButton_, sourceWeb_,
+                     sourceWebButton_);
 }
 
-void EditMedInventoryDlg::pickDate(int editId, bool calculator) {
-  auto* edit = layout_->control<QLineEdit>(editId);
+void EditMedInventoryDlg::pickDate(QLineEdit* edit, bool calculator) {
   QString text = edit->text();
   const int chosen = calculator ? ShowDateCalculator(this, text) : ShowCalendar(this, text, nullptr);
   if (chosen) edit->setText(text);
 }
 
-bool EditMedInventoryDlg::readAmount(int editId, int unitsComboId, int titleNumber, const char16_t* title,
+bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, int titleNumber, const char16_t* title,
                                      bool zeroAllowed, char16_t* amount, int32_t* units, int16_t unitsKind) {
-  auto* edit = layout_->control<QLineEdit>(editId);
   const DecimalAmount read = ReadDecimalAmount(edit->text(), 11);
   switch (read.status) {
     case DecimalAmountStatus::kEmpty:
       amount[0] = 0;
       *units = 0;
-      layout_->control<QComboBox>(unitsComboId)->setCurrentIndex(0);
+      unitsCombo->setCurrentIndex(0);
       return true;
     case DecimalAmountStatus::kNotNumber:
       ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
@@ -457,9 +483,9 @@ bool EditMedInventoryDlg::readAmount(int editId, int unitsComboId, int titleNumb
     ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
     return false;
   }
-  *units = static_cast<int32_t>(comboEntry(unitsComboId, unitsKind));
+  *units = static_cast<int32_t>(comboEntry(unitsCombo, unitsKind));
   if (*units == 0) {
-    ShowFieldError(this, layout_->control(unitsComboId), kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    ShowFieldError(this, unitsCombo, kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
     return false;
   }
   CopyToBuffer(read.text, amount, 11);
@@ -471,44 +497,42 @@ void EditMedInventoryDlg::accept() {
   MedInventoryRecord& item = *edited;
   item.AFID_MEDNAME = static_cast<int32_t>(chosenMedication());
   if (item.AFID_MEDNAME == 0) {
-    ShowFieldError(this, layout_->control(kMedication), kFieldDropDownList, kTextMedicationName, kTextErrorMissingInformation);
+    ShowFieldError(this, medication_, kFieldDropDownList, kTextMedicationName, kTextErrorMissingInformation);
     return;
   }
-  auto* depleted = layout_->control<QCheckBox>(kDepleted);
-  item.FLAGS = depleted->isChecked() ? (item.FLAGS | kMedInventoryDepleted) : (item.FLAGS & ~kMedInventoryDepleted);
-  const QString purchased = TrimmedText(u'B', layout_->control<QLineEdit>(kPurchased)->text());
+  item.FLAGS = depleted_->isChecked() ? (item.FLAGS | kMedInventoryDepleted) : (item.FLAGS & ~kMedInventoryDepleted);
+  const QString purchased = TrimmedText(u'B', purchased_->text());
   item.DATE[0] = 0;
   if (!purchased.isEmpty()) ParseDateText(Utf16Chars(purchased), item.DATE, 256);
-  auto* expirationEdit = layout_->control<QLineEdit>(kExpiration);
-  const QString expiration = TrimmedText(u'B', expirationEdit->text());
+  const QString expiration = TrimmedText(u'B', expiration_->text());
   item.DATE2[0] = 0;
   if (!expiration.isEmpty()) {
     ParseDateText(Utf16Chars(expiration), item.DATE2, 256);
     if (item.DATE2[0] == u'0') {  // free text: not a date at all
-      ShowFieldError(this, expirationEdit, kFieldPlain, kTextExpiration, kTextErrorInvalidValue);
+      ShowFieldError(this, expiration_, kFieldPlain, kTextExpiration, kTextErrorInvalidValue);
       return;
     }
     if (!IsExactStoredDate(item.DATE2)) {
-      ShowFieldError(this, expirationEdit, kFieldPlain, kTextExpiration, kTextErrorDateMustBeAComplete);
+      ShowFieldError(this, expiration_, kFieldPlain, kTextExpiration, kTextErrorDateMustBeAComplete);
       return;
     }
   }
-  CopyToField(item.COST, TrimmedText(u'B', layout_->control<QLineEdit>(kCost)->text().left(10)));
-  CopyToField(item.LOT, TrimmedText(u'B', layout_->control<QLineEdit>(kLot)->text().left(20)));
-  if (!readAmount(kQuantity, kQuantityUnits, kTextQuantity.number, kTextQuantity.text, false, item.QUANTITY, &item.Q_AFID_UNITS,
+  CopyToField(item.COST, TrimmedText(u'B', cost_->text().left(10)));
+  CopyToField(item.LOT, TrimmedText(u'B', lot_->text().left(20)));
+  if (!readAmount(quantity_, quantityUnits_, kTextQuantity.number, kTextQuantity.text, false, item.QUANTITY, &item.Q_AFID_UNITS,
                   kListUnits))
     return;
-  if (!readAmount(kRemaining, kRemainingUnits, kTextRemaining.number, kTextRemaining.text, true, item.REMAINING, &item.R_AFID_UNITS,
+  if (!readAmount(remaining_, remainingUnits_, kTextRemaining.number, kTextRemaining.text, true, item.REMAINING, &item.R_AFID_UNITS,
                   kListUnits))
     return;
-  CopyToField(item.COMMENT, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kComment)->toPlainText().left(255)));
-  item.AFID_FORM = static_cast<int32_t>(comboEntry(kForm, kListForm));
-  item.AFID_ROUTE = static_cast<int32_t>(comboEntry(kRoute, kListRoute));
-  item.AFID_DM = static_cast<int32_t>(comboEntry(kDeliveryMethod, kListDeliveryMethod));
-  item.AFID_SM = layout_->control<QComboBox>(kSource)->currentData().toInt();
+  CopyToField(item.COMMENT, TrimmedText(u'B', comment_->toPlainText().left(255)));
+  item.AFID_FORM = static_cast<int32_t>(comboEntry(form_, kListForm));
+  item.AFID_ROUTE = static_cast<int32_t>(comboEntry(route_, kListRoute));
+  item.AFID_DM = static_cast<int32_t>(comboEntry(deliveryMethod_, kListDeliveryMethod));
+  item.AFID_SM = source_->currentData().toInt();
   if (std::u16string_view(item.REMAINING) == u"0.000") {
     item.FLAGS |= kMedInventoryDepleted;
-    depleted->setChecked(true);
+    depleted_->setChecked(true);
   }
 
   const MedInventorySave saved = SaveMedInventoryItem(database_, item);

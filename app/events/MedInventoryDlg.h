@@ -9,12 +9,15 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
+
 class DialogLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolButton;
 
 // An item with the names its list shows.
 struct MedInventoryRow {
@@ -89,23 +92,47 @@ class EditMedInventoryDlg : public QDialog {
 
  private:
   void build();
+  // Fills the members below from the controls build() registered.
+  void bindControls();
   void showItem();
   void enableFields(bool updateRemaining);
   void refillUnits(RecordId quantitySelect, RecordId remainingSelect);
-  RecordId comboEntry(int comboId, int16_t kind) const;
+  RecordId comboEntry(const QComboBox* combo, int16_t kind) const;
   RecordId chosenMedication() const;
   void showSourceSummary();
-  void pickDate(int editId, bool calculator);
-  bool readAmount(int editId, int unitsComboId, int titleNumber, const char16_t* title, bool zeroAllowed,
+  void pickDate(QLineEdit* edit, bool calculator);
+  bool readAmount(QLineEdit* edit, QComboBox* unitsCombo, int titleNumber, const char16_t* title, bool zeroAllowed,
                   char16_t* amount, int32_t* units, int16_t unitsKind);
 
   DbHandle database_;
   MedInventoryRow& row_;
   MedInventoryEditMode mode_;
   DialogLayout* layout_;
+  QComboBox* medication_ = nullptr;
+  QCheckBox* depleted_ = nullptr;
+  QLineEdit* purchased_ = nullptr;
+  QLineEdit* expiration_ = nullptr;
+  QLineEdit* cost_ = nullptr;
+  QComboBox* form_ = nullptr;
+  QLineEdit* lot_ = nullptr;
+  QLineEdit* quantity_ = nullptr;
+  QComboBox* quantityUnits_ = nullptr;
+  QLineEdit* remaining_ = nullptr;
+  QComboBox* remainingUnits_ = nullptr;
+  QToolButton* newRemainingUnits_ = nullptr;
+  QLabel* doseBefore_ = nullptr;
+  QLabel* doseAfter_ = nullptr;
+  QComboBox* route_ = nullptr;
+  QComboBox* deliveryMethod_ = nullptr;
+  QComboBox* source_ = nullptr;
   QLabel* sourcePhone_ = nullptr;
   QLabel* sourceEmail_ = nullptr;
   QLabel* sourceWeb_ = nullptr;
+  QToolButton* sourceEmailButton_ = nullptr;
+  QToolButton* sourceWebButton_ = nullptr;
+  QPlainTextEdit* comment_ = nullptr;
+  // The new / list / date buttons that Update Remaining hides.
+  std::array<QToolButton*, 12> lockedButtons_{};
 };
 
 // The trimmed name of lookup entry `key`; empty for 0 or a failed read.

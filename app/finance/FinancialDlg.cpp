@@ -261,7 +261,7 @@ void FinancialDlg::accept() {
 
   const FinanceSave save = SaveFinTransaction(database_, isNew_, record_, *entry);
   if (save.refused) {
-    QWidget* field = layout_->control<QWidget>(save.refused->field);
+    QWidget* field = layout_->requireControl<QWidget>(save.refused->field);
     const int kind = qobject_cast<QComboBox*>(field) ? kFieldDropDownList : kFieldPlain;
     ShowFieldError(this, field, kind, save.refused->title, save.refused->message);
     return;
