@@ -17,38 +17,12 @@ if found=$(grep -rnw --include='*.h' --include='*.cpp' -e 'QWidget' -e 'QDialog'
   status=1
 fi
 
-# Files of app/ that still write rows or walk cursors themselves, until their saves move
-# into common/db. DELETE each entry when its file is moved; the check then holds it.
-# Not moved yet: list fills and the ready-made data steps that still walk their own
-# cursor or write their own rows.
-pending=(
-  'app/clipboards/BreedingClipboardDlg.cpp'
-  'app/details/RecordDetailsList.cpp'
-  'app/details/FieldDetailsList.cpp'
-  'app/details/FieldDetailsBreeding.cpp'
-  'app/details/FieldDetailsEvent.cpp'
-  'app/details/UsageList.cpp'
-  'app/media/EditMediaDlg.cpp'
-  'app/queries/QueryResults.cpp'
-  'app/wizard/WizardApplySpecies.cpp'
-)
-
 writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
 row_access="\\bDbTransaction\\b|\\b(${writers}|WriteRow|WriteRowRecord|ForEachRow|fnODBCProcessRecord|fnODBCGetQuery|fnODBCStartQuery)\\("
-found=""
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  file=${file#"$source/"}
-  allowed=0
-  for pattern in "${pending[@]}"; do
-    # shellcheck disable=SC2053
-    [[ $file == $pattern ]] && allowed=1 && break
-  done
-  [[ $allowed == 0 ]] && found+="${hit#"$source/"}"$'\n'
-done < <(grep -rnE --include='*.h' --include='*.cpp' "$row_access" "$source/app")
+found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' "$row_access" app)
 if [[ -n $found ]]; then
   echo "app/ writes rows itself (a transaction, a row writer or a row cursor; move it into a save of common/db):"
-  printf '%s' "$found"
+  echo "$found"
   status=1
 fi
 

@@ -12,6 +12,7 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/BreedingDeletes.h"
+#include "db/DamBreedings.h"
 #include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
@@ -185,51 +186,30 @@ void BreedingClipboardDlg::fillRows(const SpecieRecord& species, bool refresh) {
     for (int r = 0; r < model->count(); ++r) model->recordAt<BreedingClipboardRow>(r)->seen = 0;
   }
 
-  const int j = kJoinBreedingResult;
-  const int16_t resultType = ColumnOrdinal(JoinList, j, u"TYPE", u"dbBreedingXref");
-  const WhereCondition link = JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_BRD", u"dbBreedingXref"),
-                                            ColumnOrdinal(JoinList, j, u"AFID_BRD", u"dbBreeding"));
-  const Conditions all = {link};
-  const Conditions open = {link, IntCondition(resultType, kValueInt16, kResultUnconfirmed, kOrGroupFirst),
-                           IntCondition(resultType, kValueInt16, kResultConfirmed, kOrGroupLast)};
-  const std::vector<ClipboardAnimal>& offered = animals();
-  auto fetched = std::make_unique<BreedingClipboardRow>();
-  ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
+  std::vector<RecordId> dams;
+  for (const ClipboardAnimal& offered : animals())
+    if (offered.AFID_SPE == species.AFID_SPE) dams.push_back(offered.AFID_ANI);
   std::vector<std::unique_ptr<BreedingClipboardRow>> added;
-  const int ok = ForEachRow(
-      database_, JoinList, j, showCompleted() ? all : open, bindings, &fetched->join,
-      [&](BreedingResultJoinRecord& joined) {
-        const RecordId dam = joined.breedingXref.AFID_ANI;
-        const bool eligible = std::any_of(offered.begin(), offered.end(), [&](const ClipboardAnimal& a) {
-          return a.AFID_ANI == dam && a.AFID_SPE == species.AFID_SPE;
-        });
-        if (!eligible) return;
-        TrimRecordTexts(TableList, kTableBreedingXref, &joined.breedingXref, {});
-        TrimRecordTexts(TableList, kTableBreeding, &joined.breeding, {});
-        auto row = std::make_unique<BreedingClipboardRow>();
-        row->join = joined;
-        // A row whose dam, species, breed or sire cannot be read is left out (the reader logged it).
-        if (!ReadRecordInto(database_, dam, row->dam.dam, ReadAnimal) ||
-            !ReadRecordInto(database_, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
-            (row->dam.dam.AFID_BRE != 0 &&
-             !ReadRecordInto(database_, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed)) ||
-            !ReadRecordInto(database_, joined.breeding.AFID_SIRE, row->sire, ReadAnimal))
-          return;
-        row->seen = 1;
-        if (refresh) {
-          for (int r = 0; r < model->count(); ++r) {
-            BreedingClipboardRow* shown = model->recordAt<BreedingClipboardRow>(r);
-            if (shown->join.breedingXref.AFID_BRX != joined.breedingXref.AFID_BRX ||
-                shown->join.breeding.AFID_BRD != joined.breeding.AFID_BRD)
-              continue;
-            *shown = *row;
-            model->refreshRow(r);
-            return;
-          }
-        }
-        added.push_back(std::move(row));
-      });
-  if (!ok) ReportDbError(this, database_, kBreedingClipboardModule, __LINE__);
+  const DbResult read = ReadDamBreedings(database_, dams, showCompleted(), [&](const DamBreeding& found) {
+    auto row = std::make_unique<BreedingClipboardRow>();
+    row->join = found.join;
+    row->dam = found.dam;
+    row->sire = found.sire;
+    row->seen = 1;
+    if (refresh) {
+      for (int r = 0; r < model->count(); ++r) {
+        BreedingClipboardRow* shown = model->recordAt<BreedingClipboardRow>(r);
+        if (shown->join.breedingXref.AFID_BRX != found.join.breedingXref.AFID_BRX ||
+            shown->join.breeding.AFID_BRD != found.join.breeding.AFID_BRD)
+          continue;
+        *shown = *row;
+        model->refreshRow(r);
+        return;
+      }
+    }
+    added.push_back(std::move(row));
+  });
+  ShowDbError(this, read);
   for (auto& row : added) InsertListItem(view, model->count(), std::move(*row));
   if (refresh) {
     for (int r = model->count() - 1; r >= 0; --r)

@@ -6,6 +6,7 @@
 
 #include "core/BreedingVocabulary.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -210,10 +211,8 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
 int AddOffspringDetailRows(const DetailsContext& context, RecordListView* list, int* position, int resultNumber,
                            RecordId breedingResult) {
   const int t = kTableAnimals;
-  auto animal = std::make_unique<AnimalRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
-  const int result = ForEachRow(context.database, TableList, t,
-                                {Int32Condition(TableOrdinal(t, u"AFID_BRX"), breedingResult)}, bindings, animal.get(),
+  const int result = ForEachStoredRow<AnimalRecord>(context.database, t,
+                                {Int32Condition(TableOrdinal(t, u"AFID_BRX"), breedingResult)},
                                 [&](AnimalRecord& born) {
                                   TrimRecordTexts(TableList, t, &born, {});
                                   ListNode node;
@@ -239,11 +238,9 @@ int FillBreedingDetails2(const DetailsContext& context, RecordListView* list, co
   FillBreedingDetailRows(context, list, breedingNode, &position);
 
   const int t = kTableBreedingXref;
-  auto result = std::make_unique<BreedingXrefRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   int number = 0;
-  const int ok = ForEachRow(context.database, TableList, t,
-                            {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding->AFID_BRD)}, bindings, result.get(),
+  const int ok = ForEachStoredRow<BreedingXrefRecord>(context.database, t,
+                            {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding->AFID_BRD)},
                             [&](BreedingXrefRecord& row) {
                               TrimRecordTexts(TableList, t, &row, {});
                               auto block = MakeEmptyRecordBlock<BreedingResultBlock>();

@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
@@ -134,11 +135,9 @@ int AddContactDetailRows(const DetailsContext& context, RecordListView* list, in
     node.record = std::move(block);
     InsertDetailRow(list, (*position)++, node);
   };
-  auto link = std::make_unique<ContactXrefRecord>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   bool listed = false;
   const int result =
-      ForEachRow(context.database, TableList, t, conditions, bindings, link.get(), [&](const ContactXrefRecord& l) {
+      ForEachStoredRow<ContactXrefRecord>(context.database, t, conditions, [&](const ContactXrefRecord& l) {
         auto block = MakeEmptyRecordBlock<ContactBlock>();
         // A contact that cannot be read is left out like one that is gone (the reader logged it).
         if (!ReadRecordInto(context.database, l.AFID_CON, block->value.contact, &ReadContact) ||

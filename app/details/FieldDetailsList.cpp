@@ -9,6 +9,7 @@
 #include "core/DateArithmetic.h"
 #include "core/GeneralOptions.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -112,13 +113,10 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
                   int grouping, int32_t dateField, const char16_t* firstDate,
                   const char16_t* lastDate, Record Block::*recordMember) {
   ListRedrawOff redrawOff(list);
-  auto row = std::make_unique<Record>();
-  ColumnBinding bindings[kDescriptorColumnSlots] = {};
   // The rows go in at once: one notice to the view for hundreds of records.
   std::vector<ListNode> nodes;
-  const int result = ForEachRow(
-      context.database, TableList, tableId, {Int32Condition(TableOrdinal(tableId, u"AFID_ANI"), groupNode.key)},
-      bindings, row.get(),
+  const int result = ForEachStoredRow<Record>(
+      context.database, tableId, {Int32Condition(TableOrdinal(tableId, u"AFID_ANI"), groupNode.key)},
       [&](Record& record) {
         TrimRecordTexts(TableList, tableId, &record, {});
         int where = 0;
@@ -132,7 +130,7 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
         node.record = block;
         nodes.push_back(std::move(node));
       },
-      kOpSelectCursor, TableOrdinal(tableId, u"DATE"));
+      TableOrdinal(tableId, u"DATE"));
   list->records()->insertRecords(list->records()->count(), std::move(nodes));
   return result;
 }

@@ -8,6 +8,7 @@
 #include "core/Quantity.h"
 #include "core/TextUtil.h"
 #include "ui/DbErrorBox.h"
+#include "db/StoredRows.h"
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -39,16 +40,16 @@ auto RowOfKind(int16_t kind) {
 // The columns of the event-link join the first list reads: the whole link, which its
 // row holds, and of the event only its key and what the row shows (type, location,
 // date), so that thousands of events are not decoded whole.
-void EventLinkColumns(ColumnBinding* bindings) {
+std::vector<int16_t> EventLinkColumns() {
   const TableDescriptor* join = FindDescriptor(JoinList, kJoinEventXrefEvent);
-  int n = 0;
+  std::vector<int16_t> ordinals;
   for (int i = 0; join && i < ColumnCount(*join); ++i) {
     const ColumnDescriptor& column = join->columns[i];
-    if (std::u16string_view(column.sourceTable) == u"dbEventXref") bindings[n++].ordinal = column.ordinal;
+    if (std::u16string_view(column.sourceTable) == u"dbEventXref") ordinals.push_back(column.ordinal);
   }
   for (const char16_t* name : {u"AFID_EVT", u"AFID_ETY", u"AFID_LOC", u"DATE"})
-    bindings[n++].ordinal = ColumnOrdinal(JoinList, kJoinEventXrefEvent, name, u"dbEvent");
-  bindings[n] = ColumnBinding{};
+    ordinals.push_back(ColumnOrdinal(JoinList, kJoinEventXrefEvent, name, u"dbEvent"));
+  return ordinals;
 }
 
 int32_t SaturatingAdd(int32_t total, int64_t amount) {
@@ -78,10 +79,8 @@ class Details1Filler {
   template <class Record, class MakeNode>
   void cursorRows(int tableId, const char16_t* animalColumn, RecordId animal, int line, MakeNode makeNode) {
     if (!ok_) return;
-    auto row = std::make_unique<Record>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    const int result = ForEachRow(db_, TableList, tableId, {Int32Condition(TableOrdinal(tableId, animalColumn), animal)},
-                                  bindings, row.get(), [&](Record& record) {
+    const int result = ForEachStoredRow<Record>(db_, tableId, {Int32Condition(TableOrdinal(tableId, animalColumn), animal)},
+                                  [&](Record& record) {
                                     TrimRecordTexts(TableList, tableId, &record, {});
                                     add(makeNode(record));
                                   });
@@ -97,15 +96,12 @@ class Details1Filler {
         JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref"),
                       ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEvent")),
         Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref"), animal)};
-    auto row = std::make_unique<EventXrefEventJoinRecord>();
-    ColumnBinding bindings[kDescriptorColumnSlots + 1] = {};
-    EventLinkColumns(bindings);
-    const int result = ForEachRow(db_, JoinList, j, conditions, bindings, row.get(), [&](EventXrefEventJoinRecord& joined) {
+    const int result = ForEachStoredJoinRow<EventXrefEventJoinRecord>(db_, j, conditions, [&](EventXrefEventJoinRecord& joined) {
       TrimRecordTexts(TableList, kTableEventXref, &joined.eventXref, {});
       TrimNamedTexts(TableList, kTableEvents, &joined.event, {u"DATE"});
       if (context_.reader) context_.reader->keepEvent(joined.event);
       add(RowOfKind<EventXrefRecord>(kRowEventLink)(joined.eventXref));
-    });
+    }, EventLinkColumns());
     if (!result) fail(__LINE__);
   }
 
@@ -217,10 +213,8 @@ class Details1Filler {
   template <class Record, class Block, class KeyOf, class AddToGroup>
   int groupedRows(int tableId, RecordId animal, int grouping, std::vector<Group<Block>>& groups, KeyOf keyOf,
                   AddToGroup addToGroup) {
-    auto row = std::make_unique<Record>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    return ForEachRow(
-        db_, TableList, tableId, {Int32Condition(TableOrdinal(tableId, u"AFID_ANI"), animal)}, bindings, row.get(),
+    return ForEachStoredRow<Record>(
+        db_, tableId, {Int32Condition(TableOrdinal(tableId, u"AFID_ANI"), animal)},
         [&](Record& record) {
           TrimRecordTexts(TableList, tableId, &record, {});
           const bool select = reselectKind_ == tableId && keyOf(record) == reselectKey_;
@@ -243,7 +237,7 @@ class Details1Filler {
           addToGroup(block, record);
           groups.push_back(std::move(group));
         },
-        kOpSelectCursor, TableOrdinal(tableId, u"DATE"));
+        TableOrdinal(tableId, u"DATE"));
   }
 
   template <class Block>

@@ -4,6 +4,7 @@
 #include "db/JoinRecords.h"
 #include "db/QueryIo.h"
 #include "db/Schema.h"
+#include "db/StoredRows.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "db/FinanceRecords.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,9 +57,7 @@ class UsageSearches {
   // Rows of a table; each whole record is copied.
   template <class Record, class KeyOf>
   int table(int tableId, const Conditions& conditions, int16_t kind, KeyOf keyOf, int line) {
-    auto row = std::make_unique<Record>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    const int result = ForEachRow(db_, TableList, tableId, conditions, bindings, row.get(), [&](Record& record) {
+    const int result = ForEachStoredRow<Record>(db_, tableId, conditions, [&](Record& record) {
       TrimRecordTexts(TableList, tableId, &record, {});
       add(kind, keyOf(record), UsageBlock(record));
     });
@@ -70,21 +70,16 @@ class UsageSearches {
   template <class JoinRecord, class Part, class KeyOf>
   int join(int joinId, const Conditions& conditions, bool linkColumnsOnly, Part JoinRecord::*part, int partTable,
            int16_t kind, KeyOf keyOf, int line) {
-    auto row = std::make_unique<JoinRecord>();
-    ColumnBinding bindings[kDescriptorColumnSlots] = {};
-    if (linkColumnsOnly) {
-      int i = 0;
+    const auto copyPart = [&](JoinRecord& record) {
+      Part& copy = record.*part;
+      TrimRecordTexts(TableList, partTable, &copy, {});
+      add(kind, keyOf(copy), UsageBlock(copy));
+    };
+    std::vector<int16_t> columns;
+    if (linkColumnsOnly)
       for (const char16_t* column : {u"AFID_EVX", u"MODIFIED", u"AFID_EVT", u"AFID_ANI", u"TIMESTAMP"})
-        bindings[i++].ordinal = J(joinId, column, u"dbEventXref");
-    }
-    const int result = ForEachRow(
-        db_, JoinList, joinId, conditions, bindings, row.get(),
-        [&](JoinRecord& record) {
-          Part& copy = record.*part;
-          TrimRecordTexts(TableList, partTable, &copy, {});
-          add(kind, keyOf(copy), UsageBlock(copy));
-        },
-        kOpSelectDistinctCursor);
+        columns.push_back(J(joinId, column, u"dbEventXref"));
+    const int result = ForEachStoredJoinRow<JoinRecord>(db_, joinId, conditions, copyPart, columns, true);
     return report(result, line);
   }
 

@@ -9,13 +9,14 @@
 #include "db/ChangeTracking.h"
 #include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
-#include "db/RowAccess.h"
+#include "db/MediaItemWrite.h"
 #include "db/Schema.h"
 #include "media/MediaFiles.h"
 #include "media/PictureLibrary.h"
 #include "media/PictureBox.h"
 #include "ui/CalendarDlg.h"
 #include "ui/DateCalculatorDlg.h"
+#include "ui/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
@@ -358,11 +359,7 @@ int EditMultimediaDlg::save() {
     if (changes == 0 && !item_.reloaded) return 1;
     row.MODIFIED = changes | kChangedTimestamp;
   }
-  GetNowTimestamp(row.TIMESTAMP);
-  if (!WriteMediaObject(owner_.database, row, false)) {
-    char16_t error[500] = {};
-    fnODBCGetLastError(owner_.database, error, 500, nullptr);
-    MessageBox(this, QString::fromUtf16(error), ProductTitle(), MB_OK | MB_ICONERROR);
+  if (!CheckDbResult(this, WriteMediaItem(owner_.database, row))) {
     comment_->setFocus();
     return 0;  // the user's input stays
   }

@@ -9,6 +9,7 @@
 #include "core/StoredTime.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/StoredRows.h"
 #include "db/ColumnChanges.h"
 #include "db/ColumnReads.h"
 #include "db/DbError.h"
@@ -30,11 +31,6 @@
 #include <unordered_map>
 
 namespace {
-
-void Bind(ColumnBinding* bindings, std::initializer_list<int16_t> ordinals) {
-  int n = 0;
-  for (int16_t ordinal : ordinals) bindings[n++].ordinal = ordinal;
-}
 
 // Column indexes of each type's column set.
 enum EventColumn { kEvAnimal, kEvSpecie, kEvEvent, kEvDate, kEvEndDate, kEvLocation, kEvComment, kEvModified, kEvContacts };
@@ -235,12 +231,10 @@ namespace {
 template <class Record>
 void ReadNames(DbHandle database, int tableId, const char16_t* keyColumn, const char16_t* nameColumn,
                char16_t* (*nameOf)(Record&), std::unordered_map<RecordId, QString>& names) {
-  auto row = std::make_unique<Record>();
-  ColumnBinding bindings[3] = {};
-  Bind(bindings, {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
-  ForEachRow(database, TableList, tableId, Conditions{}, bindings, row.get(), [&](Record& record) {
-    names[RecordKey(FarmTable(tableId), record)] = Str(nameOf(record)).trimmed();
-  });
+  ForEachStoredRow<Record>(
+      database, tableId, Conditions{},
+      [&](Record& record) { names[RecordKey(FarmTable(tableId), record)] = Str(nameOf(record)).trimmed(); }, 0,
+      {TableOrdinal(tableId, keyColumn), TableOrdinal(tableId, nameColumn)});
 }
 
 }  // namespace
@@ -258,8 +252,9 @@ void QueryNames::resolve(QueryResultRow& row) {
     t.animalsRead = true;
     auto record = std::make_unique<AnimalRecord>();
     ColumnBinding bindings[5] = {};
-    Bind(bindings, {TableOrdinal(kTableAnimals, u"AFID_ANI"), TableOrdinal(kTableAnimals, u"AFID_SPE"),
-                    TableOrdinal(kTableAnimals, u"AFID_BRE"), TableOrdinal(kTableAnimals, u"NAME")});
+    const std::vector<int16_t> columns = {TableOrdinal(kTableAnimals, u"AFID_ANI"), TableOrdinal(kTableAnimals, u"AFID_SPE"),
+                                          TableOrdinal(kTableAnimals, u"AFID_BRE"), TableOrdinal(kTableAnimals, u"NAME")};
+    BindStoredColumns(bindings, columns);
     // Each name decoded once, straight from its column; another engine reads records.
     const ODBCRowReader readAnimal = [](void* context, const QueryRow* row) {
       const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
@@ -271,9 +266,10 @@ void QueryNames::resolve(QueryResultRow& row) {
     if (ForEachColumnRow(db, TableList, kTableAnimals, Conditions{}.data(), bindings, record.get(), readAnimal, &t) !=
         -1)
       return;
-    ForEachRow(db, TableList, kTableAnimals, Conditions{}, bindings, record.get(), [&](AnimalRecord& a) {
-      t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
-    });
+    ForEachStoredRow<AnimalRecord>(
+        db, kTableAnimals, Conditions{},
+        [&](AnimalRecord& a) { t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE}; },
+        0, columns);
   };
   const auto needSpecies = [&] {
     if (!t.speciesRead) ReadNames<SpecieRecord>(db, kTableSpecies, u"AFID_SPE", u"NAME", [](SpecieRecord& r) { return r.NAME; }, t.species);
@@ -307,13 +303,12 @@ void QueryNames::resolve(QueryResultRow& row) {
     row.amountText.clear();
     if (row.amount != 0) {
       if (!t.currenciesRead) {
-        auto record = std::make_unique<CurrencyRecord>();
-        ColumnBinding bindings[4] = {};
-        Bind(bindings, {TableOrdinal(kTableCurrency, u"AFID_CUR"), TableOrdinal(kTableCurrency, u"OPTIONS"),
-                        TableOrdinal(kTableCurrency, u"SYMBOL")});
-        ForEachRow(db, TableList, kTableCurrency, Conditions{}, bindings, record.get(), [&](CurrencyRecord& c) {
-          t.currencies[c.AFID_CUR] = Tables::Currency{Str(c.SYMBOL).trimmed(), c.OPTIONS};
-        });
+        ForEachStoredRow<CurrencyRecord>(
+            db, kTableCurrency, Conditions{},
+            [&](CurrencyRecord& c) { t.currencies[c.AFID_CUR] = Tables::Currency{Str(c.SYMBOL).trimmed(), c.OPTIONS}; },
+            0,
+            {TableOrdinal(kTableCurrency, u"AFID_CUR"), TableOrdinal(kTableCurrency, u"OPTIONS"),
+             TableOrdinal(kTableCurrency, u"SYMBOL")});
         t.currenciesRead = true;
       }
       const auto found = t.currencies.find(row.currency);
@@ -339,17 +334,16 @@ void QueryNames::resolve(QueryResultRow& row) {
       if (!t.contactsRead) {
         t.contactsRead = true;
         const int j = kJoinContactXrefContact;
-        auto record = std::make_unique<ContactXrefContactJoinRecord>();
-        ColumnBinding bindings[3] = {};
-        Bind(bindings, {ColumnOrdinal(JoinList, j, u"AFID_XXX", u"dbContactXref"),
-                        ColumnOrdinal(JoinList, j, u"NAME", u"dbContacts")});
         const Conditions conditions = {
             JoinCondition(ColumnOrdinal(JoinList, j, u"AFID_CON", u"dbContactXref"),
                           ColumnOrdinal(JoinList, j, u"AFID_CON", u"dbContacts")),
             IntCondition(ColumnOrdinal(JoinList, j, u"TARGET", u"dbContactXref"), kValueInt16, 2)};
-        ForEachRow(db, JoinList, j, conditions, bindings, record.get(), [&](ContactXrefContactJoinRecord& link) {
-          t.eventContacts[link.contactXref.AFID_XXX].push_back(Str(link.contact.NAME).trimmed());
-        });
+        ForEachStoredJoinRow<ContactXrefContactJoinRecord>(
+            db, j, conditions,
+            [&](ContactXrefContactJoinRecord& link) {
+              t.eventContacts[link.contactXref.AFID_XXX].push_back(Str(link.contact.NAME).trimmed());
+            },
+            {ColumnOrdinal(JoinList, j, u"AFID_XXX", u"dbContactXref"), ColumnOrdinal(JoinList, j, u"NAME", u"dbContacts")});
       }
       const auto names = t.eventContacts.find(row.eventXref.AFID_EVT);
       if (names != t.eventContacts.end())

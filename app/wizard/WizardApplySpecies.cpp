@@ -12,6 +12,7 @@
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/ReadyMadeData.h"
+#include "db/ReadyMadeRows.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "db/SpeciesWrites.h"
@@ -78,8 +79,7 @@ void TickDependencies(SpecieRows& rows) {
 }
 
 void WriteSpecieRow(WizardApplyParams& params, SpecieRecord& row) {
-  auto copy = std::make_unique<SpecieRecord>(row);
-  params.continueFlag = WriteSpecie(params.database, *copy, false);
+  params.continueFlag = WriteReadyMadeSpecie(params.database, row) ? 1 : 0;
   if (!params.continueFlag) {
     FillApplyError(params, kTextSpecie);
     row.AFID_SPE = 0;
@@ -249,11 +249,8 @@ void AddBreeds(SpecieRows& rows, WizardApplyParams& params) {
       }
     }
     Progress(params, kTextAddingBreed, name);
-    breed->AFID_BRE = NewRecordId(params.database, kTableBreeds, 1);
     breed->AFID_SPE = specie.AFID_SPE;
-    breed->MODIFIED = kNewRow;
-    GetNowTimestamp(breed->TIMESTAMP);
-    params.continueFlag = WriteBreed(params.database, *breed, false);
+    params.continueFlag = AddReadyMadeRow(params.database, *breed) ? 1 : 0;
     if (!params.continueFlag) {
       FillApplyError(params, kTextBreed);
       return;
@@ -277,7 +274,7 @@ template <class Record>
 void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind, TextId item,
               int (*findByName)(DbHandle, const char16_t*, Record*),
               const std::function<bool(const PredefinedDataFile&, int, Record&)>& make,
-              int (*write)(DbHandle, Record&), int tableId, TextId errorTitle) {
+              int tableId, TextId errorTitle) {
   if (!CanGoOn(params)) return;
   Progress(params, {0, u""}, Text(item));
   const PredefinedDataFile file{QString::fromUtf16(kind)};
@@ -300,15 +297,10 @@ void AddTypes(SpecieRows& rows, WizardApplyParams& params, const char16_t* kind,
     *record = Record{};
     CopyToField(record->NAME, name);
     if (!make(file, number, *record)) continue;
-    SetRecordKey(FarmTable(tableId), *record, NewRecordId(params.database, tableId, 1));
-    record->MODIFIED = kNewRow;
-    GetNowTimestamp(record->TIMESTAMP);
-    if (!write(params.database, *record)) return fail();
+    if (!AddReadyMadeRow(params.database, *record)) return fail();
     batch.RowDone();
   }
 }
-
-int WriteNewEventType(DbHandle database, EventTypeRecord& record) { return WriteEventType(database, record, false); }
 
 }  // namespace
 
@@ -323,15 +315,15 @@ void ApplySpeciesSelection(SpecieRows& rows, WizardApplyParams& params) {
       [](const PredefinedDataFile& file, int number, EventTypeRecord& record) {
         return ReadPredefinedEventType(file, number, &record);
       },
-      WriteNewEventType, kTableEventTypes, kTextEventType);
+      kTableEventTypes, kTextEventType);
   AddTypes<IdTypeRecord>(
       rows, params, kIdTypeData, kTextIdentifierTypes, FindIdTypeByName,
       [](const PredefinedDataFile& file, int number, IdTypeRecord& record) {
         if (IsYesValue(file.value(number, u"SHARED", 256))) record.FLAGS = 0x40000000;
         return true;
       },
-      WriteIdType, kTableIdTypes, kTextIDType);
+      kTableIdTypes, kTextIDType);
   AddTypes<NameTypeRecord>(
       rows, params, kNameTypeData, kTextNameTypes, FindNameTypeByName,
-      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, WriteNameType, kTableNameTypes, kTextNameType);
+      [](const PredefinedDataFile&, int, NameTypeRecord&) { return true; }, kTableNameTypes, kTextNameType);
 }

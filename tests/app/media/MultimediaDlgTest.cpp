@@ -156,6 +156,29 @@ TEST_F(MultimediaDlgTest, TheEditorAddsAPictureWithItsCopyAndMetadata) {
   EXPECT_EQ(QString::fromUtf16(stored->ORIGTS).size(), 14);
 }
 
+TEST_F(MultimediaDlgTest, ARefusedWriteShowsOneBoxAndKeepsTheEditorOpen) {
+  const QString original = TestHome() + QStringLiteral("/pictures/moo.png");
+  QDir().mkpath(TestHome() + QStringLiteral("/pictures"));
+  ASSERT_TRUE(WriteTestPicture(original, 120, 80, 96, Qt::blue));
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbObjects BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+  UiScript script;
+  script.planChoice(original);
+  auto item = NewMediaItem();
+  item->ownerKey = owner_.ownerKey;
+  item->ownerKind = owner_.ownerKind;
+  EditMultimediaDlg editor(nullptr, owner_, *item);
+  editor.show();
+  QTest::qWait(10);
+  script.planAnswer(IDOK);
+  editor.accept();
+  EXPECT_NE(editor.result(), 1);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("refused")));
+  EXPECT_EQ(script.boxes()[0].flags & 0xF0, MB_ICONERROR);
+  EXPECT_EQ(item->row.AFID_OBJ, 0);
+}
+
 TEST_F(MultimediaDlgTest, TheChooserStartsInTheUsersPicturesUntilAFolderWasUsed) {
   UiScript script;
   // Opens the editor on a new item, answers its chooser with `choice`; where it started.

@@ -1,0 +1,46 @@
+#include "db/ReadyMadeRows.h"
+
+#include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
+#include "db/KeyCounters.h"
+#include "db/RowAccess.h"
+#include "db/Schema.h"
+
+#include <memory>
+
+namespace {
+
+template <class Record, class Write>
+DbResult AddRow(DbHandle database, int tableId, Record& record, Write write) {
+  SetRecordKey(FarmTable(tableId), record, NewRecordId(database, tableId, 1));
+  record.MODIFIED = kNewRow;
+  GetNowTimestamp(record.TIMESTAMP);
+  if (!write(database, record)) return DbLastFailure(database);
+  return DbSuccess();
+}
+
+}  // namespace
+
+DbResult WriteReadyMadeSpecie(DbHandle database, const SpecieRecord& specie) {
+  auto copy = std::make_unique<SpecieRecord>(specie);
+  if (!WriteSpecie(database, *copy, false)) return DbLastFailure(database);
+  return DbSuccess();
+}
+
+DbResult AddReadyMadeRow(DbHandle database, BreedRecord& record) {
+  return AddRow(database, kTableBreeds, record,
+                [](DbHandle db, BreedRecord& row) { return WriteBreed(db, row, false); });
+}
+
+DbResult AddReadyMadeRow(DbHandle database, EventTypeRecord& record) {
+  return AddRow(database, kTableEventTypes, record,
+                [](DbHandle db, EventTypeRecord& row) { return WriteEventType(db, row, false); });
+}
+
+DbResult AddReadyMadeRow(DbHandle database, IdTypeRecord& record) {
+  return AddRow(database, kTableIdTypes, record, WriteIdType);
+}
+
+DbResult AddReadyMadeRow(DbHandle database, NameTypeRecord& record) {
+  return AddRow(database, kTableNameTypes, record, WriteNameType);
+}
