@@ -7,7 +7,9 @@
 # - no two files of the main program include each other, and a folder of the main
 #   program includes no folder built after it;
 # - the animal screens take no more from the reference folder than the editors and
-#   combos they are still built on.
+#   combos they are still built on;
+# - the main program types no change bit: a column's bit, and a details row's field, is
+#   named after its column (db/ColumnBits.h), so it cannot part from the column.
 set -uo pipefail
 source=$1
 status=0
@@ -22,6 +24,16 @@ row_access="\\bDbTransaction\\b|\\b(${writers}|WriteRow|WriteRowRecord|ForEachRo
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' "$row_access" app)
 if [[ -n $found ]]; then
   echo "app/ writes rows itself (a transaction, a row writer or a row cursor; move it into a save of common/db):"
+  echo "$found"
+  status=1
+fi
+
+change_bits='\|= *0x[0-9A-Fa-f]+|0x[0-9A-Fa-f]+ *\| *kChangedTimestamp|MarkChanged\([^)]*0x|MODIFIED *= *0x|Bits? *= *0x'
+field_bits='case 0x[0-9A-Fa-f]+:|[Ff]ield *[!=<>]=? *0x|[Ff]ield *= *0x|[Pp]ending[A-Za-z]* *[&|]= *~?(uint32_t)?\(?0x'
+field_bits+='|\b(always|when|orShown|optional|place|placeOrShown)\(0x'
+found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' -e "$change_bits" -e "$field_bits" app)
+if [[ -n $found ]]; then
+  echo "app/ types change bits or field bits by hand (name the column: kAnimalBits.NAME, ColumnBit(table, u\"NAME\")):"
   echo "$found"
   status=1
 fi

@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/AnimalValueWrites.h"
+#include "db/ColumnBits.h"
 #include "ui/DbErrorBox.h"
 #include "db/Queries.h"
 #include "db/RowAccess.h"
@@ -35,9 +36,10 @@ struct DetailTraits<NameEditParams> : AltNameKind {
   static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadAltName); }
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteNameXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
-    if (field != 0x2 || std::u16string_view(stored.NMVVALUE) == std::u16string_view(edited.NMVVALUE)) return 0;
+    if (field != kAltNameBits.NMVVALUE || std::u16string_view(stored.NMVVALUE) == std::u16string_view(edited.NMVVALUE))
+      return 0;
     CopyToField(stored.NMVVALUE, edited.NMVVALUE);
-    return 0x2;
+    return kAltNameBits.NMVVALUE;
   }
 };
 
@@ -49,13 +51,14 @@ struct DetailTraits<IdEditParams> : IdentifierKind {
   static int ReadValue(DbHandle db, RecordId key, Value& v) { return ReadRecordInto(db, key, v, &ReadIdentifier); }
   static int DeleteLink(DbHandle db, RecordId key) { return DeleteIdXrefRow(db, key); }
   static int32_t Changes(Value& stored, const Value& edited, int32_t field) {
-    if (field == 0x2 && std::u16string_view(stored.IDVVALUE) != std::u16string_view(edited.IDVVALUE)) {
+    if (field == kIdentifierBits.IDVVALUE &&
+        std::u16string_view(stored.IDVVALUE) != std::u16string_view(edited.IDVVALUE)) {
       CopyToField(stored.IDVVALUE, edited.IDVVALUE);
-      return 0x2;
+      return kIdentifierBits.IDVVALUE;
     }
-    if (field == 0x4 && std::u16string_view(stored.COMMENT) != std::u16string_view(edited.COMMENT)) {
+    if (field == kIdentifierBits.COMMENT && std::u16string_view(stored.COMMENT) != std::u16string_view(edited.COMMENT)) {
       CopyToField(stored.COMMENT, edited.COMMENT);
-      return 0x4;
+      return kIdentifierBits.COMMENT;
     }
     return 0;
   }

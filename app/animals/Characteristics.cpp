@@ -417,7 +417,10 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     return 0;
   }
   // Only the texts and the lengths are edited in place.
-  constexpr int32_t kEditable = 0x2 | 0x4 | 0x20 | 0x80 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
+  constexpr const CharacteristicColumnBits& column = kCharacteristicBits;
+  constexpr int32_t kDimensions[] = {column.DIMENSION1, column.DIMENSION2, column.DIMENSION3, column.DIMENSION4};
+  constexpr int32_t kEditable = column.DATE | column.COMMENT | kDimensions[0] | kDimensions[1] | kDimensions[2] |
+                                kDimensions[3] | column.COLOR | column.EYE | column.COAT | column.FIBER;
   int32_t changes = 0;
   for (int i = 0; details2 && i < details2->records()->count(); ++i) {
     const ListNode* field = DetailNodeAt(details2, i);
@@ -427,15 +430,15 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     const int32_t bit = field->field & CharacteristicChanges(*stored, *edited);
     if (bit == 0) continue;
     switch (bit) {
-      case 0x2: CopyToField(stored->DATE, edited->DATE); break;
-      case 0x4: CopyToField(stored->COMMENT, edited->COMMENT); break;
-      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
-      case 0x2000: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
-      case 0x4000: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
-      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
+      case column.DATE: CopyToField(stored->DATE, edited->DATE); break;
+      case column.COMMENT: CopyToField(stored->COMMENT, edited->COMMENT); break;
+      case column.COLOR: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
+      case column.EYE: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
+      case column.COAT: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
+      case column.FIBER: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
       default:
         for (int row = 0; row < 4; ++row)
-          if (bit == (0x20 << (2 * row)))
+          if (bit == kDimensions[row])
             SetDimension(*stored, row, DimensionType(*stored, row), DimensionValueOf(*edited, row));
         break;
     }

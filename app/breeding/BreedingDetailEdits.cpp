@@ -61,15 +61,22 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
     if (!v) continue;
     rows.rows.emplace_back(node->field, row);
     switch (node->field) {
-      case 0x2: case 0x4: case 0x8: case 0x10: case 0x20: case 0x40: case 0x200: case 0x400:
+      case kBreedingBits.TYPE:
+      case kBreedingBits.LOCATION:
+      case kBreedingBits.DATE:
+      case kBreedingBits.TIME:
+      case kBreedingBits.RMVDATE:
+      case kBreedingBits.RMVTIME:
+      case kBreedingBits.BEHAVIOR:
+      case kBreedingBits.COMMENTS:
         if (!DetailFieldEquals(kRowBreeding, node->field, v, &c)) {
           CopyDetailField(kRowBreeding, node->field, v, &c);
           mask |= node->field;
         }
         break;
-      case 0x100: {
+      case kBreedingBits.FEE: {
         if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE))
-          return Refuse(window, details2, row, refused->field != 0x100, *refused);
+          return Refuse(window, details2, row, refused->field != kBreedingBits.FEE, *refused);
         if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= ColumnBit(schema_tables::kBreeding, u"FEE");
         if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= ColumnBit(schema_tables::kBreeding, u"FEETYPE");
         break;
@@ -103,8 +110,10 @@ int SaveBreedingXrefFromDetails(QWidget* window, DbHandle database, RecordListVi
   entry->result = stored;
   BreedingXrefRecord& c = entry->result;
   int32_t mask = 0;
-  for (int32_t field : {0x2, 0x200, 0x4, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x400, 0x800, 0x8, 0x10, 0x40, 0x20,
-                        0x80, 0x100}) {
+  constexpr const BreedingResultColumnBits& column = kBreedingResultBits;
+  for (int32_t field : {column.AFID_ANI, column.TYPE, column.FLAGS, column.HEAT1, column.HEAT2, column.HEAT3, column.HEAT4,
+                        column.HEAT5, column.CONCPTNDATE, column.CONCPTNTIME, column.DLVDATE, column.DLVTIME,
+                        column.GESTATION, column.LOCATION, column.STILLBORN, column.COMMENTS}) {
     if (DetailFieldEquals(kRowBreedingResult, field, edited, &c)) continue;
     CopyDetailField(kRowBreedingResult, field, edited, &c);
     mask |= field;

@@ -1,6 +1,8 @@
 // The editor windows over the value cell and the keys and mouse presses of the list.
 #include "details/DetailCellEditors.h"
 
+#include "details/DetailFields.h"
+
 #include "core/DimensionValue.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
@@ -207,7 +209,7 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
       host_ = hostWithLayout();
       edit_ = makeEdit(host_);
       host_->layout()->addWidget(edit_);
-      if (row.kind == kRowBreedingResult && row.field == 0x80) {
+      if (row.kind == kRowBreedingResult && row.field == kBreedingResultBits.STILLBORN) {
         int32_t number = 0;
         ReadDetailNumber(row.kind, row.field, record, &number);
         edit_->setText(QString::number(number));

@@ -1,4 +1,5 @@
 #include "details/DetailCellRules.h"
+#include "details/DetailFields.h"
 
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
@@ -64,20 +65,20 @@ CellRule AnimalRule(const ListNode& row, const DetailEditServices& services, DbH
   const auto* animal = row.recordAs<AnimalRecord>();
   if (!animal) return {};
   switch (row.field) {
-    case 0x1:
+    case kAnimalBits.AFID_SPE:
       if (!services.canChangeSpecies || !services.canChangeSpecies(database, *animal)) return {};
       return List(125, true, CellFiller::kSpecies);
-    case 0x2: return List(250, true, CellFiller::kBreed);
-    case 0x4:
-    case 0x8: return TextRule(256);
-    case 0x10: return List(140, false, CellFiller::kGender);
-    case 0x20:
-    case 0x40:
+    case kAnimalBits.AFID_BRE: return List(250, true, CellFiller::kBreed);
+    case kAnimalBits.NAME:
+    case kAnimalBits.USERREF: return TextRule(256);
+    case kAnimalBits.GENDER: return List(140, false, CellFiller::kGender);
+    case kAnimalBits.AFID_MOTHER:
+    case kAnimalBits.AFID_FATHER:
       // Parents that come from the breeding result the animal was born of are fixed.
       if (animal->AFID_BRX != 0) return {};
-      return List(250, true, row.field == 0x20 ? CellFiller::kDam : CellFiller::kSire);
-    case 0x100: return Of(CellEditorKind::kNote);
-    case 0x200: return List(80, false, CellFiller::kActive);
+      return List(250, true, row.field == kAnimalBits.AFID_MOTHER ? CellFiller::kDam : CellFiller::kSire);
+    case kAnimalBits.ANINOTE: return Of(CellEditorKind::kNote);
+    case kAnimalBits.FLAGS: return List(80, false, CellFiller::kActive);
     default: return {};
   }
 }
@@ -88,27 +89,27 @@ CellRule EventRule(const ListNode& row) {
   const bool medication = EventHasMedication(*event);
   const bool ownStock = medication && event->AFID_MIN == 0;  // not drawn from the inventory
   switch (row.field) {
-    case 0x2:
-    case 0x4: return Date();
-    case 0x8: return List(250, true, CellFiller::kLocation);
-    case 0x10:
-    case 0x20: return TextRule(256);
-    case 0x40: return Of(CellEditorKind::kPicker);
-    case 0x80: return ownStock ? List(250, true, CellFiller::kContact, 8) : CellRule{};
-    case 0x100: return medication ? List(250, true, CellFiller::kListEntry, 1) : CellRule{};
-    case 0x400: return medication ? List(250, true, CellFiller::kListEntry, 3) : CellRule{};
-    case 0x200: return ownStock ? List(250, true, CellFiller::kListEntry, 2) : CellRule{};
-    case 0x800: return medication ? List(125, true, CellFiller::kListEntry, 4) : CellRule{};
-    case 0x1000: return medication ? Pair(11, 125, 125, true, CellFiller::kListEntry, 5) : CellRule{};
-    case 0x4000: return ownStock ? TextRule(21) : CellRule{};
-    case 0x8000: return medication ? TextRule(11) : CellRule{};
-    case 0x10000: return medication ? List(250, true, CellFiller::kContact, 16) : CellRule{};
-    case 0x20000: return medication ? Date() : CellRule{};
-    case 0x40000:
-    case 0x80000:
-    case 0x100000: return TextRule(1001);
-    case 0x200000: return medication ? TextRule(26) : CellRule{};
-    case 0x400000: return medication ? List(140, false, CellFiller::kYesNo) : CellRule{};
+    case kEventBits.DATE:
+    case kEventBits.DATE2: return Date();
+    case kEventBits.AFID_LOC: return List(250, true, CellFiller::kLocation);
+    case kEventBits.REASON:
+    case kEventBits.COMMENT: return TextRule(256);
+    case kEventBits.AFID_MEDNAME: return Of(CellEditorKind::kPicker);
+    case kEventBits.AFID_SM: return ownStock ? List(250, true, CellFiller::kContact, 8) : CellRule{};
+    case kEventBits.AFID_ROUTE: return medication ? List(250, true, CellFiller::kListEntry, 1) : CellRule{};
+    case kEventBits.AFID_DM: return medication ? List(250, true, CellFiller::kListEntry, 3) : CellRule{};
+    case kEventBits.AFID_FORM: return ownStock ? List(250, true, CellFiller::kListEntry, 2) : CellRule{};
+    case kEventBits.AFID_DL: return medication ? List(125, true, CellFiller::kListEntry, 4) : CellRule{};
+    case kEventBits.DOSE: return medication ? Pair(11, 125, 125, true, CellFiller::kListEntry, 5) : CellRule{};
+    case kEventBits.LOT: return ownStock ? TextRule(21) : CellRule{};
+    case kEventBits.CPT: return medication ? TextRule(11) : CellRule{};
+    case kEventBits.AFID_AB: return medication ? List(250, true, CellFiller::kContact, 16) : CellRule{};
+    case kEventBits.NEXTPLANNED: return medication ? Date() : CellRule{};
+    case kEventBits.SYMPTOMS:
+    case kEventBits.DIAGNOSIS:
+    case kEventBits.TREATMENT: return TextRule(1001);
+    case kEventBits.FREQDUR: return medication ? TextRule(26) : CellRule{};
+    case kEventBits.CPTTYPE: return medication ? List(140, false, CellFiller::kYesNo) : CellRule{};
     case kMedicalInventoryField: return List(140, false, CellFiller::kMedicalInventory);
     default: return {};
   }
@@ -117,15 +118,15 @@ CellRule EventRule(const ListNode& row) {
 CellRule BreedingRule(const ListNode& row, const DetailsEditState& state) {
   if (!state.CurrentDetails1Row || state.CurrentDetails1Row->kind != kRowBreeding) return {};
   switch (row.field) {
-    case 0x2: return List(250, false, CellFiller::kBreedingType);
-    case 0x4: return List(250, true, CellFiller::kLocation);
-    case 0x8:
-    case 0x20: return Date();
-    case 0x10:
-    case 0x40: return Of(CellEditorKind::kTime);
-    case 0x100: return Pair(11, 100, 150, false, CellFiller::kFeeType);
-    case 0x200: return TextRule(256);
-    case 0x400: return Of(CellEditorKind::kNote);
+    case kBreedingBits.TYPE: return List(250, false, CellFiller::kBreedingType);
+    case kBreedingBits.LOCATION: return List(250, true, CellFiller::kLocation);
+    case kBreedingBits.DATE:
+    case kBreedingBits.RMVDATE: return Date();
+    case kBreedingBits.TIME:
+    case kBreedingBits.RMVTIME: return Of(CellEditorKind::kTime);
+    case kBreedingBits.FEE: return Pair(11, 100, 150, false, CellFiller::kFeeType);
+    case kBreedingBits.BEHAVIOR: return TextRule(256);
+    case kBreedingBits.COMMENTS: return Of(CellEditorKind::kNote);
     default: return {};
   }
 }
@@ -150,25 +151,25 @@ CellRule ResultRule(const ListNode& row, const DetailsEditState& state) {
   const BreedingXrefRecord& r = block->result;
   const auto* breeding = row.secondRecordAs<BreedingRecord>();
   switch (row.field) {
-    case 0x8:
+    case kBreedingResultBits.DLVDATE:
       return Date(breeding ? FirstSet({r.CONCPTNDATE, breeding->RMVDATE, breeding->DATE}) : Str(r.CONCPTNDATE));
-    case 0x10:
-    case 0x800: return Of(CellEditorKind::kTime);
-    case 0x20: return List(250, true, CellFiller::kLocationWithEmpty);
-    case 0x80: {
+    case kBreedingResultBits.DLVTIME:
+    case kBreedingResultBits.CONCPTNTIME: return Of(CellEditorKind::kTime);
+    case kBreedingResultBits.LOCATION: return List(250, true, CellFiller::kLocationWithEmpty);
+    case kBreedingResultBits.STILLBORN: {
       CellRule rule = TextRule(2);
       rule.digitsOnly = true;
       return rule;
     }
-    case 0x100: return Of(CellEditorKind::kNote);
-    case 0x200: return List(250, false, CellFiller::kBreedingResultType);
-    case 0x400:
+    case kBreedingResultBits.COMMENTS: return Of(CellEditorKind::kNote);
+    case kBreedingResultBits.TYPE: return List(250, false, CellFiller::kBreedingResultType);
+    case kBreedingResultBits.CONCPTNDATE:
       return Date(breeding ? Str(breeding->DATE) : QString(),
                   breeding && breeding->RMVDATE[0] ? Str(breeding->RMVDATE) : Str(r.DLVDATE));
     default: break;
   }
   for (int number = 1; number <= 5; ++number) {
-    if (row.field != (0x1000 << (number - 1))) continue;
+    if (row.field != kResultHeatFields[number - 1]) continue;
     // A heat waits for the one before it.
     if (number > 1 && Heat(r, number - 1)[0] == 0) return {};
     const QString after = number < 5 ? Str(Heat(r, number + 1)) : QString();
@@ -179,20 +180,20 @@ CellRule ResultRule(const ListNode& row, const DetailsEditState& state) {
 
 CellRule CharacteristicRule(const ListNode& row) {
   switch (row.field) {
-    case 0x2: return Date();
-    case 0x4: return TextRule(256);
-    case 0x20:
-    case 0x80:
-    case 0x200:
-    case 0x800: {
+    case kCharacteristicBits.DATE: return Date();
+    case kCharacteristicBits.COMMENT: return TextRule(256);
+    case kCharacteristicBits.DIMENSION1:
+    case kCharacteristicBits.DIMENSION2:
+    case kCharacteristicBits.DIMENSION3:
+    case kCharacteristicBits.DIMENSION4: {
       CellRule rule = Pair(4, 64, 64, false, CellFiller::kFraction);
       rule.digitsOnly = true;
       return rule;
     }
-    case 0x1000:
-    case 0x2000:
-    case 0x4000:
-    case 0x8000: return TextRule(26);
+    case kCharacteristicBits.COLOR:
+    case kCharacteristicBits.EYE:
+    case kCharacteristicBits.COAT:
+    case kCharacteristicBits.FIBER: return TextRule(26);
     default: return {};
   }
 }
@@ -255,12 +256,14 @@ CellRule DetailCellRule(const RecordListView*, const ListNode& row, const Detail
     case kRowEvent: return EventRule(row);
     case kRowEventLink: {
       const auto* link = row.recordAs<EventXrefRecord>();
-      return row.field == 0x4 && link && link->AFID_CLP != 0 ? Of(CellEditorKind::kPicker) : CellRule{};
+      return row.field == kEventXrefBits.AFID_CLP && link && link->AFID_CLP != 0 ? Of(CellEditorKind::kPicker)
+                                                                                 : CellRule{};
     }
     case kRowBreeding: return BreedingRule(row, state);
     case kRowBreedingResult: return ResultRule(row, state);
-    case kRowIdentifier: return row.field == 0x2 || row.field == 0x4 ? TextRule(256) : CellRule{};
-    case kRowAltName: return row.field == 0x2 ? TextRule(256) : CellRule{};
+    case kRowIdentifier:
+      return row.field == kIdentifierBits.IDVVALUE || row.field == kIdentifierBits.COMMENT ? TextRule(256) : CellRule{};
+    case kRowAltName: return row.field == kAltNameBits.NMVVALUE ? TextRule(256) : CellRule{};
     case kRowCharacteristic: return CharacteristicRule(row);
     case kRowPedigree: return Of(CellEditorKind::kPicker);
     default: return {};
@@ -282,9 +285,10 @@ int DetailRecordTable(int rowKind) {
 
 uint32_t DetailFieldColumns(int rowKind, int32_t field) {
   const auto bits = uint32_t(field);
-  if (rowKind == kRowEvent && field == 0x1000) return 0x1000 | 0x2000;  // dose with its units
-  if (rowKind == kRowEvent && field == kMedicalInventoryField) return 0x1000000 | 0x40;
-  if (rowKind == kRowBreeding && field == 0x100) return 0x100 | 0x80;  // fee with its type
+  // The dose with its units, the fee with its type.
+  if (rowKind == kRowEvent && field == kEventBits.DOSE) return kEventBits.DOSE | kEventBits.AFID_UNITS;
+  if (rowKind == kRowEvent && field == kMedicalInventoryField) return kEventBits.AFID_MIN | kEventBits.AFID_MEDNAME;
+  if (rowKind == kRowBreeding && field == kBreedingBits.FEE) return kBreedingBits.FEE | kBreedingBits.FEETYPE;
   return bits;
 }
 
@@ -329,11 +333,11 @@ void* DetailRowRecord(const ListNode& row) { return const_cast<void*>(DetailBloc
 
 bool DetailFieldEquals(int rowKind, int32_t field, const void* edited, const void* stored) {
   if (!edited || !stored) return true;
-  if (rowKind == kRowAnimal && (field == 0x10 || field == 0x200)) {
+  if (rowKind == kRowAnimal && (field == kAnimalBits.GENDER || field == kAnimalBits.FLAGS)) {
     const auto* a = static_cast<const AnimalRecord*>(edited);
     const auto* b = static_cast<const AnimalRecord*>(stored);
-    if (field == 0x200) return (a->FLAGS & 0x2) == (b->FLAGS & 0x2);
-    return a->GENDER == b->GENDER && (a->FLAGS & 0x1) == (b->FLAGS & 0x1);
+    if (field == kAnimalBits.FLAGS) return (a->FLAGS & kAnimalActive) == (b->FLAGS & kAnimalActive);
+    return a->GENDER == b->GENDER && (a->FLAGS & kAnimalFixed) == (b->FLAGS & kAnimalFixed);
   }
   const ColumnDescriptor* columns = Columns(DetailRecordTable(rowKind));
   if (!columns) return true;
@@ -348,12 +352,12 @@ bool DetailFieldEquals(int rowKind, int32_t field, const void* edited, const voi
 
 void CopyDetailField(int rowKind, int32_t field, const void* from, void* to) {
   if (!from || !to) return;
-  if (rowKind == kRowAnimal && (field == 0x10 || field == 0x200)) {
+  if (rowKind == kRowAnimal && (field == kAnimalBits.GENDER || field == kAnimalBits.FLAGS)) {
     const auto* a = static_cast<const AnimalRecord*>(from);
     auto* b = static_cast<AnimalRecord*>(to);
-    const int32_t flagMask = field == 0x200 ? 0x2 : 0x1;
+    const int32_t flagMask = field == kAnimalBits.FLAGS ? kAnimalActive : kAnimalFixed;
     b->FLAGS = (b->FLAGS & ~flagMask) | (a->FLAGS & flagMask);
-    if (field == 0x10) b->GENDER = a->GENDER;
+    if (field == kAnimalBits.GENDER) b->GENDER = a->GENDER;
     return;
   }
   const ColumnDescriptor* columns = Columns(DetailRecordTable(rowKind));

@@ -3,6 +3,7 @@
 // pickers that some rows run instead of an editor.
 #include "details/DetailCellEditors.h"
 
+#include "details/DetailFields.h"
 #include "details/FieldDetailsList.h"
 #include "details/PedigreeDetailRows.h"
 
@@ -34,7 +35,13 @@ namespace {
 // The rows of an event that show its medication (they hold its lot or medication).
 bool IsMedicationField(int32_t field) {
   switch (field) {
-    case 0x1000040: case 0x40: case 0x200: case 0x4000: case 0x80: case 0x100: case 0x400: return true;
+    case kMedicalInventoryField:
+    case kEventBits.AFID_MEDNAME:
+    case kEventBits.AFID_FORM:
+    case kEventBits.LOT:
+    case kEventBits.AFID_SM:
+    case kEventBits.AFID_ROUTE:
+    case kEventBits.AFID_DM: return true;
     default: return false;
   }
 }
@@ -113,14 +120,14 @@ void DetailCellEditing::takeValue() {
     case CellEditorKind::kText:
     case CellEditorKind::kNote: {
       const QString text = TrimmedText(u'B', edit_ ? edit_->text() : note_->toPlainText());
-      if (kind == kRowBreedingResult && field == 0x80) {
+      if (kind == kRowBreedingResult && field == kBreedingResultBits.STILLBORN) {
         WriteDetailNumber(kind, field, record, text.toInt());
         break;
       }
       int capacity = 0;
       char16_t* target = DetailTextColumn(kind, field, record, &capacity);
       if (!target) return;
-      const bool amount = (kind == kRowEvent && field == 0x8000);
+      const bool amount = (kind == kRowEvent && field == kEventBits.CPT);
       Put(amount ? AmountText(text, capacity) : text, target, capacity);
       break;
     }
@@ -131,7 +138,8 @@ void DetailCellEditing::takeValue() {
       int plain = 0;
       const QString typed = edit_->text().left(255);
       ParseDateText(Chars(typed), target, capacity, &plain);
-      if (kind == kRowEvent && field == 0x20000) static_cast<EventRecord*>(record)->nextPlannedExact = plain;
+      if (kind == kRowEvent && field == kEventBits.NEXTPLANNED)
+        static_cast<EventRecord*>(record)->nextPlannedExact = plain;
       break;
     }
     case CellEditorKind::kTime: {
@@ -172,22 +180,22 @@ void DetailCellEditing::takeValue() {
           animal->AFID_SPE = species.AFID_SPE;
           Put(QString::fromUtf16(species.NAME), animal->SpecieNameCache, 51);
           if (storedAnimal && animal->AFID_SPE == storedAnimal->AFID_SPE) {
-            if (pending & 0x1) {
+            if (pending & kAnimalBits.AFID_SPE) {
               // Back to the stored species: the stored breed returns with it.
               animal->AFID_BRE = storedAnimal->AFID_BRE;
               CopyToField(animal->BreedNameCache, storedAnimal->BreedNameCache);
               CopyToField(animal->SpecieNameCache, storedAnimal->SpecieNameCache);
-              pending &= ~uint32_t(0x1 | 0x2);
+              pending &= ~uint32_t(kAnimalBits.AFID_SPE | kAnimalBits.AFID_BRE);
             }
           } else {
-            pending |= 0x1;
+            pending |= kAnimalBits.AFID_SPE;
             if (animal->AFID_BRE != 0) {
               animal->AFID_BRE = 0;
               animal->BreedNameCache[0] = 0;
-              pending |= 0x2;
+              pending |= kAnimalBits.AFID_BRE;
             }
           }
-          RedrawDetailRows(list_, kRowAnimal, 0x2 | 0x400 | 0x800);
+          RedrawDetailRows(list_, kRowAnimal, kAnimalBits.AFID_BRE | kAnimalBits.GESTATION | kAnimalBits.HEAT);
           return;
         }
         case CellFiller::kBreed: {
@@ -197,7 +205,7 @@ void DetailCellEditing::takeValue() {
           animal->AFID_BRE = breed.AFID_BRE;
           Put(QString::fromUtf16(breed.NAME), animal->BreedNameCache, 51);
           UpdatePendingBit(*row, stored, &pending);
-          RedrawDetailRows(list_, kRowAnimal, 0x400 | 0x800);
+          RedrawDetailRows(list_, kRowAnimal, kAnimalBits.GESTATION | kAnimalBits.HEAT);
           return;
         }
         case CellFiller::kDam:
@@ -223,7 +231,7 @@ void DetailCellEditing::takeValue() {
             event->AFID_SM = 0;
             event->AFID_FORM = 0;
             event->LOT[0] = 0;
-            pending &= ~uint32_t(0x80 | 0x200 | 0x4000);
+            pending &= ~uint32_t(kEventBits.AFID_SM | kEventBits.AFID_FORM | kEventBits.LOT);
           } else if (!yes && event->AFID_MIN != 0) {
             event->AFID_MEDNAME = kNoLotYet;
             event->AFID_MIN = 0;
@@ -237,7 +245,7 @@ void DetailCellEditing::takeValue() {
         case CellFiller::kBreedingType: {
           if (services_.readCombo) services_.readCombo(combo_, rule_.filler, *row, database);
           UpdatePendingBit(*row, stored, &pending);
-          RedrawDetailRows(list_, kRowBreeding, 0x8 | 0x10 | 0x20 | 0x40);
+          RedrawDetailRows(list_, kRowBreeding, kBreedingDateFields);
           return;
         }
         case CellFiller::kBreedingResultType: {
@@ -295,22 +303,23 @@ void DetailCellEditing::runPicker(int rowIndex) {
       SetEventMedicationSource(list_, database, *event);
       // The rows the lot fills in come in below the clicked one.
       int position = rowIndex + 1;
-      for (int32_t field : {0x200, 0x4000, 0x80, 0x100, 0x400}) {
+      for (int32_t field :
+           {kEventBits.AFID_FORM, kEventBits.LOT, kEventBits.AFID_SM, kEventBits.AFID_ROUTE, kEventBits.AFID_DM}) {
         const int at = FindDetailRow(list_, kRowEvent, field);
         if (at >= position) position = at + 1;
       }
-      if (lot->value.AFID_FORM) position = EnsureEventRow(list_, *row, 0x200, position);
-      if (event->LOT[0]) position = EnsureEventRow(list_, *row, 0x4000, position);
-      if (event->AFID_SM) position = EnsureEventRow(list_, *row, 0x80, position);
+      if (lot->value.AFID_FORM) position = EnsureEventRow(list_, *row, kEventBits.AFID_FORM, position);
+      if (event->LOT[0]) position = EnsureEventRow(list_, *row, kEventBits.LOT, position);
+      if (event->AFID_SM) position = EnsureEventRow(list_, *row, kEventBits.AFID_SM, position);
       if (event->AFID_ROUTE == 0 && lot->value.AFID_ROUTE) {
         event->AFID_ROUTE = lot->value.AFID_ROUTE;
-        state_->PendingFieldBits |= 0x100;
-        position = EnsureEventRow(list_, *row, 0x100, position);
+        state_->PendingFieldBits |= kEventBits.AFID_ROUTE;
+        position = EnsureEventRow(list_, *row, kEventBits.AFID_ROUTE, position);
       }
       if (event->AFID_DM == 0 && lot->value.AFID_DM) {
         event->AFID_DM = lot->value.AFID_DM;
-        state_->PendingFieldBits |= 0x400;
-        position = EnsureEventRow(list_, *row, 0x400, position);
+        state_->PendingFieldBits |= kEventBits.AFID_DM;
+        position = EnsureEventRow(list_, *row, kEventBits.AFID_DM, position);
       }
     } else {
       const RecordId current = event->AFID_MEDNAME == kNoLotYet ? 0 : event->AFID_MEDNAME;
@@ -320,8 +329,8 @@ void DetailCellEditing::runPicker(int rowIndex) {
       SetEventMedicationSource(list_, database, *event);
     }
     const bool same = stored && stored->AFID_MIN == event->AFID_MIN && stored->AFID_MEDNAME == event->AFID_MEDNAME;
-    if (same) state_->PendingFieldBits &= ~uint32_t(0x40);
-    else state_->PendingFieldBits |= 0x40;
+    if (same) state_->PendingFieldBits &= ~uint32_t(kEventBits.AFID_MEDNAME);
+    else state_->PendingFieldBits |= kEventBits.AFID_MEDNAME;
     list_->records()->refreshAll();
     notifyStateChanged();
     return;

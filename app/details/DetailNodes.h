@@ -49,9 +49,7 @@ enum DetailRowKind : int16_t {
 };
 
 // The change bit of TIMESTAMP: the "last update" row of every record.
-constexpr int32_t kTimestampField = 0x10000000;
-// The field of an event's medical inventory lot (with its medication): also its change bit.
-constexpr int32_t kMedicalInventoryField = 0x1000040;
+constexpr int32_t kTimestampField = kChangedTimestamp;
 // The lot or medication key of an event whose lot is chosen but not yet saved.
 constexpr int32_t kNoLotYet = -1;
 

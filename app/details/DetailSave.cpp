@@ -1,5 +1,6 @@
 #include "details/DetailSave.h"
 
+#include "details/DetailFields.h"
 #include "details/FieldDetailsList.h"
 #include "details/PedigreeDetailRows.h"
 
@@ -11,6 +12,8 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
+
 namespace {
 
 // The fields Undo can put back, per row kind; the others (types, weights, sire, dam,
@@ -19,14 +22,17 @@ bool IsRestorable(int kind, int32_t field) {
   if (field == kTimestampField) return false;
   switch (kind) {
     case kRowAnimal:
-      return field == 0x1 || field == 0x2 || field == 0x4 || field == 0x8 || field == 0x10 || field == 0x20 ||
-             field == 0x40 || field == 0x100 || field == 0x200;
-    case kRowEvent: return field != 0x1 && field != 0x800000;
-    case kRowBreeding: return field != 0x1 && field != 0x80;
-    case kRowBreedingResult: return field != 0x2 && field != 0x4 && field != 0x40;
-    case kRowIdentifier: return field == 0x2 || field == 0x4;
-    case kRowAltName: return field == 0x2;
-    case kRowCharacteristic: return field != 0x8 && field != 0x1;
+      return field == kAnimalBits.AFID_SPE || field == kAnimalBits.AFID_BRE || field == kAnimalBits.NAME ||
+             field == kAnimalBits.USERREF || field == kAnimalBits.GENDER || field == kAnimalBits.AFID_MOTHER ||
+             field == kAnimalBits.AFID_FATHER || field == kAnimalBits.ANINOTE || field == kAnimalBits.FLAGS;
+    case kRowEvent: return field != kEventBits.AFID_ETY && field != kEventBits.WEIGHT;
+    case kRowBreeding: return field != kBreedingBits.AFID_SIRE && field != kBreedingBits.FEETYPE;
+    case kRowBreedingResult:
+      return field != kBreedingResultBits.AFID_ANI && field != kBreedingResultBits.FLAGS &&
+             field != kBreedingResultBits.GESTATION;
+    case kRowIdentifier: return field == kIdentifierBits.IDVVALUE || field == kIdentifierBits.COMMENT;
+    case kRowAltName: return field == kAltNameBits.NMVVALUE;
+    case kRowCharacteristic: return field != kCharacteristicBits.WEIGHT && field != kCharacteristicBits.AFID_ANI;
     case kRowPedigree: return true;
     default: return false;
   }
@@ -105,34 +111,34 @@ int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
   const int kind = row->kind;
   const int32_t field = row->field;
 
-  if (kind == kRowAnimal && (field == 0x1 || field == 0x2)) {
+  if (kind == kRowAnimal && (field == kAnimalBits.AFID_SPE || field == kAnimalBits.AFID_BRE)) {
     // Species and breed come back together: a breed belongs to its species.
     auto* animal = static_cast<AnimalRecord*>(copy);
     const auto* original = static_cast<const AnimalRecord*>(stored);
-    const int32_t other = field == 0x1 ? 0x2 : 0x1;
+    const int32_t other = field == kAnimalBits.AFID_SPE ? kAnimalBits.AFID_BRE : kAnimalBits.AFID_SPE;
     const bool both = (pending & uint32_t(other)) != 0;
-    if (field == 0x1 || both) {
+    if (field == kAnimalBits.AFID_SPE || both) {
       animal->AFID_SPE = original->AFID_SPE;
       CopyToField(animal->SpecieNameCache, original->SpecieNameCache);
     }
-    if (field == 0x2 || both) {
+    if (field == kAnimalBits.AFID_BRE || both) {
       animal->AFID_BRE = original->AFID_BRE;
       CopyToField(animal->BreedNameCache, original->BreedNameCache);
     }
     pending &= ~uint32_t(field | (both ? other : 0));
-    RedrawDetailRows(list, kRowAnimal, 0x2 | 0x400 | 0x800);
-  } else if (kind == kRowEvent && field == 0x40) {
+    RedrawDetailRows(list, kRowAnimal, kAnimalBits.AFID_BRE | kAnimalBits.GESTATION | kAnimalBits.HEAT);
+  } else if (kind == kRowEvent && field == kEventBits.AFID_MEDNAME) {
     auto* event = static_cast<EventRecord*>(copy);
     const auto* original = static_cast<const EventRecord*>(stored);
     if (event->AFID_MIN != 0) {
       event->AFID_MIN = original->AFID_MIN;
       event->AFID_ROUTE = original->AFID_ROUTE;
       event->AFID_DM = original->AFID_DM;
-      pending &= ~uint32_t(0x100 | 0x400);
+      pending &= ~uint32_t(kEventBits.AFID_ROUTE | kEventBits.AFID_DM);
     } else {
       event->AFID_MEDNAME = original->AFID_MEDNAME;
     }
-    pending &= ~uint32_t(0x40);
+    pending &= ~uint32_t(kEventBits.AFID_MEDNAME);
     SetEventMedicationSource(list, database, *event);
   } else if (kind == kRowEvent && field == kMedicalInventoryField) {
     auto* event = static_cast<EventRecord*>(copy);
@@ -144,10 +150,10 @@ int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
       event->AFID_SM = 0;
       event->AFID_FORM = 0;
       event->LOT[0] = 0;
-      pending &= ~uint32_t(0x80 | 0x200 | 0x4000);
+      pending &= ~uint32_t(kEventBits.AFID_SM | kEventBits.AFID_FORM | kEventBits.LOT);
     }
     SetEventMedicationSource(list, database, *event);
-  } else if (kind == kRowBreedingResult && field == 0x200) {
+  } else if (kind == kRowBreedingResult && field == kBreedingResultBits.TYPE) {
     auto* result = static_cast<BreedingXrefRecord*>(copy);
     const auto* original = static_cast<const BreedingXrefRecord*>(stored);
     const int16_t before = result->TYPE;
@@ -160,17 +166,17 @@ int ResetDetailItem(DetailCellEditing& editing, int rowIndex) {
   } else {
     CopyDetailField(kind, field, stored, copy);
     pending &= ~uint32_t(field);
-    if (kind == kRowBreeding && field == 0x2) RedrawDetailRows(list, kRowBreeding, 0x8 | 0x10 | 0x20 | 0x40);
-    if (kind == kRowBreedingResult && field >= 0x1000 && field <= 0x10000) {
+    if (kind == kRowBreeding && field == kBreedingBits.TYPE) RedrawDetailRows(list, kRowBreeding, kBreedingDateFields);
+    const auto heat = std::find(kResultHeatFields.begin(), kResultHeatFields.end(), field);
+    if (kind == kRowBreedingResult && heat != kResultHeatFields.end()) {
       // A heat that is empty again empties the heats after it: they cannot stand alone.
       auto* result = static_cast<BreedingXrefRecord*>(copy);
       char16_t* heats[] = {result->HEAT1, result->HEAT2, result->HEAT3, result->HEAT4, result->HEAT5};
-      int number = 0;
-      while ((0x1000 << number) != field) ++number;
+      const auto number = heat - kResultHeatFields.begin();
       if (heats[number][0] == 0) {
-        for (int later = number + 1; later < 5; ++later) {
+        for (auto later = number + 1; later < 5; ++later) {
           heats[later][0] = 0;
-          pending &= ~uint32_t(0x1000 << later);
+          pending &= ~uint32_t(kResultHeatFields[later]);
         }
       }
     }

@@ -2,6 +2,7 @@
 // a delivered result.
 #include "details/FieldDetailsList.h"
 
+#include "details/DetailFields.h"
 #include "details/FieldDetailsRows.h"
 
 #include "core/BreedingVocabulary.h"
@@ -15,25 +16,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Field bits of a breeding result.
-enum : int32_t {
-  kResultAnimal = 0x2,
-  kDeliveryDate = 0x8,
-  kDeliveryTime = 0x10,
-  kResultLocation = 0x20,
-  kResultGestation = 0x40,
-  kStillborn = 0x80,
-  kResultComments = 0x100,
-  kResultType = 0x200,
-  kConceptionDate = 0x400,
-  kConceptionTime = 0x800,
-  kHeat1 = 0x1000,
-  kHeat2 = 0x2000,
-  kHeat3 = 0x4000,
-  kHeat4 = 0x8000,
-  kHeat5 = 0x10000,
-};
 
 // Places the rows of one breeding result. In refresh mode a row that stands stays (the
 // position moves behind it) and rows can be taken out; otherwise every row is new.
@@ -118,16 +100,16 @@ int FillBreedingDetailRows(const DetailsContext& context, RecordListView* list, 
   base.key = breedingNode.key;
   base.record = block;
   DetailRowWriter rows(list, *position, base, context.hideEmpty);
-  rows.orShown(0x1, Present(b.AFID_SIRE));
-  rows.orShown(0x2, Present(b.TYPE));
-  rows.orShown(0x4, Present(b.LOCATION));
-  rows.orShown(0x8, Present(b.DATE));
-  rows.orShown(0x10, Present(b.TIME));
-  rows.orShown(0x20, Present(b.RMVDATE));
-  rows.orShown(0x40, Present(b.RMVTIME));
-  rows.orShown(0x100, Present(b.FEE));  // with FEETYPE
-  rows.orShown(0x200, Present(b.BEHAVIOR));
-  rows.orShown(0x400, Present(b.COMMENTS));
+  rows.orShown(kBreedingBits.AFID_SIRE, Present(b.AFID_SIRE));
+  rows.orShown(kBreedingBits.TYPE, Present(b.TYPE));
+  rows.orShown(kBreedingBits.LOCATION, Present(b.LOCATION));
+  rows.orShown(kBreedingBits.DATE, Present(b.DATE));
+  rows.orShown(kBreedingBits.TIME, Present(b.TIME));
+  rows.orShown(kBreedingBits.RMVDATE, Present(b.RMVDATE));
+  rows.orShown(kBreedingBits.RMVTIME, Present(b.RMVTIME));
+  rows.orShown(kBreedingBits.FEE, Present(b.FEE));  // with FEETYPE
+  rows.orShown(kBreedingBits.BEHAVIOR, Present(b.BEHAVIOR));
+  rows.orShown(kBreedingBits.COMMENTS, Present(b.COMMENTS));
   rows.always(kTimestampField);
   *position = rows.position();
   return 1;
@@ -162,45 +144,50 @@ int FillBreedingResultDetailRows(const DetailsContext& context, RecordListView* 
   if (!block) return 1;
   const BreedingXrefRecord& r = block->result;
 
+  // Each row's field is its column's change bit.
+  constexpr const BreedingResultColumnBits& field = kBreedingResultBits;
   ResultRowPlacer rows(list, base, *position, refresh, hideEmpty);
-  rows.place(kResultAnimal, true);
-  rows.place(kResultType, true);
+  rows.place(field.AFID_ANI, true);
+  rows.place(field.TYPE, true);
 
   if (HeatApplies(context.database, r)) {
-    rows.placeOrShown(kHeat1, Present(r.HEAT1));
-    rows.placeOrShown(kHeat2, Present(r.HEAT2));
-    rows.placeOrShown(kHeat3, Present(r.HEAT3));
-    rows.placeOrShown(kHeat4, Present(r.HEAT4));
-    rows.placeOrShown(kHeat5, Present(r.HEAT5));
+    rows.placeOrShown(field.HEAT1, Present(r.HEAT1));
+    rows.placeOrShown(field.HEAT2, Present(r.HEAT2));
+    rows.placeOrShown(field.HEAT3, Present(r.HEAT3));
+    rows.placeOrShown(field.HEAT4, Present(r.HEAT4));
+    rows.placeOrShown(field.HEAT5, Present(r.HEAT5));
   } else {
-    rows.remove({kHeat1, kHeat2, kHeat3, kHeat4, kHeat5}, {kResultType});
+    rows.remove({field.HEAT1, field.HEAT2, field.HEAT3, field.HEAT4, field.HEAT5}, {field.TYPE});
   }
 
   if (r.TYPE >= kResultUnconfirmed && r.TYPE <= kResultNotPregnant) {
     if (r.TYPE >= kResultConfirmed && r.TYPE <= kResultAborted) {
-      rows.placeOrShown(kConceptionDate, Present(r.CONCPTNDATE));
-      rows.placeOrShown(kConceptionTime, Present(r.CONCPTNTIME));
+      rows.placeOrShown(field.CONCPTNDATE, Present(r.CONCPTNDATE));
+      rows.placeOrShown(field.CONCPTNTIME, Present(r.CONCPTNTIME));
     } else {
-      rows.remove({kConceptionDate, kConceptionTime}, {kHeat5, kHeat4, kHeat3, kHeat2, kHeat1, kResultType});
+      rows.remove({field.CONCPTNDATE, field.CONCPTNTIME},
+                  {field.HEAT5, field.HEAT4, field.HEAT3, field.HEAT2, field.HEAT1, field.TYPE});
     }
     if (r.TYPE >= kResultDelivered && r.TYPE <= kResultAborted) {
-      rows.placeOrShown(kDeliveryDate, Present(r.DLVDATE));
-      rows.placeOrShown(kDeliveryTime, Present(r.DLVTIME));
-      rows.placeOrShown(kResultGestation, Present(r.GESTATION));
-      rows.placeOrShown(kResultLocation, Present(r.LOCATION));
+      rows.placeOrShown(field.DLVDATE, Present(r.DLVDATE));
+      rows.placeOrShown(field.DLVTIME, Present(r.DLVTIME));
+      rows.placeOrShown(field.GESTATION, Present(r.GESTATION));
+      rows.placeOrShown(field.LOCATION, Present(r.LOCATION));
     } else {
-      rows.remove({kDeliveryDate, kDeliveryTime, kResultGestation, kResultLocation},
-                  {kConceptionTime, kConceptionDate, kHeat5, kHeat4, kHeat3, kHeat2, kHeat1, kResultType});
+      rows.remove({field.DLVDATE, field.DLVTIME, field.GESTATION, field.LOCATION},
+                  {field.CONCPTNTIME, field.CONCPTNDATE, field.HEAT5, field.HEAT4, field.HEAT3, field.HEAT2,
+                   field.HEAT1, field.TYPE});
     }
     if (r.TYPE == kResultDelivered) {
-      rows.placeOrShown(kStillborn, Present(r.STILLBORN));
+      rows.placeOrShown(field.STILLBORN, Present(r.STILLBORN));
     } else {
-      rows.remove({kStillborn}, {kResultLocation, kResultGestation, kDeliveryTime, kDeliveryDate, kConceptionTime,
-                                 kConceptionDate, kHeat5, kHeat4, kHeat3, kHeat2, kHeat1, kResultType});
+      rows.remove({field.STILLBORN},
+                  {field.LOCATION, field.GESTATION, field.DLVTIME, field.DLVDATE, field.CONCPTNTIME, field.CONCPTNDATE,
+                   field.HEAT5, field.HEAT4, field.HEAT3, field.HEAT2, field.HEAT1, field.TYPE});
     }
   }
 
-  rows.placeOrShown(kResultComments, Present(r.COMMENTS));
+  rows.placeOrShown(field.COMMENTS, Present(r.COMMENTS));
   rows.place(kTimestampField, true);
   rows.removeOffspring();
   if (r.TYPE == kResultDelivered) AddOffspringDetailRows(context, list, rows.positionPointer(), resultNumber, r.AFID_BRX);
@@ -218,7 +205,7 @@ int AddOffspringDetailRows(const DetailsContext& context, RecordListView* list, 
                                   ListNode node;
                                   node.kind = kRowOffspring;
                                   node.key = born.AFID_ANI;
-                                  node.field = 0x4;  // NAME
+                                  node.field = kAnimalBits.NAME;  // NAME
                                   node.resultNumber = resultNumber;
                                   node.record = MakeRecordBlock(born);
                                   InsertDetailRow(list, (*position)++, node);

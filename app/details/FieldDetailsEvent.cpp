@@ -2,35 +2,20 @@
 // alternate names.
 #include "details/FieldDetailsList.h"
 
+#include "details/DetailFields.h"
 #include "details/FieldDetailsRows.h"
 
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/DbErrorBox.h"
 #include "db/StoredRows.h"
+#include "db/EventTypes.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/ListView.h"
 
 namespace {
-
-// EventTypeFlags: the optional fields an event type records.
-enum : int32_t {
-  kTypeDate2 = 0x4,
-  kTypeReason = 0x8,
-  kTypeMedication = 0x20,
-  kTypeDeliveryLocation = 0x400,
-  kTypeDose = 0x800,
-  kTypeCost = 0x2000,
-  kTypeAdministeredBy = 0x4000,
-  kTypeNextPlanned = 0x8000,
-  kTypeSymptoms = 0x10000,
-  kTypeDiagnosis = 0x20000,
-  kTypeTreatment = 0x40000,
-  kTypeSecondParty = 0x80000,
-  kTypeWeight = 0x100000,
-};
 
 constexpr int kContactTargetEvent = 2;
 constexpr int kContactRoleSecondParty = 4;
@@ -53,13 +38,13 @@ void AddMedicationRows(const DetailsContext& context, DetailRowWriter& rows, con
   }
   if (!Present(e.AFID_MIN) && !Present(e.AFID_MEDNAME) && rows.hideEmpty()) return;
   rows.base().secondRecord = source;
-  rows.always(0x1000040);  // the inventory choice
-  rows.always(0x40);       // AFID_MEDNAME
-  rows.orShown(0x200, Present(item ? item->AFID_FORM : e.AFID_FORM));
-  rows.orShown(0x4000, Present(item ? item->LOT : e.LOT));
-  rows.orShown(0x80, Present(item ? item->AFID_SM : e.AFID_SM));
-  rows.orShown(0x100, Present(item ? item->AFID_ROUTE : e.AFID_ROUTE));
-  rows.orShown(0x400, Present(item ? item->AFID_DM : e.AFID_DM));
+  rows.always(kMedicalInventoryField);  // the inventory choice
+  rows.always(kEventBits.AFID_MEDNAME);       // AFID_MEDNAME
+  rows.orShown(kEventBits.AFID_FORM, Present(item ? item->AFID_FORM : e.AFID_FORM));
+  rows.orShown(kEventBits.LOT, Present(item ? item->LOT : e.LOT));
+  rows.orShown(kEventBits.AFID_SM, Present(item ? item->AFID_SM : e.AFID_SM));
+  rows.orShown(kEventBits.AFID_ROUTE, Present(item ? item->AFID_ROUTE : e.AFID_ROUTE));
+  rows.orShown(kEventBits.AFID_DM, Present(item ? item->AFID_DM : e.AFID_DM));
   rows.base().secondRecord = nullptr;
 }
 
@@ -86,34 +71,34 @@ int FillEventDetailRows(const DetailsContext& context, RecordListView* list, Rec
   base.kind = kRowEvent;
   base.record = event;
   DetailRowWriter rows(list, 0, base, context.hideEmpty);
-  rows.orShown(0x2, Present(e.DATE));
-  rows.optional(0x4, flags & kTypeDate2, Present(e.DATE2));
-  rows.orShown(0x8, Present(e.AFID_LOC));
-  rows.optional(0x10, flags & kTypeReason, Present(e.REASON));
-  rows.orShown(0x20, Present(e.COMMENT));
-  if (flags & kTypeSecondParty) {
+  rows.orShown(kEventBits.DATE, Present(e.DATE));
+  rows.optional(kEventBits.DATE2, flags & kEventEndDate, Present(e.DATE2));
+  rows.orShown(kEventBits.AFID_LOC, Present(e.AFID_LOC));
+  rows.optional(kEventBits.REASON, flags & kEventReason, Present(e.REASON));
+  rows.orShown(kEventBits.COMMENT, Present(e.COMMENT));
+  if (flags & kEventSecondParty) {
     int position = rows.position();
     const QString label = Present(type->PARTY2) ? QString::fromUtf16(type->PARTY2) : Text(kText2ndParty);
     AddContactDetailRows(context, list, &position, e.AFID_EVT, kContactTargetEvent, kContactRoleSecondParty,
                          reinterpret_cast<const char16_t*>(label.utf16()));
     rows.moveTo(position);
   }
-  rows.optional(0x800000, flags & kTypeWeight, Present(e.WEIGHT));
-  if (flags & kTypeMedication) AddMedicationRows(context, rows, e);
-  rows.optional(0x800, flags & kTypeDeliveryLocation, Present(e.AFID_DL));
-  rows.optional(0x1000, flags & kTypeDose, Present(e.DOSE));
-  rows.optional(0x200000, flags & kTypeDose, Present(e.FREQDUR));
-  rows.optional(0x8000, flags & kTypeCost, Present(e.CPT));
-  rows.optional(0x400000, flags & kTypeCost, Present(e.CPT));
-  rows.optional(0x10000, flags & kTypeAdministeredBy, Present(e.AFID_AB));
-  rows.optional(0x20000, flags & kTypeNextPlanned, Present(e.NEXTPLANNED));
-  rows.optional(0x40000, flags & kTypeSymptoms, Present(e.SYMPTOMS));
-  rows.optional(0x80000, flags & kTypeDiagnosis, Present(e.DIAGNOSIS));
-  rows.optional(0x100000, flags & kTypeTreatment, Present(e.TREATMENT));
+  rows.optional(kEventBits.WEIGHT, flags & kEventWeight, Present(e.WEIGHT));
+  if (flags & kEventMedication) AddMedicationRows(context, rows, e);
+  rows.optional(kEventBits.AFID_DL, flags & kEventDeliveryLocation, Present(e.AFID_DL));
+  rows.optional(kEventBits.DOSE, flags & kEventDosage, Present(e.DOSE));
+  rows.optional(kEventBits.FREQDUR, flags & kEventDosage, Present(e.FREQDUR));
+  rows.optional(kEventBits.CPT, flags & kEventCostPerTreatment, Present(e.CPT));
+  rows.optional(kEventBits.CPTTYPE, flags & kEventCostPerTreatment, Present(e.CPT));
+  rows.optional(kEventBits.AFID_AB, flags & kEventAdministeredBy, Present(e.AFID_AB));
+  rows.optional(kEventBits.NEXTPLANNED, flags & kEventNextPlanned, Present(e.NEXTPLANNED));
+  rows.optional(kEventBits.SYMPTOMS, flags & kEventSymptoms, Present(e.SYMPTOMS));
+  rows.optional(kEventBits.DIAGNOSIS, flags & kEventDiagnosis, Present(e.DIAGNOSIS));
+  rows.optional(kEventBits.TREATMENT, flags & kEventTreatment, Present(e.TREATMENT));
   if (Present(link->value.AFID_CLP) || !context.hideEmpty) {
     ListNode clipboard;
     clipboard.kind = kRowEventLink;
-    clipboard.field = 0x4;  // AFID_CLP
+    clipboard.field = kEventXrefBits.AFID_CLP;  // AFID_CLP
     clipboard.record = link;
     InsertDetailRow(list, rows.position(), clipboard);
     rows.moveTo(rows.position() + 1);
@@ -131,7 +116,7 @@ int AddContactDetailRows(const DetailsContext& context, RecordListView* list, in
   const auto addRow = [&](RecordBlockPtr block) {
     ListNode node;
     node.kind = kRowContact;
-    node.field = 0x2;  // NAME
+    node.field = kContactBits.NAME;  // NAME
     node.record = std::move(block);
     InsertDetailRow(list, (*position)++, node);
   };
@@ -174,8 +159,8 @@ int FillIdDetailRows(const DetailsContext& context, RecordListView* list, Record
   base.kind = kRowIdentifier;
   base.record = value;
   DetailRowWriter rows(list, 0, base, context.hideEmpty);
-  rows.always(0x2);  // IDVVALUE
-  rows.orShown(0x4, Present(value->value.COMMENT));
+  rows.always(kIdentifierBits.IDVVALUE);  // IDVVALUE
+  rows.orShown(kIdentifierBits.COMMENT, Present(value->value.COMMENT));
   rows.always(kTimestampField);
   return 1;
 }
@@ -195,7 +180,7 @@ int FillNameDetailRows(const DetailsContext& context, RecordListView* list, Reco
   base.kind = kRowAltName;
   base.record = value;
   DetailRowWriter rows(list, 0, base, context.hideEmpty);
-  rows.always(0x2);  // NMVVALUE
+  rows.always(kAltNameBits.NMVVALUE);  // NMVVALUE
   rows.always(kTimestampField);
   return 1;
 }

@@ -2,6 +2,7 @@
 // egg groups, the choice of builder, and the list's delete and combo helpers.
 #include "details/FieldDetailsList.h"
 
+#include "details/DetailFields.h"
 #include "details/RecordDetailsTexts.h"
 #include "details/FieldDetailsRows.h"
 #include "details/PedigreeDetailRows.h"
@@ -61,19 +62,19 @@ int FillAnimalDetailRows(const DetailsContext& context, RecordListView* list, co
   base.key = animalNode.key;
   base.record = block;
   DetailRowWriter rows(list, 0, base, context.hideEmpty);
-  rows.always(0x4);  // NAME
-  rows.orShown(0x1, Present(a.AFID_SPE));
-  rows.orShown(0x2, Present(a.AFID_BRE));
-  rows.always(0x200);  // FLAGS
-  rows.always(0x10);   // GENDER
-  const bool fertileFemale = a.GENDER == 2 && (a.FLAGS & 0x1) == 0;
-  rows.when(0x400, fertileFemale);  // GESTATION
-  rows.when(0x800, fertileFemale);  // HEAT
-  rows.orShown(0x8, Present(a.USERREF));
+  rows.always(kAnimalBits.NAME);  // NAME
+  rows.orShown(kAnimalBits.AFID_SPE, Present(a.AFID_SPE));
+  rows.orShown(kAnimalBits.AFID_BRE, Present(a.AFID_BRE));
+  rows.always(kAnimalBits.FLAGS);  // FLAGS
+  rows.always(kAnimalBits.GENDER);   // GENDER
+  const bool fertileFemale = a.GENDER == 2 && (a.FLAGS & kAnimalFixed) == 0;
+  rows.when(kAnimalBits.GESTATION, fertileFemale);  // GESTATION
+  rows.when(kAnimalBits.HEAT, fertileFemale);  // HEAT
+  rows.orShown(kAnimalBits.USERREF, Present(a.USERREF));
   // Parents recorded through the breeding result the animal was born from count as given.
-  rows.orShown(0x20, Present(a.AFID_MOTHER) || Present(a.AFID_BRX));
-  rows.orShown(0x40, Present(a.AFID_FATHER) || Present(a.AFID_BRX));
-  rows.orShown(0x100, Present(a.ANINOTE));
+  rows.orShown(kAnimalBits.AFID_MOTHER, Present(a.AFID_MOTHER) || Present(a.AFID_BRX));
+  rows.orShown(kAnimalBits.AFID_FATHER, Present(a.AFID_FATHER) || Present(a.AFID_BRX));
+  rows.orShown(kAnimalBits.ANINOTE, Present(a.ANINOTE));
   rows.always(kTimestampField);
   return 1;
 }
@@ -89,18 +90,18 @@ int FillCharacteristicDetailRows(const DetailsContext& context, RecordListView* 
   base.key = node.key;
   base.record = block;
   DetailRowWriter rows(list, 0, base, context.hideEmpty);
-  rows.orShown(0x2, Present(c.DATE));
-  rows.orShown(0x4, Present(c.COMMENT));
-  rows.orShown(0x8, Present(c.WEIGHT));
+  rows.orShown(kCharacteristicBits.DATE, Present(c.DATE));
+  rows.orShown(kCharacteristicBits.COMMENT, Present(c.COMMENT));
+  rows.orShown(kCharacteristicBits.WEIGHT, Present(c.WEIGHT));
   // A dimension without its type has no meaning: never listed, whatever the option.
-  rows.when(0x20, Present(c.AFID_DIM1));
-  rows.when(0x80, Present(c.AFID_DIM2));
-  rows.when(0x200, Present(c.AFID_DIM3));
-  rows.when(0x800, Present(c.AFID_DIM4));
-  rows.orShown(0x1000, Present(c.COLOR));
-  rows.orShown(0x2000, Present(c.EYE));
-  rows.orShown(0x4000, Present(c.COAT));
-  rows.orShown(0x8000, Present(c.FIBER));
+  rows.when(kCharacteristicBits.DIMENSION1, Present(c.AFID_DIM1));
+  rows.when(kCharacteristicBits.DIMENSION2, Present(c.AFID_DIM2));
+  rows.when(kCharacteristicBits.DIMENSION3, Present(c.AFID_DIM3));
+  rows.when(kCharacteristicBits.DIMENSION4, Present(c.AFID_DIM4));
+  rows.orShown(kCharacteristicBits.COLOR, Present(c.COLOR));
+  rows.orShown(kCharacteristicBits.EYE, Present(c.EYE));
+  rows.orShown(kCharacteristicBits.COAT, Present(c.COAT));
+  rows.orShown(kCharacteristicBits.FIBER, Present(c.FIBER));
   rows.always(kTimestampField);
   return 1;
 }
@@ -140,15 +141,15 @@ int FillGroupRows(const DetailsContext& context, RecordListView* list, const Lis
 int FillMilkingGroupDetailRows(const DetailsContext& context, RecordListView* list, const ListNode& groupNode) {
   const auto* group = groupNode.recordAs<MilkingBlock>();
   if (!group) return 1;
-  return FillGroupRows<MilkingRecord, MilkingBlock>(context, list, groupNode, kTableMilking, GetMilkGrouping(), 0x2,
-                                                    group->group.firstDate, group->group.lastDate,
+  return FillGroupRows<MilkingRecord, MilkingBlock>(context, list, groupNode, kTableMilking, GetMilkGrouping(),
+                                                    kMilkingBits.DATE, group->group.firstDate, group->group.lastDate,
                                                     &MilkingBlock::milking);
 }
 
 int FillEggGroupDetailRows(const DetailsContext& context, RecordListView* list, const ListNode& groupNode) {
   const auto* group = groupNode.recordAs<EggBlock>();
   if (!group) return 1;
-  return FillGroupRows<EggRecord, EggBlock>(context, list, groupNode, kTableEggs, GetEggGrouping(), 0x4,
+  return FillGroupRows<EggRecord, EggBlock>(context, list, groupNode, kTableEggs, GetEggGrouping(), kEggBits.DATE,
                                             group->group.firstDate, group->group.lastDate, &EggBlock::egg);
 }
 

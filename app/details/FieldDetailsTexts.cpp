@@ -1,5 +1,6 @@
 #include "details/FieldDetailsTexts.h"
 
+#include "details/DetailFields.h"
 #include "details/RecordDetailsTexts.h"
 
 #include "core/BreedingVocabulary.h"
@@ -16,10 +17,6 @@
 #include "ui/ListView.h"
 
 namespace {
-
-// An event's field bit for its medication choice: the inventory choice shares
-// AFID_MEDNAME's bit with AFID_MIN's.
-constexpr int32_t kInventoryChoiceField = 0x1000040;
 
 QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 QString Unknown() { return QStringLiteral("?"); }
@@ -51,7 +48,7 @@ QString GenderText(const AnimalRecord& a) {
     case kGenderFemale: text = Text(kTextFemale); break;
     default: text = Text(kTextUnknown); break;
   }
-  if (a.FLAGS & 0x1) {
+  if (a.FLAGS & kAnimalFixed) {
     const QString fixed = a.GENDER == kGenderMale     ? Text(kTextNeutered)
                           : a.GENDER == kGenderFemale ? Text(kTextSpayed)
                                                       : Text(kTextFixed);
@@ -101,17 +98,17 @@ QString GestationOrHeatText(DetailRecordReader& reader, const AnimalRecord& a, b
 
 QString AnimalLabel(int32_t field) {
   switch (field) {
-    case 0x1: return Text(kTextSpecie);
-    case 0x2: return Text(kTextBreed);
-    case 0x4: return Text(kTextName);
-    case 0x8: return Text(kTextUserRef);
-    case 0x10: return Text(kTextGender);
-    case 0x20: return Text(kTextDam);
-    case 0x40: return Text(kTextSire);
-    case 0x100: return Text(kTextNote);
-    case 0x200: return Text(kTextActive);
-    case 0x400: return Text(kTextGestation);
-    case 0x800: return Text(kTextHeatCycle);
+    case kAnimalBits.AFID_SPE: return Text(kTextSpecie);
+    case kAnimalBits.AFID_BRE: return Text(kTextBreed);
+    case kAnimalBits.NAME: return Text(kTextName);
+    case kAnimalBits.USERREF: return Text(kTextUserRef);
+    case kAnimalBits.GENDER: return Text(kTextGender);
+    case kAnimalBits.AFID_MOTHER: return Text(kTextDam);
+    case kAnimalBits.AFID_FATHER: return Text(kTextSire);
+    case kAnimalBits.ANINOTE: return Text(kTextNote);
+    case kAnimalBits.FLAGS: return Text(kTextActive);
+    case kAnimalBits.GESTATION: return Text(kTextGestation);
+    case kAnimalBits.HEAT: return Text(kTextHeatCycle);
     case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
@@ -119,17 +116,17 @@ QString AnimalLabel(int32_t field) {
 
 QString AnimalValue(DetailRecordReader& reader, const AnimalRecord& a, int32_t field) {
   switch (field) {
-    case 0x1: return Str(reader.species(a.AFID_SPE).NAME);
-    case 0x2: return Str(reader.breed(a.AFID_BRE).NAME);
-    case 0x4: return Str(a.NAME);
-    case 0x8: return Str(a.USERREF);
-    case 0x10: return GenderText(a);
-    case 0x20: return ParentText(reader, a, true);
-    case 0x40: return ParentText(reader, a, false);
-    case 0x100: return Str(a.ANINOTE);
-    case 0x200: return YesNo(a.FLAGS & 0x2);
-    case 0x400: return GestationOrHeatText(reader, a, false);
-    case 0x800: return GestationOrHeatText(reader, a, true);
+    case kAnimalBits.AFID_SPE: return Str(reader.species(a.AFID_SPE).NAME);
+    case kAnimalBits.AFID_BRE: return Str(reader.breed(a.AFID_BRE).NAME);
+    case kAnimalBits.NAME: return Str(a.NAME);
+    case kAnimalBits.USERREF: return Str(a.USERREF);
+    case kAnimalBits.GENDER: return GenderText(a);
+    case kAnimalBits.AFID_MOTHER: return ParentText(reader, a, true);
+    case kAnimalBits.AFID_FATHER: return ParentText(reader, a, false);
+    case kAnimalBits.ANINOTE: return Str(a.ANINOTE);
+    case kAnimalBits.FLAGS: return YesNo(a.FLAGS & kAnimalActive);
+    case kAnimalBits.GESTATION: return GestationOrHeatText(reader, a, false);
+    case kAnimalBits.HEAT: return GestationOrHeatText(reader, a, true);
     case kTimestampField: return TimestampText(a.TIMESTAMP);
     default: return Unknown();
   }
@@ -139,29 +136,29 @@ QString AnimalValue(DetailRecordReader& reader, const AnimalRecord& a, int32_t f
 
 QString EventLabel(int32_t field) {
   switch (field) {
-    case 0x2: return Text(kTextDate);
-    case 0x4: return Text(kTextEndDate);
-    case 0x8: return Text(kTextLocation);
-    case 0x10: return Text(kTextReason);
-    case 0x20: return Text(kTextComment);
-    case 0x40: return Text(kTextMedicationName);
-    case 0x80: return Text(kTextSourceOfMedication);
-    case 0x100: return Text(kTextRouteOfAdministration);
-    case 0x200: return Text(kTextFormOfMedication);
-    case 0x400: return Text(kTextDeliveryMethod);
-    case 0x800: return Text(kTextDeliveryLocation);
-    case 0x1000: return Text(kTextDose) + QStringLiteral(" / ") + Text(kTextUnits);
-    case 0x4000: return Text(kTextLotNumber);
-    case 0x8000: return Text(kTextCostPerTreatment);
-    case 0x10000: return Text(kTextAdministeredBy);
-    case 0x20000: return Text(kTextNextPlannedProcedure);
-    case 0x40000: return Text(kTextSymptoms);
-    case 0x80000: return Text(kTextDiagnosis);
-    case 0x100000: return Text(kTextTreatment);
-    case 0x200000: return Text(kTextFrequencyDuration);
-    case 0x400000: return Text(kTextPerAnimal);
-    case 0x800000: return Text(kTextWeight);
-    case kInventoryChoiceField: return Text(kTextMedicalInventory);
+    case kEventBits.DATE: return Text(kTextDate);
+    case kEventBits.DATE2: return Text(kTextEndDate);
+    case kEventBits.AFID_LOC: return Text(kTextLocation);
+    case kEventBits.REASON: return Text(kTextReason);
+    case kEventBits.COMMENT: return Text(kTextComment);
+    case kEventBits.AFID_MEDNAME: return Text(kTextMedicationName);
+    case kEventBits.AFID_SM: return Text(kTextSourceOfMedication);
+    case kEventBits.AFID_ROUTE: return Text(kTextRouteOfAdministration);
+    case kEventBits.AFID_FORM: return Text(kTextFormOfMedication);
+    case kEventBits.AFID_DM: return Text(kTextDeliveryMethod);
+    case kEventBits.AFID_DL: return Text(kTextDeliveryLocation);
+    case kEventBits.DOSE: return Text(kTextDose) + QStringLiteral(" / ") + Text(kTextUnits);
+    case kEventBits.LOT: return Text(kTextLotNumber);
+    case kEventBits.CPT: return Text(kTextCostPerTreatment);
+    case kEventBits.AFID_AB: return Text(kTextAdministeredBy);
+    case kEventBits.NEXTPLANNED: return Text(kTextNextPlannedProcedure);
+    case kEventBits.SYMPTOMS: return Text(kTextSymptoms);
+    case kEventBits.DIAGNOSIS: return Text(kTextDiagnosis);
+    case kEventBits.TREATMENT: return Text(kTextTreatment);
+    case kEventBits.FREQDUR: return Text(kTextFrequencyDuration);
+    case kEventBits.CPTTYPE: return Text(kTextPerAnimal);
+    case kEventBits.WEIGHT: return Text(kTextWeight);
+    case kMedicalInventoryField: return Text(kTextMedicalInventory);
     case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
@@ -178,40 +175,42 @@ const MedInventoryRecord& InventoryOf(DetailRecordReader& reader, const ListNode
 QString EventValue(DetailRecordReader& reader, const ListNode& node, const EventRecord& e, int32_t field) {
   const bool fromInventory = e.AFID_MIN != 0;
   switch (field) {
-    case 0x2: return LongDateText(reader, e.DATE);
-    case 0x4: return LongDateText(reader, e.DATE2);
-    case 0x20000: return LongDateText(reader, e.NEXTPLANNED);
-    case 0x8: return Str(reader.location(e.AFID_LOC).NAME);
-    case 0x10: return Str(e.REASON);
-    case 0x20: return Str(e.COMMENT);
-    case 0x40000: return Str(e.SYMPTOMS);
-    case 0x80000: return Str(e.DIAGNOSIS);
-    case 0x100000: return Str(e.TREATMENT);
-    case 0x200000: return Str(e.FREQDUR);
-    case 0x8000: return Str(e.CPT);
-    case 0x4000: return fromInventory ? Str(InventoryOf(reader, node, e).LOT) : Str(e.LOT);
-    case 0x40: {
+    case kEventBits.DATE: return LongDateText(reader, e.DATE);
+    case kEventBits.DATE2: return LongDateText(reader, e.DATE2);
+    case kEventBits.NEXTPLANNED: return LongDateText(reader, e.NEXTPLANNED);
+    case kEventBits.AFID_LOC: return Str(reader.location(e.AFID_LOC).NAME);
+    case kEventBits.REASON: return Str(e.REASON);
+    case kEventBits.COMMENT: return Str(e.COMMENT);
+    case kEventBits.SYMPTOMS: return Str(e.SYMPTOMS);
+    case kEventBits.DIAGNOSIS: return Str(e.DIAGNOSIS);
+    case kEventBits.TREATMENT: return Str(e.TREATMENT);
+    case kEventBits.FREQDUR: return Str(e.FREQDUR);
+    case kEventBits.CPT: return Str(e.CPT);
+    case kEventBits.LOT: return fromInventory ? Str(InventoryOf(reader, node, e).LOT) : Str(e.LOT);
+    case kEventBits.AFID_MEDNAME: {
       const RecordId medication = fromInventory ? InventoryOf(reader, node, e).AFID_MEDNAME : e.AFID_MEDNAME;
       if (const auto* source = node.secondRecordAs<MedicationRecord>(); source && source->AFID_MED == medication &&
                                                                           medication != 0)
         return Str(source->NAME);
       return Str(reader.medication(medication).NAME);
     }
-    case 0x80: return Str(reader.contact(fromInventory ? InventoryOf(reader, node, e).AFID_SM : e.AFID_SM).NAME);
-    case 0x100: return Str(reader.listEntry(e.AFID_ROUTE).NAME);
-    case 0x200: return Str(reader.listEntry(fromInventory ? InventoryOf(reader, node, e).AFID_FORM : e.AFID_FORM).NAME);
-    case 0x400: return Str(reader.listEntry(e.AFID_DM).NAME);
-    case 0x800: return Str(reader.listEntry(e.AFID_DL).NAME);
-    case 0x1000: {
+    case kEventBits.AFID_SM:
+      return Str(reader.contact(fromInventory ? InventoryOf(reader, node, e).AFID_SM : e.AFID_SM).NAME);
+    case kEventBits.AFID_ROUTE: return Str(reader.listEntry(e.AFID_ROUTE).NAME);
+    case kEventBits.AFID_FORM:
+      return Str(reader.listEntry(fromInventory ? InventoryOf(reader, node, e).AFID_FORM : e.AFID_FORM).NAME);
+    case kEventBits.AFID_DM: return Str(reader.listEntry(e.AFID_DM).NAME);
+    case kEventBits.AFID_DL: return Str(reader.listEntry(e.AFID_DL).NAME);
+    case kEventBits.DOSE: {
       QString text = Str(e.DOSE);
       const QString units = Str(reader.listEntry(e.AFID_UNITS).NAME);
       if (!units.isEmpty()) text += u' ' + units;
       return text;
     }
-    case 0x10000: return Str(reader.contact(e.AFID_AB).NAME);
-    case 0x400000: return YesNo(e.CPTTYPE == 1);
-    case 0x800000: return QuantityWords(e.WEIGHT);
-    case kInventoryChoiceField: return YesNo(fromInventory);
+    case kEventBits.AFID_AB: return Str(reader.contact(e.AFID_AB).NAME);
+    case kEventBits.CPTTYPE: return YesNo(e.CPTTYPE == 1);
+    case kEventBits.WEIGHT: return QuantityWords(e.WEIGHT);
+    case kMedicalInventoryField: return YesNo(fromInventory);
     case kTimestampField: return TimestampText(e.TIMESTAMP);
     default: return Unknown();
   }
@@ -229,19 +228,19 @@ QString BreedingDateLabel(const BreedingRecord& b, bool removal) {
 QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
   const QString time = Text(kTextTime);
   switch (field) {
-    case 0x1: {
+    case kBreedingBits.AFID_SIRE: {
       const QString label = Str(reader.species(reader.animal(b.AFID_SIRE).AFID_SPE).SIRE_LABEL);
       return label.isEmpty() ? Text(kTextSire) : label;
     }
-    case 0x2: return Text(kTextType);
-    case 0x4: return Text(kTextLocation);
-    case 0x8: return BreedingDateLabel(b, false);
-    case 0x10: return BredLabels(b) ? Text(kTextBred) + u' ' + time : time;
-    case 0x20: return BreedingDateLabel(b, true);
-    case 0x40: return BreedingDateLabel(b, true) + u' ' + time;
-    case 0x100: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
-    case 0x200: return Text(kTextBehavior);
-    case 0x400: return Text(kTextComment);
+    case kBreedingBits.TYPE: return Text(kTextType);
+    case kBreedingBits.LOCATION: return Text(kTextLocation);
+    case kBreedingBits.DATE: return BreedingDateLabel(b, false);
+    case kBreedingBits.TIME: return BredLabels(b) ? Text(kTextBred) + u' ' + time : time;
+    case kBreedingBits.RMVDATE: return BreedingDateLabel(b, true);
+    case kBreedingBits.RMVTIME: return BreedingDateLabel(b, true) + u' ' + time;
+    case kBreedingBits.FEE: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
+    case kBreedingBits.BEHAVIOR: return Text(kTextBehavior);
+    case kBreedingBits.COMMENTS: return Text(kTextComment);
     case kTimestampField: return LastUpdateOf(kTextBreeding.number, kTextBreeding.text);
     default: return Unknown();
   }
@@ -249,26 +248,26 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
 
 QString BreedingValue(DetailRecordReader& reader, const BreedingRecord& b, int32_t field) {
   switch (field) {
-    case 0x1: return Str(reader.animal(b.AFID_SIRE).NAME);
-    case 0x2: {
+    case kBreedingBits.AFID_SIRE: return Str(reader.animal(b.AFID_SIRE).NAME);
+    case kBreedingBits.TYPE: {
       char16_t text[64] = {};
       BreedingTypeText(b.TYPE, text, 64);
       return Str(text);
     }
-    case 0x4: return Str(reader.location(b.LOCATION).NAME);
-    case 0x8: return LongDateText(reader, b.DATE);
-    case 0x20: return LongDateText(reader, b.RMVDATE);
-    case 0x10: return TimeText(b.TIME);
-    case 0x40: return TimeText(b.RMVTIME);
-    case 0x100: {
+    case kBreedingBits.LOCATION: return Str(reader.location(b.LOCATION).NAME);
+    case kBreedingBits.DATE: return LongDateText(reader, b.DATE);
+    case kBreedingBits.RMVDATE: return LongDateText(reader, b.RMVDATE);
+    case kBreedingBits.TIME: return TimeText(b.TIME);
+    case kBreedingBits.RMVTIME: return TimeText(b.RMVTIME);
+    case kBreedingBits.FEE: {
       QString text = Str(b.FEE);
       if (text.isEmpty() && b.FEETYPE == 0) return text;
       char16_t feeType[64] = {};
       FeeTypeText(b.FEETYPE, feeType, 64);
       return text + QStringLiteral(" / ") + Str(feeType);
     }
-    case 0x200: return Str(b.BEHAVIOR);
-    case 0x400: return Str(b.COMMENTS);
+    case kBreedingBits.BEHAVIOR: return Str(b.BEHAVIOR);
+    case kBreedingBits.COMMENTS: return Str(b.COMMENTS);
     case kTimestampField: return TimestampText(b.TIMESTAMP);
     default: return Unknown();
   }
@@ -291,28 +290,28 @@ QString OutcomeWord(int16_t type) {
 QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block, int32_t field) {
   const BreedingXrefRecord& r = block.result;
   switch (field) {
-    case 0x2: {
+    case kBreedingResultBits.AFID_ANI: {
       const AnimalRecord& dam = DamOf(reader, block);
       const SpecieRecord& species =
           block.species.AFID_SPE != 0 && block.species.AFID_SPE == dam.AFID_SPE ? block.species : reader.species(dam.AFID_SPE);
       const QString label = Str(species.DAM_LABEL);
       return label.isEmpty() ? Text(kTextDam) : label;
     }
-    case 0x4: return Text(kTextFlags);
-    case 0x8: return OutcomeWord(r.TYPE);
-    case 0x10: return OutcomeWord(r.TYPE) + u' ' + Text(kTextTime);
-    case 0x20: return Text(kTextLocation);
-    case 0x40: return Text(kTextGestation);
-    case 0x80: return Text(kTextStillborn);
-    case 0x100: return Text(kTextComment);
-    case 0x200: return Text(kTextType);
-    case 0x400: return Text(kTextConception);
-    case 0x800: return Text(kTextConceptionTime);
-    case 0x1000: return Text(kText1stHeat);
-    case 0x2000: return Text(kText2ndHeat);
-    case 0x4000: return Text(kText3rdHeat);
-    case 0x8000: return Text(kText4thHeat);
-    case 0x10000: return Text(kText5thHeat);
+    case kBreedingResultBits.FLAGS: return Text(kTextFlags);
+    case kBreedingResultBits.DLVDATE: return OutcomeWord(r.TYPE);
+    case kBreedingResultBits.DLVTIME: return OutcomeWord(r.TYPE) + u' ' + Text(kTextTime);
+    case kBreedingResultBits.LOCATION: return Text(kTextLocation);
+    case kBreedingResultBits.GESTATION: return Text(kTextGestation);
+    case kBreedingResultBits.STILLBORN: return Text(kTextStillborn);
+    case kBreedingResultBits.COMMENTS: return Text(kTextComment);
+    case kBreedingResultBits.TYPE: return Text(kTextType);
+    case kBreedingResultBits.CONCPTNDATE: return Text(kTextConception);
+    case kBreedingResultBits.CONCPTNTIME: return Text(kTextConceptionTime);
+    case kBreedingResultBits.HEAT1: return Text(kText1stHeat);
+    case kBreedingResultBits.HEAT2: return Text(kText2ndHeat);
+    case kBreedingResultBits.HEAT3: return Text(kText3rdHeat);
+    case kBreedingResultBits.HEAT4: return Text(kText4thHeat);
+    case kBreedingResultBits.HEAT5: return Text(kText5thHeat);
     case kTimestampField: return LastUpdateOf(kTextBreedingXref.number, kTextBreedingXref.text);
     default: return Unknown();
   }
@@ -333,22 +332,22 @@ QString ResultTypeText(int16_t type) {
 QString ResultValue(DetailRecordReader& reader, const BreedingResultBlock& block, int32_t field) {
   const BreedingXrefRecord& r = block.result;
   switch (field) {
-    case 0x2: return Str(DamOf(reader, block).NAME);
-    case 0x4: return {};
-    case 0x8: return LongDateText(reader, r.DLVDATE);
-    case 0x400: return LongDateText(reader, r.CONCPTNDATE);
-    case 0x1000: return LongDateText(reader, r.HEAT1);
-    case 0x2000: return LongDateText(reader, r.HEAT2);
-    case 0x4000: return LongDateText(reader, r.HEAT3);
-    case 0x8000: return LongDateText(reader, r.HEAT4);
-    case 0x10000: return LongDateText(reader, r.HEAT5);
-    case 0x10: return TimeText(r.DLVTIME);
-    case 0x800: return TimeText(r.CONCPTNTIME);
-    case 0x20: return Str(reader.location(r.LOCATION).NAME);
-    case 0x40: return GestationTripleText(r.GESTATION);
-    case 0x80: return r.STILLBORN != 0 ? QString::number(r.STILLBORN) : QString();
-    case 0x100: return Str(r.COMMENTS);
-    case 0x200: return ResultTypeText(r.TYPE);
+    case kBreedingResultBits.AFID_ANI: return Str(DamOf(reader, block).NAME);
+    case kBreedingResultBits.FLAGS: return {};
+    case kBreedingResultBits.DLVDATE: return LongDateText(reader, r.DLVDATE);
+    case kBreedingResultBits.CONCPTNDATE: return LongDateText(reader, r.CONCPTNDATE);
+    case kBreedingResultBits.HEAT1: return LongDateText(reader, r.HEAT1);
+    case kBreedingResultBits.HEAT2: return LongDateText(reader, r.HEAT2);
+    case kBreedingResultBits.HEAT3: return LongDateText(reader, r.HEAT3);
+    case kBreedingResultBits.HEAT4: return LongDateText(reader, r.HEAT4);
+    case kBreedingResultBits.HEAT5: return LongDateText(reader, r.HEAT5);
+    case kBreedingResultBits.DLVTIME: return TimeText(r.DLVTIME);
+    case kBreedingResultBits.CONCPTNTIME: return TimeText(r.CONCPTNTIME);
+    case kBreedingResultBits.LOCATION: return Str(reader.location(r.LOCATION).NAME);
+    case kBreedingResultBits.GESTATION: return GestationTripleText(r.GESTATION);
+    case kBreedingResultBits.STILLBORN: return r.STILLBORN != 0 ? QString::number(r.STILLBORN) : QString();
+    case kBreedingResultBits.COMMENTS: return Str(r.COMMENTS);
+    case kBreedingResultBits.TYPE: return ResultTypeText(r.TYPE);
     case kTimestampField: return TimestampText(r.TIMESTAMP);
     default: return Unknown();
   }
@@ -362,17 +361,17 @@ QString CharacteristicLabel(DetailRecordReader& reader, const CharacteristicReco
     return name.isEmpty() ? Text(defaultText) : name;
   };
   switch (field) {
-    case 0x2: return Text(kTextDate);
-    case 0x4: return Text(kTextComment);
-    case 0x8: return Text(kTextWeight);
-    case 0x20: return dimension(c.AFID_DIM1, kTextDimension1);
-    case 0x80: return dimension(c.AFID_DIM2, kTextDimension2);
-    case 0x200: return dimension(c.AFID_DIM3, kTextDimension3);
-    case 0x800: return dimension(c.AFID_DIM4, kTextDimension4);
-    case 0x1000: return Text(kTextColor);
-    case 0x2000: return Text(kTextEyeColor);
-    case 0x4000: return Text(kTextCoat);
-    case 0x8000: return Text(kTextFiber);
+    case kCharacteristicBits.DATE: return Text(kTextDate);
+    case kCharacteristicBits.COMMENT: return Text(kTextComment);
+    case kCharacteristicBits.WEIGHT: return Text(kTextWeight);
+    case kCharacteristicBits.DIMENSION1: return dimension(c.AFID_DIM1, kTextDimension1);
+    case kCharacteristicBits.DIMENSION2: return dimension(c.AFID_DIM2, kTextDimension2);
+    case kCharacteristicBits.DIMENSION3: return dimension(c.AFID_DIM3, kTextDimension3);
+    case kCharacteristicBits.DIMENSION4: return dimension(c.AFID_DIM4, kTextDimension4);
+    case kCharacteristicBits.COLOR: return Text(kTextColor);
+    case kCharacteristicBits.EYE: return Text(kTextEyeColor);
+    case kCharacteristicBits.COAT: return Text(kTextCoat);
+    case kCharacteristicBits.FIBER: return Text(kTextFiber);
     case kTimestampField: return Text(kTextLastUpdate);
     default: return Unknown();
   }
@@ -386,17 +385,17 @@ QString DimensionText(int32_t value) {
 
 QString CharacteristicValue(DetailRecordReader& reader, const CharacteristicRecord& c, int32_t field) {
   switch (field) {
-    case 0x2: return LongDateText(reader, c.DATE);
-    case 0x4: return Str(c.COMMENT);
-    case 0x8: return QuantityWords(c.WEIGHT);
-    case 0x20: return DimensionText(c.DIMENSION1);
-    case 0x80: return DimensionText(c.DIMENSION2);
-    case 0x200: return DimensionText(c.DIMENSION3);
-    case 0x800: return DimensionText(c.DIMENSION4);
-    case 0x1000: return Str(c.COLOR);
-    case 0x2000: return Str(c.EYE);
-    case 0x4000: return Str(c.COAT);
-    case 0x8000: return Str(c.FIBER);
+    case kCharacteristicBits.DATE: return LongDateText(reader, c.DATE);
+    case kCharacteristicBits.COMMENT: return Str(c.COMMENT);
+    case kCharacteristicBits.WEIGHT: return QuantityWords(c.WEIGHT);
+    case kCharacteristicBits.DIMENSION1: return DimensionText(c.DIMENSION1);
+    case kCharacteristicBits.DIMENSION2: return DimensionText(c.DIMENSION2);
+    case kCharacteristicBits.DIMENSION3: return DimensionText(c.DIMENSION3);
+    case kCharacteristicBits.DIMENSION4: return DimensionText(c.DIMENSION4);
+    case kCharacteristicBits.COLOR: return Str(c.COLOR);
+    case kCharacteristicBits.EYE: return Str(c.EYE);
+    case kCharacteristicBits.COAT: return Str(c.COAT);
+    case kCharacteristicBits.FIBER: return Str(c.FIBER);
     case kTimestampField: return TimestampText(c.TIMESTAMP);
     default: return Unknown();
   }
@@ -457,27 +456,27 @@ QString FieldLabel(DetailRecordReader& reader, const ListNode& node) {
       return {};
     case kRowIdentifier:
       switch (node.field) {
-        case 0x2: return Text(kTextValue);
-        case 0x4: return Text(kTextComment);
+        case kIdentifierBits.IDVVALUE: return Text(kTextValue);
+        case kIdentifierBits.COMMENT: return Text(kTextComment);
         case kTimestampField: return Text(kTextLastUpdate);
         default: return Unknown();
       }
     case kRowAltName:
       switch (node.field) {
-        case 0x2: return Text(kTextValue);
+        case kAltNameBits.NMVVALUE: return Text(kTextValue);
         case kTimestampField: return Text(kTextLastUpdate);
         default: return Unknown();
       }
     case kRowCharacteristic:
       if (const auto* c = node.recordAs<CharacteristicRecord>()) return CharacteristicLabel(reader, *c, node.field);
       return {};
-    case kRowEventLink: return node.field == 0x4 ? Text(kTextClipboard) : Unknown();
+    case kRowEventLink: return node.field == kEventXrefBits.AFID_CLP ? Text(kTextClipboard) : Unknown();
     case kRowContact:
-      if (node.field != 0x2) return Unknown();
+      if (node.field != kContactBits.NAME) return Unknown();
       if (const auto* contact = node.recordAs<ContactBlock>()) return Str(contact->label);
       return {};
     case kRowOffspring: {
-      if (node.field != 0x4) return Unknown();
+      if (node.field != kAnimalBits.NAME) return Unknown();
       QString label = node.resultNumber != 0 ? QStringLiteral("[%1] ").arg(node.resultNumber) : QString();
       return label + Text(kTextOffspring);
     }
@@ -503,8 +502,8 @@ QString FieldValue(DetailRecordReader& reader, const ListNode& node) {
     case kRowIdentifier:
       if (const auto* id = node.recordAs<IdentifierRecord>()) {
         switch (node.field) {
-          case 0x2: return Str(id->IDVVALUE);
-          case 0x4: return Str(id->COMMENT);
+          case kIdentifierBits.IDVVALUE: return Str(id->IDVVALUE);
+          case kIdentifierBits.COMMENT: return Str(id->COMMENT);
           case kTimestampField: return TimestampText(id->TIMESTAMP);
           default: return Unknown();
         }
@@ -513,7 +512,7 @@ QString FieldValue(DetailRecordReader& reader, const ListNode& node) {
     case kRowAltName:
       if (const auto* name = node.recordAs<AltNameRecord>()) {
         switch (node.field) {
-          case 0x2: return Str(name->NMVVALUE);
+          case kAltNameBits.NMVVALUE: return Str(name->NMVVALUE);
           case kTimestampField: return TimestampText(name->TIMESTAMP);
           default: return Unknown();
         }
@@ -523,16 +522,16 @@ QString FieldValue(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* c = node.recordAs<CharacteristicRecord>()) return CharacteristicValue(reader, *c, node.field);
       return {};
     case kRowEventLink:
-      if (node.field != 0x4) return Unknown();
+      if (node.field != kEventXrefBits.AFID_CLP) return Unknown();
       if (const auto* link = node.recordAs<EventXrefRecord>())
         return Str(reader.clipboardEntry(link->AFID_CLP).NAME).trimmed();
       return {};
     case kRowContact:
-      if (node.field != 0x2) return Unknown();
+      if (node.field != kContactBits.NAME) return Unknown();
       if (const auto* contact = node.recordAs<ContactBlock>()) return Str(contact->contact.NAME);
       return {};
     case kRowOffspring:
-      if (node.field != 0x4) return Unknown();
+      if (node.field != kAnimalBits.NAME) return Unknown();
       [[fallthrough]];
     case kRowPedigree:
       if (const auto* animal = node.recordAs<AnimalRecord>()) return Str(animal->NAME);

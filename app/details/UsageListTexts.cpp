@@ -7,6 +7,7 @@
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/FinanceRows.h"
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListManagerDlg.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kCurrencySymbolAfter = 0x1;
 constexpr int16_t kFinancialIncome = 2;
 
 DbHandle ListDatabase(QDialog* dialog) {
@@ -194,7 +194,7 @@ QString Details(DbHandle database, const ListNode& node, DetailRecordReader& rea
       CurrencyRecord* slot = currency.get();
       if (record->AFID_CUR == 0 || !ReadCurrency(database, record->AFID_CUR, &slot)) ClearRecord(*currency);
       const QString amount =
-          FormatMoneyAmount(record->AMOUNT, Str(currency->SYMBOL), (currency->OPTIONS & kCurrencySymbolAfter) != 0);
+          FormatMoneyAmount(record->AMOUNT, Str(currency->SYMBOL), (currency->OPTIONS & kCurrencySymbolTrails) != 0);
       const QString direction = record->TYPE == kFinancialIncome ? Text(kTextFromInSentence) : Text(kTextToInSentence);
       return amount + u' ' + direction + u' ' + Str(record->PAYEE);
     }

@@ -1,5 +1,6 @@
 #include "events/EventDetailEdits.h"
 
+#include "details/DetailFields.h"
 #include "details/DetailNodes.h"
 #include "details/DetailCellEditors.h"
 
@@ -70,51 +71,71 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
     auto* v = node->recordAs<EventRecord>();
     if (!v) continue;
     switch (node->field) {
-      case 0x40: {
+      case kEventBits.AFID_MEDNAME: {
         medicationRow = row;
         if (v->AFID_MEDNAME == e.AFID_MEDNAME && v->AFID_MIN == e.AFID_MIN) break;
         const bool named = (v->AFID_MEDNAME != 0 && v->AFID_MEDNAME != kNoLotYet) ||
                            (v->AFID_MIN != 0 && v->AFID_MIN != kNoLotYet);
         if (!named) return Refuse(window, details2, row, false, false, kTextMedicationName.number, kTextMedicationName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-        if (v->AFID_MEDNAME != e.AFID_MEDNAME) e.AFID_MEDNAME = v->AFID_MEDNAME, mask |= 0x40;
-        if (v->AFID_MIN != e.AFID_MIN) e.AFID_MIN = v->AFID_MIN, mask |= 0x1000000;
+        if (v->AFID_MEDNAME != e.AFID_MEDNAME) e.AFID_MEDNAME = v->AFID_MEDNAME, mask |= kEventBits.AFID_MEDNAME;
+        if (v->AFID_MIN != e.AFID_MIN) e.AFID_MIN = v->AFID_MIN, mask |= kEventBits.AFID_MIN;
         break;
       }
-      case 0x1000: {
+      case kEventBits.DOSE: {
         if (v->DOSE[0] && v->AFID_UNITS == 0)
           return Refuse(window, details2, row, true, true, kTextUnits.number, kTextUnits.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
         if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose.number, kTextDose.text)) return 0;
-        if (!DetailFieldEquals(kRowEvent, 0x1000, v, &e)) {
-          if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= 0x1000;
-          if (v->AFID_UNITS != e.AFID_UNITS) mask |= 0x2000;
-          CopyDetailField(kRowEvent, 0x1000, v, &e);
+        if (!DetailFieldEquals(kRowEvent, kEventBits.DOSE, v, &e)) {
+          if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= kEventBits.DOSE;
+          if (v->AFID_UNITS != e.AFID_UNITS) mask |= kEventBits.AFID_UNITS;
+          CopyDetailField(kRowEvent, kEventBits.DOSE, v, &e);
         }
         break;
       }
-      case 0x8000:
+      case kEventBits.CPT:
         if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment.number, kTextCostPerTreatment.text)) return 0;
-        if (!DetailFieldEquals(kRowEvent, 0x8000, v, &e)) CopyDetailField(kRowEvent, 0x8000, v, &e), mask |= 0x8000;
+        if (!DetailFieldEquals(kRowEvent, kEventBits.CPT, v, &e)) {
+          CopyDetailField(kRowEvent, kEventBits.CPT, v, &e);
+          mask |= kEventBits.CPT;
+        }
         break;
-      case 0x200000:
+      case kEventBits.FREQDUR:
         if (v->FREQDUR[0] && v->DOSE[0] == 0 && v->AFID_UNITS == 0) {
-          const int doseRow = FindDetailRow(details2, kRowEvent, 0x1000);
+          const int doseRow = FindDetailRow(details2, kRowEvent, kEventBits.DOSE);
           return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, kTextDose.number, kTextDose.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
         }
-        if (!DetailFieldEquals(kRowEvent, 0x200000, v, &e)) CopyDetailField(kRowEvent, 0x200000, v, &e), mask |= 0x200000;
+        if (!DetailFieldEquals(kRowEvent, kEventBits.FREQDUR, v, &e)) {
+          CopyDetailField(kRowEvent, kEventBits.FREQDUR, v, &e);
+          mask |= kEventBits.FREQDUR;
+        }
         break;
-      case 0x20000:
-        if (DetailFieldEquals(kRowEvent, 0x20000, v, &e)) break;
+      case kEventBits.NEXTPLANNED:
+        if (DetailFieldEquals(kRowEvent, kEventBits.NEXTPLANNED, v, &e)) break;
         if (v->NEXTPLANNED[0] && !v->nextPlannedExact &&
             MessageBox(window,
                        Text(kTextNextPlannedProcedureIsNotAn),
                        ProductTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
           return 0;
-        CopyDetailField(kRowEvent, 0x20000, v, &e);
-        mask |= 0x20000;
+        CopyDetailField(kRowEvent, kEventBits.NEXTPLANNED, v, &e);
+        mask |= kEventBits.NEXTPLANNED;
         reminder = true;
         break;
-      case 0x2: case 0x4: case 0x8: case 0x10: case 0x20: case 0x80: case 0x100: case 0x200: case 0x400:
-      case 0x800: case 0x4000: case 0x10000: case 0x40000: case 0x80000: case 0x100000: case 0x400000:
+      case kEventBits.DATE:
+      case kEventBits.DATE2:
+      case kEventBits.AFID_LOC:
+      case kEventBits.REASON:
+      case kEventBits.COMMENT:
+      case kEventBits.AFID_SM:
+      case kEventBits.AFID_ROUTE:
+      case kEventBits.AFID_FORM:
+      case kEventBits.AFID_DM:
+      case kEventBits.AFID_DL:
+      case kEventBits.LOT:
+      case kEventBits.AFID_AB:
+      case kEventBits.SYMPTOMS:
+      case kEventBits.DIAGNOSIS:
+      case kEventBits.TREATMENT:
+      case kEventBits.CPTTYPE:
         if (!DetailFieldEquals(kRowEvent, node->field, v, &e)) {
           CopyDetailField(kRowEvent, node->field, v, &e);
           mask |= node->field;

@@ -14,6 +14,7 @@
 #include "clipboards/EventsClipboardDlg.h"
 #include "details/DetailNodes.h"
 #include "details/DetailCellEditors.h"
+#include "details/DetailFields.h"
 #include "details/DetailSave.h"
 #include "events/EventDetailEdits.h"
 #include "events/MedInventoryList.h"
@@ -52,7 +53,7 @@ int32_t Number(const ListNode& row, int32_t field) {
 int FillCombo(QComboBox* combo, CellFiller filler, int fillerArg, const ListNode& row, DbHandle database) {
   const auto* animal = row.recordAs<AnimalRecord>();
   // A pair's combo shows the column beside its amount.
-  const int32_t keyField = row.kind == kRowEvent && row.field == 0x1000 ? 0x2000 : row.field;
+  const int32_t keyField = row.kind == kRowEvent && row.field == kEventBits.DOSE ? kEventBits.AFID_UNITS : row.field;
   switch (filler) {
     case CellFiller::kSpecies: return animal ? FillSpecieCellCombo(combo, database, animal->AFID_SPE, 0) : 0;
     case CellFiller::kBreed: return animal ? FillBreedCellCombo(combo, database, animal->AFID_SPE, animal->AFID_BRE, 1) : 0;

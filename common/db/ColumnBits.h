@@ -95,3 +95,112 @@ inline constexpr int32_t kReminderTaskBit = ColumnBit(schema_tables::kReminders,
 inline constexpr int32_t kReminderDateBit = ColumnBit(schema_tables::kReminders, u"DATE");
 inline constexpr int32_t kReminderPreNotifyBit = ColumnBit(schema_tables::kReminders, u"REMINDER");
 inline constexpr int32_t kReminderResultBit = ColumnBit(schema_tables::kReminders, u"RESULT");
+
+// Every column's change bit of the tables whose columns the details lists show one row
+// each, as members named after the columns (`kEventBits.AFID_MIN`): the field a row
+// shows is its column's bit. A row's TIMESTAMP field is kChangedTimestamp.
+#define AF_COLUMN_BIT(COLUMN) int32_t COLUMN = ColumnBit(kTable, u"" #COLUMN)
+
+// dbAnimals
+struct AnimalColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kAnimals;
+  AF_COLUMN_BIT(AFID_SPE); AF_COLUMN_BIT(AFID_BRE); AF_COLUMN_BIT(NAME); AF_COLUMN_BIT(USERREF);
+  AF_COLUMN_BIT(GENDER); AF_COLUMN_BIT(AFID_MOTHER); AF_COLUMN_BIT(AFID_FATHER); AF_COLUMN_BIT(AFID_BRX);
+  AF_COLUMN_BIT(ANINOTE); AF_COLUMN_BIT(FLAGS); AF_COLUMN_BIT(GESTATION); AF_COLUMN_BIT(HEAT);
+};
+inline constexpr AnimalColumnBits kAnimalBits{};
+
+// dbEvent
+struct EventColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kEvents;
+  AF_COLUMN_BIT(AFID_ETY); AF_COLUMN_BIT(DATE); AF_COLUMN_BIT(DATE2); AF_COLUMN_BIT(AFID_LOC);
+  AF_COLUMN_BIT(REASON); AF_COLUMN_BIT(COMMENT); AF_COLUMN_BIT(AFID_MEDNAME); AF_COLUMN_BIT(AFID_SM);
+  AF_COLUMN_BIT(AFID_ROUTE); AF_COLUMN_BIT(AFID_FORM); AF_COLUMN_BIT(AFID_DM); AF_COLUMN_BIT(AFID_DL);
+  AF_COLUMN_BIT(DOSE); AF_COLUMN_BIT(AFID_UNITS); AF_COLUMN_BIT(FREQDUR); AF_COLUMN_BIT(LOT);
+  AF_COLUMN_BIT(CPT); AF_COLUMN_BIT(CPTTYPE); AF_COLUMN_BIT(AFID_AB); AF_COLUMN_BIT(NEXTPLANNED);
+  AF_COLUMN_BIT(SYMPTOMS); AF_COLUMN_BIT(DIAGNOSIS); AF_COLUMN_BIT(TREATMENT); AF_COLUMN_BIT(WEIGHT);
+  AF_COLUMN_BIT(AFID_MIN);
+};
+inline constexpr EventColumnBits kEventBits{};
+
+// dbEventXref
+struct EventXrefColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kEventXref;
+  AF_COLUMN_BIT(AFID_EVT); AF_COLUMN_BIT(AFID_ANI); AF_COLUMN_BIT(AFID_CLP);
+};
+inline constexpr EventXrefColumnBits kEventXrefBits{};
+
+// dbBreeding
+struct BreedingColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kBreeding;
+  AF_COLUMN_BIT(AFID_SIRE); AF_COLUMN_BIT(TYPE); AF_COLUMN_BIT(LOCATION); AF_COLUMN_BIT(DATE);
+  AF_COLUMN_BIT(TIME); AF_COLUMN_BIT(RMVDATE); AF_COLUMN_BIT(RMVTIME); AF_COLUMN_BIT(FEETYPE);
+  AF_COLUMN_BIT(FEE); AF_COLUMN_BIT(BEHAVIOR); AF_COLUMN_BIT(COMMENTS);
+};
+inline constexpr BreedingColumnBits kBreedingBits{};
+
+// dbBreedingXref
+struct BreedingResultColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kBreedingXref;
+  AF_COLUMN_BIT(AFID_BRD); AF_COLUMN_BIT(AFID_ANI); AF_COLUMN_BIT(TYPE); AF_COLUMN_BIT(FLAGS);
+  AF_COLUMN_BIT(CONCPTNDATE); AF_COLUMN_BIT(CONCPTNTIME); AF_COLUMN_BIT(DLVDATE); AF_COLUMN_BIT(DLVTIME);
+  AF_COLUMN_BIT(LOCATION); AF_COLUMN_BIT(GESTATION); AF_COLUMN_BIT(STILLBORN); AF_COLUMN_BIT(COMMENTS);
+  AF_COLUMN_BIT(HEAT1); AF_COLUMN_BIT(HEAT2); AF_COLUMN_BIT(HEAT3); AF_COLUMN_BIT(HEAT4);
+  AF_COLUMN_BIT(HEAT5);
+};
+inline constexpr BreedingResultColumnBits kBreedingResultBits{};
+
+// dbCharacteristics
+struct CharacteristicColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kCharacteristics;
+  AF_COLUMN_BIT(AFID_ANI); AF_COLUMN_BIT(DATE); AF_COLUMN_BIT(COMMENT); AF_COLUMN_BIT(WEIGHT);
+  AF_COLUMN_BIT(AFID_DIM1); AF_COLUMN_BIT(DIMENSION1); AF_COLUMN_BIT(AFID_DIM2); AF_COLUMN_BIT(DIMENSION2);
+  AF_COLUMN_BIT(AFID_DIM3); AF_COLUMN_BIT(DIMENSION3); AF_COLUMN_BIT(AFID_DIM4); AF_COLUMN_BIT(DIMENSION4);
+  AF_COLUMN_BIT(COLOR); AF_COLUMN_BIT(EYE); AF_COLUMN_BIT(COAT); AF_COLUMN_BIT(FIBER);
+};
+inline constexpr CharacteristicColumnBits kCharacteristicBits{};
+
+// dbID
+struct IdentifierColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kIds;
+  AF_COLUMN_BIT(AFID_IDT); AF_COLUMN_BIT(IDVVALUE); AF_COLUMN_BIT(COMMENT);
+};
+inline constexpr IdentifierColumnBits kIdentifierBits{};
+
+// dbName
+struct AltNameColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kNames;
+  AF_COLUMN_BIT(AFID_NMT); AF_COLUMN_BIT(NMVVALUE);
+};
+inline constexpr AltNameColumnBits kAltNameBits{};
+
+// dbContacts
+struct ContactColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kContacts;
+  AF_COLUMN_BIT(TYPE); AF_COLUMN_BIT(NAME); AF_COLUMN_BIT(ADDRESS1); AF_COLUMN_BIT(ADDRESS2);
+  AF_COLUMN_BIT(CITY); AF_COLUMN_BIT(STATE); AF_COLUMN_BIT(POSTAL); AF_COLUMN_BIT(COUNTRY);
+  AF_COLUMN_BIT(PHONE); AF_COLUMN_BIT(FAX); AF_COLUMN_BIT(EMAIL); AF_COLUMN_BIT(URL); AF_COLUMN_BIT(CONNOTE);
+  AF_COLUMN_BIT(C1NAME); AF_COLUMN_BIT(C1TITLE); AF_COLUMN_BIT(C1PHONE); AF_COLUMN_BIT(C1FAX);
+  AF_COLUMN_BIT(C1EMAIL); AF_COLUMN_BIT(C1COMMENT); AF_COLUMN_BIT(C2NAME); AF_COLUMN_BIT(C2TITLE);
+  AF_COLUMN_BIT(C2PHONE); AF_COLUMN_BIT(C2FAX); AF_COLUMN_BIT(C2EMAIL); AF_COLUMN_BIT(C2COMMENT);
+};
+inline constexpr ContactColumnBits kContactBits{};
+
+// dbMilking
+struct MilkingColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kMilking;
+  AF_COLUMN_BIT(AFID_ANI); AF_COLUMN_BIT(DATE); AF_COLUMN_BIT(TIME); AF_COLUMN_BIT(AFID_LOC);
+  AF_COLUMN_BIT(HOW); AF_COLUMN_BIT(CREAM); AF_COLUMN_BIT(QUANTITY); AF_COLUMN_BIT(COMMENT);
+};
+inline constexpr MilkingColumnBits kMilkingBits{};
+
+// dbEggs
+struct EggColumnBits {
+  static constexpr const TableDescriptor& kTable = schema_tables::kEggs;
+  AF_COLUMN_BIT(AFID_ANI); AF_COLUMN_BIT(AFID_SPE); AF_COLUMN_BIT(DATE); AF_COLUMN_BIT(TIME);
+  AF_COLUMN_BIT(AFID_LOC); AF_COLUMN_BIT(QUANTITY); AF_COLUMN_BIT(WEIGHT); AF_COLUMN_BIT(SIZE);
+  AF_COLUMN_BIT(COLOR); AF_COLUMN_BIT(COMMENT);
+};
+inline constexpr EggColumnBits kEggBits{};
+
+#undef AF_COLUMN_BIT

@@ -146,6 +146,21 @@ TEST(ColumnBits, EveryNamedBitIsItsColumnsBit) {
       {kContactLinkTargetBit, kTableContactXref, u"TARGET"},
       {kNameTypeFlagsBit, kTableNameTypes, u"FLAGS"},
       {kListEntryNameBit, kTableLists, u"NAME"},
+      // The per-table sets, where a bit is out of sequence or shared.
+      {kAnimalBits.FLAGS, kTableAnimals, u"FLAGS"},
+      {kEventBits.FREQDUR, kTableEvents, u"FREQDUR"},
+      {kEventBits.CPTTYPE, kTableEvents, u"CPTTYPE"},
+      {kEventBits.AFID_MIN, kTableEvents, u"AFID_MIN"},
+      {kEventXrefBits.AFID_CLP, kTableEventXref, u"AFID_CLP"},
+      {kBreedingBits.FEETYPE, kTableBreeding, u"FEETYPE"},
+      {kBreedingResultBits.TYPE, kTableBreedingXref, u"TYPE"},
+      {kBreedingResultBits.HEAT5, kTableBreedingXref, u"HEAT5"},
+      {kCharacteristicBits.DIMENSION4, kTableCharacteristics, u"DIMENSION4"},
+      {kIdentifierBits.COMMENT, kTableIds, u"COMMENT"},
+      {kAltNameBits.NMVVALUE, kTableNames, u"NMVVALUE"},
+      {kContactBits.NAME, kTableContacts, u"NAME"},
+      {kMilkingBits.TIME, kTableMilking, u"DATE"},
+      {kEggBits.DATE, kTableEggs, u"TIME"},
   };
   for (const NamedBit& n : named) {
     const ColumnDescriptor* column = FindColumnByName(FarmTable(n.table), n.column);
