@@ -3,7 +3,8 @@
 # - the farm database layer shows nothing, so it names no widget, not even by a
 #   declaration;
 # - the main program reads controls, calls the database layer and shows its answers: it
-#   opens no transaction, calls no row writer and walks no row cursor of its own;
+#   opens no transaction, calls no row writer and walks no row cursor of its own, and
+#   reads no record's key by casting the record;
 # - no two files of the main program include each other, and a folder of the main
 #   program includes no folder built after it;
 # - the animal screens take no more from the reference folder than the editors and
@@ -22,6 +23,13 @@ row_access="\\bDbTransaction\\b|\\b(${writers}|WriteRow|WriteRowRecord|ForEachRo
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' "$row_access" app)
 if [[ -n $found ]]; then
   echo "app/ writes rows itself (a transaction, a row writer or a row cursor; move it into a save of common/db):"
+  echo "$found"
+  status=1
+fi
+
+found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
+if [[ -n $found ]]; then
+  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
   echo "$found"
   status=1
 fi
