@@ -10,6 +10,7 @@
 #include "db/ReferenceSaves.h"
 #include "db/RowAccess.h"
 
+#include <initializer_list>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -26,11 +27,18 @@ constexpr int16_t kColours = 1;
 constexpr int16_t kBreedingMethods = 2;
 constexpr RecordId kDeletedKey = 9999;
 
+struct NameCase {
+  const char* what;
+  RecordId edited;  // 0: a new record
+  const char16_t* name;
+  RuleAnswer expected;
+};
+
 class NameRules : public FarmDbTest {
  protected:
   void SetUp() override {
     FarmDbTest::SetUp();
-    penicillin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& r) { CopyToField(r.NAME, u"Penicillin"); });
+    Add<MedicationRecord>(kTableMedications, [](MedicationRecord& r) { CopyToField(r.NAME, u"Penicillin"); });
     ivermectin_ = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& r) { CopyToField(r.NAME, u"Ivermectin"); });
     jones_ = Add<ContactRecord>(kTableContacts, [](ContactRecord& r) { CopyToField(r.NAME, u"Jones Feed"); });
     smith_ = Add<ContactRecord>(kTableContacts, [](ContactRecord& r) { CopyToField(r.NAME, u"Smith Vet"); });
@@ -55,56 +63,47 @@ class NameRules : public FarmDbTest {
     return record;
   }
 
-  RecordId penicillin_ = 0, ivermectin_ = 0, jones_ = 0, smith_ = 0, red_ = 0, blue_ = 0, shearing_ = 0;
+  // Checks `check` on each case: the record `edited` (0: a new one) with the case's name typed.
+  template <class Record, class Check>
+  void ExpectNameChecks(std::initializer_list<NameCase> cases, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*),
+                        Check check) {
+    for (const NameCase& c : cases) {
+      auto stored = Stored(c.edited, read);
+      auto typed = std::make_unique<Record>(*stored);
+      CopyToField(typed->NAME, c.name);
+      const NameCheck answer = check(db_, *typed, *stored);
+      EXPECT_FALSE(answer.result.failed) << c.what;
+      ExpectRuleAnswer(answer.refused, c.expected, c.what);
+    }
+  }
+
+  RecordId ivermectin_ = 0, jones_ = 0, smith_ = 0, red_ = 0, blue_ = 0, shearing_ = 0;
 };
 
 TEST_F(NameRules, AMedicationsBrandNameIsTypedAllowedAndNoOtherMedications) {
-  const QString missing = u"Error: Missing information"_s;
-  struct Case {
-    const char* what;
-    RecordId edited;  // 0: a new medication
-    const char16_t* name;
-    RuleAnswer expected;
-  } cases[] = {
-      {"a new name", 0, u"Oxytetracycline", {}},
-      {"no name", 0, u"", {kNameField, missing, u"Brand Name of the Medication"_s}},
-      {"a forbidden character", 0, u"Pen:cillin", {kNameField, QString(), Forbidden(u':')}},
-      {"another's name in other capitals", 0, u"PENICILLIN", {kNameField, u"Medications"_s, kTaken}},
-      {"another's name on an edit", ivermectin_, u"Penicillin", {kNameField, u"Medications"_s, kTaken}},
-      {"its own name in other capitals", ivermectin_, u"IVERMECTIN", {}},
-  };
-  for (const Case& c : cases) {
-    auto stored = Stored(c.edited, ReadMedication);
-    auto typed = std::make_unique<MedicationRecord>(*stored);
-    CopyToField(typed->NAME, c.name);
-    const NameCheck check = CheckMedicationName(db_, *typed, *stored);
-    EXPECT_FALSE(check.result.failed) << c.what;
-    ExpectRuleAnswer(check.refused, c.expected, c.what);
-  }
+  ExpectNameChecks<MedicationRecord>(
+      {
+          {"a new name", 0, u"Oxytetracycline", {}},
+          {"no name", 0, u"", {kNameField, u"Error: Missing information"_s, u"Brand Name of the Medication"_s}},
+          {"a forbidden character", 0, u"Pen:cillin", {kNameField, QString(), Forbidden(u':')}},
+          {"another's name in other capitals", 0, u"PENICILLIN", {kNameField, u"Medications"_s, kTaken}},
+          {"another's name on an edit", ivermectin_, u"Penicillin", {kNameField, u"Medications"_s, kTaken}},
+          {"its own name in other capitals", ivermectin_, u"IVERMECTIN", {}},
+      },
+      ReadMedication, CheckMedicationName);
 }
 
 TEST_F(NameRules, AContactsNameIsTypedAllowedAndNoOtherContacts) {
-  struct Case {
-    const char* what;
-    RecordId edited;
-    const char16_t* name;
-    RuleAnswer expected;
-  } cases[] = {
-      {"a new name", 0, u"Brown Dairy", {}},
-      {"no name", 0, u"", {kNameField, u"Error: Missing information"_s, u"Contact Name"_s}},
-      {"a forbidden character", 0, u"Jones|Feed", {kNameField, QString(), Forbidden(u'|')}},
-      {"another's name", smith_, u"jones feed", {kNameField, u"Contacts"_s, kTaken}},
-      {"its own name", jones_, u"Jones Feed", {}},
-      {"its own name in other capitals", jones_, u"JONES FEED", {}},
-  };
-  for (const Case& c : cases) {
-    auto stored = Stored(c.edited, ReadContact);
-    auto typed = std::make_unique<ContactRecord>(*stored);
-    CopyToField(typed->NAME, c.name);
-    const NameCheck check = CheckContactName(db_, *typed, *stored);
-    EXPECT_FALSE(check.result.failed) << c.what;
-    ExpectRuleAnswer(check.refused, c.expected, c.what);
-  }
+  ExpectNameChecks<ContactRecord>(
+      {
+          {"a new name", 0, u"Brown Dairy", {}},
+          {"no name", 0, u"", {kNameField, u"Error: Missing information"_s, u"Contact Name"_s}},
+          {"a forbidden character", 0, u"Jones|Feed", {kNameField, QString(), Forbidden(u'|')}},
+          {"another's name", smith_, u"jones feed", {kNameField, u"Contacts"_s, kTaken}},
+          {"its own name", jones_, u"Jones Feed", {}},
+          {"its own name in other capitals", jones_, u"JONES FEED", {}},
+      },
+      ReadContact, CheckContactName);
 }
 
 TEST_F(NameRules, AFailedLookUpAnswersTheFailureAndNoRefusal) {
