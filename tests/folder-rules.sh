@@ -27,13 +27,6 @@ if [[ -n $found ]]; then
   status=1
 fi
 
-found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
-if [[ -n $found ]]; then
-  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
-  echo "$found"
-  status=1
-fi
-
 # Every quoted include of app/, as "including file<TAB>included file", both relative to app/.
 app_includes() {
   (cd "$source/app" && grep -rHo --include='*.h' --include='*.cpp' '^#include "[^"]*"' . |
@@ -65,6 +58,13 @@ if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
     BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
     $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then
   echo "app/animals includes from app/reference (move the shared code down, or pass a function):"
+  echo "$found"
+  status=1
+fi
+
+found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
+if [[ -n $found ]]; then
+  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
   echo "$found"
   status=1
 fi
