@@ -3,7 +3,8 @@
 # - the farm database layer shows nothing, so it names no widget, not even by a
 #   declaration;
 # - the main program reads controls, calls the database layer and shows its answers: it
-#   opens no transaction, calls no row writer and walks no row cursor of its own;
+#   opens no transaction, calls no row writer and walks no row cursor of its own, and
+#   reads no record's key by casting the record;
 # - no two files of the main program include each other, and a folder of the main
 #   program includes no folder built after it;
 # - the animal screens take no more from the reference folder than the editors and
@@ -69,6 +70,13 @@ if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
     BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
     $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then
   echo "app/animals includes from app/reference (move the shared code down, or pass a function):"
+  echo "$found"
+  status=1
+fi
+
+found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
+if [[ -n $found ]]; then
+  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
   echo "$found"
   status=1
 fi

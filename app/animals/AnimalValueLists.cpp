@@ -13,6 +13,7 @@
 #include "db/ColumnBits.h"
 #include "db/ColumnChanges.h"
 #include "db/Queries.h"
+#include "db/RecordTables.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
@@ -111,7 +112,7 @@ int DeleteSelectedValue(QDialog* dialog, DbHandle database, RecordListView* list
   if (MessageBox(dialog, Text(kTextAreYouSureYouWantToDeleteThis), ProductTitle(),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  const RecordId value = *reinterpret_cast<const int32_t*>(&row->value);
+  const RecordId value = KeyOfRecord(row->value);
   if (!CheckDbResult(dialog, T::Remove(database, value, animal))) return 0;
   list->records()->removeRecordAt(selected);
   MarkDialogChanged(dialog);

@@ -397,16 +397,17 @@ void EventsClipboardDlg::onDateButton(bool end, bool calendar) {
 
 int EventsClipboardDlg::save() {
   ClipboardEntryRecord& working = params_.working;
-  if (working.NAME[0] == 0) {
-    ShowFieldError(this, name_, kFieldPlain, kTextName, kTextErrorMissingInformation);
-    return 0;
-  }
-  if (working.DATE[0] == 0) {
-    ShowFieldError(this, start_, kFieldPlain, kTextStartDate, kTextErrorMissingInformation);
-    return 0;
-  }
-  if (GetLocationTracking() && working.AFID_LOC == 0) {
-    ShowFieldError(this, location_, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
+  if (const FieldCheck refused = CheckEventsClipboardEntry({working, GetLocationTracking() != 0})) {
+    const struct {
+      EventsClipboardField field;
+      QWidget* control;
+      int kind;
+    } controls[] = {{EventsClipboardField::kName, name_, kFieldPlain},
+                    {EventsClipboardField::kStartDate, start_, kFieldPlain},
+                    {EventsClipboardField::kLocation, location_, kFieldDropDownList}};
+    for (const auto& each : controls)
+      if (static_cast<int32_t>(each.field) == refused->field)
+        ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
     return 0;
   }
   if (!CheckDbResult(this, SaveEventsClipboardEntry(database_, working))) return 0;

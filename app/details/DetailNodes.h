@@ -14,12 +14,12 @@
 #include "db/BreedingRecords.h"
 #include "db/ContactRecords.h"
 #include "db/MilkingAndEggRecords.h"
+#include "db/RecordTables.h"
 #include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 class QWidget;
 class RecordListView;
@@ -116,7 +116,18 @@ struct ContactBlock {
   char16_t label[kContactLabelCapacity];
 };
 
-// One record copy. Its record's first member is the record's key.
+// The key of the record a block holds: its record's own, or for a block of several
+// records, the key of the first.
+template <class Record>
+RecordId BlockKey(const Record& record) {
+  return KeyOfRecord(record);
+}
+inline RecordId BlockKey(const ContactBlock& block) { return KeyOfRecord(block.contact); }
+inline RecordId BlockKey(const MilkingBlock& block) { return KeyOfRecord(block.milking); }
+inline RecordId BlockKey(const EggBlock& block) { return KeyOfRecord(block.egg); }
+inline RecordId BlockKey(const BreedingResultBlock& block) { return KeyOfRecord(block.result); }
+
+// One record copy.
 class RecordBlock {
  public:
   virtual ~RecordBlock() = default;
@@ -125,11 +136,9 @@ class RecordBlock {
 
 template <class T>
 class TypedRecordBlock final : public RecordBlock {
-  static_assert(std::is_standard_layout_v<T>, "a block's key is the first member of its record");
-
  public:
   T value{};
-  int32_t recordKey() const override { return *reinterpret_cast<const int32_t*>(&value); }
+  int32_t recordKey() const override { return BlockKey(value); }
 };
 
 using RecordBlockPtr = std::shared_ptr<RecordBlock>;

@@ -72,19 +72,6 @@ QString DialogTitle(TextId kind) {
   return ProductTitle() + QStringLiteral(" - ") + Text(kTextEventType) + QStringLiteral(" (") + Text(kind) + u')';
 }
 
-// The label gets the name's two tests.
-int AcceptLabel(QWidget* dialog, const char16_t* label) { return AcceptReferenceName(dialog, label); }
-
-// Writes the differing columns of `stored` from the entered values; 0 written or nothing
-// to write, else the name edit after the error shown.
-int UpdateStoredType(QWidget* dialog, DbHandle database, EventTypeRecord& record, EventTypeRecord& stored,
-                     const EventTypeEntry& entry) {
-  bool written = false;
-  if (!CheckDbResult(dialog, UpdateEventTypeColumns(database, stored, entry, &written))) return EditEventTypeDlg::kName;
-  if (written) record = stored;
-  return 0;
-}
-
 }  // namespace
 
 // ---- The classification group ----
@@ -454,51 +441,23 @@ void EditEventTypeDlg::accept() {
     done(2);
     return;
   }
-  const int focus = SaveEventType(this, database_, record_, Utf16Chars(name), Utf16Chars(label), classification, flags,
-                                  location);
-  if (focus != 0) {
-    if (QWidget* control = layout_->control(focus)) control->setFocus();
+  const EventTypeEntry entry{Utf16Chars(name), Utf16Chars(label), classification, flags, location};
+  const EventTypeSave save = SaveEventTypeEntry(database_, record_, entry);
+  if (!save) {
+    if (save.refused) {
+      ShowErrorBox(this, save.refused->message);
+    } else {
+      ShowDbError(this, save.result);
+    }
+    const bool onLabel =
+        save.refused && save.refused->field == static_cast<int32_t>(EventTypeField::kSecondPartyLabel);
+    if (QWidget* control = layout_->control(onLabel ? kSecondPartyLabel : kName)) control->setFocus();
     return;
   }
   done(1);
 }
 
 void EditEventTypeDlg::reject() { done(2); }
-
-int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, const char16_t* name,
-                  const char16_t* label, int16_t classification, int32_t flags, RecordId location) {
-  if (!AcceptReferenceName(dialog, name)) return EditEventTypeDlg::kName;
-  if ((flags & kEventSecondParty) != 0 && !AcceptLabel(dialog, label)) return EditEventTypeDlg::kSecondPartyLabel;
-  const EventTypeEntry entry{name, label, classification, flags, location};
-  auto stored = std::make_unique<EventTypeRecord>();
-  if (!FindEventTypeByName(database, name, stored.get())) {
-    ShowDbError(dialog, DbLastFailure(database));
-    return EditEventTypeDlg::kName;
-  }
-  if (stored->AFID_ETY != 0 && stored->AFID_ETY != record.AFID_ETY) {
-    ShowNameTaken(dialog);
-    return EditEventTypeDlg::kName;
-  }
-  if (stored->AFID_ETY != 0) {
-    return UpdateStoredType(dialog, database, record, *stored, entry);
-  }
-  if (record.AFID_ETY == 0) {
-    if (!CheckDbResult(dialog, InsertEventType(database, *stored, entry))) return EditEventTypeDlg::kName;
-    record = *stored;
-    return 0;
-  }
-  // A rename to a name no type has yet.
-  if (!ReadRecordInto(database, record.AFID_ETY, *stored, ReadEventType)) {
-    ShowDbError(dialog, DbLastFailure(database));
-    return EditEventTypeDlg::kName;
-  }
-  if (stored->AFID_ETY == 0) {
-    // Deleted meanwhile (another program or window): say so rather than fail silently.
-    ShowErrorBox(dialog, Text(0, u"This event type no longer exists in the database."));
-    return EditEventTypeDlg::kName;
-  }
-  return UpdateStoredType(dialog, database, record, *stored, entry);
-}
 
 // ---- The classification selector ----
 

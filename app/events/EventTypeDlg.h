@@ -142,12 +142,6 @@ class EditEventTypeDlg : public QDialog {
   int previousRadio_ = 0;
 };
 
-// Checks and writes an event type as the editor's OK does: answers 0 when it was written
-// (or nothing differed from the stored row), else the control that gets the focus after
-// the message shown. On success `record` holds the written values.
-int SaveEventType(QWidget* dialog, DbHandle database, EventTypeRecord& record, const char16_t* name,
-                  const char16_t* label, int16_t classification, int32_t flags, RecordId location);
-
 class SelectEventClassificationDlg : public QDialog {
   Q_OBJECT
 

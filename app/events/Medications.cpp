@@ -2,7 +2,6 @@
 
 #include "details/ReferenceRows.h"
 
-#include "core/ReferenceNames.h"
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
@@ -11,6 +10,7 @@
 #include "db/EnteredRowSave.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
+#include "db/NameRules.h"
 #include "db/Queries.h"
 #include "db/QueryIo.h"
 #include "db/RowAccess.h"
@@ -57,8 +57,6 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
     default: return u"";
   }
 }
-
-void ShowLastError(QWidget* window, DbHandle database) { ShowDbError(window, DbLastFailure(database)); }
 
 }  // namespace
 
@@ -132,28 +130,7 @@ void EditMedicationDlg::accept() {
   char16_t* multis[5] = {row->DESCRIPTION, row->MANUFACTURER, row->WARNINGS, row->DOSAGES, row->COMMENT};
   for (int i = 0; i < 5; ++i) CopyToBuffer(TrimmedText(u'B', texts_[i]->toPlainText().left(255)), multis[i], 256);
 
-  if (row->NAME[0] == 0) {
-    ShowFieldError(this, brand_, kFieldPlain, kTextErrorMissingInformation, kTextBrandNameOfTheMedication);
-    return;
-  }
-  if (const char16_t bad = FirstForbiddenNameCharacter(row->NAME)) {
-    MessageBox(this, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)),
-               ProductTitle(), MB_OK | MB_ICONERROR);
-    brand_->setFocus();
-    return;
-  }
-  if (QString::fromUtf16(row->NAME).toUpper() != QString::fromUtf16(record_.NAME).toUpper()) {
-    auto found = std::make_unique<MedicationRecord>();
-    if (!FindMedicationByName(database_, row->NAME, found.get())) {
-      ShowLastError(this, database_);
-      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextDatabaseError);
-      return;
-    }
-    if (found->AFID_MED != 0) {
-      ShowFieldError(this, brand_, kFieldPlain, kTextMedications, kTextThisValueAlreadyExistsInTheDatabase);
-      return;
-    }
-  }
+  if (!AcceptNameCheck(this, brand_, CheckMedicationName(database_, *row, record_))) return;
   bool written = false;
   const DbResult saved = SaveEnteredRow(database_, kTableMedications, record_.AFID_MED == 0, record_, *row,
                                         MedicationChangeMask, WriteMedication, &written);

@@ -7,6 +7,7 @@
 #include "db/ChangeTracking.h"
 #include "db/QueryIo.h"
 #include "db/RecordBasics.h"
+#include "db/RecordTables.h"
 #include "db/Schema.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListDialogParams.h"
@@ -213,7 +214,7 @@ RecordId KeyOfComboText(DbHandle database, const QComboBox* combo,
   auto record = std::make_unique<Record>();
   const std::u16string name = text.toStdU16String();
   if (!find(database, name.c_str(), record.get())) return 0;
-  return *reinterpret_cast<const int32_t*>(record.get());
+  return KeyOfRecord(*record);
 }
 
 template <class Record>
@@ -225,7 +226,7 @@ int FillNameCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle dat
                                   database, tableId, Conditions{},
                                   [&](Record& record) {
                                     const QString name = QString::fromUtf16(record.NAME).trimmed();
-                                    add(name, key != 0 && *reinterpret_cast<const int32_t*>(&record) == key);
+                                    add(name, key != 0 && KeyOfRecord(record) == key);
                                   },
                                   TableOrdinal(tableId, u"NAME"));
                             });
@@ -244,7 +245,7 @@ bool AcceptUniqueName(QWidget* dialog, QWidget* field, DbHandle database, const 
     ShowNameLookupFailed(dialog, field, database);
     return false;
   }
-  const RecordId foundKey = *reinterpret_cast<const int32_t*>(found.get());
+  const RecordId foundKey = KeyOfRecord(*found);
   if (foundKey != 0 && foundKey != ownKey) {
     ShowNameExists(dialog, field);
     return false;
@@ -255,7 +256,7 @@ bool AcceptUniqueName(QWidget* dialog, QWidget* field, DbHandle database, const 
 template <class Record>
 RecordId SelectedKeyOrAsk(QWidget* dialog, RecordListView* list) {
   const Record* record = SelectedRecord<Record>(list);
-  const RecordId key = record ? *reinterpret_cast<const int32_t*>(record) : 0;
+  const RecordId key = record ? KeyOfRecord(*record) : 0;
   if (key == 0) ShowSelectItemBox(dialog);
   return key;
 }
@@ -264,7 +265,7 @@ template <class Editor, class Record>
 int EditSelectedRow(QWidget* dialog, DbHandle database, RecordListView* list) {
   const int row = GetSelectedListItem(list);
   Record* record = row < 0 ? nullptr : list->records()->recordAt<Record>(row);
-  if (!record || *reinterpret_cast<const int32_t*>(record) == 0) {
+  if (!record || KeyOfRecord(*record) == 0) {
     ShowSelectItemBox(dialog);
     return 0;
   }
@@ -284,7 +285,7 @@ RecordId AddNewRow(QWidget* dialog, DbHandle database, RecordListView* list, int
   MarkListChanged(dialog);
   // The editor ends with 1 without a stored record when the user cancelled after
   // creating an item through one of its New buttons: no row for that.
-  const RecordId key = *reinterpret_cast<const int32_t*>(record.get());
+  const RecordId key = KeyOfRecord(*record);
   if (key != 0 && list) InsertListItem(list, list->records()->count(), *record, select != 0);
   return key;
 }

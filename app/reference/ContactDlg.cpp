@@ -1,13 +1,12 @@
 #include "reference/ContactDlg.h"
 
-#include "core/CaseFold.h"
 #include "core/ContactAddresses.h"
-#include "core/ReferenceNames.h"
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
 #include "db/KeyCounters.h"
+#include "db/NameRules.h"
 #include "db/Queries.h"
 #include "db/ReferenceSaves.h"
 #include "db/RowAccess.h"
@@ -19,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
+#include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
 #include "ui/ShellOpen.h"
 
@@ -210,33 +210,6 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   layout_->ready = true;
 }
 
-bool ContactDlg::nameAccepted(const ContactRecord& typed) {
-  QWidget* nameEdit = name_;
-  if (typed.NAME[0] == 0) {
-    ShowFieldError(this, nameEdit, kFieldPlain, kTextErrorMissingInformation, kTextContactName);
-    return false;
-  }
-  if (const char16_t bad = FirstForbiddenNameCharacter(typed.NAME)) {
-    MessageBox(this, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)),
-               ProductTitle(), MB_OK | MB_ICONERROR);
-    nameEdit->setFocus();
-    return false;
-  }
-  // A name that only changes its capitals needs no look-up.
-  if (EqualsIgnoringCase(typed.NAME, record_.NAME)) return true;
-  auto found = std::make_unique<ContactRecord>();
-  if (!FindContactByName(database_, typed.NAME, found.get())) {
-    ShowLibraryError(this, database_);
-    ShowFieldError(this, nameEdit, kFieldPlain, kTextContacts, kTextDatabaseError);
-    return false;
-  }
-  if (found->AFID_CON != 0 && found->AFID_CON != record_.AFID_CON) {
-    ShowFieldError(this, nameEdit, kFieldPlain, kTextContacts, kTextThisValueAlreadyExistsInTheDatabase);
-    return false;
-  }
-  return true;
-}
-
 void ContactDlg::accept() {
   auto typed = std::make_unique<ContactRecord>();
   *typed = record_;
@@ -247,7 +220,7 @@ void ContactDlg::accept() {
     TrimText(u'B', field);
     if (std::u16string_view(field) != std::u16string_view(f.field(record_))) changed |= f.changeBit;
   }
-  if (!nameAccepted(*typed)) return;
+  if (!AcceptNameCheck(this, name_, CheckContactName(database_, *typed, record_))) return;
 
   const bool isNew = record_.AFID_CON == 0;
   if (!isNew && changed == 0) {

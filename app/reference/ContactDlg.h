@@ -78,7 +78,6 @@ class ContactDlg : public QDialog {
  private:
   void openMail(QLineEdit* edit);
   void openWebPage();
-  bool nameAccepted(const ContactRecord& typed);
 
   DbHandle database_;
   ContactRecord& record_;

@@ -219,30 +219,15 @@ int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list,
 }
 
 int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t*, int) {
-  if (!AcceptReferenceName(dialog, name)) return 0;
-  const DbHandle database = params->db;
-  const auto kind = static_cast<int16_t>(params->kind);
   auto entry = std::make_unique<ListEntryRecord>();
-  if (!FindListEntryByName(database, name, kind, entry.get())) {
-    ShowDbError(dialog, DbLastFailure(database));
+  const ListEntrySave save = SaveListEntryEdit(params->db, name, kEntryNameCapacity,
+                                               static_cast<int16_t>(params->kind), params->recordId, *entry);
+  if (save.refused) {
+    ShowErrorBox(dialog, save.refused->message);
     return 0;
   }
-  if (entry->AFID_LST != 0 && entry->AFID_LST != params->recordId) {
-    ShowNameTaken(dialog);
-    return 0;
-  }
-  if (entry->AFID_LST == 0 && params->recordId != 0) {
-    // A rename to a name no entry of the kind has yet.
-    ListEntryRecord* slot = entry.get();
-    if (!ReadListEntry(database, params->recordId, &slot)) {
-      ShowDbError(dialog, DbLastFailure(database));
-      return 0;
-    }
-    if (entry->AFID_LST == 0) return 0;  // gone meanwhile
-  }
-  bool written = false;
-  if (!CheckDbResult(dialog, SaveListEntryName(database, *entry, name, kEntryNameCapacity, kind, &written))) return 0;
-  if (!written) return 1;
+  if (!CheckDbResult(dialog, save.result) || save.gone) return 0;
+  if (!save.written) return 1;
   params->recordId = entry->AFID_LST;
   CopyText(entry->NAME, params->name, 256, 0);
   return 1;

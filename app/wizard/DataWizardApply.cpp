@@ -3,11 +3,9 @@
 #include "core/ProgressJob.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
-#include "db/ChangeTracking.h"
 #include "db/ColumnChanges.h"
-#include "db/KeyCounters.h"
 #include "db/Queries.h"
-#include "db/RowAccess.h"
+#include "db/ReadyMadeRows.h"
 #include "db/Schema.h"
 
 #include <iterator>
@@ -27,7 +25,6 @@ struct SelectionTable {
   int tableId;
   int (*inUse)(DbHandle, const Record&, int*);
   int (*deleteRow)(DbHandle, RecordId);
-  int (*write)(DbHandle, Record&);
   TextId errorTitle;
 };
 
@@ -56,16 +53,11 @@ void ApplySelection(std::vector<WizardRow<Record>>& rows, WizardApplyParams& par
     } else if (row.ticked && key == 0) {
       ReportApplyProgress(params.progressWindow, table.pageTitle, table.addText,
                           name);
-      // The writer gets a copy: some writers clear the record they are given.
+      // The row keeps what the page shows; only the new key is taken back.
       Record copy = record;
-      copy.MODIFIED = kNewRow;
-      copy.TIMESTAMP[0] = 0;
-      GetNowTimestamp(copy.TIMESTAMP);
-      const RecordId newKey = NewRecordId(params.database, table.tableId, 1);
-      SetRecordKey(descriptor, copy, newKey);
-      params.continueFlag = newKey != 0 && table.write(params.database, copy);
+      params.continueFlag = bool(AddReadyMadeRow(params.database, copy));
       if (params.continueFlag) {
-        SetRecordKey(descriptor, record, newKey);
+        SetRecordKey(descriptor, record, RecordKey(descriptor, copy));
       } else {
         FillApplyError(params, table.errorTitle);
       }
@@ -132,21 +124,21 @@ void FillApplyError(WizardApplyParams& params, TextId title) {
 void ApplyCategorySelection(CategoryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<CategoryRecord> table{
       kTextCategories, kTextAddingCategory, kTextDeletingCategory, kTableCategories,
-      CategoryInUse, DeleteCategoryRow, WriteCategory, kTextCategory};
+      CategoryInUse, DeleteCategoryRow, kTextCategory};
   ApplySelection(rows, params, table);
 }
 
 void ApplyLocationSelection(LocationRows& rows, WizardApplyParams& params) {
   static const SelectionTable<LocationRecord> table{
       kTextLocations, kTextAddingLocation, kTextDeletingLocation, kTableLocations,
-      LocationInUse, DeleteLocationRow, WriteLocation, kTextLocations};
+      LocationInUse, DeleteLocationRow, kTextLocations};
   ApplySelection(rows, params, table);
 }
 
 void ApplyListSelection(ListEntryRows& rows, WizardApplyParams& params) {
   static const SelectionTable<ListEntryRecord> table{
       kTextLists, kTextAddingListItem, kTextDeletingListItem, kTableLists,
-      ListEntryInUse, DeleteListEntryRow, WriteListEntry, kTextLists};
+      ListEntryInUse, DeleteListEntryRow, kTextLists};
   ApplySelection(rows, params, table);
 }
 

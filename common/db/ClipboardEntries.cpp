@@ -21,7 +21,20 @@ namespace {
 
 constexpr char16_t kClipboardEntriesModule[] = u"ACFMClipboardEvents";
 
+const FieldRule<EventsClipboardInput> kEventsClipboardRules[] = {
+    {[](const EventsClipboardInput& in) { return in.entry.NAME[0] == 0; },
+     {static_cast<int32_t>(EventsClipboardField::kName), kTextName, kTextErrorMissingInformation}},
+    {[](const EventsClipboardInput& in) { return in.entry.DATE[0] == 0; },
+     {static_cast<int32_t>(EventsClipboardField::kStartDate), kTextStartDate, kTextErrorMissingInformation}},
+    {[](const EventsClipboardInput& in) { return in.locationTracked && in.entry.AFID_LOC == 0; },
+     {static_cast<int32_t>(EventsClipboardField::kLocation), kTextLocation, kTextErrorMissingInformation}},
+};
+
 }  // namespace
+
+FieldCheck CheckEventsClipboardEntry(const EventsClipboardInput& input) {
+  return FirstRefusal(kEventsClipboardRules, input);
+}
 
 int SweepUnsavedEventsClipboardEntries(DbHandle database) {
   const int t = kTableClipboard;

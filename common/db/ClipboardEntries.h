@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "db/ClipboardRecords.h"
+#include "db/FieldRefusal.h"
 #include "TWACODBC.h"
 
 #include <cstdint>
@@ -25,6 +26,20 @@ DbResult DeleteEventsClipboardEntry(DbHandle database, RecordId entry);
 // Inserts a new, unnamed events clipboard entry (`entry` zero-filled) under a new key,
 // the row its dialog edits.
 DbResult InsertEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);
+// The fields of an events clipboard entry its rules name.
+enum class EventsClipboardField : int32_t { kName, kStartDate, kLocation };
+
+// What the entry's rules look at: the entry, and whether the farm tracks where events
+// happen (then an entry needs a location).
+struct EventsClipboardInput {
+  const ClipboardEntryRecord& entry;
+  bool locationTracked = false;
+};
+
+// The first rule the entry breaks, in the order its dialog checks them: a name, a start
+// date and, when locations are tracked, a location.
+FieldCheck CheckEventsClipboardEntry(const EventsClipboardInput& input);
+
 // Writes the changed columns of an entry the dialog edited (its MODIFIED bits) with a new
 // time stamp; on success `entry` has that stamp and no change bits.
 DbResult SaveEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry);

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/DbError.h"
 #include "db/KeyCounters.h"
 #include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>
-#include <type_traits>
 
 // The write of an editor's OK: a new row (`isNew`) gets its key from the table's
 // counter and is inserted; a stored one is updated in the columns `changes` finds, or not
@@ -23,20 +23,14 @@ DbResult SaveEnteredRow(DbHandle database, int tableId, bool isNew, Record& stor
                         int32_t (*changes)(const Record&, const Record&), int (*write)(DbHandle, Record&, bool),
                         bool* written);
 
-// The key column, which every record has first.
-template <class Record>
-int32_t& RecordKeyOf(Record& record) {
-  static_assert(std::is_standard_layout_v<Record>);
-  return *reinterpret_cast<int32_t*>(&record);
-}
-
 template <class Record>
 DbResult SaveEnteredRow(DbHandle database, int tableId, bool isNew, Record& stored, Record& entered,
                         int32_t (*changes)(const Record&, const Record&), int (*write)(DbHandle, Record&, bool),
                         bool* written) {
   *written = false;
+  const TableDescriptor& table = FarmTable(tableId);
   if (isNew) {
-    RecordKeyOf(entered) = NewRecordId(database, tableId, 1);
+    SetRecordKey(table, entered, NewRecordId(database, tableId, 1));
     entered.MODIFIED = kNewRow;
   } else {
     const int32_t changed = changes(stored, entered);
@@ -45,7 +39,7 @@ DbResult SaveEnteredRow(DbHandle database, int tableId, bool isNew, Record& stor
   }
   GetNowTimestamp(entered.TIMESTAMP);
   if (!write(database, entered, false)) {
-    if (isNew) RecordKeyOf(entered) = 0;
+    if (isNew) SetRecordKey(table, entered, 0);
     return DbLastFailure(database);
   }
   stored = entered;

@@ -1,14 +1,19 @@
 #include "db/EventTypeSave.h"
 
 #include "core/TextUtil.h"
+#include "core/Texts.h"
 #include "db/ChangeTracking.h"
 #include "db/ColumnChanges.h"
+#include "db/EventTypes.h"
 #include "db/KeyCounters.h"
+#include "db/NameRules.h"
+#include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "db/SchemaTables.h"
 
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -43,4 +48,42 @@ DbResult InsertEventType(DbHandle database, EventTypeRecord& type, const EventTy
   GetNowTimestamp(type.TIMESTAMP);
   if (!WriteEventType(database, type, false)) return DbLastFailure(database);
   return DbSuccess();
+}
+
+EventTypeSave SaveEventTypeEntry(DbHandle database, EventTypeRecord& record, const EventTypeEntry& entry) {
+  constexpr auto kName = static_cast<int32_t>(EventTypeField::kName);
+  EventTypeSave save;
+  save.refused = CheckReferenceName(kName, entry.name);
+  if (!save.refused && (entry.flags & kEventSecondParty) != 0)
+    save.refused = CheckReferenceName(static_cast<int32_t>(EventTypeField::kSecondPartyLabel), entry.label);
+  if (save.refused) return save;
+  auto stored = std::make_unique<EventTypeRecord>();
+  if (!FindEventTypeByName(database, entry.name, stored.get())) {
+    save.result = DbLastFailure(database);
+    return save;
+  }
+  if (stored->AFID_ETY != 0 && stored->AFID_ETY != record.AFID_ETY) {
+    save.refused = NameTakenRefusal(kName);
+    return save;
+  }
+  if (stored->AFID_ETY == 0 && record.AFID_ETY == 0) {
+    save.result = InsertEventType(database, *stored, entry);
+    if (save.result) record = *stored;
+    return save;
+  }
+  if (stored->AFID_ETY == 0) {
+    // A rename to a name no type has yet.
+    if (!ReadRecordInto(database, record.AFID_ETY, *stored, ReadEventType)) {
+      save.result = DbLastFailure(database);
+      return save;
+    }
+    if (stored->AFID_ETY == 0) {
+      save.refused = FieldRefusal{kName, QString(), Text(0, u"This event type no longer exists in the database.")};
+      return save;
+    }
+  }
+  bool written = false;
+  save.result = UpdateEventTypeColumns(database, *stored, entry, &written);
+  if (save.result && written) record = *stored;
+  return save;
 }

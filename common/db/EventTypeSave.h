@@ -1,9 +1,10 @@
-// The event type editor's writes, after its name checks: a new type, or the columns of a
+// The event type editor's save: its name checks, then a new type or the columns of a
 // stored type that the entry changes.
 #pragma once
 
 #include "db/DbError.h"
 #include "db/EventRecords.h"
+#include "db/FieldRefusal.h"
 #include "TWACODBC.h"
 
 #include <cstdint>
@@ -22,3 +23,20 @@ DbResult UpdateEventTypeColumns(DbHandle database, EventTypeRecord& stored, cons
 
 // Inserts `entry` as a new event type under a new key into `type`.
 DbResult InsertEventType(DbHandle database, EventTypeRecord& type, const EventTypeEntry& entry);
+
+// The fields of an event type its save's checks name.
+enum class EventTypeField : int32_t { kName, kSecondPartyLabel };
+
+struct [[nodiscard]] EventTypeSave {
+  FieldCheck refused;
+  DbResult result;
+
+  explicit operator bool() const { return !refused && !result.failed; }
+};
+
+// The event type editor's save of `entry` for `record` (key 0: a new type): the name must
+// be acceptable (CheckReferenceName), the second party's label too when the type has a
+// second party, and no other type may have the name; a type deleted meanwhile is refused.
+// Then the type that has the name already, or the edited one, takes the entry; `record`
+// becomes what was written.
+EventTypeSave SaveEventTypeEntry(DbHandle database, EventTypeRecord& record, const EventTypeEntry& entry);

@@ -44,3 +44,15 @@ DbResult AddReadyMadeRow(DbHandle database, IdTypeRecord& record) {
 DbResult AddReadyMadeRow(DbHandle database, NameTypeRecord& record) {
   return AddRow(database, kTableNameTypes, record, WriteNameType);
 }
+
+DbResult AddReadyMadeRow(DbHandle database, CategoryRecord& record) {
+  return AddRow(database, kTableCategories, record, WriteCategory);
+}
+
+DbResult AddReadyMadeRow(DbHandle database, LocationRecord& record) {
+  return AddRow(database, kTableLocations, record, WriteLocation);
+}
+
+DbResult AddReadyMadeRow(DbHandle database, ListEntryRecord& record) {
+  return AddRow(database, kTableLists, record, WriteListEntry);
+}

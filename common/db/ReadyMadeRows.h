@@ -4,6 +4,7 @@
 #include "db/AnimalRecords.h"
 #include "db/DbError.h"
 #include "db/EventRecords.h"
+#include "db/ReferenceRecords.h"
 #include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
 
@@ -18,3 +19,6 @@ DbResult AddReadyMadeRow(DbHandle database, BreedRecord& record);
 DbResult AddReadyMadeRow(DbHandle database, EventTypeRecord& record);
 DbResult AddReadyMadeRow(DbHandle database, IdTypeRecord& record);
 DbResult AddReadyMadeRow(DbHandle database, NameTypeRecord& record);
+DbResult AddReadyMadeRow(DbHandle database, CategoryRecord& record);
+DbResult AddReadyMadeRow(DbHandle database, LocationRecord& record);
+DbResult AddReadyMadeRow(DbHandle database, ListEntryRecord& record);

@@ -4,6 +4,8 @@
 #include "db/ChangeTracking.h"
 #include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
+#include "db/NameRules.h"
+#include "db/Queries.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
@@ -40,4 +42,31 @@ DbResult SaveListEntryName(DbHandle database, ListEntryRecord& entry, const char
   if (!WriteListEntry(database, entry)) return DbLastFailure(database);
   *written = true;
   return DbSuccess();
+}
+
+ListEntrySave SaveListEntryEdit(DbHandle database, const char16_t* name, int capacity, int16_t kind, RecordId ownKey,
+                                ListEntryRecord& entry) {
+  ListEntrySave save;
+  save.refused = CheckReferenceName(0, name);
+  if (save.refused) return save;
+  if (!FindListEntryByName(database, name, kind, &entry)) {
+    save.result = DbLastFailure(database);
+    return save;
+  }
+  if (entry.AFID_LST != 0 && entry.AFID_LST != ownKey) {
+    save.refused = NameTakenRefusal(0);
+    return save;
+  }
+  if (entry.AFID_LST == 0 && ownKey != 0) {
+    // A rename to a name no entry of the kind has yet.
+    ListEntryRecord* slot = &entry;
+    if (!ReadListEntry(database, ownKey, &slot)) {
+      save.result = DbLastFailure(database);
+      return save;
+    }
+    save.gone = entry.AFID_LST == 0;
+    if (save.gone) return save;
+  }
+  save.result = SaveListEntryName(database, entry, name, capacity, kind, &save.written);
+  return save;
 }

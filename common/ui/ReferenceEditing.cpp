@@ -1,21 +1,31 @@
 #include "ui/ReferenceEditing.h"
 
-#include "core/ReferenceNames.h"
 #include "core/Texts.h"
+#include "db/NameRules.h"
+#include "ui/DbErrorBox.h"
 #include "ui/MessageBox.h"
+#include "ui/Prompt.h"
 
 #include <QString>
+#include <QWidget>
 
 int AcceptReferenceName(QWidget* dialog, const char16_t* name) {
-  if (!name || name[0] == 0) {
-    ShowErrorBox(dialog, Text(kTextPleaseEnterAValue));
-    return 0;
-  }
-  if (const char16_t bad = FirstForbiddenNameCharacter(name)) {
-    ShowErrorBox(dialog, Text(kTextYouCannotHaveAInThe).replace(QStringLiteral("%c"), QChar(bad)));
+  if (const FieldCheck refused = CheckReferenceName(0, name)) {
+    ShowErrorBox(dialog, refused->message);
     return 0;
   }
   return 1;
+}
+
+bool AcceptNameCheck(QWidget* dialog, QWidget* field, const NameCheck& check) {
+  if (check) return true;
+  if (check.refused) {
+    ShowFieldError(dialog, field, kFieldPlain, check.refused->title, check.refused->message);
+  } else {
+    ShowDbError(dialog, check.result);
+    if (field) field->setFocus(Qt::OtherFocusReason);
+  }
+  return false;
 }
 
 void ShowNameTaken(QWidget* dialog) { ShowErrorBox(dialog, Text(kTextThisValueAlreadyExistsInTheDatabase)); }

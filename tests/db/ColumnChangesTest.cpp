@@ -2,6 +2,7 @@
 #include "db/ColumnBits.h"
 #include "db/ColumnChanges.h"
 #include "db/FinanceRecords.h"
+#include "db/RecordTables.h"
 #include "db/Schema.h"
 
 #include <QString>
@@ -74,6 +75,57 @@ TEST(ColumnChanges, TheKeyIsReadAndSetAtTheKeyColumn) {
   EXPECT_EQ(breeding->AFID_BRD, 42);
   EXPECT_EQ(breeding->MODIFIED, 0);
   EXPECT_EQ(RecordKey(table, *breeding), 42);
+}
+
+// Each record type names the table whose descriptor was built from it.
+template <class Record>
+constexpr bool IsRecordOf(const TableDescriptor& table) {
+  return kRecordTable<Record> == table.id && sizeof(Record) == table.recordSize;
+}
+static_assert(IsRecordOf<OptionRecord>(schema_tables::kOptions));
+static_assert(IsRecordOf<CategoryRecord>(schema_tables::kCategories));
+static_assert(IsRecordOf<CategoryXrefRecord>(schema_tables::kCategoryXref));
+static_assert(IsRecordOf<LocationRecord>(schema_tables::kLocations));
+static_assert(IsRecordOf<AnimalRecord>(schema_tables::kAnimals));
+static_assert(IsRecordOf<SpecieRecord>(schema_tables::kSpecies));
+static_assert(IsRecordOf<BreedRecord>(schema_tables::kBreeds));
+static_assert(IsRecordOf<EventTypeRecord>(schema_tables::kEventTypes));
+static_assert(IsRecordOf<EventXrefRecord>(schema_tables::kEventXref));
+static_assert(IsRecordOf<EventRecord>(schema_tables::kEvents));
+static_assert(IsRecordOf<ListEntryRecord>(schema_tables::kLists));
+static_assert(IsRecordOf<MedicationRecord>(schema_tables::kMedications));
+static_assert(IsRecordOf<ContactRecord>(schema_tables::kContacts));
+static_assert(IsRecordOf<ContactXrefRecord>(schema_tables::kContactXref));
+static_assert(IsRecordOf<BreedingRecord>(schema_tables::kBreeding));
+static_assert(IsRecordOf<BreedingXrefRecord>(schema_tables::kBreedingXref));
+static_assert(IsRecordOf<IdTypeRecord>(schema_tables::kIdTypes));
+static_assert(IsRecordOf<IdXrefRecord>(schema_tables::kIdXref));
+static_assert(IsRecordOf<IdentifierRecord>(schema_tables::kIds));
+static_assert(IsRecordOf<NameTypeRecord>(schema_tables::kNameTypes));
+static_assert(IsRecordOf<NameXrefRecord>(schema_tables::kNameXref));
+static_assert(IsRecordOf<AltNameRecord>(schema_tables::kNames));
+static_assert(IsRecordOf<CharacteristicRecord>(schema_tables::kCharacteristics));
+static_assert(IsRecordOf<MediaObjectRecord>(schema_tables::kObjects));
+static_assert(IsRecordOf<MilkingRecord>(schema_tables::kMilking));
+static_assert(IsRecordOf<ReminderRecord>(schema_tables::kReminders));
+static_assert(IsRecordOf<MedInventoryRecord>(schema_tables::kMedicalInventory));
+static_assert(IsRecordOf<EggRecord>(schema_tables::kEggs));
+static_assert(IsRecordOf<IncubationRecord>(schema_tables::kIncubation));
+static_assert(IsRecordOf<IncubationXrefRecord>(schema_tables::kIncubationXref));
+static_assert(IsRecordOf<CurrencyRecord>(schema_tables::kCurrency));
+static_assert(IsRecordOf<FinAccountRecord>(schema_tables::kFinAccounts));
+static_assert(IsRecordOf<FinCategoryRecord>(schema_tables::kFinCategories));
+static_assert(IsRecordOf<FinTransactionRecord>(schema_tables::kFinancial));
+static_assert(IsRecordOf<ClipboardEntryRecord>(schema_tables::kClipboard));
+
+TEST(ColumnChanges, ARecordsKeyIsReadAtItsOwnTablesKeyColumn) {
+  auto medication = std::make_unique<MedicationRecord>();
+  medication->AFID_MED = 7;
+  EXPECT_EQ(KeyOfRecord(*medication), 7);
+  auto link = std::make_unique<BreedingXrefRecord>();
+  link->AFID_BRX = 12;
+  link->AFID_BRD = 99;
+  EXPECT_EQ(KeyOfRecord(*link), 12);
 }
 
 struct NamedBit {

@@ -1,9 +1,11 @@
-// The rules the breeding and animal saves check before anything is written: each
-// refused input answers its field and the box's title and message.
+// The rules the breeding, animal and events clipboard saves check before anything is
+// written: each refused input answers its field and the box's title and message.
 #include "db/AnimalRules.h"
 #include "db/BreedingRules.h"
+#include "db/ClipboardEntries.h"
 
 #include "FarmRows.h"
+#include "RuleAnswer.h"
 
 #include "core/BreedingVocabulary.h"
 #include "core/Clock.h"
@@ -24,27 +26,9 @@ QString ChronologyText(const char16_t* later, const char16_t* earlier) {
                                                                            QString::fromUtf16(earlier));
 }
 
-// What a case expects: nothing refused, or the field with its title and message.
-struct RuleAnswer {
-  int32_t field = -1;  // -1: accepted
-  QString title;
-  QString message;
-};
-
-void ExpectRuleAnswer(const FieldCheck& answer, const RuleAnswer& expected, const char* what) {
-  SCOPED_TRACE(what);
-  if (expected.field < 0) {
-    EXPECT_FALSE(answer.has_value()) << answer->message.toStdString();
-    return;
-  }
-  ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->field, expected.field);
-  EXPECT_EQ(answer->title, expected.title);
-  EXPECT_EQ(answer->message, expected.message);
-}
-
 constexpr int32_t RuleField(BreedingField field) { return static_cast<int32_t>(field); }
 constexpr int32_t RuleField(AnimalField field) { return static_cast<int32_t>(field); }
+constexpr int32_t RuleField(EventsClipboardField field) { return static_cast<int32_t>(field); }
 
 // 1 June 2024 at noon, for the rules that refuse a date in the future.
 class RulesOnAFixedDay : public ::testing::Test {
@@ -247,5 +231,31 @@ TEST(AnimalSaveRules, AnAnimalNeedsANameASpeciesAndACategory) {
     CopyToField(animal->NAME, c.name);
     animal->AFID_SPE = c.species;
     ExpectRuleAnswer(CheckAnimalEntry(*animal, c.categories), c.expected, c.what);
+  }
+}
+
+TEST(EventsClipboardRules, AnEntryNeedsANameAStartDateAndWhereLocationsAreTrackedALocation) {
+  using E = EventsClipboardField;
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    const char16_t* start;
+    RecordId location;
+    bool tracked;
+    RuleAnswer expected;
+  } cases[] = {
+      {"a complete entry", u"Spring shots", u"20240301", 4, true, {}},
+      {"no location where none is tracked", u"Spring shots", u"20240301", 0, false, {}},
+      {"no name", u"", u"20240301", 4, true, {RuleField(E::kName), u"Name"_s, kRuleMissing}},
+      {"no start date", u"Spring shots", u"", 4, true, {RuleField(E::kStartDate), u"Start Date"_s, kRuleMissing}},
+      {"no tracked location", u"Spring shots", u"20240301", 0, true, {RuleField(E::kLocation), u"Location"_s, kRuleMissing}},
+      {"nothing: the name comes first", u"", u"", 0, true, {RuleField(E::kName), u"Name"_s, kRuleMissing}},
+  };
+  for (const Case& c : cases) {
+    auto entry = std::make_unique<ClipboardEntryRecord>();
+    CopyToField(entry->NAME, c.name);
+    CopyToField(entry->DATE, c.start);
+    entry->AFID_LOC = c.location;
+    ExpectRuleAnswer(CheckEventsClipboardEntry({*entry, c.tracked}), c.expected, c.what);
   }
 }
