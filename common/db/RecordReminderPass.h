@@ -1,6 +1,7 @@
 // The reminders of one record kept in line kind after kind (a breeding result has six
-// kinds): the record's reminders are read once for all its kinds, and the pre-notify
-// default is read once, at the first reminder the pass adds.
+// kinds): the record's reminders are read once for all its kinds, the pre-notify
+// default once, at the first reminder the pass adds, and the clock once, at its first
+// write, so that every reminder the pass writes carries the same timestamp.
 #pragma once
 
 #include "db/ReminderRecords.h"
@@ -44,4 +45,5 @@ class RecordReminderPass {
   const char16_t* valueName_;
   std::vector<Kept> reminders_;
   std::optional<int32_t> preNotify_;
+  char16_t stamp_[15] = {};
 };

@@ -42,11 +42,18 @@ int CollectReminders(DbHandle database, const Conditions& conditions,
                     });
 }
 
+// Stamps a written reminder with the pass's time, read from the clock at its first write.
+void StampOnce(char16_t* passStamp, char16_t (&timestamp)[15]) {
+  if (!passStamp[0]) GetNowTimestamp(passStamp);
+  CopyToField(timestamp, passStamp);
+}
+
 enum class ReminderChange { kNone, kWritten, kDeleted };
 
 // Brings one reminder of the record in line with the planned date; 0 after a failure.
 int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t ownerKind, const char16_t* task,
-                      const char16_t* date, int32_t time, int force, ReminderChange* change) {
+                      const char16_t* date, int32_t time, int force, char16_t* passStamp,
+                      ReminderChange* change) {
   *change = ReminderChange::kWritten;
   if (!IsEmpty(date)) {
     int32_t mask = 0;
@@ -64,7 +71,7 @@ int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t owner
       return 1;
     }
     reminder.MODIFIED = mask | kChangedTimestamp;
-    GetNowTimestamp(reminder.TIMESTAMP);
+    StampOnce(passStamp, reminder.TIMESTAMP);
     return WriteReminder(database, reminder, false);
   }
   // No planned date any more: the reminder goes, unless the user made it his own.
@@ -79,7 +86,7 @@ int UpdateOneReminder(DbHandle database, ReminderRecord& reminder, int16_t owner
   reminder.DATE[0] = 0;
   reminder.TIME = time;
   reminder.MODIFIED = kDateChanged | kChangedTimestamp;
-  GetNowTimestamp(reminder.TIMESTAMP);
+  StampOnce(passStamp, reminder.TIMESTAMP);
   return WriteReminder(database, reminder, false);
 }
 
@@ -152,7 +159,7 @@ int RecordReminderPass::Update(int32_t kindBits, const char16_t* task, const cha
     found = true;
     if (kept->written && !ReadAgain(*kept)) return 0;
     ReminderChange change = ReminderChange::kNone;
-    if (!UpdateOneReminder(database_, *kept->row, ownerKind_, task, date, time, force, &change)) return 0;
+    if (!UpdateOneReminder(database_, *kept->row, ownerKind_, task, date, time, force, stamp_, &change)) return 0;
     if (change == ReminderChange::kDeleted) {
       kept = reminders_.erase(kept);
       continue;
@@ -176,7 +183,7 @@ int RecordReminderPass::Update(int32_t kindBits, const char16_t* task, const cha
     CopyToField(reminder->TASK, task ? task : u"");
     CopyToField(reminder->DATE, date);
     reminder->TIME = time;
-    GetNowTimestamp(reminder->TIMESTAMP);
+    StampOnce(stamp_, reminder->TIMESTAMP);
     if (!WriteReminder(database_, *reminder, false)) return 0;
     reminders_.push_back(Kept{std::move(reminder), true});
   }
