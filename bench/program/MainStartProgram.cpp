@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -36,7 +37,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -107,8 +110,22 @@ void Settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// What is alive in the process, one line to stderr.
-void PrintAlive(const char* when) {
+// The files the process holds open, by what they point at.
+std::multiset<QString> OpenFiles() {
+  std::multiset<QString> targets;
+  for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files); it.hasNext();) {
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(it.next()).constData(), target, sizeof target);
+    targets.insert(length > 0 ? QString::fromLocal8Bit(target, length) : QString());
+  }
+  return targets;
+}
+
+std::multiset<QString> g_filesAtStart;
+
+// What is alive in the process, one line to stderr; after the start, the files opened
+// since then.
+void PrintAlive(const char* when, MainDlg* main) {
   const QWidgetList widgets = QApplication::allWidgets();
   size_t objects = 0, timers = 0;
   std::vector<QObject*> roots = {qApp};
@@ -120,8 +137,10 @@ void PrintAlive(const char* when) {
     timers += size_t(dispatcher->registeredTimers(root).size());
     for (QObject* object : all) timers += size_t(dispatcher->registeredTimers(object).size());
   }
-  size_t fds = 0;
-  for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files); it.hasNext(); it.next()) ++fds;
+  const std::multiset<QString> files = OpenFiles();
+  long long listRows = 0;
+  for (RecordListView* list : main->findChildren<RecordListView*>())
+    if (list->model()) listRows += list->model()->rowCount();
   qint64 homeBytes = 0;
   int homeFiles = 0;
   for (QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
@@ -135,11 +154,19 @@ void PrintAlive(const char* when) {
     std::fclose(statm);
   }
   std::fprintf(stderr,
-               "alive %s: %lld widgets, %lld windows, %zu objects, %zu timers, %zu open files, %d files of %lld "
-               "bytes in the home, %ld KB resident\n",
+               "alive %s: %lld widgets, %lld windows, %zu objects, %zu timers, %lld rows in the main lists, %zu open "
+               "files, %d files of %lld bytes in the home, %ld KB resident\n",
                when, static_cast<long long>(widgets.size()),
-               static_cast<long long>(QApplication::topLevelWidgets().size()), objects, timers, fds, homeFiles,
-               static_cast<long long>(homeBytes), resident * 4);
+               static_cast<long long>(QApplication::topLevelWidgets().size()), objects, timers, listRows, files.size(),
+               homeFiles, static_cast<long long>(homeBytes), resident * 4);
+  if (g_filesAtStart.empty()) {
+    g_filesAtStart = files;
+    return;
+  }
+  std::multiset<QString> opened;
+  std::set_difference(files.begin(), files.end(), g_filesAtStart.begin(), g_filesAtStart.end(),
+                      std::inserter(opened, opened.end()));
+  for (const QString& file : opened) std::fprintf(stderr, "  opened since the start: %s\n", qPrintable(file));
 }
 
 // Plays `rounds` rounds of ordinary use in the main window.
@@ -157,7 +184,7 @@ void PlayLongUse(MainDlg* main, int rounds) {
     for (QAction* action : commands) all.push_back(action->data().toInt());
     return all;
   }();
-  PrintAlive("after the start");
+  PrintAlive("after the start", main);
   const auto start = std::chrono::steady_clock::now();
   RecordListView* animals = main->list(MainDlg::kAnimals);
   RecordListView* categories = main->list(MainDlg::kCategories);
@@ -194,7 +221,7 @@ void PlayLongUse(MainDlg* main, int rounds) {
   std::fprintf(stderr, "long use: %d rounds of %zu commands, %d windows cancelled, %.1f s\n", rounds, ids.size(),
                cancels.cancelled,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  PrintAlive("after long use");
+  PrintAlive("after long use", main);
 }
 
 class FirstFilledPaint : public QObject {
