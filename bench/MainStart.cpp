@@ -1,5 +1,6 @@
 // From the start of the main program, as a process of its own, to its first painted main
-// window filled with a farm of 10,000 animals (each in a category), on a real X server,
+// window filled with a farm of 10,000 animals (each in a category, with two events each
+// and about 700 confirmed breedings), on a real X server,
 // against two yardsticks started the same way in the same run: a plain Qt Widgets
 // program that opens the same farm file with SQLite and shows the same names sorted in a
 // list (the floor), and a program of one label (Qt and the display alone). Each round
@@ -50,6 +51,8 @@ extern char** environ;
 namespace {
 
 constexpr int kAnimals = 10000;
+constexpr int kEventsPerAnimal = 2;
+constexpr int kEventTypes = 10;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -77,12 +80,37 @@ bool CreateBenchFarm(const QString& appFolder) {
       categories[c] = category.AFID_CAT;
       ok = WriteCategory(db, category) == 1;
     }
+    SpecieRecord species{};
+    species.AFID_SPE = NewRecordId(db, kTableSpecies, 0);
+    species.MODIFIED = kNewRow;
+    CopyToBuffer(QStringLiteral("Cattle"), species.NAME, 51);
+    species.GESTATION = 280283290;
+    species.BRDREM1D = 14;
+    CopyToBuffer(QStringLiteral("Move to calving pen"), species.BRDREM1L, 51);
+    GetNowTimestamp(species.TIMESTAMP);
+    ok = ok && WriteSpecie(db, species, false) == 1;
+    RecordId eventTypes[kEventTypes] = {};
+    for (int t = 0; t < kEventTypes && ok; ++t) {
+      EventTypeRecord type{};
+      type.AFID_ETY = NewRecordId(db, kTableEventTypes, 0);
+      type.MODIFIED = kNewRow;
+      CopyToBuffer(QStringLiteral("Event type %1").arg(t), type.NAME, 51);
+      type.TYPE = int16_t(1 + t);
+      GetNowTimestamp(type.TIMESTAMP);
+      eventTypes[t] = type.AFID_ETY;
+      ok = WriteEventType(db, type, false) == 1;
+    }
     auto animal = std::make_unique<AnimalRecord>();
+    auto event = std::make_unique<EventRecord>();
+    auto breeding = std::make_unique<BreedingRecord>();
+    auto result = std::make_unique<BreedingXrefRecord>();
+    RecordId sire = 0;
     for (int i = 0; i < kAnimals && ok; ++i) {
       *animal = AnimalRecord{};
       animal->AFID_ANI = NewRecordId(db, kTableAnimals, 0);
       animal->MODIFIED = kNewRow;
       animal->FLAGS = 0x2;
+      animal->AFID_SPE = species.AFID_SPE;
       animal->GENDER = static_cast<int16_t>(i % 3);
       CopyToBuffer(QStringLiteral("Animal %1").arg(i), animal->NAME, 256);
       GetNowTimestamp(animal->TIMESTAMP);
@@ -93,9 +121,46 @@ bool CreateBenchFarm(const QString& appFolder) {
       link.AFID_ANI = animal->AFID_ANI;
       GetNowTimestamp(link.TIMESTAMP);
       ok = WriteAnimal(db, *animal, false) == 1 && WriteCategoryXref(db, link) == 1;
+      if (i == 0) sire = animal->AFID_ANI;
+      for (int e = 0; e < kEventsPerAnimal && ok; ++e) {
+        *event = EventRecord{};
+        event->AFID_EVT = NewRecordId(db, kTableEvents, 0);
+        event->MODIFIED = kNewRow;
+        event->AFID_ETY = eventTypes[(i + e) % kEventTypes];
+        CopyToBuffer(QStringLiteral("a%1%2%3").arg(2015 + (i + e) % 10).arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + e % 28, 2, 10, QLatin1Char('0')),
+                     event->DATE, 256);
+        CopyToBuffer(QStringLiteral("routine check"), event->COMMENT, 256);
+        GetNowTimestamp(event->TIMESTAMP);
+        EventXrefRecord eventLink{};
+        eventLink.AFID_EVX = NewRecordId(db, kTableEventXref, 0);
+        eventLink.MODIFIED = kNewRow;
+        eventLink.AFID_EVT = event->AFID_EVT;
+        eventLink.AFID_ANI = animal->AFID_ANI;
+        GetNowTimestamp(eventLink.TIMESTAMP);
+        ok = WriteEvent(db, *event, false) == 1 && WriteEventXref(db, eventLink, false) == 1;
+      }
+      if (animal->GENDER == 1 && i % 5 == 1 && ok) {
+        *breeding = BreedingRecord{};
+        breeding->AFID_BRD = NewRecordId(db, kTableBreeding, 0);
+        breeding->MODIFIED = kNewRow;
+        breeding->AFID_SIRE = sire;
+        breeding->TYPE = 3;
+        CopyToBuffer(QStringLiteral("a2026%1").arg(101 + i % 28, 4, 10, QLatin1Char('0')), breeding->DATE, 256);
+        GetNowTimestamp(breeding->TIMESTAMP);
+        *result = BreedingXrefRecord{};
+        result->AFID_BRX = NewRecordId(db, kTableBreedingXref, 0);
+        result->MODIFIED = kNewRow;
+        result->AFID_BRD = breeding->AFID_BRD;
+        result->AFID_ANI = animal->AFID_ANI;
+        result->TYPE = 1;
+        GetNowTimestamp(result->TIMESTAMP);
+        ok = WriteBreeding(db, *breeding, false) == 1 && WriteBreedingXref(db, *result, false) == 1;
+      }
     }
-    NewRecordId(db, kTableAnimals, 1);
-    NewRecordId(db, kTableCategoryXref, 1);
+    for (int table : {kTableSpecies, kTableEventTypes, kTableAnimals, kTableCategoryXref, kTableEvents, kTableEventXref,
+                      kTableBreeding, kTableBreedingXref})
+      NewRecordId(db, table, 1);
     ok = ok && transaction.Commit() == 1;
     fnODBCCloseDatabase(db, u"bench", __LINE__);
   }
@@ -228,18 +293,34 @@ void ProgramAgainstPlainQt(benchmark::State& state) {
   PrintSpread("  ratio program / one label", toLabel);
 }
 
-// Seconds from the close request to the end of the program's main, as the program
-// measured them; negative when it failed.
-double CloseTime() {
+// Seconds from the close request until the program's process has ended (what the user
+// waits for), and to the end of its main; negative when it failed. With `longUseRounds`
+// the program first plays that much use in its window.
+struct CloseTimes {
+  double toExit = -1;
+  double toEndOfMain = -1;
+};
+CloseTimes CloseTime(int longUseRounds = 0) {
   const std::string file = (QDir::tempPath() + QStringLiteral("/acre-close-%1.txt").arg(::getpid())).toStdString();
-  if (RunProcess({g_program, "--close", file}) < 0) return -1;
-  double seconds = -1;
+  std::vector<std::string> args = {g_program, "--close", file};
+  if (longUseRounds > 0) {
+    args.push_back("--long-use");
+    args.push_back(std::to_string(longUseRounds));
+  }
+  CloseTimes times;
+  if (RunProcess(args) < 0) return times;
+  // The program and this process read the same steady clock.
+  const double ended = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  double requested = 0, toEndOfMain = 0;
   if (FILE* in = std::fopen(file.c_str(), "r")) {
-    if (std::fscanf(in, "%lf", &seconds) != 1) seconds = -1;
+    if (std::fscanf(in, "%lf %lf", &requested, &toEndOfMain) == 2) {
+      times.toExit = ended - requested;
+      times.toEndOfMain = toEndOfMain;
+    }
     std::fclose(in);
   }
   std::remove(file.c_str());
-  return seconds;
+  return times;
 }
 
 // The settings as long use leaves them: a translation cache of a whole language, the
@@ -262,25 +343,45 @@ void GrowSettingsAsLongUse() {
   }
 }
 
-// Closing the main window right after the start, then with the settings of long use.
+// Closing the main window right after the start, then with the settings of long use,
+// against closing it after long use in the same process, the two turning round by round.
 void CloseMainWindow(benchmark::State& state) {
-  std::vector<double> fresh, longUse;
+  const int longUseRounds = std::getenv("ACRE_LONG_USE_ROUNDS") ? std::atoi(std::getenv("ACRE_LONG_USE_ROUNDS")) : 4;
+  const int rounds = std::getenv("ACRE_CLOSE_ROUNDS") ? std::atoi(std::getenv("ACRE_CLOSE_ROUNDS")) : 15;
+  std::vector<double> fresh, freshMain, longUse, longUseMain, grown, grownMain;
+  bool failed = false;
+  const auto take = [&](CloseTimes times, std::vector<double>& toExit, std::vector<double>& toEndOfMain) {
+    failed = failed || times.toExit < 0;
+    toExit.push_back(times.toExit);
+    toEndOfMain.push_back(times.toEndOfMain);
+  };
   for (auto _ : state) {
-    for (int round = 0; round < 15; ++round) fresh.push_back(CloseTime());
+    for (int round = 0; round < rounds && !failed; ++round) {
+      if (round % 2 == 0) {
+        take(CloseTime(), fresh, freshMain);
+        take(CloseTime(longUseRounds), longUse, longUseMain);
+      } else {
+        take(CloseTime(longUseRounds), longUse, longUseMain);
+        take(CloseTime(), fresh, freshMain);
+      }
+    }
     GrowSettingsAsLongUse();
-    for (int round = 0; round < 15; ++round) longUse.push_back(CloseTime());
+    for (int round = 0; round < rounds && !failed; ++round) take(CloseTime(), grown, grownMain);
     state.SetIterationTime(Median(longUse));
   }
-  if (std::find_if(fresh.begin(), fresh.end(), [](double s) { return s < 0; }) != fresh.end() ||
-      std::find_if(longUse.begin(), longUse.end(), [](double s) { return s < 0; }) != longUse.end()) {
+  if (failed) {
     state.SkipWithError("a close failed");
     return;
   }
   state.counters["fresh_ms"] = Median(fresh) * 1e3;
   state.counters["long_use_ms"] = Median(longUse) * 1e3;
-  std::printf("Close request to the end of the program (goal: under 200 ms):\n");
+  std::printf("Close request to the end of the process (to the end of main) (goal: under 200 ms):\n");
   PrintSpread("  right after the start, ms", fresh, "", 1e3);
-  PrintSpread("  with the settings of long use, ms", longUse, "", 1e3);
+  PrintSpread("    to the end of main, ms", freshMain, "", 1e3);
+  PrintSpread("  after long use in the window, ms", longUse, "", 1e3);
+  PrintSpread("    to the end of main, ms", longUseMain, "", 1e3);
+  PrintSpread("  right after the start with the settings of long use, ms", grown, "", 1e3);
+  PrintSpread("    to the end of main, ms", grownMain, "", 1e3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/Queries.h"
+#include "db/RecordReminderPass.h"
 #include "db/RowAccess.h"
 
 #include <memory>
@@ -100,13 +101,12 @@ int UpdateMedInventoryReminder(DbHandle database, const MedInventoryRecord& item
 
 int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result, const BreedingResultDam& dam,
                             const BreedingRecord& breeding, int deleteOthers) {
+  if (result.TYPE != 1 && !deleteOthers) return 1;
   // Every write stops the update at its failure, so the handle's error is that failure's.
-  const auto clear = [&](int32_t kind) {
-    return UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kind, kDefaultsKey,
-                                   u"ReminderBrxRem", u"", u"", 0, 1);
-  };
+  RecordReminderPass reminders(database, result.AFID_BRX, kReminderTypeBreeding, kDefaultsKey, u"ReminderBrxRem");
+  if (!reminders.Begin()) return 0;
+  const auto clear = [&](int32_t kind) { return reminders.Update(kind, u"", u"", 0, 1); };
   if (result.TYPE != 1) {
-    if (!deleteOthers) return 1;
     for (int32_t kind : {0x1, 0x2, 0x4, 0x8, 0x10, int32_t(kReminderDueDate)})
       if (!clear(kind)) return 0;
     return 1;
@@ -119,9 +119,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   };
   char16_t date[kStoredDateCapacity] = {};
   dueDate(0, date, kStoredDateCapacity);
-  if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kReminderDueDate, kDefaultsKey,
-                               u"ReminderBrxRem", U16(Text(kTextDueDate)).c_str(), date, 0, 0))
-    return 0;
+  if (!reminders.Update(kReminderDueDate, U16(Text(kTextDueDate)).c_str(), date, 0, 0)) return 0;
   const int16_t speciesDays[5] = {dam.species.BRDREM1D, dam.species.BRDREM2D, dam.species.BRDREM3D,
                                   dam.species.BRDREM4D, dam.species.BRDREM5D};
   const int16_t breedDays[5] = {dam.breed.BRDREM1D, dam.breed.BRDREM2D, dam.breed.BRDREM3D, dam.breed.BRDREM4D,
@@ -135,9 +133,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
       continue;
     }
     dueDate(lead, date, kStoredDateCapacity);
-    if (!UpdateRemindersOfRecord(database, result.AFID_BRX, kReminderTypeBreeding, kBreedingKinds[n], kDefaultsKey,
-                                 u"ReminderBrxRem", labels[n], date, 0, 0))
-      return 0;
+    if (!reminders.Update(kBreedingKinds[n], labels[n], date, 0, 0)) return 0;
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include "core/BreedingVocabulary.h"
 #include "core/Clock.h"
+#include "core/ReminderVocabulary.h"
 
 #include <QDateTime>
 
@@ -135,6 +136,29 @@ TEST_F(Breeding, AFailedReminderWriteIsTheResultEvenWhenLaterWritesSucceed) {
   Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbReminder WHEN OLD.FLAGS & 1 "
        "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
   EXPECT_EQ(UpdateReminders(result), 0);
+}
+
+// One pass over a result's six kinds: a stored reminder that carries two kinds' bits is
+// brought in line by each of them in turn (never doubled), and every reminder the pass
+// adds takes the stored notice period.
+TEST_F(Breeding, AReminderOfTwoKindsFollowsBothAndAddedOnesTakeTheStoredNoticePeriod) {
+  const int32_t oneMonth = 12;
+  ASSERT_EQ(WriteRegistryDword(0, ProductKeyPath, &oneMonth, u"Options\\Defaults", u"ReminderBrxRem"), 0);
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId twoKinds = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId fresh = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  Exec(("INSERT INTO dbReminder (AFID_REM, MODIFIED, AFID_XXX, TARGET, FLAGS, TASK, DATE, TIME, REMINDER, RESULT, "
+        "TIMESTAMP) VALUES (900001, 0, " + std::to_string(twoKinds) + ", 4, 65, 'old', 'a20000101', 0, 2, '', '')")
+           .c_str());
+
+  EXPECT_EQ(UpdateReminders(twoKinds), 1);
+  EXPECT_EQ(Reminders(twoKinds), (std::vector<QString>{"2|Check udder|e2020093020201010",
+                                                       "65|Move to calving pen|e2020092320201003"}))
+      << "the due date moved it first, breeding reminder 1 after it";
+  EXPECT_EQ(UpdateReminders(fresh), 1);
+  const std::string added = "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & " + std::to_string(kReminderUnitMask) +
+                            " = " + std::to_string(kReminderUnitMonths) + " AND REMINDER = 1";
+  EXPECT_EQ(QueryOne(added.c_str()), "4") << "the three of the fresh result and the one added to the other";
 }
 
 TEST_F(Breeding, AReminderTheUserEditedLosesOnlyItsDateWhenTheGestationGoes) {
