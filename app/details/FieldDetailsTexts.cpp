@@ -38,8 +38,8 @@ QString QuantityWords(int32_t quantity) {
   FormatQuantityText(static_cast<uint32_t>(quantity), text, 128, 1);
   return Str(text);
 }
-QString LastUpdateOf(int textId, const char16_t* kind) {
-  return Text(kTextLastUpdate) + u' ' + Text(textId, kind);
+QString LastUpdateOf(TextId kind) {
+  return Text(kTextLastUpdate) + u' ' + Text(kind);
 }
 
 // ---- Animals ----
@@ -242,7 +242,7 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
     case 0x100: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
     case 0x200: return Text(kTextBehavior);
     case 0x400: return Text(kTextComment);
-    case kTimestampField: return LastUpdateOf(kTextBreeding.number, kTextBreeding.text);
+    case kTimestampField: return LastUpdateOf(kTextBreeding);
     default: return Unknown();
   }
 }
@@ -313,7 +313,7 @@ QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block
     case 0x4000: return Text(kText3rdHeat);
     case 0x8000: return Text(kText4thHeat);
     case 0x10000: return Text(kText5thHeat);
-    case kTimestampField: return LastUpdateOf(kTextBreedingXref.number, kTextBreedingXref.text);
+    case kTimestampField: return LastUpdateOf(kTextBreedingXref);
     default: return Unknown();
   }
 }
