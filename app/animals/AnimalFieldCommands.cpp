@@ -12,7 +12,7 @@
 std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& held, bool owners) {
   const TextId title = owners ? kTextOwnerSOfAnimal : kTextBreederSOfAnimal;
-  return PickLinkedContacts(window, database, held, owners ? kContactOwner : kContactBreeder, title.number, title.text);
+  return PickLinkedContacts(window, database, held, owners ? kContactOwner : kContactBreeder, title);
 }
 
 void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle database, const std::vector<RecordId>& ids,
@@ -20,7 +20,7 @@ void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle databas
   char16_t text[1025] = {};
   CopyToBuffer(owners ? Text(kTextOwnerSOfAnimal) : Text(kTextBreederSOfAnimal), text, 1025);
   FormatContactNames(database, ids, text, 1025);
-  layout->setTip(controlId, 0, text, kTextAnimal.number, kTextAnimal.text);
+  layout->setTip(controlId, TextId{0, text}, kTextAnimal);
 }
 
 RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, int specieComboId, int breedComboId,

@@ -194,12 +194,12 @@ int GetValueText(QDialog*, const void* row, int column, char16_t* buffer, int ca
 
 // The list dialog over one animal's values.
 template <class Row>
-int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, int titleId, const char16_t* title,
+int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, TextId title,
                    uint32_t columnSet) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.columnListId = columnSet;
   params.context1 = animal;
   params.sortSlot = 1;
@@ -274,9 +274,9 @@ int AnimalIdListDelete(QDialog* dialog, DbHandle database, RecordListView* list,
 }
 
 int ShowAnimalNamesList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList<AnimalNameRow>(window, database, animal, kTextAlternateNames.number, kTextAlternateNames.text, 1180);
+  return ShowValuesList<AnimalNameRow>(window, database, animal, kTextAlternateNames, 1180);
 }
 
 int ShowAnimalIdsList(QWidget* window, DbHandle database, RecordId animal) {
-  return ShowValuesList<AnimalIdRow>(window, database, animal, kTextIdentifiers.number, kTextIdentifiers.text, 1160);
+  return ShowValuesList<AnimalIdRow>(window, database, animal, kTextIdentifiers, 1160);
 }

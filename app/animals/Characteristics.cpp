@@ -212,7 +212,7 @@ void CharacteristicPage::onTypeChosen(int row) {
 }
 
 void CharacteristicPage::onNewType(int row) {
-  const RecordId added = AddListEntry(this, database_, kListDimensions, kTextDimensions.number, kTextDimensions.text, nullptr, 0);
+  const RecordId added = AddListEntry(this, database_, kListDimensions, kTextDimensions, nullptr, 0);
   if (added == 0) return;
   for (int other = 0; other < 4; ++other) {
     QComboBox* combo = typeCombo(other);

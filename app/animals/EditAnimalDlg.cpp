@@ -172,10 +172,10 @@ void EditAnimalDlg::buildLeftFields(QGridLayout* grid) {
   layout_->registerControl(kActive, active, kAnchorNone);
   grid->addWidget(active, row, 1);
 
-  for (auto [buttonId, editId, number, text] : {std::tuple{int(kBornButton), int(kBorn), kTextBorn.number, kTextBorn.text},
-                                                std::tuple{int(kDiedButton), int(kDied), kTextDied.number, kTextDied.text}}) {
+  for (auto [buttonId, editId, text] : {std::tuple{int(kBornButton), int(kBorn), kTextBorn},
+                                                std::tuple{int(kDiedButton), int(kDied), kTextDied}}) {
     ++row;
-    auto* lifeButton = new QPushButton(Text(number, text), this);
+    auto* lifeButton = new QPushButton(Text(text), this);
     layout_->registerControl(buttonId, lifeButton, kAnchorNone);
     QLineEdit* date = edit(editId);
     date->setReadOnly(true);
@@ -227,10 +227,10 @@ void EditAnimalDlg::build() {
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
-  for (auto [id, value, number, text] : {std::tuple{int(kUnknown), 0, kTextUnknown.number, kTextUnknown.text},
-                                         std::tuple{int(kMale), 1, kTextMale.number, kTextMale.text},
-                                         std::tuple{int(kFemale), 2, kTextFemale.number, kTextFemale.text}}) {
-    auto* radio = new QRadioButton(Text(number, text), gender);
+  for (auto [id, value, text] : {std::tuple{int(kUnknown), 0, kTextUnknown},
+                                         std::tuple{int(kMale), 1, kTextMale},
+                                         std::tuple{int(kFemale), 2, kTextFemale}}) {
+    auto* radio = new QRadioButton(Text(text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
     genders->addButton(radio, value);
     genderColumn->addWidget(radio);
@@ -252,8 +252,8 @@ void EditAnimalDlg::build() {
   // Gestation and heat cycle.
   gestationGroup_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
                                                      kGestationMax},
-                                     kTextGestation.number, kTextGestation.text);
-  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle.number, kTextHeatCycle.text);
+                                     kTextGestation);
+  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle);
   auto* ranges = new QHBoxLayout;
   ranges->addWidget(gestationGroup_);
   ranges->addWidget(heatGroup_);
@@ -266,13 +266,13 @@ void EditAnimalDlg::build() {
   financial_->setSorting(1);
   financial_->watchColumnChanges(1420);
   auto* financeButtons = new QVBoxLayout;
-  for (auto [id, normal, pressed, titleNumber, title, tipNumber, tip] :
-       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), kTextNew.number, kTextNew.text, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text},
-        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), kTextEdit.number, kTextEdit.text, kTextEditItemInList.number, kTextEditItemInList.text},
-        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), kTextDelete.number, kTextDelete.text, kTextDeleteItemInList.number, kTextDeleteItemInList.text},
-        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), kTextList.number, kTextList.text, kTextListOfItems.number, kTextListOfItems.text}}) {
+  for (auto [id, normal, pressed, title, tip] :
+       {std::tuple{int(kNewFinancial), int(kNewBitmap), int(kNewPressed), kTextNew, kTextCreateNewItemInList},
+        std::tuple{int(kEditFinancial), int(kEditBitmap), int(kEditPressed), kTextEdit, kTextEditItemInList},
+        std::tuple{int(kDeleteFinancial), int(kDeleteBitmap), int(kDeletePressed), kTextDelete, kTextDeleteItemInList},
+        std::tuple{int(kFinancialDialog), int(kListBitmap), int(kListPressed), kTextList, kTextListOfItems}}) {
     financeButtons->addWidget(layout_->addBitmapButton(id, normal, pressed, kAnchorBottom));
-    layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    layout_->setTip(id, tip, title);
   }
   financeButtons->addStretch(1);
   auto* finance = new QHBoxLayout;
@@ -309,18 +309,18 @@ void EditAnimalDlg::build() {
   // The row of buttons.
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom));
-  for (auto [id, number, text] : {std::tuple{int(kOffspring), kTextOffspring.number, kTextOffspring.text},
-                                  std::tuple{int(kReminders), kTextReminders.number, kTextReminders.text},
-                                  std::tuple{int(kMultimedia), kTextMultimedia.number, kTextMultimedia.text}}) {
-    auto* push = new QPushButton(Text(number, text), this);
+  for (auto [id, text] : {std::tuple{int(kOffspring), kTextOffspring},
+                                  std::tuple{int(kReminders), kTextReminders},
+                                  std::tuple{int(kMultimedia), kTextMultimedia}}) {
+    auto* push = new QPushButton(Text(text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottom);
     buttons->addWidget(push);
   }
   buttons->addStretch(1);
-  for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kApply), kTextApply.number, kTextApply.text},
-                                  std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
-    auto* push = new QPushButton(Text(number, text), this);
+  for (auto [id, text] : {std::tuple{int(kOk), kTextOK}, std::tuple{int(kApply), kTextApply},
+                                  std::tuple{int(kCancel), kTextCancel}}) {
+    auto* push = new QPushButton(Text(text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottomRight);
     buttons->addWidget(push);
@@ -508,7 +508,7 @@ void EditAnimalDlg::updateNotesButton() {
   layout_->setBitmapButton(kNotes, notes ? kNotesBitmap : kNoNotesBitmap, notes ? kNotesPressed : kNoNotesPressed);
   const std::u16string tip =
       FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}).toStdU16String();
-  layout_->setTip(kNotes, 0, tip.c_str(), kTextAnimal.number, kTextAnimal.text);
+  layout_->setTip(kNotes, TextId{0, tip.c_str()}, kTextAnimal);
 }
 
 void EditAnimalDlg::updateContactTip(int controlId) {

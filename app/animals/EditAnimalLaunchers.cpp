@@ -105,6 +105,7 @@ RecordId OffspringPickerListAdd(QWidget* window, DbHandle database, RecordListVi
 }
 
 RecordId QuickCreateAnimal(QWidget* window, DbHandle database, RecordId species, int gender, bool genderLocked,
-                           int titleId, const char16_t* title) {
-  return AddNewAnimal(window, database, nullptr, 0, 0, species, gender, {true, genderLocked, 0, true, titleId, title});
+                           TextId title) {
+  return AddNewAnimal(window, database, nullptr, 0, 0, species, gender,
+                      {true, genderLocked, 0, true, title.number, title.text});
 }

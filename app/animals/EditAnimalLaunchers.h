@@ -3,6 +3,7 @@
 // again when the editor does not keep it.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/RecordBasics.h"
 #include "TWACODBC.h"
 
@@ -28,6 +29,6 @@ RecordId ParentPickerListAdd(QWidget* window, DbHandle database, RecordListView*
 RecordId OffspringPickerListAdd(QWidget* window, DbHandle database, RecordListView* list, int select,
                                 RecordId category, RecordId species, RecordId current, int gender);
 // An animal created on the spot for a breeding (a sire, an offspring): species and
-// parents fixed, the gender too with `genderLocked`, the editor's title `titleId`.
+// parents fixed, the gender too with `genderLocked`, the editor titled `title`.
 RecordId QuickCreateAnimal(QWidget* window, DbHandle database, RecordId species, int gender, bool genderLocked,
-                           int titleId, const char16_t* title);
+                           TextId title);

@@ -132,9 +132,9 @@ void OffspringDlg::build() {
   layout_->registerControl(kGenderGroup, gender, kAnchorNone);
   auto* genderRow = new QHBoxLayout(gender);
   QRadioButton** nextGender = genders_;
-  for (const auto& [id, number, text] : {std::tuple{kUnknown, kTextUnknown.number, kTextUnknown.text}, std::tuple{kMale, kTextMale.number, kTextMale.text},
-                                         std::tuple{kFemale, kTextFemale.number, kTextFemale.text}}) {
-    auto* radio = *nextGender++ = new QRadioButton(Text(number, text), gender);
+  for (const auto& [id, text] : {std::tuple{kUnknown, kTextUnknown}, std::tuple{kMale, kTextMale},
+                                         std::tuple{kFemale, kTextFemale}}) {
+    auto* radio = *nextGender++ = new QRadioButton(Text(text), gender);
     layout_->registerControl(id, radio, kAnchorNone);
     genderRow->addWidget(radio);
   }

@@ -96,12 +96,12 @@ bool RefusedPedigreeChoice(QWidget* window, PedigreeChoice choice) {
 
 // ---- The animal picker ----
 
-RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, const char16_t* title, RecordId species,
+RecordId SelectAnimalFromList(QWidget* window, DbHandle database, TextId title, RecordId species,
                               RecordId current, int gender, const NewAnimalFromList& newAnimal) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.context1 = current;
   params.context2 = species;
   params.context3 = 0;  // every category
@@ -133,15 +133,15 @@ PedigreePositionTitle PedigreePickerTitle(int32_t relation) {
   const int slot = PedigreeSlotOf(relation);
   const bool dam = IsDamSlot(slot);
   switch (slot) {
-    case 1: return {kTextDam.number, kTextDam.text, kGenderFemale};
-    case 8: return {kTextSire.number, kTextSire.text, kGenderMale};
+    case 1: return {kTextDam, kGenderFemale};
+    case 8: return {kTextSire, kGenderMale};
     case 2:
     case 3:
     case 9:
-    case 10: return dam ? PedigreePositionTitle{kTextGrandDam.number, kTextGrandDam.text, kGenderFemale} : PedigreePositionTitle{kTextGrandSire.number, kTextGrandSire.text, kGenderMale};
+    case 10: return dam ? PedigreePositionTitle{kTextGrandDam, kGenderFemale} : PedigreePositionTitle{kTextGrandSire, kGenderMale};
     default:
-      if (slot < 0 || slot == 0) return {0, u"", kAnyGender};
-      return dam ? PedigreePositionTitle{kTextGGDam.number, kTextGGDam.text, kGenderFemale} : PedigreePositionTitle{kTextGGSire.number, kTextGGSire.text, kGenderMale};
+      if (slot < 0 || slot == 0) return {{0, u""}, kAnyGender};
+      return dam ? PedigreePositionTitle{kTextGGDam, kGenderFemale} : PedigreePositionTitle{kTextGGSire, kGenderMale};
   }
 }
 
@@ -151,7 +151,7 @@ int PickPedigreeAnimal(QWidget* window, DbHandle database, Pedigree& pedigree, i
   if (slot <= 0) return 0;
   const PedigreePositionTitle title = PedigreePickerTitle(relation);
   const RecordId current = pedigree.slots[slot].AFID_ANI;
-  const RecordId chosen = SelectAnimalFromList(window, database, title.textId, title.text, pedigree.slots[0].AFID_SPE,
+  const RecordId chosen = SelectAnimalFromList(window, database, title.text, pedigree.slots[0].AFID_SPE,
                                                current, title.gender, newAnimal);
   if (chosen == 0) return 0;
   if (RefusedPedigreeChoice(window, ChoosePedigreeAncestor(database, chosen, relation, pedigree))) return 0;
@@ -193,19 +193,15 @@ void PedigreeDlg::build() {
   layout_->registerControl(kTreeFrame, tree, kAnchorGrow);
   auto* grid = new QGridLayout(tree);
   grid->setHorizontalSpacing(12);
-  struct CaptionText {
-    int id;
-    const char16_t* text;
-  };
-  const auto captionOf = [](int slot) -> CaptionText {
+  const auto captionOf = [](int slot) -> TextId {
     switch (slot) {
-      case 1: return {kTextPedigreeDam.number, kTextPedigreeDam.text};
-      case 8: return {kTextPedigreeSire.number, kTextPedigreeSire.text};
+      case 1: return kTextPedigreeDam;
+      case 8: return kTextPedigreeSire;
       case 2:
-      case 9: return {kTextPedigreeGrandDam.number, kTextPedigreeGrandDam.text};
+      case 9: return kTextPedigreeGrandDam;
       case 3:
-      case 10: return {kTextPedigreeGrandSire.number, kTextPedigreeGrandSire.text};
-      default: return IsDamSlot(slot) ? CaptionText{kTextPedigreeGGDam.number, kTextPedigreeGGDam.text} : CaptionText{kTextPedigreeGGSire.number, kTextPedigreeGGSire.text};
+      case 10: return kTextPedigreeGrandSire;
+      default: return IsDamSlot(slot) ? kTextPedigreeGGDam : kTextPedigreeGGSire;
     }
   };
   for (int slot = 0; slot < kPedigreeSlotCount; ++slot) {
@@ -222,8 +218,8 @@ void PedigreeDlg::build() {
     row->setSpacing(0);
     constexpr int kLineLength = 14;
     if (slot != 0) {
-      const CaptionText caption = captionOf(slot);
-      auto* label = new QLabel(Text(caption.id, caption.text), position);
+      const TextId caption = captionOf(slot);
+      auto* label = new QLabel(Text(caption), position);
       label->setContentsMargins(kLineLength, 0, 0, 0);
       layout_->registerControl(kCaptionIds[slot], label, kAnchorNone);
       box->addWidget(label);

@@ -4,6 +4,7 @@
 // through which a pedigree position (here and in the details pane) is chosen.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/PedigreeRules.h"
 #include "db/PedigreeSlots.h"
 
@@ -33,14 +34,13 @@ using PedigreeReportWriter = std::function<void(QWidget*, const QString& title, 
 // The animals of every category of `species` (0: all) and `gender` (kAnyGender: any) in
 // the generic list dialog as a picker, `current` selected; `newAnimal` (when given) is
 // its New button. The chosen animal's key, 0 when nothing was chosen.
-RecordId SelectAnimalFromList(QWidget* window, DbHandle database, int titleId, const char16_t* title, RecordId species,
+RecordId SelectAnimalFromList(QWidget* window, DbHandle database, TextId title, RecordId species,
                               RecordId current, int gender, const NewAnimalFromList& newAnimal = {});
 
 // The picker's title for a pedigree position (Dam, Sire, Grand Dam ...) and the gender
 // of the animals it offers (2 for the dam positions, 1 for the sire positions).
 struct PedigreePositionTitle {
-  int textId;
-  const char16_t* text;
+  TextId text;
   int gender;
 };
 PedigreePositionTitle PedigreePickerTitle(int32_t relation);

@@ -149,17 +149,17 @@ void BreedingDlg::build() {
   layout_->registerControl(kSire, sire, kAnchorGrowWidth);
   sireLine->addWidget(sireLabel);
   sireLine->addWidget(sire, 1);
-  const auto sireButton = [&](int id, int normal, int pressed, int tipNumber, const char16_t* tip, int titleNumber,
-                              const char16_t* title, void (BreedingDlg::*action)()) {
+  const auto sireButton = [&](int id, int normal, int pressed, TextId tip, TextId title,
+                              void (BreedingDlg::*action)()) {
     QToolButton* button = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
-    if (tipNumber) layout_->setTip(id, tipNumber, tip, titleNumber, title);
+    if (tip.number) layout_->setTip(id, tip, title);
     sireLine->addWidget(button);
     connect(button, &QToolButton::clicked, this, action);
   };
-  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor.number, kTextQuickCreateANewAnimalFor.text, kTextNew.number, kTextNew.text, &BreedingDlg::onNewSire);
-  sireButton(kPickSire, 332, 333, kTextSelectTheAnimalFromAList.number, kTextSelectTheAnimalFromAList.text, kTextList.number, kTextList.text, &BreedingDlg::onPickSire);
-  sireButton(kSireNotes, 329, 331, 0, nullptr, 0, nullptr, &BreedingDlg::onSireNotes);
-  sireButton(kSireOwners, 342, 343, 0, nullptr, 0, nullptr, &BreedingDlg::onSireOwners);
+  sireButton(kNewSire, kBitmapNew, kBitmapNewPressed, kTextQuickCreateANewAnimalFor, kTextNew, &BreedingDlg::onNewSire);
+  sireButton(kPickSire, 332, 333, kTextSelectTheAnimalFromAList, kTextList, &BreedingDlg::onPickSire);
+  sireButton(kSireNotes, 329, 331, TextId{0, nullptr}, TextId{0, nullptr}, &BreedingDlg::onSireNotes);
+  sireButton(kSireOwners, 342, 343, TextId{0, nullptr}, TextId{0, nullptr}, &BreedingDlg::onSireOwners);
   top->addWidget(sireGroup, 0, 0, 1, 2);
   label(kTypeLabel, kTextType, 1, 0);
   auto* type = new QComboBox(this);
@@ -290,7 +290,7 @@ void BreedingDlg::load(RecordId animal) {
     button->setVisible(!sireFixed);
     button->setEnabled(!sireFixed);
   }
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire);
   showNotesButton(kSireNotes, b.COMMENTS);
 
   FillBreedingTypeCombo(type_, b.TYPE);
@@ -352,7 +352,7 @@ void BreedingDlg::showDamButtons(const BreedingResultEntry* row) {
   }
   if (!row) return;
   showNotesButton(kDamNotes, row->result.COMMENTS);
-  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam);
 }
 
 void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
@@ -362,12 +362,11 @@ void BreedingDlg::showNotesButton(int buttonId, const char16_t* notes) {
     layout_->setBitmapButton(buttonId, 329, 331);
 }
 
-void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber,
-                                const char16_t* title) {
+void BreedingDlg::showOwnersTip(int buttonId, const std::vector<RecordId>& owners, TextId title) {
   std::vector<char16_t> text(4096, u'\0');
   CopyToBuffer(Text(kTextOwnerSAtTimeOfBreeding), text.data(), int(text.size()));
   FormatContactNames(database_, owners, text.data(), int(text.size()));
-  layout_->setTip(buttonId, 0, text.data(), titleNumber, title);
+  layout_->setTip(buttonId, TextId{0, text.data()}, title);
 }
 
 RecordId BreedingDlg::sireSpecies() {
@@ -389,31 +388,31 @@ void BreedingDlg::setSire(RecordId sire) {
   sire_->setText(Str(record->NAME));
   if (sireOwners_.empty()) {
     sireOwners_ = GetLinkedContactIds(database_, sire, kTargetAnimal, kOwnerRole);
-    showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+    showOwnersTip(kSireOwners, sireOwners_, kTextSire);
   }
 }
 
 void BreedingDlg::onPickSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire.number, kTextSire.text, species, kGenderMale)) setSire(sire);
+  if (const RecordId sire = PickAnimalFromList(this, database_, kTextSire, species, kGenderMale)) setSire(sire);
 }
 
 void BreedingDlg::onNewSire() {
   const RecordId species = sireSpecies();
   if (species == 0) return;
-  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire.number, kTextSire.text))
+  if (const RecordId sire = QuickCreateAnimal(this, database_, species, kGenderMale, true, kTextSire))
     setSire(sire);
 }
 
 namespace {
 
 // Edits notes in the text-entry dialog titled for the sire or a dam; true after OK.
-bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const char16_t* who) {
+bool EditNotes(QWidget* owner, char16_t (&notes)[8193], TextId who) {
   std::vector<char16_t> text(8193, u'\0');
   CopyText(notes, text.data(), 8193, 0);
   TextEntryParams params;
-  CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(whoNumber, who)}));
+  CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(who)}));
   params.capacity = 8193;
   params.text = text.data();
   if (RunTextEntryDialog(owner, params) != IDOK) return false;
@@ -424,28 +423,28 @@ bool EditNotes(QWidget* owner, char16_t (&notes)[8193], int whoNumber, const cha
 }  // namespace
 
 void BreedingDlg::onSireNotes() {
-  if (EditNotes(this, breeding_->COMMENTS, kTextSire.number, kTextSire.text)) showNotesButton(kSireNotes, breeding_->COMMENTS);
+  if (EditNotes(this, breeding_->COMMENTS, kTextSire)) showNotesButton(kSireNotes, breeding_->COMMENTS);
 }
 
 void BreedingDlg::onDamNotes() {
   BreedingResultEntry* row = params_.currentResult;
-  if (row && EditNotes(this, row->result.COMMENTS, kTextDam.number, kTextDam.text)) showNotesButton(kDamNotes, row->result.COMMENTS);
+  if (row && EditNotes(this, row->result.COMMENTS, kTextDam)) showNotesButton(kDamNotes, row->result.COMMENTS);
 }
 
 void BreedingDlg::onSireOwners() {
-  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
+  auto picked = PickLinkedContacts(this, database_, sireOwners_, kOwnerRole, kTextOwnerAtBreeding);
   if (!picked) return;
   sireOwners_ = std::move(*picked);
-  showOwnersTip(kSireOwners, sireOwners_, kTextSire.number, kTextSire.text);
+  showOwnersTip(kSireOwners, sireOwners_, kTextSire);
 }
 
 void BreedingDlg::onDamOwners() {
   BreedingResultEntry* row = params_.currentResult;
   if (!row) return;
-  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding.number, kTextOwnerAtBreeding.text);
+  auto picked = PickLinkedContacts(this, database_, row->owners, kOwnerRole, kTextOwnerAtBreeding);
   if (!picked) return;
   row->owners = std::move(*picked);
-  showOwnersTip(kDamOwners, row->owners, kTextDam.number, kTextDam.text);
+  showOwnersTip(kDamOwners, row->owners, kTextDam);
 }
 
 void BreedingDlg::fillLocations(RecordId selected) {
@@ -500,7 +499,7 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
 void BreedingDlg::onAddDam() {
   const RecordId species = damSpecies();
   if (species == 0) return;
-  const RecordId dam = PickAnimalFromList(this, database_, kTextDam.number, kTextDam.text, species, kGenderFemale);
+  const RecordId dam = PickAnimalFromList(this, database_, kTextDam, species, kGenderFemale);
   if (dam == 0) return;
   if (std::any_of(dams_.begin(), dams_.end(),
                   [&](const BreedingResultEntry& row) { return row.result.AFID_ANI == dam; })) {

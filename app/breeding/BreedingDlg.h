@@ -5,6 +5,7 @@
 #pragma once
 
 #include "breeding/BreedingPages.h"
+#include "core/TextTable.h"
 #include "db/BreedingRecords.h"
 
 #include "TWACODBC.h"
@@ -99,7 +100,7 @@ class BreedingDlg : public QDialog {
   void onDamOwners();
   void onNewLocation();
   void fillLocations(RecordId selected);
-  void showOwnersTip(int buttonId, const std::vector<RecordId>& owners, int titleNumber, const char16_t* title);
+  void showOwnersTip(int buttonId, const std::vector<RecordId>& owners, TextId title);
   void showNotesButton(int buttonId, const char16_t* notes);
   // Shows the buttons of the selected dam row (hidden without one).
   void showDamButtons(const BreedingResultEntry* row);

@@ -71,11 +71,13 @@ void CopyDate(char16_t (&to)[N], const char16_t* from) {
   CopyText(from, to, int(N), 0);
 }
 
-QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
-  auto* label = new QLabel(Text(number, text), parent);
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text) {
+  auto* label = new QLabel(Text(text), parent);
   layout->registerControl(id, label);
   return label;
 }
+
+constexpr TextId kHeatTexts[5] = {kText1stHeat, kText2ndHeat, kText3rdHeat, kText4thHeat, kText5thHeat};
 
 }  // namespace
 
@@ -143,10 +145,8 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
   rows_ = new QWidget(this);
   auto* grid = new QGridLayout(rows_);
   grid->setContentsMargins(0, 0, 0, 0);
-  static constexpr int kNumbers[5] = {10889, 10890, 10891, 10892, 10893};
-  static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
   for (int n = 0; n < 5; ++n) {
-    grid->addWidget(Label(layout_, rows_, kHeatLabels[n], kNumbers[n], kTexts[n]), n, 0);
+    grid->addWidget(Label(layout_, rows_, kHeatLabels[n], kHeatTexts[n]), n, 0);
     heatEdits_[n] = new QLineEdit(rows_);
     heatEdits_[n]->setReadOnly(true);
     layout_->registerControl(kHeatEdits[n], heatEdits_[n], kAnchorFixed);
@@ -156,12 +156,12 @@ BreedingHeatPage::BreedingHeatPage(BreedingEditParams& params, DbHandle database
     grid->addWidget(calendar, n, 2);
     connect(calendar, &QToolButton::clicked, this, [this, n] { pickHeat(n); });
   }
-  grid->addWidget(Label(layout_, rows_, 1669, kTextNextHeat.number, kTextNextHeat.text), 5, 0);
+  grid->addWidget(Label(layout_, rows_, 1669, kTextNextHeat), 5, 0);
   nextHeat_ = new QLineEdit(rows_);
   nextHeat_->setReadOnly(true);
   layout_->registerControl(kNextHeat, nextHeat_, kAnchorFixed);
   grid->addWidget(nextHeat_, 5, 1);
-  grid->addWidget(Label(layout_, rows_, 1671, kTextFullRange.number, kTextFullRange.text), 6, 0);
+  grid->addWidget(Label(layout_, rows_, 1671, kTextFullRange), 6, 0);
   fullRange_ = new QLineEdit(rows_);
   fullRange_->setReadOnly(true);
   layout_->registerControl(kFullRange, fullRange_, kAnchorFixed);
@@ -216,11 +216,8 @@ void BreedingHeatPage::pickHeat(int n) {
   if (!row) return;
   BreedingXrefRecord& r = row->result;
   char16_t* heats[5] = {r.HEAT1, r.HEAT2, r.HEAT3, r.HEAT4, r.HEAT5};
-  static constexpr int kNumbers[5] = {10889, 10890, 10891, 10892, 10893};
-  static constexpr const char16_t* kTexts[5] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
   if (n > 0 && heats[n - 1][0] == 0) {
-    ShowFieldError(this, heatEdits_[n - 1], kFieldPlain, kNumbers[n - 1], kTexts[n - 1],
-                   kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    ShowFieldError(this, heatEdits_[n - 1], kFieldPlain, kHeatTexts[n - 1], kTextErrorMissingInformation);
     return;
   }
   // Between the previous heat and the next one (or today).
@@ -246,12 +243,12 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   type_ = new QComboBox(this);
   layout_->registerControl(kType, type_, kAnchorFixed);
   FillBreedingResultTypeCombo(type_, -1);
-  grid->addWidget(Label(layout_, this, 1391, kTextType.number, kTextType.text), 0, 0);
+  grid->addWidget(Label(layout_, this, 1391, kTextType), 0, 0);
   grid->addWidget(type_, 0, 1, 1, 4);
 
   const auto dateRow = [&](int row, int labelId, TextId text, int dateId, int timeId,
                            int calendarId, int calculatorId, bool delivery) {
-    grid->addWidget(Label(layout_, this, labelId, text.number, text.text), row, 0);
+    grid->addWidget(Label(layout_, this, labelId, text), row, 0);
     grid->addWidget(readOnlyEdit(dateId), row, 1);
     grid->addWidget(readOnlyEdit(timeId), row, 2);
     const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorFixed);
@@ -265,7 +262,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   dateRow(2, kDeliveryLabel, kTextDelivered, kDelivery, kDeliveryTime, kDeliveryCalendar, kDeliveryCalculator,
           true);
 
-  grid->addWidget(Label(layout_, this, kLocationLabel, kTextLocation.number, kTextLocation.text), 3, 0);
+  grid->addWidget(Label(layout_, this, kLocationLabel, kTextLocation), 3, 0);
   location_ = new QComboBox(this);
   layout_->registerControl(kLocation, location_, kAnchorGrowWidth);
   grid->addWidget(location_, 3, 1, 1, 3);
@@ -503,7 +500,7 @@ BreedingRemindersPage::BreedingRemindersPage(BreedingEditParams& params, DbHandl
     : BreedingPage(params, database, parent) {
   setObjectName(QStringLiteral("BreedingRemindersPage"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Label(layout_, this, kDueDateLabel, kTextDueDate.number, kTextDueDate.text), 0, 0);
+  grid->addWidget(Label(layout_, this, kDueDateLabel, kTextDueDate), 0, 0);
   dueDate_ = readOnlyEdit(kDueDate);
   grid->addWidget(dueDate_, 0, 1);
   for (int n = 0; n < 5; ++n) {
@@ -603,20 +600,20 @@ BreedingGestationPage::BreedingGestationPage(BreedingEditParams& params, DbHandl
   table_ = new QWidget(this);
   auto* grid = new QGridLayout(table_);
   grid->setContentsMargins(0, 0, 0, 0);
-  conceptionLabel_ = Label(layout_, table_, 1301, kTextConception.number, kTextConception.text);
+  conceptionLabel_ = Label(layout_, table_, 1301, kTextConception);
   grid->addWidget(conceptionLabel_, 0, 0);
   conception_ = readOnlyEdit(kConception);
   grid->addWidget(conception_, 0, 1, 1, 4);
-  deliveryLabel_ = Label(layout_, table_, kDeliveryLabel, kTextDelivered.number, kTextDelivered.text);
+  deliveryLabel_ = Label(layout_, table_, kDeliveryLabel, kTextDelivered);
   grid->addWidget(deliveryLabel_, 1, 0);
   delivery_ = readOnlyEdit(kDelivery);
   grid->addWidget(delivery_, 1, 1, 1, 4);
   auto* countHeader = new QLabel(QStringLiteral("#"), table_);
   layout_->registerControl(1446, countHeader);
   grid->addWidget(countHeader, 2, 1);
-  grid->addWidget(Label(layout_, table_, 1426, kTextMin.number, kTextMin.text), 2, 2);
-  grid->addWidget(Label(layout_, table_, 1428, kTextAvg.number, kTextAvg.text), 2, 3);
-  grid->addWidget(Label(layout_, table_, 1430, kTextMax.number, kTextMax.text), 2, 4);
+  grid->addWidget(Label(layout_, table_, 1426, kTextMin), 2, 2);
+  grid->addWidget(Label(layout_, table_, 1428, kTextAvg), 2, 3);
+  grid->addWidget(Label(layout_, table_, 1430, kTextMax), 2, 4);
   sources_ = new QButtonGroup(this);
   const QString damSire = Text(kTextDam) + QStringLiteral(" / ") + Text(kTextSire);
   struct SourceRow {
@@ -829,7 +826,7 @@ void BreedingResultsPage::onNewOffspring() {
   if (!row) return;
   const RecordId species = offspringSpecies();
   if (species == 0) return;
-  const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, kTextOffspring.number, kTextOffspring.text);
+  const RecordId key = QuickCreateAnimal(this, database_, species, 0, false, kTextOffspring);
   if (key == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
   if (!ReadRecordInto(database_, key, entry->animal, ReadAnimal)) {
@@ -853,7 +850,7 @@ void BreedingResultsPage::onLinkOffspring() {
   if (!row || !params_.dams) return;
   const RecordId species = offspringSpecies();
   if (species == 0) return;
-  const RecordId chosen = PickAnimalFromList(this, database_, kTextOffspring.number, kTextOffspring.text, species, kAnyGender);
+  const RecordId chosen = PickAnimalFromList(this, database_, kTextOffspring, species, kAnyGender);
   if (chosen == 0) return;
   auto entry = std::make_unique<BreedingOffspring>();
   if (!ReadRecordInto(database_, chosen, entry->animal, ReadAnimal) || entry->animal.AFID_ANI == 0) return;

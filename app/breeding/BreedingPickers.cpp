@@ -118,12 +118,12 @@ RecordId PickOffspringSpecie(QWidget* window, DbHandle database, RecordId sireSp
   });
 }
 
-RecordId PickAnimalFromList(QWidget* window, DbHandle database, int titleNumber, const char16_t* title,
+RecordId PickAnimalFromList(QWidget* window, DbHandle database, TextId title,
                             RecordId species, int gender) {
   auto params = std::make_unique<ListDialogParams>();
   params->db = database;
-  params->titleId = titleNumber;
-  CopyToField(params->title, title);
+  params->titleId = title.number;
+  CopyToField(params->title, title.text);
   params->context2 = species;
   params->kind = static_cast<uint16_t>(gender);
   params->columnListId = 1040;

@@ -3,6 +3,7 @@
 // of a species picked from the animals list, and an animal created on the spot.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/BreedingResults.h"
 #include "db/SpeciesRecords.h"
 #include "TWACODBC.h"
@@ -33,5 +34,5 @@ RecordId PickOffspringSpecie(QWidget* window, DbHandle database, RecordId sireSp
 
 // The list dialog titled `titleNumber` over the animals of `species` of `gender`
 // (kAnyGender: all); the chosen animal's key, 0 after Cancel.
-RecordId PickAnimalFromList(QWidget* window, DbHandle database, int titleNumber, const char16_t* title,
+RecordId PickAnimalFromList(QWidget* window, DbHandle database, TextId title,
                             RecordId species, int gender);

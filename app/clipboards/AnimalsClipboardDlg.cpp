@@ -207,11 +207,11 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
   layout_->registerControl(kGenderGroup, gender, kAnchorRight);
   auto* genderColumn = new QVBoxLayout(gender);
   auto* genders = new QButtonGroup(this);
-  for (auto [id, value, number, text] :
-       {std::tuple{int(kUnknown), int(kGenderUnknown), kTextUnknown.number, kTextUnknown.text},
-        std::tuple{int(kMale), int(kGenderMale), kTextMale.number, kTextMale.text},
-        std::tuple{int(kFemale), int(kGenderFemale), kTextFemale.number, kTextFemale.text}}) {
-    auto* radio = new QRadioButton(Text(number, text), gender);
+  for (auto [id, value, text] :
+       {std::tuple{int(kUnknown), int(kGenderUnknown), kTextUnknown},
+        std::tuple{int(kMale), int(kGenderMale), kTextMale},
+        std::tuple{int(kFemale), int(kGenderFemale), kTextFemale}}) {
+    auto* radio = new QRadioButton(Text(text), gender);
     layout_->registerControl(id, radio, kAnchorRight);
     genders->addButton(radio, value);
     genderColumn->addWidget(radio);
@@ -232,11 +232,11 @@ void AnimalsClipboardDlg::buildDefaults(QGridLayout* grid) {
 
 void AnimalsClipboardDlg::buildRows(QGridLayout* grid) {
   int column = 0;
-  for (auto [id, number, text] : {std::tuple{int(kNameHeading), kTextName.number, kTextName.text},
-                                  std::tuple{int(kSpecieHeading), kTextSpecie.number, kTextSpecie.text},
-                                  std::tuple{int(kBreedHeading), kTextBreed.number, kTextBreed.text},
-                                  std::tuple{int(kGenderHeading), kTextGender.number, kTextGender.text}}) {
-    auto* heading = new QLabel(Text(number, text), this);
+  for (auto [id, text] : {std::tuple{int(kNameHeading), kTextName},
+                                  std::tuple{int(kSpecieHeading), kTextSpecie},
+                                  std::tuple{int(kBreedHeading), kTextBreed},
+                                  std::tuple{int(kGenderHeading), kTextGender}}) {
+    auto* heading = new QLabel(Text(text), this);
     layout_->registerControl(id, heading, column == 0 ? kAnchorBottom : kAnchorBottomRight);
     grid->addWidget(heading, 0, column++);
   }
@@ -343,8 +343,8 @@ void AnimalsClipboardDlg::build() {
   allowDuplicates_ = allow;
   buttons->addWidget(allow);
   buttons->addStretch(1);
-  for (auto [id, number, text] : {std::tuple{int(kOk), kTextOK.number, kTextOK.text}, std::tuple{int(kCancel), kTextCancel.number, kTextCancel.text}}) {
-    auto* push = new QPushButton(Text(number, text), this);
+  for (auto [id, text] : {std::tuple{int(kOk), kTextOK}, std::tuple{int(kCancel), kTextCancel}}) {
+    auto* push = new QPushButton(Text(text), this);
     push->setAutoDefault(false);
     layout_->registerControl(id, push, kAnchorBottomRight);
     buttons->addWidget(push);

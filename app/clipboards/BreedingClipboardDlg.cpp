@@ -133,7 +133,7 @@ int32_t BreedingClipboardSortKey(const BreedingClipboardRow& row, int column, in
 
 BreedingClipboardDlg::BreedingClipboardDlg(DbHandle database, int fullRange, int showYear, QWidget* parent)
     : RecordClipboardFrame(database,
-                           Texts{kTextBreedingClipboard.number, kTextBreedingClipboard.text, u"BreedClip", kTextNoEligibleAnimalsForBreedingClipboard.number, kTextNoEligibleAnimalsForBreedingClipboard.text},
+                           Texts{kTextBreedingClipboard, u"BreedClip", kTextNoEligibleAnimalsForBreedingClipboard},
                            fullRange, showYear, parent) {
   list()->records()->setTextFunction([this](const void* record, int column) {
     return BreedingClipboardText(*static_cast<const BreedingClipboardRow*>(record), column, this->fullRange(),
@@ -251,7 +251,7 @@ void BreedingClipboardDlg::selectionChanged() {
 }
 
 void BreedingClipboardDlg::addRecord() {
-  const RecordId dam = pickAnimal(kTextDam.number, kTextDam.text, &AnimalListSelect);
+  const RecordId dam = pickAnimal(kTextDam, &AnimalListSelect);
   if (dam == 0) return;
   RecordListModel* model = list()->records();
   for (int r = 0; r < model->count(); ++r) {

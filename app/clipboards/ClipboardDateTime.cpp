@@ -32,8 +32,7 @@ void ShowClipboardToday(DialogLayout* layout, int32_t today, int32_t now) {
 bool ReadClipboardDateTime(QWidget* owner, DialogLayout* layout, char16_t* date, int dateCapacity, int32_t* time) {
   const auto refused = ReadEntryDateTime(layout, date, dateCapacity, time);
   if (!refused) return true;
-  ShowFieldError(owner, layout->control(refused->control), kFieldPlain, refused->titleNumber, refused->title,
-                 refused->textNumber, refused->text);
+  ShowFieldError(owner, layout->control(refused->control), kFieldPlain, refused->title, refused->text);
   return false;
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-QString WithOption(int number, const char16_t* text, int optionNumber, const char16_t* option) {
-  return Text(number, text).replace(QStringLiteral("%s"), Text(optionNumber, option));
+QString WithOption(TextId text, TextId option) {
+  return Text(text).replace(QStringLiteral("%s"), Text(option));
 }
 
 }  // namespace
@@ -86,21 +86,20 @@ QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight) {
   return edit;
 }
 
-SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mask, int optionNumber,
-                                  const char16_t* option) {
+SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mask, TextId option) {
   SpeciesArray species(LoadSpeciesWithOptions(database, mask));
   if (species) return species;
   const QString question =
-      WithOption(kTextThereAreNoDefinedSpeciesWith.number, kTextThereAreNoDefinedSpeciesWith.text, optionNumber, option);
+      WithOption(kTextThereAreNoDefinedSpeciesWith, option);
   if (MessageBox(owner, question, ProductTitle(), MB_YESNO | MB_ICONERROR) != IDYES) return species;
   ShowSpeciesList(owner, database, 0, 0);
   species.reset(LoadSpeciesWithOptions(database, mask));
   return species;
 }
 
-void SayNoEligibleAnimals(QWidget* owner, int optionNumber, const char16_t* option) {
+void SayNoEligibleAnimals(QWidget* owner, TextId option) {
   MessageBox(owner,
-             WithOption(kTextNoEligibleAnimalsFor.number, kTextNoEligibleAnimalsFor.text,
-                        optionNumber, option),
+             WithOption(kTextNoEligibleAnimalsFor,
+                        option),
              ProductTitle(), MB_OK | MB_ICONERROR);
 }

@@ -8,6 +8,7 @@
 #include "clipboards/ClipboardSpecies.h"
 
 #include "TWACODBC.h"
+#include "core/TextTable.h"
 
 #include <QString>
 
@@ -49,7 +50,6 @@ QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight = tr
 // The species with an option bit of `mask`; without any, asks (text 10671 naming the
 // option) whether to edit the species list and loads them again after it. Null when
 // there are still none.
-SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mask, int optionNumber,
-                                  const char16_t* option);
+SpeciesArray LoadClipboardSpecies(QWidget* owner, DbHandle database, int32_t mask, TextId option);
 // Says that the category has no animal eligible for the option (text 10672).
-void SayNoEligibleAnimals(QWidget* owner, int optionNumber, const char16_t* option);
+void SayNoEligibleAnimals(QWidget* owner, TextId option);

@@ -285,12 +285,12 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
 
 bool EggsClipboardDlg::start() {
   if (!LoadEggSettingsForUse(this, database_, settings_, sizeNames_)) return false;
-  species_ = LoadClipboardSpecies(this, database_, 0x2, kTextEggs.number, kTextEggs.text);
+  species_ = LoadClipboardSpecies(this, database_, 0x2, kTextEggs);
   if (!species_) return false;
   if (byBird_) {
     birds_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
     if (birds_.empty()) {
-      SayNoEligibleAnimals(this, kTextEggs.number, kTextEggs.text);
+      SayNoEligibleAnimals(this, kTextEggs);
       return false;
     }
   }

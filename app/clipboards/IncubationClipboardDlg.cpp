@@ -118,7 +118,7 @@ QString IncubationClipboardText(DbHandle database, const IncubationClipboardRow&
 IncubationClipboardDlg::IncubationClipboardDlg(DbHandle database, int fullRange, int showYear, IncubationEditor editor,
                                                QWidget* parent)
     : RecordClipboardFrame(database,
-                           Texts{kTextIncubationClipboard.number, kTextIncubationClipboard.text, u"IncubateClip", kTextNoEligibleAnimalsForIncubationClipboard.number, kTextNoEligibleAnimalsForIncubationClipboard.text},
+                           Texts{kTextIncubationClipboard, u"IncubateClip", kTextNoEligibleAnimalsForIncubationClipboard},
                            fullRange, showYear, parent),
       editor_(std::move(editor)) {
   editable_ = bool(editor_);
@@ -238,7 +238,7 @@ void IncubationClipboardDlg::fillRows(const SpecieRecord& species, bool refresh)
 }
 
 void IncubationClipboardDlg::addRecord() {
-  const RecordId bird = pickAnimal(kTextIncubation.number, kTextIncubation.text, &IncubationCandidateSelect);
+  const RecordId bird = pickAnimal(kTextIncubation, &IncubationCandidateSelect);
   if (bird == 0 || !editor_) return;
   auto egg = std::make_unique<IncubationRecord>();
   if (editor_(this, database_, bird, *egg) != 1) return;

@@ -65,10 +65,9 @@ constexpr int kBitmapMilkersPressed = 343;
 
 // The choices of a row's How list after its empty first entry (the common How).
 constexpr struct {
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   int16_t how;
-} kMilkingHows[] = {{kTextHand.number, kTextHand.text, 1}, {kTextMachine.number, kTextMachine.text, 2}, {kTextUnspecified.number, kTextUnspecified.text, 0}};
+} kMilkingHows[] = {{kTextHand, 1}, {kTextMachine, 2}, {kTextUnspecified, 0}};
 
 }  // namespace
 
@@ -119,10 +118,9 @@ void MilkingClipboardDlg::build() {
   auto* quantity = new QGroupBox(Text(kTextQuantity), this);
   layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
   auto* units = new QHBoxLayout(quantity);
-  const std::tuple<int, const char16_t*> unitTexts[] = {
-      {kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextGallons.number, kTextGallons.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextLiters.number, kTextLiters.text}};
+  const TextId unitTexts[] = {kTextPoundsAndOunces, kTextKilograms, kTextGallons, kTextQuarts, kTextLiters};
   for (int unit = 0; unit < 5; ++unit) {
-    auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
+    auto* radio = new QRadioButton(Text(unitTexts[unit]), quantity);
     layout_->registerControl(UnitButton(unit), radio);
     unitButtons_[unit] = radio;
     units->addWidget(radio);
@@ -202,7 +200,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   grid->addWidget(creamFraction, line, 7);
   auto* how = new QComboBox(frame);
   how->addItem(QString());
-  for (const auto& choice : kMilkingHows) how->addItem(Text(choice.textNumber, choice.text), int(choice.how));
+  for (const auto& choice : kMilkingHows) how->addItem(Text(choice.text), int(choice.how));
   layout_->registerControl(c.how, how, kAnchorRight);
   grid->addWidget(how, line, 8);
   QToolButton* milkers = layout_->addBitmapButton(c.milkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorRight);
@@ -232,12 +230,12 @@ bool MilkingClipboardDlg::start() {
   enableRows(-1, false);
   enablePages(false);
 
-  species_ = LoadClipboardSpecies(this, database_, 0x1, kTextMilking.number, kTextMilking.text);
+  species_ = LoadClipboardSpecies(this, database_, 0x1, kTextMilking);
   if (!species_) return false;
   if (categorySelected_)
     eligible_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
   if (eligible_.empty()) {
-    SayNoEligibleAnimals(this, kTextMilking.number, kTextMilking.text);
+    SayNoEligibleAnimals(this, kTextMilking);
     return false;
   }
   layout_->ready = true;
@@ -366,14 +364,14 @@ void MilkingClipboardDlg::onUnit(int unit) {
 void MilkingClipboardDlg::onRowMilkers(int visibleRow) {
   MilkingClipboardRow& row = rowAt(visibleRow);
   const std::vector<RecordId> preset = row.milkers.value_or(std::vector<RecordId>{});
-  auto picked = PickLinkedContacts(this, database_, preset, kContactMilker, kTextMilker.number, kTextMilker.text);
+  auto picked = PickLinkedContacts(this, database_, preset, kContactMilker, kTextMilker);
   if (!picked) return;
   row.milkers = std::move(*picked);
   showRowMilkersTip(visibleRow);
 }
 
 void MilkingClipboardDlg::onDefaultMilkers() {
-  auto picked = PickLinkedContacts(this, database_, defaultMilkers_, kContactMilker, kTextMilkerSToApplyToEach.number, kTextMilkerSToApplyToEach.text);
+  auto picked = PickLinkedContacts(this, database_, defaultMilkers_, kContactMilker, kTextMilkerSToApplyToEach);
   if (!picked) return;
   defaultMilkers_ = std::move(*picked);
   showDefaultMilkersTip();

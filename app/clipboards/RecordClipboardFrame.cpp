@@ -47,7 +47,7 @@ RecordClipboardFrame::RecordClipboardFrame(DbHandle database, const Texts& texts
       fullRange_(fullRange),
       showYear_(showYear) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(texts.titleNumber, texts.title));
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(texts.title));
   build(texts);
   // Wide enough for the buttons and both check boxes in one line and several columns.
   resize(std::max(sizeHint().width(), 900), 440);
@@ -80,20 +80,19 @@ void RecordClipboardFrame::build(const Texts&) {
 
   auto* buttons = new QHBoxLayout;
   const struct {
-    int id, normal, pressed, tip;
-    const char16_t* tipText;
-    int title;
-    const char16_t* titleText;
+    int id, normal, pressed;
+    TextId tip;
+    TextId title;
   } kButtons[] = {
-      {kAdd, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
-      {kEdit, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
-      {kDelete, kBitmapDelete, kBitmapDeletePressed, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
-      {kExport, kBitmapExport, kBitmapExportPressed, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
-      {kEmail, kBitmapEmail, kBitmapEmailPressed, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text},
+      {kAdd, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew},
+      {kEdit, kBitmapEdit, kBitmapEditPressed, kTextEditItemInList, kTextEdit},
+      {kDelete, kBitmapDelete, kBitmapDeletePressed, kTextDeleteItemInList, kTextDelete},
+      {kExport, kBitmapExport, kBitmapExportPressed, kTextExportTheEntireListToA, kTextExport},
+      {kEmail, kBitmapEmail, kBitmapEmailPressed, kTextEmailTheEntireList, kTextEmail},
   };
   for (const auto& b : kButtons) {
     QToolButton* button = layout_->addBitmapButton(b.id, b.normal, b.pressed, kAnchorBottom);
-    layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
+    layout_->setTip(b.id, b.tip, b.title);
     buttons->addWidget(button);
   }
   auto* fullRange = new QCheckBox(Text(kTextShowFullDateRangeUsingAvailable), this);
@@ -151,7 +150,7 @@ bool RecordClipboardFrame::open(SpeciesArray species, std::vector<ClipboardAnima
   animals_ = WithoutEndEntry(std::move(animals));
   const QStringList names = SpeciesNamesWithAnimals(species_.get(), animals_);
   if (names.isEmpty()) {
-    MessageBox(this, Text(texts_.noAnimalsNumber, texts_.noAnimals), ProductTitle(), MB_OK | MB_ICONERROR);
+    MessageBox(this, Text(texts_.noAnimals), ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
   QStringList sorted = names;
@@ -212,11 +211,11 @@ void RecordClipboardFrame::updateButtons(bool withSelection) {
 void RecordClipboardFrame::exportList(bool email) {
   const SpecieRecord* species = shownSpecies();
   if (!species) return;
-  ExportList(this, list_, texts_.titleNumber, QString::fromUtf16(texts_.title),
+  ExportList(this, list_, texts_.title.number, QString::fromUtf16(texts_.title.text),
              speciesCombo_->currentText(), email);
 }
 
-RecordId RecordClipboardFrame::pickAnimal(int titleNumber, const char16_t* title,
+RecordId RecordClipboardFrame::pickAnimal(TextId title,
                                           int32_t (*select)(QWidget* window, RecordListView* list)) {
   const SpecieRecord* species = shownSpecies();
   if (!species) return 0;
@@ -225,8 +224,8 @@ RecordId RecordClipboardFrame::pickAnimal(int titleNumber, const char16_t* title
   offered.push_back(ClipboardAnimal{});
   ListDialogParams params;
   params.db = database_;
-  params.titleId = titleNumber;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.context2 = species->AFID_SPE;
   params.columnListId = 1040;
   params.sortSlot = 1;

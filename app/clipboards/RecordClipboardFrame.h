@@ -7,6 +7,7 @@
 
 #include "animals/ClipboardAnimals.h"
 #include "clipboards/ClipboardSpecies.h"
+#include "core/TextTable.h"
 #include "db/SpeciesRecords.h"
 
 #include "TWACODBC.h"
@@ -41,11 +42,9 @@ class RecordClipboardFrame : public QDialog {
   };
 
   struct Texts {
-    int titleNumber;  // the clipboard's name: the window title's and the export's
-    const char16_t* title;
+    TextId title;               // the clipboard's name: the window title's and the export's
     const char16_t* placement;  // "<placement>Size" / "<placement>Pos"
-    int noAnimalsNumber;        // said when the category has no animal to offer
-    const char16_t* noAnimals;
+    TextId noAnimals;           // said when the category has no animal to offer
   };
 
   RecordClipboardFrame(DbHandle database, const Texts& texts, int fullRange, int showYear, QWidget* parent);
@@ -79,7 +78,7 @@ class RecordClipboardFrame : public QDialog {
   virtual void selectionChanged() {}
   // The animal picker over the clipboard's animals of the shown species, titled
   // (titleNumber, title); `select` checks the chosen row. The chosen key, or 0.
-  RecordId pickAnimal(int titleNumber, const char16_t* title,
+  RecordId pickAnimal(TextId title,
                       int32_t (*select)(QWidget* window, RecordListView* list));
   // Shows Edit and Delete for a selected row, Export and Email for a list with rows.
   void updateButtons(bool withSelection);

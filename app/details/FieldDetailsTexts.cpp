@@ -35,8 +35,8 @@ QString QuantityWords(int32_t quantity) {
   FormatQuantityText(static_cast<uint32_t>(quantity), text, 128, 1);
   return Str(text);
 }
-QString LastUpdateOf(int textId, const char16_t* kind) {
-  return Text(kTextLastUpdate) + u' ' + Text(textId, kind);
+QString LastUpdateOf(TextId kind) {
+  return Text(kTextLastUpdate) + u' ' + Text(kind);
 }
 
 // ---- Animals ----
@@ -241,7 +241,7 @@ QString BreedingLabel(DetailRecordReader& reader, const BreedingRecord& b, int32
     case kBreedingBits.FEE: return Text(kTextFee) + QStringLiteral(" / ") + Text(kTextType);
     case kBreedingBits.BEHAVIOR: return Text(kTextBehavior);
     case kBreedingBits.COMMENTS: return Text(kTextComment);
-    case kTimestampField: return LastUpdateOf(kTextBreeding.number, kTextBreeding.text);
+    case kTimestampField: return LastUpdateOf(kTextBreeding);
     default: return Unknown();
   }
 }
@@ -312,7 +312,7 @@ QString ResultLabel(DetailRecordReader& reader, const BreedingResultBlock& block
     case kBreedingResultBits.HEAT3: return Text(kText3rdHeat);
     case kBreedingResultBits.HEAT4: return Text(kText4thHeat);
     case kBreedingResultBits.HEAT5: return Text(kText5thHeat);
-    case kTimestampField: return LastUpdateOf(kTextBreedingXref.number, kTextBreedingXref.text);
+    case kTimestampField: return LastUpdateOf(kTextBreedingXref);
     default: return Unknown();
   }
 }

@@ -227,10 +227,10 @@ uint32_t DetailRecordReader::dateFlags() {
   return flags;
 }
 
-QString DetailRecordReader::text(int number, const char16_t* fallback) {
-  if (memoDepth_ == 0) return Text(number, fallback);
-  auto found = texts_.find(number);
-  if (found == texts_.end()) found = texts_.emplace(number, Text(number, fallback)).first;
+QString DetailRecordReader::text(TextId text) {
+  if (memoDepth_ == 0) return Text(text);
+  auto found = texts_.find(text.number);
+  if (found == texts_.end()) found = texts_.emplace(text.number, Text(text)).first;
   return found->second;
 }
 
@@ -267,8 +267,8 @@ QString KindCode(DetailRecordReader& reader, const ListNode& node) {
       if (!link) return {};
       const int16_t classification = reader.eventType(reader.event(link->AFID_EVT).AFID_ETY).TYPE;
       // Thousands of event rows: their codes are looked up once a fill.
-      if (classification >= 1 && classification <= 5) return reader.text(kTextLC.number, kTextLC.text);
-      if (classification >= 6 && classification <= 10) return reader.text(kTextAC.number, kTextAC.text);
+      if (classification >= 1 && classification <= 5) return reader.text(kTextLC);
+      if (classification >= 6 && classification <= 10) return reader.text(kTextAC);
       return QStringLiteral("?");
     }
     case kRowBreeding:

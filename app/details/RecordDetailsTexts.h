@@ -3,6 +3,7 @@
 // state of a breeding result.
 #pragma once
 
+#include "core/TextTable.h"
 #include "details/DetailNodes.h"
 
 #include "db/FarmOptions.h"
@@ -75,7 +76,7 @@ class DetailRecordReader {
   // The date display flags of the lists (numeric dates when the regional setting is on).
   uint32_t dateFlags();
   // The program's text `number` (Text), looked up once per memo.
-  QString text(int number, const char16_t* fallback);
+  QString text(TextId text);
 
  private:
   template <class Record>

@@ -21,24 +21,22 @@
 
 namespace {
 
-int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool combo, int titleNumber,
-           const char16_t* title, int textNumber, const char16_t* text) {
-  return RefuseDetailField(window, details2, row, reopen, combo, Text(titleNumber, title),
-                           textNumber ? Text(textNumber, text) : QString::fromUtf16(text));
+int Refuse(QWidget* window, RecordListView* details2, int row, bool reopen, bool combo, TextId title, TextId text) {
+  return RefuseDetailField(window, details2, row, reopen, combo, Text(title),
+                           text.number ? Text(text) : QString::fromUtf16(text.text));
 }
 
 // An amount column of the pane's copy, checked and put in its stored form. False after
 // a refusal.
-bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* text, int capacity, int titleNumber,
-                 const char16_t* title) {
+bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* text, int capacity, TextId title) {
   if (text[0] == 0) return true;
   const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(text), capacity);
   if (amount.status == DecimalAmountStatus::kNotNumber) {
-    Refuse(window, details2, row, true, false, titleNumber, title, kTextErrorMustBeNumeric.number, kTextErrorMustBeNumeric.text);
+    Refuse(window, details2, row, true, false, title, kTextErrorMustBeNumeric);
     return false;
   }
   if (amount.status == DecimalAmountStatus::kTooLong) {
-    Refuse(window, details2, row, true, false, titleNumber, title, 0, kAmountTooLongText);
+    Refuse(window, details2, row, true, false, title, TextId{0, kAmountTooLongText});
     return false;
   }
   // A zero keeps its text as typed.
@@ -76,15 +74,15 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         if (v->AFID_MEDNAME == e.AFID_MEDNAME && v->AFID_MIN == e.AFID_MIN) break;
         const bool named = (v->AFID_MEDNAME != 0 && v->AFID_MEDNAME != kNoLotYet) ||
                            (v->AFID_MIN != 0 && v->AFID_MIN != kNoLotYet);
-        if (!named) return Refuse(window, details2, row, false, false, kTextMedicationName.number, kTextMedicationName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+        if (!named) return Refuse(window, details2, row, false, false, kTextMedicationName, kTextErrorMissingInformation);
         if (v->AFID_MEDNAME != e.AFID_MEDNAME) e.AFID_MEDNAME = v->AFID_MEDNAME, mask |= kEventBits.AFID_MEDNAME;
         if (v->AFID_MIN != e.AFID_MIN) e.AFID_MIN = v->AFID_MIN, mask |= kEventBits.AFID_MIN;
         break;
       }
       case kEventBits.DOSE: {
         if (v->DOSE[0] && v->AFID_UNITS == 0)
-          return Refuse(window, details2, row, true, true, kTextUnits.number, kTextUnits.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
-        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose.number, kTextDose.text)) return 0;
+          return Refuse(window, details2, row, true, true, kTextUnits, kTextErrorMissingInformation);
+        if (!CheckAmount(window, details2, row, v->DOSE, 11, kTextDose)) return 0;
         if (!DetailFieldEquals(kRowEvent, kEventBits.DOSE, v, &e)) {
           if (QString::fromUtf16(v->DOSE) != QString::fromUtf16(e.DOSE)) mask |= kEventBits.DOSE;
           if (v->AFID_UNITS != e.AFID_UNITS) mask |= kEventBits.AFID_UNITS;
@@ -93,7 +91,7 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
         break;
       }
       case kEventBits.CPT:
-        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment.number, kTextCostPerTreatment.text)) return 0;
+        if (!CheckAmount(window, details2, row, v->CPT, 11, kTextCostPerTreatment)) return 0;
         if (!DetailFieldEquals(kRowEvent, kEventBits.CPT, v, &e)) {
           CopyDetailField(kRowEvent, kEventBits.CPT, v, &e);
           mask |= kEventBits.CPT;
@@ -102,7 +100,7 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
       case kEventBits.FREQDUR:
         if (v->FREQDUR[0] && v->DOSE[0] == 0 && v->AFID_UNITS == 0) {
           const int doseRow = FindDetailRow(details2, kRowEvent, kEventBits.DOSE);
-          return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, kTextDose.number, kTextDose.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+          return Refuse(window, details2, doseRow >= 0 ? doseRow : row, doseRow >= 0, false, kTextDose, kTextErrorMissingInformation);
         }
         if (!DetailFieldEquals(kRowEvent, kEventBits.FREQDUR, v, &e)) {
           CopyDetailField(kRowEvent, kEventBits.FREQDUR, v, &e);
@@ -147,8 +145,8 @@ int SaveEventFromDetails(QWidget* window, DbHandle database, RecordListView* det
   if (mask == 0) return 1;
   // "Inventory chosen, no lot yet" and "no medication" are marks of the pane only.
   if (e.AFID_MIN == kNoLotYet || e.AFID_MEDNAME == kNoLotYet)
-    return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, kTextMedicationName.number, kTextMedicationName.text,
-                  kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    return Refuse(window, details2, medicationRow >= 0 ? medicationRow : 0, false, false, kTextMedicationName,
+                  kTextErrorMissingInformation);
 
   if (!CheckDbResult(window, SaveEventEdit(database, e, mask, reminder, link->AFID_ANI))) return 0;
   return 1;

@@ -293,7 +293,7 @@ void EventGeneralPage::onRemoveParty() {
 
 void EventGeneralPage::onPickParty() {
   const ContactRecord* selected = SelectedRecord<ContactRecord>(parties_);
-  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, kText2ndParty.number, kText2ndParty.text, 1);
+  const RecordId chosen = ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kSecondPartyRole, kText2ndParty, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, parties_, chosen, 1, 0);
 }
 

@@ -51,13 +51,12 @@ constexpr int kAdministeredByRole = 16;
 struct EntryCombo {
   int comboId;
   int16_t kind;
-  int titleNumber;
-  const char16_t* title;
+  TextId title;
 };
-constexpr EntryCombo kRouteCombo{EventMedicationPage::kRoute, kListRoute, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text};
-constexpr EntryCombo kMethodCombo{EventMedicationPage::kMethod, kListDeliveryMethod, kTextDeliveryMethod.number, kTextDeliveryMethod.text};
-constexpr EntryCombo kLocationCombo{EventMedicationPage::kDeliveryLocation, kListDeliveryLocation, kTextDeliveryLocation.number, kTextDeliveryLocation.text};
-constexpr EntryCombo kUnitsCombo{EventMedicationPage::kUnits, kListUnits, kTextUnits.number, kTextUnits.text};
+constexpr EntryCombo kRouteCombo{EventMedicationPage::kRoute, kListRoute, kTextRouteOfAdministration};
+constexpr EntryCombo kMethodCombo{EventMedicationPage::kMethod, kListDeliveryMethod, kTextDeliveryMethod};
+constexpr EntryCombo kLocationCombo{EventMedicationPage::kDeliveryLocation, kListDeliveryLocation, kTextDeliveryLocation};
+constexpr EntryCombo kUnitsCombo{EventMedicationPage::kUnits, kListUnits, kTextUnits};
 
 }  // namespace
 
@@ -83,18 +82,17 @@ void EventMedicationPage::build() {
     grid->addWidget(widget, line, 0);
     return widget;
   };
-  const auto button = [&](int id, int normal, int pressed, int tip, const char16_t* tipText, int titleNumber,
-                          const char16_t* titleText) {
+  const auto button = [&](int id, int normal, int pressed, TextId tip, TextId title) {
     QToolButton* widget = layout_->addBitmapButton(id, normal, pressed, kAnchorFixed);
-    if (tip) layout_->setTip(id, tip, tipText, titleNumber, titleText);
+    if (tip.number) layout_->setTip(id, tip, title);
     return widget;
   };
   const auto newButton = [&](int id) {
-    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text);
+    return button(id, kBitmapNew, kBitmapNewPressed, kTextCreateNewItemInList, kTextNew);
   };
-  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text); };
+  const auto listButton = [&](int id) { return button(id, 332, 333, kTextListOfItems, kTextList); };
   const auto defaultButton = [&](int id) {
-    return button(id, 354, 355, kTextSetToDefaultValueFromInventory.number, kTextSetToDefaultValueFromInventory.text, kTextDefault.number, kTextDefault.text);
+    return button(id, 354, 355, kTextSetToDefaultValueFromInventory, kTextDefault);
   };
   const auto readOnly = [&](int id) {
     auto* edit = new QLineEdit(this);
@@ -229,7 +227,7 @@ void EventMedicationPage::build() {
       {kRouteCombo, newRoute_}, {kMethodCombo, newMethod_}, {kLocationCombo, newDeliveryLocation_}, {kUnitsCombo, newUnits_}};
   for (const auto& [entry, newButton] : newEntryButtons) {
     connect(newButton, &QToolButton::clicked, this, [this, entry] {
-      const RecordId added = AddListEntry(this, database_, entry.kind, entry.titleNumber, entry.title, nullptr, 0);
+      const RecordId added = AddListEntry(this, database_, entry.kind, entry.title, nullptr, 0);
       if (added != 0) fillEntries(entryCombo(entry.comboId), entry.kind, added);
     });
   }
@@ -253,7 +251,7 @@ void EventMedicationPage::build() {
   connect(administeredByList_, &QToolButton::clicked, this, [this] {
     const RecordId current = administeredBy_->currentData().toInt();
     const RecordId chosen =
-        ShowContactsList(this, database_, current, kAdministeredByRole, kTextAdministeredBy.number, kTextAdministeredBy.text, 1);
+        ShowContactsList(this, database_, current, kAdministeredByRole, kTextAdministeredBy, 1);
     if (chosen == 0) return;
     AddContactType(database_, chosen, kAdministeredByRole);
     FillContactCombo(this, administeredBy_, database_, kAdministeredByRole, chosen, 1);
@@ -437,7 +435,7 @@ void EventMedicationPage::onSourceList() {
   auto current = std::make_unique<ContactRecord>();
   const QString name = source_->text();
   if (!name.isEmpty()) FindContactByName(database_, Utf16Chars(name), current.get());
-  const RecordId chosen = ShowContactsList(this, database_, current->AFID_CON, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
+  const RecordId chosen = ShowContactsList(this, database_, current->AFID_CON, kContactMedicationSource, kTextSourceOfMedication, 1);
   if (chosen == 0 || chosen == current->AFID_CON) return;
   AddContactType(database_, chosen, kContactMedicationSource);
   showSource(chosen);
@@ -470,7 +468,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     bool failed = false;
     *into = static_cast<int32_t>(entryKey(entryCombo(combo.comboId), combo.kind, &failed));
     if (*into != 0) entered = true;
-    if (failed) block.fail(combo.comboId, kFieldDropDownList, combo.titleNumber, combo.title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    if (failed) block.fail(combo.comboId, kFieldDropDownList, combo.title, kTextErrorMissingInformation);
   };
 
   // 1. Form and lot live on the event only outside inventory mode.
@@ -497,7 +495,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     if (dose.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
     } else if (dose.status == DecimalAmountStatus::kTooLong) {
-      block.fail(kDose, 0, kTextDose.number, kTextDose.text, 0, kAmountTooLongText);
+      block.fail(kDose, 0, kTextDose, TextId{0, kAmountTooLongText});
     } else if (dose.status == DecimalAmountStatus::kNumber) {
       entered = true;
       if (dose.value != 0) {
@@ -522,7 +520,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     if (cost.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
     } else if (cost.status == DecimalAmountStatus::kTooLong) {
-      block.fail(kCost, 0, kTextCostPerTreatment.number, kTextCostPerTreatment.text, 0, kAmountTooLongText);
+      block.fail(kCost, 0, kTextCostPerTreatment, TextId{0, kAmountTooLongText});
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {
       entered = true;
       CopyToField(event.CPT, cost.text);

@@ -50,23 +50,22 @@ constexpr int kAnimalCareRadios[] = {kCareGeneralRadio, kRoutineRadio, kInjuryRa
 struct FieldBox {
   int id;
   int32_t bit;
-  int textNumber;
-  const char16_t* text;
+  TextId text;
 };
-constexpr FieldBox kGeneralBoxes[] = {{EditEventTypeDlg::kEndDate, kEventEndDate, kTextEndDate.number, kTextEndDate.text},
-                                      {EditEventTypeDlg::kReason, kEventReason, kTextReason.number, kTextReason.text},
-                                      {EditEventTypeDlg::kSecondParty, kEventSecondParty, kText2ndParty.number, kText2ndParty.text}};
+constexpr FieldBox kGeneralBoxes[] = {{EditEventTypeDlg::kEndDate, kEventEndDate, kTextEndDate},
+                                      {EditEventTypeDlg::kReason, kEventReason, kTextReason},
+                                      {EditEventTypeDlg::kSecondParty, kEventSecondParty, kText2ndParty}};
 constexpr FieldBox kMedicationBoxes[] = {
-    {EditEventTypeDlg::kMedication, kEventMedication, kTextMedicationName.number, kTextMedicationName.text},
-    {EditEventTypeDlg::kDeliveryLocation, kEventDeliveryLocation, kTextDeliveryLocation.number, kTextDeliveryLocation.text},
-    {EditEventTypeDlg::kDosage, kEventDosage, kTextDosage.number, kTextDosage.text},
-    {EditEventTypeDlg::kCostPerTreatment, kEventCostPerTreatment, kTextCostPerTreatment.number, kTextCostPerTreatment.text},
-    {EditEventTypeDlg::kAdministeredBy, kEventAdministeredBy, kTextAdministeredBy.number, kTextAdministeredBy.text},
-    {EditEventTypeDlg::kNextPlanned, kEventNextPlanned, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
-constexpr FieldBox kWeightBox = {EditEventTypeDlg::kWeight, kEventWeight, kTextWeight.number, kTextWeight.text};
-constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymptoms, kTextSymptoms.number, kTextSymptoms.text},
-                                        {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, kTextDiagnosis.number, kTextDiagnosis.text},
-                                        {EditEventTypeDlg::kTreatment, kEventTreatment, kTextTreatment.number, kTextTreatment.text}};
+    {EditEventTypeDlg::kMedication, kEventMedication, kTextMedicationName},
+    {EditEventTypeDlg::kDeliveryLocation, kEventDeliveryLocation, kTextDeliveryLocation},
+    {EditEventTypeDlg::kDosage, kEventDosage, kTextDosage},
+    {EditEventTypeDlg::kCostPerTreatment, kEventCostPerTreatment, kTextCostPerTreatment},
+    {EditEventTypeDlg::kAdministeredBy, kEventAdministeredBy, kTextAdministeredBy},
+    {EditEventTypeDlg::kNextPlanned, kEventNextPlanned, kTextNextPlannedProcedure}};
+constexpr FieldBox kWeightBox = {EditEventTypeDlg::kWeight, kEventWeight, kTextWeight};
+constexpr FieldBox kTreatmentBoxes[] = {{EditEventTypeDlg::kSymptoms, kEventSymptoms, kTextSymptoms},
+                                        {EditEventTypeDlg::kDiagnosis, kEventDiagnosis, kTextDiagnosis},
+                                        {EditEventTypeDlg::kTreatment, kEventTreatment, kTextTreatment}};
 
 QString DialogTitle(TextId kind) {
   return ProductTitle() + QStringLiteral(" - ") + Text(kTextEventType) + QStringLiteral(" (") + Text(kind) + u')';
@@ -185,7 +184,7 @@ void EditEventTypeDlg::build() {
 
   const auto addBoxes = [this](QGroupBox* group, QBoxLayout* column, const FieldBox* boxes, size_t count) {
     for (size_t n = 0; n < count; ++n) {
-      auto* check = new QCheckBox(Text(boxes[n].textNumber, boxes[n].text), group);
+      auto* check = new QCheckBox(Text(boxes[n].text), group);
       layout_->registerControl(boxes[n].id, check);
       column->addWidget(check);
       const FieldBox field = boxes[n];

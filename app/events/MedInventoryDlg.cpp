@@ -67,8 +67,8 @@ QString ContactName(DbHandle database, RecordId key) {
 }
 
 // "Dose: 2.000 ml" and the like.
-QString DoseText(DbHandle database, int number, const char16_t* label, const QString& dose, RecordId units) {
-  return Text(number, label) + QStringLiteral(": ") + dose + u' ' + ListEntryName(database, units);
+QString DoseText(DbHandle database, TextId label, const QString& dose, RecordId units) {
+  return Text(label) + QStringLiteral(": ") + dose + u' ' + ListEntryName(database, units);
 }
 
 }  // namespace
@@ -196,16 +196,16 @@ void EditMedInventoryDlg::build() {
   auto* amountGrid = new QGridLayout(amounts);
   const QString unitsText = QStringLiteral(" / ") + Text(kTextUnits);
   struct AmountLine {
-    int labelId, number;
-    const char16_t* text;
+    int labelId;
+    TextId text;
     int editId, comboId, newId, staticId;
   };
   const AmountLine amountLines[2] = {
-      {1747, kTextQuantity.number, kTextQuantity.text, kQuantity, kQuantityUnits, kNewQuantityUnits, kDoseBefore},
-      {1748, kTextRemaining.number, kTextRemaining.text, kRemaining, kRemainingUnits, kNewRemainingUnits, kDoseAfter}};
+      {1747, kTextQuantity, kQuantity, kQuantityUnits, kNewQuantityUnits, kDoseBefore},
+      {1748, kTextRemaining, kRemaining, kRemainingUnits, kNewRemainingUnits, kDoseAfter}};
   for (int i = 0; i < 2; ++i) {
     const AmountLine& a = amountLines[i];
-    auto* amountLabel = new QLabel(Text(a.number, a.text) + unitsText, amounts);
+    auto* amountLabel = new QLabel(Text(a.text) + unitsText, amounts);
     layout_->registerControl(a.labelId, amountLabel);
     auto* amount = new QLineEdit(amounts);
     amount->setMaxLength(255);
@@ -223,7 +223,7 @@ void EditMedInventoryDlg::build() {
     amountGrid->addWidget(add, i, 3);
     amountGrid->addWidget(dose, i, 4);
     connect(add, &QToolButton::clicked, this, [this, combo = a.comboId] {
-      const RecordId added = AddListEntry(this, database_, kListUnits, kTextUnits.number, kTextUnits.text, nullptr, 0);
+      const RecordId added = AddListEntry(this, database_, kListUnits, kTextUnits, nullptr, 0);
       if (added == 0) return;
       const RecordId quantity = combo == kQuantityUnits ? added : comboEntry(quantityUnits_, kListUnits);
       const RecordId remaining = combo == kRemainingUnits ? added : comboEntry(remainingUnits_, kListUnits);
@@ -237,17 +237,17 @@ void EditMedInventoryDlg::build() {
   layout_->registerControl(1331, defaults);
   auto* defaultsGrid = new QGridLayout(defaults);
   struct DefaultLine {
-    int labelId, number;
-    const char16_t* text;
+    int labelId;
+    TextId text;
     int comboId, newId;
     int16_t kind;
   };
   const DefaultLine defaultLines[2] = {
-      {1317, kTextRouteOfAdministration.number, kTextRouteOfAdministration.text, kRoute, kNewRoute, kListRoute},
-      {1323, kTextDeliveryMethod.number, kTextDeliveryMethod.text, kDeliveryMethod, kNewDeliveryMethod, kListDeliveryMethod}};
+      {1317, kTextRouteOfAdministration, kRoute, kNewRoute, kListRoute},
+      {1323, kTextDeliveryMethod, kDeliveryMethod, kNewDeliveryMethod, kListDeliveryMethod}};
   for (int i = 0; i < 2; ++i) {
     const DefaultLine& d = defaultLines[i];
-    auto* defaultLabel = new QLabel(Text(d.number, d.text), defaults);
+    auto* defaultLabel = new QLabel(Text(d.text), defaults);
     layout_->registerControl(d.labelId, defaultLabel);
     auto* entries = new QComboBox(defaults);
     entries->setMinimumContentsLength(18);
@@ -257,7 +257,7 @@ void EditMedInventoryDlg::build() {
     defaultsGrid->addWidget(entries, i, 1);
     defaultsGrid->addWidget(add, i, 2);
     connect(add, &QToolButton::clicked, this, [this, d, entries] {
-      const RecordId added = AddListEntry(this, database_, d.kind, d.number, d.text, nullptr, 0);
+      const RecordId added = AddListEntry(this, database_, d.kind, d.text, nullptr, 0);
       if (added != 0) FillListEntryCombo(this, 0, entries, database_, added, d.kind, 1);
     });
   }
@@ -324,7 +324,7 @@ void EditMedInventoryDlg::build() {
     FillMedicationCombo(this, medication_, database_, chosen != 0 ? chosen : current);
   });
   connect(newForm, &QToolButton::clicked, this, [this] {
-    const RecordId added = AddListEntry(this, database_, kListForm, kTextFormOfMedication.number, kTextFormOfMedication.text, nullptr, 0);
+    const RecordId added = AddListEntry(this, database_, kListForm, kTextFormOfMedication, nullptr, 0);
     if (added != 0) FillListEntryCombo(this, 0, form_, database_, added, kListForm, 1);
   });
   connect(sources, &QComboBox::activated, this, [this] { showSourceSummary(); });
@@ -336,7 +336,7 @@ void EditMedInventoryDlg::build() {
   });
   connect(sourceList, &QToolButton::clicked, this, [this] {
     const RecordId current = source_->currentData().toInt();
-    const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 1);
+    const RecordId chosen = ShowContactsList(this, database_, current, kContactMedicationSource, kTextSourceOfMedication, 1);
     if (chosen != 0 && chosen != current) AddContactType(database_, chosen, kContactMedicationSource);
     FillContactCombo(this, source_, database_, kContactMedicationSource, chosen != 0 ? chosen : current, 1);
     showSourceSummary();
@@ -405,12 +405,12 @@ void EditMedInventoryDlg::showItem() {
   if (!isNew && mode_.updateRemaining) {
     if (mode_.doseBefore.isEmpty()) {
       doseAfter_->setText(
-          DoseText(database_, kTextDose.number, kTextDose.text, mode_.doseAfter, mode_.doseAfterUnits));
+          DoseText(database_, kTextDose, mode_.doseAfter, mode_.doseAfterUnits));
     } else {
       doseBefore_->setText(
-          DoseText(database_, kTextDoseBefore.number, kTextDoseBefore.text, mode_.doseBefore, mode_.doseBeforeUnits));
+          DoseText(database_, kTextDoseBefore, mode_.doseBefore, mode_.doseBeforeUnits));
       doseAfter_->setText(
-          DoseText(database_, kTextDoseAfter.number, kTextDoseAfter.text, mode_.doseAfter, mode_.doseAfterUnits));
+          DoseText(database_, kTextDoseAfter, mode_.doseAfter, mode_.doseAfterUnits));
     }
   }
 }
@@ -461,7 +461,7 @@ void EditMedInventoryDlg::pickDate(QLineEdit* edit, bool calculator) {
   if (chosen) edit->setText(text);
 }
 
-bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, int titleNumber, const char16_t* title,
+bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, TextId title,
                                      bool zeroAllowed, char16_t* amount, int32_t* units, int16_t unitsKind) {
   const DecimalAmount read = ReadDecimalAmount(edit->text(), 11);
   switch (read.status) {
@@ -471,21 +471,21 @@ bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, int
       unitsCombo->setCurrentIndex(0);
       return true;
     case DecimalAmountStatus::kNotNumber:
-      ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
+      ShowFieldError(this, edit, kFieldPlain, title, kTextErrorInvalidValue);
       return false;
     case DecimalAmountStatus::kTooLong:
-      ShowFieldError(this, edit, kFieldPlain, titleNumber, title, 0, kAmountTooLongText);
+      ShowFieldError(this, edit, kFieldPlain, title, TextId{0, kAmountTooLongText});
       return false;
     case DecimalAmountStatus::kNumber: break;
   }
   edit->setText(read.text);
   if (read.value == 0 && !zeroAllowed) {
-    ShowFieldError(this, edit, kFieldPlain, titleNumber, title, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text);
+    ShowFieldError(this, edit, kFieldPlain, title, kTextErrorInvalidValue);
     return false;
   }
   *units = static_cast<int32_t>(comboEntry(unitsCombo, unitsKind));
   if (*units == 0) {
-    ShowFieldError(this, unitsCombo, kFieldDropDownList, titleNumber, title, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    ShowFieldError(this, unitsCombo, kFieldDropDownList, title, kTextErrorMissingInformation);
     return false;
   }
   CopyToBuffer(read.text, amount, 11);
@@ -519,10 +519,10 @@ void EditMedInventoryDlg::accept() {
   }
   CopyToField(item.COST, TrimmedText(u'B', cost_->text().left(10)));
   CopyToField(item.LOT, TrimmedText(u'B', lot_->text().left(20)));
-  if (!readAmount(quantity_, quantityUnits_, kTextQuantity.number, kTextQuantity.text, false, item.QUANTITY, &item.Q_AFID_UNITS,
+  if (!readAmount(quantity_, quantityUnits_, kTextQuantity, false, item.QUANTITY, &item.Q_AFID_UNITS,
                   kListUnits))
     return;
-  if (!readAmount(remaining_, remainingUnits_, kTextRemaining.number, kTextRemaining.text, true, item.REMAINING, &item.R_AFID_UNITS,
+  if (!readAmount(remaining_, remainingUnits_, kTextRemaining, true, item.REMAINING, &item.R_AFID_UNITS,
                   kListUnits))
     return;
   CopyToField(item.COMMENT, TrimmedText(u'B', comment_->toPlainText().left(255)));

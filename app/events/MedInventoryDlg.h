@@ -3,6 +3,7 @@
 // event drew), and the launcher the event editor runs after an event's dose changed.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/EventRecords.h"
 #include "TWACODBC.h"
 
@@ -101,7 +102,7 @@ class EditMedInventoryDlg : public QDialog {
   RecordId chosenMedication() const;
   void showSourceSummary();
   void pickDate(QLineEdit* edit, bool calculator);
-  bool readAmount(QLineEdit* edit, QComboBox* unitsCombo, int titleNumber, const char16_t* title, bool zeroAllowed,
+  bool readAmount(QLineEdit* edit, QComboBox* unitsCombo, TextId title, bool zeroAllowed,
                   char16_t* amount, int32_t* units, int16_t unitsKind);
 
   DbHandle database_;

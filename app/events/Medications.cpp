@@ -92,17 +92,17 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
   layout->registerControl(kGenericName, generic_);
   grid->addWidget(generic_, 1, 1);
   struct Multi {
-    int labelId, editId, number;
-    const char16_t* text;
+    int labelId, editId;
+    TextId text;
     const char16_t* value;
   };
-  const Multi multis[5] = {{1268, kDescription, kTextDescription.number, kTextDescription.text, record.DESCRIPTION},
-                           {1271, kManufacturer, kTextManufacturer.number, kTextManufacturer.text, record.MANUFACTURER},
-                           {1273, kWarnings, kTextWarnings.number, kTextWarnings.text, record.WARNINGS},
-                           {1275, kDosages, kTextDosages.number, kTextDosages.text, record.DOSAGES},
-                           {1291, kComment, kTextComment.number, kTextComment.text, record.COMMENT}};
+  const Multi multis[5] = {{1268, kDescription, kTextDescription, record.DESCRIPTION},
+                           {1271, kManufacturer, kTextManufacturer, record.MANUFACTURER},
+                           {1273, kWarnings, kTextWarnings, record.WARNINGS},
+                           {1275, kDosages, kTextDosages, record.DOSAGES},
+                           {1291, kComment, kTextComment, record.COMMENT}};
   for (int i = 0; i < 5; ++i) {
-    label(multis[i].labelId, {multis[i].number, multis[i].text}, 2 + i);
+    label(multis[i].labelId, multis[i].text, 2 + i);
     auto* edit = new QPlainTextEdit(Str(multis[i].value), this);
     edit->setTabChangesFocus(true);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);

@@ -400,7 +400,7 @@ int FillWithoutPreselection(QDialog* dialog, DbHandle database, RecordListView* 
 }  // namespace
 
 RecordId ShowCurrencyList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, kTextCurrency.number, kTextCurrency.text, 1390, preselected, select,
+  return RunFinanceList(window, database, kTextCurrency, 1390, preselected, select,
                         {FillWithoutPreselection, CurrencyListText, CurrencyListCompare, CurrencyListAdd,
                          CurrencyListEdit, CurrencyListDelete, CurrencyListUsage, CurrencyListMatch,
                          CurrencyListSelect});

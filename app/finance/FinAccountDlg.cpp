@@ -61,10 +61,9 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   auto* type = new QGroupBox(Text(kTextType), this);
   auto* typeRow = new QHBoxLayout(type);
   const int radioIds[4] = {kCash, kChecking, kSavings, kCreditDebit};
-  const std::pair<int, const char16_t*> radioTexts[4] = {
-      {kTextCash.number, kTextCash.text}, {kTextChecking.number, kTextChecking.text}, {kTextSavings.number, kTextSavings.text}, {kTextCreditDebit.number, kTextCreditDebit.text}};
+  const TextId radioTexts[4] = {kTextCash, kTextChecking, kTextSavings, kTextCreditDebit};
   for (int i = 0; i < 4; ++i) {
-    types_[i] = new QRadioButton(Text(radioTexts[i].first, radioTexts[i].second), type);
+    types_[i] = new QRadioButton(Text(radioTexts[i]), type);
     typeRow->addWidget(types_[i]);
     layout_->registerControl(radioIds[i], types_[i], kAnchorFixed);
   }
@@ -300,7 +299,7 @@ int FinAccountListSelect(QWidget* dialog, RecordListView* list) {
 }
 
 RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, kTextFinancialAccount.number, kTextFinancialAccount.text, 1400, preselected, select,
+  return RunFinanceList(window, database, kTextFinancialAccount, 1400, preselected, select,
                         {FinAccountListFill, FinAccountListText, FinAccountListCompare, FinAccountListAdd,
                          FinAccountListEdit, FinAccountListDelete, FinAccountListUsage, FinAccountListMatch,
                          FinAccountListSelect});

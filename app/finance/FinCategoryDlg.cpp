@@ -165,7 +165,7 @@ int FinCategoryListSelect(QWidget* dialog, RecordListView* list) {
 }
 
 RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId preselected, int select) {
-  return RunFinanceList(window, database, kTextFinancialCategory.number, kTextFinancialCategory.text, 1410, preselected, select,
+  return RunFinanceList(window, database, kTextFinancialCategory, 1410, preselected, select,
                         {FinCategoryListFill, FinCategoryListText, FinCategoryListCompare, FinCategoryListAdd,
                          FinCategoryListEdit, FinCategoryListDelete, FinCategoryListUsage, FinCategoryListMatch,
                          FinCategoryListSelect});

@@ -201,12 +201,12 @@ void ShowSelectItemBox(QWidget* dialog) { ShowSelectItem(dialog); }
 
 int RunEditor(QDialog& editor) { return RunModal(editor); }
 
-RecordId RunFinanceList(QWidget* window, DbHandle database, int titleId, const char16_t* title, int columnSet,
+RecordId RunFinanceList(QWidget* window, DbHandle database, TextId title, int columnSet,
                         RecordId preselected, int select, const FinanceListCallbacks& callbacks) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.context1 = preselected;
   params.columnListId = uint32_t(columnSet);
   params.sortSlot = 1;

@@ -3,6 +3,7 @@
 // edits typed in two parts, and the key of a combo box's chosen name.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
 #include "db/QueryIo.h"
@@ -124,7 +125,7 @@ struct FinanceListCallbacks {
 // text `titleId`, column set `columnSet`, `preselected` handed to the fill; with
 // `select` it picks (buttons "Select" and "Cancel") and the picked key is answered,
 // else 0.
-RecordId RunFinanceList(QWidget* window, DbHandle database, int titleId, const char16_t* title, int columnSet,
+RecordId RunFinanceList(QWidget* window, DbHandle database, TextId title, int columnSet,
                         RecordId preselected, int select, const FinanceListCallbacks& callbacks);
 
 // The key of the selected row's record (its first member); 0 with the "select an item"

@@ -51,10 +51,10 @@ QString AmountText(DbHandle database, const FinTransactionRecord& record) {
   return FormatMoneyAmount(record.AMOUNT, Str(currency.SYMBOL), (currency.OPTIONS & kCurrencySymbolTrails) != 0);
 }
 
-QToolButton* ListButton(QWidget* parent, int bitmap, int tipNumber, const char16_t* tip) {
+QToolButton* ListButton(QWidget* parent, int bitmap, TextId tip) {
   auto* button = new QToolButton(parent);
   button->setIcon(IconForBitmap(bitmap));
-  button->setToolTip(Text(tipNumber, tip));
+  button->setToolTip(Text(tip));
   return button;
 }
 
@@ -137,13 +137,12 @@ int FinancialListMatch(const char16_t* text, const void* row) {
   return TextsContain(text, {AsFinTransaction(row)->NUMBER, AsFinTransaction(row)->PAYEE, AsFinTransaction(row)->MEMO});
 }
 
-int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, int titleId,
-                      const char16_t* title) {
+int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, TextId title) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
-  if (titleId == 0 && params.title[0] == 0) {
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
+  if (title.number == 0 && params.title[0] == 0) {
     params.titleId = kTextFinancial.number;
     CopyToField(params.title, kTextFinancial.text);
   }
@@ -175,9 +174,9 @@ int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int
 FinancialListPanel::FinancialListPanel(DbHandle database, RecordId ownerKey, int16_t ownerKind, int sortSlot,
                                        QWidget* parent)
     : QWidget(parent), database_(database), ownerKey_(ownerKey), ownerKind_(ownerKind), sortSlot_(sortSlot),
-      list_(new RecordListView(this)), new_(ListButton(this, 162, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text)),
-      edit_(ListButton(this, 166, kTextEditItemInList.number, kTextEditItemInList.text)),
-      delete_(ListButton(this, 164, kTextDeleteItemInList.number, kTextDeleteItemInList.text)) {
+      list_(new RecordListView(this)), new_(ListButton(this, 162, kTextCreateNewItemInList)),
+      edit_(ListButton(this, 166, kTextEditItemInList)),
+      delete_(ListButton(this, 164, kTextDeleteItemInList)) {
   PrepareListView(list_, kFinancialColumns, 0);
   list_->watchColumnChanges(kFinancialColumns);
   auto* buttons = new QVBoxLayout;

@@ -4,6 +4,7 @@
 // Edit Animal dialog shows on its financial page.
 #pragma once
 
+#include "core/TextTable.h"
 #include "finance/FinanceLists.h"
 
 #include "db/RecordBasics.h"
@@ -27,10 +28,9 @@ int FinancialListEdit(QWidget* dialog, DbHandle database, RecordListView* list);
 int FinancialListDelete(QWidget* dialog, DbHandle database, RecordListView* list);
 int FinancialListMatch(const char16_t* text, const void* row);
 
-// The list dialog over the owner's records, titled `title` (text `titleId`; 0 with an
-// empty title: 10033 "Financial"). Answers 1 when records were changed.
-int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, int titleId,
-                      const char16_t* title);
+// The list dialog over the owner's records, titled `title` (none: "Financial"). Answers
+// 1 when records were changed.
+int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, TextId title);
 
 // One owner's financial records with New, Edit and Delete (and Enter, Insert, Delete
 // and a double-click on the list), for a page of another dialog. The host window needs

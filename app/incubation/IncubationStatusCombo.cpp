@@ -8,7 +8,7 @@
 void FillIncubationStatusCombo(QComboBox* combo, int16_t code) {
   combo->clear();
   for (const IncubationStatusRow* row = kIncubationStatus; row->code != -1; ++row)
-    combo->addItem(Text(row->textId, row->text), int(row->code));
+    combo->addItem(Text(row->text), int(row->code));
   combo->setCurrentIndex(combo->findData(int(code)));
 }
 

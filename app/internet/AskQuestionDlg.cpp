@@ -22,21 +22,20 @@
 
 namespace {
 
-QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
-  auto* label = new QLabel(Text(number, text), parent);
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text) {
+  auto* label = new QLabel(Text(text), parent);
   layout->registerControl(id, label, kAnchorNone);
   return label;
 }
 
 // An information prompt of two paragraphs, the second with `link` on a line of its own.
-void ShowOutcome(QWidget* parent, int firstNumber, const char16_t* first, int secondNumber, const char16_t* second,
-                 const QString& link = {}) {
+void ShowOutcome(QWidget* parent, TextId first, TextId second, const QString& link = {}) {
   PromptParams params{};
   params.okOnly = 1;
   params.hideDontShow = 1;
-  params.parts[0].number = firstNumber;
-  SetPromptText(params.parts[0].defaultText, first);
-  QString paragraph = Text(secondNumber, second);
+  params.parts[0].number = first.number;
+  SetPromptText(params.parts[0].defaultText, first.text);
+  QString paragraph = Text(second);
   if (!link.isEmpty()) paragraph += QStringLiteral("\n") + link;
   SetPromptText(params.parts[1].defaultText, reinterpret_cast<const char16_t*>(paragraph.utf16()));
   RunPrompt(parent, params);
@@ -57,12 +56,12 @@ AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(Creat
   name_->setMaxLength(kNameLimit);
   layout_->registerControl(kName, name_, kAnchorGrowWidth);
   auto* grid = new QGridLayout(contact);
-  grid->addWidget(Label(layout_, contact, kEmailLabel, kTextEmail.number, kTextEmail.text), 0, 0);
+  grid->addWidget(Label(layout_, contact, kEmailLabel, kTextEmail), 0, 0);
   grid->addWidget(email_, 0, 1);
-  grid->addWidget(Label(layout_, contact, kNameLabel, kTextName.number, kTextName.text), 1, 0);
+  grid->addWidget(Label(layout_, contact, kNameLabel, kTextName), 1, 0);
   grid->addWidget(name_, 1, 1);
 
-  QLabel* questionLabel = Label(layout_, this, kQuestionLabel, kTextQuestionOrComment.number, kTextQuestionOrComment.text);
+  QLabel* questionLabel = Label(layout_, this, kQuestionLabel, kTextQuestionOrComment);
   question_ = new QPlainTextEdit(this);
   question_->setTabChangesFocus(true);
   question_->setMinimumSize(420, 180);
@@ -100,14 +99,13 @@ void AskQuestionDlg::submit() {
   const struct {
     const QString& value;
     QWidget* field;
-    int number;
-    const char16_t* label;
-  } required[] = {{form.email, email_, kTextEmail.number, kTextEmail.text},
-                  {form.name, name_, kTextName.number, kTextName.text},
-                  {form.question, question_, kTextQuestionOrComment.number, kTextQuestionOrComment.text}};
+    TextId label;
+  } required[] = {{form.email, email_, kTextEmail},
+                  {form.name, name_, kTextName},
+                  {form.question, question_, kTextQuestionOrComment}};
   for (const auto& r : required) {
     if (!r.value.isEmpty()) continue;
-    ShowFieldError(this, r.field, kFieldPlain, r.number, r.label, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    ShowFieldError(this, r.field, kFieldPlain, r.label, kTextErrorMissingInformation);
     return;
   }
   const WebServerSettings server = LoadWebServerSettings();
@@ -118,12 +116,12 @@ void AskQuestionDlg::submit() {
   params.caFile = server.caFile;
   params.job = [&form](InternetJobParams& p, int& status) { return PostQuestionForm(p, status, form); };
   if (RunInternetJob(this, params) != 1) {
-    ShowOutcome(this, kTextYourSubmissionWasUnsuccessful.number, kTextYourSubmissionWasUnsuccessful.text, kTextYouCanManuallySendTheRequest.number, kTextYouCanManuallySendTheRequest.text,
+    ShowOutcome(this, kTextYourSubmissionWasUnsuccessful, kTextYouCanManuallySendTheRequest,
                 server.address + QStringLiteral("/question.htm"));
     return;
   }
   if (params.cancelled()) return;
-  ShowOutcome(this, kTextYourSubmissionWasSuccessful.number, kTextYourSubmissionWasSuccessful.text, kTextYouShouldReceiveAResponseWithin.number, kTextYouShouldReceiveAResponseWithin.text);
+  ShowOutcome(this, kTextYourSubmissionWasSuccessful, kTextYouShouldReceiveAResponseWithin);
   done(1);
 }
 

@@ -53,14 +53,14 @@ bool IsWebPage(const QString& address) {
   return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
 }
 
-QPushButton* Button(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text, int anchor) {
-  auto* button = new QPushButton(Text(number, text), parent);
+QPushButton* Button(DialogLayout* layout, QWidget* parent, int id, TextId text, int anchor) {
+  auto* button = new QPushButton(Text(text), parent);
   layout->registerControl(id, button, anchor);
   return button;
 }
 
-QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text, int anchor) {
-  auto* label = new QLabel(Text(number, text), parent);
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text, int anchor) {
+  auto* label = new QLabel(Text(text), parent);
   label->setTextFormat(Qt::PlainText);
   layout->registerControl(id, label, anchor);
   return label;
@@ -108,16 +108,16 @@ NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QS
 ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("ProgramUpdatesDlg"));
   setWindowTitle(Text(kTextProgramUpdates));
-  QLabel* current = Label(layout_, this, kCurrentVersion, 0, u"", kAnchorGrowWidth);
+  QLabel* current = Label(layout_, this, kCurrentVersion, TextId{0, u""}, kAnchorGrowWidth);
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
-  QLabel* changesLabel = Label(layout_, this, kDatabaseChangesLabel, kTextDatabaseChanges.number, kTextDatabaseChanges.text, kAnchorBottom);
-  QLabel* changes = Label(layout_, this, kDatabaseChanges, kTextUnknown.number, kTextUnknown.text, kAnchorBottom);
-  QLabel* costLabel = Label(layout_, this, kUpdateCostLabel, kTextUpdateCost.number, kTextUpdateCost.text, kAnchorBottom);
-  QLabel* cost = Label(layout_, this, kUpdateCost, kTextUnknown.number, kTextUnknown.text, kAnchorBottom);
+  QLabel* changesLabel = Label(layout_, this, kDatabaseChangesLabel, kTextDatabaseChanges, kAnchorBottom);
+  QLabel* changes = Label(layout_, this, kDatabaseChanges, kTextUnknown, kAnchorBottom);
+  QLabel* costLabel = Label(layout_, this, kUpdateCostLabel, kTextUpdateCost, kAnchorBottom);
+  QLabel* cost = Label(layout_, this, kUpdateCost, kTextUnknown, kAnchorBottom);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  QPushButton* downloadButton = Button(layout_, this, kDownload, kTextDownload.number, kTextDownload.text, kAnchorBottomRight);
-  QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
+  QPushButton* downloadButton = Button(layout_, this, kDownload, kTextDownload, kAnchorBottomRight);
+  QPushButton* close = Button(layout_, this, kClose, kTextClose, kAnchorBottomRight);
   currentVersion_ = current;
   databaseChanges_ = changes;
   updateCost_ = cost;
@@ -218,20 +218,20 @@ UpdateDetailsDlg::UpdateDetailsDlg(const UpdateRow& row, QWidget* parent)
   setObjectName(QStringLiteral("UpdateDetailsDlg"));
   setWindowTitle(Text(kTextProgramUpdates));
   const struct {
-    int labelId, number;
-    const char16_t* label;
+    int labelId;
+    TextId label;
     int valueId;
     QString value;
-  } fields[] = {{1247, kTextVersion.number, kTextVersion.text, kVersion, row.version},
-                {1248, kTextBasic.number, kTextBasic.text, kBasic, YesNo(row.basic)},
-                {1250, kTextAdvanced.number, kTextAdvanced.text, kAdvanced, YesNo(row.advanced)},
-                {1252, kTextDesktop.number, kTextDesktop.text, kDesktop, YesNo(row.desktop)},
-                {1254, kTextDevice.number, kTextDevice.text, kDevice, YesNo(row.device)}};
+  } fields[] = {{1247, kTextVersion, kVersion, row.version},
+                {1248, kTextBasic, kBasic, YesNo(row.basic)},
+                {1250, kTextAdvanced, kAdvanced, YesNo(row.advanced)},
+                {1252, kTextDesktop, kDesktop, YesNo(row.desktop)},
+                {1254, kTextDevice, kDevice, YesNo(row.device)}};
   auto* grid = new QGridLayout;
   int line = 0;
   for (const auto& f : fields) {
-    grid->addWidget(Label(layout_, this, f.labelId, f.number, f.label, kAnchorNone), line, 0);
-    QLabel* value = Label(layout_, this, f.valueId, 0, u"", kAnchorGrowWidth);
+    grid->addWidget(Label(layout_, this, f.labelId, f.label, kAnchorNone), line, 0);
+    QLabel* value = Label(layout_, this, f.valueId, TextId{0, u""}, kAnchorGrowWidth);
     value->setText(f.value);
     grid->addWidget(value, line++, 1);
   }
@@ -239,7 +239,7 @@ UpdateDetailsDlg::UpdateDetailsDlg(const UpdateRow& row, QWidget* parent)
   auto* description = new QPlainTextEdit(row.description, this);
   description->setReadOnly(true);
   layout_->registerControl(kDescription, description, kAnchorGrow);
-  QPushButton* close = Button(layout_, this, kClose, kTextClose.number, kTextClose.text, kAnchorBottomRight);
+  QPushButton* close = Button(layout_, this, kClose, kTextClose, kAnchorBottomRight);
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, [this] { done(0); });
   auto* buttons = new QHBoxLayout;

@@ -32,12 +32,11 @@ constexpr int kSearchChars = 511;
 
 enum EmailColumn : int { kColumnTo = 0, kColumnSubject = 1, kColumnCreated = 2, kColumnBody = 3, kColumnFrom = 4 };
 
-// The filter entries in their order: text number, default, kind.
+// The filter entries in their order.
 constexpr struct {
-  int number;
-  const char16_t* text;
+  TextId text;
   int kind;
-} kFilters[] = {{kTextSent.number, kTextSent.text, kMailSent}, {kTextOutgoing.number, kTextOutgoing.text, kMailWaiting}, {kTextError.number, kTextError.text, kMailFailed}};
+} kFilters[] = {{kTextSent, kMailSent}, {kTextOutgoing, kMailWaiting}, {kTextError, kMailFailed}};
 
 EmailListEntry* Entry(const void* row) { return static_cast<EmailListEntry*>(const_cast<void*>(row)); }
 
@@ -57,7 +56,7 @@ int FillEmailFilter(QWidget* dialog, int initialKind) {
   QComboBox* combo = FilterCombo(dialog);
   if (!combo) return 0;
   combo->clear();
-  for (const auto& filter : kFilters) combo->addItem(Text(filter.number, filter.text), filter.kind);
+  for (const auto& filter : kFilters) combo->addItem(Text(filter.text), filter.kind);
   combo->setCurrentIndex(std::max(0, combo->findData(initialKind)));
   return 1;
 }

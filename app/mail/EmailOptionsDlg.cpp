@@ -204,13 +204,12 @@ void EmailOptionsDlg::accept() {
   const EmailSettingsChange change = CompareEmailSettings(stored, chosen);
   if (change.changed || change.needsValidation) {
     if (const auto error = CheckEmailSettings(chosen)) {
-      ShowFieldError(this, layout_->requireControl<QWidget>(error->control), kFieldPlain, error->titleNumber, error->titleDefault,
-                     error->textNumber, error->textDefault);
+      ShowFieldError(this, layout_->requireControl<QWidget>(error->control), kFieldPlain, error->title, error->text);
       return;
     }
   }
   if (const auto advice = PortAdvice(chosen.encryption, chosen.port)) {
-    if (MessageBox(this, Text(advice->textNumber, advice->textDefault), ProductTitle(), MB_YESNO | MB_ICONWARNING) !=
+    if (MessageBox(this, Text(advice->text), ProductTitle(), MB_YESNO | MB_ICONWARNING) !=
         IDYES)
       return;
   }

@@ -49,7 +49,7 @@ int AnimalFinancialRecords(FinanceCommand command, QWidget* window, DbHandle dat
     case FinanceCommand::Delete:
       return FinancialListDelete(window, database, list);
     case FinanceCommand::ShowList:
-      return ShowFinancialList(window, database, animal, kFinancialTargetAnimal, 0, u"");
+      return ShowFinancialList(window, database, animal, kFinancialTargetAnimal, TextId{0, u""});
   }
   return 0;
 }

@@ -27,8 +27,8 @@ void ShowError(QWidget* window, const QString& text) {
   MessageBox(window, text, ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
-void LogText(int number, const char16_t* english) {
-  fnLogMsg(0, ProductKeyPath, kLogInfo, number, english);
+void LogText(TextId text) {
+  fnLogMsg(0, ProductKeyPath, kLogInfo, text.number, text.text);
 }
 
 QString TimeText(const SystemTime& time) {
@@ -101,7 +101,7 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
   QString description = QString::fromUtf16(params.description);
   if (description.isEmpty()) description = Text(kTextUserInitiatedBackup);
   if (RunBackup(window, farm, description) != 1) return 0;
-  LogText(kTextBackupComplete.number, kTextBackupComplete.text);
+  LogText(kTextBackupComplete);
   return 1;
 }
 
@@ -282,7 +282,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
     ShowError(window, QString::fromUtf16(job.errorText));
     return {};
   }
-  LogText(kTextRestoreComplete.number, kTextRestoreComplete.text);
+  LogText(kTextRestoreComplete);
   const QString existing = ExistingFarmName(name);
   return existing.isEmpty() ? name : existing;
 }

@@ -14,12 +14,12 @@ bool RunContactCommand(QWidget* window, int commandId) {
   if (!IsContactCommand(commandId)) return false;
   if (!CurrentDatabase) return true;
   switch (commandId) {
-    case kCmdContacts: ShowContactsList(window, CurrentDatabase, 0, 0, kTextContacts.number, kTextContacts.text, 0); break;
+    case kCmdContacts: ShowContactsList(window, CurrentDatabase, 0, 0, kTextContacts, 0); break;
     case kCmdMedicationSources:
-      ShowContactsList(window, CurrentDatabase, 0, kContactMedicationSource, kTextSourceOfMedication.number, kTextSourceOfMedication.text, 0);
+      ShowContactsList(window, CurrentDatabase, 0, kContactMedicationSource, kTextSourceOfMedication, 0);
       break;
     case kCmdAdministeredBy:
-      ShowContactsList(window, CurrentDatabase, 0, kContactAdministeredBy, kTextAdministeredBy.number, kTextAdministeredBy.text, 0);
+      ShowContactsList(window, CurrentDatabase, 0, kContactAdministeredBy, kTextAdministeredBy, 0);
       break;
     default: break;
   }

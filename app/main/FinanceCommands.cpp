@@ -45,7 +45,7 @@ bool RunFinanceCommand(QWidget* window, int commandId) {
     case kCmdAddFinancial:
     case kCmdAddFinancialContext: AddFinancialFromMenu(window); break;
     case kCmdEditGeneralFinancial:
-      ShowFinancialList(window, CurrentDatabase, 0, kFinancialTargetFarm, kTextGeneralFinancial.number, kTextGeneralFinancial.text);
+      ShowFinancialList(window, CurrentDatabase, 0, kFinancialTargetFarm, kTextGeneralFinancial);
       break;
     default: break;
   }

@@ -212,7 +212,7 @@ void PickFarmOwners(MainDlg* main) {
   if (!CurrentDatabase) return;
   const std::vector<RecordId> old = GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner);
   const std::optional<std::vector<RecordId>> picked =
-      PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, kTextOwnerSOfThisAcrefield.number, kTextOwnerSOfThisAcrefield.text);
+      PickLinkedContacts(main, CurrentDatabase, old, kContactOwner, kTextOwnerSOfThisAcrefield);
   if (!picked) return;  // cancelled: the links stay as they were
   CheckDbResult(main, WriteContactLinks(CurrentDatabase, *picked, 0, kLinkFarm, kContactOwner));
   main->setOwnersTip();

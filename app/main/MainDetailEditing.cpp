@@ -160,7 +160,7 @@ DetailEditServices MainDetailEditServices() {
   services.showEventsClipboardEntry = &ShowEventsClipboardEntry;
   services.selectAnimal = [](QWidget* window, DbHandle database, int titleId, const char16_t* title, RecordId species,
                              RecordId current, int gender) {
-    return SelectAnimalFromList(window, database, titleId, title, species, current, gender);
+    return SelectAnimalFromList(window, database, TextId{titleId, title}, species, current, gender);
   };
   services.save = &SaveByKind;
   return services;

@@ -512,7 +512,7 @@ void MainDlg::setOwnersTip() {
   char16_t text[1024] = {};
   CopyToBuffer(Text(kTextOwnerSOfThisAcrefield), text, 1024);
   FormatContactNames(CurrentDatabase, GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner), text, 1024);
-  layout_->setTip(kOwners, 0, text, kTextAcrefield.number, kTextAcrefield.text);
+  layout_->setTip(kOwners, TextId{0, text}, kTextAcrefield);
 }
 
 void MainDlg::showEvent(QShowEvent* event) {

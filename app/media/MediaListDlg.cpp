@@ -94,11 +94,10 @@ MultimediaListDlg::MultimediaListDlg(QWidget* parent, const MediaOwner& owner)
   auto* close = new QPushButton(Text(kTextClose), this);
 
   auto* fields = new QGridLayout;
-  const std::pair<int, const char16_t*> labels[] = {
-      {kTextOriginal.number, kTextOriginal.text}, {kTextDate.number, kTextDate.text}, {kTextLocation.number, kTextLocation.text}, {kTextComment.number, kTextComment.text}};
+  const TextId labels[] = {kTextOriginal, kTextDate, kTextLocation, kTextComment};
   QLineEdit* const edits[] = {original_, date_, location_, comment_};
   for (int i = 0; i < 4; ++i) {
-    fields->addWidget(new QLabel(Text(labels[i].first, labels[i].second), this), i, 0);
+    fields->addWidget(new QLabel(Text(labels[i]), this), i, 0);
     fields->addWidget(edits[i], i, 1);
   }
 

@@ -36,21 +36,21 @@
 namespace {
 
 // Region combo positions and the schemes they stand for.
-constexpr std::array kRegionChoices = {std::pair{kEggRegionUnitedStates, std::pair{kTextUnitedStates.number, kTextUnitedStates.text}},
-                                       std::pair{kEggRegionCanada, std::pair{kTextCanada.number, kTextCanada.text}},
-                                       std::pair{kEggRegionEurope, std::pair{kTextEurope.number, kTextEurope.text}},
-                                       std::pair{kEggRegionAustralia, std::pair{kTextAustralia.number, kTextAustralia.text}},
-                                       std::pair{kEggRegionNewZealand, std::pair{kTextNewZealand.number, kTextNewZealand.text}},
-                                       std::pair{kEggRegionCustom, std::pair{kTextCustom.number, kTextCustom.text}}};
+constexpr std::array kRegionChoices = {std::pair{kEggRegionUnitedStates, kTextUnitedStates},
+                                       std::pair{kEggRegionCanada, kTextCanada},
+                                       std::pair{kEggRegionEurope, kTextEurope},
+                                       std::pair{kEggRegionAustralia, kTextAustralia},
+                                       std::pair{kEggRegionNewZealand, kTextNewZealand},
+                                       std::pair{kEggRegionCustom, kTextCustom}};
 
-QRadioButton* Radio(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
-  auto* radio = new QRadioButton(Text(number, text), parent);
+QRadioButton* Radio(DialogLayout* layout, QWidget* parent, int id, TextId text) {
+  auto* radio = new QRadioButton(Text(text), parent);
   layout->registerControl(id, radio);
   return radio;
 }
 
-QGroupBox* Group(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
-  auto* group = new QGroupBox(Text(number, text), parent);
+QGroupBox* Group(DialogLayout* layout, QWidget* parent, int id, TextId text) {
+  auto* group = new QGroupBox(Text(text), parent);
   layout->registerControl(id, group);
   return group;
 }
@@ -69,14 +69,14 @@ QString ContactColumnText(const ContactRecord& contact, int column) {
 
 // ---- The shared frame ----
 
-FarmOptionsDlg::FarmOptionsDlg(DbHandle database, int subjectNumber, const char16_t* subject, QWidget* parent)
+FarmOptionsDlg::FarmOptionsDlg(DbHandle database, TextId subject, QWidget* parent)
     : QDialog(parent), database_(database), layout_(new DialogLayout(this)) {
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
-                 Text(subjectNumber, subject) + QStringLiteral(")"));
+                 Text(subject) + QStringLiteral(")"));
 }
 
 QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t location) {
-  QGroupBox* group = Group(layout_, this, kDefaultsGroup, kTextDefaults.number, kTextDefaults.text);
+  QGroupBox* group = Group(layout_, this, kDefaultsGroup, kTextDefaults);
   auto* todayBox = new QCheckBox(Text(kTextTodaysDate), group);
   auto* nowBox = new QCheckBox(Text(kTextTime), group);
   auto* andLabel = new QLabel(Text(kTextAnd), group);
@@ -148,10 +148,10 @@ void FarmOptionsDlg::warnNotSet() {
 // ---- Eggs ----
 
 EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* parent)
-    : FarmOptionsDlg(database, kTextEggs.number, kTextEggs.text, parent), settings_(settings) {
-  QGroupBox* size = Group(layout_, this, kSizeGroup, kTextSize.number, kTextSize.text);
+    : FarmOptionsDlg(database, kTextEggs, parent), settings_(settings) {
+  QGroupBox* size = Group(layout_, this, kSizeGroup, kTextSize);
   auto* region = new QComboBox(size);
-  for (const auto& [scheme, text] : kRegionChoices) region->addItem(Text(text.first, text.second), scheme);
+  for (const auto& [scheme, text] : kRegionChoices) region->addItem(Text(text), scheme);
   layout_->registerControl(kRegion, region);
   auto* regionLabel = new QLabel(Text(kTextRegion), size);
   regionLabel->setBuddy(region);
@@ -176,9 +176,9 @@ EggOptionsDlg::EggOptionsDlg(DbHandle database, EggSettings& settings, QWidget* 
   sizeGrid->addWidget(includeWeight, kEggSizeClasses + 1, 1);
   sizeGrid->setColumnStretch(1, 1);
 
-  QGroupBox* weight = Group(layout_, this, kWeightGroup, kTextWeight.number, kTextWeight.text);
-  QRadioButton* ounces = Radio(layout_, weight, kOunces, kTextOunces.number, kTextOunces.text);
-  QRadioButton* grams = Radio(layout_, weight, kGrams, kTextGrams.number, kTextGrams.text);
+  QGroupBox* weight = Group(layout_, this, kWeightGroup, kTextWeight);
+  QRadioButton* ounces = Radio(layout_, weight, kOunces, kTextOunces);
+  QRadioButton* grams = Radio(layout_, weight, kGrams, kTextGrams);
   auto* weightColumn = new QVBoxLayout(weight);
   weightColumn->addWidget(ounces);
   weightColumn->addWidget(grams);
@@ -283,20 +283,18 @@ void EggOptionsDlg::reject() { done(2); }
 
 MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& settings,
                                      const MilkerContactActions& contacts, QWidget* parent)
-    : FarmOptionsDlg(database, kTextMilking.number, kTextMilking.text, parent),
+    : FarmOptionsDlg(database, kTextMilking, parent),
       settings_(settings),
       contacts_(contacts),
       milkers_(new RecordListView(this)) {
   QGroupBox* how = AddMilkingHowGroup(layout_, this, true).group;
   ShowMilkingHow(layout_, settings_.how);
 
-  QGroupBox* quantity = Group(layout_, this, kQuantityGroup, kTextQuantity.number, kTextQuantity.text);
+  QGroupBox* quantity = Group(layout_, this, kQuantityGroup, kTextQuantity);
   auto* quantityColumn = new QVBoxLayout(quantity);
-  const std::pair<int, const char16_t*> units[] = {{kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text},
-                                                   {kTextGallons.number, kTextGallons.text},           {kTextQuarts.number, kTextQuarts.text},
-                                                   {kTextLiters.number, kTextLiters.text}};
+  const TextId units[] = {kTextPoundsAndOunces, kTextKilograms, kTextGallons, kTextQuarts, kTextLiters};
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
-    quantityColumn->addWidget(Radio(layout_, quantity, UnitButton(unit), units[unit].first, units[unit].second));
+    quantityColumn->addWidget(Radio(layout_, quantity, UnitButton(unit), units[unit]));
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     unitButtons_[unit] = layout_->requireControl<QRadioButton>(UnitButton(unit));
   const int unit = settings_.unit >= kMilkPoundsOunces && settings_.unit <= kMilkLiters
@@ -312,17 +310,16 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
   milkers_->watchColumnChanges(1090);
   auto* milkerButtons = new QVBoxLayout;
   const struct {
-    int id, normal, pressed, tip;
-    const char16_t* tipText;
-    int title;
-    const char16_t* titleText;
-  } buttons[] = {{kAddMilker, 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
-                 {kEditMilker, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
-                 {kRemoveMilker, 346, 347, kTextRemoveItemFromList.number, kTextRemoveItemFromList.text, kTextRemove.number, kTextRemove.text},
-                 {kPickMilkers, 332, 333, kTextListOfItems.number, kTextListOfItems.text, kTextList.number, kTextList.text}};
+    int id, normal, pressed;
+    TextId tip;
+    TextId title;
+  } buttons[] = {{kAddMilker, 162, 161, kTextCreateNewItemInList, kTextNew},
+                 {kEditMilker, 166, 165, kTextEditItemInList, kTextEdit},
+                 {kRemoveMilker, 346, 347, kTextRemoveItemFromList, kTextRemove},
+                 {kPickMilkers, 332, 333, kTextListOfItems, kTextList}};
   for (const auto& b : buttons) {
     milkerButtons->addWidget(layout_->addBitmapButton(b.id, b.normal, b.pressed, kAnchorRight));
-    layout_->setTip(b.id, b.tip, b.tipText, b.title, b.titleText);
+    layout_->setTip(b.id, b.tip, b.title);
   }
   milkerButtons->addStretch(1);
   addMilker_ = layout_->requireControl<QToolButton>(kAddMilker);
@@ -352,7 +349,7 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
     if (contact && contacts_.edit(this, database_, contact->AFID_CON)) fillMilkers(milkerKeys(), contact->AFID_CON);
   });
   connect(pickMilkers_, &QToolButton::clicked, this, [this] {
-    if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, kTextMilker.number, kTextMilker.text))
+    if (auto chosen = contacts_.pick(this, database_, milkerKeys(), kContactTypeMilker, kTextMilker))
       fillMilkers(*chosen);
   });
   addMilker_->setVisible(contacts_.add != nullptr);

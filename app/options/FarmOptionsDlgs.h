@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/EggSizes.h"
+#include "core/TextTable.h"
 #include "db/FarmOptions.h"
 
 #include "ui/MilkingHowGroup.h"
@@ -41,7 +42,7 @@ class FarmOptionsDlg : public QDialog {
   DialogLayout* dialogLayout() const { return layout_; }
 
  protected:
-  FarmOptionsDlg(DbHandle database, int subjectNumber, const char16_t* subject, QWidget* parent);
+  FarmOptionsDlg(DbHandle database, TextId subject, QWidget* parent);
   QWidget* defaultsGroup(int32_t today, int32_t now, int32_t location);
   QWidget* buttonRow(const QString& helpTopic);
   // Shown when the caller opened the dialog because the farm's settings are not set.
@@ -102,7 +103,7 @@ struct MilkerContactActions {
   // The contacts of a role to tick, `current` ticked; the keys ticked, or no value when
   // the user cancelled.
   std::optional<std::vector<int32_t>> (*pick)(QWidget* parent, DbHandle database, const std::vector<int32_t>& current,
-                                              int role, int titleNumber, const char16_t* titleDefault) = nullptr;
+                                              int role, TextId title) = nullptr;
 };
 
 class MilkingOptionsDlg : public FarmOptionsDlg {

@@ -32,10 +32,8 @@ struct GeneralOptionsDlg::FolderKind {
   int pathId;
   int browseId;
   int defaultId;
-  int titleNumber;
-  const char16_t* titleDefault;
-  int messageNumber;
-  const char16_t* messageDefault;
+  TextId title;
+  TextId message;
   QString (*defaultFolder)();
   int (*isSuitable)(const QString& folder);
   int (*move)(QWidget* window, const QString& source, const QString& destination);
@@ -46,7 +44,7 @@ namespace {
 const GeneralOptionsDlg::FolderKind& Backups() {
   static const GeneralOptionsDlg::FolderKind kind{
       GeneralOptionsDlg::kBackupsPath, GeneralOptionsDlg::kBackupsBrowse, GeneralOptionsDlg::kBackupsDefault,
-      kTextBackup.number, kTextBackup.text, kTextPathNotSuitableForBackupsAs.number, kTextPathNotSuitableForBackupsAs.text,
+      kTextBackup, kTextPathNotSuitableForBackupsAs,
       DefaultBackupsFolder, CountBackupFiles, MoveBackupFiles};
   return kind;
 }
@@ -54,22 +52,21 @@ const GeneralOptionsDlg::FolderKind& Backups() {
 const GeneralOptionsDlg::FolderKind& Exports() {
   static const GeneralOptionsDlg::FolderKind kind{
       GeneralOptionsDlg::kExportsPath, GeneralOptionsDlg::kExportsBrowse, GeneralOptionsDlg::kExportsDefault,
-      kTextExport.number, kTextExport.text, kTextPathNotSuitableForExportsAs.number, kTextPathNotSuitableForExportsAs.text,
+      kTextExport, kTextPathNotSuitableForExportsAs,
       DefaultExportsFolder, CountExportFiles, MoveExportFiles};
   return kind;
 }
 
 struct ReminderRow {
   int labelId;
-  int number;
-  const char16_t* text;
+  TextId text;
 };
 // In ReminderKind order.
-constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral.number, kTextGeneral.text},
-                                                       {1330, kTextBreeding.number, kTextBreeding.text},
-                                                       {1332, kTextAnimal.number, kTextAnimal.text},
-                                                       {1335, kTextMedicalInventoryExpiration.number, kTextMedicalInventoryExpiration.text},
-                                                       {1698, kTextNextPlannedProcedure.number, kTextNextPlannedProcedure.text}};
+constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral},
+                                                       {1330, kTextBreeding},
+                                                       {1332, kTextAnimal},
+                                                       {1335, kTextMedicalInventoryExpiration},
+                                                       {1698, kTextNextPlannedProcedure}};
 
 QLineEdit* DigitsEdit(QWidget* parent, int width) {
   auto* edit = new QLineEdit(parent);
@@ -79,22 +76,22 @@ QLineEdit* DigitsEdit(QWidget* parent, int width) {
   return edit;
 }
 
-QComboBox* Combo(QWidget* parent, std::initializer_list<std::pair<int, const char16_t*>> items) {
+QComboBox* Combo(QWidget* parent, std::initializer_list<TextId> items) {
   auto* combo = new QComboBox(parent);
-  for (const auto& [number, text] : items) combo->addItem(Text(number, text));
+  for (const TextId item : items) combo->addItem(Text(item));
   return combo;
 }
 
 QComboBox* UnitCombo(QWidget* parent) {
-  return Combo(parent, {{kTextDays.number, kTextDays.text}, {kTextWeeks.number, kTextWeeks.text}, {kTextMonths.number, kTextMonths.text}, {kTextYears.number, kTextYears.text}});
+  return Combo(parent, {kTextDays, kTextWeeks, kTextMonths, kTextYears});
 }
 
 QComboBox* GroupingCombo(QWidget* parent) {
-  return Combo(parent, {{kTextAll.number, kTextAll.text}, {kTextYearly.number, kTextYearly.text}, {kTextQuarterly.number, kTextQuarterly.text}, {kTextMonthly.number, kTextMonthly.text}});
+  return Combo(parent, {kTextAll, kTextYearly, kTextQuarterly, kTextMonthly});
 }
 
-QLabel* Label(DialogLayout* layout, QWidget* parent, int id, int number, const char16_t* text) {
-  auto* label = new QLabel(Text(number, text), parent);
+QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text) {
+  auto* label = new QLabel(Text(text), parent);
   layout->registerControl(id, label);
   return label;
 }
@@ -127,7 +124,7 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     QComboBox* unit = UnitCombo(reminders);
     layout_->registerControl(kReminderCount[kind], count);
     layout_->registerControl(kReminderUnit[kind], unit);
-    QLabel* label = Label(layout_, reminders, row.labelId, row.number, row.text);
+    QLabel* label = Label(layout_, reminders, row.labelId, row.text);
     label->setBuddy(count);
     reminderGrid->addWidget(label, kind, 0);
     reminderGrid->addWidget(count, kind, 1);
@@ -142,16 +139,16 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   layout_->registerControl(1491, grouping);
   auto* groupingGrid = new QGridLayout(grouping);
   const struct {
-    int labelId, comboId, number;
-    const char16_t* text;
+    int labelId, comboId;
+    TextId text;
     uint32_t value;
-  } groupings[] = {{1336, kGroupingMilk, kTextMilking.number, kTextMilking.text, options_.groupingMilk},
-                   {1337, kGroupingEggs, kTextEggs.number, kTextEggs.text, options_.groupingEggs}};
+  } groupings[] = {{1336, kGroupingMilk, kTextMilking, options_.groupingMilk},
+                   {1337, kGroupingEggs, kTextEggs, options_.groupingEggs}};
   for (int row = 0; row < 2; ++row) {
     QComboBox* combo = GroupingCombo(grouping);
     layout_->registerControl(groupings[row].comboId, combo);
     combo->setCurrentIndex(groupings[row].value < 4 ? int(groupings[row].value) : -1);
-    groupingGrid->addWidget(Label(layout_, grouping, groupings[row].labelId, groupings[row].number, groupings[row].text),
+    groupingGrid->addWidget(Label(layout_, grouping, groupings[row].labelId, groupings[row].text),
                             row, 0);
     groupingGrid->addWidget(combo, row, 1);
   }
@@ -166,7 +163,7 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
   auto* updatesColumn = new QVBoxLayout(updates);
   updatesColumn->addWidget(checkUpdates);
   auto* daysRow = new QHBoxLayout;
-  daysRow->addWidget(Label(layout_, updates, kUpdateDaysLabel, kTextCheckEveryThisNumberOfDays.number, kTextCheckEveryThisNumberOfDays.text));
+  daysRow->addWidget(Label(layout_, updates, kUpdateDaysLabel, kTextCheckEveryThisNumberOfDays));
   daysRow->addWidget(days);
   daysRow->addStretch(1);
   updatesColumn->addLayout(daysRow);
@@ -195,9 +192,9 @@ GeneralOptionsDlg::GeneralOptionsDlg(QWidget* parent)
     layout_->registerControl(kind.pathId, path, kAnchorGrowWidth);
     auto* toDefault = layout_->addBitmapButton(kind.defaultId, 354, 355, kAnchorRight);
     auto* browse = layout_->addBitmapButton(kind.browseId, kBitmapEdit, kBitmapEditPressed, kAnchorRight);
-    layout_->setTip(kind.defaultId, kTextSetToDefaultValue.number, kTextSetToDefaultValue.text, kind.titleNumber, kind.titleDefault);
-    layout_->setTip(kind.browseId, kTextSelectLocation.number, kTextSelectLocation.text, kind.titleNumber, kind.titleDefault);
-    pathGrid->addWidget(Label(layout_, paths, folders[row].labelId, kind.titleNumber, kind.titleDefault), row, 0);
+    layout_->setTip(kind.defaultId, kTextSetToDefaultValue, kind.title);
+    layout_->setTip(kind.browseId, kTextSelectLocation, kind.title);
+    pathGrid->addWidget(Label(layout_, paths, folders[row].labelId, kind.title), row, 0);
     pathGrid->addWidget(path, row, 1);
     pathGrid->addWidget(toDefault, row, 2);
     pathGrid->addWidget(browse, row, 3);
@@ -270,8 +267,7 @@ bool GeneralOptionsDlg::checkFolder(const FolderKind& kind, const QString& store
   auto* path = pathEdit(kind);
   const QString chosen = path->text();
   if (chosen == stored || chosen == kind.defaultFolder() || kind.isSuitable(chosen) == 1) return true;
-  ShowFieldError(this, path, kFieldPlain, kind.titleNumber, kind.titleDefault, kind.messageNumber,
-                 kind.messageDefault);
+  ShowFieldError(this, path, kFieldPlain, kind.title, kind.message);
   return false;
 }
 

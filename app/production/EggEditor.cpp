@@ -27,7 +27,7 @@ namespace {
 
 constexpr char16_t kModule[] = u"ACFMEggs";
 
-const ProductionEditDlg::Frame kEggFrame = {kTextEggs.number, kTextEggs.text, u"EditEggSize", u"EditEggPos", u"::/html/AFEgg.htm#Screen"};
+const ProductionEditDlg::Frame kEggFrame = {kTextEggs, u"EditEggSize", u"EditEggPos", u"::/html/AFEgg.htm#Screen"};
 
 int RunEditor(QWidget* window, DbHandle database, EggEditParams& params) {
   EditEggDlg editor(params, database, window);

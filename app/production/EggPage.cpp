@@ -75,9 +75,9 @@ void EggGeneralPage::build() {
   auto* weightGroup = new QGroupBox(Text(kTextWeight), this);
   layout_->registerControl(kWeightGroup, weightGroup);
   auto* weightLine = new QHBoxLayout(weightGroup);
-  for (auto [id, unit, number, text] :
-       {std::tuple{int(kOunces), 0, kTextOunces.number, kTextOunces.text}, std::tuple{int(kGrams), 1, kTextGrams.number, kTextGrams.text}}) {
-    auto* radio = new QRadioButton(Text(number, text), weightGroup);
+  for (auto [id, unit, text] :
+       {std::tuple{int(kOunces), 0, kTextOunces}, std::tuple{int(kGrams), 1, kTextGrams}}) {
+    auto* radio = new QRadioButton(Text(text), weightGroup);
     layout_->registerControl(id, radio);
     (unit == 1 ? grams_ : ounces_) = radio;
     weightLine->addWidget(radio);
@@ -180,7 +180,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   if (!IsEggWeightInRange(static_cast<uint32_t>(record.WEIGHT), &maximum)) {
     const std::u16string text =
         FillPlaceholders(Text(kTextValidRangeIsTo), {QStringLiteral("0"), maximum}).toStdU16String();
-    block.fail(kWeightWhole, 0, kTextWeight.number, kTextWeight.text, 0, text.c_str());
+    block.fail(kWeightWhole, 0, kTextWeight, TextId{0, text.c_str()});
     return;
   }
   CopyToBuffer(TrimmedText(u'B', color_->text()), record.COLOR, 256);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr char16_t kMilkingModule[] = u"ACFMMilking";
 
-const ProductionEditDlg::Frame kMilkingFrame = {kTextMilking.number, kTextMilking.text, u"EditMlkSize", u"EditMlkPos",
+const ProductionEditDlg::Frame kMilkingFrame = {kTextMilking, u"EditMlkSize", u"EditMlkPos",
                                                 u"::/html/AFMilking.htm#Screen"};
 
 int RunEditor(QWidget* window, DbHandle database, MilkingEditParams& params) {

@@ -83,10 +83,9 @@ void MilkingGeneralPage::build() {
   layout_->registerControl(kQuantityGroup, quantity, kAnchorFixed);
   auto* quantityBox = new QVBoxLayout(quantity);
   auto* units = new QHBoxLayout;
-  const std::tuple<int, const char16_t*> unitTexts[] = {
-      {kTextPoundsAndOunces.number, kTextPoundsAndOunces.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextGallons.number, kTextGallons.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextLiters.number, kTextLiters.text}};
+  const TextId unitTexts[] = {kTextPoundsAndOunces, kTextKilograms, kTextGallons, kTextQuarts, kTextLiters};
   for (int unit = 0; unit < 5; ++unit) {
-    auto* radio = new QRadioButton(Text(std::get<0>(unitTexts[unit]), std::get<1>(unitTexts[unit])), quantity);
+    auto* radio = new QRadioButton(Text(unitTexts[unit]), quantity);
     layout_->registerControl(UnitButton(unit), radio);
     unitButtons_[unit] = radio;
     units->addWidget(radio);
@@ -223,7 +222,7 @@ void MilkingGeneralPage::onRemoveMilker() {
 void MilkingGeneralPage::onPickMilker() {
   const ContactRecord* selected = SelectedRecord<ContactRecord>(milkers_);
   const RecordId chosen =
-      ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kContactMilker, kTextMilker.number, kTextMilker.text, 1);
+      ShowContactsList(this, database_, selected ? selected->AFID_CON : 0, kContactMilker, kTextMilker, 1);
   if (chosen != 0) AddContactToCheckList(this, database_, milkers_, chosen, 1, 0);
 }
 

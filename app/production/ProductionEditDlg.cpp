@@ -22,7 +22,7 @@ ProductionEditDlg::ProductionEditDlg(const Frame& frame, bool stored, DbHandle d
                                      QWidget* parent)
     : QDialog(parent), database_(database), layout_(CreateDialogLayout(this)), frame_(frame) {
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(frame.titleNumber, frame.title) + QStringLiteral(" (") +
+  setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(frame.title) + QStringLiteral(" (") +
                  (stored ? Text(kTextEdit) : Text(kTextNew)) + u')');
   AnimalEditorFrameShape shape;
   shape.animalsMinimumHeight = 70;
@@ -48,9 +48,9 @@ void ProductionEditDlg::setPage(EditorPage* page) {
   TabPageEntry& entry = pages_[0];
   entry.pageNumber = 1;
   entry.page = page;
-  entry.titleTextNumber = static_cast<int16_t>(frame_.titleNumber);
+  entry.titleTextNumber = static_cast<int16_t>(frame_.title.number);
   pages_[1].marker = kTabTableEnd;
-  tabs_->addTab(page, Text(frame_.titleNumber, frame_.title));
+  tabs_->addTab(page, Text(frame_.title));
   ShowTabPage(pages_.data(), tabs_, 1, 0, 0);
   // The first opening is as large as the page needs; later ones take the saved placement.
   adjustSize();

@@ -4,6 +4,7 @@
 // off it; a refused field or a failed write keeps the dialog open with what was typed.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/RecordBasics.h"
 #include "ui/EditorPage.h"
 #include "ui/TabPages.h"
@@ -27,8 +28,7 @@ class ProductionEditDlg : public QDialog {
   enum ControlId : int { kTabs = 1307, kAnimals = 1147, kHelp = 6, kAddAnimals = 1264, kRemoveAnimal = 1054, kOk = 1, kCancel = 2 };
 
   struct Frame {
-    int titleNumber;            // the record kind's name, also the tab's title
-    const char16_t* title;
+    TextId title;               // the record kind's name, also the tab's title
     const char16_t* sizeName;   // placement values
     const char16_t* positionName;
     const char16_t* helpTopic;

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 QueryAnimalsPanel::QueryAnimalsPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipAnimals, kTextAnimals.number, kTextAnimals.text, parent),
+    : QueryPanel(params, &QueryParams::SkipAnimals, kTextAnimals, parent),
       femalesOnly_(params.QueryType == kQueryMilking || params.QueryType == kQueryEggsByBird) {
   categories_ = new RecordListView(this);
   animals_ = new RecordListView(this);

@@ -50,15 +50,14 @@ const DateKindInfo& DateKindInfoOf(QueryDateKind kind) {
 
 struct ModifierRow {
   int id;
-  int textNumber;
-  const char16_t* text;
+  TextId text;
 };
 
 constexpr ModifierRow kModifiers[] = {
-    {QueryDatePanel::kEqual, kTextEqual.number, kTextEqual.text},       {QueryDatePanel::kNotEqual, kTextNotEqual.number, kTextNotEqual.text},
-    {QueryDatePanel::kBefore, kTextBefore.number, kTextBefore.text},     {QueryDatePanel::kOnOrBefore, kTextOnOrBefore.number, kTextOnOrBefore.text},
-    {QueryDatePanel::kBetween, kTextBetween.number, kTextBetween.text},   {QueryDatePanel::kFromTo, kTextFromTo.number, kTextFromTo.text},
-    {QueryDatePanel::kAfter, kTextAfter.number, kTextAfter.text},       {QueryDatePanel::kOnOrAfter, kTextOnOrAfter.number, kTextOnOrAfter.text},
+    {QueryDatePanel::kEqual, kTextEqual},       {QueryDatePanel::kNotEqual, kTextNotEqual},
+    {QueryDatePanel::kBefore, kTextBefore},     {QueryDatePanel::kOnOrBefore, kTextOnOrBefore},
+    {QueryDatePanel::kBetween, kTextBetween},   {QueryDatePanel::kFromTo, kTextFromTo},
+    {QueryDatePanel::kAfter, kTextAfter},       {QueryDatePanel::kOnOrAfter, kTextOnOrAfter},
 };
 
 QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
@@ -66,14 +65,14 @@ QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
 }  // namespace
 
 QueryDatePanel::QueryDatePanel(QueryDateKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).title.number, DateKindInfoOf(kind).title.text, parent), kind_(kind) {
+    : QueryPanel(params, DateKindInfoOf(kind).skip, DateKindInfoOf(kind).title, parent), kind_(kind) {
   auto* modifiers = new QGroupBox(Text(kTextDateModifier), this);
   layout_->registerControl(kModifierGroup, modifiers, kAnchorFixed);
   auto* modifierGrid = new QGridLayout(modifiers);
   modifiers_ = new QButtonGroup(this);
   int n = 0;
   for (const ModifierRow& row : kModifiers) {
-    auto* radio = new QRadioButton(Text(row.textNumber, row.text), modifiers);
+    auto* radio = new QRadioButton(Text(row.text), modifiers);
     layout_->registerControl(row.id, radio);
     modifiers_->addButton(radio, row.id);
     modifierGrid->addWidget(radio, n % 4, n / 4);

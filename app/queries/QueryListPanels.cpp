@@ -80,7 +80,7 @@ bool ClassificationMatches(int16_t chosen, int16_t classification) {
 }
 
 QueryListPanel::QueryListPanel(QueryListKind kind, QueryParams& params, QWidget* parent)
-    : QueryPanel(params, ListKindInfoOf(kind).skip, ListKindInfoOf(kind).title.number, ListKindInfoOf(kind).title.text, parent), kind_(kind) {
+    : QueryPanel(params, ListKindInfoOf(kind).skip, ListKindInfoOf(kind).title, parent), kind_(kind) {
   list_ = new RecordListView(this);
   layout_->registerControl(kList, list_, kAnchorGrow);
   selectAll_ = layout_->addBitmapButton(kSelectAll, 374, 375, kAnchorBottom);

@@ -7,14 +7,12 @@
 #include <QCheckBox>
 #include <QPalette>
 
-QueryPanel::QueryPanel(QueryParams& params, int32_t QueryParams::*skip, int titleNumber, const char16_t* titleDefault,
-                       QWidget* parent)
+QueryPanel::QueryPanel(QueryParams& params, int32_t QueryParams::*skip, TextId title, QWidget* parent)
     : EditorPage(parent),
       params_(params),
       layout_(new DialogLayout(this)),
       skip_(skip),
-      titleNumber_(titleNumber),
-      titleDefault_(titleDefault) {
+      title_(title) {
   // The pages are white.
   setAutoFillBackground(true);
   QPalette white = palette();
@@ -22,7 +20,7 @@ QueryPanel::QueryPanel(QueryParams& params, int32_t QueryParams::*skip, int titl
   setPalette(white);
 }
 
-QString QueryPanel::criterionTitle() const { return Text(titleNumber_, titleDefault_); }
+QString QueryPanel::criterionTitle() const { return Text(title_); }
 
 void QueryPanel::finishSetup() {
   enableControls();

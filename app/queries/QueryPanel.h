@@ -4,6 +4,7 @@
 // filter" box; switched: store the new state and enable the controls).
 #pragma once
 
+#include "core/TextTable.h"
 #include "queries/QueryParams.h"
 
 #include "ui/EditorPage.h"
@@ -16,15 +17,14 @@ class QueryPanel : public EditorPage {
   Q_OBJECT
 
  public:
-  QueryPanel(QueryParams& params, int32_t QueryParams::*skip, int titleNumber, const char16_t* titleDefault,
-             QWidget* parent);
+  QueryPanel(QueryParams& params, int32_t QueryParams::*skip, TextId title, QWidget* parent);
 
   DialogLayout* dialogLayout() const { return layout_; }
   QueryParams& params() const { return params_; }
   bool criterionOff() const { return params_.*skip_ != 0; }
   // The title on the tab, in the box's text and on the panel's error boxes.
   virtual QString criterionTitle() const;
-  int titleNumber() const { return titleNumber_; }
+  int titleNumber() const { return title_.number; }
 
  protected:
   // Enables or disables the controls by the off switch (and the panel's own choices).
@@ -41,8 +41,7 @@ class QueryPanel : public EditorPage {
 
  private:
   int32_t QueryParams::*skip_;
-  int titleNumber_;
-  const char16_t* titleDefault_;
+  TextId title_;
 };
 
 // The query dialog's "Do not filter using above criteria (%s)" box, worded for `title`.

@@ -23,16 +23,16 @@ void QueryRadioGroup::setEnabled(bool on) const {
   for (QAbstractButton* radio : buttons->buttons()) radio->setEnabled(on);
 }
 
-QueryRadioGroup MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, int titleNumber,
-                               const char16_t* title, const QueryRadioRow* rows, int count, int columns,
+QueryRadioGroup MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, TextId title,
+                               const QueryRadioRow* rows, int count, int columns,
                                const std::function<void(int)>& clicked) {
-  auto* box = new QGroupBox(Text(titleNumber, title), parent);
+  auto* box = new QGroupBox(Text(title), parent);
   layout->registerControl(groupId, box, kAnchorFixed);
   auto* grid = new QGridLayout(box);
   auto* group = new QButtonGroup(box);
   const int perColumn = (count + columns - 1) / columns;
   for (int i = 0; i < count; ++i) {
-    auto* radio = new QRadioButton(Text(rows[i].textNumber, rows[i].text), box);
+    auto* radio = new QRadioButton(Text(rows[i].text), box);
     layout->registerControl(rows[i].id, radio);
     group->addButton(radio, rows[i].id);
     grid->addWidget(radio, i % perColumn, i / perColumn);

@@ -2,6 +2,8 @@
 // from rows, and an amount typed in a whole part and a fraction.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <functional>
 
 class DialogLayout;
@@ -15,8 +17,7 @@ class QWidget;
 
 struct QueryRadioRow {
   int id;
-  int textNumber;
-  const char16_t* text;
+  TextId text;
 };
 
 // A box of radio buttons; each button's id in `buttons` is the control id of its row.
@@ -30,10 +31,10 @@ struct QueryRadioGroup {
   void setEnabled(bool on) const;
 };
 
-// Builds a group of radio buttons (id, text number, English text) in two columns of four
+// Builds a group of radio buttons (id and text) in two columns of four
 // or in one column, registered with `layout`; the first is checked.
-QueryRadioGroup MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, int titleNumber,
-                               const char16_t* title, const QueryRadioRow* rows, int count, int columns,
+QueryRadioGroup MakeRadioGroup(DialogLayout* layout, QWidget* parent, int groupId, TextId title,
+                               const QueryRadioRow* rows, int count, int columns,
                                const std::function<void(int)>& clicked);
 
 // An amount typed in two parts: the whole-number edit (where "." and "," lead on to the

@@ -23,23 +23,23 @@
 namespace {
 
 constexpr QueryRadioRow kQuantityModifiers[] = {
-    {kQuantityEqual, kTextEqual.number, kTextEqual.text},
-    {kQuantityNotEqual, kTextNotEqual.number, kTextNotEqual.text},
-    {kQuantityLess, kTextLessThan.number, kTextLessThan.text},
-    {kQuantityLessOrEqual, kTextLessThanOrEqual.number, kTextLessThanOrEqual.text},
-    {kQuantityBetween, kTextBetween.number, kTextBetween.text},
-    {kQuantityFromTo, kTextFromTo.number, kTextFromTo.text},
-    {kQuantityGreater, kTextGreaterThan.number, kTextGreaterThan.text},
-    {kQuantityGreaterOrEqual, kTextGreaterThanOrEqual.number, kTextGreaterThanOrEqual.text},
+    {kQuantityEqual, kTextEqual},
+    {kQuantityNotEqual, kTextNotEqual},
+    {kQuantityLess, kTextLessThan},
+    {kQuantityLessOrEqual, kTextLessThanOrEqual},
+    {kQuantityBetween, kTextBetween},
+    {kQuantityFromTo, kTextFromTo},
+    {kQuantityGreater, kTextGreaterThan},
+    {kQuantityGreaterOrEqual, kTextGreaterThanOrEqual},
 };
 constexpr int kQuantityModifierCount = int(std::size(kQuantityModifiers));
 
 constexpr QueryRadioRow kMilkUnits[] = {
-    {kRadioMilkPoundsOunces, kTextPoundsAndOunces.number, kTextPoundsAndOunces.text},
-    {kRadioMilkKilograms, kTextKilograms.number, kTextKilograms.text},
-    {kRadioMilkGallons, kTextGallons.number, kTextGallons.text},
-    {kRadioMilkQuarts, kTextQuarts.number, kTextQuarts.text},
-    {kRadioMilkLiters, kTextLiters.number, kTextLiters.text},
+    {kRadioMilkPoundsOunces, kTextPoundsAndOunces},
+    {kRadioMilkKilograms, kTextKilograms},
+    {kRadioMilkGallons, kTextGallons},
+    {kRadioMilkQuarts, kTextQuarts},
+    {kRadioMilkLiters, kTextLiters},
 };
 
 bool TwoAmounts(int modifier) { return modifier == kQuantityBetween || modifier == kQuantityFromTo; }
@@ -55,10 +55,10 @@ QWidget* CreateProductionPanel(QWidget* parent) {
 // ---- Milk quantity ----
 
 QueryMilkQuantityPanel::QueryMilkQuantityPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
-  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
+    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity, parent) {
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier, kQuantityModifiers,
                               kQuantityModifierCount, 2, [this](int) { enableControls(); });
-  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kMilkUnits, int(std::size(kMilkUnits)),
+  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType, kMilkUnits, int(std::size(kMilkUnits)),
                           1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice < kUnitPoundsOunces || params_.UnitChoice > kUnitLiters) params_.UnitChoice = kUnitPoundsOunces;
   units_.button(kMilkUnits[params_.UnitChoice].id)->setChecked(true);
@@ -141,7 +141,7 @@ void QueryMilkQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
 // ---- How ----
 
 QueryMilkHowPanel::QueryMilkHowPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipHow, kTextHow.number, kTextHow.text, parent) {
+    : QueryPanel(params, &QueryParams::SkipHow, kTextHow, parent) {
   auto* group = new QGroupBox(Text(kTextHow), this);
   layout_->registerControl(kGroup, group, kAnchorFixed);
   auto* boxes = new QVBoxLayout(group);
@@ -181,8 +181,8 @@ void QueryMilkHowPanel::checkAndCopy(PageBlock& pageBlock) {
 // ---- Egg count ----
 
 QueryEggQuantityPanel::QueryEggQuantityPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity.number, kTextQuantity.text, parent) {
-  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kQuantityModifiers,
+    : QueryPanel(params, &QueryParams::SkipQuantity, kTextQuantity, parent) {
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier, kQuantityModifiers,
                               kQuantityModifierCount, 2, [this](int) { enableControls(); });
   auto* amount = new QGroupBox(Text(kTextAmount), this);
   layout_->registerControl(kAmountGroup, amount);
@@ -246,7 +246,7 @@ void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
 int QueryEggSizePanel::BoxOfCode(int code) { return code == 1 ? 1891 : 1882 + code; }
 
 QueryEggSizePanel::QueryEggSizePanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipSize, kTextSize.number, kTextSize.text, parent) {
+    : QueryPanel(params, &QueryParams::SkipSize, kTextSize, parent) {
   EggSettings settings;
   LoadEggSettings(params_.Db, settings);
   auto* group = new QGroupBox(Text(kTextSize), this);

@@ -20,28 +20,28 @@
 namespace {
 
 constexpr QueryRadioRow kTextModifiers[] = {
-    {QueryTextPanel::kExact, kTextExactWord.number, kTextExactWord.text},
-    {QueryTextPanel::kBeginsWith, kTextBeginsWithWord.number, kTextBeginsWithWord.text},
-    {QueryTextPanel::kContainsAny, kTextContainsAnyWord.number, kTextContainsAnyWord.text},
-    {QueryTextPanel::kContainsAll, kTextContainsAllWord.number, kTextContainsAllWord.text},
-    {QueryTextPanel::kDoesNotContain, kTextDoesNotContainWord.number, kTextDoesNotContainWord.text},
+    {QueryTextPanel::kExact, kTextExactWord},
+    {QueryTextPanel::kBeginsWith, kTextBeginsWithWord},
+    {QueryTextPanel::kContainsAny, kTextContainsAnyWord},
+    {QueryTextPanel::kContainsAll, kTextContainsAllWord},
+    {QueryTextPanel::kDoesNotContain, kTextDoesNotContainWord},
 };
 constexpr int kWordIds[QueryTextPanel::kWordCount] = {QueryTextPanel::kWord1, QueryTextPanel::kWord2,
                                                       QueryTextPanel::kWord3, QueryTextPanel::kWord4};
 
 constexpr QueryRadioRow kWeightModifiers[] = {
-    {QueryWeightPanel::kEqual, kTextEqual.number, kTextEqual.text},
-    {QueryWeightPanel::kNotEqual, kTextNotEqual.number, kTextNotEqual.text},
-    {QueryWeightPanel::kLess, kTextLessThan.number, kTextLessThan.text},
-    {QueryWeightPanel::kLessOrEqual, kTextLessThanOrEqual.number, kTextLessThanOrEqual.text},
-    {QueryWeightPanel::kBetween, kTextBetween.number, kTextBetween.text},
-    {QueryWeightPanel::kFromTo, kTextFromTo.number, kTextFromTo.text},
-    {QueryWeightPanel::kGreater, kTextGreaterThan.number, kTextGreaterThan.text},
-    {QueryWeightPanel::kGreaterOrEqual, kTextGreaterThanOrEqual.number, kTextGreaterThanOrEqual.text},
+    {QueryWeightPanel::kEqual, kTextEqual},
+    {QueryWeightPanel::kNotEqual, kTextNotEqual},
+    {QueryWeightPanel::kLess, kTextLessThan},
+    {QueryWeightPanel::kLessOrEqual, kTextLessThanOrEqual},
+    {QueryWeightPanel::kBetween, kTextBetween},
+    {QueryWeightPanel::kFromTo, kTextFromTo},
+    {QueryWeightPanel::kGreater, kTextGreaterThan},
+    {QueryWeightPanel::kGreaterOrEqual, kTextGreaterThanOrEqual},
 };
 constexpr QueryRadioRow kWeightUnits[] = {
-    {QueryWeightPanel::kOunces, kTextOunces.number, kTextOunces.text},
-    {QueryWeightPanel::kGrams, kTextGrams.number, kTextGrams.text},
+    {QueryWeightPanel::kOunces, kTextOunces},
+    {QueryWeightPanel::kGrams, kTextGrams},
 };
 
 }  // namespace
@@ -49,8 +49,8 @@ constexpr QueryRadioRow kWeightUnits[] = {
 // ---- Text ----
 
 QueryTextPanel::QueryTextPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipText, kTextComment.number, kTextComment.text, parent) {
-  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kTextModifiers,
+    : QueryPanel(params, &QueryParams::SkipText, kTextComment, parent) {
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier, kTextModifiers,
                               int(std::size(kTextModifiers)), 1, [this](int) { enableControls(); });
   auto* words = new QGroupBox(Text(0, u"Text"), this);
   layout_->registerControl(kTextGroup, words);
@@ -115,8 +115,8 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
   }
   if (!anyWord && (modifier == kBeginsWith || fourWords)) {
     const QString title = criterionTitle();
-    const int titleNumber = params_.TextTitleId != 0 ? params_.TextTitleId : 10336;
-    block.fail(kWord1, 0, titleNumber, reinterpret_cast<const char16_t*>(title.utf16()), kTextErrorMissingInformation.number, kTextErrorMissingInformation.text);
+    const int titleNumber = params_.TextTitleId != 0 ? params_.TextTitleId : kTextComment.number;
+    block.fail(kWord1, 0, TextId{titleNumber, reinterpret_cast<const char16_t*>(title.utf16())}, kTextErrorMissingInformation);
     return;
   }
   c.TextModifier = modifier;
@@ -126,10 +126,10 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
 // ---- Weight ----
 
 QueryWeightPanel::QueryWeightPanel(QueryParams& params, QWidget* parent)
-    : QueryPanel(params, &QueryParams::SkipWeight, kTextWeight.number, kTextWeight.text, parent) {
-  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier.number, kTextModifier.text, kWeightModifiers,
+    : QueryPanel(params, &QueryParams::SkipWeight, kTextWeight, parent) {
+  modifiers_ = MakeRadioGroup(layout_, this, kModifierGroup, kTextModifier, kWeightModifiers,
                               int(std::size(kWeightModifiers)), 2, [this](int) { enableControls(); });
-  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType.number, kTextType.text, kWeightUnits,
+  units_ = MakeRadioGroup(layout_, this, kUnitGroup, kTextType, kWeightUnits,
                           int(std::size(kWeightUnits)), 1, [this](int id) { switchUnit(id); });
   if (params_.UnitChoice != kDecimalGrams) params_.UnitChoice = kDecimalOunces;
   units_.button(params_.UnitChoice == kDecimalGrams ? kGrams : kOunces)->setChecked(true);

@@ -113,8 +113,8 @@ void BreedDlg::build() {
   top->setColumnStretch(1, 1);
 
   // Ranges on the left, reminders on the right.
-  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, kTextGestation.number, kTextGestation.text);
-  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
+  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, kTextGestation);
+  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, kTextHeatCycle);
   auto* reminders = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);

@@ -53,11 +53,11 @@ int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const c
   return changes;
 }
 
-NameDescParams CategoryParams(DbHandle database, int titleId, const char16_t* title) {
+NameDescParams CategoryParams(DbHandle database, TextId title) {
   NameDescParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.nameLimit = 50;
   params.nameLabelId = kTextCategory.number;
   CopyToField(params.nameLabel, kTextCategory.text);
@@ -126,7 +126,7 @@ int CategoryListFind(const char16_t* text, const void* row) {
 }
 
 RecordId CategoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int checkState) {
-  NameDescParams params = CategoryParams(database, kTextNew.number, kTextNew.text);
+  NameDescParams params = CategoryParams(database, kTextNew);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
   const RecordId added = params.recordId;
@@ -147,7 +147,7 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
     ShowSelectItem(dialog);
     return 0;
   }
-  NameDescParams params = CategoryParams(database, kTextEdit.number, kTextEdit.text);
+  NameDescParams params = CategoryParams(database, kTextEdit);
   params.recordId = category->AFID_CAT;
   CopyText(category->NAME, params.name, 256, 0);
   CopyToField(params.description, category->DESCRIPTION);

@@ -47,8 +47,8 @@ std::unique_ptr<ContactRecord> NamedContact(DbHandle database, QComboBox* combo,
   return contact;
 }
 
-void Refuse(QWidget* dialog, int number, const char16_t* title) {
-  MessageBox(dialog, Text(kTextErrorInvalidValue), ProductTitle() + QStringLiteral(" - ") + Text(number, title),
+void Refuse(QWidget* dialog, TextId title) {
+  MessageBox(dialog, Text(kTextErrorInvalidValue), ProductTitle() + QStringLiteral(" - ") + Text(title),
              MB_OK | MB_ICONERROR);
 }
 
@@ -103,7 +103,7 @@ void OpenContactWebPage(QWidget* dialog, DbHandle database, QComboBox* combo, QL
   if (contact->AFID_CON == 0 || contact->URL[0] == 0) return;
   const QString address = ContactWebAddress(QString::fromUtf16(contact->URL));
   if (address.isEmpty()) {
-    Refuse(dialog, kTextInternet.number, kTextInternet.text);
+    Refuse(dialog, kTextInternet);
     return;
   }
   OpenWithShell(Utf16Chars(address));
@@ -118,7 +118,7 @@ void OpenContactEmail(QWidget* dialog, DbHandle database, QComboBox* combo, QLin
   if (stored[0] == 0) return;
   const QString address = ContactMailAddress(QString::fromUtf16(stored));
   if (address.isEmpty()) {
-    Refuse(dialog, kTextEmail.number, kTextEmail.text);
+    Refuse(dialog, kTextEmail);
     return;
   }
   OpenWithShell(Utf16Chars(address));

@@ -174,18 +174,18 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
   layout_->registerControl(kPersonsGroup, persons, kAnchorGrowWidth);
   auto* grid = new QGridLayout(persons);
   const struct {
-    int labelId, number;
-    const char16_t* text;
+    int labelId;
+    TextId text;
     int first, second;
-  } personRows[] = {{kPersonNameLabel, kTextName.number, kTextName.text, kPerson1Name, kPerson2Name},
-                    {kPersonTitleLabel, kTextTitle.number, kTextTitle.text, kPerson1Title, kPerson2Title},
-                    {kPersonPhoneLabel, kTextTelephone.number, kTextTelephone.text, kPerson1Phone, kPerson2Phone},
-                    {kPersonFaxLabel, kTextFax.number, kTextFax.text, kPerson1Fax, kPerson2Fax},
-                    {kPersonEmailLabel, kTextEmail.number, kTextEmail.text, kPerson1Email, kPerson2Email},
-                    {kPersonCommentLabel, kTextComment.number, kTextComment.text, kPerson1Comment, kPerson2Comment}};
+  } personRows[] = {{kPersonNameLabel, kTextName, kPerson1Name, kPerson2Name},
+                    {kPersonTitleLabel, kTextTitle, kPerson1Title, kPerson2Title},
+                    {kPersonPhoneLabel, kTextTelephone, kPerson1Phone, kPerson2Phone},
+                    {kPersonFaxLabel, kTextFax, kPerson1Fax, kPerson2Fax},
+                    {kPersonEmailLabel, kTextEmail, kPerson1Email, kPerson2Email},
+                    {kPersonCommentLabel, kTextComment, kPerson1Comment, kPerson2Comment}};
   int line = 0;
   for (const auto& r : personRows) {
-    grid->addWidget(label(r.labelId, TextId{r.number, r.text}), line, 0);
+    grid->addWidget(label(r.labelId, r.text), line, 0);
     grid->addWidget(layout_->requireControl<QWidget>(r.first), line, 1);
     grid->addWidget(layout_->requireControl<QWidget>(r.second), line, 3);
     if (r.first == kPerson1Email) {

@@ -32,12 +32,12 @@ void SortFromFirstColumn(RecordListView* list, const RecordListModel::Comparator
 
 std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& presetIds, int type,
-                                                        int titleTextId, const char16_t* titleDefault) {
+                                                        TextId title) {
   // The contacts that stay ticked across a change of role, and what OK hands back.
   std::vector<RecordId> ticked = presetIds;
   std::optional<std::vector<RecordId>> chosen;
 
-  ListDialogParams params = ContactListParams(database, type, titleTextId, titleDefault);
+  ListDialogParams params = ContactListParams(database, type, title);
   params.checkBoxes = 1;
   SetOkCancelTexts(params);
   params.filterChanged = [&ticked](QDialog* dialog, RecordListView* list, ListDialogParams* p) {

@@ -3,6 +3,7 @@
 // of such a list back as the record's links.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/ContactLinks.h"
 
 #include "ui/ListView.h"
@@ -15,12 +16,12 @@
 class QWidget;
 
 // Lets the user tick the contacts of role `type` (the Contacts manager with check boxes,
-// titled (titleTextId, titleDefault)): every contact of the role plus the preset ones,
+// titled `title`): every contact of the role plus the preset ones,
 // which start ticked. After OK the ticked contacts (none ticked: an empty list); after
 // Cancel no value, meaning "leave the links as they were".
 std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& presetIds, int type,
-                                                        int titleTextId, const char16_t* titleDefault);
+                                                        TextId title);
 
 // Makes the record's links in the role equal to the contacts of every row of `list`
 // (ticked or not, in list order). 1 when every step succeeded; see WriteContactLinks.

@@ -34,15 +34,14 @@ constexpr int kContactFindCapacity = 512;
 // The roles in the order role lists show them.
 struct RoleEntry {
   int role;
-  int number;
-  const char16_t* text;
+  TextId text;
 };
-constexpr RoleEntry kRoles[] = {{1, kTextOwner.number, kTextOwner.text},
-                                {2, kTextBreeder.number, kTextBreeder.text},
-                                {4, kText2ndParty.number, kText2ndParty.text},
-                                {32, kTextMilker.number, kTextMilker.text},
-                                {8, kTextSourceOfMedication.number, kTextSourceOfMedication.text},
-                                {16, kTextAdministeredBy.number, kTextAdministeredBy.text}};
+constexpr RoleEntry kRoles[] = {{1, kTextOwner},
+                                {2, kTextBreeder},
+                                {4, kText2ndParty},
+                                {32, kTextMilker},
+                                {8, kTextSourceOfMedication},
+                                {16, kTextAdministeredBy}};
 
 bool Listed(const std::vector<RecordId>& ids, RecordId key) {
   return std::find(ids.begin(), ids.end(), key) != ids.end();
@@ -74,7 +73,7 @@ int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
   const int filter = params->kind;
   for (const RoleEntry& r : kRoles) {
     if (filter != 0 && filter != r.role) continue;
-    combo->addItem(Text(r.number, r.text), r.role);
+    combo->addItem(Text(r.text), r.role);
   }
   combo->setCurrentIndex(filter != 0 && combo->count() == 2 ? 1 : 0);
   return 1;
@@ -258,11 +257,11 @@ int EditContact(QWidget* parent, DbHandle database, RecordId contactId) {
   return RunContactDialog(parent, database, *contact) == IDOK ? 1 : 0;
 }
 
-ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleTextId, const char16_t* titleDefault) {
+ListDialogParams ContactListParams(DbHandle database, int typeFilter, TextId title) {
   ListDialogParams params;
   params.db = database;
-  params.titleId = titleTextId;
-  CopyToField(params.title, titleDefault ? titleDefault : u"");
+  params.titleId = title.number;
+  CopyToField(params.title, title.text ? title.text : u"");
   params.kind = static_cast<uint16_t>(typeFilter);
   params.columnListId = 1090;
   params.columnSubId = 0;
@@ -289,9 +288,8 @@ void SetOkCancelTexts(ListDialogParams& params) {
   CopyToField(params.cancelText, kTextCancel.text);
 }
 
-RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
-                          const char16_t* titleDefault, int selectMode) {
-  ListDialogParams params = ContactListParams(database, typeFilter, titleTextId, titleDefault);
+RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, TextId title, int selectMode) {
+  ListDialogParams params = ContactListParams(database, typeFilter, title);
   params.context1 = selectedId;
   CopyToField(params.helpTopic, u"::/html/AFContacts.htm");
   params.filterChanged = &ContactListFilterChanged;

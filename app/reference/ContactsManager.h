@@ -3,6 +3,7 @@
 // actions other screens borrow. Every row is a ContactRecord copy owned by the list.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/ContactRecords.h"
 #include "ui/ListDialogParams.h"
 
@@ -79,17 +80,16 @@ RecordId ContactListSelect(QWidget* dialog, RecordListView* list);
 int EditContact(QWidget* parent, DbHandle database, RecordId contactId);
 
 // The list dialog's block over the contacts of the roles `typeFilter` (column set 1090,
-// the role filter, New, Edit, Delete and Find) titled (titleTextId, titleDefault); the
+// the role filter, New, Edit, Delete and Find) titled `title`; the
 // caller adds how it fills and what OK does.
-ListDialogParams ContactListParams(DbHandle database, int typeFilter, int titleTextId, const char16_t* titleDefault);
+ListDialogParams ContactListParams(DbHandle database, int typeFilter, TextId title);
 // OK and Cancel as the texts of the list dialog's closing buttons.
 void SetOkCancelTexts(ListDialogParams& params);
 
-// The Contacts manager titled (titleTextId, titleDefault), filtered to `typeFilter`, with
+// The Contacts manager titled `title`, filtered to `typeFilter`, with
 // `selectedId` selected. With `selectMode` it has OK and Cancel and returns the chosen
 // contact's key (0 after Cancel); otherwise it returns 0.
-RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, int titleTextId,
-                          const char16_t* titleDefault, int selectMode);
+RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedId, int typeFilter, TextId title, int selectMode);
 
 // The "Please select an item from the list" box.
 void ShowSelectContactFirst(QWidget* window);

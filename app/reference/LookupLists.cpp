@@ -58,16 +58,15 @@ QString AllEntriesCell(const void* row, int column) {
   return QString::fromUtf16(buffer);
 }
 
-NameDescParams EntryParams(DbHandle database, int kind, int titleId, const char16_t* title, int labelId,
-                           const char16_t* label) {
+NameDescParams EntryParams(DbHandle database, int kind, TextId title, TextId label) {
   NameDescParams params;
   params.db = database;
-  params.titleId = titleId;
-  CopyToField(params.title, title);
+  params.titleId = title.number;
+  CopyToField(params.title, title.text);
   params.kind = static_cast<uint16_t>(kind);
   params.nameLimit = kEntryNameCapacity - 1;
-  params.nameLabelId = labelId;
-  CopyToField(params.nameLabel, label);
+  params.nameLabelId = label.number;
+  CopyToField(params.nameLabel, label.text);
   params.save = ListEntryEditSave;
   return params;
 }
@@ -162,14 +161,14 @@ RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   int labelId = 0;
   const QString label = ListEntryLabel(kind, &labelId);
   const RecordId added =
-      AddListEntry(dialog, database, kind, labelId, Utf16Chars(label), nullptr, 0);
+      AddListEntry(dialog, database, kind, TextId{labelId, Utf16Chars(label)}, nullptr, 0);
   if (added != 0 && list) InsertReadEntry(dialog, database, list, added, selectNew);
   return added;
 }
 
-RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId, const char16_t* labelDefault,
+RecordId AddListEntry(QWidget* window, DbHandle database, int kind, TextId label,
                       RecordListView* list, int selectNew) {
-  NameDescParams params = EntryParams(database, kind, kTextNew.number, kTextNew.text, labelId, labelDefault);
+  NameDescParams params = EntryParams(database, kind, kTextNew, label);
   if (RunNameDescDialog(window, params) != IDOK) return 0;
   MarkDialogChanged(window);
   if (list) InsertReadEntry(window, database, list, params.recordId, selectNew);
@@ -186,7 +185,7 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   int labelId = 0;
   const QString label = ListEntryLabel(kind, &labelId);
   NameDescParams params =
-      EntryParams(database, kind, kTextEdit.number, kTextEdit.text, labelId, Utf16Chars(label));
+      EntryParams(database, kind, kTextEdit, TextId{labelId, Utf16Chars(label)});
   params.recordId = entry->AFID_LST;
   CopyText(entry->NAME, params.name, 256, 0);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;

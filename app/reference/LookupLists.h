@@ -5,6 +5,7 @@
 // entries.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/RecordBasics.h"
 #include "ui/ListDialogParams.h"
 
@@ -51,9 +52,9 @@ int ListEntryListSelect(QDialog* dialog, RecordListView* list);
 // "New" entry of `kind` from the list dialog; the new row goes into `list` (selected
 // when `selectNew`). The new key, 0 when none was made.
 RecordId ListEntryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew, int kind);
-// "New" entry of `kind` from any editor, its name labelled with text `labelId`; when
+// "New" entry of `kind` from any editor, its name labelled `label`; when
 // `list` is given the new row goes into it too. The new key, 0 when cancelled.
-RecordId AddListEntry(QWidget* window, DbHandle database, int kind, int labelId, const char16_t* labelDefault,
+RecordId AddListEntry(QWidget* window, DbHandle database, int kind, TextId label,
                       RecordListView* list, int selectNew);
 // The selected entry in the dialog; 1 when saved.
 int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int kind);

@@ -125,9 +125,9 @@ void SpecieDlg::build() {
   layout_->registerControl(kOptionsGroup, options, kAnchorNone);
   auto* optionRow = new QHBoxLayout(options);
   auto* optionButtons = new QButtonGroup(this);
-  for (auto [id, number, text] : {std::tuple{int(kDefault), kTextDefault.number, kTextDefault.text}, std::tuple{int(kMilking), kTextMilking.number, kTextMilking.text},
-                                  std::tuple{int(kEggs), kTextEggs.number, kTextEggs.text}}) {
-    auto* radio = new QRadioButton(Text(number, text), options);
+  for (auto [id, text] : {std::tuple{int(kDefault), kTextDefault}, std::tuple{int(kMilking), kTextMilking},
+                                  std::tuple{int(kEggs), kTextEggs}}) {
+    auto* radio = new QRadioButton(Text(text), options);
     layout_->registerControl(id, radio, kAnchorNone);
     optionButtons->addButton(radio, id);
     optionRow->addWidget(radio);
@@ -136,8 +136,8 @@ void SpecieDlg::build() {
   connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
 
   // Gestation and heat on the left, reminders on the right.
-  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation.number, kTextGestation.text);
-  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle.number, kTextHeatCycle.text);
+  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation);
+  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle);
   for (int id : {kGestationMin, kGestationAvg, kGestationMax})
     connect(layout_->requireControl<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();

@@ -4,26 +4,26 @@
 #include "core/Texts.h"
 
 const VocabularyEntry kBreedingTypes[] = {
-    {0, 0, kTextUnknown.number, kTextUnknown.text},     {1, 1, kTextArtificialInsemination.number, kTextArtificialInsemination.text},
-    {2, 1, kTextEmbryoTransplant.number, kTextEmbryoTransplant.text}, {3, 1, kTextHand.number, kTextHand.text},
-    {4, 1, kTextTimed.number, kTextTimed.text},       {5, 1, kTextObserved.number, kTextObserved.text},
-    {6, 0, kTextOther.number, kTextOther.text},       {7, 0, kTextPaddock.number, kTextPaddock.text},
-    {8, 0, kTextPasture.number, kTextPasture.text},     {9, 0, kTextUnplanned.number, kTextUnplanned.text},
-    {-1, 0, 0, u""},
+    {0, 0, kTextUnknown},     {1, 1, kTextArtificialInsemination},
+    {2, 1, kTextEmbryoTransplant}, {3, 1, kTextHand},
+    {4, 1, kTextTimed},       {5, 1, kTextObserved},
+    {6, 0, kTextOther},       {7, 0, kTextPaddock},
+    {8, 0, kTextPasture},     {9, 0, kTextUnplanned},
+    {-1, 0, {0, u""}},
 };
 
 const VocabularyEntry kFeeTypes[] = {
-    {0, 0, 0, u""},
-    {1, 0, kTextPaid.number, kTextPaid.text},
-    {2, 0, kTextReceived.number, kTextReceived.text},
-    {-1, 0, 0, u""},
+    {0, 0, {0, u""}},
+    {1, 0, kTextPaid},
+    {2, 0, kTextReceived},
+    {-1, 0, {0, u""}},
 };
 
 const VocabularyEntry kBreedingResultTypes[] = {
-    {kResultUnconfirmed, 0, kTextUnconfirmed.number, kTextUnconfirmed.text}, {kResultConfirmed, 0, kTextConfirmed.number, kTextConfirmed.text},
-    {kResultDelivered, 0, kTextDelivered.number, kTextDelivered.text},     {kResultMiscarried, 0, kTextMiscarried.number, kTextMiscarried.text},
-    {kResultAborted, 0, kTextAborted.number, kTextAborted.text},         {kResultNotPregnant, 0, kTextNotPregnant.number, kTextNotPregnant.text},
-    {-1, 0, 0, u""},
+    {kResultUnconfirmed, 0, kTextUnconfirmed}, {kResultConfirmed, 0, kTextConfirmed},
+    {kResultDelivered, 0, kTextDelivered},     {kResultMiscarried, 0, kTextMiscarried},
+    {kResultAborted, 0, kTextAborted},         {kResultNotPregnant, 0, kTextNotPregnant},
+    {-1, 0, {0, u""}},
 };
 
 const VocabularyEntry* FindVocabularyEntry(const VocabularyEntry* table, int code) {
@@ -34,8 +34,8 @@ const VocabularyEntry* FindVocabularyEntry(const VocabularyEntry* table, int cod
 }
 
 QString VocabularyText(const VocabularyEntry& entry) {
-  if (entry.textNumber == 0) return QString::fromUtf16(entry.defaultText);
-  return Text(entry.textNumber, entry.defaultText);
+  if (entry.label.number == 0) return QString::fromUtf16(entry.label.text);
+  return Text(entry.label);
 }
 
 QString VocabularyTextOf(const VocabularyEntry* table, int code) {

@@ -2,6 +2,8 @@
 // result types, with their display texts, and which fields each result type keeps.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,8 +12,7 @@
 struct VocabularyEntry {
   int16_t code;
   int32_t flag;             // breeding types: 1 when the dates read "Bred" and "Bred Again"
-  int32_t textNumber;       // 0: the default text is shown as it stands
-  const char16_t* defaultText;
+  TextId label;             // number 0: the text is shown as it stands
 };
 
 extern const VocabularyEntry kBreedingTypes[];        // dbBreeding.TYPE

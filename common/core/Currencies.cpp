@@ -9,17 +9,17 @@
 #include <initializer_list>
 
 const BuiltInCurrency BuiltInCurrencyTable[11] = {
-    {2, u"AUD", kTextAustralianDollar.number, kTextAustralianDollar.text, u"A$", 0},
-    {3, u"CAD", kTextCanadianDollar.number, kTextCanadianDollar.text, u"C$", 0},
-    {4, u"CHF", kTextSwissFranc.number, kTextSwissFranc.text, u"Fr", 0},
-    {5, u"EUR", kTextEUEuro.number, kTextEUEuro.text, u"\u20AC", 0},
-    {6, u"GBP", kTextBritishPound.number, kTextBritishPound.text, u"\u00A3", 0},
-    {1, u"USD", kTextUnitedStatesDollar.number, kTextUnitedStatesDollar.text, u"$", 0},
-    {7, u"NZD", kTextNewZealandDollar.number, kTextNewZealandDollar.text, u"NZ$", 0},
-    {8, u"DKK", kTextDanishKrone.number, kTextDanishKrone.text, u"DKK", 0},
-    {9, u"MXN", kTextMexicanPeso.number, kTextMexicanPeso.text, u"Mex$", 0},
-    {10, u"NOK", kTextNorwegianKrone.number, kTextNorwegianKrone.text, u"NOK", 0},
-    {11, u"SEK", kTextSwedishKrona.number, kTextSwedishKrona.text, u"SEK", 0},
+    {2, u"AUD", kTextAustralianDollar, u"A$", 0},
+    {3, u"CAD", kTextCanadianDollar, u"C$", 0},
+    {4, u"CHF", kTextSwissFranc, u"Fr", 0},
+    {5, u"EUR", kTextEUEuro, u"\u20AC", 0},
+    {6, u"GBP", kTextBritishPound, u"\u00A3", 0},
+    {1, u"USD", kTextUnitedStatesDollar, u"$", 0},
+    {7, u"NZD", kTextNewZealandDollar, u"NZ$", 0},
+    {8, u"DKK", kTextDanishKrone, u"DKK", 0},
+    {9, u"MXN", kTextMexicanPeso, u"Mex$", 0},
+    {10, u"NOK", kTextNorwegianKrone, u"NOK", 0},
+    {11, u"SEK", kTextSwedishKrona, u"SEK", 0},
 };
 
 namespace {

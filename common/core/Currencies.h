@@ -2,6 +2,8 @@
 // country of the program's chosen locale, and what a currency code may be.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,8 +11,7 @@
 struct BuiltInCurrency {
   int32_t number;              // 1 to 11
   const char16_t* code;        // ISO 4217
-  int32_t textNumber;          // the description's text
-  const char16_t* description; // its English default
+  TextId description;
   const char16_t* symbol;
   int32_t trails;              // the symbol follows the amount (OPTIONS bit 0x1)
 };

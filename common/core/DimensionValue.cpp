@@ -17,7 +17,7 @@ constexpr const char16_t* kTenths[10] = {u"", u".10", u".20", u".30", u".40", u"
 constexpr uint32_t kMaxAmount = (UINT32_MAX - 1) / 100;
 
 // A unit label as the Part caps it (19 characters).
-QString UnitLabel(int number, const char16_t* english) { return Text(number, english).left(19); }
+QString UnitLabel(TextId label) { return Text(label).left(19); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ int FormatDimensionValue(uint32_t value, char16_t* buffer, int capacity) {
   const uint32_t whole = amount / steps;
   const int fraction = static_cast<int>(amount % steps);
   const QString label =
-      centimetres ? UnitLabel(kTextCentimeters.number, kTextCentimeters.text) : UnitLabel(kTextInches.number, kTextInches.text);
+      centimetres ? UnitLabel(kTextCentimeters) : UnitLabel(kTextInches);
   QString text;
   if (fraction == 0) {
     text = QStringLiteral("%1 %2").arg(whole).arg(label);

@@ -78,21 +78,21 @@ EmailSettingsChange CompareEmailSettings(const EmailSettings& stored, const Emai
 }
 
 std::optional<EmailFieldError> CheckEmailSettings(const EmailSettings& entered) {
-  if (entered.name.isEmpty()) return EmailFieldError{kEmailNameEdit, kTextName.number, kTextName.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
+  if (entered.name.isEmpty()) return EmailFieldError{kEmailNameEdit, kTextName, kTextErrorMissingInformation};
   if (entered.address.isEmpty())
-    return EmailFieldError{kEmailAddressEdit, kTextEmailAddress.number, kTextEmailAddress.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
+    return EmailFieldError{kEmailAddressEdit, kTextEmailAddress, kTextErrorMissingInformation};
   if (entered.timeout < kMinSmtpTimeout || entered.timeout > kMaxSmtpTimeout)
-    return EmailFieldError{kEmailTimeoutEdit, kTextTimeout.number, kTextTimeout.text, kTextErrorTimeoutMustBeBetween30.number, kTextErrorTimeoutMustBeBetween30.text};
+    return EmailFieldError{kEmailTimeoutEdit, kTextTimeout, kTextErrorTimeoutMustBeBetween30};
   return std::nullopt;
 }
 
 std::optional<EmailPortAdvice> PortAdvice(uint32_t encryption, uint32_t port) {
   if (encryption != kEncryptionSsl && port == 465)
-    return EmailPortAdvice{kTextPort465IsUsuallyUsedWith.number, kTextPort465IsUsuallyUsedWith.text};
+    return EmailPortAdvice{kTextPort465IsUsuallyUsedWith};
   if (encryption != kEncryptionSsl && port != 25 && port != 587)
-    return EmailPortAdvice{kTextForNonSSLEncryptionThePort.number, kTextForNonSSLEncryptionThePort.text};
+    return EmailPortAdvice{kTextForNonSSLEncryptionThePort};
   if (encryption == kEncryptionSsl && port != 465)
-    return EmailPortAdvice{kTextYouHaveSelectedSSLEncryptionBut.number, kTextYouHaveSelectedSSLEncryptionBut.text};
+    return EmailPortAdvice{kTextYouHaveSelectedSSLEncryptionBut};
   return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 // The password is not among the stored values here: it lives in the desktop keyring.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -49,21 +51,17 @@ EmailSettingsChange CompareEmailSettings(const EmailSettings& stored, const Emai
 // A refused field: the control to focus and the title and message of the box.
 struct EmailFieldError {
   int control = 0;
-  int titleNumber = 0;
-  const char16_t* titleDefault = u"";
-  int textNumber = 0;
-  const char16_t* textDefault = u"";
+  TextId title{0, u""};
+  TextId text{0, u""};
 };
 // Control ids of dialog 1401 that a check can point at.
 enum : int { kEmailNameEdit = 1767, kEmailAddressEdit = 1769, kEmailTimeoutEdit = 1775 };
 // The first entered value that cannot be saved: no name, no address, a time-out out of range.
 std::optional<EmailFieldError> CheckEmailSettings(const EmailSettings& entered);
 
-// The question about an unusual port for the encryption (text number and English
-// default), or none.
+// The question about an unusual port for the encryption, or none.
 struct EmailPortAdvice {
-  int textNumber = 0;
-  const char16_t* textDefault = u"";
+  TextId text{0, u""};
 };
 std::optional<EmailPortAdvice> PortAdvice(uint32_t encryption, uint32_t port);
 

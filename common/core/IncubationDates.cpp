@@ -7,17 +7,17 @@
 #include <algorithm>
 
 const IncubationStatusRow kIncubationStatus[] = {
-    {kIncubationStasis, kTextStasis.number, kTextStasis.text},
-    {kIncubationUnconfirmed, kTextUnconfirmed.number, kTextUnconfirmed.text},
-    {kIncubationFertile, kTextFertile.number, kTextFertile.text},
-    {kIncubationHatched, kTextHatched.number, kTextHatched.text},
-    {kIncubationDiscarded, kTextDiscarded.number, kTextDiscarded.text},
-    {-1, 0, u""},
+    {kIncubationStasis, kTextStasis},
+    {kIncubationUnconfirmed, kTextUnconfirmed},
+    {kIncubationFertile, kTextFertile},
+    {kIncubationHatched, kTextHatched},
+    {kIncubationDiscarded, kTextDiscarded},
+    {-1, {0, u""}},
 };
 
 QString IncubationStatusText(int16_t code) {
   for (const IncubationStatusRow* row = kIncubationStatus; row->code != -1; ++row)
-    if (row->code == code) return Text(row->textId, row->text);
+    if (row->code == code) return Text(row->text);
   return {};
 }
 
@@ -79,8 +79,8 @@ QString TodayDate() {
 }
 
 // "Error: '<field>' may not be ... '<bound>' (Set to '<bound>')".
-QString BoundMessage(int number, const char16_t* text, const QString& field, const QString& bound) {
-  return FillPlaceholders(Text(number, text), {field, bound, bound});
+QString BoundMessage(TextId text, const QString& field, const QString& bound) {
+  return FillPlaceholders(Text(text), {field, bound, bound});
 }
 
 QString FutureMessage(const QString& field) {
@@ -114,9 +114,9 @@ QString StartDateLabel() { return Text(kTextStartDate); }
 DateChainCheck CheckLayDate(const QString& date, const QString& firstMethodStart, const QString& endDate) {
   DateChainCheck check{date, {}};
   if (!firstMethodStart.isEmpty())
-    NotAfter(check, date, firstMethodStart, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, LayDateLabel(), StartDateLabel()));
+    NotAfter(check, date, firstMethodStart, BoundMessage(kTextErrorMayNotBeNewerThan, LayDateLabel(), StartDateLabel()));
   else if (!endDate.isEmpty())
-    NotAfter(check, date, endDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, LayDateLabel(), EndDateLabel()));
+    NotAfter(check, date, endDate, BoundMessage(kTextErrorMayNotBeNewerThan, LayDateLabel(), EndDateLabel()));
   else
     NotInFuture(check, date, LayDateLabel());
   return check;
@@ -126,9 +126,9 @@ DateChainCheck CheckEndDate(const QString& date, const QString& lastMethodStart,
   DateChainCheck check{date, {}};
   if (!lastMethodStart.isEmpty())
     NotBefore(check, date, lastMethodStart,
-              BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, EndDateLabel(), Text(kTextLastMethodStartDate)));
+              BoundMessage(kTextErrorMayNotBeNewerThan, EndDateLabel(), Text(kTextLastMethodStartDate)));
   else if (!layDate.isEmpty())
-    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, EndDateLabel(), LayDateLabel()));
+    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan, EndDateLabel(), LayDateLabel()));
   if (check.message.isEmpty()) NotInFuture(check, date, EndDateLabel());
   return check;
 }
@@ -139,20 +139,20 @@ DateChainCheck CheckMethodStart(const QString& date, bool isFirst, const QString
   if (isLast) {
     if (!endDate.isEmpty())
       NotAfter(check, date, endDate,
-               BoundMessage(kTextErrorMayNotBeAfter.number, kTextErrorMayNotBeAfter.text, StartDateLabel(),
+               BoundMessage(kTextErrorMayNotBeAfter, StartDateLabel(),
                             EndDateLabel()));
     else
       NotInFuture(check, date, StartDateLabel());
   } else {
     NotAfter(check, date, nextStart,
-             BoundMessage(kTextErrorMayNotBeAfter.number, kTextErrorMayNotBeAfter.text, StartDateLabel(),
+             BoundMessage(kTextErrorMayNotBeAfter, StartDateLabel(),
                           Text(kTextNextStartDate)));
   }
   // Both stages test the date as it was entered; the earlier bound has the last word.
   if (!isFirst)
     NotBefore(check, date, previousStart,
-              BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, StartDateLabel(), Text(kTextPreviousStartDate)));
+              BoundMessage(kTextErrorMayNotBeNewerThan, StartDateLabel(), Text(kTextPreviousStartDate)));
   else
-    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan.number, kTextErrorMayNotBeNewerThan.text, StartDateLabel(), LayDateLabel()));
+    NotBefore(check, date, layDate, BoundMessage(kTextErrorMayNotBeNewerThan, StartDateLabel(), LayDateLabel()));
   return check;
 }

@@ -2,6 +2,8 @@
 // its dates in order (lay date, the start of each incubation method, end date).
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,8 +19,7 @@ enum IncubationStatusCode : int16_t {
 
 struct IncubationStatusRow {
   int16_t code;  // -1 ends the table
-  int32_t textId;
-  const char16_t* text;
+  TextId text;
 };
 // The statuses in the order a status combo lists them, ended by a row with code -1.
 extern const IncubationStatusRow kIncubationStatus[];

@@ -221,10 +221,10 @@ void WriteSeparatedText(LineWriter& line, const ExportTable& table, QChar separa
 
 const std::array<ExportFileTypeInfo, 4>& ExportFileTypes() {
   static const std::array<ExportFileTypeInfo, 4> types{{
-      {ExportFileType::XmlSpreadsheet, kTextXMLExcelCompatibleUnicode.number, kTextXMLExcelCompatibleUnicode.text, u"*.xml", true},
-      {ExportFileType::TabText, kTextCSVTabDelimitedUnicode.number, kTextCSVTabDelimitedUnicode.text, u"*.csv", true},
-      {ExportFileType::Html, kTextHTMLWebpageUnicode.number, kTextHTMLWebpageUnicode.text, u"*.html", true},
-      {ExportFileType::CommaText, kTextCSVCommaDelimitedUTF8.number, kTextCSVCommaDelimitedUTF8.text, u"*.csv", false},
+      {ExportFileType::XmlSpreadsheet, kTextXMLExcelCompatibleUnicode, u"*.xml", true},
+      {ExportFileType::TabText, kTextCSVTabDelimitedUnicode, u"*.csv", true},
+      {ExportFileType::Html, kTextHTMLWebpageUnicode, u"*.html", true},
+      {ExportFileType::CommaText, kTextCSVCommaDelimitedUTF8, u"*.csv", false},
   }};
   return types;
 }

@@ -4,6 +4,8 @@
 // same bytes come out whoever gathered the table.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,7 @@ enum class ExportFileType : int { XmlSpreadsheet = 1, TabText = 2, Html = 3, Com
 
 struct ExportFileTypeInfo {
   ExportFileType type;
-  int textNumber;
-  const char16_t* displayText;
+  TextId display;
   const char16_t* pattern;  // "*.xml"
   bool utf16;               // UTF-16 LE with byte-order mark, else UTF-8 without one
 };

@@ -23,8 +23,8 @@ void Status(const MailSenderSetup& setup, const QString& text) {
 }
 
 // Logs the failure and then the transport's reason on a line of its own.
-void LogMailError(const MailManager* manager, int textNumber, const char16_t* text, const QString& detail = {}) {
-  fnLogMsg(0, ProductKeyPath, kLogError, textNumber, text);
+void LogMailError(const MailManager* manager, TextId text, const QString& detail = {}) {
+  fnLogMsg(0, ProductKeyPath, kLogError, text.number, text.text);
   const QString reason = manager ? QString::fromStdString(manager->LastErrorText()) : detail;
   fnLogMsg(0, ProductKeyPath, kLogError, 0, u"%s", reinterpret_cast<const char16_t*>(reason.utf16()));
 }
@@ -72,7 +72,7 @@ bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& setting
       // Gone meanwhile (deleted or sent by another hand): nothing to do with it.
       if (!QFile::exists(path)) continue;
       // A file that never loads would be tried at every pass: it is set aside.
-      LogMailError(nullptr, kTextUnableToLoadEmailToSend.number, kTextUnableToLoadEmailToSend.text, path);
+      LogMailError(nullptr, kTextUnableToLoadEmailToSend, path);
       renamed = RenameMailFile(path, QStringLiteral("error"));
     } else if (manager.SendEmail(message)) {
       renamed = RenameMailFile(path, QStringLiteral("sent"));
@@ -80,7 +80,7 @@ bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& setting
       // Cut off at exit: the message was not sent and waits for the next start.
       break;
     } else {
-      LogMailError(&manager, kTextUnableToSendEmailDetailsFollow.number, kTextUnableToSendEmailDetailsFollow.text);
+      LogMailError(&manager, kTextUnableToSendEmailDetailsFollow);
       renamed = RenameMailFile(path, QStringLiteral("error"));
     }
     lastRename = !renamed.isEmpty();

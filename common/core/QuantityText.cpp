@@ -8,38 +8,31 @@
 
 namespace {
 
-struct UnitWord {
-  int number;
-  const char16_t* text;
-};
-
 // Long words of one and of several, and the short word, per unit 0 to 4 (unit 0:
 // pounds; its ounces follow below).
 struct UnitWords {
-  UnitWord one;
-  UnitWord several;
-  UnitWord shortWord;
+  TextId one;
+  TextId several;
+  TextId shortWord;
 };
 
 constexpr UnitWords kUnitWords[] = {
-    {{kTextPound.number, kTextPound.text}, {kTextPounds.number, kTextPounds.text}, {kTextLb.number, kTextLb.text}},
-    {{kTextKilogram.number, kTextKilogram.text}, {kTextKilograms.number, kTextKilograms.text}, {kTextKg.number, kTextKg.text}},
-    {{kTextGallon.number, kTextGallon.text}, {kTextGallons.number, kTextGallons.text}, {kTextGal.number, kTextGal.text}},
-    {{kTextQuart.number, kTextQuart.text}, {kTextQuarts.number, kTextQuarts.text}, {kTextQt.number, kTextQt.text}},
-    {{kTextLiter.number, kTextLiter.text}, {kTextLiters.number, kTextLiters.text}, {kTextL.number, kTextL.text}},
+    {kTextPound, kTextPounds, kTextLb},
+    {kTextKilogram, kTextKilograms, kTextKg},
+    {kTextGallon, kTextGallons, kTextGal},
+    {kTextQuart, kTextQuarts, kTextQt},
+    {kTextLiter, kTextLiters, kTextL},
 };
-constexpr UnitWords kOunceWords = {{kTextOunce.number, kTextOunce.text}, {kTextOunces.number, kTextOunces.text}, {kTextOz.number, kTextOz.text}};
+constexpr UnitWords kOunceWords = {kTextOunce, kTextOunces, kTextOz};
 
-constexpr UnitWord kBodyConditionWords[] = {
-    {kTextExtremelyUnderweight.number, kTextExtremelyUnderweight.text}, {kTextUnderweight.number, kTextUnderweight.text}, {kTextNormalWeight.number, kTextNormalWeight.text},
-    {kTextOverweight.number, kTextOverweight.text}, {kTextExtremelyOverweight.number, kTextExtremelyOverweight.text},
+constexpr TextId kBodyConditionWords[] = {
+    kTextExtremelyUnderweight, kTextUnderweight, kTextNormalWeight,
+    kTextOverweight, kTextExtremelyOverweight,
 };
-
-QString Word(const UnitWord& word) { return Text(word.number, word.text); }
 
 QString WordFor(const UnitWords& words, bool longWords, bool one) {
-  if (!longWords) return Word(words.shortWord);
-  return Word(one ? words.one : words.several);
+  if (!longWords) return Text(words.shortWord);
+  return Text(one ? words.one : words.several);
 }
 
 // "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only).
@@ -105,7 +98,7 @@ int FormatQuantity(uint32_t quantity, char16_t* text, int capacity, int longWord
 int FormatQuantityText(uint32_t quantity, char16_t* text, int capacity, int longWords) {
   const int unit = QuantityUnitOf(quantity);
   if (IsBodyCondition(unit)) {
-    return CopyOut(Word(kBodyConditionWords[unit - kExtremelyUnderweight]), text, capacity);
+    return CopyOut(Text(kBodyConditionWords[unit - kExtremelyUnderweight]), text, capacity);
   }
   if (unit > kUnitKilograms) return CopyOut(QStringLiteral("?"), text, capacity);
   return CopyOut(MeasureText(QuantityAmount(quantity), unit, longWords), text, capacity);
@@ -115,17 +108,17 @@ int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, in
   const uint32_t hundredths = QuantityAmount(decimalWeight);
   if (hundredths == 0) return CopyOut({}, text, capacity);
   const int unit = QuantityUnitOf(decimalWeight);
-  UnitWord word;
+  TextId word;
   if (unit == kDecimalOunces) {
-    word = longWords ? UnitWord{kTextOunces.number, kTextOunces.text} : UnitWord{kTextOz.number, kTextOz.text};
+    word = longWords ? kTextOunces : kTextOz;
   } else if (unit == kDecimalGrams) {
-    word = longWords ? UnitWord{kTextGramsInSentence.number, kTextGramsInSentence.text} : UnitWord{kTextGm.number, kTextGm.text};
+    word = longWords ? kTextGramsInSentence : kTextGm;
   } else {
     return CopyOut(QStringLiteral("?"), text, capacity);
   }
   const QString shown = QStringLiteral("%1.%2 %3")
                             .arg(hundredths / 100)
                             .arg(hundredths % 100, 2, 10, QChar(u'0'))
-                            .arg(Word(word));
+                            .arg(Text(word));
   return CopyOut(shown, text, capacity);
 }

@@ -42,14 +42,13 @@ enum ReminderFlags : int32_t {
 // The pre-notify units in the order the editor lists them (the index is also the unit
 // code of the stored defaults).
 struct PreNotifyUnitRow {
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   int32_t unitBit;
 };
-inline constexpr PreNotifyUnitRow kPreNotifyUnitRows[] = {{kTextDays.number, kTextDays.text, kReminderUnitDays},
-                                                          {kTextWeeks.number, kTextWeeks.text, kReminderUnitWeeks},
-                                                          {kTextMonths.number, kTextMonths.text, kReminderUnitMonths},
-                                                          {kTextYears.number, kTextYears.text, kReminderUnitYears}};
+inline constexpr PreNotifyUnitRow kPreNotifyUnitRows[] = {{kTextDays, kReminderUnitDays},
+                                                          {kTextWeeks, kReminderUnitWeeks},
+                                                          {kTextMonths, kReminderUnitMonths},
+                                                          {kTextYears, kReminderUnitYears}};
 inline constexpr int kPreNotifyUnitCount = 4;
 
 // The row of the unit bit of `flags`, -1 when it has none of the four.

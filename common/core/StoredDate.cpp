@@ -17,27 +17,25 @@ const QString kZeroTemplate = QStringLiteral("a0000000000000000");
 
 struct QualifierInfo {
   char16_t qualifier;
-  int longNumber;
-  const char16_t* longWord;
-  int shortNumber;  // 0: the long word serves
-  const char16_t* shortWord;
+  TextId longWord;
+  TextId shortWord;  // number 0: the long word serves
   int rank;
 };
 
 constexpr QualifierInfo kQualifiers[] = {
-    {kDateAbout, kTextAboutDate.number, kTextAboutDate.text, kTextAbt.number, kTextAbt.text, 3},
-    {kDateBefore, kTextBefore.number, kTextBefore.text, kTextBef.number, kTextBef.text, 0},
-    {kDateAfter, kTextAfter.number, kTextAfter.text, kTextAft.number, kTextAft.text, 5},
-    {kDateBetween, kTextBetween.number, kTextBetween.text, kTextBet.number, kTextBet.text, 4},
-    {kDateEstimated, kTextEstimated.number, kTextEstimated.text, kTextEst.number, kTextEst.text, 3},
-    {kDateCalculated, kTextCalculated.number, kTextCalculated.text, kTextCal.number, kTextCal.text, 2},
-    {kDateEither, kTextEither.number, kTextEither.text, 0, nullptr, 1},
-    {kDateSpring, kTextSpring.number, kTextSpring.text, 0, nullptr, 1},
-    {kDateSummer, kTextSummer.number, kTextSummer.text, 0, nullptr, 1},
-    {kDateFall, kTextFall.number, kTextFall.text, 0, nullptr, 1},
-    {kDateWinter, kTextWinter.number, kTextWinter.text, 0, nullptr, 1},
-    {kDateUnknown, kTextUnknownDate.number, kTextUnknownDate.text, 0, nullptr, 1},
-    {kDateDead, kTextDead.number, kTextDead.text, 0, nullptr, 1},
+    {kDateAbout, kTextAboutDate, kTextAbt, 3},
+    {kDateBefore, kTextBefore, kTextBef, 0},
+    {kDateAfter, kTextAfter, kTextAft, 5},
+    {kDateBetween, kTextBetween, kTextBet, 4},
+    {kDateEstimated, kTextEstimated, kTextEst, 3},
+    {kDateCalculated, kTextCalculated, kTextCal, 2},
+    {kDateEither, kTextEither, {0, nullptr}, 1},
+    {kDateSpring, kTextSpring, {0, nullptr}, 1},
+    {kDateSummer, kTextSummer, {0, nullptr}, 1},
+    {kDateFall, kTextFall, {0, nullptr}, 1},
+    {kDateWinter, kTextWinter, {0, nullptr}, 1},
+    {kDateUnknown, kTextUnknownDate, {0, nullptr}, 1},
+    {kDateDead, kTextDead, {0, nullptr}, 1},
 };
 
 const QualifierInfo* FindQualifier(char16_t qualifier) {
@@ -49,8 +47,8 @@ const QualifierInfo* FindQualifier(char16_t qualifier) {
 QString QualifierWord(char16_t qualifier, bool longWord) {
   const QualifierInfo* info = FindQualifier(qualifier);
   if (!info) return {};
-  if (longWord || !info->shortNumber) return Text(info->longNumber, info->longWord);
-  return Text(info->shortNumber, info->shortWord);
+  if (longWord || !info->shortWord.number) return Text(info->longWord);
+  return Text(info->shortWord);
 }
 
 int QualifierRank(char16_t qualifier) {

@@ -4,22 +4,16 @@
 
 namespace {
 
-struct ClassificationTexts {
-  int number;
-  const char16_t* text;
-};
-
 // Codes 1 to 10 at 0 to 9.
-constexpr ClassificationTexts kClassification[] = {
-    {kTextGeneral.number, kTextGeneral.text},     {kTextAcquisition.number, kTextAcquisition.text},         {kTextAcquisition.number, kTextAcquisition.text}, {kTextTermination.number, kTextTermination.text},
-    {kTextTermination.number, kTextTermination.text}, {kTextGeneral.number, kTextGeneral.text},             {kTextRoutineMaintenance.number, kTextRoutineMaintenance.text},
-    {kTextInjury.number, kTextInjury.text},      {kTextIllness.number, kTextIllness.text},             {kTextSpecialTreatment.number, kTextSpecialTreatment.text}};
+constexpr TextId kClassification[] = {
+    kTextGeneral,     kTextAcquisition,         kTextAcquisition, kTextTermination,
+    kTextTermination, kTextGeneral,             kTextRoutineMaintenance,
+    kTextInjury,      kTextIllness,             kTextSpecialTreatment};
 
 bool Known(int classification) { return classification >= 1 && classification <= 10; }
 
 QString BaseText(int classification) {
-  const ClassificationTexts& texts = kClassification[Known(classification) ? classification - 1 : 0];
-  return Text(texts.number, texts.text);
+  return Text(kClassification[Known(classification) ? classification - 1 : 0]);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ int DatabaseEntryIndex(const std::vector<QString>& names) {
   return -1;
 }
 
-void SetErrorText(ZipJobParams* job, int number, const char16_t* english) {
-  CopyToField(job->errorText, Text(number, english));
+void SetErrorText(ZipJobParams* job, TextId text) {
+  CopyToField(job->errorText, Text(text));
 }
 
 void LogFailure(const QString& reason) {
@@ -309,8 +309,8 @@ void BackupThread(ZipJobParams* job) {
   QString reason;
   const ArchiveResult result =
       BackupFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->description), progress, nullptr, &reason);
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted.number, kTextBackupAborted.text);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed.number, kTextBackupFailed.text);
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed);
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }
@@ -321,8 +321,8 @@ void RestoreThread(ZipJobParams* job) {
   const ArchiveResult result =
       RestoreFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->archivePath), progress, &reason);
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted.number, kTextRestoreAborted.text);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed.number, kTextRestoreFailed.text);
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
   if (result == ArchiveResult::InUse) {
     const QString farm = QString::fromUtf16(job->farmName);
     CopyToField(job->errorText, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
@@ -335,8 +335,8 @@ void ListBackupsThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
   QString reason;
   const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, progress, &reason);
-  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted.number, kTextRestoreAborted.text);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed.number, kTextRestoreFailed.text);
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }

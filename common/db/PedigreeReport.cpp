@@ -16,34 +16,33 @@ enum class Generation { Parent, Grandparent, GreatGrandparent };
 
 struct Cell {
   Generation generation;
-  int labelNumber;
-  const char16_t* label;
+  TextId label;
   int32_t relation;
 };
 
 // The eight rows of the bracket: a parent spans four rows, a grandparent two.
 const std::vector<std::vector<Cell>> kRows = {
-    {{Generation::Parent, kTextSire.number, kTextSire.text, kPedigreeSire},
-     {Generation::Grandparent, kTextGrandSire.number, kTextGrandSire.text, kPedigreeSireSire},
-     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeSireSireSire}},
-    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeSireSireDam}},
-    {{Generation::Grandparent, kTextGrandDam.number, kTextGrandDam.text, kPedigreeSireDam},
-     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeSireDamSire}},
-    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeSireDamDam}},
-    {{Generation::Parent, kTextDam.number, kTextDam.text, kPedigreeDam},
-     {Generation::Grandparent, kTextGrandSire.number, kTextGrandSire.text, kPedigreeDamSire},
-     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeDamSireSire}},
-    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeDamSireDam}},
-    {{Generation::Grandparent, kTextGrandDam.number, kTextGrandDam.text, kPedigreeDamDam},
-     {Generation::GreatGrandparent, kTextGGSire.number, kTextGGSire.text, kPedigreeDamDamSire}},
-    {{Generation::GreatGrandparent, kTextGGDam.number, kTextGGDam.text, kPedigreeDamDamDam}},
+    {{Generation::Parent, kTextSire, kPedigreeSire},
+     {Generation::Grandparent, kTextGrandSire, kPedigreeSireSire},
+     {Generation::GreatGrandparent, kTextGGSire, kPedigreeSireSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam, kPedigreeSireSireDam}},
+    {{Generation::Grandparent, kTextGrandDam, kPedigreeSireDam},
+     {Generation::GreatGrandparent, kTextGGSire, kPedigreeSireDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam, kPedigreeSireDamDam}},
+    {{Generation::Parent, kTextDam, kPedigreeDam},
+     {Generation::Grandparent, kTextGrandSire, kPedigreeDamSire},
+     {Generation::GreatGrandparent, kTextGGSire, kPedigreeDamSireSire}},
+    {{Generation::GreatGrandparent, kTextGGDam, kPedigreeDamSireDam}},
+    {{Generation::Grandparent, kTextGrandDam, kPedigreeDamDam},
+     {Generation::GreatGrandparent, kTextGGSire, kPedigreeDamDamSire}},
+    {{Generation::GreatGrandparent, kTextGGDam, kPedigreeDamDamDam}},
 };
 
 QStringList CellLines(const Cell& cell, const QString& name) {
   const QString style = QString::fromUtf16(kCellStyle);
   const QString spacer = QStringLiteral("<p align=center>&nbsp;</p>");
   const QStringList label = {QStringLiteral("<p align=center><i><span style='font-size:10.0pt'>"),
-                             ReportText(Text(cell.labelNumber, cell.label).left(255)),
+                             ReportText(Text(cell.label).left(255)),
                              QStringLiteral("</span></i></p>")};
   const QStringList shown = {QStringLiteral("<p align=center><b>"), ReportText(name), QStringLiteral("</b></p>")};
   QStringList lines;

@@ -35,7 +35,7 @@ QString PreNotifyText(const ReminderRecord& reminder) {
   const int unit = PreNotifyUnitIndex(reminder.FLAGS);
   if (unit < 0) return Text(kTextUnknown);
   const PreNotifyUnitRow& row = kPreNotifyUnitRows[unit];
-  return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.textNumber, row.text);
+  return QString::number(static_cast<uint16_t>(reminder.REMINDER)) + u' ' + Text(row.text);
 }
 
 int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }

@@ -22,15 +22,14 @@ enum ReminderFilter : int {
 };
 
 struct ReminderFilterRow {
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   int code;
 };
-inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAllInList.number, kTextAllInList.text, kReminderFilterAll},
-                                                            {kTextActive.number, kTextActive.text, kReminderFilterActive},
-                                                            {kTextDue.number, kTextDue.text, kReminderFilterDue},
-                                                            {kTextOverdue.number, kTextOverdue.text, kReminderFilterOverdue},
-                                                            {kTextCompleted.number, kTextCompleted.text, kReminderFilterCompleted}};
+inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAllInList, kReminderFilterAll},
+                                                            {kTextActive, kReminderFilterActive},
+                                                            {kTextDue, kReminderFilterDue},
+                                                            {kTextOverdue, kReminderFilterOverdue},
+                                                            {kTextCompleted, kReminderFilterCompleted}};
 
 // The row of the drop-down chosen first for an initial code: Due, Overdue and Completed
 // choose their own, every other code Active ("<< All >>" is never chosen first).

@@ -25,21 +25,21 @@ constexpr int16_t kWeekdayBits = 0x7F;
 template <size_t N>
 QString ChoiceWord(const ReplicationChoice (&choices)[N], int value) {
   for (const ReplicationChoice& choice : choices)
-    if (choice.value == value) return Text(choice.textNumber, choice.text);
+    if (choice.value == value) return Text(choice.text);
   return {};
 }
 
 // The word of a weekday selector: its lowest weekday bit, else day, weekday, weekend day.
 QString DayKindWord(int selector) {
   for (const ReplicationChoice& weekday : kReplicationWeekdays)
-    if (selector & weekday.value) return Text(weekday.textNumber, weekday.text);
+    if (selector & weekday.value) return Text(weekday.text);
   for (int kind : {int(kDayAnyDay), int(kDayWeekday), int(kDayWeekendDay)})
     if (selector & kind) return ChoiceWord(kReplicationDayKinds, kind);
   return {};
 }
 
-QString Every(int interval, int unitNumber, const char16_t* unit) {
-  return Text(kTextEvery) + u' ' + QString::number(interval) + u' ' + Text(unitNumber, unit);
+QString Every(int interval, TextId unit) {
+  return Text(kTextEvery) + u' ' + QString::number(interval) + u' ' + Text(unit);
 }
 
 QString LastDatabaseError(DbHandle database) {
@@ -111,28 +111,28 @@ bool StepAndWrite(ReminderRecord& step, const ReminderReplication& rule, Write w
 QString FormatReminderReplication(const ReminderReplication& s) {
   QString text;
   switch (s.kind) {
-    case kRepeatDaily: text = Every(s.dayValue, kTextDayS.number, kTextDayS.text); break;
+    case kRepeatDaily: text = Every(s.dayValue, kTextDayS); break;
     case kRepeatWeekly: {
       QStringList days;
       for (const ReplicationChoice& weekday : kReplicationWeekdays)
-        if (s.dayValue & weekday.value) days << Text(weekday.textNumber, weekday.text);
-      text = Every(s.weekInterval, kTextWeekSOn.number, kTextWeekSOn.text) + u' ' + days.join(QStringLiteral(", "));
+        if (s.dayValue & weekday.value) days << Text(weekday.text);
+      text = Every(s.weekInterval, kTextWeekSOn) + u' ' + days.join(QStringLiteral(", "));
       break;
     }
     case kRepeatMonthlyOnDay:
-      text = Every(s.monthValue, kTextMonthS.number, kTextMonthS.text) + u' ' + Text(kTextOnDay) + u' ' +
+      text = Every(s.monthValue, kTextMonthS) + u' ' + Text(kTextOnDay) + u' ' +
              QString::number(s.dayValue);
       break;
     case kRepeatMonthlyOnDayKind:
-      text = Every(s.monthValue, kTextMonthS.number, kTextMonthS.text) + u' ' + Text(kTextOnThe) + u' ' +
+      text = Every(s.monthValue, kTextMonthS) + u' ' + Text(kTextOnThe) + u' ' +
              ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue);
       break;
     case kRepeatYearlyOnDate:
-      text = Every(s.yearInterval, kTextYearS.number, kTextYearS.text) + u' ' + Text(kTextOn) + u' ' +
+      text = Every(s.yearInterval, kTextYearS) + u' ' + Text(kTextOn) + u' ' +
              ChoiceWord(kReplicationMonths, s.monthValue) + u' ' + QString::number(s.dayValue);
       break;
     case kRepeatYearlyOnDayKind:
-      text = Every(s.yearInterval, kTextYearS.number, kTextYearS.text) + u' ' + Text(kTextOnThe) + u' ' +
+      text = Every(s.yearInterval, kTextYearS) + u' ' + Text(kTextOnThe) + u' ' +
              ChoiceWord(kReplicationOrdinals, s.ordinal) + u' ' + DayKindWord(s.dayValue) + u' ' +
              Text(kTextOf) + u' ' + ChoiceWord(kReplicationMonths, s.monthValue);
       break;

@@ -13,26 +13,25 @@
 
 // One row of the replication dialog's lists (and of the description's words).
 struct ReplicationChoice {
-  int textNumber;
-  const char16_t* text;
+  TextId text;
   int16_t value;
 };
 
 inline constexpr ReplicationChoice kReplicationOrdinals[] = {
-    {kTextFirst.number, kTextFirst.text, 1}, {kTextSecond.number, kTextSecond.text, 2}, {kTextThird.number, kTextThird.text, 3}, {kTextFourth.number, kTextFourth.text, 4}, {kTextLast.number, kTextLast.text, 5}};
+    {kTextFirst, 1}, {kTextSecond, 2}, {kTextThird, 3}, {kTextFourth, 4}, {kTextLast, 5}};
 inline constexpr ReplicationChoice kReplicationDayKinds[] = {
-    {kTextDay.number, kTextDay.text, 0x80},        {kTextWeekday.number, kTextWeekday.text, 0x100},  {kTextWeekendDay.number, kTextWeekendDay.text, 0x200},
-    {kTextSunday.number, kTextSunday.text, 0x1},      {kTextMonday.number, kTextMonday.text, 0x2},     {kTextTuesday.number, kTextTuesday.text, 0x4},
-    {kTextWednesday.number, kTextWednesday.text, 0x8},   {kTextThursday.number, kTextThursday.text, 0x10},  {kTextFriday.number, kTextFriday.text, 0x20},
-    {kTextSaturday.number, kTextSaturday.text, 0x40}};
+    {kTextDay, 0x80},        {kTextWeekday, 0x100},  {kTextWeekendDay, 0x200},
+    {kTextSunday, 0x1},      {kTextMonday, 0x2},     {kTextTuesday, 0x4},
+    {kTextWednesday, 0x8},   {kTextThursday, 0x10},  {kTextFriday, 0x20},
+    {kTextSaturday, 0x40}};
 inline constexpr ReplicationChoice kReplicationMonths[] = {
-    {kTextJanuary.number, kTextJanuary.text, 1}, {kTextFebruary.number, kTextFebruary.text, 2}, {kTextMarch.number, kTextMarch.text, 3},     {kTextApril.number, kTextApril.text, 4},
-    {kTextMay.number, kTextMay.text, 5},     {kTextJune.number, kTextJune.text, 6},     {kTextJuly.number, kTextJuly.text, 7},      {kTextAugust.number, kTextAugust.text, 8},
-    {kTextSeptember.number, kTextSeptember.text, 9}, {kTextOctober.number, kTextOctober.text, 10}, {kTextNovember.number, kTextNovember.text, 11}, {kTextDecember.number, kTextDecember.text, 12}};
+    {kTextJanuary, 1}, {kTextFebruary, 2}, {kTextMarch, 3},     {kTextApril, 4},
+    {kTextMay, 5},     {kTextJune, 6},     {kTextJuly, 7},      {kTextAugust, 8},
+    {kTextSeptember, 9}, {kTextOctober, 10}, {kTextNovember, 11}, {kTextDecember, 12}};
 // The weekdays in the order Sunday to Saturday: mask bit 1 << index.
 inline constexpr ReplicationChoice kReplicationWeekdays[] = {
-    {kTextSunday.number, kTextSunday.text, 0x1},    {kTextMonday.number, kTextMonday.text, 0x2}, {kTextTuesday.number, kTextTuesday.text, 0x4}, {kTextWednesday.number, kTextWednesday.text, 0x8},
-    {kTextThursday.number, kTextThursday.text, 0x10}, {kTextFriday.number, kTextFriday.text, 0x20}, {kTextSaturday.number, kTextSaturday.text, 0x40}};
+    {kTextSunday, 0x1},    {kTextMonday, 0x2}, {kTextTuesday, 0x4}, {kTextWednesday, 0x8},
+    {kTextThursday, 0x10}, {kTextFriday, 0x20}, {kTextSaturday, 0x40}};
 
 // The one-line description of the settings, e.g. "Every 2 week(s) on Monday, Thursday,
 // Repeats 5 Times"; "None" for kind 0 or a kind it does not know. At most 255 characters.

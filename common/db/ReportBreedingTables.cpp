@@ -75,10 +75,10 @@ void WriteBreedingTableHeader(ReportWriter& report, const QString& damLabel, con
                               const SpecieRecord& species) {
   std::vector<ReportHeaderCell> cells{Head("1440pt", kHB1, ReportText(damLabel.left(1000)))};
   if (HasHeatColumns(species)) {
-    const std::array<std::pair<int, const char16_t*>, 5> heats = {
-        std::pair{kText1stHeat.number, kText1stHeat.text}, std::pair{kText2ndHeat.number, kText2ndHeat.text}, std::pair{kText3rdHeat.number, kText3rdHeat.text},
-        std::pair{kText4thHeat.number, kText4thHeat.text}, std::pair{kText5thHeat.number, kText5thHeat.text}};
-    for (const auto& [number, text] : heats) cells.push_back(Head("828pt", kHB2, ReportHeaderText(number, text)));
+    const std::array<TextId, 5> heats = {
+        kText1stHeat, kText2ndHeat, kText3rdHeat,
+        kText4thHeat, kText5thHeat};
+    for (const TextId heat : heats) cells.push_back(Head("828pt", kHB2, ReportHeaderText(heat)));
     cells.push_back(Head("1000pt", kHB1, ReportHeaderText(kTextNextHeat)));
   }
   cells.push_back(Head("900pt", kHB1, ReportHeaderText(kTextPregnant), ReportPara::Left));

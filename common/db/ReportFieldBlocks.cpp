@@ -346,13 +346,12 @@ void WriteContactFieldBlock(ReportWriter& report, const ContactRecord& contact) 
   rows.Optional(kTextInternet, Field(contact.URL));
   rows.Optional(kTextNote, Field(contact.CONNOTE));
   struct Person {
-    int heading;
-    const char16_t* headingText;
+    TextId heading;
     const char16_t* fields[6];
   };
   const Person people[2] = {
-      {kTextContact1.number, kTextContact1.text, {contact.C1NAME, contact.C1TITLE, contact.C1PHONE, contact.C1FAX, contact.C1EMAIL, contact.C1COMMENT}},
-      {kTextContact2.number, kTextContact2.text, {contact.C2NAME, contact.C2TITLE, contact.C2PHONE, contact.C2FAX, contact.C2EMAIL, contact.C2COMMENT}}};
+      {kTextContact1, {contact.C1NAME, contact.C1TITLE, contact.C1PHONE, contact.C1FAX, contact.C1EMAIL, contact.C1COMMENT}},
+      {kTextContact2, {contact.C2NAME, contact.C2TITLE, contact.C2PHONE, contact.C2FAX, contact.C2EMAIL, contact.C2COMMENT}}};
   for (const Person& person : people) {
     QString values[6];
     bool any = false;
@@ -361,7 +360,7 @@ void WriteContactFieldBlock(ReportWriter& report, const ContactRecord& contact) 
       any = any || !values[i].isEmpty();
     }
     if (!any && !rows.u()) continue;
-    report.WriteFieldRow(0, QString(), ::Text(person.heading, person.headingText));
+    report.WriteFieldRow(0, QString(), ::Text(person.heading));
     rows.Always(kTextName, values[0]);
     rows.Optional(kTextTitle, values[1]);
     rows.Optional(kTextTelephone, values[2]);

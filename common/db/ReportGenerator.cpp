@@ -171,8 +171,8 @@ void WriteAnimalDetails(ReportWriter& report, const AnimalRecord& animal) {
 
 // ---- List sections ----
 
-QString SpeciesHeading(int number, const char16_t* text, const QString& species) {
-  return QStringLiteral("%1 (%2)").arg(Text(number, text), species);
+QString SpeciesHeading(TextId text, const QString& species) {
+  return QStringLiteral("%1 (%2)").arg(Text(text), species);
 }
 
 int WriteFlockEggs(ReportWriter& report) {
@@ -194,7 +194,7 @@ int WriteFlockEggs(ReportWriter& report) {
                              open = false;
                              species = egg.AFID_SPE;
                              report.WriteListSectionHeading(SpeciesHeading(
-                                 kTextEggs.number, kTextEggs.text, TrimmedName(FieldText(report.Read(species, ReadSpecie).NAME))));
+                                 kTextEggs, TrimmedName(FieldText(report.Read(species, ReadSpecie).NAME))));
                              needHeader = true;
                            }
                            if (needHeader) {
@@ -209,9 +209,9 @@ int WriteFlockEggs(ReportWriter& report) {
   return ok;
 }
 
-QString LabelOr(const char16_t* own, int number, const char16_t* text) {
+QString LabelOr(const char16_t* own, TextId fallback) {
   const QString label = QString::fromUtf16(own);
-  return label.isEmpty() ? Text(number, text) : label;
+  return label.isEmpty() ? Text(fallback) : label;
 }
 
 void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& offered) {
@@ -219,8 +219,8 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
   if (!species) return;
   const auto animals = offered ? offered(species, false) : std::vector<std::pair<RecordId, RecordId>>{};
   for (const SpecieRecord* s = species; s->AFID_SPE != 0; ++s) {
-    const QString dam = LabelOr(s->DAM_LABEL, kTextDam.number, kTextDam.text);
-    const QString sire = LabelOr(s->SIRE_LABEL, kTextSire.number, kTextSire.text);
+    const QString dam = LabelOr(s->DAM_LABEL, kTextDam);
+    const QString sire = LabelOr(s->SIRE_LABEL, kTextSire);
     const auto offeredHere = [&](RecordId animal) {
       for (const auto& [key, speciesKey] : animals)
         if (key == animal) return speciesKey == s->AFID_SPE;
@@ -243,7 +243,7 @@ void WriteBreedingSections(ReportWriter& report, const ReportOfferedAnimals& off
                       report.failures().Add(report.database(), __LINE__);
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(kTextBreeding.number, kTextBreeding.text, TrimmedName(FieldText(s->NAME))));
+                          SpeciesHeading(kTextBreeding, TrimmedName(FieldText(s->NAME))));
                       WriteBreedingTableHeader(report, dam, sire, *s);
                     }
                     WriteBreedingTableRow(report, *row, *s, count++ % 2 == 0);
@@ -258,8 +258,8 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
   if (!species) return;
   const auto animals = offered ? offered(species, true) : std::vector<std::pair<RecordId, RecordId>>{};
   for (const SpecieRecord* s = species; s->AFID_SPE != 0; ++s) {
-    const QString hen = LabelOr(s->DAM_LABEL, kTextHen.number, kTextHen.text);
-    const QString cock = LabelOr(s->SIRE_LABEL, kTextCock.number, kTextCock.text);
+    const QString hen = LabelOr(s->DAM_LABEL, kTextHen);
+    const QString cock = LabelOr(s->SIRE_LABEL, kTextCock);
     const auto offeredHere = [&](RecordId a, RecordId b) {
       for (const auto& [key, speciesKey] : animals)
         if (key == a || key == b) return speciesKey == s->AFID_SPE;
@@ -272,7 +272,7 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
                     if (!offeredHere(incubation.AFID_HEN, incubation.AFID_COCK)) return;
                     if (count == 0) {
                       report.WriteListSectionHeading(
-                          SpeciesHeading(kTextIncubation.number, kTextIncubation.text, TrimmedName(FieldText(s->NAME))));
+                          SpeciesHeading(kTextIncubation, TrimmedName(FieldText(s->NAME))));
                       WriteIncubationTableHeader(report, hen, cock);
                     }
                     WriteIncubationTableRow(report, incubation, count++ % 2 == 0);
@@ -286,7 +286,7 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
 // given, its heading and header before the first, then the table's close or, for the
 // sections of field blocks, a page break.
 template <class Record>
-int ListSection(ReportWriter& report, Kind cache, int number, const char16_t* heading, TableDescriptor* list,
+int ListSection(ReportWriter& report, Kind cache, TextId heading, TableDescriptor* list,
                 int tableId, const WhereCondition* conditions, int order1, int order2,
                 const std::function<RecordId(const Record&)>& keyOf, const std::function<void()>& header,
                 const std::function<void(const Record&, bool)>& write, bool blocks = false) {
@@ -296,7 +296,7 @@ int ListSection(ReportWriter& report, Kind cache, int number, const char16_t* he
   const int ok = EachRow(report, list, tableId, conditions, row.get(), order1, order2, 0, [&](const Record& record) {
     if (!report.caches()[cache].Shows(keyOf(record))) return;
     if (count == 0) {
-      report.WriteListSectionHeading(number, heading);
+      report.WriteListSectionHeading(heading);
       if (header) header();
     }
     write(record, count++ % 2 == 0);
@@ -330,34 +330,34 @@ int WriteListSections(ReportWriter& report) {
   run(o.Contacts && o.Medications, [&] { return MarkInventoryContacts(report); });
   run(o.Contacts, [&] {
     return ListSection<ContactRecord>(
-        report, Kind::Contacts, kTextContacts.number, kTextContacts.text, TableList, kTableContacts, nullptr,
+        report, Kind::Contacts, kTextContacts, TableList, kTableContacts, nullptr,
         Ordinal(kTableContacts, u"NAME"), 0, [](const ContactRecord& c) { return c.AFID_CON; }, {},
         [&](const ContactRecord& c, bool) { WriteContactFieldBlock(report, c); }, true);
   });
   run(o.Medications, [&] {
     return ListSection<MedInventoryRecord>(
-        report, Kind::MedInventory, kTextMedicalInventory.number, kTextMedicalInventory.text, TableList, kTableMedicalInventory, nullptr,
+        report, Kind::MedInventory, kTextMedicalInventory, TableList, kTableMedicalInventory, nullptr,
         Ordinal(kTableMedicalInventory, u"AFID_MIN"), 0, [](const MedInventoryRecord& i) { return i.AFID_MIN; }, {},
         [&](const MedInventoryRecord& i, bool) { WriteMedInventoryFieldBlock(report, i); }, true);
   });
   run(o.Medications, [&] {
     return ListSection<MedicationRecord>(
-        report, Kind::Medications, kTextMedications.number, kTextMedications.text, TableList, kTableMedications, nullptr,
+        report, Kind::Medications, kTextMedications, TableList, kTableMedications, nullptr,
         Ordinal(kTableMedications, u"NAME"), 0, [](const MedicationRecord& m) { return m.AFID_MED; }, {},
         [&](const MedicationRecord& m, bool) { WriteMedicationFieldBlock(report, m); }, true);
   });
   run(o.Categories, [&] {
     return ListSection<CategoryRecord>(
-        report, Kind::Categories, kTextCategories.number, kTextCategories.text, TableList, kTableCategories, nullptr,
+        report, Kind::Categories, kTextCategories, TableList, kTableCategories, nullptr,
         Ordinal(kTableCategories, u"NAME"), 0, [](const CategoryRecord& c) { return c.AFID_CAT; },
-        [&] { WriteSimpleListTableHeader(report, kTextID.number, kTextID.text, kTextName.number, kTextName.text, kTextDescription.number, kTextDescription.text); },
+        [&] { WriteSimpleListTableHeader(report, kTextID, kTextName, kTextDescription); },
         [&](const CategoryRecord& c, bool shaded) {
           WriteSimpleListTableRow(report, c.AFID_CAT, FieldText(c.NAME), FieldText(c.DESCRIPTION), u"CAT", shaded);
         });
   });
   run(o.Species, [&] {
     int result = ListSection<SpecieRecord>(
-        report, Kind::Species, kTextSpeciesGeneralInformation.number, kTextSpeciesGeneralInformation.text, TableList, kTableSpecies, nullptr,
+        report, Kind::Species, kTextSpeciesGeneralInformation, TableList, kTableSpecies, nullptr,
         Ordinal(kTableSpecies, u"NAME"), 0, [](const SpecieRecord& s) { return s.AFID_SPE; },
         [&] { WriteSpeciesTableHeader(report); },
         [&](const SpecieRecord& s, bool shaded) {
@@ -367,7 +367,7 @@ int WriteListSections(ReportWriter& report) {
         });
     if (result)
       result = ListSection<SpecieRecord>(
-          report, Kind::Species, kTextSpeciesGestationInformation.number, kTextSpeciesGestationInformation.text, TableList, kTableSpecies, nullptr,
+          report, Kind::Species, kTextSpeciesGestationInformation, TableList, kTableSpecies, nullptr,
           Ordinal(kTableSpecies, u"NAME"), 0, [](const SpecieRecord& s) { return s.AFID_SPE; },
           [&] { WriteSpeciesGestationTableHeader(report); },
           [&](const SpecieRecord& s, bool shaded) { WriteSpeciesGestationTableRow(report, s, shaded); });
@@ -381,14 +381,14 @@ int WriteListSections(ReportWriter& report) {
     const int byName = ColumnOrdinal(JoinList, j, u"NAME", u"dbBreeds");
     const auto keyOf = [](const BreedSpecieJoinRecord& b) { return b.breed.AFID_BRE; };
     int result = ListSection<BreedSpecieJoinRecord>(
-        report, Kind::Breeds, kTextBreedsGeneralInformation.number, kTextBreedsGeneralInformation.text, JoinList, j, join.data(), byspecies, byName,
+        report, Kind::Breeds, kTextBreedsGeneralInformation, JoinList, j, join.data(), byspecies, byName,
         keyOf, [&] { WriteBreedTableHeader(report); },
         [&](const BreedSpecieJoinRecord& b, bool shaded) {
           WriteBreedTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
         });
     if (result)
       result = ListSection<BreedSpecieJoinRecord>(
-          report, Kind::Breeds, kTextBreedsGestationInformation.number, kTextBreedsGestationInformation.text, JoinList, j, join.data(), byspecies,
+          report, Kind::Breeds, kTextBreedsGestationInformation, JoinList, j, join.data(), byspecies,
           byName, keyOf, [&] { WriteBreedGestationTableHeader(report); },
           [&](const BreedSpecieJoinRecord& b, bool shaded) {
             WriteBreedGestationTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
@@ -397,36 +397,36 @@ int WriteListSections(ReportWriter& report) {
   });
   run(o.Locations, [&] {
     return ListSection<LocationRecord>(
-        report, Kind::Locations, kTextLocations.number, kTextLocations.text, TableList, kTableLocations, nullptr,
+        report, Kind::Locations, kTextLocations, TableList, kTableLocations, nullptr,
         Ordinal(kTableLocations, u"NAME"), 0, [](const LocationRecord& l) { return l.AFID_LOC; },
         [&] { WriteLocationTableHeader(report); },
         [&](const LocationRecord& l, bool shaded) { WriteLocationTableRow(report, l, shaded); });
   });
   run(o.Lists, [&] {
     return ListSection<ListEntryRecord>(
-        report, Kind::ListEntries, kTextLists.number, kTextLists.text, TableList, kTableLists, nullptr, Ordinal(kTableLists, u"TYPE"),
+        report, Kind::ListEntries, kTextLists, TableList, kTableLists, nullptr, Ordinal(kTableLists, u"TYPE"),
         Ordinal(kTableLists, u"NAME"), [](const ListEntryRecord& e) { return e.AFID_LST; },
-        [&] { WriteSimpleListTableHeader(report, kTextID.number, kTextID.text, kTextName.number, kTextName.text, kTextType.number, kTextType.text); },
+        [&] { WriteSimpleListTableHeader(report, kTextID, kTextName, kTextType); },
         [&](const ListEntryRecord& e, bool shaded) {
           WriteSimpleListTableRow(report, e.AFID_LST, FieldText(e.NAME), ReportListTypeText(e.TYPE), u"LST", shaded);
         });
   });
   run(o.EventTypes, [&] {
     return ListSection<EventTypeRecord>(
-        report, Kind::EventTypes, kTextEventTypes.number, kTextEventTypes.text, TableList, kTableEventTypes, nullptr,
+        report, Kind::EventTypes, kTextEventTypes, TableList, kTableEventTypes, nullptr,
         Ordinal(kTableEventTypes, u"NAME"), 0, [](const EventTypeRecord& t) { return t.AFID_ETY; }, {},
         [&](const EventTypeRecord& t, bool) { WriteEventTypeFieldBlock(report, t); }, true);
   });
   run(o.Financial, [&] {
     return ListSection<FinAccountRecord>(
-        report, Kind::FinAccounts, kTextFinancialAccount.number, kTextFinancialAccount.text, TableList, kTableFinAccounts, nullptr,
+        report, Kind::FinAccounts, kTextFinancialAccount, TableList, kTableFinAccounts, nullptr,
         Ordinal(kTableFinAccounts, u"AFID_FNA"), 0, [](const FinAccountRecord& a) { return a.AFID_FNA; },
         [&] { WriteFinAccountTableHeader(report); },
         [&](const FinAccountRecord& a, bool shaded) { WriteFinAccountTableRow(report, a, shaded); });
   });
   run(o.Financial, [&] {
     return ListSection<FinCategoryRecord>(
-        report, Kind::FinCategories, kTextFinancialCategory.number, kTextFinancialCategory.text, TableList, kTableFinCategories, nullptr,
+        report, Kind::FinCategories, kTextFinancialCategory, TableList, kTableFinCategories, nullptr,
         Ordinal(kTableFinCategories, u"AFID_FNC"), 0, [](const FinCategoryRecord& c) { return c.AFID_FNC; },
         [&] { WriteFinCategoryTableHeader(report); },
         [&](const FinCategoryRecord& c, bool shaded) { WriteFinCategoryTableRow(report, c, shaded); });
@@ -436,7 +436,7 @@ int WriteListSections(ReportWriter& report) {
     ReadOptionText(report.database(), kOptionDefaultCurrency, code, 4);
     const QString defaultCode = QString::fromUtf16(code);
     return ListSection<CurrencyRecord>(
-        report, Kind::Currencies, kTextCurrency.number, kTextCurrency.text, TableList, kTableCurrency, nullptr,
+        report, Kind::Currencies, kTextCurrency, TableList, kTableCurrency, nullptr,
         Ordinal(kTableCurrency, u"AFID_CUR"), 0, [](const CurrencyRecord& c) { return c.AFID_CUR; },
         [&] { WriteCurrencyTableHeader(report); },
         [&](const CurrencyRecord& c, bool shaded) { WriteCurrencyTableRow(report, defaultCode, c, shaded); });

@@ -74,10 +74,9 @@ ReportBodyCell WideKeyCell(const char16_t* prefix, RecordId key, bool shaded) {
 
 // The Min., Avg. and Max. cells under a gestation or heat cycle heading.
 void AppendMinAvgMax(std::vector<ReportHeaderCell>& into) {
-  const std::array<std::pair<int, const char16_t*>, 3> parts = {std::pair{kTextMin.number, kTextMin.text}, std::pair{kTextAvg.number, kTextAvg.text},
-                                                                std::pair{kTextMax.number, kTextMax.text}};
-  for (const auto& [number, text] : parts)
-    into.push_back(Head(30, "30.0pt", kBB2, ReportHeaderText(number, text), "valign=top", true, ReportPara::Center));
+  const std::array<TextId, 3> parts = {kTextMin, kTextAvg, kTextMax};
+  for (const TextId part : parts)
+    into.push_back(Head(30, "30.0pt", kBB2, ReportHeaderText(part), "valign=top", true, ReportPara::Center));
 }
 
 }  // namespace
@@ -94,12 +93,11 @@ QString ReportListTypeText(int16_t type) {
   }
 }
 
-void WriteSimpleListTableHeader(ReportWriter& report, int number1, const char16_t* text1, int number2,
-                                const char16_t* text2, int number3, const char16_t* text3) {
+void WriteSimpleListTableHeader(ReportWriter& report, TextId first, TextId second, TextId third) {
   WriteReportTableHeader(report, true,
-                         {{Head(67, "49.9pt", kHS1, ReportHeaderText(number1, text1), "valign=top"),
-                           Head(241, "180.5pt", kHS2, ReportHeaderText(number2, text2), "valign=top"),
-                           Head(331, "3.45in", kHS2, ReportHeaderText(number3, text3), "valign=top")}});
+                         {{Head(67, "49.9pt", kHS1, ReportHeaderText(first), "valign=top"),
+                           Head(241, "180.5pt", kHS2, ReportHeaderText(second), "valign=top"),
+                           Head(331, "3.45in", kHS2, ReportHeaderText(third), "valign=top")}});
 }
 
 void WriteSimpleListTableRow(ReportWriter& report, RecordId key, const QString& name, const QString& third,
@@ -157,12 +155,12 @@ void WriteSpeciesGestationTableHeader(ReportWriter& report) {
       Head(84, "63.3pt", kHB2, ReportHeaderText(kTextName), spanning, true),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextHeatCycle), "colspan=3 valign=top", true, ReportPara::Group)};
-  const std::array<std::pair<int, const char16_t*>, 5> reminders = {
-      std::pair{kTextBreedingReminder1.number, kTextBreedingReminder1.text}, std::pair{kTextBreedingReminder2.number, kTextBreedingReminder2.text},
-      std::pair{kTextBreedingReminder3.number, kTextBreedingReminder3.text}, std::pair{kTextBreedingReminder4.number, kTextBreedingReminder4.text},
-      std::pair{kTextBreedingReminder5.number, kTextBreedingReminder5.text}};
-  for (const auto& [number, text] : reminders)
-    first.push_back(Head(168, "1.75in", kHB3, ReportHeaderText(number, text), "colspan=2 valign=top", true,
+  const std::array<TextId, 5> reminders = {
+      kTextBreedingReminder1, kTextBreedingReminder2,
+      kTextBreedingReminder3, kTextBreedingReminder4,
+      kTextBreedingReminder5};
+  for (const TextId reminder : reminders)
+    first.push_back(Head(168, "1.75in", kHB3, ReportHeaderText(reminder), "colspan=2 valign=top", true,
                          ReportPara::Group));
   std::vector<ReportHeaderCell> second;
   AppendMinAvgMax(second);
@@ -217,11 +215,11 @@ void WriteBreedGestationTableHeader(ReportWriter& report) {
       Head(186, "139.5pt", kHS2, ReportHeaderText(kTextName), spanning),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextGestation), "colspan=3 valign=top", true, ReportPara::Group),
       Head(90, "1.75in", kHB3, ReportHeaderText(kTextHeatCycle), "colspan=3 valign=top", true, ReportPara::Group)};
-  const std::array<std::pair<int, const char16_t*>, 5> days = {
-      std::pair{kTextRem1Days.number, kTextRem1Days.text}, std::pair{kTextRem2Days.number, kTextRem2Days.text}, std::pair{kTextRem3Days.number, kTextRem3Days.text},
-      std::pair{kTextRem4Days.number, kTextRem4Days.text}, std::pair{kTextRem5Days.number, kTextRem5Days.text}};
-  for (const auto& [number, text] : days)
-    first.push_back(Head(108, "81.0pt", kHS2, ReportHeaderText(number, text), spanning));
+  const std::array<TextId, 5> days = {
+      kTextRem1Days, kTextRem2Days, kTextRem3Days,
+      kTextRem4Days, kTextRem5Days};
+  for (const TextId day : days)
+    first.push_back(Head(108, "81.0pt", kHS2, ReportHeaderText(day), spanning));
   std::vector<ReportHeaderCell> second;
   AppendMinAvgMax(second);
   AppendMinAvgMax(second);

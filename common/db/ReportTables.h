@@ -68,8 +68,7 @@ void WriteIncubationTableRow(ReportWriter& report, const IncubationRecord& incub
 
 // ---- Reference lists ----
 // Categories and Lists: key, name and a third text, with the row's anchor `prefix`.
-void WriteSimpleListTableHeader(ReportWriter& report, int number1, const char16_t* text1, int number2,
-                                const char16_t* text2, int number3, const char16_t* text3);
+void WriteSimpleListTableHeader(ReportWriter& report, TextId first, TextId second, TextId third);
 void WriteSimpleListTableRow(ReportWriter& report, RecordId key, const QString& name, const QString& third,
                              const char16_t* prefix, bool shaded);
 void WriteSpeciesTableHeader(ReportWriter& report);

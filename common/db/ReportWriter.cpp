@@ -109,9 +109,8 @@ void ReportWriter::WriteTitle(const QString& title, const QDateTime& started, bo
   WriteLine(QStringLiteral("</span></p>"));
 }
 
-void ReportWriter::WriteListSectionHeading(int textNumber, const char16_t* defaultText) {
-  WriteListSectionHeading(textNumber ? Text(textNumber, defaultText).left(kSectionHeadingChars)
-                                     : QString::fromUtf16(defaultText));
+void ReportWriter::WriteListSectionHeading(TextId heading) {
+  WriteListSectionHeading(heading.number ? Text(heading).left(kSectionHeadingChars) : QString::fromUtf16(heading.text));
 }
 
 void ReportWriter::WriteListSectionHeading(const QString& text) {

@@ -13,6 +13,7 @@
 // currencies. A link is written whether or not its target is in the same report.
 #pragma once
 
+#include "core/TextTable.h"
 #include "db/ReportCaches.h"
 #include "db/ReportOptions.h"
 #include "db/RowAccess.h"
@@ -103,7 +104,7 @@ class ReportWriter {
   // until WriteBodyEnd.
   void WriteTitle(const QString& title, const QDateTime& started, bool centred);
   // A list section's heading: text `textNumber` (0: `defaultText` itself).
-  void WriteListSectionHeading(int textNumber, const char16_t* defaultText);
+  void WriteListSectionHeading(TextId heading);
   void WriteListSectionHeading(const QString& text);
   void WriteAnimalHeading(const AnimalRecord& animal, bool withKey);
   void WriteAnimalSubHeading(AnimalSubHeading kind, const AnimalRecord& animal, bool withKey);

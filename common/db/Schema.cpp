@@ -178,7 +178,7 @@ constexpr TableDescriptor kOldEvent = [] {
 // The owner and breeder columns of dbAnimals before contacts were linked to animals.
 constexpr TableDescriptor kOldAnimalOwners = [] {
   using R = OldAnimalOwnersRecord;
-  return Table(kOldLayoutAnimalOwners, kTextAnimals.number, kTextAnimals.text, u"dbAnimals", sizeof(R), 1003,
+  return Table(kOldLayoutAnimalOwners, kTextAnimals, u"dbAnimals", sizeof(R), 1003,
                {AF_INT32(1, AFID_ANI, kKey, 0), AF_INT32(2, AFID_OWNER, kPlain, 0x80),
                 AF_INT32(3, AFID_BREEDER, kPlain, 0x100)});
 }();

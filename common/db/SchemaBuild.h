@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TWACODBC.h"
+#include "core/TextTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,13 +101,13 @@ constexpr ColumnDescriptor Column(int ordinal, const char16_t* name, int16_t typ
 // Every table but dbOptions ends with the stored timestamp.
 #define AF_TIMESTAMP(ordinal) AF_TEXT(ordinal, TIMESTAMP, 15, ::schema_build::kPlain, ::schema_build::kTimestampBit)
 
-constexpr TableDescriptor Header(int32_t id, int32_t kind, int32_t textNumber, const char16_t* displayName,
-                                 const char16_t* sqlName, size_t recordSize, uint32_t counterKey) {
+constexpr TableDescriptor Header(int32_t id, int32_t kind, TextId displayName, const char16_t* sqlName,
+                                 size_t recordSize, uint32_t counterKey) {
   TableDescriptor d{};
   d.id = id;
   d.kind = kind;
-  d.displayTextNumber = textNumber;
-  SetName(d.displayName, displayName);
+  d.displayTextNumber = displayName.number;
+  SetName(d.displayName, displayName.text);
   SetName(d.owner, u"dbo");
   SetName(d.sqlName, sqlName);
   d.recordSize = static_cast<uint32_t>(recordSize);
@@ -114,10 +115,9 @@ constexpr TableDescriptor Header(int32_t id, int32_t kind, int32_t textNumber, c
   return d;
 }
 
-constexpr TableDescriptor Table(int32_t id, int32_t textNumber, const char16_t* displayName,
-                                const char16_t* sqlName, size_t recordSize, uint32_t counterKey,
-                                std::initializer_list<ColumnDescriptor> columns) {
-  TableDescriptor d = Header(id, kDescriptorTable, textNumber, displayName, sqlName, recordSize, counterKey);
+constexpr TableDescriptor Table(int32_t id, TextId displayName, const char16_t* sqlName, size_t recordSize,
+                                uint32_t counterKey, std::initializer_list<ColumnDescriptor> columns) {
+  TableDescriptor d = Header(id, kDescriptorTable, displayName, sqlName, recordSize, counterKey);
   if (columns.size() > kMaxColumns) throw "too many columns";
   int i = 0;
   for (const ColumnDescriptor& c : columns) d.columns[i++] = c;
@@ -160,7 +160,7 @@ constexpr bool IsWellFormedTable(const TableDescriptor& d, bool hasTimestamp) {
 
 constexpr TableDescriptor JoinHeader(int32_t id, const char16_t* displayName, const TableDescriptor& first,
                                      size_t recordSize) {
-  return Header(id, kDescriptorJoin, 0, displayName, first.sqlName, recordSize, 0);
+  return Header(id, kDescriptorJoin, TextId{0, displayName}, first.sqlName, recordSize, 0);
 }
 
 constexpr void AppendJoinColumn(TableDescriptor& join, const TableDescriptor& table, const ColumnDescriptor& c,

@@ -28,28 +28,28 @@ using namespace schema_build;
 constexpr TableDescriptor kOptions = [] {
   using R = OptionRecord;
   // Both value columns share one change bit; dbOptions has no key counter and no TIMESTAMP.
-  return Table(kTableOptions, kTextOptionsTable.number, kTextOptionsTable.text, u"dbOptions", sizeof(R), 0,
+  return Table(kTableOptions, kTextOptionsTable, u"dbOptions", sizeof(R), 0,
                {AF_INT32(1, OPTKEY, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_TEXT(3, TEXTVALUE, 256, kPlain, 0x1), AF_INT32(4, LONGVALUE, kPlain, 0x1)});
 }();
 
 constexpr TableDescriptor kCategories = [] {
   using R = CategoryRecord;
-  return Table(kTableCategories, kTextCategories.number, kTextCategories.text, u"dbCategories", sizeof(R), 1000,
+  return Table(kTableCategories, kTextCategories, u"dbCategories", sizeof(R), 1000,
                {AF_INT32(1, AFID_CAT, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_TEXT(4, DESCRIPTION, 256, kPlain, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kCategoryXref = [] {
   using R = CategoryXrefRecord;
-  return Table(kTableCategoryXref, kTextCategoryXref.number, kTextCategoryXref.text, u"dbCatXref", sizeof(R), 1001,
+  return Table(kTableCategoryXref, kTextCategoryXref, u"dbCatXref", sizeof(R), 1001,
                {AF_INT32(1, AFID_CIX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_CAT, kIndexed, 0x1),
                 AF_INT32(4, AFID_ANI, kIndexed, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kLocations = [] {
   using R = LocationRecord;
-  return Table(kTableLocations, kTextLocations.number, kTextLocations.text, u"dbLocations", sizeof(R), 1002,
+  return Table(kTableLocations, kTextLocations, u"dbLocations", sizeof(R), 1002,
                {AF_INT32(1, AFID_LOC, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_TEXT(4, DESCRIPTION, 258, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TIMESTAMP(6)});
 }();
@@ -57,7 +57,7 @@ constexpr TableDescriptor kLocations = [] {
 // Descriptor order differs from ordinal and record order: FLAGS (10) stands after ANINOTE.
 constexpr TableDescriptor kAnimals = [] {
   using R = AnimalRecord;
-  return Table(kTableAnimals, kTextAnimals.number, kTextAnimals.text, u"dbAnimals", sizeof(R), 1003,
+  return Table(kTableAnimals, kTextAnimals, u"dbAnimals", sizeof(R), 1003,
                {AF_INT32(1, AFID_ANI, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_SPE, kIndexed, 0x1), AF_INT32(4, AFID_BRE, kIndexed, 0x2),
                 AF_TEXT(5, NAME, 256, kIndexed, 0x4), AF_TEXT(6, USERREF, 256, kPlain, 0x8),
@@ -70,7 +70,7 @@ constexpr TableDescriptor kAnimals = [] {
 // Each breeding-reminder label shares its change bit with its day count.
 constexpr TableDescriptor kSpecies = [] {
   using R = SpecieRecord;
-  return Table(kTableSpecies, kTextSpecies.number, kTextSpecies.text, u"dbSpecies", sizeof(R), 1004,
+  return Table(kTableSpecies, kTextSpecies, u"dbSpecies", sizeof(R), 1004,
                {AF_INT32(1, AFID_SPE, kKey, 0),        AF_INT32(2, MODIFIED, kMask, 0),
                 AF_TEXT(3, NAME, 51, kIndexed, 0x1),   AF_TEXT(4, DESCRIPTION, 256, kPlain, 0x2),
                 AF_TEXT(5, DAM_LABEL, 21, kPlain, 0x4), AF_TEXT(6, SIRE_LABEL, 21, kPlain, 0x8),
@@ -86,7 +86,7 @@ constexpr TableDescriptor kSpecies = [] {
 
 constexpr TableDescriptor kBreeds = [] {
   using R = BreedRecord;
-  return Table(kTableBreeds, kTextBreeds.number, kTextBreeds.text, u"dbBreeds", sizeof(R), 1005,
+  return Table(kTableBreeds, kTextBreeds, u"dbBreeds", sizeof(R), 1005,
                {AF_INT32(1, AFID_BRE, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_SPE, kIndexed, 0x1), AF_TEXT(4, NAME, 51, kIndexed, 0x2),
                 AF_TEXT(5, DESCRIPTION, 256, kPlain, 0x4), AF_INT32(6, GESTATION, kPlain, 0x8),
@@ -97,7 +97,7 @@ constexpr TableDescriptor kBreeds = [] {
 
 constexpr TableDescriptor kEventTypes = [] {
   using R = EventTypeRecord;
-  return Table(kTableEventTypes, kTextEventTypes.number, kTextEventTypes.text, u"dbEventType", sizeof(R), 1006,
+  return Table(kTableEventTypes, kTextEventTypes, u"dbEventType", sizeof(R), 1006,
                {AF_INT32(1, AFID_ETY, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_INT16(4, TYPE, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TEXT(6, PARTY2, 16, kPlain, 0x8),
                 AF_INT32(7, AFID_LOC, kPlain, 0x10), AF_TIMESTAMP(8)});
@@ -105,7 +105,7 @@ constexpr TableDescriptor kEventTypes = [] {
 
 constexpr TableDescriptor kEventXref = [] {
   using R = EventXrefRecord;
-  return Table(kTableEventXref, kTextEventXrefs.number, kTextEventXrefs.text, u"dbEventXref", sizeof(R), 1007,
+  return Table(kTableEventXref, kTextEventXrefs, u"dbEventXref", sizeof(R), 1007,
                {AF_INT32(1, AFID_EVX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_EVT, kIndexed, 0x1),
                 AF_INT32(4, AFID_ANI, kIndexed, 0x2), AF_INT32(5, AFID_CLP, kIndexed, 0x4), AF_TIMESTAMP(6)});
 }();
@@ -114,7 +114,7 @@ constexpr TableDescriptor kEventXref = [] {
 // FREQDUR (17) stands after AFID_UNITS (18), and some change bits are out of sequence.
 constexpr TableDescriptor kEvents = [] {
   using R = EventRecord;
-  return Table(kTableEvents, kTextEvents.number, kTextEvents.text, u"dbEvent", sizeof(R), 1008,
+  return Table(kTableEvents, kTextEvents, u"dbEvent", sizeof(R), 1008,
                {AF_INT32(1, AFID_EVT, kKey, 0),          AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_ETY, kPlain, 0x1),      AF_TEXT(4, DATE, 256, kPlain, 0x2),
                 AF_TEXT(5, DATE2, 256, kPlain, 0x4),     AF_INT32(6, AFID_LOC, kPlain, 0x8),
@@ -133,14 +133,14 @@ constexpr TableDescriptor kEvents = [] {
 
 constexpr TableDescriptor kLists = [] {
   using R = ListEntryRecord;
-  return Table(kTableLists, kTextLists.number, kTextLists.text, u"dbLists", sizeof(R), 1009,
+  return Table(kTableLists, kTextLists, u"dbLists", sizeof(R), 1009,
                {AF_INT32(1, AFID_LST, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 26, kIndexed, 0x1),
                 AF_INT16(4, TYPE, kPlain, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kMedications = [] {
   using R = MedicationRecord;
-  return Table(kTableMedications, kTextMedications.number, kTextMedications.text, u"dbMeds", sizeof(R), 1010,
+  return Table(kTableMedications, kTextMedications, u"dbMeds", sizeof(R), 1010,
                {AF_INT32(1, AFID_MED, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_TEXT(4, GENERIC, 256, kPlain, 0x2), AF_TEXT(5, DESCRIPTION, 256, kPlain, 0x4),
                 AF_TEXT(6, MANUFACTURER, 256, kPlain, 0x8), AF_TEXT(7, WARNINGS, 256, kPlain, 0x10),
@@ -150,7 +150,7 @@ constexpr TableDescriptor kMedications = [] {
 // The two contact comments are long-text columns of only 256 characters.
 constexpr TableDescriptor kContacts = [] {
   using R = ContactRecord;
-  return Table(kTableContacts, kTextContacts.number, kTextContacts.text, u"dbContacts", sizeof(R), 1011,
+  return Table(kTableContacts, kTextContacts, u"dbContacts", sizeof(R), 1011,
                {AF_INT32(1, AFID_CON, kKey, 0),           AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT16(3, TYPE, kPlain, 0x1),           AF_TEXT(4, NAME, 256, kPlain, 0x2),
                 AF_TEXT(5, ADDRESS1, 256, kPlain, 0x4),   AF_TEXT(6, ADDRESS2, 256, kPlain, 0x8),
@@ -169,7 +169,7 @@ constexpr TableDescriptor kContacts = [] {
 
 constexpr TableDescriptor kContactXref = [] {
   using R = ContactXrefRecord;
-  return Table(kTableContactXref, kTextContactXref.number, kTextContactXref.text, u"dbContactXref", sizeof(R), 1012,
+  return Table(kTableContactXref, kTextContactXref, u"dbContactXref", sizeof(R), 1012,
                {AF_INT32(1, AFID_CNX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kIndexed, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT16(5, TYPE, kPlain, 0x4), AF_INT32(6, AFID_CON, kIndexed, 0x8),
                 AF_TIMESTAMP(7)});
@@ -177,7 +177,7 @@ constexpr TableDescriptor kContactXref = [] {
 
 constexpr TableDescriptor kBreeding = [] {
   using R = BreedingRecord;
-  return Table(kTableBreeding, kTextBreedingTable.number, kTextBreedingTable.text, u"dbBreeding", sizeof(R), 1013,
+  return Table(kTableBreeding, kTextBreedingTable, u"dbBreeding", sizeof(R), 1013,
                {AF_INT32(1, AFID_BRD, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_SIRE, kIndexed, 0x1), AF_INT16(4, TYPE, kPlain, 0x2),
                 AF_INT32(5, LOCATION, kPlain, 0x4), AF_TEXT(6, DATE, 256, kPlain, 0x8),
@@ -190,7 +190,7 @@ constexpr TableDescriptor kBreeding = [] {
 // Change bits out of sequence: TYPE and the conception columns came later.
 constexpr TableDescriptor kBreedingXref = [] {
   using R = BreedingXrefRecord;
-  return Table(kTableBreedingXref, kTextBreedingXref.number, kTextBreedingXref.text, u"dbBreedingXref", sizeof(R), 1014,
+  return Table(kTableBreedingXref, kTextBreedingXref, u"dbBreedingXref", sizeof(R), 1014,
                {AF_INT32(1, AFID_BRX, kKey, 0),         AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, AFID_BRD, kIndexed, 0x1),   AF_INT32(4, AFID_ANI, kIndexed, 0x2),
                 AF_INT16(5, TYPE, kPlain, 0x200),       AF_INT32(6, FLAGS, kPlain, 0x4),
@@ -205,49 +205,49 @@ constexpr TableDescriptor kBreedingXref = [] {
 
 constexpr TableDescriptor kIdTypes = [] {
   using R = IdTypeRecord;
-  return Table(kTableIdTypes, kTextIdentifierTypes.number, kTextIdentifierTypes.text, u"dbIDType", sizeof(R), 1015,
+  return Table(kTableIdTypes, kTextIdentifierTypes, u"dbIDType", sizeof(R), 1015,
                {AF_INT32(1, AFID_IDT, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_INT32(4, FLAGS, kPlain, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kIdXref = [] {
   using R = IdXrefRecord;
-  return Table(kTableIdXref, kTextIDXrefs.number, kTextIDXrefs.text, u"dbIDXref", sizeof(R), 1016,
+  return Table(kTableIdXref, kTextIDXrefs, u"dbIDXref", sizeof(R), 1016,
                {AF_INT32(1, AFID_IDX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_IDV, kIndexed, 0x1),
                 AF_INT32(4, AFID_ANI, kIndexed, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kIds = [] {
   using R = IdentifierRecord;
-  return Table(kTableIds, kTextIDs.number, kTextIDs.text, u"dbID", sizeof(R), 1017,
+  return Table(kTableIds, kTextIDs, u"dbID", sizeof(R), 1017,
                {AF_INT32(1, AFID_IDV, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_IDT, kPlain, 0x1),
                 AF_TEXT(4, IDVVALUE, 256, kPlain, 0x2), AF_TEXT(5, COMMENT, 256, kPlain, 0x4), AF_TIMESTAMP(6)});
 }();
 
 constexpr TableDescriptor kNameTypes = [] {
   using R = NameTypeRecord;
-  return Table(kTableNameTypes, kTextNameTypes.number, kTextNameTypes.text, u"dbNameType", sizeof(R), 1018,
+  return Table(kTableNameTypes, kTextNameTypes, u"dbNameType", sizeof(R), 1018,
                {AF_INT32(1, AFID_NMT, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 51, kIndexed, 0x1),
                 AF_INT32(4, FLAGS, kPlain, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kNameXref = [] {
   using R = NameXrefRecord;
-  return Table(kTableNameXref, kTextNameXrefs.number, kTextNameXrefs.text, u"dbNameXref", sizeof(R), 1019,
+  return Table(kTableNameXref, kTextNameXrefs, u"dbNameXref", sizeof(R), 1019,
                {AF_INT32(1, AFID_NMX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_NMV, kIndexed, 0x1),
                 AF_INT32(4, AFID_ANI, kIndexed, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kNames = [] {
   using R = AltNameRecord;
-  return Table(kTableNames, kTextNames.number, kTextNames.text, u"dbName", sizeof(R), 1020,
+  return Table(kTableNames, kTextNames, u"dbName", sizeof(R), 1020,
                {AF_INT32(1, AFID_NMV, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_NMT, kPlain, 0x1),
                 AF_TEXT(4, NMVVALUE, 256, kPlain, 0x2), AF_TIMESTAMP(5)});
 }();
 
 constexpr TableDescriptor kCharacteristics = [] {
   using R = CharacteristicRecord;
-  return Table(kTableCharacteristics, kTextCharacteristicsTable.number, kTextCharacteristicsTable.text, u"dbCharacteristics", sizeof(R), 1021,
+  return Table(kTableCharacteristics, kTextCharacteristicsTable, u"dbCharacteristics", sizeof(R), 1021,
                {AF_INT32(1, AFID_CHR, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_ANI, kPlain, 0x1),
                 AF_TEXT(4, DATE, 256, kPlain, 0x2), AF_TEXT(5, COMMENT, 256, kPlain, 0x4),
                 AF_INT32(6, WEIGHT, kPlain, 0x8), AF_INT32(7, AFID_DIM1, kPlain, 0x10),
@@ -261,7 +261,7 @@ constexpr TableDescriptor kCharacteristics = [] {
 
 constexpr TableDescriptor kObjects = [] {
   using R = MediaObjectRecord;
-  return Table(kTableObjects, kTextObjects.number, kTextObjects.text, u"dbObjects", sizeof(R), 1022,
+  return Table(kTableObjects, kTextObjects, u"dbObjects", sizeof(R), 1022,
                {AF_INT32(1, AFID_OBJ, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kPlain, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TEXT(6, DATE, 256, kPlain, 0x8),
                 AF_INT32(7, AFID_LOC, kPlain, 0x10), AF_TEXT(8, COMMENT, 256, kPlain, 0x20),
@@ -272,7 +272,7 @@ constexpr TableDescriptor kObjects = [] {
 // DATE and TIME share one change bit.
 constexpr TableDescriptor kMilking = [] {
   using R = MilkingRecord;
-  return Table(kTableMilking, kTextMilking.number, kTextMilking.text, u"dbMilking", sizeof(R), 1023,
+  return Table(kTableMilking, kTextMilking, u"dbMilking", sizeof(R), 1023,
                {AF_INT32(1, AFID_MLK, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_ANI, kIndexed, 0x1),
                 AF_TEXT(4, DATE, 256, kPlain, 0x2), AF_INT32(5, TIME, kPlain, 0x2), AF_INT32(6, AFID_LOC, kPlain, 0x4),
                 AF_INT16(7, HOW, kPlain, 0x8), AF_INT16(8, CREAM, kPlain, 0x10), AF_INT32(9, QUANTITY, kPlain, 0x20),
@@ -282,7 +282,7 @@ constexpr TableDescriptor kMilking = [] {
 // DATE and TIME share one change bit.
 constexpr TableDescriptor kReminders = [] {
   using R = ReminderRecord;
-  return Table(kTableReminders, kTextReminders.number, kTextReminders.text, u"dbReminder", sizeof(R), 1024,
+  return Table(kTableReminders, kTextReminders, u"dbReminder", sizeof(R), 1024,
                {AF_INT32(1, AFID_REM, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kIndexed, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT32(5, FLAGS, kPlain, 0x4), AF_TEXT(6, TASK, 256, kPlain, 0x8),
                 AF_TEXT(7, DATE, 256, kPlain, 0x10), AF_INT32(8, TIME, kPlain, 0x10),
@@ -291,7 +291,7 @@ constexpr TableDescriptor kReminders = [] {
 
 constexpr TableDescriptor kMedicalInventory = [] {
   using R = MedInventoryRecord;
-  return Table(kTableMedicalInventory, kTextMedicalInventory.number, kTextMedicalInventory.text, u"dbMedicalInventory", sizeof(R), 1025,
+  return Table(kTableMedicalInventory, kTextMedicalInventory, u"dbMedicalInventory", sizeof(R), 1025,
                {AF_INT32(1, AFID_MIN, kKey, 0),           AF_INT32(2, MODIFIED, kMask, 0),
                 AF_INT32(3, FLAGS, kPlain, 0x1),          AF_INT32(4, AFID_MEDNAME, kPlain, 0x2),
                 AF_TEXT(5, DATE, 256, kPlain, 0x4),       AF_TEXT(6, DATE2, 256, kPlain, 0x8),
@@ -306,7 +306,7 @@ constexpr TableDescriptor kMedicalInventory = [] {
 // DATE and TIME share one change bit.
 constexpr TableDescriptor kEggs = [] {
   using R = EggRecord;
-  return Table(kTableEggs, kTextEggs.number, kTextEggs.text, u"dbEggs", sizeof(R), 1026,
+  return Table(kTableEggs, kTextEggs, u"dbEggs", sizeof(R), 1026,
                {AF_INT32(1, AFID_EGG, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_ANI, kIndexed, 0x1),
                 AF_INT32(4, AFID_SPE, kIndexed, 0x2), AF_TEXT(5, DATE, 256, kPlain, 0x4),
                 AF_INT32(6, TIME, kPlain, 0x4), AF_INT32(7, AFID_LOC, kPlain, 0x8),
@@ -317,7 +317,7 @@ constexpr TableDescriptor kEggs = [] {
 
 constexpr TableDescriptor kIncubation = [] {
   using R = IncubationRecord;
-  return Table(kTableIncubation, kTextIncubationTable.number, kTextIncubationTable.text, u"dbIncubation", sizeof(R), 1027,
+  return Table(kTableIncubation, kTextIncubationTable, u"dbIncubation", sizeof(R), 1027,
                {AF_INT32(1, AFID_INC, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, EGGID, 256, kPlain, 0x1),
                 AF_INT32(4, AFID_HEN, kIndexed, 0x2), AF_INT32(5, AFID_COCK, kIndexed, 0x4),
                 AF_INT32(6, LOCATION, kPlain, 0x8), AF_TEXT(7, DATE, 256, kPlain, 0x10),
@@ -327,7 +327,7 @@ constexpr TableDescriptor kIncubation = [] {
 
 constexpr TableDescriptor kIncubationXref = [] {
   using R = IncubationXrefRecord;
-  return Table(kTableIncubationXref, kTextIncubationXref.number, kTextIncubationXref.text, u"dbIncubationXref", sizeof(R), 1028,
+  return Table(kTableIncubationXref, kTextIncubationXref, u"dbIncubationXref", sizeof(R), 1028,
                {AF_INT32(1, AFID_INX, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_INC, kIndexed, 0x1),
                 AF_INT32(4, AFID_HEN, kIndexed, 0x2), AF_TEXT(5, DATE, 256, kPlain, 0x4),
                 AF_INT32(6, LOCATION, kPlain, 0x8), AF_LONG_TEXT(7, COMMENTS, 8193, kPlain, 0x10), AF_TIMESTAMP(8)});
@@ -336,7 +336,7 @@ constexpr TableDescriptor kIncubationXref = [] {
 // XRATE and XDATE share one change bit.
 constexpr TableDescriptor kCurrency = [] {
   using R = CurrencyRecord;
-  return Table(kTableCurrency, kTextCurrency.number, kTextCurrency.text, u"dbCurrency", sizeof(R), 1029,
+  return Table(kTableCurrency, kTextCurrency, u"dbCurrency", sizeof(R), 1029,
                {AF_INT32(1, AFID_CUR, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, CODE, 4, kPlain, 0x1),
                 AF_TEXT(4, DESCRIPTION, 256, kPlain, 0x2), AF_INT32(5, OPTIONS, kPlain, 0x4),
                 AF_TEXT(6, SYMBOL, 5, kPlain, 0x8), AF_INT32(7, XRATE, kPlain, 0x10),
@@ -346,7 +346,7 @@ constexpr TableDescriptor kCurrency = [] {
 // BALANCE and AFID_CUR share one change bit; NUMBER holds 57 characters.
 constexpr TableDescriptor kFinAccounts = [] {
   using R = FinAccountRecord;
-  return Table(kTableFinAccounts, kTextFinancialAccount.number, kTextFinancialAccount.text, u"dbFinAcct", sizeof(R), 1030,
+  return Table(kTableFinAccounts, kTextFinancialAccount, u"dbFinAcct", sizeof(R), 1030,
                {AF_INT32(1, AFID_FNA, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 256, kPlain, 0x1),
                 AF_TEXT(4, NUMBER, 58, kPlain, 0x2), AF_INT16(5, TYPE, kPlain, 0x4),
                 AF_INT32(6, OPTIONS, kPlain, 0x8), AF_INT32(7, BALANCE, kPlain, 0x10),
@@ -356,7 +356,7 @@ constexpr TableDescriptor kFinAccounts = [] {
 // OPTIONS is a 16-bit column over a 32-bit member.
 constexpr TableDescriptor kFinCategories = [] {
   using R = FinCategoryRecord;
-  return Table(kTableFinCategories, kTextFinancialCategory.number, kTextFinancialCategory.text, u"dbFinCat", sizeof(R), 1031,
+  return Table(kTableFinCategories, kTextFinancialCategory, u"dbFinCat", sizeof(R), 1031,
                {AF_INT32(1, AFID_FNC, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_TEXT(3, NAME, 256, kPlain, 0x1),
                 AF_TEXT(4, DESCRIPTION, 256, kPlain, 0x2), AF_INT16(5, TYPE, kPlain, 0x4),
                 AF_WIDE_INT16(6, OPTIONS, kPlain, 0x8), AF_TIMESTAMP(7)});
@@ -364,7 +364,7 @@ constexpr TableDescriptor kFinCategories = [] {
 
 constexpr TableDescriptor kFinancial = [] {
   using R = FinTransactionRecord;
-  return Table(kTableFinancial, kTextFinancial.number, kTextFinancial.text, u"dbFinancial", sizeof(R), 1032,
+  return Table(kTableFinancial, kTextFinancial, u"dbFinancial", sizeof(R), 1032,
                {AF_INT32(1, AFID_FIN, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT32(3, AFID_XXX, kIndexed, 0x1),
                 AF_INT16(4, TARGET, kPlain, 0x2), AF_INT32(5, AFID_FNA, kIndexed, 0x4),
                 AF_INT32(6, AFID_FNC, kIndexed, 0x8), AF_TEXT(7, NUMBER, 11, kPlain, 0x10),
@@ -375,7 +375,7 @@ constexpr TableDescriptor kFinancial = [] {
 
 constexpr TableDescriptor kClipboard = [] {
   using R = ClipboardEntryRecord;
-  return Table(kTableClipboard, kTextClipboard.number, kTextClipboard.text, u"dbClipboard", sizeof(R), 1033,
+  return Table(kTableClipboard, kTextClipboard, u"dbClipboard", sizeof(R), 1033,
                {AF_INT32(1, AFID_CLP, kKey, 0), AF_INT32(2, MODIFIED, kMask, 0), AF_INT16(3, TYPE, kPlain, 0x1),
                 AF_TEXT(4, NAME, 256, kPlain, 0x2), AF_TEXT(5, DATE, 256, kPlain, 0x4),
                 AF_TEXT(6, DATE2, 256, kPlain, 0x8), AF_INT32(7, AFID_LOC, kPlain, 0x10), AF_TIMESTAMP(8)});

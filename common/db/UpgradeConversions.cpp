@@ -522,7 +522,7 @@ void InsertBuiltInCurrencies(UpgradeRun& run) {
     currency->AFID_CUR = NewRecordId(run.database, kTableCurrency, 1);
     currency->MODIFIED = kNewRow;
     CopyToField(currency->CODE, builtIn.code);
-    CopyToField(currency->DESCRIPTION, Text(builtIn.textNumber, builtIn.description));
+    CopyToField(currency->DESCRIPTION, Text(builtIn.description));
     currency->OPTIONS = builtIn.trails ? 0x1 : 0;
     CopyToField(currency->SYMBOL, builtIn.symbol);
     GetNowTimestamp(currency->TIMESTAMP);

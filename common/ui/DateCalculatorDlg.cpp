@@ -77,13 +77,12 @@ DateCalculatorDlg::DateCalculatorDlg(SystemTime& date, QWidget* parent)
   auto* counts = new QGridLayout;
   const struct {
     int labelId;
-    int number;
-    const char16_t* text;
+    TextId text;
     QLineEdit* edit;
-  } rows[] = {{kDaysLabel, kTextDays.number, kTextDays.text, days_}, {kMonthsLabel, kTextMonths.number, kTextMonths.text, months_},
-              {kYearsLabel, kTextYears.number, kTextYears.text, years_}};
+  } rows[] = {{kDaysLabel, kTextDays, days_}, {kMonthsLabel, kTextMonths, months_},
+              {kYearsLabel, kTextYears, years_}};
   for (int row = 0; row < 3; ++row) {
-    auto* label = new QLabel(Text(rows[row].number, rows[row].text), this);
+    auto* label = new QLabel(Text(rows[row].text), this);
     label->setBuddy(rows[row].edit);
     layout_->registerControl(rows[row].labelId, label, kAnchorNone);
     counts->addWidget(label, row, 0);

@@ -33,18 +33,17 @@ void LimitPlainText(QPlainTextEdit* edit, int limit) {
   });
 }
 
-QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, int titleNumber,
-                            const char16_t* titleDefault) {
-  auto* group = new QGroupBox(Text(titleNumber, titleDefault), dialog);
+QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title) {
+  auto* group = new QGroupBox(Text(title), dialog);
   auto* row = new QHBoxLayout(group);
   const struct {
-    int labelId, editId, number;
-    const char16_t* text;
-  } fields[] = {{ids.minimumLabel, ids.minimum, kTextMin.number, kTextMin.text},
-               {ids.averageLabel, ids.average, kTextAvg.number, kTextAvg.text},
-               {ids.maximumLabel, ids.maximum, kTextMax.number, kTextMax.text}};
+    int labelId, editId;
+    TextId text;
+  } fields[] = {{ids.minimumLabel, ids.minimum, kTextMin},
+               {ids.averageLabel, ids.average, kTextAvg},
+               {ids.maximumLabel, ids.maximum, kTextMax}};
   for (const auto& field : fields) {
-    auto* label = new QLabel(Text(field.number, field.text), group);
+    auto* label = new QLabel(Text(field.text), group);
     QLineEdit* edit = NewDaysEdit(group);
     label->setBuddy(edit);
     row->addWidget(label);
@@ -80,15 +79,14 @@ int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint3
                       int averageId, int maximumId) {
   DialogLayout* layout = DialogLayout::Of(window);
   const auto field = [&](int id) { return layout ? layout->control(id) : nullptr; };
-  constexpr const char16_t* kMissing = u"Error: Missing information";
   switch (CheckMinAvgMax(minimum, average, maximum)) {
     case RangeProblem::None: return 0;
     case RangeProblem::MissingMinimum:
-      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin.number, kTextMin.text, 10534, kMissing);
+      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin, kTextErrorMissingInformation);
     case RangeProblem::MissingMaximum:
-      return ShowFieldError(window, field(maximumId), kFieldPlain, kTextMax.number, kTextMax.text, 10534, kMissing);
+      return ShowFieldError(window, field(maximumId), kFieldPlain, kTextMax, kTextErrorMissingInformation);
     case RangeProblem::MissingAverage:
-      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg.number, kTextAvg.text, 10534, kMissing);
+      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg, kTextErrorMissingInformation);
     case RangeProblem::MinimumAboveMaximum:
       return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin, kTextErrorMinimumMustBeLessThan);
     case RangeProblem::AverageOutside:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TWACODBC.h"
+#include "core/TextTable.h"
 
 #include <QString>
 
@@ -25,8 +26,7 @@ struct DayRangeIds {
   int minimumLabel, minimum, averageLabel, average, maximumLabel, maximum;
 };
 // Builds the group with its fields, registered under the ids.
-QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, int titleNumber,
-                            const char16_t* titleDefault);
+QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title);
 // Shows a packed range in the three fields ("0" for a zero value).
 void ShowDayRange(DialogLayout* layout, const DayRangeIds& ids, int32_t packed);
 // The three numbers (a field without a number reads as 0).

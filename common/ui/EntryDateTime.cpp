@@ -56,18 +56,18 @@ void ShowEntryToday(DialogLayout* layout, bool withTime) {
 std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t* date, int dateCapacity,
                                                   int32_t* time) {
   const QString typed = TrimmedText(u'B', layout->control<QLineEdit>(kEntryDate)->text());
-  if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, kTextDate.number, kTextDate.text, kTextErrorMissingInformation.number, kTextErrorMissingInformation.text};
+  if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorMissingInformation};
   char16_t stored[256] = {};
   ParseDateText(Utf16Chars(typed), stored, 256);
   // Text that reads as no date at all comes back as free text ("0" first).
   if (stored[0] == u'0' || stored[0] == 0)
-    return EntryDateRefusal{kEntryDate, kTextDate.number, kTextDate.text, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text};
+    return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorInvalidValue};
   if (!IsExactStoredDate(stored))
-    return EntryDateRefusal{kEntryDate, kTextDate.number, kTextDate.text, kTextErrorDateMustBeAComplete.number, kTextErrorDateMustBeAComplete.text};
+    return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorDateMustBeAComplete};
   const QString typedTime = TrimmedText(u'B', layout->control<QLineEdit>(kEntryTime)->text()).left(5);
   int32_t parsed = 0;
   if (!typedTime.isEmpty() && !ParseTimeText(typedTime, &parsed))
-    return EntryDateRefusal{kEntryTime, kTextTime.number, kTextTime.text, kTextErrorInvalidValue.number, kTextErrorInvalidValue.text};
+    return EntryDateRefusal{kEntryTime, kTextTime, kTextErrorInvalidValue};
   CopyToBuffer(QString::fromUtf16(stored), date, dateCapacity);
   *time = parsed;
   return std::nullopt;

@@ -3,6 +3,8 @@
 // entry, and reading them back as an exact date and a time.
 #pragma once
 
+#include "core/TextTable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -39,10 +41,8 @@ void ShowEntryToday(DialogLayout* layout, bool withTime);
 // Why the date or time was refused: the control and the texts of its field error.
 struct EntryDateRefusal {
   int control;  // kEntryDate or kEntryTime
-  int titleNumber;
-  const char16_t* title;
-  int textNumber;
-  const char16_t* text;
+  TextId title;
+  TextId text;
 };
 
 // Reads the date (an exact complete date, as stored, into `date`) and the time (0 when

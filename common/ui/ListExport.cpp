@@ -63,18 +63,16 @@ void OfferToOpen(QWidget* owner, const QString& path) {
   SetPromptText(prompt.parts[1].defaultText, u"...");
   SetPromptText(prompt.parts[2].defaultText, Utf16Chars(path));
   const struct {
-    int number;
-    const char16_t* text;
-    int noteNumber;
-    const char16_t* note;
-  } buttons[3] = {{kTextOK.number, kTextOK.text, 0, u""},
-                  {kTextView.number, kTextView.text, kTextViewTheOutput.number, kTextViewTheOutput.text},
-                  {kTextOpenFolder.number, kTextOpenFolder.text, kTextOpenTheFolderWhereTheFile.number, kTextOpenTheFolderWhereTheFile.text}};
+    TextId text;
+    TextId note;
+  } buttons[3] = {{kTextOK, {0, u""}},
+                  {kTextView, kTextViewTheOutput},
+                  {kTextOpenFolder, kTextOpenTheFolderWhereTheFile}};
   for (int i = 0; i < 3; ++i) {
-    prompt.buttons[i].number = buttons[i].number;
-    SetPromptText(prompt.buttons[i].defaultText, buttons[i].text);
-    prompt.buttons[i].noteNumber = buttons[i].noteNumber;
-    SetPromptText(prompt.buttons[i].noteDefault, buttons[i].note);
+    prompt.buttons[i].number = buttons[i].text.number;
+    SetPromptText(prompt.buttons[i].defaultText, buttons[i].text.text);
+    prompt.buttons[i].noteNumber = buttons[i].note.number;
+    SetPromptText(prompt.buttons[i].noteDefault, buttons[i].note.text);
   }
   switch (RunPrompt(owner, prompt)) {
     case kPromptSecond:
@@ -139,7 +137,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
     QStringList displays;
     QStringList filters;
     for (const ExportFileTypeInfo& info : ExportFileTypes()) {
-      displays << Text(info.textNumber, info.displayText);
+      displays << Text(info.display);
       filters << displays.back() + QStringLiteral(" (") + QString::fromUtf16(info.pattern) + QLatin1Char(')');
     }
     const qsizetype preselected = displays.indexOf(last);

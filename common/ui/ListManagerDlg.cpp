@@ -28,21 +28,19 @@ struct BitmapButton {
   int id;
   int normal;
   int pressed;
-  int tipNumber;
-  const char16_t* tip;
-  int titleNumber;
-  const char16_t* title;
+  TextId tip;
+  TextId title;
 };
 
 constexpr BitmapButton kBitmapButtons[] = {
-    {ListManagerDlg::kNewButton, 162, 161, kTextCreateNewItemInList.number, kTextCreateNewItemInList.text, kTextNew.number, kTextNew.text},
-    {ListManagerDlg::kEditButton, 166, 165, kTextEditItemInList.number, kTextEditItemInList.text, kTextEdit.number, kTextEdit.text},
-    {ListManagerDlg::kDeleteButton, 164, 163, kTextDeleteItemInList.number, kTextDeleteItemInList.text, kTextDelete.number, kTextDelete.text},
-    {ListManagerDlg::kUsageButton, 332, 333, kTextShowUsageOfItemInList.number, kTextShowUsageOfItemInList.text, kTextUsage.number, kTextUsage.text},
-    {ListManagerDlg::kCopyButton, 358, 359, kTextCreateCopyOfItemInList.number, kTextCreateCopyOfItemInList.text, kTextCopy.number, kTextCopy.text},
-    {ListManagerDlg::kRefreshButton, 348, 349, kTextRefreshItemsInList.number, kTextRefreshItemsInList.text, kTextRefresh.number, kTextRefresh.text},
-    {ListManagerDlg::kExportButton, 356, 357, kTextExportTheEntireListToA.number, kTextExportTheEntireListToA.text, kTextExport.number, kTextExport.text},
-    {ListManagerDlg::kEmailButton, 336, 337, kTextEmailTheEntireList.number, kTextEmailTheEntireList.text, kTextEmail.number, kTextEmail.text},
+    {ListManagerDlg::kNewButton, 162, 161, kTextCreateNewItemInList, kTextNew},
+    {ListManagerDlg::kEditButton, 166, 165, kTextEditItemInList, kTextEdit},
+    {ListManagerDlg::kDeleteButton, 164, 163, kTextDeleteItemInList, kTextDelete},
+    {ListManagerDlg::kUsageButton, 332, 333, kTextShowUsageOfItemInList, kTextUsage},
+    {ListManagerDlg::kCopyButton, 358, 359, kTextCreateCopyOfItemInList, kTextCopy},
+    {ListManagerDlg::kRefreshButton, 348, 349, kTextRefreshItemsInList, kTextRefresh},
+    {ListManagerDlg::kExportButton, 356, 357, kTextExportTheEntireListToA, kTextExport},
+    {ListManagerDlg::kEmailButton, 336, 337, kTextEmailTheEntireList, kTextEmail},
 };
 
 }  // namespace
@@ -123,7 +121,7 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   setButtonShown(findNext, false);
   layout_->setHelpTopic(QString::fromUtf16(params_.helpTopic), kHelpButton);
   for (const BitmapButton& button : kBitmapButtons)
-    layout_->setTip(button.id, button.tipNumber, button.tip, button.titleNumber, button.title);
+    layout_->setTip(button.id, button.tip, button.title);
 
   const bool anySelect = params_.select1 || params_.select2 || params_.select3 || params_.selectChecked;
   if (!anySelect) {

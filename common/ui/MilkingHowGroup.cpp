@@ -14,13 +14,12 @@ MilkingHowGroup AddMilkingHowGroup(DialogLayout* layout, QWidget* parent, bool v
   auto* buttons = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, group);
   const struct {
     int id;
-    int textNumber;
-    const char16_t* text;
-  } choices[] = {{kHowHandButton, kTextHand.number, kTextHand.text},
-                 {kHowMachineButton, kTextMachine.number, kTextMachine.text},
-                 {kHowUnspecifiedButton, kTextUnspecified.number, kTextUnspecified.text}};
+    TextId text;
+  } choices[] = {{kHowHandButton, kTextHand},
+                 {kHowMachineButton, kTextMachine},
+                 {kHowUnspecifiedButton, kTextUnspecified}};
   for (const auto& choice : choices) {
-    auto* radio = new QRadioButton(Text(choice.textNumber, choice.text), group);
+    auto* radio = new QRadioButton(Text(choice.text), group);
     layout->registerControl(choice.id, radio);
     buttons->addWidget(radio);
   }

@@ -12,24 +12,24 @@ int StandingAnswer(int row) {
   return setting == kPromptYes ? 1 : setting == kPromptNo ? 0 : -1;
 }
 
-int AskQuestion(QWidget* parent, int row, int messageNumber, const char16_t* message, const char16_t* helpTopic) {
+int AskQuestion(QWidget* parent, int row, TextId message, const char16_t* helpTopic) {
   if (const int standing = StandingAnswer(row); standing >= 0) return standing;
   PromptParams params{};
   params.yesNo = 1;
-  params.parts[0].number = messageNumber;
-  SetPromptText(params.parts[0].defaultText, message);
+  params.parts[0].number = message.number;
+  SetPromptText(params.parts[0].defaultText, message.text);
   SetPromptText(params.helpTopic, helpTopic);
   const bool yes = RunPrompt(parent, params) == kPromptFirst;
   if (params.dontShowAgain) SetPromptSetting(row, yes ? kPromptYes : kPromptNo, 1);
   return yes ? 1 : 0;
 }
 
-int ShowNotice(QWidget* parent, int row, int messageNumber, const char16_t* message, const char16_t* helpTopic) {
+int ShowNotice(QWidget* parent, int row, TextId message, const char16_t* helpTopic) {
   if (GetPromptSetting(row) == kPromptNo) return 1;
   PromptParams params{};
   params.okOnly = 1;
-  params.parts[0].number = messageNumber;
-  SetPromptText(params.parts[0].defaultText, message);
+  params.parts[0].number = message.number;
+  SetPromptText(params.parts[0].defaultText, message.text);
   SetPromptText(params.helpTopic, helpTopic);
   RunPrompt(parent, params);
   if (params.dontShowAgain) SetPromptSetting(row, kPromptNo, 1);
@@ -39,26 +39,26 @@ int ShowNotice(QWidget* parent, int row, int messageNumber, const char16_t* mess
 }  // namespace
 
 int AskSaveColumnLayout(QWidget* parent) {
-  return AskQuestion(parent, kPromptSaveColumnLayout, kTextSaveColumnSizeOrPositionFor.number, kTextSaveColumnSizeOrPositionFor.text, u"");
+  return AskQuestion(parent, kPromptSaveColumnLayout, kTextSaveColumnSizeOrPositionFor, u"");
 }
 
 int AskBackupAtOpen(QWidget* parent) {
-  return AskQuestion(parent, kPromptBackupAtOpen, kTextAutomaticallyMakeABackupOfThe.number, kTextAutomaticallyMakeABackupOfThe.text,
+  return AskQuestion(parent, kPromptBackupAtOpen, kTextAutomaticallyMakeABackupOfThe,
                      u"::/html/AFBackupAcrefield.htm#AutoPrompt");
 }
 
 int StandingBackupAtOpenAnswer() { return StandingAnswer(kPromptBackupAtOpen); }
 
 int AskSaveEventTypeLocation(QWidget* parent) {
-  return AskQuestion(parent, kPromptEventTypeLocation, kTextSetThisLocationAsTheDefault.number, kTextSetThisLocationAsTheDefault.text, u"");
+  return AskQuestion(parent, kPromptEventTypeLocation, kTextSetThisLocationAsTheDefault, u"");
 }
 
 int ShowEditMediaNotice(QWidget* parent) {
-  return ShowNotice(parent, kPromptEditMedia, kTextThisWillLaunchTheDefaultProgram.number, kTextThisWillLaunchTheDefaultProgram.text,
+  return ShowNotice(parent, kPromptEditMedia, kTextThisWillLaunchTheDefaultProgram,
                     u"::/html/AFImage.htm#Edit");
 }
 
 int ShowDuplicateMediaNotice(QWidget* parent) {
-  return ShowNotice(parent, kPromptDuplicateMedia, kTextNoticeAllMultimediaFilesAreDuplicated.number, kTextNoticeAllMultimediaFilesAreDuplicated.text,
+  return ShowNotice(parent, kPromptDuplicateMedia, kTextNoticeAllMultimediaFilesAreDuplicated,
                     u"::/html/AFImage.htm#Duplication");
 }

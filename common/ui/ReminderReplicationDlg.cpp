@@ -61,7 +61,7 @@ class FocusEntry : public QObject {
 
 template <size_t N>
 void FillChoices(QComboBox* list, const ReplicationChoice (&choices)[N]) {
-  for (const ReplicationChoice& choice : choices) list->addItem(Text(choice.textNumber, choice.text), choice.value);
+  for (const ReplicationChoice& choice : choices) list->addItem(Text(choice.text), choice.value);
   list->setCurrentIndex(-1);
 }
 
@@ -150,7 +150,7 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   std::vector<QCheckBox*> weekdays;
   for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i) {
     const ReplicationChoice& day = kReplicationWeekdays[i];
-    auto* box = new QCheckBox(Text(day.textNumber, day.text), this);
+    auto* box = new QCheckBox(Text(day.text), this);
     layout_->registerControl(kWeekdayBoxes[i], box, kAnchorFixed);
     connect(box, &QCheckBox::clicked, this, weekly);
     weekdays.push_back(box);

@@ -74,7 +74,7 @@ int FillReminderFilterCombo(QWidget* dialog, int initialFilter) {
   QComboBox* combo = FilterCombo(dialog);
   if (!combo) return 0;
   combo->clear();
-  for (const ReminderFilterRow& row : kReminderFilterRows) combo->addItem(Text(row.textNumber, row.text), row.code);
+  for (const ReminderFilterRow& row : kReminderFilterRows) combo->addItem(Text(row.text), row.code);
   combo->setCurrentIndex(InitialReminderFilterRow(initialFilter));
   return 1;
 }

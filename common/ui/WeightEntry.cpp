@@ -18,17 +18,16 @@ namespace {
 
 struct UnitButton {
   int id;
-  int number;
-  const char16_t* text;
+  TextId text;
   int unit;
 };
-constexpr UnitButton kUnitButtons[] = {{kWeightPoundsOunces, kTextPoundsAndOunces.number, kTextPoundsAndOunces.text, kUnitPoundsOunces},
-                                       {kWeightKilograms, kTextKilograms.number, kTextKilograms.text, kUnitKilograms},
-                                       {1453, kTextExtremelyUnderweight.number, kTextExtremelyUnderweight.text, 95},
-                                       {1454, kTextUnderweight.number, kTextUnderweight.text, 96},
-                                       {1455, kTextNormalWeight.number, kTextNormalWeight.text, 97},
-                                       {1456, kTextOverweight.number, kTextOverweight.text, 98},
-                                       {1457, kTextExtremelyOverweight.number, kTextExtremelyOverweight.text, 99}};
+constexpr UnitButton kUnitButtons[] = {{kWeightPoundsOunces, kTextPoundsAndOunces, kUnitPoundsOunces},
+                                       {kWeightKilograms, kTextKilograms, kUnitKilograms},
+                                       {1453, kTextExtremelyUnderweight, 95},
+                                       {1454, kTextUnderweight, 96},
+                                       {1455, kTextNormalWeight, 97},
+                                       {1456, kTextOverweight, 98},
+                                       {1457, kTextExtremelyOverweight, 99}};
 
 QLineEdit* Edit(DialogLayout* layout, int id) { return layout->control<QLineEdit>(id); }
 
@@ -63,7 +62,7 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
   auto* grid = new QGridLayout(this);
   int row = 0;
   for (const UnitButton& unit : kUnitButtons) {
-    auto* radio = new QRadioButton(Text(unit.number, unit.text), this);
+    auto* radio = new QRadioButton(Text(unit.text), this);
     layout_->registerControl(unit.id, radio, kAnchorNone);
     grid->addWidget(radio, row / 2, row % 2);
     ++row;

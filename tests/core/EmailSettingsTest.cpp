@@ -105,7 +105,7 @@ TEST(EmailSettings, MissingFieldsAndTimeoutsOutOfRangeAreRefusedOnTheirField) {
     c.edit(entered);
     const auto error = CheckEmailSettings(entered);
     EXPECT_EQ(error ? error->control : 0, c.control);
-    EXPECT_EQ(error ? error->textNumber : 0, c.textNumber);
+    EXPECT_EQ(error ? error->text.number : 0, c.textNumber);
   }
 }
 
@@ -122,6 +122,6 @@ TEST(EmailSettings, UnusualPortsForTheEncryptionAreQuestioned) {
   };
   for (const Case& c : cases) {
     const auto advice = PortAdvice(c.encryption, c.port);
-    EXPECT_EQ(advice ? advice->textNumber : 0, c.textNumber) << c.encryption << " " << c.port;
+    EXPECT_EQ(advice ? advice->text.number : 0, c.textNumber) << c.encryption << " " << c.port;
   }
 }

@@ -239,7 +239,7 @@ TEST_F(ReportTablesTest, BreedingAndIncubationTables) {
 
 TEST_F(ReportTablesTest, ReferenceListTables) {
   ExpectGolden("categories", Table([](ReportWriter& r) {
-                 WriteSimpleListTableHeader(r, 10393, u"ID", 10306, u"Name", 10308, u"Description");
+                 WriteSimpleListTableHeader(r, kTextID, kTextName, kTextDescription);
                },
                                    [](ReportWriter& r, bool shaded) {
                                      WriteSimpleListTableRow(r, shaded ? 3 : 4, shaded ? "Milkers" : "",
@@ -351,7 +351,7 @@ TEST_F(ReportTablesTest, HostileNamesShowAsTextInEveryTableThatCarriesThem) {
       {"categories list", [&](ReportWriter& r) { WriteSimpleListTableRow(r, category, QString::fromUtf16(hostile), QString::fromUtf16(hostile), u"CAT", true); }, 2},
       {"breeding row: dam and sire", [&](ReportWriter& r) { WriteBreedingTableRow(r, *breeding, *species, false); }, 2},
       {"incubation row: egg, hen and cock", [&](ReportWriter& r) { WriteIncubationTableRow(r, *incubation, false); }, 3},
-      {"section heading", [&](ReportWriter& r) { r.WriteListSectionHeading(0, hostile); }, 2},
+      {"section heading", [&](ReportWriter& r) { r.WriteListSectionHeading(TextId{0, hostile}); }, 2},
   };
   for (const Where& place : places) {
     const QString text = Written(place.write).join(u'\n');

@@ -113,7 +113,7 @@ TEST_F(ReportWriterTest, HeadingsAndDividersShowNamesAsText) {
             (QStringList{"<!-- Financial Records for Bess --&gt; [12] -->",
                          "<div style='border-top:solid windowtext 1.5pt'>", "<p>", "<h4 align=center>",
                          "Financial Records for Bess --&gt;", "</h4>", "</p>", "</div>"}));
-  EXPECT_EQ(Written([&](ReportWriter& r) { r.WriteListSectionHeading(10012, u"Contacts"); }),
+  EXPECT_EQ(Written([&](ReportWriter& r) { r.WriteListSectionHeading(kTextContacts); }),
             (QStringList{"<!-- Contacts -->",
                          "<div style='border-top:solid windowtext 3pt;border-bottom:solid windowtext 3pt'>", "<p>",
                          "<h1 align=center>Contacts</h1></p>", "</div>", "&nbsp;"}));

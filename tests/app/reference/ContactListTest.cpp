@@ -54,7 +54,7 @@ TEST_F(ContactList, TheRoleFilterListsTheRoleAndTheSelectedContactAndNewContacts
     Press(manager, ListManagerDlg::kOkButton);
     Settle();
   });
-  EXPECT_EQ(ShowContactsList(nullptr, db_, ann, kContactMedicationSource, 10350, u"Source of Medication", 1), shop);
+  EXPECT_EQ(ShowContactsList(nullptr, db_, ann, kContactMedicationSource, kTextSourceOfMedication, 1), shop);
   EXPECT_EQ(Contact(chosen)->TYPE, kContactMedicationSource);
   EXPECT_EQ(QString::fromUtf16(Contact(chosen)->NAME), "Eve Chemist");
   (void)vet;
@@ -77,7 +77,7 @@ TEST_F(ContactList, TheUnfilteredManagerOffersEveryRoleAndNewContactsGetNone) {
     Control<QLineEdit>(manager, ListManagerDlg::kFindEdit)->setText("bak");
     EXPECT_EQ(List(manager)->records()->cellText(GetSelectedListItem(List(manager)), 0), "Ann Baker");
   });
-  EXPECT_EQ(ShowContactsList(nullptr, db_, 0, 0, 10012, u"Contacts", 0), 0);
+  EXPECT_EQ(ShowContactsList(nullptr, db_, 0, 0, kTextContacts, 0), 0);
   EXPECT_EQ(QueryOne("SELECT TYPE FROM dbContacts WHERE NAME = 'Bo Carter'"), "0");
 }
 
@@ -108,7 +108,7 @@ TEST_F(ContactList, AReferencedContactCannotBeDeletedAndAnotherOnlyAfterYes) {
     Press(manager, ListManagerDlg::kDeleteButton);
     EXPECT_EQ(Column(list, 0), (QStringList{"Ann Baker", "Hill Vets"}));
   });
-  ShowContactsList(nullptr, db_, 0, 0, 10012, u"Contacts", 0);
+  ShowContactsList(nullptr, db_, 0, 0, kTextContacts, 0);
   EXPECT_EQ(QueryOne("SELECT group_concat(NAME, ',') FROM (SELECT NAME FROM dbContacts ORDER BY NAME)"),
             "Ann Baker,Hill Vets");
 }
@@ -128,7 +128,7 @@ TEST_F(ContactList, PickingLinkedContactsTicksThePresetKeepsTicksAcrossRolesAndC
     Press(picker, ListManagerDlg::kCancelButton);
     Settle();
   });
-  EXPECT_FALSE(PickLinkedContacts(nullptr, db_, {ann}, kContactOwner, 10446, u"Owner(s) of Animal").has_value());
+  EXPECT_FALSE(PickLinkedContacts(nullptr, db_, {ann}, kContactOwner, kTextOwnerSOfAnimal).has_value());
 
   ui.planDialog([&](QDialog& picker) {
     Settle();
@@ -150,7 +150,7 @@ TEST_F(ContactList, PickingLinkedContactsTicksThePresetKeepsTicksAcrossRolesAndC
     Press(picker, ListManagerDlg::kOkButton);
     Settle();
   });
-  const auto chosen = PickLinkedContacts(nullptr, db_, {ann}, kContactOwner, 10446, u"Owner(s) of Animal");
+  const auto chosen = PickLinkedContacts(nullptr, db_, {ann}, kContactOwner, kTextOwnerSOfAnimal);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, std::vector<RecordId>{bo});
   EXPECT_EQ(QueryOne("SELECT TYPE FROM dbContacts WHERE NAME = 'Di Evans'"), "1");
