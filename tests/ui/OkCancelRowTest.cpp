@@ -40,6 +40,8 @@ TEST(OkCancelRow, ApplySitsBetweenOkAndCancelUnderItsId) {
   QDialog dialog;
   auto* layout = new DialogLayout(&dialog);
   const auto [row, ok, apply, cancel] = MakeOkApplyCancelRow(layout, &dialog, 1, 3, 2);
+  auto* column = new QVBoxLayout(&dialog);
+  column->addLayout(row);
 
   EXPECT_EQ(apply->text(), Text(kTextApply));
   EXPECT_TRUE(ok->isDefault());
