@@ -6,6 +6,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/ListView.h"
+#include "ui/OkCancelRow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -38,18 +39,13 @@ AnimalEditorFrame BuildAnimalEditorFrame(QDialog* dialog, DialogLayout* layout, 
     frame.add->hide();
   }
 
-  frame.ok = new QPushButton(Text(kTextOK), dialog);
-  frame.cancel = new QPushButton(Text(kTextCancel), dialog);
-  frame.ok->setDefault(true);
-  layout->registerControl(AnimalEditorFrame::kOk, frame.ok, kAnchorBottomRight);
-  layout->registerControl(AnimalEditorFrame::kCancel, frame.cancel, kAnchorBottomRight);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(frame.help);
-  buttons->addWidget(frame.add);
-  buttons->addWidget(frame.remove);
-  buttons->addStretch(1);
-  buttons->addWidget(frame.ok);
-  buttons->addWidget(frame.cancel);
+  const auto [buttons, ok, cancel] =
+      MakeOkCancelRow(layout, dialog, AnimalEditorFrame::kOk, AnimalEditorFrame::kCancel, kAnchorBottomRight);
+  frame.ok = ok;
+  frame.cancel = cancel;
+  buttons->insertWidget(0, frame.help);
+  buttons->insertWidget(1, frame.add);
+  buttons->insertWidget(2, frame.remove);
   auto* main = new QVBoxLayout(dialog);
   main->addWidget(frame.tabs, shape.tabsStretch);
   main->addWidget(frame.animals, shape.animalsStretch);

@@ -23,15 +23,15 @@ void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle databas
   layout->setTip(controlId, TextId{0, text}, kTextAnimal);
 }
 
-RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, int specieComboId, int breedComboId,
-                           int* breedIndex) {
+RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, QComboBox* specieCombo,
+                           QComboBox* breedCombo, int* breedIndex) {
   if (species == 0) {
-    ShowFieldError(window, DialogLayout::Of(window)->control(specieComboId), kFieldDropDownList, kTextSpecie,
+    ShowFieldError(window, specieCombo, kFieldDropDownList, kTextSpecie,
                    kTextSpecieMustBeSelectedInOrder);
     return 0;
   }
   const RecordId breed = BreedListAdd(window, database, nullptr, 0, species);
   if (breed == 0) return 0;
-  *breedIndex = FillBreedCombo(window, 0, breedComboId, database, species, breed, nullptr, 1);
+  *breedIndex = FillBreedCombo(window, nullptr, breedCombo, database, species, breed, nullptr, 1);
   return breed;
 }

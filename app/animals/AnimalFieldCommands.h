@@ -10,6 +10,7 @@
 #include <vector>
 
 class DialogLayout;
+class QComboBox;
 class QWidget;
 
 // Lets the user tick the animal's owners (`owners`) or breeders, `held` ticked first.
@@ -20,9 +21,8 @@ std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandl
 void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle database, const std::vector<RecordId>& ids,
                            bool owners);
 
-// Without a species, refuses on the species combo (`specieComboId`) that a breed needs
-// one; else runs the new-breed editor for `species` and, when a breed was added, fills
-// the breed combo (`breedComboId`) with it selected, its index in *breedIndex. The new
-// breed's key, or 0 when none was added.
-RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, int specieComboId, int breedComboId,
-                           int* breedIndex);
+// Without a species, refuses on `specieCombo` that a breed needs one; else runs the
+// new-breed editor for `species` and, when a breed was added, fills `breedCombo` with it
+// selected, its index in *breedIndex. The new breed's key, or 0 when none was added.
+RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species, QComboBox* specieCombo,
+                           QComboBox* breedCombo, int* breedIndex);

@@ -533,9 +533,8 @@ int AnimalListCompare(const void* first, const void* second, QWidget* window) {
 }
 
 void UseAnimalListDialog(ListDialogParams& params) {
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int sortSlot, int32_t category,
                    int32_t species, int32_t animal, uint16_t gender, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? AnimalListFill(dialog, db, list, sortSlot, category, species, animal, gender) : 0;
   };
   params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {

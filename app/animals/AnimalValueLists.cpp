@@ -87,9 +87,8 @@ int CompareRows(const void* first, const void* second, QDialog* dialog) {
 
 // Puts the rows in the list (the layout's sort slot on the first column) and sorts them.
 template <class Row>
-void ShowRows(QDialog* dialog, int listId, const ListCompare& compare, int sortSlot, std::vector<Row> rows) {
+void ShowRows(QDialog* dialog, RecordListView* list, const ListCompare& compare, int sortSlot, std::vector<Row> rows) {
   DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* list = layout ? layout->control<RecordListView>(listId) : nullptr;
   if (!list) return;
   list->records()->clear();
   list->records()->insertRecords(0, std::move(rows));
@@ -168,7 +167,7 @@ int EditValue(QDialog* dialog, DbHandle database, RecordListView* list, RecordId
 
 // The animal's values with their type names, in the list.
 template <class Row>
-int FillValues(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+int FillValues(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot,
                RecordId animal) {
   using T = ValueRowTraits<Row>;
   std::vector<decltype(Row::value)> values;
@@ -181,7 +180,7 @@ int FillValues(QDialog* dialog, DbHandle database, int listId, const ListCompare
     T::FindType(database, T::TypeKey(rows[i].value), &type);
     CopyToBuffer(TrimmedText(u'B', Str(type.NAME)), rows[i].typeName, 51);
   }
-  ShowRows(dialog, listId, compare, sortSlot, std::move(rows));
+  ShowRows(dialog, list, compare, sortSlot, std::move(rows));
   return result;
 }
 
@@ -203,9 +202,9 @@ int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, TextId t
   params.columnListId = columnSet;
   params.context1 = animal;
   params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t key,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t key,
                    int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return FillValues<Row>(dialog, db, listId, compare, sortSlot, key);
+    return FillValues<Row>(dialog, db, list, compare, sortSlot, key);
   };
   params.cellText = GetValueText<Row>;
   params.compare = CompareRows<Row>;
@@ -223,14 +222,14 @@ int ShowValuesList(QWidget* window, DbHandle database, RecordId animal, TextId t
 
 }  // namespace
 
-int AnimalNameListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+int AnimalNameListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot,
                        RecordId animal) {
-  return FillValues<AnimalNameRow>(dialog, database, listId, compare, sortSlot, animal);
+  return FillValues<AnimalNameRow>(dialog, database, list, compare, sortSlot, animal);
 }
 
-int AnimalIdListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+int AnimalIdListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot,
                      RecordId animal) {
-  return FillValues<AnimalIdRow>(dialog, database, listId, compare, sortSlot, animal);
+  return FillValues<AnimalIdRow>(dialog, database, list, compare, sortSlot, animal);
 }
 
 int AnimalNameListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {

@@ -23,9 +23,9 @@ struct AnimalIdRow {
 };
 
 // Fill: every value linked to the animal. 1, or 0 after a reported database failure.
-int AnimalNameListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+int AnimalNameListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot,
                        RecordId animal);
-int AnimalIdListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot,
+int AnimalIdListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot,
                      RecordId animal);
 // Column 0 the type's name, 1 the value, (identifiers) 2 the comment.
 int AnimalNameListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);

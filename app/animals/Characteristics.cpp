@@ -156,7 +156,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
     dimensionGrid->addWidget(add, row + 1, 1);
     dimensionGrid->addWidget(whole, row + 1, 2);
     dimensionGrid->addWidget(fraction, row + 1, 3);
-    FillListEntryCombo(nullptr, 0, type, database_, DimensionType(record, row), kListDimensions, 1);
+    FillListEntryCombo(nullptr, type, database_, DimensionType(record, row), kListDimensions, 1);
     connect(type, qOverload<int>(&QComboBox::activated), this, [this, row] { onTypeChosen(row); });
     connect(add, &QToolButton::clicked, this, [this, row] { onNewType(row); });
   }
@@ -225,7 +225,7 @@ void CharacteristicPage::onNewType(int row) {
       if (FindListEntryByName(database_, Utf16Chars(combo->currentText()), kListDimensions, entry.get()))
         keep = entry->AFID_LST;
     }
-    FillListEntryCombo(nullptr, 0, combo, database_, keep, kListDimensions, 1);
+    FillListEntryCombo(nullptr, combo, database_, keep, kListDimensions, 1);
   }
   wholeEdit(row)->setEnabled(true);
   fractionCombo(row)->setEnabled(true);

@@ -86,10 +86,6 @@ constexpr int kAnimalNameCapacity = 256;
 constexpr int kCacheCapacity = 51;
 constexpr int kPictureSide = 120;
 
-const EditAnimalDlg::ControlId kGestationEdits[] = {EditAnimalDlg::kGestationMin, EditAnimalDlg::kGestationAvg,
-                                                    EditAnimalDlg::kGestationMax};
-const EditAnimalDlg::ControlId kHeatEdits[] = {EditAnimalDlg::kHeatMin, EditAnimalDlg::kHeatAvg,
-                                               EditAnimalDlg::kHeatMax};
 
 constexpr int kPresetCategories = 10;
 
@@ -250,13 +246,13 @@ void EditAnimalDlg::build() {
   top->addLayout(genderAndPicture);
 
   // Gestation and heat cycle.
-  gestationGroup_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
-                                                     kGestationMax},
-                                     kTextGestation);
-  heatGroup_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle);
+  gestation_ = NewDayRangeGroup(this, layout_, {kGestationGroup, 1681, kGestationMin, 1683, kGestationAvg, 1685,
+                                                kGestationMax},
+                                kTextGestation);
+  heat_ = NewDayRangeGroup(this, layout_, {kHeatGroup, 1688, kHeatMin, 1690, kHeatAvg, 1692, kHeatMax}, kTextHeatCycle);
   auto* ranges = new QHBoxLayout;
-  ranges->addWidget(gestationGroup_);
-  ranges->addWidget(heatGroup_);
+  ranges->addWidget(gestation_.group);
+  ranges->addWidget(heat_.group);
   ranges->addStretch(1);
 
   // Financial records.
@@ -346,9 +342,9 @@ void EditAnimalDlg::build() {
   connect(genders, &QButtonGroup::idClicked, this, [this](int value) { onGenderClicked(value); });
   clicked(kFixed, [this] { onFixedClicked(); });
   clicked(kActive, [this] { animal_.FLAGS = flagsFromChecks(); });
-  for (QLineEdit* edit : gestationEdits_)
+  for (QLineEdit* edit : gestation_.edits)
     connect(edit, &QLineEdit::textEdited, this, [this] { onRangeEdited(false); });
-  for (QLineEdit* edit : heatEdits_)
+  for (QLineEdit* edit : heat_.edits)
     connect(edit, &QLineEdit::textEdited, this, [this] { onRangeEdited(true); });
   clicked(kNewSpecie, [this] { onNewSpecie(false); });
   clicked(kSpeciesList, [this] { onNewSpecie(true); });
@@ -397,10 +393,6 @@ void EditAnimalDlg::bindControls() {
   unknown_ = layout_->requireControl<QRadioButton>(kUnknown);
   male_ = layout_->requireControl<QRadioButton>(kMale);
   female_ = layout_->requireControl<QRadioButton>(kFemale);
-  for (int i = 0; i < 3; ++i) {
-    gestationEdits_[i] = layout_->requireControl<QLineEdit>(kGestationEdits[i]);
-    heatEdits_[i] = layout_->requireControl<QLineEdit>(kHeatEdits[i]);
-  }
   newSpecie_ = layout_->requireControl<QAbstractButton>(kNewSpecie);
   speciesList_ = layout_->requireControl<QAbstractButton>(kSpeciesList);
   bornButton_ = layout_->requireControl<QAbstractButton>(kBornButton);
@@ -422,10 +414,10 @@ void EditAnimalDlg::open() {
   const AnimalEditorServices& services = GetAnimalEditorServices();
   const bool isNew = animal_.NewAnimal != 0;
   name_->setText(QString::fromUtf16(animal_.NAME));
-  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, animal_.AFID_SPE, 0, 0);
+  specieIndex_ = FillSpecieCombo(specie_, this, database_, animal_.AFID_SPE, 0, 0);
   ShowParentLabels(this, database_, animal_.AFID_SPE);
   applySpecieRule();
-  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, animal_.AFID_BRE, nullptr, 1);
+  breedIndex_ = FillBreedCombo(this, nullptr, breed_, database_, animal_.AFID_SPE, animal_.AFID_BRE, nullptr, 1);
   userRef_->setText(QString::fromUtf16(animal_.USERREF));
 
   QRadioButton* gender = animal_.GENDER == kGenderMale ? male_ : animal_.GENDER == kGenderFemale ? female_ : unknown_;
@@ -561,7 +553,7 @@ void EditAnimalDlg::onSpecieChosen() {
   animal_.AFID_SPE = index >= 0 ? specie_->currentData().toInt() : 0;
   // The breed of the same name in the new species, if it has one.
   const std::u16string breedName = breed_->currentText().trimmed().toStdU16String();
-  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, animal_.AFID_SPE, 0, breedName.c_str(), 1);
+  breedIndex_ = FillBreedCombo(this, nullptr, breed_, database_, animal_.AFID_SPE, 0, breedName.c_str(), 1);
   animal_.AFID_BRE = breedIndex_ >= 0 ? breed_->currentData().toInt() : 0;
   afterSpecieChange();
 }
@@ -612,8 +604,8 @@ void EditAnimalDlg::onNewSpecie(bool fromList) {
     if (species == 0) return;
   }
   animal_.AFID_SPE = species;
-  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 0);
-  FillBreedCombo(this, 0, kBreed, database_, species, 0, nullptr, 1);
+  specieIndex_ = FillSpecieCombo(specie_, this, database_, species, 0, 0);
+  FillBreedCombo(this, nullptr, breed_, database_, species, 0, nullptr, 1);
   breed_->setCurrentIndex(0);
   breedIndex_ = 0;
   animal_.AFID_BRE = 0;
@@ -621,7 +613,7 @@ void EditAnimalDlg::onNewSpecie(bool fromList) {
 }
 
 void EditAnimalDlg::onNewBreed() {
-  const RecordId breed = AddBreedOfSpecies(this, database_, animal_.AFID_SPE, kSpecie, kBreed, &breedIndex_);
+  const RecordId breed = AddBreedOfSpecies(this, database_, animal_.AFID_SPE, specie_, breed_, &breedIndex_);
   if (breed == 0) return;
   animal_.AFID_BRE = breedIndex_ >= 0 ? breed : 0;
   showGestationAndHeat(true);
@@ -726,12 +718,11 @@ int EditAnimalDlg::save(bool apply) {
         ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
     return 0;
   }
-  for (auto [value, edits, ids] : {std::tuple{animal_.GESTATION, gestationEdits_, kGestationEdits},
-                                    std::tuple{animal_.HEAT, heatEdits_, kHeatEdits}}) {
+  for (const auto& [value, range] : {std::pair{animal_.GESTATION, gestation_}, std::pair{animal_.HEAT, heat_}}) {
     if (value == 0) continue;
     uint32_t parts[3] = {};
-    for (int i = 0; i < 3; ++i) parts[i] = edits[i]->text().trimmed().toUInt();
-    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], ids[0], ids[1], ids[2])) return 0;
+    ReadDayRange(range, &parts[0], &parts[1], &parts[2]);
+    if (ValidateMinAvgMax(this, parts[0], parts[1], parts[2], range)) return 0;
   }
   if (ConfirmDuplicateAnimalName(this, database_, animal_.AFID_ANI, animal_.AFID_SPE, animal_.NAME)) {
     name_->setFocus();
@@ -813,21 +804,20 @@ void EditAnimalDlg::showGestationAndHeat(bool refill) {
       edits[i]->setEnabled(enabled);
     }
   };
-  show(gestationEdits_, view.gestation, view.gestationEnabled, refill);
-  show(heatEdits_, view.heat, view.heatEnabled, refill);
+  show(gestation_.edits, view.gestation, view.gestationEnabled, refill);
+  show(heat_.edits, view.heat, view.heatEnabled, refill);
   const QString gestationTitle = view.incubation ? Text(kTextIncubation) : Text(kTextGestation);
-  gestationGroup_->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
-  heatGroup_->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
-  gestationGroup_->setVisible(view.applies);
-  heatGroup_->setVisible(view.applies && view.heatShown);
+  gestation_.group->setTitle(gestationTitle + SourceSuffix(view.gestationSource));
+  heat_.group->setTitle(Text(kTextHeatCycle) + SourceSuffix(view.heatSource));
+  gestation_.group->setVisible(view.applies);
+  heat_.group->setVisible(view.applies && view.heatShown);
   layout_->ready = wasReady;
 }
 
 void EditAnimalDlg::onRangeEdited(bool heat) {
   if (!layout_->ready) return;
-  QLineEdit* const* edits = heat ? heatEdits_ : gestationEdits_;
   uint32_t parts[3] = {};
-  for (int i = 0; i < 3; ++i) parts[i] = edits[i]->text().trimmed().toUInt();
+  ReadDayRange(heat ? heat_ : gestation_, &parts[0], &parts[1], &parts[2]);
   const int32_t value = PackDayRange(parts[0], parts[1], parts[2]);
   (heat ? animal_.HEAT : animal_.GESTATION) = value;
   // Clearing the three boxes brings back the breed's or species' values.
@@ -876,9 +866,8 @@ void EditAnimalDlg::pickParent(bool sire) {
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t category,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int sortSlot, int32_t category,
                    int32_t ofSpecies, int32_t animal, uint16_t ofGender, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? ParentPickerFill(dialog, db, list, sortSlot, category, ofSpecies, animal, ofGender) : 0;
   };
   params.select1 = [](QDialog* dialog, RecordListView* list) { return AnimalListSelect(dialog, list); };

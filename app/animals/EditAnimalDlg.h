@@ -11,6 +11,8 @@
 
 #include "db/AnimalBreedingValues.h"
 #include "db/AnimalRecords.h"
+#include "ui/EditorFields.h"
+
 #include "TWACODBC.h"
 
 #include <QDialog>
@@ -147,8 +149,8 @@ class EditAnimalDlg : public QDialog {
   AnimalRecord& animal_;
   DbHandle database_;
   DialogLayout* layout_;
-  QGroupBox* gestationGroup_ = nullptr;
-  QGroupBox* heatGroup_ = nullptr;
+  DayRangeFields gestation_ = {};
+  DayRangeFields heat_ = {};
   RecordListView* categories_ = nullptr;
   RecordListView* financial_ = nullptr;
   PictureBox* picture_ = nullptr;
@@ -165,8 +167,6 @@ class EditAnimalDlg : public QDialog {
   QRadioButton* unknown_ = nullptr;
   QRadioButton* male_ = nullptr;
   QRadioButton* female_ = nullptr;
-  QLineEdit* gestationEdits_[3] = {};
-  QLineEdit* heatEdits_[3] = {};
   QAbstractButton* newSpecie_ = nullptr;
   QAbstractButton* speciesList_ = nullptr;
   QAbstractButton* bornButton_ = nullptr;

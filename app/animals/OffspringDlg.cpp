@@ -215,7 +215,7 @@ void OffspringDlg::showBornEvent() {
   uint32_t dateFlags = kDateLongWords;
   if (IsRegionalDateDisplay()) dateFlags |= kDateNumeric;
   date_->setText(event.DATE[0] ? FormatStoredDate(QString::fromUtf16(event.DATE), dateFlags) : QString());
-  FillLocationCombo(this, kLocation, location_, database_, event.AFID_LOC, 1);
+  FillLocationCombo(this, location_, database_, event.AFID_LOC, 1);
   comment_->setText(QString::fromUtf16(event.COMMENT));
   const uint32_t weight = static_cast<uint32_t>(event.WEIGHT);
   setWeight(QuantityUnitOf(weight), QuantityAmount(weight));

@@ -29,9 +29,8 @@ int ShowOffspringList(QWidget* window, DbHandle database, RecordId animal, int g
   params.kind = static_cast<uint16_t>(gender);
   params.columnListId = kOffspringAnimalColumns;
   params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t parent,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int sortSlot, int32_t parent,
                    int32_t, int32_t, uint16_t parentGender, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? OffspringListFill(dialog, db, list, sortSlot, parent, parentGender) : 0;
   };
   params.cellText = [](QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {

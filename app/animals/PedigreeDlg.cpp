@@ -12,6 +12,7 @@
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QFrame>
@@ -113,9 +114,8 @@ RecordId SelectAnimalFromList(QWidget* window, DbHandle database, TextId title, 
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t selectKey,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int sortSlot, int32_t selectKey,
                    int32_t speciesKey, int32_t category, uint16_t genderFilter, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? AnimalListFill(dialog, db, list, sortSlot, category, speciesKey, selectKey, genderFilter) : 0;
   };
   if (newAnimal) {
@@ -264,29 +264,21 @@ void PedigreeDlg::build() {
   layout_->setHelpTopic(QStringLiteral("::/html/AFPedigree.htm"), kHelp);
   reports->setEnabled(static_cast<bool>(services_.pedigreeReport));
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* apply = apply_ = new QPushButton(Text(kTextApply), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
+  const auto [buttons, ok, apply, cancel] =
+      MakeOkApplyCancelRow(layout_, this, kOk, kApply, kCancel, kAnchorBottomRight);
+  apply_ = apply;
   apply->setEnabled(false);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kApply, apply, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
 
-  auto* buttons = new QHBoxLayout;
+  int at = 0;
   for (QWidget* action : {static_cast<QWidget*>(newButton), static_cast<QWidget*>(remove), static_cast<QWidget*>(list)}) {
     QSizePolicy keepPlace = action->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     action->setSizePolicy(keepPlace);
-    buttons->addWidget(action);
+    buttons->insertWidget(at++, action);
   }
-  buttons->addSpacing(12);
-  buttons->addWidget(reports);
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(apply);
-  buttons->addWidget(cancel);
+  buttons->insertSpacing(at++, 12);
+  buttons->insertWidget(at++, reports);
+  buttons->insertWidget(at++, help);
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(tree, 1);

@@ -105,16 +105,14 @@ int FindType(const char16_t* text, const void* row) {
 }
 
 template <class Record>
-int FillTypes(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* list = layout ? layout->control<RecordListView>(listId) : nullptr;
+int FillTypes(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot) {
   if (!list) return 0;
   list->setUpdatesEnabled(false);
   list->records()->clear();
   const DbResult read = ReadValueTypes(
       database, std::function<void(const Record&)>([&](const Record& type) { InsertListItem(list, 0, type); }));
   ShowDbError(dialog, read);
-  SetListSortFirstColumn(layout, sortSlot);
+  SetListSortFirstColumn(DialogLayout::Of(dialog), sortSlot);
   if (list->records()->count() > 0) {
     if (compare) {
       const auto comparator = [compare, dialog](const void* a, const void* b) { return compare(a, b, dialog); };
@@ -193,9 +191,9 @@ ListDialogParams TypeListParams(DbHandle database, bool pick, const char16_t* he
   CopyToField(params.title, T::kTitle.text);
   params.columnListId = T::kColumnSet;
   params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return FillTypes<Record>(dialog, db, listId, compare, sortSlot);
+    return FillTypes<Record>(dialog, db, list, compare, sortSlot);
   };
   params.cellText = GetTypeText<Record>;
   params.compare = CompareTypes<Record>;
@@ -321,11 +319,11 @@ int RunIdTypeDialog(QWidget* parent, DbHandle database, IdTypeRecord& record) {
 
 // ---- List callbacks ----
 
-int NameTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
-  return FillTypes<NameTypeRecord>(dialog, database, listId, compare, sortSlot);
+int NameTypeListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot) {
+  return FillTypes<NameTypeRecord>(dialog, database, list, compare, sortSlot);
 }
-int IdTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot) {
-  return FillTypes<IdTypeRecord>(dialog, database, listId, compare, sortSlot);
+int IdTypeListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot) {
+  return FillTypes<IdTypeRecord>(dialog, database, list, compare, sortSlot);
 }
 int NameTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
   return GetTypeText<NameTypeRecord>(dialog, row, column, buffer, capacity);

@@ -60,8 +60,8 @@ int RunNameTypeDialog(QWidget* parent, DbHandle database, NameTypeRecord& record
 int RunIdTypeDialog(QWidget* parent, DbHandle database, IdTypeRecord& record);
 
 // ---- List-dialog callbacks (rows are copies of the type records) ----
-int NameTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot);
-int IdTypeListFill(QDialog* dialog, DbHandle database, int listId, const ListCompare& compare, int sortSlot);
+int NameTypeListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot);
+int IdTypeListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare, int sortSlot);
 // Column 0 the name; column 1 "Shared Name" (always empty) or "Shared ID" ("X").
 int NameTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
 int IdTypeListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);

@@ -449,7 +449,7 @@ void BreedingDlg::onDamOwners() {
 
 void BreedingDlg::fillLocations(RecordId selected) {
   // With location tracking on there is no "no location" entry: one must be chosen.
-  FillLocationCombo(this, kLocation, location_, database_, selected,
+  FillLocationCombo(this, location_, database_, selected,
                     GetLocationTracking() ? 0 : 1);
 }
 

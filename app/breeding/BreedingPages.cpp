@@ -358,7 +358,7 @@ void BreedingResultsPage::fill() {
     show(conception_, conceptionTime_, r.CONCPTNDATE, r.CONCPTNTIME);
     show(delivery_, deliveryTime_, r.DLVDATE, r.DLVTIME);
     location_->clear();
-    FillLocationCombo(this, kLocation, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
+    FillLocationCombo(this, location_, database_, r.LOCATION, GetLocationTracking() ? 0 : 1);
     stillborn_->setText(QString::number(uint16_t(r.STILLBORN)));
     deliveryLabel_->setText(r.TYPE == kResultMiscarried ? Text(kTextMiscarried)
                   : r.TYPE == kResultAborted  ? Text(kTextAborted)
@@ -471,7 +471,7 @@ void BreedingResultsPage::onNewLocation() {
   if (added == 0) return;
   setLocation(added);
   location_->clear();
-  FillLocationCombo(this, kLocation, location_, database_, added, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, added, GetLocationTracking() ? 0 : 1);
 }
 
 void BreedingResultsPage::setLocation(RecordId location) {

@@ -49,9 +49,9 @@ RecordId ChooseSpecies(QWidget* window, DbHandle database, const std::vector<Spe
   CopyToField(params->okText, kTextSelect.text);
   params->cancelTextId = kTextCancel.number;
   CopyToField(params->cancelText, kTextCancel.text);
-  params->fill = [&rows](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params->fill = [&rows](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                          int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return SpeciesPickerFill(dialog, listId, compare, sortSlot, rows.data(), int(rows.size()));
+    return SpeciesPickerFill(dialog, list, compare, sortSlot, rows.data(), int(rows.size()));
   };
   params->cellText = SpeciesListGetText;
   params->compare = SpeciesListCompare;

@@ -383,13 +383,13 @@ void AnimalsClipboardDlg::build() {
 // ---- Opening ----
 
 void AnimalsClipboardDlg::open() {
-  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, 0, 0, 1);
-  breedIndex_ = FillBreedCombo(this, kSpecie, kBreed, database_, 0, 0, nullptr, 1);
+  specieIndex_ = FillSpecieCombo(specie_, this, database_, 0, 0, 1);
+  breedIndex_ = FillBreedCombo(this, specie_, breed_, database_, 0, 0, nullptr, 1);
   ShowParentLabels(this, database_, 0);
   SetupParentCombos(this, database_, 0, 0, 0, 0, 0, 0);
   FillEventTypeCombo(this, eventType_, database_, kEventClassBorn, 0, 1);
   eventType_->setCurrentIndex(0);
-  FillLocationCombo(this, kLocation, nullptr, database_, 0, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, 0, GetLocationTracking() ? 0 : 1);
   location_->setCurrentIndex(-1);
   genderRadios_[kGenderUnknown]->setChecked(true);
 
@@ -458,7 +458,7 @@ void AnimalsClipboardDlg::applyDefaultsRule(bool saving) {
   const bool specie = specie_->currentIndex() >= 1;
   const bool event = eventType_->currentIndex() >= 1;
   const auto set = [this](int id, bool enabled, bool visible) {
-    QWidget* control = layout_->control(id);
+    QWidget* control = layout_->requireControl<QWidget>(id);
     control->setEnabled(enabled);
     control->setVisible(visible);
   };
@@ -505,7 +505,7 @@ void AnimalsClipboardDlg::fillRowBreed(int line, const AnimalsClipboardRow& row)
     SetEmptyEntry(combo);
     return;
   }
-  FillBreedCombo(this, 0, Line(line).breed, database_, species, row.AFID_BRE, nullptr, 1);
+  FillBreedCombo(this, nullptr, combo, database_, species, row.AFID_BRE, nullptr, 1);
   if (row.AFID_BRE == 0 || combo->currentIndex() < 0) combo->setCurrentIndex(0);
 }
 
@@ -608,14 +608,14 @@ void AnimalsClipboardDlg::onSpecieChosen() {
 void AnimalsClipboardDlg::onSpeciesList() {
   RecordId species = ShowSpeciesList(this, database_, block_.defaultSpecie, 1);
   if (species == 0) species = block_.defaultSpecie;
-  specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 1);
+  specieIndex_ = FillSpecieCombo(specie_, this, database_, species, 0, 1);
   changeSpecie(species, species != block_.defaultSpecie);
 }
 
 void AnimalsClipboardDlg::onNewSpecie() {
   const RecordId species = SpeciesListAdd(this, database_, nullptr, 0);
   if (species != 0) {
-    specieIndex_ = FillSpecieCombo(this, kSpecie, database_, species, 0, 1);
+    specieIndex_ = FillSpecieCombo(specie_, this, database_, species, 0, 1);
     changeSpecie(species, true);
   }
   applyDefaultsRule(saving_);
@@ -623,7 +623,7 @@ void AnimalsClipboardDlg::onNewSpecie() {
 
 void AnimalsClipboardDlg::changeSpecie(RecordId species, bool differs) {
   BreedComboResult found;
-  breedIndex_ = FillBreedCombo(this, 0, kBreed, database_, species, block_.defaultBreed, nullptr, 1, &found);
+  breedIndex_ = FillBreedCombo(this, nullptr, breed_, database_, species, block_.defaultBreed, nullptr, 1, &found);
   auto* breed = breed_;
   if (breedIndex_ < 0) {
     breedIndex_ = 0;
@@ -669,7 +669,7 @@ void AnimalsClipboardDlg::onBreedChosen() {
 }
 
 void AnimalsClipboardDlg::onNewBreed() {
-  const RecordId breed = AddBreedOfSpecies(this, database_, block_.defaultSpecie, kSpecie, kBreed, &breedIndex_);
+  const RecordId breed = AddBreedOfSpecies(this, database_, block_.defaultSpecie, specie_, breed_, &breedIndex_);
   if (breed != 0) block_.defaultBreed = breedIndex_ > 0 ? breed : 0;
 }
 
@@ -712,7 +712,7 @@ void AnimalsClipboardDlg::takeEventTypeLocation() {
       FindEventTypeById(database_, combo->currentData().toInt(), type.get()) == 1 ? type->AFID_LOC : 0;
   const bool tracking = GetLocationTracking() != 0;
   auto* locations = location_;
-  FillLocationCombo(this, kLocation, nullptr, database_, location, tracking ? 0 : 1);
+  FillLocationCombo(this, location_, database_, location, tracking ? 0 : 1);
   if (location == 0) locations->setCurrentIndex(tracking ? -1 : 0);
 }
 
@@ -738,7 +738,7 @@ void AnimalsClipboardDlg::onDateButton(bool calendar) {
 void AnimalsClipboardDlg::onNewLocation() {
   const RecordId location = LocationListAdd(this, database_, nullptr, 0);
   if (location == 0) return;
-  FillLocationCombo(this, kLocation, nullptr, database_, location, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, location, GetLocationTracking() ? 0 : 1);
 }
 
 // ---- Saving ----

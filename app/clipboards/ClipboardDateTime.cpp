@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-QHBoxLayout* AddClipboardDateRow(DialogLayout* layout, QWidget* owner) {
+ClipboardDateRow AddClipboardDateRow(DialogLayout* layout, QWidget* owner) {
   auto* label = new QLabel(Text(kTextDate), owner);
   layout->registerControl(kClipDateLabel, label);
   const EntryDateFields fields = AddEntryDateFields(layout, owner, kAnchorFixed, kAnchorFixed);
@@ -22,21 +22,23 @@ QHBoxLayout* AddClipboardDateRow(DialogLayout* layout, QWidget* owner) {
   row->addWidget(fields.calendar);
   row->addWidget(fields.calculator);
   row->addStretch(1);
-  return row;
+  return {row, fields};
 }
 
-void ShowClipboardToday(DialogLayout* layout, int32_t today, int32_t now) {
-  if (today) ShowEntryToday(layout, now != 0);
+void ShowClipboardToday(const EntryDateFields& fields, int32_t today, int32_t now) {
+  if (today) ShowEntryToday(fields, now != 0);
 }
 
-bool ReadClipboardDateTime(QWidget* owner, DialogLayout* layout, char16_t* date, int dateCapacity, int32_t* time) {
-  const auto refused = ReadEntryDateTime(layout, date, dateCapacity, time);
+bool ReadClipboardDateTime(QWidget* owner, const EntryDateFields& fields, char16_t* date, int dateCapacity,
+                           int32_t* time) {
+  const auto refused = ReadEntryDateTime(fields, date, dateCapacity, time);
   if (!refused) return true;
-  ShowFieldError(owner, layout->control(refused->control), kFieldPlain, refused->title, refused->text);
+  ShowFieldError(owner, fields.edit(refused->control), kFieldPlain, refused->titleNumber, refused->title,
+                 refused->textNumber, refused->text);
   return false;
 }
 
-void EnableClipboardDateRow(DialogLayout* layout, bool enable) {
-  for (int id : {kClipDate, kClipTime, kClipCalendar, kClipCalculator})
-    if (QWidget* control = layout->control(id)) control->setEnabled(enable);
+void EnableClipboardDateRow(const EntryDateFields& fields, bool enable) {
+  for (QWidget* control : std::initializer_list<QWidget*>{fields.date, fields.time, fields.calendar, fields.calculator})
+    control->setEnabled(enable);
 }

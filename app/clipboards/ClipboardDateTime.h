@@ -19,12 +19,18 @@ enum ClipboardDateControl : int {
   kClipCalculator = kEntryCalculator,
 };
 
+struct ClipboardDateRow {
+  QHBoxLayout* row;
+  EntryDateFields fields;
+};
+
 // Builds the controls into a new row, registered with `layout`.
-QHBoxLayout* AddClipboardDateRow(DialogLayout* layout, QWidget* owner);
+ClipboardDateRow AddClipboardDateRow(DialogLayout* layout, QWidget* owner);
 // Today's date (and the time now, when `now`) when the farm's settings say so.
-void ShowClipboardToday(DialogLayout* layout, int32_t today, int32_t now);
+void ShowClipboardToday(const EntryDateFields& fields, int32_t today, int32_t now);
 // The date (an exact complete date, as stored) and the time (0 when empty); false after
 // showing the refused field's error.
-bool ReadClipboardDateTime(QWidget* owner, DialogLayout* layout, char16_t* date, int dateCapacity, int32_t* time);
+bool ReadClipboardDateTime(QWidget* owner, const EntryDateFields& fields, char16_t* date, int dateCapacity,
+                           int32_t* time);
 // Enables or disables the date row.
-void EnableClipboardDateRow(DialogLayout* layout, bool enable);
+void EnableClipboardDateRow(const EntryDateFields& fields, bool enable);

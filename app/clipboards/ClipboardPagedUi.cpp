@@ -8,6 +8,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -26,55 +27,47 @@ QString WithOption(TextId text, TextId option) {
 
 }  // namespace
 
-QHBoxLayout* AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int pages, const QString& helpTopic,
-                                 std::function<void(int page)> onPage) {
-  auto* bar = new QHBoxLayout;
+ClipboardPageBar AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int pages, const QString& helpTopic,
+                                     std::function<void(int page)> onPage) {
   auto* label = new QLabel(Text(kTextPage), dialog);
   layout->registerControl(kClipPageLabel, label);
-  bar->addWidget(label);
+  std::vector<QRadioButton*> radios;
   auto* group = new QButtonGroup(dialog);
   for (int page = 0; page < pages; ++page) {
     auto* radio = new QRadioButton(QString::number(page + 1), dialog);
     layout->registerControl(kClipFirstPage + page, radio);
     group->addButton(radio, page);
-    bar->addWidget(radio);
+    radios.push_back(radio);
     if (page == 0) radio->setChecked(true);
   }
   QObject::connect(group, &QButtonGroup::idClicked, dialog, std::move(onPage));
-  bar->addStretch(1);
   QToolButton* help = layout->addBitmapButton(kClipHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout->setHelpTopic(helpTopic, kClipHelp);
-  bar->addWidget(help);
-  auto* ok = new QPushButton(Text(kTextOK), dialog);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(kTextCancel), dialog);
-  layout->registerControl(kClipOk, ok, kAnchorBottomRight);
-  layout->registerControl(kClipCancel, cancel, kAnchorBottomRight);
-  bar->addWidget(ok);
-  bar->addWidget(cancel);
+  const auto [bar, ok, cancel] = MakeOkCancelRow(layout, dialog, kClipOk, kClipCancel, kAnchorBottomRight);
+  bar->insertWidget(0, label);
+  for (size_t i = 0; i < radios.size(); ++i) bar->insertWidget(int(i) + 1, radios[i]);
+  bar->insertWidget(bar->indexOf(ok), help);
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  return bar;
+  return {bar, std::move(radios), ok, cancel};
 }
 
-void EnableClipboardPages(DialogLayout* layout, const std::vector<bool>& used, int rowsPerPage, int pages,
-                          bool disable) {
+void EnableClipboardPages(const ClipboardPageBar& bar, const std::vector<bool>& used, int rowsPerPage, bool disable) {
+  const int pages = int(bar.pages.size());
   const int openable = disable ? 0 : OpenablePageCount(used, rowsPerPage, pages);
-  for (int page = 0; page < pages; ++page) layout->control(kClipFirstPage + page)->setEnabled(page < openable);
+  for (int page = 0; page < pages; ++page) bar.pages[size_t(page)]->setEnabled(page < openable);
 }
 
-void CheckClipboardPage(DialogLayout* layout, int page) {
-  layout->requireControl<QRadioButton>(kClipFirstPage + page)->setChecked(true);
-}
+void CheckClipboardPage(const ClipboardPageBar& bar, int page) { bar.pages.at(size_t(page))->setChecked(true); }
 
-void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const BatchWriteResult& result,
-                       const std::function<void()>& showFirstPage) {
+void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const ClipboardPageBar& bar,
+                       const BatchWriteResult& result, const std::function<void()>& showFirstPage) {
   if (!result.failed) {
     layout->flushPlacement();
     dialog->done(1);
     return;
   }
-  CheckClipboardPage(layout, 0);
+  CheckClipboardPage(bar, 0);
   showFirstPage();
 }
 

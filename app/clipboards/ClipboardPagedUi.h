@@ -19,6 +19,8 @@ class DialogLayout;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 
 enum ClipboardPageControl : int {
@@ -29,20 +31,26 @@ enum ClipboardPageControl : int {
   kClipCancel = 2,
 };
 
+struct ClipboardPageBar {
+  QHBoxLayout* row;
+  std::vector<QRadioButton*> pages;  // page 1 first
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+
 // "Page" with a radio per page (page 1 chosen), then Help (on `helpTopic`), OK and
 // Cancel, which call the dialog's accept and reject. `onPage` gets the clicked page (0-).
-QHBoxLayout* AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int pages, const QString& helpTopic,
-                                 std::function<void(int page)> onPage);
+ClipboardPageBar AddClipboardPageBar(QDialog* dialog, DialogLayout* layout, int pages, const QString& helpTopic,
+                                     std::function<void(int page)> onPage);
 // Enables the page radios that may be opened with the rows `used` (all of them
 // disabled with `disable`).
-void EnableClipboardPages(DialogLayout* layout, const std::vector<bool>& used, int rowsPerPage, int pages,
-                          bool disable);
+void EnableClipboardPages(const ClipboardPageBar& bar, const std::vector<bool>& used, int rowsPerPage, bool disable);
 // Chooses the radio of `page` (0-).
-void CheckClipboardPage(DialogLayout* layout, int page);
+void CheckClipboardPage(const ClipboardPageBar& bar, int page);
 // Ends the dialog with 1 when the batch write wrote every row; after a failure chooses
 // page 1 and runs `showFirstPage`, which shows the rows kept and enables the dialog.
-void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const BatchWriteResult& result,
-                       const std::function<void()>& showFirstPage);
+void EndClipboardBatch(QDialog* dialog, DialogLayout* layout, const ClipboardPageBar& bar,
+                       const BatchWriteResult& result, const std::function<void()>& showFirstPage);
 
 // An edit of at most `digits` digits, as wide as they need.
 QLineEdit* ClipboardDigitsEdit(QWidget* parent, int digits, bool alignRight = true);

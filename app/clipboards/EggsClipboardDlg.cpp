@@ -28,6 +28,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/QuantityEdit.h"
 #include "ui/ReferenceEditing.h"
@@ -58,7 +59,7 @@ const EggsClipboardDlg::RowControls EggsClipboardDlg::kRowControls[kRowsPerPage]
 namespace {
 
 void FillRowLocations(QWidget* owner, QComboBox* combo, DbHandle database, RecordId select) {
-  FillLocationCombo(owner, 0, combo, database, select, 1);
+  FillLocationCombo(owner, combo, database, select, 1);
   combo->setItemText(0, Text(kTextNoLocation));
   if (select == 0) combo->setCurrentIndex(-1);
 }
@@ -111,24 +112,16 @@ EggsClipboardPromptDlg::EggsClipboardPromptDlg(DbHandle database, EggPromptParam
   categoryLine->addWidget(categoryLabel);
   categoryLine->addWidget(category, 1);
   outer->addLayout(categoryLine);
-  FillCategoryCombo(this, 0, category, database_, params_.category, 1, 0);
+  FillCategoryCombo(this, category, database_, params_.category, 1, 0);
   (params_.byBird ? byBird_ : byFlock_)->setChecked(true);
 
-  auto* buttons = new QHBoxLayout;
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottomRight);
   layout_->setHelpTopic(QStringLiteral("::/html/AFEgg.htm#ClipboardPrompt"), kHelp);
   auto* options = new QPushButton(Text(kTextOptions), this);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kOptions, options, kAnchorBottom);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  buttons->addWidget(help);
-  buttons->addWidget(options);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  const auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
+  buttons->insertWidget(0, help);
+  buttons->insertWidget(1, options);
   outer->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &EggsClipboardPromptDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &EggsClipboardPromptDlg::reject);
@@ -174,7 +167,9 @@ EggsClipboardDlg::EggsClipboardDlg(DbHandle database, bool byBird, RecordId cate
 void EggsClipboardDlg::build() {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  top->addLayout(AddClipboardDateRow(layout_, this), 1);
+  const ClipboardDateRow dateRow = AddClipboardDateRow(layout_, this);
+  dateTime_ = dateRow.fields;
+  top->addLayout(dateRow.row, 1);
   auto* weight = new QGroupBox(Text(kTextWeight), this);
   layout_->registerControl(kWeightGroup, weight);
   auto* units = new QHBoxLayout(weight);
@@ -217,10 +212,11 @@ void EggsClipboardDlg::build() {
     }
   });
 
-  outer->addLayout(AddClipboardPageBar(this, layout_, kPages,
-                                      byBird_ ? QStringLiteral("::/html/AFEgg.htm#ClipboardByBird")
-                                              : QStringLiteral("::/html/AFEgg.htm#ClipboardByFlock"),
-                                      [this](int page) { onPage(page); }));
+  pageBar_ = AddClipboardPageBar(this, layout_, kPages,
+                                 byBird_ ? QStringLiteral("::/html/AFEgg.htm#ClipboardByBird")
+                                         : QStringLiteral("::/html/AFEgg.htm#ClipboardByFlock"),
+                                 [this](int page) { onPage(page); });
+  outer->addLayout(pageBar_.row);
 }
 
 void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
@@ -294,7 +290,7 @@ bool EggsClipboardDlg::start() {
       return false;
     }
   }
-  ShowClipboardToday(layout_, settings_.today, settings_.now);
+  ShowClipboardToday(dateTime_, settings_.today, settings_.now);
   unit_ = settings_.grams ? 1 : 0;
   (unit_ ? grams_ : ounces_)->setChecked(true);
   FillEggSizeNames(sizeNames_, settings_, unit_, 0);
@@ -357,7 +353,7 @@ void EggsClipboardDlg::onSubjectChosen(int visibleRow) {
 }
 
 void EggsClipboardDlg::enableHeader(bool disable) {
-  EnableClipboardDateRow(layout_, !disable);
+  EnableClipboardDateRow(dateTime_, !disable);
   ounces_->setEnabled(!disable);
   grams_->setEnabled(!disable);
 }
@@ -381,7 +377,7 @@ void EggsClipboardDlg::enableRows(int visibleRow, bool disable) {
 
 void EggsClipboardDlg::enablePages(bool disable) {
   const auto used = UsedRowFlags(entries_, [this](const EggRecord& entry) { return isUsed(entry); });
-  EnableClipboardPages(layout_, used, kRowsPerPage, kPages, disable);
+  EnableClipboardPages(pageBar_, used, kRowsPerPage, disable);
 }
 
 bool EggsClipboardDlg::readPage() {
@@ -457,7 +453,7 @@ void EggsClipboardDlg::showPage() {
 void EggsClipboardDlg::onPage(int page) {
   if (page == page_) return;
   if (!readPage()) {
-    CheckClipboardPage(layout_, page_);
+    CheckClipboardPage(pageBar_, page_);
     return;
   }
   page_ = page;
@@ -500,8 +496,8 @@ void EggsClipboardDlg::enableAll(bool enable) {
   enableHeader(!enable);
   enableRows(-1, !enable);
   enablePages(!enable);
-  layout_->control(kOk)->setEnabled(enable);
-  layout_->control(kCancel)->setEnabled(enable);
+  pageBar_.ok->setEnabled(enable);
+  pageBar_.cancel->setEnabled(enable);
 }
 
 bool EggsClipboardDlg::writeEntry(EggRecord& entry, const char16_t* date, int32_t time) {
@@ -515,7 +511,7 @@ void EggsClipboardDlg::accept() {
   if (!readPage()) return;
   char16_t date[256] = {};
   int32_t time = 0;
-  if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
+  if (!ReadClipboardDateTime(this, dateTime_, date, 256, &time)) return;
   const auto used = [this](const EggRecord& entry) { return isUsed(entry); };
   if (std::none_of(entries_.begin(), entries_.end(), used)) {
     ShowFieldError(this, rows_[0].subject, kFieldDropDownList,
@@ -529,7 +525,7 @@ void EggsClipboardDlg::accept() {
         if (byBird_) std::erase_if(birds_, [&](const ClipboardAnimal& a) { return a.AFID_ANI == entry.AFID_ANI; });
         entry = EggRecord{};
       });
-  EndClipboardBatch(this, layout_, result, [this] {
+  EndClipboardBatch(this, layout_, pageBar_, result, [this] {
     page_ = 0;
     showPage();
     enableAll(true);

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "animals/ClipboardAnimals.h"
+#include "clipboards/ClipboardPagedUi.h"
 #include "clipboards/ClipboardSpecies.h"
 
 #include "db/EggSizeNames.h"
 #include "db/FarmOptions.h"
 #include "db/MilkingAndEggRecords.h"
+#include "ui/EntryDateTime.h"
 #include "TWACODBC.h"
 
 #include <QDialog>
@@ -136,6 +138,8 @@ class EggsClipboardDlg : public QDialog {
   bool byBird_;
   RecordId category_;
   DialogLayout* layout_;
+  EntryDateFields dateTime_ = {};
+  ClipboardPageBar pageBar_;
   EggSettings settings_;
   EggSizeNameTable sizeNames_;
   SpeciesArray species_;

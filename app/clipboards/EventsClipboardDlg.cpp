@@ -146,6 +146,7 @@ void EventsClipboardDlg::build() {
     const auto [calendar, calculator] = AddDateButtons(layout_, calendarId, calculatorId, kAnchorRight);
     grid->addWidget(calendar, row, 2);
     grid->addWidget(calculator, row, 3);
+    return DateButtons{calendar, calculator};
   };
 
   auto* fields = new QGridLayout;
@@ -159,13 +160,13 @@ void EventsClipboardDlg::build() {
   start_ = start;
   SetDateCueBanner(start);
   fields->addWidget(start, 1, 1);
-  dateButtons(fields, 1, kStartCalendar, kStartCalculator);
+  startDateButtons_ = dateButtons(fields, 1, kStartCalendar, kStartCalculator);
   fields->addWidget(label(kEndLabel, kTextEndDate), 2, 0);
   QLineEdit* end = edit(kEnd);
   end_ = end;
   SetDateCueBanner(end);
   fields->addWidget(end, 2, 1);
-  dateButtons(fields, 2, kEndCalendar, kEndCalculator);
+  endDateButtons_ = dateButtons(fields, 2, kEndCalendar, kEndCalculator);
   fields->addWidget(label(kLocationLabel, kTextLocation), 3, 0);
   auto* location = new QComboBox(this);
   location->setMinimumContentsLength(20);
@@ -173,9 +174,10 @@ void EventsClipboardDlg::build() {
   layout_->registerControl(kLocation, location, kAnchorGrowWidth);
   location_ = location;
   fields->addWidget(location, 3, 1);
-  fields->addWidget(button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList, kTextNew), 3, 2);
+  newLocation_ = button(kNewLocation, 162, 161, kAnchorRight, kTextCreateNewItemInList, kTextNew);
+  fields->addWidget(newLocation_, 3, 2);
   auto* saveButtons = new QVBoxLayout;
-  QToolButton* saveChanges = button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges, kTextSave);
+  QToolButton* saveChanges = saveChanges_ = button(kSave, 362, 363, kAnchorRight, kTextSaveAllChanges, kTextSave);
   cancelChanges_ = button(kCancelChanges, 360, 361, kAnchorRight, kTextCancelAllChanges, kTextCancel);
   saveButtons->addWidget(saveChanges);
   saveButtons->addWidget(cancelChanges_);
@@ -218,13 +220,13 @@ void EventsClipboardDlg::build() {
   });
 
   auto* listButtons = new QVBoxLayout;
-  for (auto [id, normal, pressed, tip, title] :
-       {std::tuple{int(kAddEvent), 162, 161, kTextCreateNewItemInList, kTextNew},
-        std::tuple{int(kEditEvent), 166, 165, kTextEditItemInList, kTextEdit},
-        std::tuple{int(kDeleteEvent), 164, 163, kTextDeleteItemInList, kTextDelete},
-        std::tuple{int(kExport), 356, 357, kTextExportTheEntireListToA, kTextExport},
-        std::tuple{int(kEmail), 336, 337, kTextEmailTheEntireList, kTextEmail}}) {
-    QToolButton* widget = button(id, normal, pressed, kAnchorBottom, tip, title);
+  for (auto [made, id, normal, pressed, tip, title] :
+       {std::tuple{&addEvent_, int(kAddEvent), 162, 161, kTextCreateNewItemInList, kTextNew},
+        std::tuple{&editEvent_, int(kEditEvent), 166, 165, kTextEditItemInList, kTextEdit},
+        std::tuple{&deleteEvent_, int(kDeleteEvent), 164, 163, kTextDeleteItemInList, kTextDelete},
+        std::tuple{&exportList_, int(kExport), 356, 357, kTextExportTheEntireListToA, kTextExport},
+        std::tuple{&emailList_, int(kEmail), 336, 337, kTextEmailTheEntireList, kTextEmail}}) {
+    QToolButton* widget = *made = button(id, normal, pressed, kAnchorBottom, tip, title);
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
@@ -294,53 +296,52 @@ void EventsClipboardDlg::showEntry() {
   start_->setText(FormatStoredDate(QString::fromUtf16(entry.DATE), LongDateFlags()));
   end_->setText(FormatStoredDate(QString::fromUtf16(entry.DATE2), LongDateFlags()));
   auto* location = location_;
-  FillLocationCombo(this, kLocation, nullptr, database_, entry.AFID_LOC, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, entry.AFID_LOC, GetLocationTracking() ? 0 : 1);
   if (entry.AFID_LOC == 0 && GetLocationTracking()) location->setCurrentIndex(-1);
   locationIndex_ = location->currentIndex();
   filling_ = false;
 }
 
+namespace {
+
+void ShowUsable(QWidget* control, bool on) {
+  control->setEnabled(on);
+  control->setVisible(on);
+}
+
+}  // namespace
+
 void EventsClipboardDlg::setCleanState() {
-  const auto set = [this](int id, bool on) {
-    layout_->control(id)->setEnabled(on);
-    layout_->control(id)->setVisible(on);
-  };
-  set(kSave, false);
-  set(kCancelChanges, false);
+  ShowUsable(saveChanges_, false);
+  ShowUsable(cancelChanges_, false);
   events_->setEnabled(true);
-  set(kAddEvent, true);
+  ShowUsable(addEvent_, true);
   const bool selected = GetSelectedListItem(events_) >= 0;
-  set(kEditEvent, selected);
-  set(kDeleteEvent, selected);
+  ShowUsable(editEvent_, selected);
+  ShowUsable(deleteEvent_, selected);
   const bool rows = events_->records()->count() > 0;
-  set(kExport, rows);
-  set(kEmail, rows && EmailComposerAvailable());
+  ShowUsable(exportList_, rows);
+  ShowUsable(emailList_, rows && EmailComposerAvailable());
 }
 
 void EventsClipboardDlg::setChangedState() {
-  const auto set = [this](int id, bool on) {
-    layout_->control(id)->setEnabled(on);
-    layout_->control(id)->setVisible(on);
-  };
-  set(kSave, true);
-  set(kCancelChanges, true);
+  ShowUsable(saveChanges_, true);
+  ShowUsable(cancelChanges_, true);
   events_->setEnabled(false);
-  for (int id : {int(kAddEvent), int(kEditEvent), int(kDeleteEvent), int(kExport), int(kEmail)}) set(id, false);
+  for (QWidget* button : {addEvent_, editEvent_, deleteEvent_, exportList_, emailList_}) ShowUsable(button, false);
 }
 
 void EventsClipboardDlg::setNewState() {
   setChangedState();
-  for (int id : {int(kAddEvent), int(kSave), int(kCancelChanges)}) {
-    layout_->control(id)->setEnabled(false);
-    layout_->control(id)->setVisible(false);
-  }
+  for (QWidget* button : {addEvent_, saveChanges_, cancelChanges_}) ShowUsable(button, false);
 }
 
 void EventsClipboardDlg::setViewOnly() {
   setNewState();
-  for (int id : {int(kName), int(kStart), int(kEnd), int(kStartCalendar), int(kStartCalculator), int(kEndCalendar),
-                 int(kEndCalculator), int(kLocation), int(kNewLocation)})
-    layout_->control(id)->setEnabled(false);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           name_, start_, end_, startDateButtons_.calendar, startDateButtons_.calculator, endDateButtons_.calendar,
+           endDateButtons_.calculator, location_, newLocation_})
+    control->setEnabled(false);
 }
 
 void EventsClipboardDlg::markChanged(int32_t bit) {
@@ -382,7 +383,7 @@ void EventsClipboardDlg::onNewLocation() {
   const RecordId location = LocationListAdd(this, database_, nullptr, 0);
   if (location == 0) return;
   filling_ = true;
-  FillLocationCombo(this, kLocation, nullptr, database_, location, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, location, GetLocationTracking() ? 0 : 1);
   filling_ = false;
   locationIndex_ = location_->currentIndex();
   params_.working.AFID_LOC = location;

@@ -6,6 +6,7 @@
 
 #include "db/ClipboardRecords.h"
 #include "db/EventRecords.h"
+#include "ui/DateButtons.h"
 #include "TWACODBC.h"
 
 #include <QDialog>
@@ -101,7 +102,16 @@ class EventsClipboardDlg : public QDialog {
   QLineEdit* start_ = nullptr;
   QLineEdit* end_ = nullptr;
   QComboBox* location_ = nullptr;
+  QToolButton* newLocation_ = nullptr;
+  DateButtons startDateButtons_ = {};
+  DateButtons endDateButtons_ = {};
+  QToolButton* saveChanges_ = nullptr;
   QToolButton* cancelChanges_ = nullptr;
+  QToolButton* addEvent_ = nullptr;
+  QToolButton* editEvent_ = nullptr;
+  QToolButton* deleteEvent_ = nullptr;
+  QToolButton* exportList_ = nullptr;
+  QToolButton* emailList_ = nullptr;
   QPushButton* exit_ = nullptr;
   RecordListView* events_ = nullptr;
   int locationIndex_ = -1;

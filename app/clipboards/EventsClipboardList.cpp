@@ -180,9 +180,9 @@ int ShowEventsClipboardList(QWidget* window, DbHandle database) {
   params.columnListId = 1440;
   params.columnSubId = 0;
   params.sortSlot = 2;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return EventsClipboardListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,
+    return EventsClipboardListFill(dialog, db, list, compare,
                                    sortSlot);
   };
   params.cellText = EventsClipboardListGetText;

@@ -88,7 +88,9 @@ MilkingClipboardDlg::MilkingClipboardDlg(DbHandle database, bool categorySelecte
 void MilkingClipboardDlg::build() {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  top->addLayout(AddClipboardDateRow(layout_, this), 0, 0);
+  const ClipboardDateRow dateRow = AddClipboardDateRow(layout_, this);
+  dateTime_ = dateRow.fields;
+  top->addLayout(dateRow.row, 0, 0);
 
   auto* locationLine = new QHBoxLayout;
   auto* locationLabel = new QLabel(Text(kTextLocation), this);
@@ -97,7 +99,7 @@ void MilkingClipboardDlg::build() {
   location->setMinimumContentsLength(16);
   layout_->registerControl(kLocation, location);
   location_ = location;
-  QToolButton* newLocation = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
+  QToolButton* newLocation = newLocation_ = layout_->addBitmapButton(kNewLocation, kBitmapNew, kBitmapNewPressed, kAnchorFixed);
   layout_->setTip(kNewLocation, kTextCreateNewItemInList, kTextNew);
   locationLine->addWidget(locationLabel);
   locationLine->addWidget(location, 1);
@@ -105,10 +107,10 @@ void MilkingClipboardDlg::build() {
   top->addLayout(locationLine, 0, 1);
   connect(newLocation, &QToolButton::clicked, this, [this, location] {
     const RecordId added = LocationListAdd(this, database_, nullptr, 0);
-    if (added != 0) FillLocationCombo(this, 0, location, database_, added, 1);
+    if (added != 0) FillLocationCombo(this, location, database_, added, 1);
   });
 
-  const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
+  const MilkingHowGroup how = how_ = AddMilkingHowGroup(layout_, this, false);
   QToolButton* defaults = layout_->addBitmapButton(kDefaultMilkers, kBitmapMilkers, kBitmapMilkersPressed, kAnchorFixed);
   defaultMilkersButton_ = defaults;
   how.buttons->addWidget(defaults);
@@ -159,8 +161,9 @@ void MilkingClipboardDlg::build() {
     }
   });
 
-  outer->addLayout(AddClipboardPageBar(this, layout_, kPages, QStringLiteral("::/html/AFMilking.htm#Clipboard"),
-                                      [this](int page) { onPage(page); }));
+  pageBar_ = AddClipboardPageBar(this, layout_, kPages, QStringLiteral("::/html/AFMilking.htm#Clipboard"),
+                                 [this](int page) { onPage(page); });
+  outer->addLayout(pageBar_.row);
 
   layout_->setTip(kDefaultMilkers, kTextMilkerSToApplyToEach, kTextMilker);
 }
@@ -212,9 +215,9 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
 bool MilkingClipboardDlg::start() {
   settings_ = MilkingSettings{};
   if (!LoadMilkingSettingsForUse(this, database_, settings_)) return false;
-  ShowClipboardToday(layout_, settings_.today, settings_.now);
-  FillLocationCombo(this, kLocation, nullptr, database_, settings_.location, 1);
-  ShowMilkingHow(layout_, settings_.how);
+  ShowClipboardToday(dateTime_, settings_.today, settings_.now);
+  FillLocationCombo(this, location_, database_, settings_.location, 1);
+  ShowMilkingHow(how_, settings_.how);
   unit_ = settings_.unit < 0 || settings_.unit > 4 ? 0 : settings_.unit;
   unitButtons_[unit_]->setChecked(true);
   for (RecordId key : SplitMilkerKeys(settings_.milkers))
@@ -287,14 +290,14 @@ void MilkingClipboardDlg::enableRows(int visibleRow, bool disable) {
 
 void MilkingClipboardDlg::enablePages(bool disable) {
   const auto used = UsedRowFlags(rows_, [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; });
-  EnableClipboardPages(layout_, used, kRowsPerPage, kPages, disable);
+  EnableClipboardPages(pageBar_, used, kRowsPerPage, disable);
 }
 
 void MilkingClipboardDlg::enableDefaults(bool disable) {
-  EnableClipboardDateRow(layout_, !disable);
-  for (int id : {int(kLocation), int(kNewLocation), int(kByHand), int(kByMachine), int(kHowUnspecified),
-                 int(kDefaultMilkers)})
-    layout_->control(id)->setEnabled(!disable);
+  EnableClipboardDateRow(dateTime_, !disable);
+  for (QWidget* control : std::initializer_list<QWidget*>{location_, newLocation_, how_.hand, how_.machine,
+                                                          how_.unspecified, defaultMilkersButton_})
+    control->setEnabled(!disable);
   for (QRadioButton* unit : unitButtons_) unit->setEnabled(!disable);
 }
 
@@ -402,8 +405,8 @@ void MilkingClipboardDlg::enableAll(bool enable) {
   enableDefaults(!enable);
   enableRows(-1, !enable);
   enablePages(!enable);
-  layout_->control(kOk)->setEnabled(enable);
-  layout_->control(kCancel)->setEnabled(enable);
+  pageBar_.ok->setEnabled(enable);
+  pageBar_.cancel->setEnabled(enable);
 }
 
 bool MilkingClipboardDlg::writeRow(MilkingClipboardRow& row, const char16_t* date, int32_t time, int32_t location,
@@ -423,9 +426,9 @@ void MilkingClipboardDlg::accept() {
   readPage();
   char16_t date[256] = {};
   int32_t time = 0;
-  if (!ReadClipboardDateTime(this, layout_, date, 256, &time)) return;
+  if (!ReadClipboardDateTime(this, dateTime_, date, 256, &time)) return;
   const int32_t location = SelectedLocationKey(location_);
-  const int16_t how = CheckedMilkingHow(layout_);
+  const int16_t how = CheckedMilkingHow(how_);
   const auto used = [](const MilkingClipboardRow& row) { return row.record.AFID_ANI != 0; };
   if (std::none_of(rows_.begin(), rows_.end(), used)) {
     ShowFieldError(this, rowWidgets_[0].animal, kFieldDropDownList, kTextAnimal, kTextErrorMissingInformation);
@@ -438,7 +441,7 @@ void MilkingClipboardDlg::accept() {
         std::erase_if(eligible_, [&](const ClipboardAnimal& a) { return a.AFID_ANI == row.record.AFID_ANI; });
         row = MilkingClipboardRow{};
       });
-  EndClipboardBatch(this, layout_, result, [this] {
+  EndClipboardBatch(this, layout_, pageBar_, result, [this] {
     page_ = 0;
     showPage();
     enableAll(true);

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "animals/ClipboardAnimals.h"
+#include "clipboards/ClipboardPagedUi.h"
 #include "clipboards/ClipboardSpecies.h"
 
 #include "db/FarmOptions.h"
 #include "db/MilkingAndEggRecords.h"
+#include "ui/EntryDateTime.h"
 #include "ui/MilkingHowGroup.h"
 
 #include "TWACODBC.h"
@@ -122,6 +124,9 @@ class MilkingClipboardDlg : public QDialog {
   bool categorySelected_;
   RecordId category_;
   DialogLayout* layout_;
+  EntryDateFields dateTime_ = {};
+  ClipboardPageBar pageBar_;
+  MilkingHowGroup how_ = {};
   MilkingSettings settings_;
   std::vector<RecordId> defaultMilkers_;
   SpeciesArray species_;
@@ -132,6 +137,7 @@ class MilkingClipboardDlg : public QDialog {
   QComboBox* location_ = nullptr;
   QRadioButton* unitButtons_[5] = {};
   QLabel* quantityHeading_ = nullptr;
+  QToolButton* newLocation_ = nullptr;
   QToolButton* defaultMilkersButton_ = nullptr;
   RowWidgets rowWidgets_[kRowsPerPage];
 };

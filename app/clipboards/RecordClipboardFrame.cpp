@@ -196,7 +196,7 @@ void RecordClipboardFrame::updateButtons(bool withSelection) {
   const bool selected = withSelection && GetSelectedListItem(list_) >= 0;
   const bool rows = withSelection && list_->records()->count() > 0;
   const auto show = [this](int id, bool on) {
-    QWidget* button = layout_->control(id);
+    QWidget* button = layout_->requireControl<QWidget>(id);
     button->setEnabled(on);
     button->setVisible(on);
   };
@@ -234,9 +234,8 @@ RecordId RecordClipboardFrame::pickAnimal(TextId title,
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   UseAnimalListDialog(params);
-  params.fill = [&offered](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int sortSlot, int32_t,
+  params.fill = [&offered](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int sortSlot, int32_t,
                            int32_t speciesKey, int32_t, uint16_t, int32_t, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->control<RecordListView>(listId);
     return list ? ClipboardAnimalListFill(dialog, db, list, sortSlot, speciesKey, offered.data()) : 0;
   };
   params.select1 = [select](QDialog* dialog, RecordListView* list) { return int(select(dialog, list)); };

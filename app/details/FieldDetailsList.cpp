@@ -166,11 +166,7 @@ int DeleteDetails2Item(const DetailsContext& context, RecordListView* list) {
   return context.deleteRecord(node->kind, context.window, context.database, list);
 }
 
-int FillYesNoCombo(QWidget* dialog, int controlId, QComboBox* combo, int yes) {
-  if (!combo) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    combo = layout ? layout->control<QComboBox>(controlId) : nullptr;
-  }
+int FillYesNoCombo(QComboBox* combo, int yes) {
   if (!combo) return 1;
   combo->clear();
   combo->addItem(Text(kTextYes));

@@ -76,8 +76,8 @@ int FillEggGroupDetailRows(const DetailsContext& context, RecordListView* list, 
 // deleted or for a row of another kind, else 0.
 int DeleteDetails2Item(const DetailsContext& context, RecordListView* list);
 
-// Fills a yes/no combo (the given one, else the dialog's control `controlId`): "Yes" then
+// Fills a yes/no combo: "Yes" then
 // "No", with "Yes" chosen when `yes` is not 0. Returns 1.
-int FillYesNoCombo(QWidget* dialog, int controlId, QComboBox* combo, int yes);
+int FillYesNoCombo(QComboBox* combo, int yes);
 // 1 when the combo's current entry is its first, else 0 (also with none chosen).
 int IsFirstComboItemSelected(const QComboBox* combo);

@@ -114,9 +114,9 @@ int RunReferenceManager(QWidget* window, DbHandle database, const ReferenceManag
   CopyToField(params.title, manager.title);
   params.columnListId = manager.columnListId;
   params.sortSlot = 1;
-  params.fill = [fill = manager.fill](QDialog* dialog, int32_t db, int listId, int special, const ListCompare& compare,
+  params.fill = [fill = manager.fill](QDialog* dialog, int32_t db, RecordListView* list, int special, const ListCompare& compare,
                                       int sortSlot, int32_t, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-    return fill(dialog, db, DialogLayout::Of(dialog)->requireControl<RecordListView>(listId), special, compare, sortSlot,
+    return fill(dialog, db, list, special, compare, sortSlot,
                 checkBoxes);
   };
   params.cellText = manager.cellText;

@@ -260,10 +260,9 @@ int AddUsageRows(QWidget* window, DbHandle database, RecordListView* list, int i
   }
 }
 
-int UsageListFill(QDialog* dialog, int32_t database, int listId, int, const ListCompare& compare, int sortSlot,
+int UsageListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                   int32_t itemTable, int32_t itemKey, int32_t, uint16_t subtype, int32_t, int32_t) {
   DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* list = layout ? layout->control<RecordListView>(listId) : nullptr;
   if (!list) return 0;
   ListRedrawOff redrawOff(list);
   list->records()->clear();

@@ -28,10 +28,10 @@ int AddUsageRows(QWidget* window, DbHandle database, RecordListView* list, int i
                  int listType);
 
 // The fill callback of the generic list dialog in its Usage form: empties the dialog's
-// list `listId`, adds the rows (item table id in `itemTable`, key in `itemKey`, list TYPE
+// list, adds the rows (item table id in `itemTable`, key in `itemKey`, list TYPE
 // in `subtype`), resets the sort slot, sorts with `compare`, selects row 0 when nothing
 // is selected and scrolls to the selection.
-int UsageListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare,
+int UsageListFill(QDialog* dialog, int32_t database, RecordListView* list, int reserved, const ListCompare& compare,
                   int sortSlot, int32_t itemTable, int32_t itemKey, int32_t unused, uint16_t subtype, int32_t presetId,
                   int32_t checkBoxes);
 

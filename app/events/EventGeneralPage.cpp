@@ -226,7 +226,7 @@ void EventGeneralPage::showStoredEvent() {
 }
 
 void EventGeneralPage::fillLocations(RecordId select) {
-  FillLocationCombo(this, 0, location_, database_, select, GetLocationTracking() ? 0 : 1);
+  FillLocationCombo(this, location_, database_, select, GetLocationTracking() ? 0 : 1);
 }
 
 void EventGeneralPage::enableFields(int32_t flags) {

@@ -298,7 +298,7 @@ void EventMedicationPage::showStoredEvent() {
 }
 
 void EventMedicationPage::fillEntries(QComboBox* combo, int16_t kind, RecordId select) {
-  FillListEntryCombo(this, 0, combo, database_, select, kind, 1);
+  FillListEntryCombo(this, combo, database_, select, kind, 1);
 }
 
 QComboBox* EventMedicationPage::entryCombo(int comboId) const {

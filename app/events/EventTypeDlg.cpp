@@ -283,7 +283,7 @@ void EditEventTypeDlg::showRecord() {
     for (size_t n = 0; n < count; ++n) box(boxes[n].id)->setChecked((record_.FLAGS & boxes[n].bit) != 0);
   }
   box(kWeight)->setChecked((record_.FLAGS & kEventWeight) != 0);
-  FillLocationCombo(this, 0, location_, database_, record_.AFID_LOC, 1);
+  FillLocationCombo(this, location_, database_, record_.AFID_LOC, 1);
   box(kTodaysDate)->setChecked((record_.FLAGS & kEventTodaysDate) != 0);
   time_->setChecked(false);
   for (QWidget* control : std::initializer_list<QWidget*>{time_, andLabel_}) {
@@ -407,7 +407,7 @@ void EditEventTypeDlg::onFieldBoxClicked(int id, int32_t bit) {
 
 void EditEventTypeDlg::onNewLocation() {
   const RecordId added = LocationListAdd(this, database_, nullptr, 0);
-  if (added != 0) FillLocationCombo(this, kLocation, nullptr, database_, added, 1);
+  if (added != 0) FillLocationCombo(this, location_, database_, added, 1);
 }
 
 int32_t EditEventTypeDlg::enteredFlags() const {

@@ -73,9 +73,9 @@ void SetCommonCallbacks(ListDialogParams& params) {
   CopyToField(params.title, kTextEventTypes.text);
   params.columnListId = kEventTypeColumnSet;
   params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t kind, int32_t, int32_t checkBoxes) {
-    return EventTypeListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
+    return EventTypeListFill(dialog, db, list, compare, sortSlot,
                              static_cast<int16_t>(kind), checkBoxes != 0);
   };
   params.cellText = EventTypeListGetText;
@@ -213,7 +213,7 @@ int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, ListDialog
   const int classification = combo && combo->currentIndex() > 0 ? combo->currentIndex() : 0;
   params->kind = static_cast<uint16_t>(classification);
   if (params->fill && list) {
-    params->fill(dialog, params->db, ListManagerDlg::kList, 0, params->compare, params->sortSlot, params->context1,
+    params->fill(dialog, params->db, list, 0, params->compare, params->sortSlot, params->context1,
                  params->context2, params->context3, params->kind, params->presetId, params->checkBoxes);
   }
   return classification;

@@ -258,7 +258,7 @@ void EditMedInventoryDlg::build() {
     defaultsGrid->addWidget(add, i, 2);
     connect(add, &QToolButton::clicked, this, [this, d, entries] {
       const RecordId added = AddListEntry(this, database_, d.kind, d.text, nullptr, 0);
-      if (added != 0) FillListEntryCombo(this, 0, entries, database_, added, d.kind, 1);
+      if (added != 0) FillListEntryCombo(this, entries, database_, added, d.kind, 1);
     });
   }
   defaultsGrid->setColumnStretch(1, 1);
@@ -325,7 +325,7 @@ void EditMedInventoryDlg::build() {
   });
   connect(newForm, &QToolButton::clicked, this, [this] {
     const RecordId added = AddListEntry(this, database_, kListForm, kTextFormOfMedication, nullptr, 0);
-    if (added != 0) FillListEntryCombo(this, 0, form_, database_, added, kListForm, 1);
+    if (added != 0) FillListEntryCombo(this, form_, database_, added, kListForm, 1);
   });
   connect(sources, &QComboBox::activated, this, [this] { showSourceSummary(); });
   connect(newSource, &QToolButton::clicked, this, [this] {
@@ -392,13 +392,13 @@ void EditMedInventoryDlg::showItem() {
   if (item.DATE2[0] != 0)
     expiration_->setText(FormatStoredDate(Str(item.DATE2), display));
   cost_->setText(Str(item.COST));
-  FillListEntryCombo(this, 0, form_, database_, item.AFID_FORM, kListForm, 1);
+  FillListEntryCombo(this, form_, database_, item.AFID_FORM, kListForm, 1);
   lot_->setText(Str(item.LOT));
   quantity_->setText(Str(item.QUANTITY));
   remaining_->setText(Str(item.REMAINING));
   refillUnits(item.Q_AFID_UNITS, item.R_AFID_UNITS);
-  FillListEntryCombo(this, 0, route_, database_, item.AFID_ROUTE, kListRoute, 1);
-  FillListEntryCombo(this, 0, deliveryMethod_, database_, item.AFID_DM, kListDeliveryMethod, 1);
+  FillListEntryCombo(this, route_, database_, item.AFID_ROUTE, kListRoute, 1);
+  FillListEntryCombo(this, deliveryMethod_, database_, item.AFID_DM, kListDeliveryMethod, 1);
   FillContactCombo(this, source_, database_, kContactMedicationSource, item.AFID_SM, 1);
   showSourceSummary();
   comment_->setPlainText(Str(item.COMMENT));
@@ -430,8 +430,8 @@ void EditMedInventoryDlg::enableFields(bool updateRemaining) {
 }
 
 void EditMedInventoryDlg::refillUnits(RecordId quantitySelect, RecordId remainingSelect) {
-  FillListEntryCombo(this, 0, quantityUnits_, database_, quantitySelect, kListUnits, 1);
-  FillListEntryCombo(this, 0, remainingUnits_, database_, remainingSelect, kListUnits, 1);
+  FillListEntryCombo(this, quantityUnits_, database_, quantitySelect, kListUnits, 1);
+  FillListEntryCombo(this, remainingUnits_, database_, remainingSelect, kListUnits, 1);
 }
 
 RecordId EditMedInventoryDlg::comboEntry(const QComboBox* combo, int16_t kind) const {

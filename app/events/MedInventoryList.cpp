@@ -262,13 +262,13 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
     auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
     const int chosen = combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
     if (p->fill && list)
-      p->fill(dialog, p->db, ListManagerDlg::kList, 0, p->compare, p->sortSlot, p->context1, chosen, p->context3,
+      p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, chosen, p->context3,
               p->kind, p->presetId, p->checkBoxes);
     return chosen;
   };
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t context1, int32_t context2, int32_t, uint16_t, int32_t, int32_t) {
-    return MedInventoryListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,
+    return MedInventoryListFill(dialog, db, list, compare,
                                 sortSlot, context1, context2);
   };
   params.cellText = MedInventoryListGetText;

@@ -243,9 +243,9 @@ RecordId ShowMedicationsList(QWidget* window, DbHandle database, RecordId presel
   CopyToField(params.okText, kTextSelect.text);
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t context1, int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return MedicationsListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare,
+    return MedicationsListFill(dialog, db, list, compare,
                                sortSlot, context1);
   };
   params.cellText = MedicationsListGetText;

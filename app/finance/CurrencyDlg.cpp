@@ -406,9 +406,9 @@ RecordId ShowCurrencyList(QWidget* window, DbHandle database, RecordId preselect
                          CurrencyListSelect});
 }
 
-int FillCurrencyCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillCurrencyCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                       const QString& code, int withEmpty) {
-  return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
+  return FillComboFromNames(dialog, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
                               return ForEachStoredRow<CurrencyRecord>(
                                   database, kTableCurrency, Conditions{},

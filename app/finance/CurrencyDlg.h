@@ -97,11 +97,11 @@ int CurrencyListSelect(QWidget* dialog, RecordListView* list);
 // The currency list; in select mode the picked key, else 0.
 RecordId ShowCurrencyList(QWidget* window, DbHandle database, RecordId preselected, int select);
 
-// Fills the combo (or control `controlId` of `dialog`) with every currency code in code
+// Fills the combo with every currency code in code
 // order, after an empty entry with `withEmpty`; selects the currency of `key` or of
 // `code`, else the empty entry. 1, or 0 after a database failure (reported only when a
 // dialog is given).
-int FillCurrencyCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillCurrencyCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                       const QString& code, int withEmpty);
 // The key of the currency whose code the combo shows; 0 for none.
 RecordId SelectedCurrencyKey(DbHandle database, const QComboBox* combo);

@@ -127,7 +127,7 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   const bool running = (record_.OPTIONS & kAccountRunningBalance) != 0;
   runningBalance_->setChecked(running);
   if (record_.BALANCE != 0) balance_.show(record_.BALANCE, kBalanceScale, 2);
-  FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
+  FillCurrencyCombo(this, currency_, database_, record_.AFID_CUR, {}, 1);
   enableBalance(running);
   // The dialog keeps its size when the running balance's controls come and go.
   layout_->ready = true;
@@ -146,22 +146,22 @@ void FinAccountDlg::enableBalance(bool on) {
 void FinAccountDlg::runningBalanceToggled(bool on) {
   enableBalance(on);
   if (on) {
-    FillCurrencyCombo(this, 0, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
+    FillCurrencyCombo(this, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
   } else {
     balance_.clear();
-    FillCurrencyCombo(this, 0, currency_, database_, 0, {}, 1);
+    FillCurrencyCombo(this, currency_, database_, 0, {}, 1);
   }
 }
 
 void FinAccountDlg::newCurrency() {
   const RecordId added = CurrencyListAdd(this, database_, nullptr, 0);
-  if (added) FillCurrencyCombo(this, 0, currency_, database_, added, {}, 1);
+  if (added) FillCurrencyCombo(this, currency_, database_, added, {}, 1);
 }
 
 void FinAccountDlg::pickCurrency() {
   const RecordId current = SelectedCurrencyKey(database_, currency_);
   const RecordId picked = ShowCurrencyList(this, database_, current, 1);
-  FillCurrencyCombo(this, 0, currency_, database_, picked ? picked : current, {}, 1);
+  FillCurrencyCombo(this, currency_, database_, picked ? picked : current, {}, 1);
 }
 
 void FinAccountDlg::accept() {
@@ -305,9 +305,9 @@ RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId presele
                          FinAccountListSelect});
 }
 
-int FillFinAccountCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillFinAccountCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                         int withEmpty) {
-  return FillNameCombo<FinAccountRecord>(dialog, controlId, combo, database, kTableFinAccounts, key, withEmpty);
+  return FillNameCombo<FinAccountRecord>(dialog, combo, database, kTableFinAccounts, key, withEmpty);
 }
 
 RecordId SelectedFinAccountKey(DbHandle database, const QComboBox* combo) {

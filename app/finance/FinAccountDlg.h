@@ -96,6 +96,6 @@ int FinAccountListSelect(QWidget* dialog, RecordListView* list);
 RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId preselected, int select);
 
 // As FillFinCategoryCombo, over the accounts.
-int FillFinAccountCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillFinAccountCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                         int withEmpty);
 RecordId SelectedFinAccountKey(DbHandle database, const QComboBox* combo);

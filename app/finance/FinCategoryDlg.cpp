@@ -171,9 +171,9 @@ RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId presel
                          FinCategoryListSelect});
 }
 
-int FillFinCategoryCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillFinCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                          int withEmpty) {
-  return FillNameCombo<FinCategoryRecord>(dialog, controlId, combo, database, kTableFinCategories, key, withEmpty);
+  return FillNameCombo<FinCategoryRecord>(dialog, combo, database, kTableFinCategories, key, withEmpty);
 }
 
 RecordId SelectedFinCategoryKey(DbHandle database, const QComboBox* combo) {

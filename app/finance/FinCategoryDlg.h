@@ -69,10 +69,10 @@ int FinCategoryListSelect(QWidget* dialog, RecordListView* list);
 // The category list; in select mode the picked key, else 0.
 RecordId ShowFinCategoryList(QWidget* window, DbHandle database, RecordId preselected, int select);
 
-// Fills the combo (or control `controlId` of `dialog`) with the category names in name
+// Fills the combo with the category names in name
 // order, after an empty entry with `withEmpty`; selects the category of `key`, else the
 // empty entry. 1, or 0 after a database failure (reported only when a dialog is given).
-int FillFinCategoryCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, RecordId key,
+int FillFinCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId key,
                          int withEmpty);
 // The key of the category whose name the combo shows; 0 for none.
 RecordId SelectedFinCategoryKey(DbHandle database, const QComboBox* combo);

@@ -173,11 +173,8 @@ void ShowNameExists(QWidget* dialog, QWidget* field) {
   ShowFieldError(dialog, field, kFieldPlain, kTextName, kTextThisValueAlreadyExistsInTheDatabase);
 }
 
-int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int withEmpty,
+int FillComboFromNames(QWidget* dialog, QComboBox* combo, DbHandle database, int withEmpty,
                        const std::function<int(const std::function<void(const QString&, bool)>&)>& walk) {
-  if (!combo && dialog) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(controlId);
-  }
   if (!combo) return 0;
   combo->clear();
   if (withEmpty) combo->addItem(QString());
@@ -215,9 +212,9 @@ RecordId RunFinanceList(QWidget* window, DbHandle database, TextId title, int co
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   const FinanceListCallbacks c = callbacks;
-  params.fill = [c](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [c](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                     int32_t preselect, int32_t, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-    return c.fill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot, preselect,
+    return c.fill(dialog, db, list, compare, sortSlot, preselect,
                   checkBoxes);
   };
   params.cellText = c.cellText;

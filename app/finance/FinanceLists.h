@@ -93,12 +93,12 @@ template <class Record>
 RecordId KeyOfComboText(DbHandle database, const QComboBox* combo,
                         int (*find)(DbHandle, const char16_t*, Record*));
 
-// Fills the combo (or control `controlId` of `dialog`) with the NAME of every row of
+// Fills the combo with the NAME of every row of
 // `tableId` in name order, after an empty entry with `withEmpty`; selects the row of
 // `key`, else the empty entry. 1, or 0 after a database failure (reported only when a
 // dialog is given).
 template <class Record>
-int FillNameCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int tableId, RecordId key,
+int FillNameCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int tableId, RecordId key,
                   int withEmpty);
 
 // The name checks of an account or category: not empty, and no other row (`ownKey` is
@@ -172,7 +172,7 @@ void ShowNameLookupFailed(QWidget* dialog, QWidget* field, DbHandle database);
 void ShowNameExists(QWidget* dialog, QWidget* field);
 // Fills a combo box from names read by `walk`, which calls its argument with each name
 // and whether that row is the one to select.
-int FillComboFromNames(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int withEmpty,
+int FillComboFromNames(QWidget* dialog, QComboBox* combo, DbHandle database, int withEmpty,
                        const std::function<int(const std::function<void(const QString&, bool)>&)>& walk);
 
 void RememberListDatabase(QWidget* dialog, DbHandle database);
@@ -219,9 +219,9 @@ RecordId KeyOfComboText(DbHandle database, const QComboBox* combo,
 }
 
 template <class Record>
-int FillNameCombo(QWidget* dialog, int controlId, QComboBox* combo, DbHandle database, int tableId, RecordId key,
+int FillNameCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int tableId, RecordId key,
                   int withEmpty) {
-  return FillComboFromNames(dialog, controlId, combo, database, withEmpty,
+  return FillComboFromNames(dialog, combo, database, withEmpty,
                             [&](const std::function<void(const QString&, bool)>& add) {
                               return ForEachStoredRow<Record>(
                                   database, tableId, Conditions{},

@@ -162,8 +162,8 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   connect(currencyListButton, &QToolButton::clicked, this, &FinancialDlg::pickCurrency);
   connect(contact, &QToolButton::clicked, this, &FinancialDlg::pickContact);
 
-  FillFinAccountCombo(this, 0, account_, database_, record_.AFID_FNA, 0);
-  FillFinCategoryCombo(this, 0, category_, database_, record_.AFID_FNC, 0);
+  FillFinAccountCombo(this, account_, database_, record_.AFID_FNA, 0);
+  FillFinCategoryCombo(this, category_, database_, record_.AFID_FNC, 0);
   typeTakenFrom_ = category_->currentText();
   (record_.TYPE == kFinancialIncome ? income_ : expense_)->setChecked(true);
   showPayeeLabel();
@@ -172,11 +172,11 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   // without an amount (and so without a currency).
   if (!isNew_) {
     date_->setText(FormatStoredDate(Str(record_.DATE), FieldDateDisplayFlags()));
-    FillCurrencyCombo(this, 0, currency_, database_, record_.AFID_CUR, {}, 1);
+    FillCurrencyCombo(this, currency_, database_, record_.AFID_CUR, {}, 1);
     if (record_.AFID_CUR != 0 || record_.AMOUNT != 0) amount_.show(record_.AMOUNT, kAmountScale, 2);
   } else {
     date_->setText(TodayFieldText());
-    FillCurrencyCombo(this, 0, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
+    FillCurrencyCombo(this, currency_, database_, 0, ReadDefaultCurrencyCode(database_), 1);
   }
   payee_->setText(Str(record_.PAYEE));
   memo_->setPlainText(Str(record_.MEMO));
@@ -203,18 +203,18 @@ void FinancialDlg::takeCategoryType() {
 // as chosen anew.
 void FinancialDlg::newAccount() {
   if (const RecordId added = FinAccountListAdd(this, database_, nullptr, 0))
-    FillFinAccountCombo(this, 0, account_, database_, added, 0);
+    FillFinAccountCombo(this, account_, database_, added, 0);
 }
 
 void FinancialDlg::pickAccount() {
   const RecordId current = SelectedFinAccountKey(database_, account_);
   const RecordId picked = ShowFinAccountList(this, database_, current, 1);
-  FillFinAccountCombo(this, 0, account_, database_, picked ? picked : current, 0);
+  FillFinAccountCombo(this, account_, database_, picked ? picked : current, 0);
 }
 
 void FinancialDlg::newCategory() {
   if (const RecordId added = FinCategoryListAdd(this, database_, nullptr, 0)) {
-    FillFinCategoryCombo(this, 0, category_, database_, added, 0);
+    FillFinCategoryCombo(this, category_, database_, added, 0);
     takeCategoryType();
   }
 }
@@ -222,19 +222,19 @@ void FinancialDlg::newCategory() {
 void FinancialDlg::pickCategory() {
   const RecordId current = SelectedFinCategoryKey(database_, category_);
   const RecordId picked = ShowFinCategoryList(this, database_, current, 1);
-  FillFinCategoryCombo(this, 0, category_, database_, picked ? picked : current, 0);
+  FillFinCategoryCombo(this, category_, database_, picked ? picked : current, 0);
   takeCategoryType();
 }
 
 void FinancialDlg::newCurrency() {
   if (const RecordId added = CurrencyListAdd(this, database_, nullptr, 0))
-    FillCurrencyCombo(this, 0, currency_, database_, added, {}, 1);
+    FillCurrencyCombo(this, currency_, database_, added, {}, 1);
 }
 
 void FinancialDlg::pickCurrency() {
   const RecordId current = SelectedCurrencyKey(database_, currency_);
   const RecordId picked = ShowCurrencyList(this, database_, current, 1);
-  FillCurrencyCombo(this, 0, currency_, database_, picked ? picked : current, {}, 1);
+  FillCurrencyCombo(this, currency_, database_, picked ? picked : current, {}, 1);
 }
 
 void FinancialDlg::pickContact() {

@@ -150,9 +150,9 @@ int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int
   params.kind = uint16_t(ownerKind);
   params.columnListId = kFinancialColumns;
   params.sortSlot = 1;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t owner, int32_t, int32_t, uint16_t kind, int32_t, int32_t checkBoxes) {
-    return FinancialListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), compare, sortSlot,
+    return FinancialListFill(dialog, db, list, compare, sortSlot,
                              owner, int16_t(kind), checkBoxes);
   };
   params.cellText = FinancialListText;

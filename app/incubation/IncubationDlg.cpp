@@ -215,7 +215,7 @@ void IncubationDlg::build() {
     const RecordId key = LocationListAdd(this, database_, nullptr, 0);
     if (key == 0) return;
     params_.incubation->LOCATION = key;
-    FillLocationCombo(this, kLocation, nullptr, database_, key, 1);
+    FillLocationCombo(this, location_, database_, key, 1);
   });
   connect(status, &QComboBox::activated, this, [this] { onStatusChosen(); });
   connect(add, &QToolButton::clicked, this, &IncubationDlg::addMethod);
@@ -322,7 +322,7 @@ void IncubationDlg::load() {
   showLabels();
   showParents();
   showDates();
-  FillLocationCombo(this, kLocation, nullptr, database_, egg.LOCATION, 1);
+  FillLocationCombo(this, location_, database_, egg.LOCATION, 1);
   FillIncubationStatusCombo(status_, egg.STATUS);
   comment_->setPlainText(Str(egg.COMMENTS));
   sources_[0]->setChecked(true);
@@ -515,7 +515,7 @@ void IncubationDlg::addMethod() {
   fillMethods(row);
   if (!EditIncubationMethod(this, database_, params_, row, true)) fillMethods(int(params_.methods.size()) - 1);
   methods_->records()->refreshAll();
-  FillLocationCombo(this, kLocation, nullptr, database_, params_.incubation->LOCATION, 1);
+  FillLocationCombo(this, location_, database_, params_.incubation->LOCATION, 1);
   showStatusControls();
   showEstimate();
 }
@@ -528,7 +528,7 @@ void IncubationDlg::editMethod() {
   }
   EditIncubationMethod(this, database_, params_, row, false);
   methods_->records()->refreshRow(row);
-  FillLocationCombo(this, kLocation, nullptr, database_, params_.incubation->LOCATION, 1);
+  FillLocationCombo(this, location_, database_, params_.incubation->LOCATION, 1);
   showStatusControls();
   showEstimate();
 }

@@ -45,7 +45,7 @@ IncubationMethodDlg::IncubationMethodDlg(DbHandle database, IncubationEditParams
   bindControls();
   showHen();
   showStart();
-  FillLocationCombo(this, kLocation, nullptr, database_, method_.LOCATION, 1);
+  FillLocationCombo(this, location_, database_, method_.LOCATION, 1);
   comment_->setPlainText(Str(method_.COMMENTS));
   layout_->setResizable(false, false);
   layout_->ready = true;
@@ -124,7 +124,7 @@ void IncubationMethodDlg::build() {
     const RecordId key = LocationListAdd(this, database_, nullptr, 0);
     if (key == 0) return;
     method_.LOCATION = key;
-    FillLocationCombo(this, kLocation, nullptr, database_, key, 1);
+    FillLocationCombo(this, location_, database_, key, 1);
   });
   connect(location, &QComboBox::activated, this,
           [this, location] { method_.LOCATION = SelectedLocationKey(location); });

@@ -116,9 +116,9 @@ int PickIncubationSpecie(QWidget* dialog, DbHandle database, int rule, RecordId*
   CopyToField(params.cancelText, kTextCancel.text);
   const SpeciesListRow* data = rows.data();
   const int count = int(rows.size());
-  params.fill = [data, count](QDialog* list, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [data, count](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                               int32_t, int32_t, uint16_t, int32_t, int32_t) {
-    return SpeciesPickerFill(list, listId, compare, sortSlot, data, count);
+    return SpeciesPickerFill(dialog, list, compare, sortSlot, data, count);
   };
   params.cellText = SpeciesListGetText;
   params.compare = SpeciesListCompare;

@@ -214,13 +214,13 @@ void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
   params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
     const int kind = ChosenKind(dialog);
     if (p->fill && list)
-      p->fill(dialog, p->db, ListManagerDlg::kList, 0, p->compare, p->sortSlot, p->context1, p->context2,
+      p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, p->context2,
               p->context3, static_cast<uint16_t>(kind), p->presetId, p->checkBoxes);
     return kind;
   };
-  params.fill = [](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t kind, int32_t, int32_t) {
-    return FillEmailList(dialog, DialogLayout::Of(dialog)->requireControl<RecordListView>(listId), kind, compare, sortSlot);
+    return FillEmailList(dialog, list, kind, compare, sortSlot);
   };
   params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
     if (!row || !buffer || capacity <= 0) return 0;

@@ -125,9 +125,9 @@ int BackupListInitFilter(QDialog* dialog, const QString& openFarm) {
   return 1;
 }
 
-int BackupListFill(QDialog* dialog, const std::function<int(const void*, const void*, QDialog*)>& compare, int slot) {
+int BackupListFill(QDialog* dialog, RecordListView* list,
+                   const std::function<int(const void*, const void*, QDialog*)>& compare, int slot) {
   DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* list = layout->control<RecordListView>(ListManagerDlg::kList);
   auto* combo = layout->control<QComboBox>(ListManagerDlg::kFilterCombo);
   if (!list) return 0;
   // Several backups may be deleted at once.
@@ -216,12 +216,12 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
   CopyToField(params.cancelText, kTextCancel.text);
   CopyToField(params.helpTopic, u"::/html/AFRestoreAcrefield.htm");
   params.filterFill = [openFarm](QDialog* dialog, ListDialogParams*) { return BackupListInitFilter(dialog, openFarm); };
-  params.fill = [](QDialog* dialog, int32_t, int, int, const ListCompare& compare, int slot, int32_t, int32_t, int32_t,
-                   uint16_t, int32_t, int32_t) { return BackupListFill(dialog, compare, slot); };
+  params.fill = [](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int slot, int32_t,
+                   int32_t, int32_t, uint16_t, int32_t, int32_t) { return BackupListFill(dialog, list, compare, slot); };
   // BackupListRefill: the filter changed.
-  params.filterChanged = [](QDialog* dialog, RecordListView*, ListDialogParams* block) {
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* block) {
     if (!block->fill || !block->compare) return 0;
-    return block->fill(dialog, block->db, ListManagerDlg::kList, 0, block->compare, block->sortSlot, 0, 0, 0, 0, 0,
+    return block->fill(dialog, block->db, list, 0, block->compare, block->sortSlot, 0, 0, 0, 0, 0,
                        0);
   };
   params.cellText = [](QDialog*, const void* record, int column, char16_t* buffer, int capacity) {

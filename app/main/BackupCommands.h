@@ -46,7 +46,8 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
 
 // The restore list's functions, for the list dialog and its tests.
 int BackupListInitFilter(QDialog* dialog, const QString& openFarm);
-int BackupListFill(QDialog* dialog, const std::function<int(const void*, const void*, QDialog*)>& compare, int slot);
+int BackupListFill(QDialog* dialog, RecordListView* list,
+                   const std::function<int(const void*, const void*, QDialog*)>& compare, int slot);
 int BackupListGetText(const BackupListRow& row, int column, char16_t* buffer, int capacity);
 int BackupListCompare(const BackupListRow* first, const BackupListRow* second, QDialog* dialog);
 int BackupListDelete(QDialog* dialog, RecordListView* list);

@@ -66,11 +66,11 @@ int FillCombo(QComboBox* combo, CellFiller filler, int fillerArg, const ListNode
       return 1;
     case CellFiller::kActive: return animal ? FillActiveCombo(combo, *animal) : 0;
     case CellFiller::kLocation:
-      return FillLocationCombo(nullptr, 0, combo, database, Number(row, keyField), GetLocationTracking() ? 0 : 1);
-    case CellFiller::kLocationWithEmpty: return FillLocationCombo(nullptr, 0, combo, database, Number(row, keyField), 1);
+      return FillLocationCombo(nullptr, combo, database, Number(row, keyField), GetLocationTracking() ? 0 : 1);
+    case CellFiller::kLocationWithEmpty: return FillLocationCombo(nullptr, combo, database, Number(row, keyField), 1);
     case CellFiller::kContact: return FillContactCombo(nullptr, combo, database, fillerArg, Number(row, keyField), 1);
     case CellFiller::kListEntry:
-      return FillListEntryCombo(nullptr, 0, combo, database, Number(row, keyField), fillerArg, 1);
+      return FillListEntryCombo(nullptr, combo, database, Number(row, keyField), fillerArg, 1);
     case CellFiller::kBreedingType:
       if (const auto* breeding = row.recordAs<BreedingRecord>()) FillBreedingTypeCombo(combo, breeding->TYPE);
       return 1;

@@ -140,7 +140,7 @@ EditMultimediaDlg::EditMultimediaDlg(QWidget* parent, const MediaOwner& owner, M
   PrepareListView(metadata_, 1210, 0);
   metadata_->watchColumnChanges(1210);
 
-  FillLocationCombo(this, 0, location_, owner_.database, item_.row.AFID_LOC, 1);
+  FillLocationCombo(this, location_, owner_.database, item_.row.AFID_LOC, 1);
 
   connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
   connect(calendar_, &QToolButton::clicked, this, &EditMultimediaDlg::pickDateFromCalendar);
@@ -175,7 +175,7 @@ void EditMultimediaDlg::calculateDate() {
 
 void EditMultimediaDlg::addLocation() {
   const RecordId added = LocationListAdd(this, owner_.database, nullptr, 0);
-  if (added) FillLocationCombo(this, 0, location_, owner_.database, added, 1);
+  if (added) FillLocationCombo(this, location_, owner_.database, added, 1);
 }
 
 void EditMultimediaDlg::showItem() {

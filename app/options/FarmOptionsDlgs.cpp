@@ -13,6 +13,7 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/MilkingHowGroup.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
@@ -110,10 +111,10 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
     nowBox->setEnabled(on);
     if (!on) nowBox->setChecked(false);
   });
-  FillLocationCombo(this, 0, combo, database_, location, 1);
+  FillLocationCombo(this, combo, database_, location, 1);
   connect(newLocation, &QToolButton::clicked, this, [this, combo] {
     const RecordId added = LocationListAdd(this, database_, nullptr, 0);
-    if (added) FillLocationCombo(this, 0, combo, database_, added, 1);
+    if (added) FillLocationCombo(this, combo, database_, added, 1);
   });
   today_ = layout_->requireControl<QCheckBox>(kToday);
   now_ = layout_->requireControl<QCheckBox>(kNow);
@@ -124,17 +125,10 @@ QWidget* FarmOptionsDlg::defaultsGroup(int32_t today, int32_t now, int32_t locat
 QWidget* FarmOptionsDlg::buttonRow(const QString& helpTopic) {
   auto* row = new QWidget(this);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  auto* ok = new QPushButton(Text(kTextOK), row);
-  auto* cancel = new QPushButton(Text(kTextCancel), row);
-  layout_->registerControl(kOk, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok->setDefault(true);
-  auto* buttons = new QHBoxLayout(row);
+  const auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, row, kOk, kCancel, kAnchorBottomRight);
+  row->setLayout(buttons);
   buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, help);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout_->setHelpTopic(helpTopic, kHelp);
@@ -287,8 +281,9 @@ MilkingOptionsDlg::MilkingOptionsDlg(DbHandle database, MilkingSettings& setting
       settings_(settings),
       contacts_(contacts),
       milkers_(new RecordListView(this)) {
-  QGroupBox* how = AddMilkingHowGroup(layout_, this, true).group;
-  ShowMilkingHow(layout_, settings_.how);
+  how_ = AddMilkingHowGroup(layout_, this, true);
+  QGroupBox* how = how_.group;
+  ShowMilkingHow(how_, settings_.how);
 
   QGroupBox* quantity = Group(layout_, this, kQuantityGroup, kTextQuantity);
   auto* quantityColumn = new QVBoxLayout(quantity);
@@ -411,7 +406,7 @@ void MilkingOptionsDlg::accept() {
   chosen.today = today_->isChecked() ? 1 : 0;
   chosen.now = now_->isChecked() ? 1 : 0;
   chosen.location = SelectedLocationKey(location_);
-  chosen.how = CheckedMilkingHow(layout_);
+  chosen.how = CheckedMilkingHow(how_);
   for (int unit = kMilkPoundsOunces; unit <= kMilkLiters; ++unit)
     if (unitButtons_[unit]->isChecked()) chosen.unit = unit;
   const QString milkers = JoinMilkerKeys(milkerKeys());

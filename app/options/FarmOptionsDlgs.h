@@ -142,6 +142,7 @@ class MilkingOptionsDlg : public FarmOptionsDlg {
   MilkerContactActions contacts_;
   RecordListView* milkers_;
   // The controls read and changed after they are built, fetched once from the layout.
+  MilkingHowGroup how_ = {};
   QRadioButton* unitButtons_[kMilkLiters + 1] = {};  // by MilkUnit
   QToolButton* addMilker_ = nullptr;
   QToolButton* editMilker_ = nullptr;

@@ -82,6 +82,7 @@ class MilkingGeneralPage : public ProductionPage {
   MilkingEditParams& params_;
   RecordListView* milkers_ = nullptr;
   // The controls read and changed after build(), kept as it builds them.
+  MilkingHowGroup how_ = {};
   QLineEdit* creamWhole_ = nullptr;
   QLineEdit* creamHundredths_ = nullptr;
   QRadioButton* unitButtons_[5] = {};  // by milk unit

@@ -55,7 +55,7 @@ void MilkingGeneralPage::build() {
   addDateRow(grid, 0);
   addLocationRow(grid, 1);
 
-  const MilkingHowGroup how = AddMilkingHowGroup(layout_, this, false);
+  const MilkingHowGroup how = how_ = AddMilkingHowGroup(layout_, this, false);
   how.buttons->addStretch(1);
   grid->addWidget(how.group, 2, 0, 1, 2);
 
@@ -162,7 +162,7 @@ void MilkingGeneralPage::showRecord() {
   showDateTime(stored, record.DATE, record.TIME, settings.today, settings.now);
   fillLocations(stored ? record.AFID_LOC : settings.location);
   const int how = stored ? record.HOW : settings.how;
-  ShowMilkingHow(layout_, how);
+  ShowMilkingHow(how_, how);
   if (record.CREAM / 100 != 0) creamWhole_->setText(QString::number(record.CREAM / 100));
   if (record.CREAM % 100 != 0)
     creamHundredths_->setText(QString::number(record.CREAM % 100));
@@ -238,7 +238,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     readRest();
     return;
   }
-  record.HOW = CheckedMilkingHow(layout_);
+  record.HOW = CheckedMilkingHow(how_);
   readRest();
   readComment(record.COMMENT);
   for (int unit = 0; unit < 5; ++unit) {

@@ -25,9 +25,7 @@ void ProductionPage::addDateRow(QGridLayout* grid, int row) {
   auto* label = new QLabel(Text(kTextDate), this);
   layout_->registerControl(kDateLabel, label);
   grid->addWidget(label, row, 0);
-  const EntryDateFields fields = AddEntryDateFields(layout_, this, kAnchorGrowWidth, kAnchorRight);
-  date_ = fields.date;
-  time_ = fields.time;
+  const EntryDateFields fields = dateTime_ = AddEntryDateFields(layout_, this, kAnchorGrowWidth, kAnchorRight);
   auto* line = new QHBoxLayout;
   line->addWidget(fields.date, 1);
   line->addWidget(fields.time);
@@ -66,25 +64,25 @@ void ProductionPage::addCommentRow(QGridLayout* grid, int row) {
 
 void ProductionPage::showDateTime(bool stored, const char16_t* date, int32_t time, int32_t today, int32_t now) {
   if (!stored) {
-    if (today) ShowEntryToday(layout_, now != 0);
+    if (today) ShowEntryToday(dateTime_, now != 0);
     return;
   }
   if (date[0] != 0)
-    date_->setText(FormatStoredDate(QString::fromUtf16(date), FieldDateDisplayFlags()));
-  if (time != 0) time_->setText(FormatTime(time).left(5));
+    dateTime_.date->setText(FormatStoredDate(QString::fromUtf16(date), FieldDateDisplayFlags()));
+  if (time != 0) dateTime_.time->setText(FormatTime(time).left(5));
 }
 
 void ProductionPage::fillLocations(RecordId select) {
-  FillLocationCombo(this, kLocation, nullptr, database_, select, 1);
+  FillLocationCombo(this, location_, database_, select, 1);
 }
 
 void ProductionPage::focusFirstField() {
-  if (layout_->ready) date_->setFocus();
+  if (layout_->ready) dateTime_.date->setFocus();
 }
 
 bool ProductionPage::readDateTime(PageBlock& block, char16_t* date, int32_t* time) {
-  const auto refused = ReadEntryDateTime(layout_, date, 256, time);
-  if (refused) block.fail(refused->control, 0, refused->title, refused->text);
+  const auto refused = ReadEntryDateTime(dateTime_, date, 256, time);
+  if (refused) block.fail(refused->control, 0, refused->titleNumber, refused->title, refused->textNumber, refused->text);
   return !refused;
 }
 

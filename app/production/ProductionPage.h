@@ -56,8 +56,7 @@ class ProductionPage : public EditorPage {
   DbHandle database_;
   DialogLayout* layout_;
   // The shared rows' controls, kept as the add...Row functions build them.
-  QLineEdit* date_ = nullptr;
-  QLineEdit* time_ = nullptr;
+  EntryDateFields dateTime_ = {};
   QComboBox* location_ = nullptr;
   QLineEdit* comment_ = nullptr;
 

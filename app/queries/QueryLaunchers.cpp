@@ -129,7 +129,7 @@ EggsQueryPromptDlg::EggsQueryPromptDlg(DbHandle database, EggPromptParams& param
   category_ = category;
   layout_->registerControl(kOptions, options, kAnchorBottom);
   (params_.byBird ? byBird : byFlock)->setChecked(true);
-  FillCategoryCombo(this, kCategory, category, database_, params_.category, 1, 0);
+  FillCategoryCombo(this, category, database_, params_.category, 1, 0);
 
   auto* grid = new QGridLayout;
   grid->addWidget(byFlock, 0, 0, Qt::AlignTop);

@@ -113,8 +113,8 @@ void BreedDlg::build() {
   top->setColumnStretch(1, 1);
 
   // Ranges on the left, reminders on the right.
-  QGroupBox* gestation = NewDayRangeGroup(this, layout_, kBreedGestationIds, kTextGestation);
-  QGroupBox* heat = NewDayRangeGroup(this, layout_, kBreedHeatIds, kTextHeatCycle);
+  gestation_ = NewDayRangeGroup(this, layout_, kBreedGestationIds, kTextGestation);
+  heat_ = NewDayRangeGroup(this, layout_, kBreedHeatIds, kTextHeatCycle);
   auto* reminders = new QGroupBox(Text(kTextBreedingReminders), this);
   layout_->registerControl(kRemindersGroup, reminders, kAnchorNone);
   auto* grid = new QGridLayout(reminders);
@@ -140,14 +140,14 @@ void BreedDlg::build() {
   note->setText(QStringLiteral("* ") + note->text());
   grid->addWidget(note, kBreedingReminders + 1, 0, 1, 3);
   grid->setColumnStretch(2, 1);
-  for (QWidget* group : {static_cast<QWidget*>(heat), static_cast<QWidget*>(reminders)}) {
+  for (QWidget* group : {static_cast<QWidget*>(heat_.group), static_cast<QWidget*>(reminders)}) {
     QSizePolicy policy = group->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     group->setSizePolicy(policy);
   }
   auto* ranges = new QVBoxLayout;
-  ranges->addWidget(gestation);
-  ranges->addWidget(heat);
+  ranges->addWidget(gestation_.group);
+  ranges->addWidget(heat_.group);
   ranges->addStretch(1);
   auto* middle = new QHBoxLayout;
   middle->addLayout(ranges);
@@ -174,8 +174,6 @@ void BreedDlg::bindControls() {
   specie_ = layout_->requireControl<QComboBox>(kSpecie);
   name_ = layout_->requireControl<QLineEdit>(kName);
   description_ = layout_->requireControl<QPlainTextEdit>(kDescription);
-  gestationGroup_ = layout_->requireControl<QGroupBox>(kGestationGroup);
-  heatGroup_ = layout_->requireControl<QGroupBox>(kHeatGroup);
   remindersGroup_ = layout_->requireControl<QGroupBox>(kRemindersGroup);
   for (int k = 0; k < kBreedingReminders; ++k) {
     breedDays_[k] = layout_->requireControl<QLineEdit>(kBreedDays[k]);
@@ -244,8 +242,8 @@ int BreedDlg::save() {
   CopyToBuffer(TrimmedField(nameEdit), e.NAME, kBreedNameCapacity);
   CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kBreedDescriptionCapacity);
   uint32_t gestation[3] = {}, heat[3] = {};
-  ReadDayRange(layout_, kBreedGestationIds, &gestation[0], &gestation[1], &gestation[2]);
-  ReadDayRange(layout_, kBreedHeatIds, &heat[0], &heat[1], &heat[2]);
+  ReadDayRange(gestation_, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(heat_, &heat[0], &heat[1], &heat[2]);
 
   // The name: not empty, no forbidden character, unique within the species.
   if (e.NAME[0] == 0) {
@@ -268,8 +266,8 @@ int BreedDlg::save() {
     return 0;
   }
 
-  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], kGestationMin, kGestationAvg, kGestationMax) ||
-      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
+  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], gestation_) ||
+      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], heat_))
     return 0;
   for (int k = 0; k < kBreedingReminders; ++k) {
     auto* daysEdit = breedDays_[k];
@@ -308,17 +306,16 @@ void BreedDlg::reject() { done(IDCANCEL); }
 
 void BreedDlg::showSpecieValues(const SpecieRecord& specie) {
   const BreedRecord& breed = record_;
-  DialogLayout* layout = layout_;
   const bool gestation = specie.GESTATION != 0;
   const bool heat = gestation && specie.HEAT != 0;
   const QString fromSpecie = QStringLiteral(" (") + Text(kTextValuesFromSpecie) + u')';
   // A range the species has: the breed's own, else the species' marked as inherited.
-  const auto showRange = [&](const DayRangeIds& ids, QGroupBox* group, const QString& caption, bool speciesHas,
-                             int32_t own, int32_t ofSpecies) {
+  const auto showRange = [&](const DayRangeFields& range, const QString& caption, bool speciesHas, int32_t own,
+                             int32_t ofSpecies) {
     const bool inherited = speciesHas && own == 0;
-    group->setTitle(inherited ? caption + fromSpecie : caption);
-    ShowDayRange(layout, ids, !speciesHas ? 0 : own != 0 ? own : ofSpecies);
-    EnableDayRange(layout, ids, speciesHas);
+    range.group->setTitle(inherited ? caption + fromSpecie : caption);
+    ShowDayRange(range, !speciesHas ? 0 : own != 0 ? own : ofSpecies);
+    EnableDayRange(range, speciesHas);
   };
   const auto setReminder = [&](int k, const QString& own, const QString& ofSpecies, const QString& label,
                                bool enabled) {
@@ -329,17 +326,17 @@ void BreedDlg::showSpecieValues(const SpecieRecord& specie) {
   };
 
   if (specie.OPTIONS & kSpeciesEggs) {
-    showRange(kBreedHeatIds, heatGroup_, Text(kTextHeatCycle), false, 0, 0);
-    heatGroup_->hide();
+    showRange(heat_, Text(kTextHeatCycle), false, 0, 0);
+    heat_.group->hide();
     for (int k = 0; k < kBreedingReminders; ++k) setReminder(k, {}, {}, {}, false);
     remindersGroup_->hide();
-    showRange(kBreedGestationIds, gestationGroup_, Text(kTextIncubation), gestation, breed.GESTATION, specie.GESTATION);
+    showRange(gestation_, Text(kTextIncubation), gestation, breed.GESTATION, specie.GESTATION);
     return;
   }
-  heatGroup_->show();
+  heat_.group->show();
   remindersGroup_->show();
-  showRange(kBreedGestationIds, gestationGroup_, Text(kTextGestation), gestation, breed.GESTATION, specie.GESTATION);
-  showRange(kBreedHeatIds, heatGroup_, Text(kTextHeatCycle), heat, breed.HEAT, specie.HEAT);
+  showRange(gestation_, Text(kTextGestation), gestation, breed.GESTATION, specie.GESTATION);
+  showRange(heat_, Text(kTextHeatCycle), heat, breed.HEAT, specie.HEAT);
   for (int k = 0; k < kBreedingReminders; ++k) {
     const uint16_t days = ReminderDays(specie, k);
     if (!gestation || days == 0) {
@@ -401,17 +398,15 @@ int ForEachBreedByName(DbHandle database, RecordId species, Take take) {
 
 }  // namespace
 
-int FillBreedCombo(QWidget* dialog, int specieComboId, int breedComboId, DbHandle database, RecordId species,
-                   RecordId select, const char16_t* selectName, int addEmpty, BreedComboResult* result) {
+int FillBreedCombo(QWidget* dialog, const QComboBox* specieCombo, QComboBox* combo, DbHandle database,
+                   RecordId species, RecordId select, const char16_t* selectName, int addEmpty,
+                   BreedComboResult* result) {
   BreedComboResult found;
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* combo = layout ? layout->control<QComboBox>(breedComboId) : nullptr;
   if (!combo) return -1;
   combo->clear();
   if (addEmpty) combo->addItem(QString(), 0);
-  if (specieComboId != 0) {
-    auto* specieCombo = layout->control<QComboBox>(specieComboId);
-    species = specieCombo ? SpecieKeyOfCombo(specieCombo, database) : 0;
+  if (specieCombo) {
+    species = SpecieKeyOfCombo(specieCombo, database);
     if (species < 0) species = 0;
   }
   int selected = -1;

@@ -8,6 +8,8 @@
 #include "db/SpeciesRecords.h"
 #include "db/SpeciesRules.h"
 
+#include "ui/EditorFields.h"
+
 #include "TWACODBC.h"
 
 #include <QDialog>
@@ -82,8 +84,8 @@ class BreedDlg : public QDialog {
   QComboBox* specie_ = nullptr;
   QLineEdit* name_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
-  QGroupBox* gestationGroup_ = nullptr;
-  QGroupBox* heatGroup_ = nullptr;
+  DayRangeFields gestation_ = {};
+  DayRangeFields heat_ = {};
   QGroupBox* remindersGroup_ = nullptr;
   QLineEdit* breedDays_[kBreedingReminders] = {};
   QLineEdit* specieDays_[kBreedingReminders] = {};
@@ -103,12 +105,13 @@ struct BreedComboResult {
   RecordId species = 0;    // the species whose breeds they are
   RecordId breed = 0;      // the breed selected
 };
-// Fills the combo `breedComboId` of `dialog` with the breeds (in name order) of the
-// species that the combo `specieComboId` names (when not 0), else of `species`; each
-// entry's data its key, after an empty entry with `addEmpty`. Selects the breed `select`
-// or the one named `selectName` (ignoring case). The selected index, or -1.
-int FillBreedCombo(QWidget* dialog, int specieComboId, int breedComboId, DbHandle database, RecordId species,
-                   RecordId select, const char16_t* selectName, int addEmpty, BreedComboResult* result = nullptr);
+// Fills `combo` with the breeds (in name order) of the species that `specieCombo` names
+// (when given), else of `species`; each entry's data its key, after an empty entry with
+// `addEmpty`. Selects the breed `select` or the one named `selectName` (ignoring case).
+// The selected index, or -1. A failed read is reported over `dialog`.
+int FillBreedCombo(QWidget* dialog, const QComboBox* specieCombo, QComboBox* combo, DbHandle database,
+                   RecordId species, RecordId select, const char16_t* selectName, int addEmpty,
+                   BreedComboResult* result = nullptr);
 // The same for a combo that is no dialog control: no item data, no report. 1, or 0
 // when reading failed.
 int FillBreedCellCombo(QComboBox* combo, DbHandle database, RecordId species, RecordId select, int addEmpty);

@@ -184,11 +184,8 @@ int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
   return SaveNamedReference(dialog, params, name, rows);
 }
 
-int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+int FillCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
                       int withAll, int withBlank) {
-  if (!combo && dialog) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
-  }
   if (!combo) return 0;
   combo->clear();
   QString chosen;

@@ -44,12 +44,12 @@ int CategoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list);
 // The save function of the category dialog (see LocationEditSave).
 int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description);
 
-// Fills `combo` (or the control `comboId` of `dialog`) with the category names in name
+// Fills `combo` with the category names in name
 // order, after an empty item (`withBlank`) and "<< All >>" (`withAll`, chosen for
 // `selectedId` 0); each item's data is its category's key (0 for "<< All >>", none for
 // the empty item). 1, or 0 after a database failure (reported only when `dialog` is
 // given).
-int FillCategoryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+int FillCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
                       int withAll, int withBlank);
 
 // Ticks the rows of `list` (filled by CategoryListFill) of the categories the animal

@@ -44,10 +44,9 @@ std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandl
     ticked = ContactListCheckedIds(list);
     return ContactListFill(dialog, p->db, list, p->compare, p->sortSlot, 0, SelectedContactRole(dialog), ticked, 1);
   };
-  params.fill = [&ticked](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [&ticked](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                           int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
+    return ContactListFill(dialog, db, list, compare, sortSlot,
                            selected, filter, ticked, checkBoxes);
   };
   params.select2 = [&chosen](QDialog*, RecordListView* list) {

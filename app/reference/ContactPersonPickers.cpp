@@ -88,10 +88,9 @@ void SetUpPicker(ListDialogParams& params, DbHandle database, PersonPicker picke
   params.hideEmail = 1;
   params.filterFill = &ContactListFilterSetup;
   params.filterChanged = &ContactListFilterChanged;
-  params.fill = [picker](QDialog* dialog, int32_t db, int listId, int, const ListCompare&, int, int32_t selected,
+  params.fill = [picker](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare&, int, int32_t selected,
                          int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    return FillContactPersonList(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, picker,
+    return FillContactPersonList(dialog, db, list, picker,
                                  selected, filter, checkBoxes);
   };
   params.cellText = [](QDialog*, const void* row, int column, char16_t* buffer, int capacity) {

@@ -85,9 +85,9 @@ int SelectedContactRole(QDialog* dialog) {
   return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
 }
 
-int ContactListFilterChanged(QDialog* dialog, RecordListView*, ListDialogParams* params) {
+int ContactListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params) {
   if (!params || !params->fill || !params->compare) return 0;
-  params->fill(dialog, params->db, ListManagerDlg::kList, 0, params->compare, params->sortSlot, params->context1,
+  params->fill(dialog, params->db, list, 0, params->compare, params->sortSlot, params->context1,
                params->context2, params->context3, static_cast<uint16_t>(SelectedContactRole(dialog)),
                params->presetId, params->checkBoxes);
   return 1;
@@ -293,10 +293,9 @@ RecordId ShowContactsList(QWidget* window, DbHandle database, RecordId selectedI
   params.context1 = selectedId;
   CopyToField(params.helpTopic, u"::/html/AFContacts.htm");
   params.filterChanged = &ContactListFilterChanged;
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {
-    DialogLayout* layout = DialogLayout::Of(dialog);
-    return ContactListFill(dialog, db, layout ? layout->control<RecordListView>(listId) : nullptr, compare, sortSlot,
+    return ContactListFill(dialog, db, list, compare, sortSlot,
                            selected, filter, {}, checkBoxes);
   };
   params.onUsage = [](QDialog* dialog, int32_t db, RecordListView* list, uint16_t) {

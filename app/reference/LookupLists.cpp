@@ -232,11 +232,8 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   return 1;
 }
 
-int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
                        int kind, int addBlank) {
-  if (!combo && dialog) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
-  }
   if (!combo) return 0;
   combo->clear();
   if (addBlank) combo->addItem(QString());
@@ -285,9 +282,8 @@ ListDialogParams ListEntryListParams(DbHandle database, int kind) {
   params.columnListId = static_cast<uint32_t>(1070 + kind - 1);
   params.sortSlot = 1;
   // A picker's presetId names the entry the caller holds: its row is selected.
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot, int32_t,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot, int32_t,
                    int32_t, int32_t, uint16_t listKind, int32_t presetId, int32_t) {
-    auto* list = DialogLayout::Of(dialog)->requireControl<RecordListView>(listId);
     const int result = ListEntryListFill(dialog, db, list, compare, sortSlot, listKind);
     for (int row = 0; presetId != 0 && row < list->records()->count(); ++row) {
       const auto* entry = list->records()->recordAt<ListEntryRecord>(row);

@@ -69,10 +69,10 @@ int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list,
 int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description,
                       int checked);
 
-// Fills `combo` (or the control `comboId` of `dialog`) with the names of `kind` in name
+// Fills `combo` with the names of `kind` in name
 // order, after an empty item with `addBlank`, and selects the entry of `selectedId`. The
 // items carry no data. 1, or 0 after a failure (reported only when `dialog` is given).
-int FillListEntryCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
+int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
                        int kind, int addBlank);
 
 // The two-column list of every entry of every kind (column set 1010): names and type

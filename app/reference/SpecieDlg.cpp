@@ -23,6 +23,7 @@
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -136,10 +137,10 @@ void SpecieDlg::build() {
   connect(optionButtons, &QButtonGroup::idClicked, this, &SpecieDlg::onOptionClicked);
 
   // Gestation and heat on the left, reminders on the right.
-  gestationGroup_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation);
-  heatGroup_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle);
-  for (int id : {kGestationMin, kGestationAvg, kGestationMax})
-    connect(layout_->requireControl<QLineEdit>(id), &QLineEdit::textChanged, this, [this] {
+  gestation_ = NewDayRangeGroup(this, layout_, kSpecieGestationIds, kTextGestation);
+  heat_ = NewDayRangeGroup(this, layout_, kSpecieHeatIds, kTextHeatCycle);
+  for (QLineEdit* edit : gestation_.edits)
+    connect(edit, &QLineEdit::textChanged, this, [this] {
       if (layout_->ready) onGestationEdited();
     });
   remindersGroup_ = new QGroupBox(Text(kTextBreedingReminders), this);
@@ -157,14 +158,14 @@ void SpecieDlg::build() {
   note->setText(QStringLiteral("* ") + note->text());
   reminderGrid->addWidget(note, kBreedingReminders + 1, 0, 1, 2);
   reminderGrid->setColumnStretch(1, 1);
-  for (QWidget* group : {static_cast<QWidget*>(heatGroup_), static_cast<QWidget*>(remindersGroup_)}) {
+  for (QWidget* group : {static_cast<QWidget*>(heat_.group), static_cast<QWidget*>(remindersGroup_)}) {
     QSizePolicy policy = group->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     group->setSizePolicy(policy);
   }
   auto* ranges = new QVBoxLayout;
-  ranges->addWidget(gestationGroup_);
-  ranges->addWidget(heatGroup_);
+  ranges->addWidget(gestation_.group);
+  ranges->addWidget(heat_.group);
   ranges->addStretch(1);
   auto* middle = new QHBoxLayout;
   middle->addLayout(ranges);
@@ -173,21 +174,10 @@ void SpecieDlg::build() {
   // Buttons.
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorNone);
   auto* breeds = new QPushButton(Text(kTextBreeds), this);
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* apply = new QPushButton(Text(kTextApply), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
-  ok->setDefault(true);
   layout_->registerControl(kBreeds, breeds, kAnchorNone);
-  layout_->registerControl(kOk, ok, kAnchorNone);
-  layout_->registerControl(kApply, apply, kAnchorNone);
-  layout_->registerControl(kCancel, cancel, kAnchorNone);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(help);
-  buttons->addWidget(breeds);
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(apply);
-  buttons->addWidget(cancel);
+  const auto [buttons, ok, apply, cancel] = MakeOkApplyCancelRow(layout_, this, kOk, kApply, kCancel);
+  buttons->insertWidget(0, help);
+  buttons->insertWidget(1, breeds);
   connect(breeds, &QPushButton::clicked, this,
           [this] { ShowBreedsList(this, database_, 0, record_.AFID_SPE, 0); });
   connect(ok, &QPushButton::clicked, this, &SpecieDlg::accept);
@@ -243,8 +233,8 @@ void SpecieDlg::showRecord() {
   const bool eggs = (record_.OPTIONS & kSpeciesMilking) == 0 && (record_.OPTIONS & kSpeciesEggs) != 0;
   QRadioButton* option = (record_.OPTIONS & kSpeciesMilking) ? milking_ : eggs ? eggs_ : default_;
   option->setChecked(true);
-  if (eggs) gestationGroup_->setTitle(Text(kTextIncubation));
-  ShowDayRange(layout_, kSpecieGestationIds, record_.GESTATION);
+  if (eggs) gestation_.group->setTitle(Text(kTextIncubation));
+  ShowDayRange(gestation_, record_.GESTATION);
 
   // A species with both options opens as milked but keeps the eggs' hidden groups.
   if (record_.OPTIONS & kSpeciesEggs) {
@@ -252,7 +242,7 @@ void SpecieDlg::showRecord() {
     return;
   }
   const bool gestation = record_.GESTATION != 0;
-  ShowDayRange(layout_, kSpecieHeatIds, gestation ? record_.HEAT : 0);
+  ShowDayRange(heat_, gestation ? record_.HEAT : 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     reminderDays_[k]->setText(gestation ? ReminderDaysText(ReminderDays(record_, k)) : QString());
     reminderLabels_[k]
@@ -263,12 +253,12 @@ void SpecieDlg::showRecord() {
 
 bool SpecieDlg::gestationGiven() const {
   uint32_t minimum = 0, average = 0, maximum = 0;
-  ReadDayRange(layout_, kSpecieGestationIds, &minimum, &average, &maximum);
+  ReadDayRange(gestation_, &minimum, &average, &maximum);
   return minimum != 0 || average != 0 || maximum != 0;
 }
 
 void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
-  EnableDayRange(layout_, kSpecieHeatIds, enabled);
+  EnableDayRange(heat_, enabled);
   for (int k = 0; k < kBreedingReminders; ++k) {
     reminderDays_[k]->setEnabled(enabled);
     reminderLabels_[k]->setEnabled(enabled);
@@ -277,25 +267,25 @@ void SpecieDlg::setHeatAndRemindersEnabled(bool enabled) {
 
 // Heat "0" and no reminders, all disabled; with `hidden` their groups go out of sight.
 void SpecieDlg::hideHeatAndReminders(bool hidden) {
-  ShowDayRange(layout_, kSpecieHeatIds, 0);
+  ShowDayRange(heat_, 0);
   for (int k = 0; k < kBreedingReminders; ++k) {
     reminderDays_[k]->clear();
     reminderLabels_[k]->clear();
   }
   setHeatAndRemindersEnabled(false);
-  heatGroup_->setVisible(!hidden);
+  heat_.group->setVisible(!hidden);
   remindersGroup_->setVisible(!hidden);
 }
 
 void SpecieDlg::onOptionClicked(int option) {
   breeds_->setEnabled(false);
   if (option == kEggs) {
-    gestationGroup_->setTitle(Text(kTextIncubation));
+    gestation_.group->setTitle(Text(kTextIncubation));
     hideHeatAndReminders(true);
     return;
   }
-  gestationGroup_->setTitle(Text(kTextGestation));
-  heatGroup_->show();
+  gestation_.group->setTitle(Text(kTextGestation));
+  heat_.group->show();
   remindersGroup_->show();
   if (gestationGiven()) setHeatAndRemindersEnabled(true);
 }
@@ -323,8 +313,8 @@ int SpecieDlg::save() {
   e.AFID_DAM = parentSpecies(damSpecie_);
   e.AFID_SIRE = parentSpecies(sireSpecie_);
   uint32_t gestation[3] = {}, heat[3] = {};
-  ReadDayRange(layout_, kSpecieGestationIds, &gestation[0], &gestation[1], &gestation[2]);
-  ReadDayRange(layout_, kSpecieHeatIds, &heat[0], &heat[1], &heat[2]);
+  ReadDayRange(gestation_, &gestation[0], &gestation[1], &gestation[2]);
+  ReadDayRange(heat_, &heat[0], &heat[1], &heat[2]);
   e.OPTIONS = milking_->isChecked() ? kSpeciesMilking
               : eggs_->isChecked() ? kSpeciesEggs
                                                                     : 0;
@@ -350,8 +340,8 @@ int SpecieDlg::save() {
       return 0;
     }
   }
-  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], kGestationMin, kGestationAvg, kGestationMax) ||
-      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], kHeatMin, kHeatAvg, kHeatMax))
+  if (ValidateMinAvgMax(this, gestation[0], gestation[1], gestation[2], gestation_) ||
+      ValidateMinAvgMax(this, heat[0], heat[1], heat[2], heat_))
     return 0;
   for (int k = 0; k < kBreedingReminders; ++k) {
     auto* daysEdit = reminderDays_[k];
@@ -464,13 +454,6 @@ int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, R
   }
   combo->setCurrentIndex(selected);
   return selected;
-}
-
-int FillSpecieCombo(QWidget* dialog, int comboId, DbHandle database, RecordId select, int32_t optionMask,
-                    int addEmpty) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  return FillSpecieCombo(layout ? layout->control<QComboBox>(comboId) : nullptr, dialog, database, select, optionMask,
-                         addEmpty);
 }
 
 int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty) {

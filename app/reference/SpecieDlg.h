@@ -7,6 +7,8 @@
 #include "db/SpeciesRecords.h"
 #include "db/SpeciesRules.h"
 
+#include "ui/EditorFields.h"
+
 #include "TWACODBC.h"
 
 #include <QDialog>
@@ -90,8 +92,8 @@ class SpecieDlg : public QDialog {
   SpecieRecord& record_;
   DbHandle database_;
   DialogLayout* layout_;
-  QGroupBox* gestationGroup_ = nullptr;
-  QGroupBox* heatGroup_ = nullptr;
+  DayRangeFields gestation_ = {};
+  DayRangeFields heat_ = {};
   QGroupBox* remindersGroup_ = nullptr;
   // The controls read and changed after build(), fetched once from the layout.
   QLineEdit* name_ = nullptr;
@@ -115,11 +117,10 @@ RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list
 // Opens the editor on the selected row's species; 0 when no row is selected, else 1.
 int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list);
 
-// Fills the combo `comboId` of `dialog` with the species (in name order) whose OPTIONS
-// share a bit with `optionMask` (0: all), each entry's data its key, after an empty
-// entry with `addEmpty`; selects `select`. The selected index, -1 when none or failed.
-int FillSpecieCombo(QWidget* dialog, int comboId, DbHandle database, RecordId select, int32_t optionMask,
-                    int addEmpty);
+// Fills `combo` with the species (in name order) whose OPTIONS share a bit with
+// `optionMask` (0: all), each entry's data its key, after an empty entry with
+// `addEmpty`; selects `select`. The selected index, -1 when none or failed (reported
+// over `reportOwner`).
 int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
                     int addEmpty);
 // The same for a combo that is no dialog control (the details list's cell editor): all

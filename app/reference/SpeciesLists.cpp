@@ -38,11 +38,6 @@ DbHandle ListDatabase(QDialog* dialog) {
   return list ? list->params().db : 0;
 }
 
-RecordListView* DialogList(QDialog* dialog, int listId) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  return layout ? layout->control<RecordListView>(listId) : nullptr;
-}
-
 QString YesNo(bool yes) { return yes ? Text(kTextYes) : Text(kTextNo); }
 
 // One value of a day range: 0 minimum, 1 average, 2 maximum.
@@ -204,9 +199,9 @@ RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, Rec
   CopyToField(params.okText, kTextSelect.text);
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int reserved, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int reserved, const ListCompare& compare, int sortSlot,
                    int32_t selectKey, int32_t filter, int32_t, uint16_t, int32_t, int32_t) {
-    return BreedListFill(dialog, db, listId, reserved, compare, sortSlot, selectKey, filter);
+    return BreedListFill(dialog, db, list, reserved, compare, sortSlot, selectKey, filter);
   };
   params.cellText = BreedListGetText;
   params.compare = BreedListCompare;
@@ -227,9 +222,8 @@ RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, Rec
 
 // ---- Species ----
 
-int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int, const ListCompare& compare, int sortSlot,
+int SpeciesListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                     int32_t select, int32_t optionMask, int32_t, uint16_t, int32_t, int32_t checkBoxes) {
-  RecordListView* list = DialogList(dialog, listId);
   return FillList(dialog, list, compare, sortSlot, [&] {
     auto row = std::make_unique<SpeciesListRow>();
     const int result =
@@ -291,9 +285,8 @@ int SpeciesListUsage(QDialog* dialog, int32_t database, RecordListView* list, ui
   return ShowUsageOf<SpeciesListRow>(dialog, database, list, passOn, kTableSpecies);
 }
 
-int SpeciesPickerFill(QDialog* dialog, int listId, const ListCompare& compare, int sortSlot,
+int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& compare, int sortSlot,
                       const SpeciesListRow* species, int count) {
-  RecordListView* list = DialogList(dialog, listId);
   FillList(dialog, list, compare, sortSlot, [&] {
     for (int i = 0; species && i < count; ++i)
       if (species[i].listed) InsertListItem(list, list->records()->count(), species[i], species[i].selected != 0);
@@ -304,9 +297,8 @@ int SpeciesPickerFill(QDialog* dialog, int listId, const ListCompare& compare, i
 
 // ---- Breeds ----
 
-int BreedListFill(QDialog* dialog, int32_t database, int listId, int, const ListCompare& compare, int sortSlot,
+int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                   int32_t select, int32_t speciesFilter) {
-  RecordListView* list = DialogList(dialog, listId);
   return FillList(dialog, list, compare, sortSlot, [&] {
     auto row = std::make_unique<BreedListRow>();
     const int t = kTableBreeds;

@@ -25,10 +25,10 @@ RecordId ShowSpeciesList(QWidget* parent, DbHandle database, RecordId select, in
 RecordId ShowBreedsList(QWidget* parent, DbHandle database, RecordId select, RecordId speciesFilter, int selectMode);
 
 // ---- Species list callbacks ----
-// Fills list `listId` of `dialog` with the species whose OPTIONS share a bit with
+// Fills `list` with the species whose OPTIONS share a bit with
 // `optionMask` (0: all), `select` selected, each ticked with `checkBoxes`; sorts by name.
 // 1, or 0 after a reported failure.
-int SpeciesListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare,
+int SpeciesListFill(QDialog* dialog, int32_t database, RecordListView* list, int reserved, const ListCompare& compare,
                     int sortSlot, int32_t select, int32_t optionMask, int32_t unused, uint16_t kind, int32_t presetId,
                     int32_t checkBoxes);
 // The text of column `column` (0 to 23 of set 1240) of a species row; a null row is the
@@ -43,11 +43,11 @@ int SpeciesListUsage(QDialog* dialog, int32_t database, RecordListView* list, ui
 
 // Fills a picker's list with copies of the `count` species whose `listed` is set, those
 // with `selected` set chosen; reads no database. 1.
-int SpeciesPickerFill(QDialog* dialog, int listId, const ListCompare& compare, int sortSlot,
+int SpeciesPickerFill(QDialog* dialog, RecordListView* list, const ListCompare& compare, int sortSlot,
                       const SpeciesListRow* species, int count);
 
 // ---- Breeds list callbacks ----
-int BreedListFill(QDialog* dialog, int32_t database, int listId, int reserved, const ListCompare& compare, int sortSlot,
+int BreedListFill(QDialog* dialog, int32_t database, RecordListView* list, int reserved, const ListCompare& compare, int sortSlot,
                   int32_t select, int32_t speciesFilter);
 int BreedListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
 QString BreedListText(DbHandle database, BreedListRow* row, int column);

@@ -125,7 +125,7 @@ ReportOptionsDlg::ReportOptionsDlg(ReportOptions& options, DbHandle database, bo
   layout_->registerControl(kCategory, category, kAnchorNone);
   category_ = category;
   if (options_.Kind == kReportByCategory) {
-    FillCategoryCombo(this, kCategory, category, database, options_.CategoryId, 1, 0);
+    FillCategoryCombo(this, category, database, options_.CategoryId, 1, 0);
     // By key: of two names that differ only in case the caller's own is chosen.
     if (const int at = category->findData(options_.CategoryId); at >= 0) category->setCurrentIndex(at);
   } else {

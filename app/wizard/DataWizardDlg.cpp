@@ -73,6 +73,7 @@ PredefinedDataWizardDlg::PredefinedDataWizardDlg(DbHandle database, const QStrin
   auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   buttons->insertWidget(0, help);
   buttons->insertWidget(1, selectAll);
+  endingButtons_ = {help, selectAll, ok, cancel};
   layout_->registerControl(kSelectAll, selectAll, kAnchorBottom);
   auto* column = new QVBoxLayout(this);
   column->addWidget(tabs_, 1);
@@ -130,7 +131,7 @@ std::vector<WizardApplyPage> PredefinedDataWizardDlg::collectApplyPages() {
 void PredefinedDataWizardDlg::accept() {
   if (closing_) return;
   closing_ = true;
-  for (int id : {int(kHelp), int(kSelectAll), int(kOk), int(kCancel)}) layout_->control(id)->setEnabled(false);
+  for (QWidget* button : endingButtons_) button->setEnabled(false);
   WizardApplyParams params;
   params.wizardWindow = this;
   params.continueFlag = 1;

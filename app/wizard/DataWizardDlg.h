@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class DialogLayout;
 class QTabWidget;
 class WizardPage;
@@ -51,6 +53,7 @@ class PredefinedDataWizardDlg : public QDialog {
   int currentIndex_ = 0;
   WizardApplyParams* running_ = nullptr;  // the run in progress, while OK applies
   bool closing_ = false;
+  std::array<QWidget*, 4> endingButtons_ = {};  // Help, Select All, OK, Cancel
 };
 
 // Runs the wizard modally on the open farm; answers its result (1 after OK, 2 after Cancel).

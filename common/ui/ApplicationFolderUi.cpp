@@ -28,7 +28,7 @@ ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new Dialo
   question->setWordWrap(true);
   question->setMinimumWidth(340);
   auto* allUsers = new QRadioButton(Text(kTextAllUsers), this);
-  auto* currentUser = new QRadioButton(Text(kTextCurrentUserOnly), this);
+  auto* currentUser = currentUser_ = new QRadioButton(Text(kTextCurrentUserOnly), this);
   allUsers->setChecked(true);
   auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   layout_->registerControl(kQuestion, question, kAnchorGrowWidth);
@@ -51,7 +51,7 @@ ShareDataDlg::ShareDataDlg(QWidget* parent) : QDialog(parent), layout_(new Dialo
   layout_->ready = true;
 }
 
-void ShareDataDlg::accept() { done(layout_->control<QRadioButton>(kCurrentUser)->isChecked() ? 1 : 2); }
+void ShareDataDlg::accept() { done(currentUser_->isChecked() ? 1 : 2); }
 
 void ShareDataDlg::reject() { done(0); }
 

@@ -23,6 +23,7 @@ class ShareDataDlg : public QDialog {
   void reject() override;
 
   DialogLayout* layout_;
+  QRadioButton* currentUser_;
 };
 
 // Asks, naming the folder that cannot be written, whether to choose another; answers

@@ -1,10 +1,8 @@
 #include "ui/DimensionEntry.h"
 
 #include "core/DimensionValue.h"
-#include "ui/DialogLayout.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 
 namespace {
@@ -36,21 +34,8 @@ int FillFractionCombo(QLineEdit* whole, QComboBox* fraction, int showCentimetres
   return 1;
 }
 
-int FillFractionComboById(QDialog* dialog, int editId, int comboId, int showCentimetres, uint32_t value) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  if (!layout) return 1;
-  return FillFractionCombo(layout->control<QLineEdit>(editId), layout->control<QComboBox>(comboId), showCentimetres,
-                           value);
-}
-
 uint32_t ReadDimensionValue(const QLineEdit* whole, const QComboBox* fraction, int centimetres) {
   const uint32_t number = whole ? LeadingNumber(whole->text().left(255)) : 0;
   const int index = fraction && fraction->currentIndex() > 0 ? fraction->currentIndex() : 0;
   return DimensionFromParts(number, index, centimetres ? 1 : 0);
-}
-
-uint32_t ReadDimensionValueById(QDialog* dialog, int editId, int comboId, int centimetres) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  if (!layout) return DimensionFromParts(0, 0, centimetres ? 1 : 0);
-  return ReadDimensionValue(layout->control<QLineEdit>(editId), layout->control<QComboBox>(comboId), centimetres);
 }

@@ -129,15 +129,15 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   layout_->registerControl(kTarget, owner, kAnchorGrowWidth);
 
   // ---- Task, date and time ----
-  QPlainTextEdit* task = LimitedText(this, reminder_.TASK, kTextLimit);
-  task->setEnabled(!breeding && target != kReminderTypeMedInventory);
-  layout_->registerControl(kTask, task, kAnchorGrow);
-  QLineEdit* date = ReadOnlyField(this);
-  layout_->registerControl(kDate, date, kAnchorGrowWidth);
-  SubclassActivateKeys(date);
-  QLineEdit* time = ReadOnlyField(this);
-  time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 PM")) + 16);
-  layout_->registerControl(kTime, time, kAnchorFixed);
+  task_ = LimitedText(this, reminder_.TASK, kTextLimit);
+  task_->setEnabled(!breeding && target != kReminderTypeMedInventory);
+  layout_->registerControl(kTask, task_, kAnchorGrow);
+  date_ = ReadOnlyField(this);
+  layout_->registerControl(kDate, date_, kAnchorGrowWidth);
+  SubclassActivateKeys(date_);
+  time_ = ReadOnlyField(this);
+  time_->setFixedWidth(time_->fontMetrics().horizontalAdvance(QStringLiteral("00:00 PM")) + 16);
+  layout_->registerControl(kTime, time_, kAnchorFixed);
   const auto [calendar, calculator] = AddDateButtons(layout_, kCalendar, kCalculator, kAnchorRight);
   for (QToolButton* button : {calendar, calculator}) {
     button->setEnabled(!ownedDate);
@@ -145,18 +145,18 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   }
   connect(calendar, &QToolButton::clicked, this, &EditReminderDlg::openCalendar);
   connect(calculator, &QToolButton::clicked, this, &EditReminderDlg::openCalculator);
-  layout_->onMessage(kMsgActivate, [this, date](intptr_t, intptr_t) {
-    if (focusWidget() == date && !datesOwnedByRecord()) openCalendar();
+  layout_->onMessage(kMsgActivate, [this](intptr_t, intptr_t) {
+    if (focusWidget() == date_ && !datesOwnedByRecord()) openCalendar();
   });
 
   // ---- Pre-notify ----
-  auto* count = new QLineEdit(this);
+  auto* count = preNotifyCount_ = new QLineEdit(this);
   count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
   count->setMaxLength(kReminderCountDigits);
   count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kReminderCountDigits + 1, u'0')) + 16);
   layout_->registerControl(kPreNotifyCount, count, kAnchorFixed);
-  auto* unit = new QComboBox(this);
-  for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.text), row.unitBit);
+  auto* unit = preNotifyUnit_ = new QComboBox(this);
+  for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.textNumber, row.text), row.unitBit);
   layout_->registerControl(kPreNotifyUnit, unit, kAnchorFixed);
   int preNotify = 0;
   int unitRow = 0;
@@ -166,29 +166,29 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
     preNotify = static_cast<uint16_t>(reminder_.REMINDER);
     unitRow = std::max(PreNotifyUnitIndex(reminder_.FLAGS), 0);
   }
-  count->setText(QString::number(preNotify));
-  unit->setCurrentIndex(unitRow < kPreNotifyUnitCount ? unitRow : -1);
-  count->setEnabled(!breeding);
-  unit->setEnabled(!breeding);
+  preNotifyCount_->setText(QString::number(preNotify));
+  preNotifyUnit_->setCurrentIndex(unitRow < kPreNotifyUnitCount ? unitRow : -1);
+  preNotifyCount_->setEnabled(!breeding);
+  preNotifyUnit_->setEnabled(!breeding);
 
   // ---- Completed and the result ----
-  auto* completed = new QCheckBox(Text(kTextCompleted), this);
-  completed->setChecked((reminder_.FLAGS & kReminderCompleted) != 0);
-  completed->setEnabled(!isNew_);
-  layout_->registerControl(kCompleted, completed, kAnchorFixed);
-  QPlainTextEdit* result = LimitedText(this, reminder_.RESULT, kTextLimit);
-  result->setEnabled(!breeding && !isNew_);
-  layout_->registerControl(kResult, result, kAnchorGrow);
+  completed_ = new QCheckBox(Text(kTextCompleted), this);
+  completed_->setChecked((reminder_.FLAGS & kReminderCompleted) != 0);
+  completed_->setEnabled(!isNew_);
+  layout_->registerControl(kCompleted, completed_, kAnchorFixed);
+  result_ = LimitedText(this, reminder_.RESULT, kTextLimit);
+  result_->setEnabled(!breeding && !isNew_);
+  layout_->registerControl(kResult, result_, kAnchorGrow);
 
   // ---- Replication: general reminders of the general list and animal reminders ----
   auto* replicate = new QPushButton(Text(kTextReplicate), this);
   layout_->registerControl(kReplicate, replicate, kAnchorBottom);
-  QLineEdit* replicationText = ReadOnlyField(this);
-  layout_->registerControl(kReplication, replicationText, kAnchorBottomGrowWidth);
+  replicationText_ = ReadOnlyField(this);
+  layout_->registerControl(kReplication, replicationText_, kAnchorBottomGrowWidth);
   const auto unsignedTarget = static_cast<uint16_t>(target);
   const bool replicable = unsignedTarget == kReminderTypeGeneral || unsignedTarget == kReminderTypeAnimal;
   replicate->setVisible(replicable);
-  replicationText->setVisible(replicable);
+  replicationText_->setVisible(replicable);
   replicate->setEnabled(replicable && replication_.edit);
   connect(replicate, &QPushButton::clicked, this, &EditReminderDlg::openReplication);
   if (replicable) showReplication();
@@ -211,31 +211,31 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   grid->addWidget(label(kTargetLabel, kTextAnimal), 1, 0);
   grid->addWidget(owner, 1, 1);
   grid->addWidget(label(kTaskLabel, kTextTask), 2, 0, Qt::AlignTop);
-  grid->addWidget(task, 2, 1);
+  grid->addWidget(task_, 2, 1);
   auto* dateLabel = new QLabel(QStringLiteral("Date"), this);
   layout_->registerControl(kDateLabel, dateLabel, kAnchorFixed);
   grid->addWidget(dateLabel, 3, 0);
   auto* dateRow = new QHBoxLayout;
-  dateRow->addWidget(date, 1);
-  dateRow->addWidget(time);
+  dateRow->addWidget(date_, 1);
+  dateRow->addWidget(time_);
   dateRow->addWidget(calendar);
   dateRow->addWidget(calculator);
   grid->addLayout(dateRow, 3, 1);
   grid->addWidget(label(kPreNotifyLabel, kTextPreNotify), 4, 0);
   auto* preNotifyRow = new QHBoxLayout;
-  preNotifyRow->addWidget(count);
-  preNotifyRow->addWidget(unit);
+  preNotifyRow->addWidget(preNotifyCount_);
+  preNotifyRow->addWidget(preNotifyUnit_);
   preNotifyRow->addStretch(1);
   grid->addLayout(preNotifyRow, 4, 1);
-  grid->addWidget(completed, 5, 1);
-  grid->addWidget(result, 6, 1);
+  grid->addWidget(completed_, 5, 1);
+  grid->addWidget(result_, 6, 1);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(2, 1);
   grid->setRowStretch(6, 1);
 
   auto* replicationRow = new QHBoxLayout;
   replicationRow->addWidget(replicate);
-  replicationRow->addWidget(replicationText, 1);
+  replicationRow->addWidget(replicationText_, 1);
   buttons->insertWidget(0, help);
   auto* column = new QVBoxLayout(this);
   column->addLayout(grid, 1);
@@ -245,7 +245,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   ResizeToWidth(this, 460);
 
   layout_->restorePlacement(QStringLiteral("Reminder"));
-  task->setFocus();
+  task_->setFocus();
   layout_->ready = true;
 }
 
@@ -255,8 +255,8 @@ bool EditReminderDlg::datesOwnedByRecord() const {
 
 void EditReminderDlg::showDateAndTime() {
   const QString date = FormatStoredDate(QString::fromUtf16(reminder_.DATE), FieldDateDisplayFlags());
-  layout_->control<QLineEdit>(kDate)->setText(date);
-  layout_->control<QLineEdit>(kTime)->setText(!date.isEmpty() && reminder_.TIME != 0 ? FormatTime(reminder_.TIME)
+  date_->setText(date);
+  time_->setText(!date.isEmpty() && reminder_.TIME != 0 ? FormatTime(reminder_.TIME)
                                                                                     : QString());
 }
 
@@ -275,36 +275,35 @@ void EditReminderDlg::openReplication() {
 }
 
 void EditReminderDlg::showReplication() {
-  layout_->control<QLineEdit>(kReplication)
-      ->setText(replication_.describe ? replication_.describe(reminder_) : Text(kTextNone));
+  replicationText_->setText(replication_.describe ? replication_.describe(reminder_) : Text(kTextNone));
 }
 
 void EditReminderDlg::accept() {
   ReminderRecord& r = reminder_;
-  CopyToField(r.TASK, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kTask)->toPlainText()));
-  r.REMINDER = static_cast<int16_t>(layout_->control<QLineEdit>(kPreNotifyCount)->text().toUInt());
-  if (const int row = layout_->control<QComboBox>(kPreNotifyUnit)->currentIndex(); row >= 0)
+  CopyToField(r.TASK, TrimmedText(u'B', task_->toPlainText()));
+  r.REMINDER = static_cast<int16_t>(preNotifyCount_->text().toUInt());
+  if (const int row = preNotifyUnit_->currentIndex(); row >= 0)
     r.FLAGS = (r.FLAGS & ~kReminderUnitMask) | kPreNotifyUnitRows[row].unitBit;
-  if (layout_->control<QCheckBox>(kCompleted)->isChecked())
+  if (completed_->isChecked())
     r.FLAGS |= kReminderCompleted;
   else
     r.FLAGS &= ~kReminderCompleted;
-  CopyToField(r.RESULT, TrimmedText(u'B', layout_->control<QPlainTextEdit>(kResult)->toPlainText()));
+  CopyToField(r.RESULT, TrimmedText(u'B', result_->toPlainText()));
 
   if (!r.TASK[0]) {
-    ShowFieldError(this, layout_->control(kTask), kFieldPlain, kTextTask, kTextErrorMissingInformation);
+    ShowFieldError(this, task_, kFieldPlain, kTextTask, kTextErrorMissingInformation);
     return;
   }
   if (isNew_ && TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty()) {
-    ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
+    ShowFieldError(this, date_, kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     return;
   }
   // The copies are counted from the reminder's date, which must be an exact one.
   if (r.replication.kind != 0 && r.replication.repeatCount > 0 && !CanReplicateFromDate(r.DATE)) {
     if (TrimmedText(u'B', QString::fromUtf16(r.DATE)).isEmpty())
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
+      ShowFieldError(this, date_, kFieldPlain, kTextReminderDate, kTextErrorMissingInformation);
     else
-      ShowFieldError(this, layout_->control(kDate), kFieldPlain, kTextReminderDate, kTextAReminderCanBeRepeatedOnly);
+      ShowFieldError(this, date_, kFieldPlain, kTextReminderDate, kTextAReminderCanBeRepeatedOnly);
     return;
   }
   QString error;

@@ -12,6 +12,10 @@
 #include <functional>
 
 class DialogLayout;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
 
 // The replication dialog and the description of the settings, given by the caller that
 // has them; without them the Replicate button is greyed and the settings read "None".
@@ -71,6 +75,14 @@ class EditReminderDlg : public QDialog {
   ReminderReplicationUi replication_;
   const bool isNew_;
   DialogLayout* layout_;
+  QPlainTextEdit* task_;
+  QLineEdit* date_;
+  QLineEdit* time_;
+  QLineEdit* preNotifyCount_;
+  QComboBox* preNotifyUnit_;
+  QCheckBox* completed_;
+  QPlainTextEdit* result_;
+  QLineEdit* replicationText_;
 };
 
 // Runs the editor modally on `reminder` (see EditReminderDlg): 1 after OK (the reminder

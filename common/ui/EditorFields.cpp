@@ -33,64 +33,64 @@ void LimitPlainText(QPlainTextEdit* edit, int limit) {
   });
 }
 
-QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title) {
-  auto* group = new QGroupBox(Text(title), dialog);
-  auto* row = new QHBoxLayout(group);
+DayRangeFields NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title) {
+  DayRangeFields range{new QGroupBox(Text(title), dialog), {}};
+  auto* row = new QHBoxLayout(range.group);
   const struct {
     int labelId, editId;
     TextId text;
   } fields[] = {{ids.minimumLabel, ids.minimum, kTextMin},
                {ids.averageLabel, ids.average, kTextAvg},
                {ids.maximumLabel, ids.maximum, kTextMax}};
-  for (const auto& field : fields) {
-    auto* label = new QLabel(Text(field.text), group);
-    QLineEdit* edit = NewDaysEdit(group);
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    auto* label = new QLabel(Text(fields[i].text), range.group);
+    QLineEdit* edit = range.edits[i] = NewDaysEdit(range.group);
     label->setBuddy(edit);
     row->addWidget(label);
     row->addWidget(edit);
-    layout->registerControl(field.labelId, label, kAnchorNone);
-    layout->registerControl(field.editId, edit, kAnchorNone);
+    layout->registerControl(fields[i].labelId, label, kAnchorNone);
+    layout->registerControl(fields[i].editId, edit, kAnchorNone);
   }
   row->addStretch(1);
-  layout->registerControl(ids.group, group, kAnchorNone);
-  return group;
+  layout->registerControl(ids.group, range.group, kAnchorNone);
+  return range;
 }
 
-void ShowDayRange(DialogLayout* layout, const DayRangeIds& ids, int32_t packed) {
+void ShowDayRange(const DayRangeFields& range, int32_t packed) {
   const uint32_t value = static_cast<uint32_t>(packed);
-  layout->control<QLineEdit>(ids.minimum)->setText(QString::number(value / 1000000u));
-  layout->control<QLineEdit>(ids.average)->setText(QString::number(value / 1000u % 1000u));
-  layout->control<QLineEdit>(ids.maximum)->setText(QString::number(value % 1000u));
+  range.edits[0]->setText(QString::number(value / 1000000u));
+  range.edits[1]->setText(QString::number(value / 1000u % 1000u));
+  range.edits[2]->setText(QString::number(value % 1000u));
 }
 
-void ReadDayRange(DialogLayout* layout, const DayRangeIds& ids, uint32_t* minimum, uint32_t* average,
-                  uint32_t* maximum) {
-  const auto number = [&](int id) { return layout->control<QLineEdit>(id)->text().trimmed().toUInt(); };
-  *minimum = number(ids.minimum);
-  *average = number(ids.average);
-  *maximum = number(ids.maximum);
+void ReadDayRange(const DayRangeFields& range, uint32_t* minimum, uint32_t* average, uint32_t* maximum) {
+  const auto number = [&](int i) { return range.edits[i]->text().trimmed().toUInt(); };
+  *minimum = number(0);
+  *average = number(1);
+  *maximum = number(2);
 }
 
-void EnableDayRange(DialogLayout* layout, const DayRangeIds& ids, bool enabled) {
-  for (int id : {ids.minimum, ids.average, ids.maximum}) layout->control(id)->setEnabled(enabled);
+void EnableDayRange(const DayRangeFields& range, bool enabled) {
+  for (QLineEdit* edit : range.edits) edit->setEnabled(enabled);
 }
 
-int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint32_t maximum, int minimumId,
-                      int averageId, int maximumId) {
-  DialogLayout* layout = DialogLayout::Of(window);
-  const auto field = [&](int id) { return layout ? layout->control(id) : nullptr; };
+int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint32_t maximum,
+                      const DayRangeFields& range) {
+  QLineEdit* const minimumEdit = range.edits[0];
+  QLineEdit* const averageEdit = range.edits[1];
+  QLineEdit* const maximumEdit = range.edits[2];
   switch (CheckMinAvgMax(minimum, average, maximum)) {
     case RangeProblem::None: return 0;
     case RangeProblem::MissingMinimum:
-      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin, kTextErrorMissingInformation);
+      return ShowFieldError(window, minimumEdit, kFieldPlain, kTextMin, kTextErrorMissingInformation);
     case RangeProblem::MissingMaximum:
-      return ShowFieldError(window, field(maximumId), kFieldPlain, kTextMax, kTextErrorMissingInformation);
+      return ShowFieldError(window, maximumEdit, kFieldPlain, kTextMax, kTextErrorMissingInformation);
     case RangeProblem::MissingAverage:
-      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg, kTextErrorMissingInformation);
+      return ShowFieldError(window, averageEdit, kFieldPlain, kTextAvg, kTextErrorMissingInformation);
     case RangeProblem::MinimumAboveMaximum:
-      return ShowFieldError(window, field(minimumId), kFieldPlain, kTextMin, kTextErrorMinimumMustBeLessThan);
+      return ShowFieldError(window, minimumEdit, kFieldPlain, kTextMin, kTextErrorMinimumMustBeLessThan);
     case RangeProblem::AverageOutside:
-      return ShowFieldError(window, field(averageId), kFieldPlain, kTextAvg, kTextErrorAverageMustBeGreaterThan);
+      return ShowFieldError(window, averageEdit, kFieldPlain, kTextAvg, kTextErrorAverageMustBeGreaterThan);
   }
   return 0;
 }

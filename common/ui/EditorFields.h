@@ -25,18 +25,22 @@ struct DayRangeIds {
   int group;
   int minimumLabel, minimum, averageLabel, average, maximumLabel, maximum;
 };
+// The group and its three edits, in the order minimum, average, maximum.
+struct DayRangeFields {
+  QGroupBox* group;
+  QLineEdit* edits[3];
+};
 // Builds the group with its fields, registered under the ids.
-QGroupBox* NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title);
+DayRangeFields NewDayRangeGroup(QWidget* dialog, DialogLayout* layout, const DayRangeIds& ids, TextId title);
 // Shows a packed range in the three fields ("0" for a zero value).
-void ShowDayRange(DialogLayout* layout, const DayRangeIds& ids, int32_t packed);
+void ShowDayRange(const DayRangeFields& range, int32_t packed);
 // The three numbers (a field without a number reads as 0).
-void ReadDayRange(DialogLayout* layout, const DayRangeIds& ids, uint32_t* minimum, uint32_t* average,
-                  uint32_t* maximum);
-void EnableDayRange(DialogLayout* layout, const DayRangeIds& ids, bool enabled);
+void ReadDayRange(const DayRangeFields& range, uint32_t* minimum, uint32_t* average, uint32_t* maximum);
+void EnableDayRange(const DayRangeFields& range, bool enabled);
 
 // 0 when the range is valid, else 1 after it showed the error on the field concerned.
-int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint32_t maximum, int minimumId,
-                      int averageId, int maximumId);
+int ValidateMinAvgMax(QWidget* window, uint32_t minimum, uint32_t average, uint32_t maximum,
+                      const DayRangeFields& range);
 
 // Reminder days as an editor shows them: empty for 0 (no reminder), "0" for not
 // applicable, else the number.

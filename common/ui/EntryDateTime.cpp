@@ -17,9 +17,7 @@
 
 namespace {
 
-void PickDate(QWidget* owner, DialogLayout* layout, bool calculator) {
-  auto* date = layout->control<QLineEdit>(kEntryDate);
-  auto* time = layout->control<QLineEdit>(kEntryTime);
+void PickDate(QWidget* owner, QLineEdit* date, QLineEdit* time, bool calculator) {
   QString dateText = date->text();
   QString timeText = time->text();
   const int chosen = calculator ? ShowDateCalculator(owner, dateText) : ShowCalendar(owner, dateText, &timeText);
@@ -41,21 +39,21 @@ EntryDateFields AddEntryDateFields(DialogLayout* layout, QWidget* owner, int dat
   time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00__")) + 12);
   layout->registerControl(kEntryTime, time, otherAnchor);
   const DateButtons buttons = AddDateButtons(layout, kEntryCalendar, kEntryCalculator, otherAnchor);
-  QObject::connect(buttons.calendar, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, false); });
-  QObject::connect(buttons.calculator, &QToolButton::clicked, owner, [owner, layout] { PickDate(owner, layout, true); });
+  QObject::connect(buttons.calendar, &QToolButton::clicked, owner, [owner, date, time] { PickDate(owner, date, time, false); });
+  QObject::connect(buttons.calculator, &QToolButton::clicked, owner, [owner, date, time] { PickDate(owner, date, time, true); });
   return {date, time, buttons.calendar, buttons.calculator};
 }
 
-void ShowEntryToday(DialogLayout* layout, bool withTime) {
+void ShowEntryToday(const EntryDateFields& fields, bool withTime) {
   char16_t today[16] = {};
   GetTodayStoredDate(today, 16);
-  layout->control<QLineEdit>(kEntryDate)->setText(FormatStoredDate(QString::fromUtf16(today), FieldDateDisplayFlags()));
-  if (withTime) layout->control<QLineEdit>(kEntryTime)->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+  fields.date->setText(FormatStoredDate(QString::fromUtf16(today), FieldDateDisplayFlags()));
+  if (withTime) fields.time->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
 }
 
-std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t* date, int dateCapacity,
+std::optional<EntryDateRefusal> ReadEntryDateTime(const EntryDateFields& fields, char16_t* date, int dateCapacity,
                                                   int32_t* time) {
-  const QString typed = TrimmedText(u'B', layout->control<QLineEdit>(kEntryDate)->text());
+  const QString typed = TrimmedText(u'B', fields.date->text());
   if (typed.isEmpty()) return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorMissingInformation};
   char16_t stored[256] = {};
   ParseDateText(Utf16Chars(typed), stored, 256);
@@ -64,7 +62,7 @@ std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t
     return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorInvalidValue};
   if (!IsExactStoredDate(stored))
     return EntryDateRefusal{kEntryDate, kTextDate, kTextErrorDateMustBeAComplete};
-  const QString typedTime = TrimmedText(u'B', layout->control<QLineEdit>(kEntryTime)->text()).left(5);
+  const QString typedTime = TrimmedText(u'B', fields.time->text()).left(5);
   int32_t parsed = 0;
   if (!typedTime.isEmpty() && !ParseTimeText(typedTime, &parsed))
     return EntryDateRefusal{kEntryTime, kTextTime, kTextErrorInvalidValue};

@@ -28,6 +28,9 @@ struct EntryDateFields {
   QLineEdit* time;
   QToolButton* calendar;
   QToolButton* calculator;
+
+  // The edit of a refusal's control (kEntryDate or kEntryTime).
+  QLineEdit* edit(int control) const { return control == kEntryTime ? time : date; }
 };
 
 // Creates the date and time edits and the calendar and calculator buttons, registered
@@ -36,7 +39,7 @@ struct EntryDateFields {
 EntryDateFields AddEntryDateFields(DialogLayout* layout, QWidget* owner, int dateAnchor, int otherAnchor);
 
 // Today's date in the date edit, and the time now in the time edit with `withTime`.
-void ShowEntryToday(DialogLayout* layout, bool withTime);
+void ShowEntryToday(const EntryDateFields& fields, bool withTime);
 
 // Why the date or time was refused: the control and the texts of its field error.
 struct EntryDateRefusal {
@@ -47,5 +50,5 @@ struct EntryDateRefusal {
 
 // Reads the date (an exact complete date, as stored, into `date`) and the time (0 when
 // empty); nothing is stored when a field is refused.
-std::optional<EntryDateRefusal> ReadEntryDateTime(DialogLayout* layout, char16_t* date, int dateCapacity,
+std::optional<EntryDateRefusal> ReadEntryDateTime(const EntryDateFields& fields, char16_t* date, int dateCapacity,
                                                   int32_t* time);

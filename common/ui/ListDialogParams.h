@@ -51,7 +51,8 @@ struct ListDialogParams {
   std::function<int(QDialog* dialog, RecordListView* list, ListDialogParams* params)> filterChanged;
   // Empties the list, inserts the rows (InsertListItem; a row to preselect goes in
   // selected), sets the slot's sort state and sorts with `compare`; answer ignored.
-  std::function<int(QDialog* dialog, int32_t db, int listId, int reserved, const ListCompare& compare, int sortSlot,
+  std::function<int(QDialog* dialog, int32_t db, RecordListView* list, int reserved, const ListCompare& compare,
+                    int sortSlot,
                     int32_t context1, int32_t context2, int32_t context3, uint16_t kind, int32_t presetId,
                     int32_t checkBoxes)>
       fill;

@@ -54,8 +54,8 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   findLabel_ = new QLabel(Text(kTextFind), this);
   findEdit_ = new QLineEdit(this);
   findEdit_->setMaxLength(255);
-  QToolButton* findPrevious = layout_->addBitmapButton(kFindPreviousButton, 352, 353, kAnchorFixed);
-  QToolButton* findNext = layout_->addBitmapButton(kFindNextButton, 350, 351, kAnchorFixed);
+  findPrevious_ = layout_->addBitmapButton(kFindPreviousButton, 352, 353, kAnchorFixed);
+  findNext_ = layout_->addBitmapButton(kFindNextButton, 350, 351, kAnchorFixed);
   filter_ = new QComboBox(this);
   list_ = new RecordListView(this);
   ok_ = new QPushButton(this);
@@ -65,9 +65,14 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
 
   layout_->registerControl(kList, list_, kAnchorGrow);
   QToolButton* help = layout_->addBitmapButton(kHelpButton, 153, 341, kAnchorBottom);
-  std::vector<QToolButton*> actionButtons;
-  for (const BitmapButton& button : kBitmapButtons)
-    actionButtons.push_back(layout_->addBitmapButton(button.id, button.normal, button.pressed, kAnchorBottom));
+  // In the order of kBitmapButtons.
+  QToolButton** const actionButtons[] = {&newButton_,     &editButton_,    &deleteButton_, &usageButton_,
+                                         &copyButton_,    &refreshButton_, &exportButton_, &emailButton_};
+  static_assert(std::size(actionButtons) == std::size(kBitmapButtons));
+  for (size_t i = 0; i < std::size(kBitmapButtons); ++i) {
+    const BitmapButton& button = kBitmapButtons[i];
+    *actionButtons[i] = layout_->addBitmapButton(button.id, button.normal, button.pressed, kAnchorBottom);
+  }
   layout_->registerControl(kCustomButton1, custom1_, kAnchorBottom);
   layout_->registerControl(kCustomButton2, custom2_, kAnchorBottom);
   layout_->registerControl(kOkButton, ok_, kAnchorBottomRight);
@@ -79,13 +84,13 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(findLabel_);
   top->addWidget(findEdit_);
-  top->addWidget(findPrevious);
-  top->addWidget(findNext);
+  top->addWidget(findPrevious_);
+  top->addWidget(findNext_);
   top->addStretch(1);
   top->addWidget(filter_);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(help);
-  for (QToolButton* button : actionButtons) bottom->addWidget(button);
+  for (QToolButton** button : actionButtons) bottom->addWidget(*button);
   bottom->addWidget(custom1_);
   bottom->addWidget(custom2_);
   bottom->addStretch(1);
@@ -106,19 +111,19 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   setWindowTitle(title);
 
   // ---- Buttons ----
-  setButtonShown(layout_->control(kNewButton), bool(params_.onNew));
-  for (int id : {kEditButton, kDeleteButton, kUsageButton, kCopyButton}) setButtonShown(layout_->control(id), false);
-  setButtonShown(layout_->control(kRefreshButton), params_.showRefresh != 0);
-  setButtonShown(layout_->control(kExportButton), params_.hideExport == 0);
+  setButtonShown(newButton_, bool(params_.onNew));
+  for (QToolButton* button : {editButton_, deleteButton_, usageButton_, copyButton_}) setButtonShown(button, false);
+  setButtonShown(refreshButton_, params_.showRefresh != 0);
+  setButtonShown(exportButton_, params_.hideExport == 0);
   bool email = false;
   if (params_.hideEmail == 0) {
     uint32_t smtpStatus = 0;
     ReadRegistryDword(0, ProductKeyPath, &smtpStatus, u"Options\\Defaults", u"SMTPStatus");
     email = smtpStatus == 2 && EmailComposerAvailable();
   }
-  setButtonShown(layout_->control(kEmailButton), email);
-  setButtonShown(findPrevious, false);
-  setButtonShown(findNext, false);
+  setButtonShown(emailButton_, email);
+  setButtonShown(findPrevious_, false);
+  setButtonShown(findNext_, false);
   layout_->setHelpTopic(QString::fromUtf16(params_.helpTopic), kHelpButton);
   for (const BitmapButton& button : kBitmapButtons)
     layout_->setTip(button.id, button.tip, button.title);
@@ -168,21 +173,21 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   }
 
   // ---- Wiring ----
-  const auto click = [this](int id, auto handler) {
-    if (auto* button = layout_->control<QAbstractButton>(id)) connect(button, &QAbstractButton::clicked, this, handler);
+  const auto click = [this](QAbstractButton* button, auto handler) {
+    connect(button, &QAbstractButton::clicked, this, handler);
   };
-  click(kNewButton, [this] { onNew(); });
-  click(kEditButton, [this] { onEdit(); });
-  click(kDeleteButton, [this] { onDelete(); });
-  click(kUsageButton, [this] { onUsage(); });
-  click(kCopyButton, [this] { onCopy(); });
-  click(kRefreshButton, [this] { onRefresh(); });
-  click(kExportButton, [this] { onExport(false); });
-  click(kEmailButton, [this] { onExport(true); });
-  click(kFindPreviousButton, [this] { findStep(kFindPrevious); });
-  click(kFindNextButton, [this] { findStep(kFindNext); });
-  click(kCustomButton1, [this] { onCustom(kCustomButton1); });
-  click(kCustomButton2, [this] { onCustom(kCustomButton2); });
+  click(newButton_, [this] { onNew(); });
+  click(editButton_, [this] { onEdit(); });
+  click(deleteButton_, [this] { onDelete(); });
+  click(usageButton_, [this] { onUsage(); });
+  click(copyButton_, [this] { onCopy(); });
+  click(refreshButton_, [this] { onRefresh(); });
+  click(exportButton_, [this] { onExport(false); });
+  click(emailButton_, [this] { onExport(true); });
+  click(findPrevious_, [this] { findStep(kFindPrevious); });
+  click(findNext_, [this] { findStep(kFindNext); });
+  click(custom1_, [this] { onCustom(kCustomButton1); });
+  click(custom2_, [this] { onCustom(kCustomButton2); });
   connect(ok_, &QPushButton::clicked, this, &ListManagerDlg::accept);
   connect(cancel_, &QPushButton::clicked, this, &ListManagerDlg::reject);
   connect(filter_, &QComboBox::activated, this, [this] { onFilterChosen(); });
@@ -223,7 +228,7 @@ bool ListManagerDlg::event(QEvent* event) {
 
 void ListManagerDlg::refill() {
   if (params_.fill && params_.compare) {
-    params_.fill(this, params_.db, kList, 0, params_.compare, params_.sortSlot, params_.context1, params_.context2,
+    params_.fill(this, params_.db, list_, 0, params_.compare, params_.sortSlot, params_.context1, params_.context2,
                  params_.context3, params_.kind, params_.presetId, params_.checkBoxes);
     updateListButtons();
   }
@@ -240,10 +245,10 @@ void ListManagerDlg::endWith(int result) {
 int ListManagerDlg::updateListButtons() {
   const bool selected = GetSelectedListItem(list_) >= 0;
   const int allowed = !selected ? 0 : params_.allowedOps ? params_.allowedOps(this) : ~0;
-  setButtonShown(layout_->control(kEditButton), params_.onEdit && (allowed & kListOpEdit));
-  setButtonShown(layout_->control(kDeleteButton), params_.onDelete && (allowed & kListOpDelete));
-  setButtonShown(layout_->control(kUsageButton), params_.onUsage && (allowed & kListOpUsage));
-  setButtonShown(layout_->control(kCopyButton), params_.onCopy && (allowed & kListOpCopy));
+  setButtonShown(editButton_, params_.onEdit && (allowed & kListOpEdit));
+  setButtonShown(deleteButton_, params_.onDelete && (allowed & kListOpDelete));
+  setButtonShown(usageButton_, params_.onUsage && (allowed & kListOpUsage));
+  setButtonShown(copyButton_, params_.onCopy && (allowed & kListOpCopy));
   return updateCustomButtons();
 }
 
@@ -342,8 +347,8 @@ void ListManagerDlg::onFilterChosen() {
     findEdit_->clear();
   }
   foundRow_ = -1;
-  setButtonShown(layout_->control(kFindPreviousButton), false);
-  setButtonShown(layout_->control(kFindNextButton), false);
+  setButtonShown(findPrevious_, false);
+  setButtonShown(findNext_, false);
   if (params_.filterChanged) params_.filterChanged(this, list_, &params_);
   updateListButtons();
 }
@@ -378,7 +383,7 @@ void ListManagerDlg::onDoubleClicked() {
     if (!params_.select1) return;
     params_.result1 = params_.select1(this, list_);
     if (params_.result1 != 0) PostAppMessage(this, kMsgClose, layout_->changed ? 1 : 0);
-  } else if (QWidget* edit = layout_->control(kEditButton); edit && edit->isVisibleTo(this)) {
+  } else if (editButton_->isVisibleTo(this)) {
     params_.onEdit(this, params_.db, list_, params_.context1, params_.kind, 0);
   }
 }
@@ -404,8 +409,8 @@ void ListManagerDlg::showFindHit(int row) {
 void ListManagerDlg::onFindTextChanged(const QString& typed) {
   if (!layout_->ready || !params_.findMatch) return;
   const QString text = TrimmedText(u'B', typed);
-  setButtonShown(layout_->control(kFindPreviousButton), !text.isEmpty());
-  setButtonShown(layout_->control(kFindNextButton), !text.isEmpty());
+  setButtonShown(findPrevious_, !text.isEmpty());
+  setButtonShown(findNext_, !text.isEmpty());
   int mode = kFindFromSelected;
   if (text.size() > findText_.size()) {
     mode = kFindFromSelected;

@@ -95,6 +95,16 @@ class ListManagerDlg : public QDialog {
   QPushButton* cancel_;
   QPushButton* custom1_;
   QPushButton* custom2_;
+  QToolButton* findPrevious_;
+  QToolButton* findNext_;
+  QToolButton* newButton_;
+  QToolButton* editButton_;
+  QToolButton* deleteButton_;
+  QToolButton* usageButton_;
+  QToolButton* copyButton_;
+  QToolButton* refreshButton_;
+  QToolButton* exportButton_;
+  QToolButton* emailButton_;
   QString findText_;   // the last find text, trimmed
   int foundRow_ = -1;  // row of the last find hit
   bool ending_ = false;

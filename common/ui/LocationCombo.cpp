@@ -11,7 +11,6 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/DbErrorBox.h"
-#include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/NameDescDlg.h"
@@ -41,11 +40,7 @@ int32_t TakeEnteredTexts(LocationRecord& location, const char16_t* name, const c
 
 }  // namespace
 
-int FillLocationCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
-                      int withNone) {
-  if (!combo && dialog) {
-    if (DialogLayout* layout = DialogLayout::Of(dialog)) combo = layout->control<QComboBox>(comboId);
-  }
+int FillLocationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId, int withNone) {
   if (!combo) return 0;
   combo->clear();
   if (withNone) combo->addItem(QString(), 0);

@@ -17,12 +17,11 @@ struct NameDescParams;
 // The off-site bit of a location's FLAGS.
 inline constexpr int32_t kOffSiteLocation = 0x1;
 
-// Fills `combo` (or, when it is null, the control `comboId` of `dialog`) with the farm's
-// locations in name order, each with its key as item data; with `withNone` an empty item
-// with key 0 comes first and is selected when `selectedId` names no location. Returns 1;
-// 0 after a database failure, which is reported only when `dialog` is given.
-int FillLocationCombo(QWidget* dialog, int comboId, QComboBox* combo, DbHandle database, RecordId selectedId,
-                      int withNone);
+// Fills `combo` with the farm's locations in name order, each with its key as item data;
+// with `withNone` an empty item with key 0 comes first and is selected when `selectedId`
+// names no location. Returns 1; 0 after a database failure, which is reported only when
+// `dialog` is given.
+int FillLocationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId, int withNone);
 // The key of the combo's selected entry (its item data); 0 without a selection.
 int32_t SelectedLocationKey(const QComboBox* combo);
 

@@ -12,29 +12,27 @@ MilkingHowGroup AddMilkingHowGroup(DialogLayout* layout, QWidget* parent, bool v
   auto* group = new QGroupBox(Text(kTextHow), parent);
   layout->registerControl(kHowGroupBox, group);
   auto* buttons = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, group);
-  const struct {
-    int id;
-    TextId text;
-  } choices[] = {{kHowHandButton, kTextHand},
-                 {kHowMachineButton, kTextMachine},
-                 {kHowUnspecifiedButton, kTextUnspecified}};
-  for (const auto& choice : choices) {
-    auto* radio = new QRadioButton(Text(choice.text), group);
-    layout->registerControl(choice.id, radio);
-    buttons->addWidget(radio);
-  }
-  return {group, buttons};
+  const auto radio = [&](int id, TextId text) {
+    auto* button = new QRadioButton(Text(text), group);
+    layout->registerControl(id, button);
+    buttons->addWidget(button);
+    return button;
+  };
+  QRadioButton* hand = radio(kHowHandButton, kTextHand);
+  QRadioButton* machine = radio(kHowMachineButton, kTextMachine);
+  QRadioButton* unspecified = radio(kHowUnspecifiedButton, kTextUnspecified);
+  return {group, buttons, hand, machine, unspecified};
 }
 
-void ShowMilkingHow(DialogLayout* layout, int32_t how) {
-  const int button = how == kMilkByHand      ? kHowHandButton
-                     : how == kMilkByMachine ? kHowMachineButton
-                                             : kHowUnspecifiedButton;
-  layout->control<QRadioButton>(button)->setChecked(true);
+void ShowMilkingHow(const MilkingHowGroup& group, int32_t how) {
+  QRadioButton* button = how == kMilkByHand      ? group.hand
+                         : how == kMilkByMachine ? group.machine
+                                                 : group.unspecified;
+  button->setChecked(true);
 }
 
-int16_t CheckedMilkingHow(DialogLayout* layout) {
-  if (layout->control<QRadioButton>(kHowHandButton)->isChecked()) return kMilkByHand;
-  if (layout->control<QRadioButton>(kHowMachineButton)->isChecked()) return kMilkByMachine;
+int16_t CheckedMilkingHow(const MilkingHowGroup& group) {
+  if (group.hand->isChecked()) return kMilkByHand;
+  if (group.machine->isChecked()) return kMilkByMachine;
   return kMilkHowUnspecified;
 }

@@ -8,6 +8,7 @@
 class DialogLayout;
 class QBoxLayout;
 class QGroupBox;
+class QRadioButton;
 class QWidget;
 
 enum MilkingHowControl : int {
@@ -20,9 +21,12 @@ enum MilkingHowControl : int {
 struct MilkingHowGroup {
   QGroupBox* group;
   QBoxLayout* buttons;  // the radio buttons' row (or column); callers may add to it
+  QRadioButton* hand;
+  QRadioButton* machine;
+  QRadioButton* unspecified;
 };
 
 MilkingHowGroup AddMilkingHowGroup(DialogLayout* layout, QWidget* parent, bool vertical);
 // Checks the button of `how`; an unknown value checks Unspecified.
-void ShowMilkingHow(DialogLayout* layout, int32_t how);
-int16_t CheckedMilkingHow(DialogLayout* layout);
+void ShowMilkingHow(const MilkingHowGroup& group, int32_t how);
+int16_t CheckedMilkingHow(const MilkingHowGroup& group);

@@ -15,3 +15,15 @@ OkCancelRow MakeOkCancelRow(DialogLayout* layout, QWidget* parent, int okId, int
   made.row->addWidget(made.cancel);
   return made;
 }
+
+OkApplyCancelRow MakeOkApplyCancelRow(DialogLayout* layout, QWidget* parent, int okId, int applyId, int cancelId,
+                                      int anchor) {
+  const auto [row, ok, cancel] = MakeOkCancelRow(layout, parent, okId, cancelId, anchor);
+  auto* apply = new QPushButton(Text(kTextApply), parent);
+  layout->registerControl(applyId, apply, anchor);
+  row->insertWidget(row->indexOf(cancel), apply);
+  // Made after Cancel, Apply would come after it in the focus chain.
+  QWidget::setTabOrder(ok, apply);
+  QWidget::setTabOrder(apply, cancel);
+  return {row, ok, apply, cancel};
+}

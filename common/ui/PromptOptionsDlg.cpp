@@ -37,9 +37,9 @@ PromptOptionsDlg::PromptOptionsDlg(QWidget* parent)
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextOptions) + QStringLiteral(" (") +
                  Text(kTextPrompts) + QStringLiteral(")"));
   layout_->registerControl(kList, list_, kAnchorGrow);
-  auto* yes = AddButton(layout_, this, kYes, kAnchorBottom, Text(kTextYes));
-  auto* no = AddButton(layout_, this, kNo, kAnchorBottom, Text(kTextNo));
-  auto* prompt = AddButton(layout_, this, kPrompt, kAnchorBottom, Text(kTextPrompt));
+  auto* yes = yes_ = AddButton(layout_, this, kYes, kAnchorBottom, Text(kTextYes));
+  auto* no = no_ = AddButton(layout_, this, kNo, kAnchorBottom, Text(kTextNo));
+  auto* prompt = prompt_ = AddButton(layout_, this, kPrompt, kAnchorBottom, Text(kTextPrompt));
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   auto* ok = AddButton(layout_, this, kOk, kAnchorBottomRight, Text(kTextOK));
   auto* cancel = AddButton(layout_, this, kCancel, kAnchorBottomRight, Text(kTextCancel));
@@ -95,9 +95,9 @@ void PromptOptionsDlg::onSelectionChanged() {
   if (!layout_->ready) return;
   const int* id = SelectedRecord<int>(list_);
   const PromptSetting* setting = id ? FindPromptSetting(*id) : nullptr;
-  layout_->control(kYes)->setEnabled(setting != nullptr);
-  layout_->control(kNo)->setEnabled(setting != nullptr);
-  layout_->control(kPrompt)->setEnabled(setting && setting->kind == 1);
+  yes_->setEnabled(setting != nullptr);
+  no_->setEnabled(setting != nullptr);
+  prompt_->setEnabled(setting && setting->kind == 1);
 }
 
 void PromptOptionsDlg::setSelectedValue(int value) {

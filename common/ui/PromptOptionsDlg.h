@@ -26,4 +26,7 @@ class PromptOptionsDlg : public QDialog {
 
   DialogLayout* layout_;
   RecordListView* list_;
+  QPushButton* yes_;
+  QPushButton* no_;
+  QPushButton* prompt_;
 };

@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -39,26 +40,19 @@ RegionalSettingsDlg::RegionalSettingsDlg(uint32_t& locale, QWidget* parent)
   setWindowTitle(ProductTitle() + QStringLiteral(" - ") + Text(kTextLanguage));
   auto* label = new QLabel(Text(kTextSelectRegionalSettingForAcrefieldManager), this);
   showAll_ = new QCheckBox(Text(kTextShowAll), this);
-  ok_ = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
   layout_->registerControl(kLabel, label);
   layout_->registerControl(kList, list_, kAnchorGrow);
   layout_->registerControl(kShowAll, showAll_, kAnchorBottom);
+  const auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
   auto* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
-  layout_->registerControl(kOk, ok_, kAnchorBottomRight);
-  layout_->registerControl(kCancel, cancel, kAnchorBottomRight);
-  ok_->setDefault(true);
+  ok_ = ok;
   ok_->setEnabled(false);
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(label);
   column->addWidget(list_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(showAll_);
-  buttons->addWidget(help);
-  buttons->addStretch(1);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
+  buttons->insertWidget(0, showAll_);
+  buttons->insertWidget(1, help);
   column->addLayout(buttons);
 
   list_->records()->setTextFunction(

@@ -114,81 +114,80 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   };
 
   // ---- The kinds: None and the four "Every" radios exclude each other ----
-  QRadioButton* none = radio(kNone, kTextNone);
-  QRadioButton* dailyEvery = radio(kDailyEvery, kTextEvery);
-  QRadioButton* weeklyEvery = radio(kWeeklyEvery, kTextEvery);
-  QRadioButton* monthlyEvery = radio(kMonthlyEvery, kTextEvery);
-  QRadioButton* yearlyEvery = radio(kYearlyEvery, kTextEvery);
+  none_ = radio(kNone, kTextNone);
+  dailyEvery_ = radio(kDailyEvery, kTextEvery);
+  weeklyEvery_ = radio(kWeeklyEvery, kTextEvery);
+  monthlyEvery_ = radio(kMonthlyEvery, kTextEvery);
+  yearlyEvery_ = radio(kYearlyEvery, kTextEvery);
   auto* kinds = new QButtonGroup(this);
-  for (QRadioButton* button : {none, dailyEvery, weeklyEvery, monthlyEvery, yearlyEvery}) kinds->addButton(button);
-  QRadioButton* monthlyOnDay = radio(kMonthlyOnDay, kTextOnDay);
-  QRadioButton* monthlyOnThe = radio(kMonthlyOnThe, kTextOnThe);
+  for (QRadioButton* button : {none_, dailyEvery_, weeklyEvery_, monthlyEvery_, yearlyEvery_}) kinds->addButton(button);
+  monthlyOnDay_ = radio(kMonthlyOnDay, kTextOnDay);
+  monthlyOnThe_ = radio(kMonthlyOnThe, kTextOnThe);
   auto* monthlySubs = new QButtonGroup(this);
-  monthlySubs->addButton(monthlyOnDay);
-  monthlySubs->addButton(monthlyOnThe);
-  QRadioButton* yearlyOn = radio(kYearlyOn, kTextOn);
-  QRadioButton* yearlyOnThe = radio(kYearlyOnThe, kTextOnThe);
+  monthlySubs->addButton(monthlyOnDay_);
+  monthlySubs->addButton(monthlyOnThe_);
+  yearlyOn_ = radio(kYearlyOn, kTextOn);
+  yearlyOnThe_ = radio(kYearlyOnThe, kTextOnThe);
   auto* yearlySubs = new QButtonGroup(this);
-  yearlySubs->addButton(yearlyOn);
-  yearlySubs->addButton(yearlyOnThe);
+  yearlySubs->addButton(yearlyOn_);
+  yearlySubs->addButton(yearlyOnThe_);
 
-  const auto daily = [this] { selectKind(kDailyEvery); };
-  const auto weekly = [this] { selectKind(kWeeklyEvery); };
-  const auto monthlyDefault = [this] { selectKind(kMonthlyEvery, 0, kMonthlyOnDay); };
-  const auto monthlyOnDayKind = [this] { selectKind(kMonthlyEvery, kMonthlyOnDay); };
-  const auto monthlyOnTheKind = [this] { selectKind(kMonthlyEvery, kMonthlyOnThe); };
-  const auto yearlyDefault = [this] { selectKind(kYearlyEvery, 0, kYearlyOn); };
-  const auto yearlyOnKind = [this] { selectKind(kYearlyEvery, kYearlyOn); };
-  const auto yearlyOnTheKind = [this] { selectKind(kYearlyEvery, kYearlyOnThe); };
+  const auto daily = [this] { selectKind(dailyEvery_); };
+  const auto weekly = [this] { selectKind(weeklyEvery_); };
+  const auto monthlyDefault = [this] { selectKind(monthlyEvery_, nullptr, monthlyOnDay_); };
+  const auto monthlyOnDayKind = [this] { selectKind(monthlyEvery_, monthlyOnDay_); };
+  const auto monthlyOnTheKind = [this] { selectKind(monthlyEvery_, monthlyOnThe_); };
+  const auto yearlyDefault = [this] { selectKind(yearlyEvery_, nullptr, yearlyOn_); };
+  const auto yearlyOnKind = [this] { selectKind(yearlyEvery_, yearlyOn_); };
+  const auto yearlyOnTheKind = [this] { selectKind(yearlyEvery_, yearlyOnThe_); };
 
   // ---- Daily ----
-  QLineEdit* days = numberField(kDays, 3);
-  new FocusEntry(days, daily);
+  days_ = numberField(kDays, 3);
+  new FocusEntry(days_, daily);
   // ---- Weekly ----
-  QLineEdit* weeks = numberField(kWeeks, 2);
-  new FocusEntry(weeks, weekly);
-  std::vector<QCheckBox*> weekdays;
+  weeks_ = numberField(kWeeks, 2);
+  new FocusEntry(weeks_, weekly);
   for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i) {
     const ReplicationChoice& day = kReplicationWeekdays[i];
     auto* box = new QCheckBox(Text(day.text), this);
     layout_->registerControl(kWeekdayBoxes[i], box, kAnchorFixed);
     connect(box, &QCheckBox::clicked, this, weekly);
-    weekdays.push_back(box);
+    weekdays_[i] = box;
   }
   // ---- Monthly ----
-  QLineEdit* months = numberField(kMonths, 2);
-  new FocusEntry(months, monthlyDefault);
-  QLineEdit* monthDay = numberField(kMonthDay, 2);
-  new FocusEntry(monthDay, monthlyOnDayKind);
-  QComboBox* monthlyOrdinal = dropDown(kMonthlyOrdinal, monthlyOnTheKind);
-  QComboBox* monthlyDayKind = dropDown(kMonthlyDayKind, monthlyOnTheKind);
-  connect(monthlyOnDay, &QRadioButton::clicked, this, [this] { selectKind(kMonthlyEvery); });
-  connect(monthlyOnThe, &QRadioButton::clicked, this, [this] { selectKind(kMonthlyEvery); });
-  connect(monthlyEvery, &QRadioButton::clicked, this, monthlyDefault);
+  months_ = numberField(kMonths, 2);
+  new FocusEntry(months_, monthlyDefault);
+  monthDay_ = numberField(kMonthDay, 2);
+  new FocusEntry(monthDay_, monthlyOnDayKind);
+  monthlyOrdinal_ = dropDown(kMonthlyOrdinal, monthlyOnTheKind);
+  monthlyDayKind_ = dropDown(kMonthlyDayKind, monthlyOnTheKind);
+  connect(monthlyOnDay_, &QRadioButton::clicked, this, [this] { selectKind(monthlyEvery_); });
+  connect(monthlyOnThe_, &QRadioButton::clicked, this, [this] { selectKind(monthlyEvery_); });
+  connect(monthlyEvery_, &QRadioButton::clicked, this, monthlyDefault);
   // ---- Yearly ----
-  QLineEdit* years = numberField(kYears, 2);
-  new FocusEntry(years, yearlyDefault);
-  QComboBox* yearlyMonth = dropDown(kYearlyMonth, yearlyOnKind);
-  QLineEdit* yearDay = numberField(kYearDay, 2);
-  new FocusEntry(yearDay, yearlyOnKind);
-  QComboBox* yearlyOrdinal = dropDown(kYearlyOrdinal, yearlyOnTheKind);
-  QComboBox* yearlyDayKind = dropDown(kYearlyDayKind, yearlyOnTheKind);
-  QComboBox* yearlyOfMonth = dropDown(kYearlyOfMonth, yearlyOnTheKind);
-  connect(yearlyOn, &QRadioButton::clicked, this, [this] { selectKind(kYearlyEvery); });
-  connect(yearlyOnThe, &QRadioButton::clicked, this, [this] { selectKind(kYearlyEvery); });
-  connect(yearlyEvery, &QRadioButton::clicked, this, yearlyDefault);
-  connect(dailyEvery, &QRadioButton::clicked, this, daily);
-  connect(weeklyEvery, &QRadioButton::clicked, this, weekly);
+  years_ = numberField(kYears, 2);
+  new FocusEntry(years_, yearlyDefault);
+  yearlyMonth_ = dropDown(kYearlyMonth, yearlyOnKind);
+  yearDay_ = numberField(kYearDay, 2);
+  new FocusEntry(yearDay_, yearlyOnKind);
+  yearlyOrdinal_ = dropDown(kYearlyOrdinal, yearlyOnTheKind);
+  yearlyDayKind_ = dropDown(kYearlyDayKind, yearlyOnTheKind);
+  yearlyOfMonth_ = dropDown(kYearlyOfMonth, yearlyOnTheKind);
+  connect(yearlyOn_, &QRadioButton::clicked, this, [this] { selectKind(yearlyEvery_); });
+  connect(yearlyOnThe_, &QRadioButton::clicked, this, [this] { selectKind(yearlyEvery_); });
+  connect(yearlyEvery_, &QRadioButton::clicked, this, yearlyDefault);
+  connect(dailyEvery_, &QRadioButton::clicked, this, daily);
+  connect(weeklyEvery_, &QRadioButton::clicked, this, weekly);
 
-  FillChoices(monthlyOrdinal, kReplicationOrdinals);
-  FillChoices(yearlyOrdinal, kReplicationOrdinals);
-  FillChoices(monthlyDayKind, kReplicationDayKinds);
-  FillChoices(yearlyDayKind, kReplicationDayKinds);
-  FillChoices(yearlyMonth, kReplicationMonths);
-  FillChoices(yearlyOfMonth, kReplicationMonths);
+  FillChoices(monthlyOrdinal_, kReplicationOrdinals);
+  FillChoices(yearlyOrdinal_, kReplicationOrdinals);
+  FillChoices(monthlyDayKind_, kReplicationDayKinds);
+  FillChoices(yearlyDayKind_, kReplicationDayKinds);
+  FillChoices(yearlyMonth_, kReplicationMonths);
+  FillChoices(yearlyOfMonth_, kReplicationMonths);
 
   // ---- Repeats and the buttons ----
-  QLineEdit* repeats = numberField(kRepeats, 3);
+  repeats_ = numberField(kRepeats, 3);
   QToolButton* help = layout_->addBitmapButton(kHelp, kBitmapHelp, kBitmapHelpPressed, kAnchorBottom);
   layout_->setHelpTopic(QStringLiteral("::/html/AFReminders.htm#Replicate"), kHelp);
   auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
@@ -198,41 +197,41 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   // ---- Layout ----
   auto* dailyBox = group(kDailyGroup, kTextDaily);
   auto* dailyRow = new QHBoxLayout(dailyBox);
-  dailyRow->addWidget(dailyEvery);
-  dailyRow->addWidget(days);
+  dailyRow->addWidget(dailyEvery_);
+  dailyRow->addWidget(days_);
   dailyRow->addWidget(label(kDaysLabel, kTextDayS));
   dailyRow->addStretch(1);
 
   auto* weeklyBox = group(kWeeklyGroup, kTextWeekly);
   auto* weeklyColumn = new QVBoxLayout(weeklyBox);
   auto* weeklyRow = new QHBoxLayout;
-  weeklyRow->addWidget(weeklyEvery);
-  weeklyRow->addWidget(weeks);
+  weeklyRow->addWidget(weeklyEvery_);
+  weeklyRow->addWidget(weeks_);
   weeklyRow->addWidget(label(kWeeksLabel, kTextWeekSOn));
   weeklyRow->addStretch(1);
   auto* weekdayGrid = new QGridLayout;
-  for (size_t i = 0; i < weekdays.size(); ++i)
-    weekdayGrid->addWidget(weekdays[i], int(i) / 4, int(i) % 4);
+  for (size_t i = 0; i < std::size(weekdays_); ++i)
+    weekdayGrid->addWidget(weekdays_[i], int(i) / 4, int(i) % 4);
   weeklyColumn->addLayout(weeklyRow);
   weeklyColumn->addLayout(weekdayGrid);
 
   auto* monthlyBox = group(kMonthlyGroup, kTextMonthly);
   auto* monthlyColumn = new QVBoxLayout(monthlyBox);
   auto* monthlyRow = new QHBoxLayout;
-  monthlyRow->addWidget(monthlyEvery);
-  monthlyRow->addWidget(months);
+  monthlyRow->addWidget(monthlyEvery_);
+  monthlyRow->addWidget(months_);
   monthlyRow->addWidget(label(kMonthsLabel, kTextMonthS));
   monthlyRow->addStretch(1);
   auto* onDayRow = new QHBoxLayout;
   onDayRow->addSpacing(24);
-  onDayRow->addWidget(monthlyOnDay);
-  onDayRow->addWidget(monthDay);
+  onDayRow->addWidget(monthlyOnDay_);
+  onDayRow->addWidget(monthDay_);
   onDayRow->addStretch(1);
   auto* onTheRow = new QHBoxLayout;
   onTheRow->addSpacing(24);
-  onTheRow->addWidget(monthlyOnThe);
-  onTheRow->addWidget(monthlyOrdinal);
-  onTheRow->addWidget(monthlyDayKind);
+  onTheRow->addWidget(monthlyOnThe_);
+  onTheRow->addWidget(monthlyOrdinal_);
+  onTheRow->addWidget(monthlyDayKind_);
   onTheRow->addStretch(1);
   monthlyColumn->addLayout(monthlyRow);
   monthlyColumn->addLayout(onDayRow);
@@ -241,23 +240,23 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   auto* yearlyBox = group(kYearlyGroup, kTextYearly);
   auto* yearlyColumn = new QVBoxLayout(yearlyBox);
   auto* yearlyRow = new QHBoxLayout;
-  yearlyRow->addWidget(yearlyEvery);
-  yearlyRow->addWidget(years);
+  yearlyRow->addWidget(yearlyEvery_);
+  yearlyRow->addWidget(years_);
   yearlyRow->addWidget(label(kYearsLabel, kTextYearS));
   yearlyRow->addStretch(1);
   auto* onRow = new QHBoxLayout;
   onRow->addSpacing(24);
-  onRow->addWidget(yearlyOn);
-  onRow->addWidget(yearlyMonth);
-  onRow->addWidget(yearDay);
+  onRow->addWidget(yearlyOn_);
+  onRow->addWidget(yearlyMonth_);
+  onRow->addWidget(yearDay_);
   onRow->addStretch(1);
   auto* yearOnTheRow = new QHBoxLayout;
   yearOnTheRow->addSpacing(24);
-  yearOnTheRow->addWidget(yearlyOnThe);
-  yearOnTheRow->addWidget(yearlyOrdinal);
-  yearOnTheRow->addWidget(yearlyDayKind);
+  yearOnTheRow->addWidget(yearlyOnThe_);
+  yearOnTheRow->addWidget(yearlyOrdinal_);
+  yearOnTheRow->addWidget(yearlyDayKind_);
   yearOnTheRow->addWidget(label(kOfLabel, kTextOf));
-  yearOnTheRow->addWidget(yearlyOfMonth);
+  yearOnTheRow->addWidget(yearlyOfMonth_);
   yearOnTheRow->addStretch(1);
   yearlyColumn->addLayout(yearlyRow);
   yearlyColumn->addLayout(onRow);
@@ -265,13 +264,13 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
 
   auto* repeatsRow = new QHBoxLayout;
   repeatsRow->addWidget(label(kRepeatsLabel, kTextRepeats));
-  repeatsRow->addWidget(repeats);
+  repeatsRow->addWidget(repeats_);
   repeatsRow->addWidget(label(kTimesLabel, kTextTimes));
   repeatsRow->addStretch(1);
   buttons->insertWidget(0, help);
 
   auto* column = new QVBoxLayout(this);
-  column->addWidget(none);
+  column->addWidget(none_);
   column->addWidget(dailyBox);
   column->addWidget(weeklyBox);
   column->addWidget(monthlyBox);
@@ -284,80 +283,72 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   layout_->ready = true;
 }
 
-void ReminderReplicationDlg::selectKind(int everyId, int sub, int defaultSub) {
-  layout_->control<QAbstractButton>(everyId)->setChecked(true);
-  if (sub != 0) {
-    layout_->control<QAbstractButton>(sub)->setChecked(true);
-  } else if (defaultSub != 0) {
-    const int other = defaultSub == kMonthlyOnDay ? kMonthlyOnThe : defaultSub == kYearlyOn ? kYearlyOnThe : 0;
-    const bool neither = !layout_->control<QAbstractButton>(defaultSub)->isChecked() &&
-                         (other == 0 || !layout_->control<QAbstractButton>(other)->isChecked());
-    if (neither) layout_->control<QAbstractButton>(defaultSub)->setChecked(true);
+void ReminderReplicationDlg::selectKind(QAbstractButton* every, QAbstractButton* sub, QAbstractButton* defaultSub) {
+  every->setChecked(true);
+  if (sub != nullptr) {
+    sub->setChecked(true);
+  } else if (defaultSub != nullptr && defaultSub->group()->checkedButton() == nullptr) {
+    defaultSub->setChecked(true);
   }
 }
 
 void ReminderReplicationDlg::showSettings() {
   const ReminderReplication& s = reminder_.replication;
-  const auto check = [this](int id) { layout_->control<QAbstractButton>(id)->setChecked(true); };
-  const auto put = [this](int id, int value) { layout_->control<QLineEdit>(id)->setText(Number(value)); };
-  const auto choose = [this](int id, int value) { SelectValue(layout_->control<QComboBox>(id), value); };
+  const auto check = [](QAbstractButton* button) { button->setChecked(true); };
+  const auto put = [](QLineEdit* field, int value) { field->setText(Number(value)); };
   switch (s.kind) {
     case kRepeatDaily:
-      check(kDailyEvery);
-      put(kDays, s.dayValue);
-      layout_->control(kDays)->setFocus();
+      check(dailyEvery_);
+      put(days_, s.dayValue);
+      days_->setFocus();
       break;
     case kRepeatWeekly:
-      check(kWeeklyEvery);
-      put(kWeeks, s.weekInterval);
-      for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i)
-        layout_->control<QCheckBox>(kWeekdayBoxes[i])->setChecked((s.dayValue & (1 << i)) != 0);
+      check(weeklyEvery_);
+      put(weeks_, s.weekInterval);
+      for (size_t i = 0; i < std::size(weekdays_); ++i) weekdays_[i]->setChecked((s.dayValue & (1 << i)) != 0);
       break;
     case kRepeatMonthlyOnDay:
-      check(kMonthlyEvery);
-      check(kMonthlyOnDay);
-      put(kMonths, s.monthValue);
-      put(kMonthDay, s.dayValue);
+      check(monthlyEvery_);
+      check(monthlyOnDay_);
+      put(months_, s.monthValue);
+      put(monthDay_, s.dayValue);
       break;
     case kRepeatMonthlyOnDayKind:
-      check(kMonthlyEvery);
-      check(kMonthlyOnThe);
-      put(kMonths, s.monthValue);
-      choose(kMonthlyOrdinal, s.ordinal);
-      choose(kMonthlyDayKind, s.dayValue);
+      check(monthlyEvery_);
+      check(monthlyOnThe_);
+      put(months_, s.monthValue);
+      SelectValue(monthlyOrdinal_, s.ordinal);
+      SelectValue(monthlyDayKind_, s.dayValue);
       break;
     case kRepeatYearlyOnDate:
-      check(kYearlyEvery);
-      check(kYearlyOn);
-      put(kYears, s.yearInterval);
-      choose(kYearlyMonth, s.monthValue);
-      put(kYearDay, s.dayValue);
+      check(yearlyEvery_);
+      check(yearlyOn_);
+      put(years_, s.yearInterval);
+      SelectValue(yearlyMonth_, s.monthValue);
+      put(yearDay_, s.dayValue);
       break;
     case kRepeatYearlyOnDayKind:
-      check(kYearlyEvery);
-      check(kYearlyOnThe);
-      put(kYears, s.yearInterval);
-      choose(kYearlyOrdinal, s.ordinal);
-      choose(kYearlyDayKind, s.dayValue);
-      choose(kYearlyOfMonth, s.monthValue);
+      check(yearlyEvery_);
+      check(yearlyOnThe_);
+      put(years_, s.yearInterval);
+      SelectValue(yearlyOrdinal_, s.ordinal);
+      SelectValue(yearlyDayKind_, s.dayValue);
+      SelectValue(yearlyOfMonth_, s.monthValue);
       break;
     default:
-      check(kNone);
-      layout_->control(kNone)->setFocus();
+      check(none_);
+      none_->setFocus();
       break;
   }
   const int repeats = reminder_.AFID_REM != 0 && s.repeatCount != 0 ? s.repeatCount : 1;
-  layout_->control<QLineEdit>(kRepeats)->setText(QString::number(repeats));
+  repeats_->setText(QString::number(repeats));
 }
 
 // Reads the settings of the first kind whose "Every" radio is set into `settings`; the
 // first error is shown and answers false.
 bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
-  const auto isChecked = [this](int id) { return layout_->control<QAbstractButton>(id)->isChecked(); };
   // A number field within 1..maximum, else its error under `title`.
-  const auto number = [this](int id, int maximum, TextId title,
-                             int16_t& into) -> bool {
-    QLineEdit* field = layout_->control<QLineEdit>(id);
+  const auto number = [this](QLineEdit* field, int maximum, TextId title, int16_t& into) -> bool {
     const std::optional<uint16_t> value = FieldNumber(field);
     if (!value) {
       ShowFieldError(this, field, kFieldPlain, title, kTextErrorMissingInformation);
@@ -373,8 +364,7 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
     return true;
   };
   // A chosen row of a drop-down list, else "missing information" under `title`.
-  const auto chosen = [this](int id, TextId title, int16_t& into) -> bool {
-    auto* list = layout_->control<QComboBox>(id);
+  const auto chosen = [this](QComboBox* list, TextId title, int16_t& into) -> bool {
     if (list->currentIndex() < 0) {
       ShowFieldError(this, list, kFieldDropDownList, title, kTextErrorMissingInformation);
       return false;
@@ -384,46 +374,46 @@ bool ReminderReplicationDlg::readKind(ReminderReplication& settings) {
   };
 
   settings = ReminderReplication{};
-  if (isChecked(kDailyEvery)) {
+  if (dailyEvery_->isChecked()) {
     settings.kind = kRepeatDaily;
-    return number(kDays, 365, kTextDays, settings.dayValue);
+    return number(days_, 365, kTextDays, settings.dayValue);
   }
-  if (isChecked(kWeeklyEvery)) {
+  if (weeklyEvery_->isChecked()) {
     settings.kind = kRepeatWeekly;
-    if (!number(kWeeks, 52, kTextWeekly, settings.weekInterval)) return false;
-    for (size_t i = 0; i < std::size(kWeekdayBoxes); ++i)
-      if (layout_->control<QCheckBox>(kWeekdayBoxes[i])->isChecked()) settings.dayValue |= int16_t(1 << i);
+    if (!number(weeks_, 52, kTextWeekly, settings.weekInterval)) return false;
+    for (size_t i = 0; i < std::size(weekdays_); ++i)
+      if (weekdays_[i]->isChecked()) settings.dayValue |= int16_t(1 << i);
     if (settings.dayValue == 0) {
-      ShowFieldError(this, layout_->control(kMonday), kFieldPlain, kTextWeekly, kTextAtLeastOneDayOfWeek);
+      ShowFieldError(this, weekdays_[1], kFieldPlain, kTextWeekly, kTextAtLeastOneDayOfWeek);
       return false;
     }
     return true;
   }
-  if (isChecked(kMonthlyEvery)) {
-    if (!number(kMonths, 12, kTextMonthly, settings.monthValue)) return false;
-    if (isChecked(kMonthlyOnDay)) {
+  if (monthlyEvery_->isChecked()) {
+    if (!number(months_, 12, kTextMonthly, settings.monthValue)) return false;
+    if (monthlyOnDay_->isChecked()) {
       settings.kind = kRepeatMonthlyOnDay;
-      return number(kMonthDay, 31, kTextMonthly, settings.dayValue);
+      return number(monthDay_, 31, kTextMonthly, settings.dayValue);
     }
-    if (isChecked(kMonthlyOnThe)) {
+    if (monthlyOnThe_->isChecked()) {
       settings.kind = kRepeatMonthlyOnDayKind;
-      return chosen(kMonthlyOrdinal, kTextMonthly, settings.ordinal) &&
-             chosen(kMonthlyDayKind, kTextMonthly, settings.dayValue);
+      return chosen(monthlyOrdinal_, kTextMonthly, settings.ordinal) &&
+             chosen(monthlyDayKind_, kTextMonthly, settings.dayValue);
     }
     return false;
   }
-  if (isChecked(kYearlyEvery)) {
-    if (!number(kYears, 99, kTextYearly, settings.yearInterval)) return false;
-    if (isChecked(kYearlyOn)) {
+  if (yearlyEvery_->isChecked()) {
+    if (!number(years_, 99, kTextYearly, settings.yearInterval)) return false;
+    if (yearlyOn_->isChecked()) {
       settings.kind = kRepeatYearlyOnDate;
-      return chosen(kYearlyMonth, kTextYearly, settings.monthValue) &&
-             number(kYearDay, 31, kTextYearly, settings.dayValue);
+      return chosen(yearlyMonth_, kTextYearly, settings.monthValue) &&
+             number(yearDay_, 31, kTextYearly, settings.dayValue);
     }
-    if (isChecked(kYearlyOnThe)) {
+    if (yearlyOnThe_->isChecked()) {
       settings.kind = kRepeatYearlyOnDayKind;
-      return chosen(kYearlyOrdinal, kTextYearly, settings.ordinal) &&
-             chosen(kYearlyDayKind, kTextYearly, settings.dayValue) &&
-             chosen(kYearlyOfMonth, kTextYearly, settings.monthValue);
+      return chosen(yearlyOrdinal_, kTextYearly, settings.ordinal) &&
+             chosen(yearlyDayKind_, kTextYearly, settings.dayValue) &&
+             chosen(yearlyOfMonth_, kTextYearly, settings.monthValue);
     }
     return false;
   }
@@ -436,7 +426,7 @@ void ReminderReplicationDlg::accept() {
   if (settings.kind != 0) {
     // A chosen kind makes at least one copy: an empty or zero count would silently make none.
     int16_t repeats = 0;
-    QLineEdit* field = layout_->control<QLineEdit>(kRepeats);
+    QLineEdit* field = repeats_;
     const std::optional<uint16_t> value = FieldNumber(field);
     if (!value) {
       ShowFieldError(this, field, kFieldPlain, kTextRepeats, kTextErrorMissingInformation);

@@ -9,8 +9,10 @@
 
 class DialogLayout;
 class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QRadioButton;
 
 class ReminderReplicationDlg : public QDialog {
   Q_OBJECT
@@ -73,13 +75,36 @@ class ReminderReplicationDlg : public QDialog {
 
  private:
   void showSettings();
-  // Checks the kind's "Every" radio (and clears the others and None); `sub`, when not 0,
-  // is the sub-option to set, and `defaultSub` the one set when neither is.
-  void selectKind(int everyId, int sub = 0, int defaultSub = 0);
+  // Checks the kind's "Every" radio (and clears the others and None); `sub`, when given,
+  // is the sub-option to set, and `defaultSub` the one set when none of its group is.
+  void selectKind(QAbstractButton* every, QAbstractButton* sub = nullptr, QAbstractButton* defaultSub = nullptr);
   bool readKind(ReminderReplication& settings);
 
   ReminderRecord& reminder_;
   DialogLayout* layout_;
+  QRadioButton* none_;
+  QRadioButton* dailyEvery_;
+  QLineEdit* days_;
+  QRadioButton* weeklyEvery_;
+  QLineEdit* weeks_;
+  QCheckBox* weekdays_[std::size(kWeekdayBoxes)];
+  QRadioButton* monthlyEvery_;
+  QLineEdit* months_;
+  QRadioButton* monthlyOnDay_;
+  QLineEdit* monthDay_;
+  QRadioButton* monthlyOnThe_;
+  QComboBox* monthlyOrdinal_;
+  QComboBox* monthlyDayKind_;
+  QRadioButton* yearlyEvery_;
+  QLineEdit* years_;
+  QRadioButton* yearlyOn_;
+  QComboBox* yearlyMonth_;
+  QLineEdit* yearDay_;
+  QRadioButton* yearlyOnThe_;
+  QComboBox* yearlyOrdinal_;
+  QComboBox* yearlyDayKind_;
+  QComboBox* yearlyOfMonth_;
+  QLineEdit* repeats_;
 };
 
 // Runs the dialog modally on `reminder`: 1 when the settings were stored, else 2.

@@ -262,13 +262,13 @@ void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, R
   params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
     p->context2 = ChosenReminderFilter(dialog);
     if (p->fill && list)
-      p->fill(dialog, p->db, ListManagerDlg::kList, 0, p->compare, p->sortSlot, p->context1, p->context2,
+      p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, p->context2,
               p->context3, p->kind, p->presetId, p->checkBoxes);
     return p->context2;
   };
-  params.fill = [](QDialog* dialog, int32_t db, int listId, int, const ListCompare& compare, int sortSlot,
+  params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t context1, int32_t context2, int32_t, uint16_t kind, int32_t, int32_t) {
-    return RemindersListFill(dialog, db, DialogLayout::Of(dialog)->control<RecordListView>(listId), context1,
+    return RemindersListFill(dialog, db, list, context1,
                              static_cast<int16_t>(kind), context2, u"", compare, sortSlot);
   };
   params.cellText = RemindersListText;

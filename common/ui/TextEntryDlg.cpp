@@ -5,6 +5,7 @@
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/MessageBox.h"
+#include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 
 #include <QHBoxLayout>
@@ -44,18 +45,13 @@ TextEntryDlg::TextEntryDlg(TextEntryParams& params, QWidget* parent)
   connect(edit_, &QPlainTextEdit::textChanged, this, &TextEntryDlg::enforceLimit);
   enforceLimit();
 
-  auto* ok = new QPushButton(Text(kTextOK), this);
-  auto* cancel = new QPushButton(Text(kTextCancel), this);
+  layout_->registerControl(kTextEdit, edit_, kAnchorGrow);
+  const auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOkButton, kCancelButton, kAnchorBottomRight);
+  // Return belongs to the text: OK is pressed, not defaulted.
+  ok->setDefault(false);
   connect(ok, &QPushButton::clicked, this, &TextEntryDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &TextEntryDlg::reject);
-  layout_->registerControl(kTextEdit, edit_, kAnchorGrow);
-  layout_->registerControl(kOkButton, ok, kAnchorBottomRight);
-  layout_->registerControl(kCancelButton, cancel, kAnchorBottomRight);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(this);
   main->addWidget(edit_, 1);
   main->addLayout(buttons);

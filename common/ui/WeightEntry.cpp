@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 struct UnitButton {
@@ -29,29 +31,24 @@ constexpr UnitButton kUnitButtons[] = {{kWeightPoundsOunces, kTextPoundsAndOunce
                                        {1456, kTextOverweight, 98},
                                        {1457, kTextExtremelyOverweight, 99}};
 
-QLineEdit* Edit(DialogLayout* layout, int id) { return layout->control<QLineEdit>(id); }
-
-int ButtonOf(int unit) {
-  if (unit == kUnitKilograms) return kWeightKilograms;
-  if (IsBodyCondition(unit)) return kWeightScoreFirst + unit - kExtremelyUnderweight;
-  return kWeightPoundsOunces;
-}
-
 }  // namespace
 
-void ShowWeightFields(DialogLayout* layout, int unit, bool enable) {
-  for (const UnitButton& button : kUnitButtons)
-    if (QWidget* radio = layout->control(button.id)) radio->setEnabled(enable);
-  const bool metric = unit == kUnitKilograms;
-  for (int id : {kWeightKilogramsEdit, kWeightSeparator, kWeightGrams}) {
-    QWidget* control = layout->control(id);
+QRadioButton* WeightEntry::buttonOf(int unit) const {
+  if (unit == kUnitKilograms) return unitButtons_[1];
+  if (IsBodyCondition(unit)) return unitButtons_[2 + unit - kExtremelyUnderweight];
+  return unitButtons_[0];
+}
+
+void WeightEntry::showFields() {
+  for (QRadioButton* radio : unitButtons_) radio->setEnabled(enabled_);
+  const bool metric = unit_ == kUnitKilograms;
+  for (QWidget* control : std::initializer_list<QWidget*>{kilograms_, separator_, grams_}) {
     control->setVisible(metric);
-    control->setEnabled(metric && enable);
+    control->setEnabled(metric && enabled_);
   }
-  for (int id : {kWeightPounds, kWeightOunces}) {
-    QWidget* control = layout->control(id);
+  for (QWidget* control : {pounds_, ounces_}) {
     control->setVisible(!metric);
-    control->setEnabled(!metric && !IsBodyCondition(unit) && enable);
+    control->setEnabled(!metric && !IsBodyCondition(unit_) && enabled_);
   }
 }
 
@@ -61,8 +58,9 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
   layout_->registerControl(kWeightGroup, this, kAnchorFixed);
   auto* grid = new QGridLayout(this);
   int row = 0;
+  static_assert(std::size(kUnitButtons) == std::extent_v<decltype(unitButtons_)>);
   for (const UnitButton& unit : kUnitButtons) {
-    auto* radio = new QRadioButton(Text(unit.text), this);
+    auto* radio = unitButtons_[row] = new QRadioButton(Text(unit.text), this);
     layout_->registerControl(unit.id, radio, kAnchorNone);
     grid->addWidget(radio, row / 2, row % 2);
     ++row;
@@ -82,50 +80,46 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
     amounts->addWidget(edit);
     return edit;
   };
-  amountEdit(kWeightPounds, 4);
-  amountEdit(kWeightOunces, 2);
-  QLineEdit* kilograms = amountEdit(kWeightKilogramsEdit, 4);
-  auto* separator = new QLabel(QStringLiteral("."), this);
-  layout_->registerControl(kWeightSeparator, separator, kAnchorNone);
-  amounts->addWidget(separator);
-  amountEdit(kWeightGrams, 3);
+  pounds_ = amountEdit(kWeightPounds, 4);
+  ounces_ = amountEdit(kWeightOunces, 2);
+  kilograms_ = amountEdit(kWeightKilogramsEdit, 4);
+  separator_ = new QLabel(QStringLiteral("."), this);
+  layout_->registerControl(kWeightSeparator, separator_, kAnchorNone);
+  amounts->addWidget(separator_);
+  grams_ = amountEdit(kWeightGrams, 3);
   amounts->addStretch(1);
   grid->addLayout(amounts, (row + 1) / 2, 0, 1, 2);
   // A decimal point typed in the kilograms moves on to the grams.
-  SubclassNumericEdit(kilograms);
+  SubclassNumericEdit(kilograms_);
   layout_->onMessage(kMsgDecimalSeparator, [this](intptr_t, intptr_t) {
     QWidget* focused = window() ? window()->focusWidget() : nullptr;
-    if (focused != layout_->control(kWeightKilogramsEdit)) return;
-    QLineEdit* grams = Edit(layout_, kWeightGrams);
-    grams->setFocus();
-    grams->selectAll();
+    if (focused != kilograms_) return;
+    grams_->setFocus();
+    grams_->selectAll();
   });
 }
 
 void WeightEntry::setWeight(int unit, uint32_t amount) {
   if (unit != kUnitKilograms && !IsBodyCondition(unit)) unit = kUnitPoundsOunces;
   unit_ = unit;
-  layout_->control<QRadioButton>(ButtonOf(unit))->setChecked(true);
-  ShowWeight(unit, IsBodyCondition(unit) ? 0 : amount, Edit(layout_, kWeightPounds), Edit(layout_, kWeightOunces),
-             Edit(layout_, kWeightKilogramsEdit), Edit(layout_, kWeightGrams));
-  ShowWeightFields(layout_, unit, enabled_);
+  buttonOf(unit)->setChecked(true);
+  ShowWeight(unit, IsBodyCondition(unit) ? 0 : amount, pounds_, ounces_, kilograms_, grams_);
+  showFields();
 }
 
 void WeightEntry::setQuantity(uint32_t quantity) { setWeight(QuantityUnitOf(quantity), QuantityAmount(quantity)); }
 
 uint32_t WeightEntry::quantity() const {
-  bool chosen = false;
-  for (const UnitButton& button : kUnitButtons)
-    chosen = chosen || layout_->control<QRadioButton>(button.id)->isChecked();
+  const bool chosen = std::any_of(std::begin(unitButtons_), std::end(unitButtons_),
+                                  [](const QRadioButton* radio) { return radio->isChecked(); });
   if (!chosen) return 0;
   if (IsBodyCondition(unit_)) return static_cast<uint32_t>(unit_);
-  return ReadWeight(unit_, Edit(layout_, kWeightPounds), Edit(layout_, kWeightOunces),
-                    Edit(layout_, kWeightKilogramsEdit), Edit(layout_, kWeightGrams));
+  return ReadWeight(unit_, pounds_, ounces_, kilograms_, grams_);
 }
 
 void WeightEntry::setEntryEnabled(bool enable) {
   enabled_ = enable;
-  ShowWeightFields(layout_, unit_, enabled_);
+  showFields();
 }
 
 void WeightEntry::onUnitClicked(int unit) {

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 class DialogLayout;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 
 // Control ids, registered with the owner's DialogLayout.
 enum WeightEntryControl : int {
@@ -24,11 +27,6 @@ enum WeightEntryControl : int {
   kWeightGrams = 1462,
   kWeightSeparator = 1463,
 };
-
-// Enables the seven radio buttons together (`enable`), then shows the pair that fits
-// `unit`: kilograms and grams for unit 1; pounds and ounces, disabled, for a body score;
-// pounds and ounces for any other unit. The shown pair is enabled by `enable`.
-void ShowWeightFields(DialogLayout* layout, int unit, bool enable);
 
 class WeightEntry : public QGroupBox {
   Q_OBJECT
@@ -51,8 +49,19 @@ class WeightEntry : public QGroupBox {
 
  private:
   void onUnitClicked(int unit);
+  // Enables the seven radio buttons together (`enabled_`), then shows the pair that fits
+  // the unit: kilograms and grams for unit 1; pounds and ounces, disabled, for a body
+  // score; pounds and ounces for any other unit. The shown pair is enabled by `enabled_`.
+  void showFields();
+  QRadioButton* buttonOf(int unit) const;
 
   DialogLayout* layout_;
   int unit_ = 0;
   bool enabled_ = true;
+  QRadioButton* unitButtons_[7] = {};  // pounds and ounces, kilograms, the five body scores
+  QLineEdit* pounds_ = nullptr;
+  QLineEdit* ounces_ = nullptr;
+  QLineEdit* kilograms_ = nullptr;
+  QLabel* separator_ = nullptr;
+  QLineEdit* grams_ = nullptr;
 };

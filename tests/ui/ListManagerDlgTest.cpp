@@ -44,11 +44,10 @@ class HerdCaller {
     std::copy_n(u"Herds", 6, params.title);
     params.columnListId = kCategoriesList;
     params.presetId = 77;
-    params.fill = [this](QDialog* dialog, int32_t, int listId, int, const ListCompare& compare, int slot, int32_t,
-                         int32_t, int32_t, uint16_t, int32_t presetId, int32_t) {
+    params.fill = [this](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int slot,
+                         int32_t, int32_t, int32_t, uint16_t, int32_t presetId, int32_t) {
       ++fills;
       auto* layout = DialogLayout::Of(dialog);
-      auto* list = layout->control<RecordListView>(listId);
       list->records()->clear();
       for (const Herd& herd : rows_) InsertListItem(list, list->records()->count(), herd, herd.id == presetId);
       SetListSortFirstColumn(layout, slot);

@@ -35,3 +35,20 @@ TEST(OkCancelRow, DefaultOkThenCancelAtTheRightRegisteredUnderTheirIds) {
   cancel->click();
   EXPECT_TRUE(dialog.isVisible());
 }
+
+TEST(OkCancelRow, ApplySitsBetweenOkAndCancelUnderItsId) {
+  QDialog dialog;
+  auto* layout = new DialogLayout(&dialog);
+  const auto [row, ok, apply, cancel] = MakeOkApplyCancelRow(layout, &dialog, 1, 3, 2);
+  auto* column = new QVBoxLayout(&dialog);
+  column->addLayout(row);
+
+  EXPECT_EQ(apply->text(), Text(kTextApply));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(apply->isDefault());
+  EXPECT_EQ(layout->control<QPushButton>(3), apply);
+  ASSERT_EQ(row->count(), 4);
+  EXPECT_EQ(row->itemAt(1)->widget(), ok);
+  EXPECT_EQ(row->itemAt(2)->widget(), apply);
+  EXPECT_EQ(row->itemAt(3)->widget(), cancel);
+}

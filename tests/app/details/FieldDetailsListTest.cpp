@@ -271,7 +271,7 @@ TEST_F(DetailsTest, DeletingAMilkingRowAsksAndDeletesTheRecordFirst) {
 TEST_F(DetailsTest, YesNoCombo) {
   QComboBox combo;
   for (int yes : {1, 0}) {
-    FillYesNoCombo(nullptr, 0, &combo, yes);
+    FillYesNoCombo(&combo, yes);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), "Yes");
     EXPECT_EQ(combo.itemText(1), "No");

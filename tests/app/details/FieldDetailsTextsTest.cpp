@@ -15,7 +15,7 @@
 
 namespace {
 
-class Details2TextTest : public DetailsTest {
+class FieldDetailsTextsTest : public DetailsTest {
  protected:
   QString Label(const ListNode* node) { return Details2ListText(*reader_, edits_, node, 0); }
   QString Value(const ListNode* node) { return Details2ListText(*reader_, edits_, node, 1); }
@@ -50,7 +50,7 @@ class Details2TextTest : public DetailsTest {
   DetailsEditState edits_;
 };
 
-TEST_F(Details2TextTest, GenderTexts) {
+TEST_F(FieldDetailsTextsTest, GenderTexts) {
   struct Case {
     int16_t gender;
     int32_t flags;
@@ -70,7 +70,7 @@ TEST_F(Details2TextTest, GenderTexts) {
   }
 }
 
-TEST_F(Details2TextTest, GestationAndHeatComeFromTheFirstSourceThatHasThem) {
+TEST_F(FieldDetailsTextsTest, GestationAndHeatComeFromTheFirstSourceThatHasThem) {
   const RecordId withGestation = AddSpecies(u"Goat", 145150155, 18021024);
   const RecordId without = AddSpecies(u"Hen", 0, 21000);
   const RecordId averageBreed = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
@@ -113,7 +113,7 @@ TEST_F(Details2TextTest, GestationAndHeatComeFromTheFirstSourceThatHasThem) {
   EXPECT_EQ(GestationTripleText(145150155), "145/150/155");
 }
 
-TEST_F(Details2TextTest, AnAnimalShowsItsFieldsAndParentsFromItsBreedingResult) {
+TEST_F(FieldDetailsTextsTest, AnAnimalShowsItsFieldsAndParentsFromItsBreedingResult) {
   const RecordId species = AddSpecies(u"Cattle");
   const RecordId breed = Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
     b.AFID_SPE = species;
@@ -156,7 +156,7 @@ TEST_F(Details2TextTest, AnAnimalShowsItsFieldsAndParentsFromItsBreedingResult) 
   EXPECT_EQ(Value(&mother), "");
 }
 
-TEST_F(Details2TextTest, UnknownFieldsAndKindsAndColumns) {
+TEST_F(FieldDetailsTextsTest, UnknownFieldsAndKindsAndColumns) {
   auto animal = MakeEmptyRecordBlock<AnimalRecord>();
   const ListNode unknownField = Row(kRowAnimal, 0x80, animal);
   EXPECT_EQ(Label(&unknownField), "?");
@@ -175,7 +175,7 @@ TEST_F(Details2TextTest, UnknownFieldsAndKindsAndColumns) {
   EXPECT_EQ(QString::fromUtf16(buffer), "Na");
 }
 
-TEST_F(Details2TextTest, ThePendingMarkerFollowsTheEditedFieldsOfTheShownRecord) {
+TEST_F(FieldDetailsTextsTest, ThePendingMarkerFollowsTheEditedFieldsOfTheShownRecord) {
   const RecordId cow = AddAnimal(u"Cow");
   ShowDetails(cow, kRowAnimal);
   const int nameRow = FindDetailRow(&details2_, kRowAnimal, 0x4);
@@ -197,7 +197,7 @@ TEST_F(Details2TextTest, ThePendingMarkerFollowsTheEditedFieldsOfTheShownRecord)
   EXPECT_EQ(Label(&contact), "Owner");
 }
 
-TEST_F(Details2TextTest, BreedingRowsAreMarkedOnlyUnderTheirOwnDetails1Row) {
+TEST_F(FieldDetailsTextsTest, BreedingRowsAreMarkedOnlyUnderTheirOwnDetails1Row) {
   const RecordId sire = AddAnimal(u"Duke");
   const RecordId dam = AddAnimal(u"Daisy");
   const RecordId breeding = AddBreeding(sire, u"a20230105");
@@ -221,7 +221,7 @@ TEST_F(Details2TextTest, BreedingRowsAreMarkedOnlyUnderTheirOwnDetails1Row) {
   EXPECT_EQ(Shown(kRowBreedingResult, 0x200, 0), "Type");
 }
 
-TEST_F(Details2TextTest, BreedingAndResultLabelsAndValues) {
+TEST_F(FieldDetailsTextsTest, BreedingAndResultLabelsAndValues) {
   const RecordId horses = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
     CopyToField(s.NAME, u"Horse");
     CopyToField(s.SIRE_LABEL, u"Stallion");
@@ -298,7 +298,7 @@ TEST_F(Details2TextTest, BreedingAndResultLabelsAndValues) {
   EXPECT_EQ(Value(&feeRow), "");
 }
 
-TEST_F(Details2TextTest, ResultTypeAndOutcomeWords) {
+TEST_F(FieldDetailsTextsTest, ResultTypeAndOutcomeWords) {
   struct Case {
     int16_t type;
     const char* typeText;
@@ -320,7 +320,7 @@ TEST_F(Details2TextTest, ResultTypeAndOutcomeWords) {
   }
 }
 
-TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
+TEST_F(FieldDetailsTextsTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
   const RecordId cow = AddAnimal(u"Cow");
   const RecordId type = AddEventType(u"Dose", 7, 0x20 | 0x800 | 0x2000 | 0x4000 | 0x40000);
   const RecordId pen = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) { CopyToField(m.NAME, u"Pen"); });
@@ -389,7 +389,7 @@ TEST_F(Details2TextTest, EventValuesComeFromTheInventoryItemItDrawsOn) {
   EXPECT_EQ(Shown(kRowEvent, 0x80, 1), "Dr. Vet");
 }
 
-TEST_F(Details2TextTest, CharacteristicDimensionLabelsNameTheirType) {
+TEST_F(FieldDetailsTextsTest, CharacteristicDimensionLabelsNameTheirType) {
   const RecordId height = Add<ListEntryRecord>(kTableLists, [](ListEntryRecord& l) {
     CopyToField(l.NAME, u"Height");
     l.TYPE = 6;
@@ -411,7 +411,7 @@ TEST_F(Details2TextTest, CharacteristicDimensionLabelsNameTheirType) {
   EXPECT_EQ(Value(&eye), "Brown");
 }
 
-TEST_F(Details2TextTest, PedigreeAndOffspringLabels) {
+TEST_F(FieldDetailsTextsTest, PedigreeAndOffspringLabels) {
   struct Case {
     int32_t relation;
     const char* label;
@@ -440,7 +440,7 @@ TEST_F(Details2TextTest, PedigreeAndOffspringLabels) {
   EXPECT_EQ(Value(&offspring), "Nell");
 }
 
-TEST_F(Details2TextTest, MilkingAndEggColumns) {
+TEST_F(FieldDetailsTextsTest, MilkingAndEggColumns) {
   const RecordId hen = AddAnimal(u"Hen");
   auto milking = MakeEmptyRecordBlock<MilkingBlock>();
   CopyToField(milking->value.milking.DATE, u"a20230410");
@@ -464,7 +464,7 @@ TEST_F(Details2TextTest, MilkingAndEggColumns) {
   EXPECT_TRUE(Details2ListText(*reader_, edits_, &eggs, 3).startsWith("62.00")) << Details2ListText(*reader_, edits_, &eggs, 3).toStdString();
 }
 
-TEST_F(Details2TextTest, TextsAreKeptUntilARowIsRedrawn) {
+TEST_F(FieldDetailsTextsTest, TextsAreKeptUntilARowIsRedrawn) {
   const RecordId species = AddSpecies(u"Cattle");
   const RecordId cow = AddAnimal({.name = u"Cow", .species = species});
   ShowDetails(cow, kRowAnimal);

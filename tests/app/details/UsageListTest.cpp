@@ -193,7 +193,7 @@ TEST_F(UsageTest, TheFillCallbackRefillsSortsAndSelectsTheFirstRow) {
         .compare(QString::fromUtf16(static_cast<const ListNode*>(b)->recordAs<AnimalRecord>()->NAME));
   };
   for (int fill = 0; fill < 2; ++fill) {
-    EXPECT_EQ(UsageListFill(&dialog, db_, kUsageListId, 0, byName, 1, kTableSpecies, horse, 0, 0, 0, 0), 1);
+    EXPECT_EQ(UsageListFill(&dialog, db_, list, 0, byName, 1, kTableSpecies, horse, 0, 0, 0, 0), 1);
     ASSERT_EQ(list->records()->count(), 2);
   }
   EXPECT_EQ(QString::fromUtf16(DetailNodeAt(list, 0)->recordAs<AnimalRecord>()->NAME), "A");

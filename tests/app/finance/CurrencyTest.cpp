@@ -244,17 +244,17 @@ TEST_F(CurrencyTest, ComboListsCodesAndSelectsByKeyOrCode) {
   AddCurrency(u"USD");
   const RecordId eur = AddCurrency(u"EUR");
   QComboBox combo;
-  EXPECT_EQ(FillCurrencyCombo(nullptr, 0, &combo, db_, eur, {}, 1), 1);
+  EXPECT_EQ(FillCurrencyCombo(nullptr, &combo, db_, eur, {}, 1), 1);
   EXPECT_EQ(combo.count(), 3);
   EXPECT_EQ(combo.itemText(1), QStringLiteral("EUR"));
   EXPECT_EQ(combo.currentText(), QStringLiteral("EUR"));
   EXPECT_EQ(SelectedCurrencyKey(db_, &combo), eur);
-  FillCurrencyCombo(nullptr, 0, &combo, db_, 0, QStringLiteral("usd"), 1);
+  FillCurrencyCombo(nullptr, &combo, db_, 0, QStringLiteral("usd"), 1);
   EXPECT_EQ(combo.currentText(), QStringLiteral("USD"));
-  FillCurrencyCombo(nullptr, 0, &combo, db_, 0, {}, 1);
+  FillCurrencyCombo(nullptr, &combo, db_, 0, {}, 1);
   EXPECT_EQ(combo.currentIndex(), 0);
   EXPECT_EQ(SelectedCurrencyKey(db_, &combo), 0);
-  FillCurrencyCombo(nullptr, 0, &combo, db_, 0, {}, 0);
+  FillCurrencyCombo(nullptr, &combo, db_, 0, {}, 0);
   EXPECT_EQ(combo.currentIndex(), -1);
 }
 

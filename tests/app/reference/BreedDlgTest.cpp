@@ -181,15 +181,15 @@ TEST_F(BreedDlgTest, BreedCombosSelectByKeyOrByNameIgnoringCase) {
   layout->registerControl(11, breeds);
   species->addItems({"Cow", "Nothing"});
   BreedComboResult result;
-  EXPECT_EQ(FillBreedCombo(&dialog, 10, 11, db_, 0, 0, u"JERSEY", 1, &result), 2);
+  EXPECT_EQ(FillBreedCombo(&dialog, species, breeds, db_, 0, 0, u"JERSEY", 1, &result), 2);
   EXPECT_EQ(breeds->count(), 3);
   EXPECT_EQ(result.count, 2);
   EXPECT_EQ(result.species, cow_);
   EXPECT_EQ(result.breed, jersey);
-  EXPECT_EQ(FillBreedCombo(&dialog, 0, 11, db_, cow_, angus, nullptr, 0, &result), 0);
+  EXPECT_EQ(FillBreedCombo(&dialog, nullptr, breeds, db_, cow_, angus, nullptr, 0, &result), 0);
   EXPECT_EQ(breeds->itemData(0).toInt(), angus);
   species->setCurrentIndex(1);
-  EXPECT_EQ(FillBreedCombo(&dialog, 10, 11, db_, 0, angus, nullptr, 1, &result), -1);
+  EXPECT_EQ(FillBreedCombo(&dialog, species, breeds, db_, 0, angus, nullptr, 1, &result), -1);
   EXPECT_EQ(breeds->count(), 1);
   EXPECT_EQ(result.count, 0);
   EXPECT_EQ(result.species, 0);

@@ -201,12 +201,12 @@ TEST_F(CategoriesTest, ComboAndAnimalTicks) {
   const RecordId bulls = AddCategory(u"Bulls");
   AddCategory(u"Ewes");
   QComboBox combo;
-  EXPECT_EQ(FillCategoryCombo(nullptr, 0, &combo, db_, 0, 1, 1), 1);
+  EXPECT_EQ(FillCategoryCombo(nullptr, &combo, db_, 0, 1, 1), 1);
   QStringList items;
   for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
   EXPECT_EQ(items, (QStringList{"", "<< All >>", "Bulls", "Cows", "Ewes"}));
   EXPECT_EQ(combo.currentText(), QStringLiteral("<< All >>"));
-  FillCategoryCombo(nullptr, 0, &combo, db_, cows, 0, 0);
+  FillCategoryCombo(nullptr, &combo, db_, cows, 0, 0);
   EXPECT_EQ(combo.currentText(), QStringLiteral("Cows"));
 
   for (RecordId category : {cows, bulls}) {

@@ -146,12 +146,12 @@ TEST_F(ListEntriesTest, ComboOfOneKindInNameOrder) {
   const RecordId drench = AddEntry(kListDeliveryMethod, u"Drench");
   AddEntry(kListRoute, u"oral");
   QComboBox combo;
-  EXPECT_EQ(FillListEntryCombo(nullptr, 0, &combo, db_, 0, kListDeliveryMethod, 1), 1);
+  EXPECT_EQ(FillListEntryCombo(nullptr, &combo, db_, 0, kListDeliveryMethod, 1), 1);
   EXPECT_EQ(combo.count(), 3);
   EXPECT_EQ(combo.itemText(0), QString());
   EXPECT_EQ(combo.itemText(2), QStringLiteral("syringe"));
   EXPECT_EQ(combo.currentIndex(), -1) << "nothing to select";
-  EXPECT_EQ(FillListEntryCombo(nullptr, 0, &combo, db_, drench, kListDeliveryMethod, 0), 1);
+  EXPECT_EQ(FillListEntryCombo(nullptr, &combo, db_, drench, kListDeliveryMethod, 0), 1);
   EXPECT_EQ(combo.currentText(), QStringLiteral("Drench"));
 }
 

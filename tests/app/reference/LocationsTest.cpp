@@ -112,13 +112,13 @@ TEST_F(LocationsTest, TheComboOfARecordWithoutLocationShowsTheEmptyItemWithKeyZe
   const RecordId barn = AddLocation(u"Barn  ");
   AddLocation(u"Apiary");
   QComboBox combo;
-  EXPECT_EQ(FillLocationCombo(nullptr, 0, &combo, db_, 0, 1), 1);
+  EXPECT_EQ(FillLocationCombo(nullptr, &combo, db_, 0, 1), 1);
   EXPECT_EQ(combo.count(), 3);
   EXPECT_EQ(combo.currentIndex(), 0);
   EXPECT_EQ(combo.currentText(), QString());
   EXPECT_EQ(SelectedLocationKey(&combo), 0);
   EXPECT_EQ(combo.itemText(1), QStringLiteral("Apiary"));
-  EXPECT_EQ(FillLocationCombo(nullptr, 0, &combo, db_, barn, 1), 1);
+  EXPECT_EQ(FillLocationCombo(nullptr, &combo, db_, barn, 1), 1);
   EXPECT_EQ(combo.currentText(), QStringLiteral("Barn"));
   EXPECT_EQ(SelectedLocationKey(&combo), barn);
 }
