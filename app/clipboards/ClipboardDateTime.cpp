@@ -33,8 +33,7 @@ bool ReadClipboardDateTime(QWidget* owner, const EntryDateFields& fields, char16
                            int32_t* time) {
   const auto refused = ReadEntryDateTime(fields, date, dateCapacity, time);
   if (!refused) return true;
-  ShowFieldError(owner, fields.edit(refused->control), kFieldPlain, refused->titleNumber, refused->title,
-                 refused->textNumber, refused->text);
+  ShowFieldError(owner, fields.edit(refused->control), kFieldPlain, refused->title, refused->text);
   return false;
 }
 

@@ -82,7 +82,7 @@ void ProductionPage::focusFirstField() {
 
 bool ProductionPage::readDateTime(PageBlock& block, char16_t* date, int32_t* time) {
   const auto refused = ReadEntryDateTime(dateTime_, date, 256, time);
-  if (refused) block.fail(refused->control, 0, refused->titleNumber, refused->title, refused->textNumber, refused->text);
+  if (refused) block.fail(refused->control, 0, refused->title, refused->text);
   return !refused;
 }
 

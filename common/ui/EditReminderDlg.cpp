@@ -156,7 +156,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kReminderCountDigits + 1, u'0')) + 16);
   layout_->registerControl(kPreNotifyCount, count, kAnchorFixed);
   auto* unit = preNotifyUnit_ = new QComboBox(this);
-  for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.textNumber, row.text), row.unitBit);
+  for (const PreNotifyUnitRow& row : kPreNotifyUnitRows) unit->addItem(Text(row.text), row.unitBit);
   layout_->registerControl(kPreNotifyUnit, unit, kAnchorFixed);
   int preNotify = 0;
   int unitRow = 0;

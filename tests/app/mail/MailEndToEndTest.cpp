@@ -38,7 +38,7 @@ class MailEndToEnd : public MailTest {
 TEST_F(MailEndToEnd, AListMailedFromItsDialogArrivesWithItsAttachmentByteForByte) {
   AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0); });
   AddContact(QString::fromUtf16(u"M\u00fchle Feed"));
-  ListDialogParams params = ContactListParams(db_, 0, 10012, u"Contacts");
+  ListDialogParams params = ContactListParams(db_, 0, kTextContacts);
   params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                    int32_t, int32_t, int32_t, uint16_t, int32_t, int32_t) {
     return ContactListFill(dialog, db, list, compare, sortSlot, 0, 0, {}, 0);
