@@ -422,7 +422,7 @@ void AnimalsClipboardDlg::askDuplicateSetting() {
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = kPromptDuplicateName;
-    SetPromptText(params.parts[0].defaultText, u"Allow Duplicate animal name within species");
+    CopyToField(params.parts[0].defaultText, u"Allow Duplicate animal name within species");
     setting = RunPrompt(this, params) == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);
   }

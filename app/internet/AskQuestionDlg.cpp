@@ -4,6 +4,7 @@
 #include "internet/QuestionForm.h"
 
 #include "core/PromptParams.h"
+#include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/MessageBox.h"
@@ -35,10 +36,10 @@ void ShowOutcome(QWidget* parent, int firstNumber, const char16_t* first, int se
   params.okOnly = 1;
   params.hideDontShow = 1;
   params.parts[0].number = firstNumber;
-  SetPromptText(params.parts[0].defaultText, first);
+  CopyToField(params.parts[0].defaultText, first);
   QString paragraph = Text(secondNumber, second);
   if (!link.isEmpty()) paragraph += QStringLiteral("\n") + link;
-  SetPromptText(params.parts[1].defaultText, reinterpret_cast<const char16_t*>(paragraph.utf16()));
+  CopyToField(params.parts[1].defaultText, paragraph);
   RunPrompt(parent, params);
 }
 

@@ -29,7 +29,7 @@ void FillEggSizeCombo(QComboBox* combo, EggSizeNameTable& table, int16_t selectC
     entry.comboIndex = -1;
     if (entry.name[0] == 0) {
       if (entry.sizeCode != selectCode) continue;
-      GetEggSizeClassText(settings.scheme, metric, settings.includeWeight, entry.sizeCode, 1, entry.name, 256);
+      CopyToField(entry.name, EggSizeClassText(settings.scheme, metric, settings.includeWeight, entry.sizeCode, 1));
     }
     entry.comboIndex = combo->count();
     combo->addItem(QString::fromUtf16(entry.name));
