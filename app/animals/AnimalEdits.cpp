@@ -52,7 +52,7 @@ bool CopyAnimalField(int32_t field, const AnimalRecord& from, AnimalRecord& into
       into.AFID_BRE = from.AFID_BRE;
       CopyToField(into.BreedNameCache, from.BreedNameCache);
       return true;
-    case kAnimalNameBit: CopyText(from.NAME, into.NAME, 256, 0); return true;
+    case kAnimalNameBit: CopyToField(into.NAME, from.NAME); return true;
     case kAnimalUserRefBit: CopyToField(into.USERREF, from.USERREF); return true;
     case kAnimalGenderBit: into.GENDER = from.GENDER; return true;
     case kAnimalMotherBit: into.AFID_MOTHER = from.AFID_MOTHER; return true;

@@ -329,7 +329,7 @@ void EditCharacteristicDlg::accept() {
   if (block_.record.AFID_CHR != 0) {
     record->AFID_CHR = block_.record.AFID_CHR;
     record->AFID_ANI = block_.record.AFID_ANI;
-    CopyText(block_.record.TIMESTAMP, record->TIMESTAMP, 15, 0);
+    CopyToField(record->TIMESTAMP, block_.record.TIMESTAMP);
     changes = CharacteristicChanges(block_.record, *record);
   } else {
     record->AFID_ANI = block_.animal;
@@ -429,10 +429,10 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     switch (bit) {
       case 0x2: CopyToField(stored->DATE, edited->DATE); break;
       case 0x4: CopyToField(stored->COMMENT, edited->COMMENT); break;
-      case 0x1000: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
-      case 0x2000: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
-      case 0x4000: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
-      case 0x8000: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
+      case 0x1000: CopyToField(stored->COLOR, edited->COLOR); break;
+      case 0x2000: CopyToField(stored->EYE, edited->EYE); break;
+      case 0x4000: CopyToField(stored->COAT, edited->COAT); break;
+      case 0x8000: CopyToField(stored->FIBER, edited->FIBER); break;
       default:
         for (int row = 0; row < 4; ++row)
           if (bit == (0x20 << (2 * row)))

@@ -353,7 +353,7 @@ void EventsClipboardDlg::onNameEdited() {
   if (!layout_->ready || filling_) return;
   const QString text = name_->text().trimmed();
   if (EqualsIgnoringCase(text.toStdU16String(), params_.working.NAME)) return;
-  CopyText(Utf16Chars(text), params_.working.NAME, 256, 0);
+  CopyToField(params_.working.NAME, Utf16Chars(text));
   markChanged(kNameBit);
 }
 

@@ -558,11 +558,11 @@ void IncubationDlg::accept() {
     ShowFieldError(this, eggId_, kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
     return;
   }
-  CopyText(Utf16Chars(eggId), egg.EGGID, 256, 0);
+  CopyToField(egg.EGGID, Utf16Chars(eggId));
   egg.LOCATION = SelectedLocationKey(location_);
   ReadIncubationStatusCombo(status_, &egg.STATUS);
   const QString comment = comment_->toPlainText().left(8192).trimmed();
-  CopyText(Utf16Chars(comment), egg.COMMENTS, 8193, 0);
+  CopyToField(egg.COMMENTS, Utf16Chars(comment));
   if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);
 }

@@ -510,7 +510,7 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
 
 void MainDlg::setOwnersTip() {
   char16_t text[1024] = {};
-  CopyToBuffer(Text(kTextOwnerSOfThisAcrefield), text, 1024);
+  CopyToField(text, Text(kTextOwnerSOfThisAcrefield));
   FormatContactNames(CurrentDatabase, GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner), text, 1024);
   layout_->setTip(kOwners, 0, text, kTextAcrefield.number, kTextAcrefield.text);
 }

@@ -183,7 +183,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     block.fail(kWeightWhole, 0, kTextWeight.number, kTextWeight.text, 0, text.c_str());
     return;
   }
-  CopyToBuffer(TrimmedText(u'B', color_->text()), record.COLOR, 256);
+  CopyToField(record.COLOR, TrimmedText(u'B', color_->text()));
   readComment(record.COMMENT);
 }
 

@@ -188,10 +188,10 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   NameDescParams params =
       EntryParams(database, kind, kTextEdit.number, kTextEdit.text, labelId, Utf16Chars(label));
   params.recordId = entry->AFID_LST;
-  CopyText(entry->NAME, params.name, 256, 0);
+  CopyToField(params.name, entry->NAME);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
-  CopyText(params.name, entry->NAME, kEntryNameCapacity, 0);
+  CopyToField(entry->NAME, params.name);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -244,7 +244,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   if (!CheckDbResult(dialog, SaveListEntryName(database, *entry, name, kEntryNameCapacity, kind, &written))) return 0;
   if (!written) return 1;
   params->recordId = entry->AFID_LST;
-  CopyText(entry->NAME, params->name, 256, 0);
+  CopyToField(params->name, entry->NAME);
   return 1;
 }
 
