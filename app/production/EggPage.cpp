@@ -184,7 +184,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     return;
   }
   CopyToField(record.COLOR, TrimmedText(u'B', color_->text()));
-  readComment(record.COMMENT);
+  CopyToField(record.COMMENT, enteredComment());
 }
 
 void EggGeneralPage::closePage() { RestoreKeyHandling(weightWhole_); }
