@@ -59,7 +59,7 @@ ListDialogParams& SetUpWindowParams(ListDialogParams& params) {
     return ChangeListedReminder(dialog, list, FilterOf(dialog), ReminderCommand::Delete);
   };
   params.custom1.textId = 10134;
-  CopyText(u"Completed", params.custom1.text, 50, 0);
+  CopyToField(params.custom1.text, u"Completed");
   params.custom1.enable = [](QDialog*, int32_t, RecordListView* list, int, uint16_t) {
     return RemindersListCanComplete(list);
   };

@@ -52,7 +52,7 @@ bool CopyAnimalField(int32_t field, const AnimalRecord& from, AnimalRecord& into
       into.AFID_BRE = from.AFID_BRE;
       CopyToField(into.BreedNameCache, from.BreedNameCache);
       return true;
-    case kAnimalNameBit: CopyText(from.NAME, into.NAME, 256, 0); return true;
+    case kAnimalNameBit: CopyToField(into.NAME, from.NAME); return true;
     case kAnimalUserRefBit: CopyToField(into.USERREF, from.USERREF); return true;
     case kAnimalGenderBit: into.GENDER = from.GENDER; return true;
     case kAnimalMotherBit: into.AFID_MOTHER = from.AFID_MOTHER; return true;
@@ -81,8 +81,8 @@ int ConfirmDuplicateAnimalName(QWidget* window, DbHandle database, RecordId anim
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = 10588;
-    SetPromptText(params.parts[0].defaultText,
-                  u"An animal by this name already exists in this species, do you wish to continue?");
+    CopyToField(params.parts[0].defaultText,
+                u"An animal by this name already exists in this species, do you wish to continue?");
     const int answer = RunPrompt(window, params);
     setting = answer == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);

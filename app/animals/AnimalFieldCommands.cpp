@@ -18,7 +18,7 @@ std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandl
 void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle database, const std::vector<RecordId>& ids,
                            bool owners) {
   char16_t text[1025] = {};
-  CopyToBuffer(owners ? Text(kTextOwnerSOfAnimal) : Text(kTextBreederSOfAnimal), text, 1025);
+  CopyToField(text, owners ? Text(kTextOwnerSOfAnimal) : Text(kTextBreederSOfAnimal));
   FormatContactNames(database, ids, text, 1025);
   layout->setTip(controlId, TextId{0, text}, kTextAnimal);
 }

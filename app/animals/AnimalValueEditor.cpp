@@ -46,18 +46,18 @@ constexpr int kValueCapacity = 256;
 // The value text and comment of the block into the value record; the change bits.
 int32_t TakeEntered(AltNameRecord& value, const ValuePageBlock& block) {
   if (SameText(value.NMVVALUE, block.value)) return 0;
-  CopyText(block.value, value.NMVVALUE, kValueCapacity, 0);
+  CopyToField(value.NMVVALUE, block.value);
   return 0x2;
 }
 int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
   int32_t changes = 0;
   if (!SameText(value.IDVVALUE, block.value)) {
     changes |= ColumnBit(schema_tables::kIds, u"IDVVALUE");
-    CopyText(block.value, value.IDVVALUE, kValueCapacity, 0);
+    CopyToField(value.IDVVALUE, block.value);
   }
   if (!SameText(value.COMMENT, block.comment)) {
     changes |= ColumnBit(schema_tables::kIds, u"COMMENT");
-    CopyText(block.comment, value.COMMENT, kValueCapacity, 0);
+    CopyToField(value.COMMENT, block.comment);
   }
   return changes;
 }
@@ -117,14 +117,14 @@ void ValuePage::focusFirstField() { value_->setFocus(); }
 void ValuePage::checkAndCopy(PageBlock& base) {
   auto& block = static_cast<ValuePageBlock&>(base);
   if (!block.ok) return;
-  CopyToBuffer(value_->toPlainText(), block.value, kValueCapacity);
+  CopyToField(block.value, value_->toPlainText());
   TrimText(u'B', block.value);
   if (block.value[0] == 0) {
     block.fail(kValue, kFieldPlain, kTextValue, kTextErrorMissingInformation);
     return;
   }
   if (comment_) {
-    CopyToBuffer(comment_->toPlainText(), block.comment, kValueCapacity);
+    CopyToField(block.comment, comment_->toPlainText());
     TrimText(u'B', block.comment);
   }
 }

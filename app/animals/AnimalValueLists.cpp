@@ -131,7 +131,7 @@ RecordId AddValue(QDialog* dialog, DbHandle database, RecordListView* list, int 
   auto row = std::make_unique<Row>();
   row->value = params->value;
   if (!CheckDbResult(dialog, AddValueToAnimal(database, row->value, animal))) return 0;
-  CopyText(params->type.NAME, row->typeName, 51, 0);
+  CopyToField(row->typeName, params->type.NAME);
   TrimText(u'B', row->typeName);
   MarkDialogChanged(dialog);
   if (list) InsertListItem(list, 0, *row, selectNew != 0);
@@ -178,7 +178,7 @@ int FillValues(QDialog* dialog, DbHandle database, RecordListView* list, const L
     rows[i].value = values[i];
     typename T::Type type{};
     T::FindType(database, T::TypeKey(rows[i].value), &type);
-    CopyToBuffer(TrimmedText(u'B', Str(type.NAME)), rows[i].typeName, 51);
+    CopyToField(rows[i].typeName, TrimmedText(u'B', Str(type.NAME)));
   }
   ShowRows(dialog, list, compare, sortSlot, std::move(rows));
   return result;

@@ -35,7 +35,7 @@ ListDialogParams AnimalsListParams(DbHandle database) {
     return AnimalListDelete(dialog, db, list);
   };
   params.custom1.textId = 11618;
-  CopyText(u"Toggle Active", params.custom1.text, 50, 0);
+  CopyToField(params.custom1.text, u"Toggle Active");
   params.custom1.enable = [](QDialog* dialog, int32_t db, RecordListView* list, int, uint16_t) {
     return IsListRowSelected(dialog, db, list);
   };

@@ -329,7 +329,7 @@ void EditCharacteristicDlg::accept() {
   if (block_.record.AFID_CHR != 0) {
     record->AFID_CHR = block_.record.AFID_CHR;
     record->AFID_ANI = block_.record.AFID_ANI;
-    CopyText(block_.record.TIMESTAMP, record->TIMESTAMP, 15, 0);
+    CopyToField(record->TIMESTAMP, block_.record.TIMESTAMP);
     changes = CharacteristicChanges(block_.record, *record);
   } else {
     record->AFID_ANI = block_.animal;
@@ -432,10 +432,10 @@ int SaveCharacteristicCellEdits(QWidget* window, DbHandle database, RecordListVi
     switch (bit) {
       case column.DATE: CopyToField(stored->DATE, edited->DATE); break;
       case column.COMMENT: CopyToField(stored->COMMENT, edited->COMMENT); break;
-      case column.COLOR: CopyText(edited->COLOR, stored->COLOR, kCharacteristicTextCapacity, 0); break;
-      case column.EYE: CopyText(edited->EYE, stored->EYE, kCharacteristicTextCapacity, 0); break;
-      case column.COAT: CopyText(edited->COAT, stored->COAT, kCharacteristicTextCapacity, 0); break;
-      case column.FIBER: CopyText(edited->FIBER, stored->FIBER, kCharacteristicTextCapacity, 0); break;
+      case column.COLOR: CopyToField(stored->COLOR, edited->COLOR); break;
+      case column.EYE: CopyToField(stored->EYE, edited->EYE); break;
+      case column.COAT: CopyToField(stored->COAT, edited->COAT); break;
+      case column.FIBER: CopyToField(stored->FIBER, edited->FIBER); break;
       default:
         for (int row = 0; row < 4; ++row)
           if (bit == kDimensions[row])

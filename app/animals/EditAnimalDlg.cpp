@@ -696,9 +696,9 @@ void EditAnimalDlg::onMultimedia() {
 // ---- Saving and ending ----
 
 int EditAnimalDlg::save(bool apply) {
-  CopyToBuffer(TrimmedText(u'B', name_->text()), animal_.NAME, kAnimalNameCapacity);
-  CopyToBuffer(TrimmedText(u'B', breed_->currentText()), animal_.BreedNameCache, kCacheCapacity);
-  CopyToBuffer(TrimmedText(u'B', userRef_->text()), animal_.USERREF, kAnimalNameCapacity);
+  CopyToField(animal_.NAME, TrimmedText(u'B', name_->text()));
+  CopyToField(animal_.BreedNameCache, TrimmedText(u'B', breed_->currentText()));
+  CopyToField(animal_.USERREF, TrimmedText(u'B', userRef_->text()));
   animal_.FLAGS = flagsFromChecks();
 
   AnimalLinkSets links;

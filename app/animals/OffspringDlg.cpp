@@ -251,7 +251,7 @@ void OffspringDlg::accept() {
     return;
   }
   entry_.bornEvent.AFID_ETY = found->AFID_ETY;
-  CopyToBuffer(TrimmedText(u'B', comment_->text()), entry_.bornEvent.COMMENT, kOffspringTextCapacity);
+  CopyToField(entry_.bornEvent.COMMENT, TrimmedText(u'B', comment_->text()));
   entry_.bornEvent.WEIGHT = static_cast<int32_t>(typedWeight());
   RestoreKeyHandling(kilogramsEdit_);
   done(1);

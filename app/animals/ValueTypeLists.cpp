@@ -287,7 +287,7 @@ void ValueTypeDlg::build(const char16_t* name, int32_t flags, bool isNew) {
 
 void ValueTypeDlg::accept() {
   char16_t name[256] = {};
-  CopyToBuffer(name_->text(), name, 256);
+  CopyToField(name, name_->text());
   TrimText(u'B', name);
   const int32_t flags = shared_ && shared_->isChecked() ? kSharedIdType : 0;
   const char16_t* storedName = nameType_ ? nameType_->NAME : idType_->NAME;

@@ -77,7 +77,7 @@ int SaveBreedingFromDetails(QWidget* window, DbHandle database, RecordListView* 
       case kBreedingBits.FEE: {
         if (const FieldCheck refused = CheckBreedingFeeCell(v->FEE, v->FEETYPE))
           return Refuse(window, details2, row, refused->field != kBreedingBits.FEE, *refused);
-        if (!SameText(v->FEE, c.FEE)) CopyText(v->FEE, c.FEE, 11, 0), mask |= ColumnBit(schema_tables::kBreeding, u"FEE");
+        if (!SameText(v->FEE, c.FEE)) CopyToField(c.FEE, v->FEE), mask |= ColumnBit(schema_tables::kBreeding, u"FEE");
         if (v->FEETYPE != c.FEETYPE) c.FEETYPE = v->FEETYPE, mask |= ColumnBit(schema_tables::kBreeding, u"FEETYPE");
         break;
       }

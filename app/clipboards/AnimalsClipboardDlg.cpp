@@ -422,7 +422,7 @@ void AnimalsClipboardDlg::askDuplicateSetting() {
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = kPromptDuplicateName;
-    SetPromptText(params.parts[0].defaultText, u"Allow Duplicate animal name within species");
+    CopyToField(params.parts[0].defaultText, u"Allow Duplicate animal name within species");
     setting = RunPrompt(this, params) == kPromptFirst ? kPromptYes : kPromptNo;
     if (params.dontShowAgain) SetPromptSetting(kPromptDuplicateName, setting, 1);
   }
@@ -558,7 +558,7 @@ void AnimalsClipboardDlg::onNameChanged(int line) {
   const QString text = Trimmed(rowLines_[line].name->text()).left(255);
   if (!text.isEmpty()) {
     const bool wasNamed = IsRowNamed(row);
-    CopyText(reinterpret_cast<const char16_t*>(text.utf16()), row.NAME, 256, 0);
+    CopyToField(row.NAME, reinterpret_cast<const char16_t*>(text.utf16()));
     // A newly named row offers its choices at once, also to the keyboard.
     if (!wasNamed) {
       fillRowSpecie(line, row);
@@ -753,7 +753,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
   animal.AFID_MOTHER = SelectedParentKey(dam_);
   animal.AFID_FATHER = SelectedParentKey(sire_);
   const QString note = note_->toPlainText().left(kNoteCapacity - 1).trimmed();
-  CopyText(reinterpret_cast<const char16_t*>(note.utf16()), animal.ANINOTE, kNoteCapacity, 0);
+  CopyToField(animal.ANINOTE, reinterpret_cast<const char16_t*>(note.utf16()));
 
   auto* eventType = eventType_;
   shared.withEvent = eventType->currentIndex() > 0;

@@ -61,7 +61,7 @@ RecordId WriteClipboardAnimal(DbHandle database, const AnimalsClipboardTemplate&
   auto animal = std::make_unique<AnimalRecord>(*shared.animal);
   if (row.AFID_SPE != 0) animal->AFID_SPE = row.AFID_SPE;
   if (row.AFID_BRE != 0) animal->AFID_BRE = row.AFID_BRE;
-  CopyText(row.NAME, animal->NAME, 256, 0);
+  CopyToField(animal->NAME, row.NAME);
   if (row.GENDER != kGenderNotChosen) animal->GENDER = row.GENDER;
   animal->FLAGS = kAnimalActive;
   const DbResult added = AddAnimalWithLinks(database, *animal, AnimalLinkSets{shared.categories, owners, breeders},

@@ -398,7 +398,7 @@ bool EggsClipboardDlg::readPage() {
                      FillPlaceholders(Text(kTextValidRangeIsTo), {QStringLiteral("0"), maximum}));
       return false;
     }
-    CopyToBuffer(TrimmedText(u'B', c.color->text()), entry.COLOR, 256);
+    CopyToField(entry.COLOR, TrimmedText(u'B', c.color->text()));
     auto* location = c.location;
     if (location->currentIndex() < 0) {
       ShowFieldError(this, location, kFieldDropDownList, kTextLocation, kTextErrorMissingInformation);
@@ -502,7 +502,7 @@ void EggsClipboardDlg::enableAll(bool enable) {
 
 bool EggsClipboardDlg::writeEntry(EggRecord& entry, const char16_t* date, int32_t time) {
   EggRecord record = entry;
-  CopyText(date, record.DATE, 256, 0);
+  CopyToField(record.DATE, date);
   record.TIME = time;
   return CheckDbResult(this, InsertEgg(database_, record));
 }

@@ -354,16 +354,16 @@ void EventsClipboardDlg::onNameEdited() {
   if (!layout_->ready || filling_) return;
   const QString text = name_->text().trimmed();
   if (EqualsIgnoringCase(text.toStdU16String(), params_.working.NAME)) return;
-  CopyText(Utf16Chars(text), params_.working.NAME, 256, 0);
+  CopyToField(params_.working.NAME, Utf16Chars(text));
   markChanged(kNameBit);
 }
 
 void EventsClipboardDlg::onDateEdited(bool end) {
   if (!layout_->ready || filling_) return;
   const QString stored = StoredDateOf((end ? end_ : start_)->text());
-  char16_t* field = end ? params_.working.DATE2 : params_.working.DATE;
+  auto& field = end ? params_.working.DATE2 : params_.working.DATE;
   if (EqualsIgnoringCase(stored.toStdU16String(), field)) return;
-  CopyText(Utf16Chars(stored), field, 256, 0);
+  CopyToField(field, Utf16Chars(stored));
   markChanged(end ? kDate2Bit : kDateBit);
 }
 

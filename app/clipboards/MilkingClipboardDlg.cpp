@@ -412,7 +412,7 @@ void MilkingClipboardDlg::enableAll(bool enable) {
 bool MilkingClipboardDlg::writeRow(MilkingClipboardRow& row, const char16_t* date, int32_t time, int32_t location,
                                    int16_t how) {
   MilkingRecord record = row.record;
-  CopyText(date, record.DATE, 256, 0);
+  CopyToField(record.DATE, date);
   record.TIME = time;
   record.AFID_LOC = location;
   if (record.HOW == -1) record.HOW = how;

@@ -128,7 +128,7 @@ int AddContactDetailRows(const DetailsContext& context, RecordListView* list, in
         if (!ReadRecordInto(context.database, l.AFID_CON, block->value.contact, &ReadContact) ||
             block->value.contact.AFID_CON == 0)
           return;
-        CopyText(label, block->value.label, kContactLabelCapacity, 0);
+        CopyToField(block->value.label, label);
         addRow(block);
         listed = true;
       });
@@ -138,7 +138,7 @@ int AddContactDetailRows(const DetailsContext& context, RecordListView* list, in
   }
   if (!listed && !context.hideEmpty) {
     auto block = MakeEmptyRecordBlock<ContactBlock>();
-    CopyText(label, block->value.label, kContactLabelCapacity, 0);
+    CopyToField(block->value.label, label);
     addRow(block);
   }
   return 1;

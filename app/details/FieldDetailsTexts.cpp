@@ -570,9 +570,7 @@ QString EggText(DetailRecordReader& reader, const EggRecord& e, int column) {
       if (settings.scheme == kEggRegionCustom && e.SIZE >= 1 && e.SIZE <= kEggSizeClasses &&
           settings.customNames[e.SIZE - 1][0] != 0)
         return Str(settings.customNames[e.SIZE - 1]);
-      char16_t text[128] = {};
-      GetEggSizeClassText(settings.scheme, settings.grams, settings.includeWeight, e.SIZE, 1, text, 128);
-      return Str(text);
+      return EggSizeClassText(settings.scheme, settings.grams, settings.includeWeight, e.SIZE, 1).left(127);
     }
     case 3: {
       char16_t text[128] = {};

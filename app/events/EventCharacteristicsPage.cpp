@@ -56,7 +56,7 @@ int WeightListFill(QWidget* page, DbHandle database, RecordListView* list, int s
     if (!result || row->event.AFID_EVT == 0 || type == types.end()) continue;
     // A weighing of no amount in pounds or kilograms holds no weight; a body score does.
     if (hideEmpty && (row->event.WEIGHT == 0 || row->event.WEIGHT == 1)) continue;
-    CopyText(reinterpret_cast<const char16_t*>(type->second.utf16()), row->typeName, 51, 0);
+    CopyToField(row->typeName, reinterpret_cast<const char16_t*>(type->second.utf16()));
     InsertListItem(list, list->records()->count(), *row, row->event.AFID_EVT == currentEvent);
   }
   if (!result) ReportDbError(page, database, kEventCharacteristicsModule, __LINE__);

@@ -73,6 +73,6 @@ void EventTreatmentPage::checkAndCopy(PageBlock& pageBlock) {
     const TreatmentField& field = kFields[i];
     if ((params_.eventType.FLAGS & field.bit) == 0) continue;
     const QString text = edits_[i]->toPlainText().left(kTreatmentCapacity - 1);
-    CopyToBuffer(TrimmedText(u'B', text), event.*field.column, kTreatmentCapacity);
+    CopyToField(event.*field.column, TrimmedText(u'B', text));
   }
 }

@@ -241,7 +241,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   params.custom1.textId = 10135;
-  CopyText(u"Depleted", params.custom1.text, 50, 0);
+  CopyToField(params.custom1.text, u"Depleted");
   params.custom1.enable = [](QDialog*, int32_t, RecordListView* list, int, uint16_t) {
     return MedInventoryListAnyChecked(list);
   };

@@ -480,7 +480,7 @@ void IncubationDlg::pickParent(bool cock, int way) {
 
 void IncubationDlg::pickDate(bool end, bool calculator) {
   IncubationRecord& egg = *params_.incubation;
-  char16_t* field = end ? egg.ENDDATE : egg.DATE;
+  auto& field = end ? egg.ENDDATE : egg.DATE;
   const QString firstStart = params_.methods.empty() ? QString() : Str(params_.methods.front()->DATE);
   const QString lastStart = params_.methods.empty() ? QString() : Str(params_.methods.back()->DATE);
   if (calculator) {
@@ -490,7 +490,7 @@ void IncubationDlg::pickDate(bool end, bool calculator) {
     const DateChainCheck check = end ? CheckEndDate(Str(chosen), lastStart, Str(egg.DATE))
                                      : CheckLayDate(Str(chosen), firstStart, Str(egg.ENDDATE));
     if (!check.message.isEmpty()) MessageBox(this, check.message, ProductTitle(), MB_OK | MB_ICONWARNING);
-    CopyText(Utf16Chars(check.date), field, 256, 0);
+    CopyToField(field, Utf16Chars(check.date));
   } else {
     char16_t today[16];
     GetTodayStoredDate(today, 16);
@@ -558,11 +558,11 @@ void IncubationDlg::accept() {
     ShowFieldError(this, eggId_, kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
     return;
   }
-  CopyText(Utf16Chars(eggId), egg.EGGID, 256, 0);
+  CopyToField(egg.EGGID, Utf16Chars(eggId));
   egg.LOCATION = SelectedLocationKey(location_);
   ReadIncubationStatusCombo(status_, &egg.STATUS);
   const QString comment = comment_->toPlainText().left(8192).trimmed();
-  CopyText(Utf16Chars(comment), egg.COMMENTS, 8193, 0);
+  CopyToField(egg.COMMENTS, Utf16Chars(comment));
   if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);
 }

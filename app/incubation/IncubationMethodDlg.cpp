@@ -233,7 +233,7 @@ void IncubationMethodDlg::accept() {
   }
   method_.LOCATION = SelectedLocationKey(location);
   const QString comment = comment_->toPlainText().left(8192).trimmed();
-  CopyText(Utf16Chars(comment), method_.COMMENTS, 8193, 0);
+  CopyToField(method_.COMMENTS, Utf16Chars(comment));
   done(1);
 }
 

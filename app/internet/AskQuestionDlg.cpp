@@ -4,6 +4,7 @@
 #include "internet/QuestionForm.h"
 
 #include "core/PromptParams.h"
+#include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/MessageBox.h"
@@ -34,10 +35,10 @@ void ShowOutcome(QWidget* parent, TextId first, TextId second, const QString& li
   params.okOnly = 1;
   params.hideDontShow = 1;
   params.parts[0].number = first.number;
-  SetPromptText(params.parts[0].defaultText, first.text);
+  CopyToField(params.parts[0].defaultText, first.text);
   QString paragraph = Text(second);
   if (!link.isEmpty()) paragraph += QStringLiteral("\n") + link;
-  SetPromptText(params.parts[1].defaultText, reinterpret_cast<const char16_t*>(paragraph.utf16()));
+  CopyToField(params.parts[1].defaultText, paragraph);
   RunPrompt(parent, params);
 }
 

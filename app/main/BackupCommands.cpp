@@ -61,7 +61,7 @@ int RunZipJob(QWidget* window, ZipJobParams& job) {
 int RunBackup(QWidget* window, const QString& farm, const QString& description) {
   ZipJobParams job;
   job.kind = kZipBackup;
-  CopyToBuffer(farm, job.farmName, 261);
+  CopyToField(job.farmName, farm);
   CopyToField(job.description, description);
   job.worker = BackupThread;
   if (RunZipJob(window, job) == 1) return 1;
@@ -82,7 +82,7 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
   NameDescParams params;
   params.titleId = kTextBackup.number;
   CopyToField(params.title, kTextBackup.text);
-  CopyToBuffer(farm, params.name, 256);
+  CopyToField(params.name, farm);
   params.nameLimit = 0;
   params.nameLabelId = kTextNameOfAcrefield.number;
   CopyToField(params.nameLabel, kTextNameOfAcrefield.text);
@@ -138,7 +138,7 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
   if (combo && combo->currentIndex() >= 0) {
     ZipJobParams job;
     job.kind = kZipListBackups;
-    CopyToBuffer(combo->currentText().left(kFarmNameMaxLength), job.farmName, 261);
+    CopyToField(job.farmName, combo->currentText().left(kFarmNameMaxLength));
     job.worker = ListBackupsThread;
     // The worker reads the archives; the rows go into the list here, on this thread.
     const int ended = RunZipJob(dialog, job);
@@ -274,7 +274,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
 
   ZipJobParams job;
   job.kind = kZipRestore;
-  CopyToBuffer(name, job.farmName, 261);
+  CopyToField(job.farmName, name);
   CopyToField(job.archivePath, BackupsFolder() + file);
   job.worker = RestoreThread;
   // A Cancel that came after the files were replaced cannot undo the restore.

@@ -332,7 +332,7 @@ void FillAcrefieldTable(QComboBox* combo, DbHandle handedOver, const QString& ha
   size_t next = 0;
   for (const QString& name : names) {
     AcrefieldTableEntry& entry = AcrefieldTable[next++];
-    CopyToBuffer(name, entry.name, kFarmNameCapacity);
+    CopyToField(entry.name, name);
     AddAcrefieldToCombo(combo, QString::fromUtf16(entry.name));
   }
   // Nothing is chosen until a farm is open.

@@ -474,13 +474,13 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
     PromptParams params{};
     params.yesNo = 1;
     params.parts[0].number = 10564;
-    SetPromptText(params.parts[0].defaultText,
-                  u"Should Acrefield Manager check the Tarnwick Software website for program updates?");
+    CopyToField(params.parts[0].defaultText,
+                u"Should Acrefield Manager check the Tarnwick Software website for program updates?");
     params.parts[1].number = 10565;
-    SetPromptText(params.parts[1].defaultText,
-                  u"You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
-                  u"menu or manually check for an update using 'Tools', 'Check for Update'.");
-    SetPromptText(params.helpTopic, u"::/html/AFCheckUpdates.htm#Prompt");
+    CopyToField(params.parts[1].defaultText,
+                u"You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
+                u"menu or manually check for an update using 'Tools', 'Check for Update'.");
+    CopyToField(params.helpTopic, u"::/html/AFCheckUpdates.htm#Prompt");
     const int answer = RunPrompt(this, params);
     if (answer == kPromptFirst) {
       if (params.dontShowAgain) {
@@ -510,7 +510,7 @@ bool MainDlg::runUpdateCheck(bool* skipRest) {
 
 void MainDlg::setOwnersTip() {
   char16_t text[1024] = {};
-  CopyToBuffer(Text(kTextOwnerSOfThisAcrefield), text, 1024);
+  CopyToField(text, Text(kTextOwnerSOfThisAcrefield));
   FormatContactNames(CurrentDatabase, GetLinkedContactIds(CurrentDatabase, 0, kLinkFarm, kContactOwner), text, 1024);
   layout_->setTip(kOwners, TextId{0, text}, kTextAcrefield);
 }

@@ -113,7 +113,7 @@ int RunAboutDialog(QWidget* parent) {
 
 void OpenReportFile(QWidget* window) {
   char16_t newest[kPathCapacity] = {};
-  CopyToBuffer(ApplicationFolderPath() + QStringLiteral("Reports"), newest, kPathCapacity);
+  CopyToField(newest, ApplicationFolderPath() + QStringLiteral("Reports"));
   if (FindNewestFile(newest, kPathCapacity) == 0 || newest[0] == 0) return;
   ChooseAndOpen(window, Text(kTextAllFiles).left(19), QStringLiteral("*"), QString::fromUtf16(newest));
 }

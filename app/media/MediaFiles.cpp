@@ -251,10 +251,10 @@ std::vector<MetadataEntry> ParseMetadataXml(const QString& xml, QString* storedD
       row.index = index++;
       row.model = model->id;
       const QString key = KeyOfAttributes(attributes.trimmed());
-      CopyToBuffer(key, row.key, kMetadataKeyCapacity);
-      CopyToBuffer(UnescapeXmlText(description), row.description, kMetadataDescriptionCapacity);
+      CopyToField(row.key, key);
+      CopyToField(row.description, UnescapeXmlText(description));
       const QString plainValue = UnescapeXmlText(value);
-      CopyToBuffer(plainValue, row.value, kMetadataValueCapacity);
+      CopyToField(row.value, plainValue);
       if (storedDate && storedDate->isEmpty() && key == QStringLiteral("DateTimeOriginal"))
         *storedDate = StoredDateOfExif(plainValue);
     }

@@ -256,7 +256,7 @@ void EggOptionsDlg::accept() {
       return;
     }
     for (int c = 1; c <= kEggSizeClasses; ++c)
-      CopyText(reinterpret_cast<const char16_t*>(names[c - 1].utf16()), chosen.customNames[c - 1], 256, 0);
+      CopyToField(chosen.customNames[c - 1], reinterpret_cast<const char16_t*>(names[c - 1].utf16()));
   }
   chosen.includeWeight = includeWeight_->isChecked() ? 1 : 0;
   chosen.today = today_->isChecked() ? 1 : 0;

@@ -29,7 +29,7 @@ void FillEggSizeCombo(QComboBox* combo, EggSizeNameTable& table, int16_t selectC
     entry.comboIndex = -1;
     if (entry.name[0] == 0) {
       if (entry.sizeCode != selectCode) continue;
-      GetEggSizeClassText(settings.scheme, metric, settings.includeWeight, entry.sizeCode, 1, entry.name, 256);
+      CopyToField(entry.name, EggSizeClassText(settings.scheme, metric, settings.includeWeight, entry.sizeCode, 1));
     }
     entry.comboIndex = combo->count();
     combo->addItem(QString::fromUtf16(entry.name));
@@ -183,8 +183,8 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
     block.fail(kWeightWhole, 0, kTextWeight, TextId{0, text.c_str()});
     return;
   }
-  CopyToBuffer(TrimmedText(u'B', color_->text()), record.COLOR, 256);
-  readComment(record.COMMENT);
+  CopyToField(record.COLOR, TrimmedText(u'B', color_->text()));
+  CopyToField(record.COMMENT, enteredComment());
 }
 
 void EggGeneralPage::closePage() { RestoreKeyHandling(weightWhole_); }

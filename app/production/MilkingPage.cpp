@@ -240,7 +240,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   }
   record.HOW = CheckedMilkingHow(how_);
   readRest();
-  readComment(record.COMMENT);
+  CopyToField(record.COMMENT, enteredComment());
   for (int unit = 0; unit < 5; ++unit) {
     if (!unitButtons_[unit]->isChecked()) continue;
     record.QUANTITY = static_cast<int32_t>(ReadQuantity(unit, quantityWhole_,

@@ -97,9 +97,7 @@ bool ProductionPage::readLocation(PageBlock& block, bool required, int32_t* loca
   return true;
 }
 
-void ProductionPage::readComment(char16_t* comment) {
-  CopyToBuffer(TrimmedText(u'B', comment_->text()), comment, 256);
-}
+QString ProductionPage::enteredComment() const { return TrimmedText(u'B', comment_->text()); }
 
 void ProductionPage::onNewLocation() {
   const RecordId added = LocationListAdd(this, database_, nullptr, 0);

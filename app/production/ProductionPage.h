@@ -51,7 +51,8 @@ class ProductionPage : public EditorPage {
   // The key of the chosen location (0 for none); false after recording the error in the
   // block when the combo has no selection and `required`.
   bool readLocation(PageBlock& block, bool required, int32_t* location);
-  void readComment(char16_t* comment);
+  // The comment as entered, without blanks at either end.
+  QString enteredComment() const;
 
   DbHandle database_;
   DialogLayout* layout_;

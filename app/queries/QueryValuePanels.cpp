@@ -110,7 +110,7 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
   bool anyWord = false;
   for (int i = 0; i < (fourWords ? 4 : 1); ++i) {
     const QString word = words_[i]->text().trimmed().left(255);
-    CopyText(reinterpret_cast<const char16_t*>(word.utf16()), c.TextWords[i], 256, 0);
+    CopyToField(c.TextWords[i], reinterpret_cast<const char16_t*>(word.utf16()));
     anyWord = anyWord || !word.isEmpty();
   }
   if (!anyWord && (modifier == kBeginsWith || fourWords)) {

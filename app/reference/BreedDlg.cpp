@@ -239,8 +239,8 @@ int BreedDlg::save() {
   e.AFID_BRE = record_.AFID_BRE;
   e.AFID_SPE = specie->AFID_SPE;
   auto* nameEdit = name_;
-  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kBreedNameCapacity);
-  CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kBreedDescriptionCapacity);
+  CopyToField(e.NAME, TrimmedField(nameEdit));
+  CopyToField(e.DESCRIPTION, TrimmedField(description_));
   uint32_t gestation[3] = {}, heat[3] = {};
   ReadDayRange(gestation_, &gestation[0], &gestation[1], &gestation[2]);
   ReadDayRange(heat_, &heat[0], &heat[1], &heat[2]);

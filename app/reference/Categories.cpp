@@ -44,8 +44,8 @@ QString CategoryCellText(QDialog* dialog, const void* row, int column) {
 // The dialog's texts into `category`; the change mask, 0 when nothing differs.
 int32_t TakeEnteredTexts(CategoryRecord& category, const char16_t* name, const char16_t* description) {
   CategoryRecord entered = category;
-  CopyText(name, entered.NAME, 51, 0);
-  CopyText(description, entered.DESCRIPTION, 256, 0);
+  CopyToField(entered.NAME, name);
+  CopyToField(entered.DESCRIPTION, description);
   const int32_t changes = ChangedColumns(FarmTable(kTableCategories), entered, category);
   if (changes == 0) return 0;
   category = entered;
@@ -149,12 +149,12 @@ int CategoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   }
   NameDescParams params = CategoryParams(database, kTextEdit);
   params.recordId = category->AFID_CAT;
-  CopyText(category->NAME, params.name, 256, 0);
+  CopyToField(params.name, category->NAME);
   CopyToField(params.description, category->DESCRIPTION);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
-  CopyText(params.name, category->NAME, 51, 0);
-  CopyText(params.description, category->DESCRIPTION, 256, 0);
+  CopyToField(category->NAME, params.name);
+  CopyToField(category->DESCRIPTION, params.description);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -178,8 +178,8 @@ int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
   rows.write = WriteCategory;
   rows.takeEntered = [&](CategoryRecord& category) { return TakeEnteredTexts(category, name, description); };
   rows.fillNew = [&](CategoryRecord& category) {
-    CopyText(name, category.NAME, 51, 0);
-    CopyText(description, category.DESCRIPTION, 256, 0);
+    CopyToField(category.NAME, name);
+    CopyToField(category.DESCRIPTION, description);
   };
   return SaveNamedReference(dialog, params, name, rows);
 }

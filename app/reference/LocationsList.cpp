@@ -104,7 +104,7 @@ int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   params.titleId = kTextEdit.number;
   CopyToField(params.title, kTextEdit.text);
   params.recordId = location->AFID_LOC;
-  CopyText(location->NAME, params.name, 256, 0);
+  CopyToField(params.name, location->NAME);
   CopyToField(params.description, location->DESCRIPTION);
   params.nameLimit = 50;
   params.nameLabelId = kTextLocations.number;
@@ -118,8 +118,8 @@ int LocationListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
   params.save = LocationEditSave;
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
-  CopyText(params.name, location->NAME, 51, 0);
-  CopyText(params.description, location->DESCRIPTION, 258, 0);
+  CopyToField(location->NAME, params.name);
+  CopyToField(location->DESCRIPTION, params.description);
   location->FLAGS = params.checked ? (location->FLAGS | kOffSiteLocation) : (location->FLAGS & ~kOffSiteLocation);
   list->records()->refreshRow(row);
   return 1;

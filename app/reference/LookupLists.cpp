@@ -187,10 +187,10 @@ int ListEntryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   NameDescParams params =
       EntryParams(database, kind, kTextEdit, TextId{labelId, Utf16Chars(label)});
   params.recordId = entry->AFID_LST;
-  CopyText(entry->NAME, params.name, 256, 0);
+  CopyToField(params.name, entry->NAME);
   if (RunNameDescDialog(dialog, params) != IDOK) return 0;
   MarkDialogChanged(dialog);
-  CopyText(params.name, entry->NAME, kEntryNameCapacity, 0);
+  CopyToField(entry->NAME, params.name);
   list->records()->refreshRow(row);
   return 1;
 }
@@ -228,7 +228,7 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   if (!CheckDbResult(dialog, save.result) || save.gone) return 0;
   if (!save.written) return 1;
   params->recordId = entry->AFID_LST;
-  CopyText(entry->NAME, params->name, 256, 0);
+  CopyToField(params->name, entry->NAME);
   return 1;
 }
 

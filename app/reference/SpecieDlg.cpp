@@ -303,10 +303,10 @@ int SpecieDlg::save() {
   SpecieRecord& e = *edited;
   e.AFID_SPE = record_.AFID_SPE;
   auto* nameEdit = name_;
-  CopyToBuffer(TrimmedField(nameEdit), e.NAME, kSpecieNameCapacity);
-  CopyToBuffer(TrimmedField(description_), e.DESCRIPTION, kSpecieDescriptionCapacity);
-  CopyToBuffer(TrimmedField(damLabel_), e.DAM_LABEL, kLabelCapacity);
-  CopyToBuffer(TrimmedField(sireLabel_), e.SIRE_LABEL, kLabelCapacity);
+  CopyToField(e.NAME, TrimmedField(nameEdit));
+  CopyToField(e.DESCRIPTION, TrimmedField(description_));
+  CopyToField(e.DAM_LABEL, TrimmedField(damLabel_));
+  CopyToField(e.SIRE_LABEL, TrimmedField(sireLabel_));
   const auto parentSpecies = [](const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
   };

@@ -3,7 +3,6 @@
 #include "core/CaseFold.h"
 #include "core/LocaleTable.h"
 #include "core/RegionalState.h"
-#include "core/TextBuffer.h"
 #include "core/Texts.h"
 
 #include <algorithm>
@@ -130,12 +129,6 @@ QString EggSizeClassText(int region, int grams, int withRange, int sizeClass, in
   QString text = TextOf(entry->name);
   if (withRange && !text.isEmpty()) text += u' ' + TextOf(grams == 1 ? entry->grams : entry->ounces);
   return text;
-}
-
-int GetEggSizeClassText(int region, int grams, int withRange, int16_t sizeClass, int includeHidden, char16_t* text,
-                        int capacity) {
-  CopyToBuffer(EggSizeClassText(region, grams, withRange, sizeClass, includeHidden), text, capacity);
-  return 1;
 }
 
 int EggRegionOfGeoId(int geoId) {

@@ -24,10 +24,7 @@ inline constexpr int kEggSizeClasses = 8;
 // The text of a size class: its name and, with `withRange`, a blank and its weight
 // range in grams (grams = 1) or ounces (any other value). A class the scheme does not
 // use is empty unless `includeHidden`; then it reads as the generic class. Custom and
-// classes outside 1 to 8 give the empty text. The buffer always receives a terminated
-// text cut to `capacity`. Returns 1.
-int GetEggSizeClassText(int region, int grams, int withRange, int16_t sizeClass, int includeHidden, char16_t* text,
-                        int capacity);
+// classes outside 1 to 8 give the empty text.
 QString EggSizeClassText(int region, int grams, int withRange, int sizeClass, int includeHidden);
 
 // The scheme proposed for a farm that has none: by the country of the chosen locale

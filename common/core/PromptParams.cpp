@@ -3,13 +3,6 @@
 #include "core/SettingsStore.h"
 #include "core/Texts.h"
 
-void SetPromptText(char16_t* field, int capacity, const char16_t* text) {
-  if (!field || capacity < 1) return;
-  int i = 0;
-  for (; text && text[i] && i < capacity - 1; ++i) field[i] = text[i];
-  field[i] = 0;
-}
-
 std::u16string ComposePromptMessage(const PromptParams& params) {
   std::u16string message;
   for (int i = 0; i < 4; ++i) {

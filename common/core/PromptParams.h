@@ -39,10 +39,3 @@ constexpr int kPromptMessageCapacity = 2048;
 // The message of the prompt: every part that has a number or a default text, each
 // after the first preceded by CR LF CR LF; cut to the message capacity.
 std::u16string ComposePromptMessage(const PromptParams& params);
-
-// Copies a text into a fixed field of the block, cut to fit.
-void SetPromptText(char16_t* field, int capacity, const char16_t* text);
-template <int N>
-void SetPromptText(char16_t (&field)[N], const char16_t* text) {
-  SetPromptText(field, N, text);
-}

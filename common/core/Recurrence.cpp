@@ -3,6 +3,7 @@
 #include "core/StoredDate.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -173,29 +174,30 @@ namespace {
 // Reads the stored date and time, moves the date by `step` and writes both back.
 // Nothing is written when the date cannot be read or the step gives no date.
 template <typename Step>
-bool StepStoredDate(char16_t* date, int capacity, int32_t* time, Step step) {
+bool StepStoredDate(StoredDateTime& at, Step step) {
   SystemTime record;
-  if (!StoredDateToDateTime(date, time ? *time : 0, &record)) return false;
+  if (!StoredDateToDateTime(at.date.c_str(), at.time, &record)) return false;
   const QDate current(record.year, record.month, record.day);
   if (!current.isValid()) return false;
   const QDate next = step(current);
   if (!next.isValid()) return false;
   const SystemTime moved = SystemTimeOf(next, QTime(record.hour, record.minute, record.second));
-  const int32_t packed = StoreDateAndTime(&moved, date, capacity);
-  if (time) *time = packed;
+  char16_t movedDate[16] = {};  // "a" and a year of up to five digits, month and day
+  at.time = StoreDateAndTime(&moved, movedDate, int(std::size(movedDate)));
+  at.date = movedDate;
   return true;
 }
 
 }  // namespace
 
-int NextDailyDate(char16_t* date, int capacity, int32_t* time, int16_t days) {
-  StepStoredDate(date, capacity, time, [&](const QDate& from) { return recurrence::Daily(from, days); });
+int NextDailyDate(StoredDateTime& at, int16_t days) {
+  StepStoredDate(at, [&](const QDate& from) { return recurrence::Daily(from, days); });
   return 1;
 }
 
-int16_t NextWeeklyDate(char16_t* date, int capacity, int32_t* time, int16_t weeks, int16_t weekdayMask) {
+int16_t NextWeeklyDate(StoredDateTime& at, int16_t weeks, int16_t weekdayMask) {
   int taken = 0;
-  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+  StepStoredDate(at, [&](const QDate& from) {
     QDate to = from;
     taken = recurrence::Weekly(to, weeks, weekdayMask);
     return taken ? to : QDate();
@@ -203,27 +205,25 @@ int16_t NextWeeklyDate(char16_t* date, int capacity, int32_t* time, int16_t week
   return static_cast<int16_t>(taken ? taken : weekdayMask);
 }
 
-int NextMonthlyDate(char16_t* date, int capacity, int32_t* time, int day, int months) {
-  StepStoredDate(date, capacity, time, [&](const QDate& from) { return recurrence::Monthly(from, day, months); });
+int NextMonthlyDate(StoredDateTime& at, int day, int months) {
+  StepStoredDate(at, [&](const QDate& from) { return recurrence::Monthly(from, day, months); });
   return 1;
 }
 
-int NextMonthlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int months) {
-  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+int NextMonthlyWeekdayDate(StoredDateTime& at, int ordinal, int dayKind, int months) {
+  StepStoredDate(at, [&](const QDate& from) {
     return recurrence::MonthlyOnDayKind(from, ordinal, dayKind, months);
   });
   return 1;
 }
 
-int NextYearlyDate(char16_t* date, int capacity, int32_t* time, int day, int month, int years) {
-  StepStoredDate(date, capacity, time,
-                 [&](const QDate& from) { return recurrence::Yearly(from, day, month, years); });
+int NextYearlyDate(StoredDateTime& at, int day, int month, int years) {
+  StepStoredDate(at, [&](const QDate& from) { return recurrence::Yearly(from, day, month, years); });
   return 1;
 }
 
-int NextYearlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int month,
-                          int years) {
-  StepStoredDate(date, capacity, time, [&](const QDate& from) {
+int NextYearlyWeekdayDate(StoredDateTime& at, int ordinal, int dayKind, int month, int years) {
+  StepStoredDate(at, [&](const QDate& from) {
     return recurrence::YearlyOnDayKind(from, ordinal, dayKind, month, years);
   });
   return 1;

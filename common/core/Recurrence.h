@@ -1,14 +1,15 @@
 // The next date of a repeating reminder: every N days, chosen weekdays every N weeks,
 // a day of the month, the n-th day kind of a month, a date every N years.
 //
-// The steps work on a reminder's stored date (written back as "a" + YYYYMMDD, cut to
-// `capacity` characters) and its stored time (written back as a 24-hour time). A date
-// that cannot be read as a calendar date is left as it is, with its time.
+// The steps work on a reminder's stored date (written back as "a" + YYYYMMDD) and its
+// stored time (written back as a 24-hour time). A date that cannot be read as a
+// calendar date is left as it is, with its time.
 #pragma once
 
 #include <QDate>
 
 #include <cstdint>
+#include <string>
 
 // Which of the matching days of a month.
 enum RecurrenceOrdinal : int {
@@ -66,13 +67,18 @@ QDate Yearly(const QDate& date, int day, int month, int years);
 QDate YearlyOnDayKind(const QDate& date, int ordinal, int dayKind, int month, int years);
 }  // namespace recurrence
 
+// A reminder's stored date and stored time, as the steps read and move them.
+struct StoredDateTime {
+  std::u16string date;
+  int32_t time = 0;
+};
+
 // The steps on a reminder's stored date and time. All return 1 except NextWeeklyDate,
 // which returns the weekday bit it moved to, or the mask when it did not move (the date
 // and time are written only when the date moved).
-int NextDailyDate(char16_t* date, int capacity, int32_t* time, int16_t days);
-int16_t NextWeeklyDate(char16_t* date, int capacity, int32_t* time, int16_t weeks, int16_t weekdayMask);
-int NextMonthlyDate(char16_t* date, int capacity, int32_t* time, int day, int months);
-int NextMonthlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int months);
-int NextYearlyDate(char16_t* date, int capacity, int32_t* time, int day, int month, int years);
-int NextYearlyWeekdayDate(char16_t* date, int capacity, int32_t* time, int ordinal, int dayKind, int month,
-                          int years);
+int NextDailyDate(StoredDateTime& at, int16_t days);
+int16_t NextWeeklyDate(StoredDateTime& at, int16_t weeks, int16_t weekdayMask);
+int NextMonthlyDate(StoredDateTime& at, int day, int months);
+int NextMonthlyWeekdayDate(StoredDateTime& at, int ordinal, int dayKind, int months);
+int NextYearlyDate(StoredDateTime& at, int day, int month, int years);
+int NextYearlyWeekdayDate(StoredDateTime& at, int ordinal, int dayKind, int month, int years);

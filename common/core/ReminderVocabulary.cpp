@@ -4,6 +4,8 @@
 #include "core/StoredDate.h"
 #include "core/Texts.h"
 
+#include <string>
+
 int PreNotifyUnitIndex(int32_t flags) {
   const int32_t unit = flags & kReminderUnitMask;
   for (int i = 0; i < kPreNotifyUnitCount; ++i)
@@ -21,9 +23,10 @@ int64_t ReminderLeadDays(int32_t flags, uint16_t count) {
   }
 }
 
-int IsReminderDue(const char16_t* date, int32_t /*time*/, int32_t flags, uint16_t preNotifyCount, int overdueMode) {
+int IsReminderDue(std::u16string_view date, int32_t /*time*/, int32_t flags, uint16_t preNotifyCount,
+                  int overdueMode) {
   SystemTime calendar;
-  if (!date || !StoredDateToSystemTime(date, &calendar)) return 0;
+  if (!StoredDateToSystemTime(std::u16string(date).c_str(), &calendar)) return 0;
   const QDate day(calendar.year, calendar.month, calendar.day);
   if (!day.isValid()) return 0;
   // Local wall-clock times, as the reminder's day is a local calendar day: counting in

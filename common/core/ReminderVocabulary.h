@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include "core/TextTable.h"
 
 // TARGET: what AFID_XXX names. 0, -1 and every other value read as General; -1 is what
@@ -64,7 +65,7 @@ int64_t ReminderLeadDays(int32_t flags, uint16_t count);
 // later than the date's 00:00. Due: now is later than 00:00 of the date less the lead
 // time, so an overdue reminder is due too. The time of day and the completed bit play no
 // part. Now is ClockNow(). Returns 1 or 0.
-int IsReminderDue(const char16_t* date, int32_t time, int32_t flags, uint16_t preNotifyCount, int overdueMode);
+int IsReminderDue(std::u16string_view date, int32_t time, int32_t flags, uint16_t preNotifyCount, int overdueMode);
 
 // The word a list or the editor shows for a reminder's TARGET: "Animal", "Event" (with
 // the next-planned bit "Next Planned Procedure"), "Breeding", "Medical Inventory", else

@@ -88,7 +88,7 @@ DbResult WriteAnimalColumns(DbHandle database, AnimalRecord& animal, int32_t cha
   written->MODIFIED = changed | kChangedTimestamp;
   GetNowTimestamp(written->TIMESTAMP);
   if (!WriteAnimal(database, *written, false)) return DbLastFailure(database);
-  CopyText(written->TIMESTAMP, animal.TIMESTAMP, 15, 0);
+  CopyToField(animal.TIMESTAMP, written->TIMESTAMP);
   return DbSuccess();
 }
 

@@ -65,7 +65,7 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
     return BreedingRefusal(BreedingField::kFeeType, kTextFeeType, kTextErrorMissingInformation);
   if (fee.size() > 10) return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
   b.FEETYPE = entry.feeType;
-  CopyText(Utf16Chars(fee), b.FEE, 11, 0);
+  CopyToField(b.FEE, Utf16Chars(fee));
   if (!entry.locationChosen)
     return BreedingRefusal(BreedingField::kLocation, kTextLocation, kTextErrorMissingInformation);
   b.LOCATION = entry.location;
@@ -76,7 +76,7 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
     return FieldRefusal{static_cast<int32_t>(BreedingField::kRemoved), Text(kTextDate),
                         ChronologyMessage(BreedingRemovalDateLabel(entry.typeDateLabels),
                                      BreedingDateLabel(entry.typeDateLabels))};
-  CopyText(Utf16Chars(entry.behavior.left(255)), b.BEHAVIOR, 256, 0);
+  CopyToField(b.BEHAVIOR, Utf16Chars(entry.behavior.left(255)));
   if (entry.damCount == 0) return BreedingRefusal(BreedingField::kDams, kTextDam, kTextErrorMissingInformation);
   return std::nullopt;
 }

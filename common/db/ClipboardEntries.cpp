@@ -119,7 +119,7 @@ DbResult SaveEventsClipboardEntry(DbHandle database, ClipboardEntryRecord& entry
   written->MODIFIED = entry.MODIFIED | kChangedTimestamp;
   GetNowTimestamp(written->TIMESTAMP);
   if (!WriteClipboardEntry(database, *written, false)) return DbFailure(database, kClipboardEntriesModule, __LINE__);
-  CopyText(written->TIMESTAMP, entry.TIMESTAMP, 15, 0);
+  CopyToField(entry.TIMESTAMP, written->TIMESTAMP);
   entry.MODIFIED = 0;
   return DbSuccess();
 }

@@ -1,13 +1,13 @@
 #include "db/EggSizeNames.h"
 
 #include "core/EggSizes.h"
-#include "core/TextUtil.h"
+#include "core/TextBuffer.h"
 
 EggSizeNameTable::EggSizeNameTable() {
   for (int16_t code = 1; code <= kEggSizeClasses; ++code) {
     EggSizeNameEntry& entry = entries[code - 1];
     entry.sizeCode = code;
-    GetEggSizeClassText(kEggRegionGeneric, 0, 0, code, 1, entry.name, 256);
+    CopyToField(entry.name, EggSizeClassText(kEggRegionGeneric, 0, 0, code, 1));
   }
 }
 
@@ -19,11 +19,11 @@ int FillEggSizeNames(EggSizeNameTable& table, const EggSettings& settings, int m
       if (code > kEggSizeClasses) continue;
       const char16_t* custom = settings.customNames[code - 1];
       if (custom[0] != 0)
-        CopyText(custom, entry.name, 256, 0);
+        CopyToField(entry.name, custom);
       else
-        GetEggSizeClassText(kEggRegionGeneric, metric, settings.includeWeight, code, nameEveryCode, entry.name, 256);
+        CopyToField(entry.name, EggSizeClassText(kEggRegionGeneric, metric, settings.includeWeight, code, nameEveryCode));
     } else if (settings.scheme != kEggRegionGeneric) {
-      GetEggSizeClassText(settings.scheme, metric, settings.includeWeight, code, nameEveryCode, entry.name, 256);
+      CopyToField(entry.name, EggSizeClassText(settings.scheme, metric, settings.includeWeight, code, nameEveryCode));
     }
   }
   return 1;

@@ -129,7 +129,7 @@ DbResult SyncDeliveryFromBirthEvent(DbHandle database, RecordId breedingResult, 
   if (result->AFID_BRX == 0) return DbSuccess();
   result->MODIFIED = 0;
   if (std::u16string_view(result->DLVDATE) != std::u16string_view(date)) {
-    CopyText(date, result->DLVDATE, 256, 0);
+    CopyToField(result->DLVDATE, date);
     result->MODIFIED |= kBreedingResultDeliveryDateBit;
   }
   if (result->LOCATION != location) {

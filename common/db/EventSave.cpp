@@ -201,7 +201,7 @@ EventSave SaveEvent(DbHandle database, const EventSaveRequest& request, const Ev
     event.AFID_EVT = stored.AFID_EVT;
     event.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
     if (changes == 0) {
-      CopyText(stored.TIMESTAMP, event.TIMESTAMP, 15, 0);
+      CopyToField(event.TIMESTAMP, stored.TIMESTAMP);
     } else {
       GetNowTimestamp(event.TIMESTAMP);
     }

@@ -40,7 +40,7 @@ bool StoreText(DbHandle database, int32_t key, char16_t (&stored)[N], const char
 int WriteOptionText(DbHandle database, int32_t key, const char16_t* text) {
   OptionRecord row{};
   row.OPTKEY = key;
-  CopyText(text ? text : u"", row.TEXTVALUE, kOptionTextCapacity, 0);
+  CopyToField(row.TEXTVALUE, text ? text : u"");
   return WriteOption(database, row);
 }
 

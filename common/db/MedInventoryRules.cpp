@@ -135,7 +135,7 @@ MedInventorySave SaveMedInventoryItem(DbHandle database, MedInventoryRecord& ite
   item.MODIFIED = kNewRow;
   GetNowTimestamp(item.TIMESTAMP);
   if (item.REMAINING[0] == 0) {
-    CopyText(item.QUANTITY, item.REMAINING, 11, 0);
+    CopyToField(item.REMAINING, item.QUANTITY);
     item.R_AFID_UNITS = item.Q_AFID_UNITS;
   }
   if (item.AFID_MIN == 0 || !WriteMedInventory(database, item, false)) {

@@ -76,7 +76,7 @@ DbResult SaveMilking(DbHandle database, const MilkingRecord& stored, RecordId an
     const int32_t changes = MilkingChangeMask(stored, record);
     record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
     if (changes == 0)
-      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+      CopyToField(record.TIMESTAMP, stored.TIMESTAMP);
     else
       GetNowTimestamp(record.TIMESTAMP);
   }
@@ -118,7 +118,7 @@ DbResult SaveEgg(DbHandle database, const EggRecord& stored, RecordId bird, EggR
     const int32_t changes = EggChangeMask(stored, record);
     record.MODIFIED = changes == 0 ? 0 : changes | kChangedTimestamp;
     if (changes == 0)
-      CopyText(stored.TIMESTAMP, record.TIMESTAMP, 15, 0);
+      CopyToField(record.TIMESTAMP, stored.TIMESTAMP);
     else
       GetNowTimestamp(record.TIMESTAMP);
   }

@@ -11,6 +11,7 @@
 #include "db/RowAccess.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -114,12 +115,13 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
   const int32_t gestation = DamGestationTriple(dam);
   // The expected delivery: the full day range from the conception, else from the
   // breeding's dates.
-  const auto dueDate = [&](int16_t daysBack, char16_t* out, int capacity) {
-    DueDateLessDays(breeding.DATE, breeding.RMVDATE, result.CONCPTNDATE, gestation, daysBack, 1, out, capacity);
+  const auto dueDate = [&](int16_t daysBack) {
+    char16_t date[kStoredDateCapacity] = {};
+    DueDateLessDays(breeding.DATE, breeding.RMVDATE, result.CONCPTNDATE, gestation, daysBack, 1, date,
+                    kStoredDateCapacity);
+    return std::u16string(date);
   };
-  char16_t date[kStoredDateCapacity] = {};
-  dueDate(0, date, kStoredDateCapacity);
-  if (!reminders.Update(kReminderDueDate, U16(Text(kTextDueDate)).c_str(), date, 0, 0)) return 0;
+  if (!reminders.Update(kReminderDueDate, U16(Text(kTextDueDate)).c_str(), dueDate(0).c_str(), 0, 0)) return 0;
   const int16_t speciesDays[5] = {dam.species.BRDREM1D, dam.species.BRDREM2D, dam.species.BRDREM3D,
                                   dam.species.BRDREM4D, dam.species.BRDREM5D};
   const int16_t breedDays[5] = {dam.breed.BRDREM1D, dam.breed.BRDREM2D, dam.breed.BRDREM3D, dam.breed.BRDREM4D,
@@ -132,8 +134,7 @@ int UpdateBreedingReminders(DbHandle database, const BreedingXrefRecord& result,
       if (!clear(kBreedingKinds[n])) return 0;
       continue;
     }
-    dueDate(lead, date, kStoredDateCapacity);
-    if (!reminders.Update(kBreedingKinds[n], labels[n], date, 0, 0)) return 0;
+    if (!reminders.Update(kBreedingKinds[n], labels[n], dueDate(lead).c_str(), 0, 0)) return 0;
   }
   return 1;
 }

@@ -5,7 +5,7 @@
 #include "core/ReminderVocabulary.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
-#include "core/TextUtil.h"
+#include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/QueryIo.h"
 #include "db/ReminderTargets.h"
@@ -94,7 +94,7 @@ int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter
                    const auto owner = std::make_pair(reminder.TARGET, RecordId(reminder.AFID_XXX));
                    auto known = targetTexts.find(owner);
                    if (known == targetTexts.end()) {
-                     ReminderTargetText(database, reminder, reminder.targetText, int(std::size(reminder.targetText)));
+                     CopyToField(reminder.targetText, ReminderTargetText(database, reminder).text);
                      known = targetTexts.emplace(owner, reminder.targetText).first;
                    }
                    CopyToField(reminder.targetText, known->second.c_str());

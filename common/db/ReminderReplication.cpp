@@ -68,40 +68,49 @@ int StoredYear(const char16_t* date) {
 // weeks from the first of them.
 template <class Write>
 bool StepAndWrite(ReminderRecord& step, const ReminderReplication& rule, Write write) {
-  const int capacity = int(std::size(step.DATE));
+  StoredDateTime at{step.DATE, step.TIME};
+  // The step's date and time become the moved ones, its date cut to the field.
+  const auto take = [&] {
+    CopyToField(step.DATE, at.date.c_str());
+    step.TIME = at.time;
+  };
+  const auto moveAndWrite = [&](auto move) {
+    move();
+    take();
+    return write();
+  };
   switch (rule.kind) {
-    case kRepeatDaily: NextDailyDate(step.DATE, capacity, &step.TIME, rule.dayValue); return write();
+    case kRepeatDaily: return moveAndWrite([&] { NextDailyDate(at, rule.dayValue); });
     case kRepeatWeekly: {
       const int16_t mask = rule.dayValue & kWeekdayBits;
       if (mask == 0) return true;
-      const int16_t first = NextWeeklyDate(step.DATE, capacity, &step.TIME, rule.weekInterval, mask);
+      const int16_t first = NextWeeklyDate(at, rule.weekInterval, mask);
+      take();
       const ReminderRecord firstOfWeek = step;
       if (!write()) return false;
       int16_t remaining = mask & ~first;
       while (remaining != 0) {
-        const int16_t taken = NextWeeklyDate(step.DATE, capacity, &step.TIME, 0, remaining);
+        const int16_t taken = NextWeeklyDate(at, 0, remaining);
         // Only a single chosen bit means the date moved to that day.
         if ((taken & remaining) == 0 || (taken & (taken - 1)) != 0) break;
+        take();
         if (!write()) return false;
         remaining &= ~taken;
       }
-      CopyText(firstOfWeek.DATE, step.DATE, capacity, 0);
+      CopyToField(step.DATE, firstOfWeek.DATE);
       step.TIME = firstOfWeek.TIME;
       return true;
     }
     case kRepeatMonthlyOnDay:
-      NextMonthlyDate(step.DATE, capacity, &step.TIME, rule.dayValue, rule.monthValue);
-      return write();
+      return moveAndWrite([&] { NextMonthlyDate(at, rule.dayValue, rule.monthValue); });
     case kRepeatMonthlyOnDayKind:
-      NextMonthlyWeekdayDate(step.DATE, capacity, &step.TIME, rule.ordinal, rule.dayValue, rule.monthValue);
-      return write();
+      return moveAndWrite([&] { NextMonthlyWeekdayDate(at, rule.ordinal, rule.dayValue, rule.monthValue); });
     case kRepeatYearlyOnDate:
-      NextYearlyDate(step.DATE, capacity, &step.TIME, rule.dayValue, rule.monthValue, rule.yearInterval);
-      return write();
+      return moveAndWrite([&] { NextYearlyDate(at, rule.dayValue, rule.monthValue, rule.yearInterval); });
     case kRepeatYearlyOnDayKind:
-      NextYearlyWeekdayDate(step.DATE, capacity, &step.TIME, rule.ordinal, rule.dayValue, rule.monthValue,
-                            rule.yearInterval);
-      return write();
+      return moveAndWrite([&] {
+        NextYearlyWeekdayDate(at, rule.ordinal, rule.dayValue, rule.monthValue, rule.yearInterval);
+      });
     default: return true;
   }
 }

@@ -5,12 +5,18 @@
 #include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
-// The animals of event `eventKey` as one text in database order: names trimmed, joined
-// by ", ", an animal that is not active marked with U+2717 before its name; cut to
-// `capacity` characters with the terminator. Returns the library's result (0 when the
-// cursor failed).
-int ListEventAnimalNames(DbHandle database, RecordId eventKey, char16_t* output, int capacity);
+#include <QString>
 
-// The target text of a reminder by its TARGET and AFID_XXX into `output`. Returns 1, or
-// 0 after a database failure (the text then holds what was read).
-int ReminderTargetText(DbHandle database, const ReminderRecord& reminder, char16_t* output, int capacity);
+// A text read for a reminder's target, with the library's result of the reads: 0 after
+// a database failure, the text then holding what was read before it.
+struct ReminderTarget {
+  QString text;
+  int result = 1;
+};
+
+// The animals of event `eventKey` as one text in database order: names trimmed, joined
+// by ", ", an animal that is not active marked with U+2717 before its name.
+[[nodiscard]] ReminderTarget ListEventAnimalNames(DbHandle database, RecordId eventKey);
+
+// The target text of a reminder by its TARGET and AFID_XXX.
+[[nodiscard]] ReminderTarget ReminderTargetText(DbHandle database, const ReminderRecord& reminder);

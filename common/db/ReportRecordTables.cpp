@@ -139,10 +139,8 @@ void WriteEggTableHeader(ReportWriter& report) {
 void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const EggRecord& egg, bool shaded) {
   QString size;
   if (egg.SIZE != 0) {
-    char16_t text[kRecordValueCapacity] = {};
-    GetEggSizeClassText(settings.scheme, settings.grams == 1 ? 1 : 0, settings.includeWeight, egg.SIZE, 1, text,
-                        kRecordValueCapacity);
-    size = QString::fromUtf16(text);
+    size = EggSizeClassText(settings.scheme, settings.grams == 1 ? 1 : 0, settings.includeWeight, egg.SIZE, 1)
+               .left(kRecordValueCapacity - 1);
   }
   char16_t weight[kRecordValueCapacity] = {};
   FormatDecimalWeight(static_cast<uint32_t>(egg.WEIGHT), weight, kRecordValueCapacity, 0);

@@ -269,9 +269,9 @@ void ParseFreeTextEventDates(UpgradeRun& run) {
               [&](EventRecord& event) {
                 auto dates = std::make_unique<Dates>();
                 dates->key = event.AFID_EVT;
-                CopyText(event.DATE, dates->texts[0], 256, 0);
-                CopyText(event.DATE2, dates->texts[1], 256, 0);
-                CopyText(event.NEXTPLANNED, dates->texts[2], 256, 0);
+                CopyToField(dates->texts[0], event.DATE);
+                CopyToField(dates->texts[1], event.DATE2);
+                CopyToField(dates->texts[2], event.NEXTPLANNED);
                 events.push_back(std::move(dates));
               });
   constexpr int32_t kBits[3] = {kEventDateBit, kEventDate2Bit, kEventNextPlannedBit};

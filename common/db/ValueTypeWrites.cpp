@@ -46,7 +46,7 @@ struct ValueTypeKind<IdTypeRecord> {
 template <class Record>
 int UpdateStoredValueType(DbHandle database, Record& stored, const char16_t* name, int32_t flags) {
   Record edited = stored;
-  CopyText(name, edited.NAME, kValueTypeNameCapacity, 0);
+  CopyToField(edited.NAME, name);
   edited.FLAGS = flags;
   const int32_t changes = ChangedColumns(ValueTypeKind<Record>::kDescriptor, edited, stored);
   if (changes == 0) return 1;
@@ -79,12 +79,12 @@ TypeSaveResult SaveValueTypeOf(DbHandle database, Record& record, const char16_t
     K::Key(*stored) = NewRecordId(database, K::kTable, 1);
     stored->MODIFIED = kNewRow;
     stored->FLAGS = flags;
-    CopyText(name, stored->NAME, kValueTypeNameCapacity, 0);
+    CopyToField(stored->NAME, name);
     GetNowTimestamp(stored->TIMESTAMP);
     if (!K::Write(database, *stored)) return failed();
   }
   K::Key(record) = K::Key(*stored);
-  CopyText(name, record.NAME, kValueTypeNameCapacity, 0);
+  CopyToField(record.NAME, name);
   record.FLAGS = flags;
   return {};
 }

@@ -122,9 +122,9 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
                                                            : Text(kTextUnknownDate));
   layout_->registerControl(kKind, kind, kAnchorGrowWidth);
   QLineEdit* owner = ReadOnlyField(this);
-  char16_t targetText[256] = {};
-  ReminderTargetText(reminder_.database, reminder_, targetText, int(std::size(targetText)));
-  owner->setText(QString::fromUtf16(targetText));
+  // Cut as the reminders list cuts it into its row.
+  const qsizetype targetLength = qsizetype(std::size(reminder_.targetText)) - 1;
+  owner->setText(ReminderTargetText(reminder_.database, reminder_).text.left(targetLength));
   owner->setCursorPosition(0);
   layout_->registerControl(kTarget, owner, kAnchorGrowWidth);
 

@@ -7,14 +7,14 @@
 int RunFarmInUsePrompt(QWidget* window, const QString& message) {
   PromptParams params{};
   params.hideDontShow = 1;
-  SetPromptText(params.parts[0].defaultText, Utf16Chars(message));
+  CopyToField(params.parts[0].defaultText, message);
   params.buttons[0].number = 10100;
-  SetPromptText(params.buttons[0].defaultText, u"OK");
+  CopyToField(params.buttons[0].defaultText, u"OK");
   params.buttons[1].number = 10132;
-  SetPromptText(params.buttons[1].defaultText, u"Retry");
+  CopyToField(params.buttons[1].defaultText, u"Retry");
   params.buttons[2].number = 10133;
-  SetPromptText(params.buttons[2].defaultText, u"Switch To");
+  CopyToField(params.buttons[2].defaultText, u"Switch To");
   params.buttons[2].noteNumber = 10637;
-  SetPromptText(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
+  CopyToField(params.buttons[2].noteDefault, u"Switch to the program that is the cause of the issue");
   return RunPrompt(window, params);
 }

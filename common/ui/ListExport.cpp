@@ -59,9 +59,9 @@ void OfferToOpen(QWidget* owner, const QString& path) {
   PromptParams prompt{};
   prompt.hideDontShow = 1;
   prompt.parts[0].number = 10578;
-  SetPromptText(prompt.parts[0].defaultText, u"Creation of export file was successful.");
-  SetPromptText(prompt.parts[1].defaultText, u"...");
-  SetPromptText(prompt.parts[2].defaultText, Utf16Chars(path));
+  CopyToField(prompt.parts[0].defaultText, u"Creation of export file was successful.");
+  CopyToField(prompt.parts[1].defaultText, u"...");
+  CopyToField(prompt.parts[2].defaultText, path);
   const struct {
     TextId text;
     TextId note;
@@ -70,9 +70,9 @@ void OfferToOpen(QWidget* owner, const QString& path) {
                   {kTextOpenFolder, kTextOpenTheFolderWhereTheFile}};
   for (int i = 0; i < 3; ++i) {
     prompt.buttons[i].number = buttons[i].text.number;
-    SetPromptText(prompt.buttons[i].defaultText, buttons[i].text.text);
+    CopyToField(prompt.buttons[i].defaultText, buttons[i].text.text);
     prompt.buttons[i].noteNumber = buttons[i].note.number;
-    SetPromptText(prompt.buttons[i].noteDefault, buttons[i].note.text);
+    CopyToField(prompt.buttons[i].noteDefault, buttons[i].note.text);
   }
   switch (RunPrompt(owner, prompt)) {
     case kPromptSecond:

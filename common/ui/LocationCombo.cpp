@@ -28,7 +28,7 @@ namespace {
 // mask is 0 when nothing does.
 int32_t TakeEnteredTexts(LocationRecord& location, const char16_t* name, const char16_t* description, int offSite) {
   LocationRecord entered = location;
-  CopyText(name, entered.NAME, 51, 0);
+  CopyToField(entered.NAME, name);
   CopyText(description, entered.DESCRIPTION, 256, 0);  // 255 characters as entered
   entered.FLAGS = offSite ? (entered.FLAGS | kOffSiteLocation) : (entered.FLAGS & ~kOffSiteLocation);
   const int32_t changes = ChangedColumns(FarmTable(kTableLocations), entered, location);
@@ -79,7 +79,7 @@ int LocationEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
   rows.write = WriteLocation;
   rows.takeEntered = [&](LocationRecord& location) { return TakeEnteredTexts(location, name, description, offSite); };
   rows.fillNew = [&](LocationRecord& location) {
-    CopyText(name, location.NAME, 51, 0);
+    CopyToField(location.NAME, name);
     CopyText(description, location.DESCRIPTION, 256, 0);
     location.FLAGS = offSite ? kOffSiteLocation : 0;
   };

@@ -27,7 +27,7 @@ constexpr int kReadCapacity = 256;
 
 // The text of an edit as the dialog reads it: cut to the buffer and trimmed of blanks.
 void ReadTrimmed(const QLineEdit* edit, char16_t (&buffer)[kReadCapacity]) {
-  CopyToBuffer(edit->text(), buffer, kReadCapacity);
+  CopyToField(buffer, edit->text());
   TrimText(u'B', buffer);
 }
 

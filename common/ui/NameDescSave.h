@@ -66,7 +66,7 @@ int SaveNamedReference(QDialog* dialog, NameDescParams* params, const char16_t* 
     return 0;
   }
   params->recordId = key;
-  CopyText(record->NAME, params->name, 256, 0);
+  CopyToField(params->name, record->NAME);
   CopyToField(params->description, record->DESCRIPTION);
   return 1;
 }

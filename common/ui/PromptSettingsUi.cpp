@@ -2,6 +2,7 @@
 #include "ui/PromptSettingsUi.h"
 
 #include "core/PromptSettings.h"
+#include "core/TextUtil.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -17,8 +18,8 @@ int AskQuestion(QWidget* parent, int row, TextId message, const char16_t* helpTo
   PromptParams params{};
   params.yesNo = 1;
   params.parts[0].number = message.number;
-  SetPromptText(params.parts[0].defaultText, message.text);
-  SetPromptText(params.helpTopic, helpTopic);
+  CopyToField(params.parts[0].defaultText, message.text);
+  CopyToField(params.helpTopic, helpTopic);
   const bool yes = RunPrompt(parent, params) == kPromptFirst;
   if (params.dontShowAgain) SetPromptSetting(row, yes ? kPromptYes : kPromptNo, 1);
   return yes ? 1 : 0;
@@ -29,8 +30,8 @@ int ShowNotice(QWidget* parent, int row, TextId message, const char16_t* helpTop
   PromptParams params{};
   params.okOnly = 1;
   params.parts[0].number = message.number;
-  SetPromptText(params.parts[0].defaultText, message.text);
-  SetPromptText(params.helpTopic, helpTopic);
+  CopyToField(params.parts[0].defaultText, message.text);
+  CopyToField(params.helpTopic, helpTopic);
   RunPrompt(parent, params);
   if (params.dontShowAgain) SetPromptSetting(row, kPromptNo, 1);
   return 1;

@@ -287,7 +287,7 @@ void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, R
     return RemindersListDelete(dialog, db, list);
   };
   params.custom1.textId = 10134;
-  CopyText(u"Completed", params.custom1.text, 50, 0);
+  CopyToField(params.custom1.text, u"Completed");
   params.custom1.enable = [](QDialog*, int32_t, RecordListView* list, int, uint16_t) {
     return RemindersListCanComplete(list);
   };

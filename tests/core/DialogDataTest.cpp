@@ -4,6 +4,7 @@
 #include "core/ListColumnSettings.h"
 #include "core/PromptParams.h"
 #include "core/PromptSettings.h"
+#include "core/TextUtil.h"
 #include "core/SettingsStore.h"
 #include "core/WindowPlacement.h"
 
@@ -156,14 +157,18 @@ TEST(PromptParams, MessagePartsAreJoinedByBlankLines) {
   };
   for (const Case& c : cases) {
     PromptParams params{};
-    for (int i = 0; i < 4; ++i) SetPromptText(params.parts[i].defaultText, c.parts[i]);
+    for (int i = 0; i < 4; ++i) CopyToField(params.parts[i].defaultText, c.parts[i]);
     EXPECT_EQ(ComposePromptMessage(params), c.expected);
   }
   PromptParams numbered{};
   numbered.parts[1].number = 10100;  // a number alone takes part, with its default
-  SetPromptText(numbered.parts[1].defaultText, u"OK");
+  CopyToField(numbered.parts[1].defaultText, u"OK");
   EXPECT_EQ(ComposePromptMessage(numbered), u"\r\n\r\nOK");
   PromptParams longest{};
-  for (int i = 0; i < 4; ++i) std::fill_n(longest.parts[i].defaultText, 255, u'x');
-  EXPECT_EQ(ComposePromptMessage(longest).size(), 4u * 255 + 3 * 4);
+  const std::u16string tooLong(300, u'x');
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(CopyToField(longest.parts[i].defaultText, tooLong.c_str()), 0);
+  EXPECT_EQ(ComposePromptMessage(longest).size(), 4u * 255 + 3 * 4) << "each part cut to its 255 characters";
+  PromptParams unset{};
+  CopyToField(unset.parts[0].defaultText, static_cast<const char16_t*>(nullptr));
+  EXPECT_EQ(ComposePromptMessage(unset), u"");
 }

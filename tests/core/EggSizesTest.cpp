@@ -1,6 +1,7 @@
 #include "core/EggSizes.h"
 #include "core/LocaleTable.h"
 #include "core/RegionalState.h"
+#include "core/TextBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,12 @@ TEST(EggSizes, ClassTextsByScheme) {
         << c.region << "/" << c.sizeClass;
 }
 
-TEST(EggSizes, BufferIsAlwaysTerminatedAndCut) {
+TEST(EggSizes, AFieldTakesTheTextTerminatedAndCut) {
   char16_t text[8];
   std::fill(std::begin(text), std::end(text), u'x');
-  EXPECT_EQ(GetEggSizeClassText(kEggRegionUnitedStates, 1, 1, 1, 0, text, 8), 1);
+  EXPECT_EQ(CopyToField(text, EggSizeClassText(kEggRegionUnitedStates, 1, 1, 1, 0)), 0);
   EXPECT_EQ(QString::fromUtf16(text), "Peewee ");
-  EXPECT_EQ(GetEggSizeClassText(kEggRegionCustom, 1, 1, 1, 0, text, 8), 1);
+  EXPECT_EQ(CopyToField(text, EggSizeClassText(kEggRegionCustom, 1, 1, 1, 0)), 1);
   EXPECT_EQ(text[0], u'\0');
 }
 

@@ -90,54 +90,53 @@ TEST(Recurrence, NthDayOfMonthMatchesTheListedDays) {
 }
 
 TEST(Recurrence, StepsOnAStoredDateWriteAnExactDateAndA24HourTime) {
-  char16_t date[18] = u"b20100131";
-  int32_t time = 205003;  // 2:05 PM
-  EXPECT_EQ(NextMonthlyDate(date, 18, &time, 31, 1), 1);
-  EXPECT_EQ(std::u16string(date), u"a20100228");
-  EXPECT_EQ(time, 1405001);
+  StoredDateTime monthly{u"b20100131", 205003};  // 2:05 PM
+  EXPECT_EQ(NextMonthlyDate(monthly, 31, 1), 1);
+  EXPECT_EQ(monthly.date, u"a20100228");
+  EXPECT_EQ(monthly.time, 1405001);
 
   // The weekly example as the replication of reminders runs it.
-  std::u16string weekly = u"a20100303";
-  int32_t noTime = 0;
+  StoredDateTime weekly{u"a20100303", 0};
   int mask = kDayMonday | kDayThursday;
-  const int first = NextWeeklyDate(weekly.data(), 10, &noTime, 1, int16_t(mask));
+  const int first = NextWeeklyDate(weekly, 1, int16_t(mask));
   EXPECT_EQ(first, kDayMonday);
-  EXPECT_EQ(weekly, u"a20100308");
+  EXPECT_EQ(weekly.date, u"a20100308");
   mask &= ~first;
-  EXPECT_EQ(NextWeeklyDate(weekly.data(), 10, &noTime, 0, int16_t(mask)), kDayThursday);
-  EXPECT_EQ(weekly, u"a20100311");
+  EXPECT_EQ(NextWeeklyDate(weekly, 0, int16_t(mask)), kDayThursday);
+  EXPECT_EQ(weekly.date, u"a20100311");
 
   // A weekday earlier in the week: the date and its time stay, the mask comes back.
-  char16_t stays[18] = u"b20100311";
-  int32_t pm = 205003;
-  EXPECT_EQ(NextWeeklyDate(stays, 18, &pm, 0, kDayMonday), kDayMonday);
-  EXPECT_EQ(std::u16string(stays), u"b20100311");
-  EXPECT_EQ(pm, 205003);
+  StoredDateTime stays{u"b20100311", 205003};
+  EXPECT_EQ(NextWeeklyDate(stays, 0, kDayMonday), kDayMonday);
+  EXPECT_EQ(stays.date, u"b20100311");
+  EXPECT_EQ(stays.time, 205003);
 
-  char16_t lastWeekday[18] = u"a20100914";
-  int32_t morning = 930001;
-  NextMonthlyWeekdayDate(lastWeekday, 18, &morning, kOrdinalLast, kDayWeekday, 1);
-  EXPECT_EQ(std::u16string(lastWeekday), u"a20101029");
-  EXPECT_EQ(morning, 930001);
+  StoredDateTime lastWeekday{u"a20100914", 930001};
+  NextMonthlyWeekdayDate(lastWeekday, kOrdinalLast, kDayWeekday, 1);
+  EXPECT_EQ(lastWeekday.date, u"a20101029");
+  EXPECT_EQ(lastWeekday.time, 930001);
 
-  char16_t leapDay[18] = u"a20120229";
-  NextYearlyDate(leapDay, 18, &morning, 29, 2, 1);
-  EXPECT_EQ(std::u16string(leapDay), u"a20130228");
-  NextYearlyWeekdayDate(leapDay, 18, &morning, kOrdinalFirst, kDayWeekendDay, 6, 2);
-  EXPECT_EQ(std::u16string(leapDay), u"a20150606");
-  NextDailyDate(leapDay, 18, &morning, 30);
-  EXPECT_EQ(std::u16string(leapDay), u"a20150706");
+  StoredDateTime leapDay{u"a20120229", 930001};
+  NextYearlyDate(leapDay, 29, 2, 1);
+  EXPECT_EQ(leapDay.date, u"a20130228");
+  NextYearlyWeekdayDate(leapDay, kOrdinalFirst, kDayWeekendDay, 6, 2);
+  EXPECT_EQ(leapDay.date, u"a20150606");
+  NextDailyDate(leapDay, 30);
+  EXPECT_EQ(leapDay.date, u"a20150706");
+
+  // A step past the year 9999 writes a fifth digit of the year.
+  StoredDateTime lastYear{u"a99991231", 0};
+  NextDailyDate(lastYear, 1);
+  EXPECT_EQ(lastYear.date, u"a100000101");
 }
 
 TEST(Recurrence, StepsLeaveADateTheyCannotReadAlone) {
   for (const std::u16string& text : {std::u16string(u"0next spring"), std::u16string(u"A"),
                                      std::u16string(u"a00000000"), std::u16string(u"")}) {
-    std::u16string date = text;
-    date.resize(18);
-    int32_t time = 205003;
-    EXPECT_EQ(NextDailyDate(date.data(), 18, &time, 7), 1);
-    EXPECT_EQ(NextWeeklyDate(date.data(), 18, &time, 1, kDayMonday), kDayMonday);
-    EXPECT_EQ(std::u16string(date.c_str()), text);
-    EXPECT_EQ(time, 205003);
+    StoredDateTime at{text, 205003};
+    EXPECT_EQ(NextDailyDate(at, 7), 1);
+    EXPECT_EQ(NextWeeklyDate(at, 1, kDayMonday), kDayMonday);
+    EXPECT_EQ(at.date, text);
+    EXPECT_EQ(at.time, 205003);
   }
 }

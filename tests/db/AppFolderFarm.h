@@ -54,8 +54,8 @@ class AppFolderFarmTest : public testing::Test {
         *animal = AnimalRecord{};
         animal->AFID_ANI = NewRecordId(db, kTableAnimals, 1);
         animal->MODIFIED = kNewRow;
-        CopyToBuffer(farm + QStringLiteral(" animal ") + QString::number(i), animal->NAME, 256);
-        CopyToBuffer(QStringLiteral("Ewe, born in the north field"), animal->ANINOTE, 8193);
+        CopyToField(animal->NAME, farm + QStringLiteral(" animal ") + QString::number(i));
+        CopyToField(animal->ANINOTE, QStringLiteral("Ewe, born in the north field"));
         animal->GENDER = int16_t(i % 2);
         GetNowTimestamp(animal->TIMESTAMP);
         ok = WriteAnimal(db, *animal, false) == 1;

@@ -19,7 +19,7 @@ class ContactLinks : public FarmDbTest {
     contact->AFID_CON = NewRecordId(db_, kTableContacts, 1);
     contact->MODIFIED = kNewRow;
     contact->TYPE = type;
-    CopyText(name, contact->NAME, 256, 0);
+    CopyToField(contact->NAME, name);
     GetNowTimestamp(contact->TIMESTAMP);
     EXPECT_EQ(WriteContact(db_, *contact, false), 1);
     return contact->AFID_CON;
@@ -101,11 +101,11 @@ TEST_F(ContactLinks, NamesAreAppendedOnePerLineAfterAnEmptyLine) {
   FormatContactNames(db_, {a, 4242, b}, text, 64);  // 4242: no such contact
   EXPECT_EQ(QString::fromUtf16(text), "Ann\nBob");
 
-  CopyText(u"Owners", text, 64, 0);
+  CopyToField(text, u"Owners");
   FormatContactNames(db_, {a, b}, text, 64);
   EXPECT_EQ(QString::fromUtf16(text), "Owners\n\nAnn\nBob");
 
-  CopyText(u"Owners", text, 64, 0);
+  CopyToField(text, u"Owners");
   FormatContactNames(db_, {}, text, 64);
   EXPECT_EQ(QString::fromUtf16(text), "Owners");
 

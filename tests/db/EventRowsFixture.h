@@ -17,13 +17,13 @@ class EventRowsTest : public FarmDbTest {
  protected:
   RecordId AddAnimal(const char16_t* name, RecordId breedingResult = 0) {
     return Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      CopyText(name, a.NAME, 256, 0);
+      CopyToField(a.NAME, name);
       a.AFID_BRX = breedingResult;
     });
   }
   RecordId AddEventType(const char16_t* name, int16_t classification, int32_t flags = 0) {
     return Add<EventTypeRecord>(kTableEventTypes, [&](EventTypeRecord& t) {
-      CopyText(name, t.NAME, 51, 0);
+      CopyToField(t.NAME, name);
       t.TYPE = classification;
       t.FLAGS = flags;
     });
@@ -31,8 +31,8 @@ class EventRowsTest : public FarmDbTest {
   RecordId AddEvent(RecordId type, const char16_t* date, const char16_t* nextPlanned = u"") {
     return Add<EventRecord>(kTableEvents, [&](EventRecord& e) {
       e.AFID_ETY = type;
-      CopyText(date, e.DATE, 256, 0);
-      CopyText(nextPlanned, e.NEXTPLANNED, 256, 0);
+      CopyToField(e.DATE, date);
+      CopyToField(e.NEXTPLANNED, nextPlanned);
     });
   }
   RecordId Link(RecordId event, RecordId animal, RecordId clipboard = 0) {
@@ -44,7 +44,7 @@ class EventRowsTest : public FarmDbTest {
   }
   RecordId AddBreedingResult(const char16_t* delivery, RecordId location = 0) {
     return Add<BreedingXrefRecord>(kTableBreedingXref, [&](BreedingXrefRecord& r) {
-      CopyText(delivery, r.DLVDATE, 256, 0);
+      CopyToField(r.DLVDATE, delivery);
       r.LOCATION = location;
       r.TYPE = 1;
     });
@@ -54,8 +54,8 @@ class EventRowsTest : public FarmDbTest {
       r.AFID_XXX = event;
       r.TARGET = 2;
       r.FLAGS = 0x20 | 0x2000;
-      CopyText(u"Worming", r.TASK, 256, 0);
-      CopyText(u"a20300101", r.DATE, 256, 0);
+      CopyToField(r.TASK, u"Worming");
+      CopyToField(r.DATE, u"a20300101");
     });
   }
   int Count(const char* table) { return QueryOne((QString("SELECT COUNT(*) FROM ") + table).toUtf8()).toInt(); }

@@ -143,7 +143,7 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
 
   // A farm whose database went away.
   auto gone = std::make_unique<ReminderRecord>(first);
-  CopyText(u"Gone", gone->farmName, 36, 0);
+  CopyToField(gone->farmName, u"Gone");
   FarmChangeSession session;
   EXPECT_EQ(session.open(folder_, *gone), ListedReminderCheck::NotOpened);
   EXPECT_FALSE(QFile::exists(folder_ + "Gone.db"));

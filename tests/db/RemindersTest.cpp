@@ -5,6 +5,7 @@
 
 #include "core/ReminderVocabulary.h"
 #include "core/StoredDate.h"
+#include "core/TextBuffer.h"
 #include "db/AnimalLists.h"
 #include "db/RecordReminders.h"
 #include "db/ReminderSave.h"
@@ -48,29 +49,32 @@ TEST_F(Reminders, EventAnimalNamesAreTrimmedJoinedAndMarkedWhenNotActive) {
   LinkEvent(db_, event, duke);
   LinkEvent(db_, AddEvent(db_), duke);
 
-  char16_t names[256] = {u'x'};
-  ASSERT_EQ(ListEventAnimalNames(db_, event, names, 256), 1);
-  EXPECT_EQ(QString::fromUtf16(names), QString::fromUtf16(u"Bella, \u2717Duke"));
-  // Cut to the room given.
+  const ReminderTarget names = ListEventAnimalNames(db_, event);
+  ASSERT_EQ(names.result, 1);
+  EXPECT_EQ(names.text, QString::fromUtf16(u"Bella, \u2717Duke"));
+  // A field too short for them takes them cut.
   char16_t shortNames[9] = {};
-  ASSERT_EQ(ListEventAnimalNames(db_, event, shortNames, 9), 1);
+  CopyToField(shortNames, names.text);
   EXPECT_EQ(QString::fromUtf16(shortNames), QString::fromUtf16(u"Bella, \u2717"));
-  ASSERT_EQ(ListEventAnimalNames(db_, lonely, names, 256), 1);
-  EXPECT_EQ(QString::fromUtf16(names), "");
+  const ReminderTarget none = ListEventAnimalNames(db_, lonely);
+  ASSERT_EQ(none.result, 1);
+  EXPECT_EQ(none.text, "");
 
   // The target text of a reminder names the event's animals, the animal, else "n/a".
   ReminderRecord reminder{};
+  const auto targetText = [&] {
+    const ReminderTarget target = ReminderTargetText(db_, reminder);
+    EXPECT_EQ(target.result, 1);
+    return target.text;
+  };
   reminder.TARGET = kReminderTypeEvent;
   reminder.AFID_XXX = event;
-  ASSERT_EQ(ReminderTargetText(db_, reminder, names, 256), 1);
-  EXPECT_EQ(QString::fromUtf16(names), QString::fromUtf16(u"Bella, \u2717Duke"));
+  EXPECT_EQ(targetText(), QString::fromUtf16(u"Bella, \u2717Duke"));
   reminder.TARGET = kReminderTypeAnimal;
   reminder.AFID_XXX = duke;
-  ASSERT_EQ(ReminderTargetText(db_, reminder, names, 256), 1);
-  EXPECT_EQ(QString::fromUtf16(names), "Duke");
+  EXPECT_EQ(targetText(), "Duke");
   reminder.TARGET = kReminderTypeAllListGeneral;
-  ASSERT_EQ(ReminderTargetText(db_, reminder, names, 256), 1);
-  EXPECT_EQ(QString::fromUtf16(names), "n/a");
+  EXPECT_EQ(targetText(), "n/a");
 }
 
 TEST_F(Reminders, AnEventsNextPlannedProcedureKeepsAReminderWithItsTask) {

@@ -91,14 +91,14 @@ TEST(SpeciesRules, BreedDaysEqualToTheSpeciesAreInherited) {
 
 TEST(SpeciesRules, ASpeciesChangeNamesWhatItsBreedsLose) {
   auto stored = std::make_unique<SpecieRecord>();
-  CopyText(u"Dry off", stored->BRDREM1L, 21, 0);
+  CopyToField(stored->BRDREM1L, u"Dry off");
   stored->BRDREM1D = 60;
-  CopyText(u"Scan", stored->BRDREM2L, 21, 0);
+  CopyToField(stored->BRDREM2L, u"Scan");
   stored->BRDREM2D = 30;
   stored->GESTATION = 280283290;
   stored->HEAT = 18021024;
   auto edited = std::make_unique<SpecieRecord>(*stored);
-  CopyText(u"DRY OFF", edited->BRDREM1L, 21, 0);  // case only: no change
+  CopyToField(edited->BRDREM1L, u"DRY OFF");  // case only: no change
   BreedOverrideClears clears;
   EXPECT_EQ(SpecieChangeBits(*stored, *edited, &clears), 0);
   EXPECT_FALSE(clears.any());
@@ -120,7 +120,7 @@ TEST(SpeciesRules, ASpeciesChangeNamesWhatItsBreedsLose) {
 
   auto breed = std::make_unique<BreedRecord>();
   auto renamed = std::make_unique<BreedRecord>(*breed);
-  CopyText(u"angus", renamed->NAME, 51, 0);
+  CopyToField(renamed->NAME, u"angus");
   renamed->BRDREM5D = 3;
   EXPECT_EQ(BreedChangeBits(*breed, *renamed), 0x2 | 0x200);
 }

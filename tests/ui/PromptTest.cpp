@@ -1,6 +1,7 @@
 // The shared prompts, field errors and the prompt settings dialog, driven through the
 // test seams.
 #include "core/PromptSettings.h"
+#include "core/TextUtil.h"
 #include "core/SettingsStore.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
@@ -59,7 +60,7 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
     });
     PromptParams params{};
     params.yesNo = 1;
-    SetPromptText(params.parts[0].defaultText, question);
+    CopyToField(params.parts[0].defaultText, question);
     EXPECT_EQ(RunPrompt(nullptr, params), kPromptSecond);
     return height;
   };
@@ -79,7 +80,7 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
   PromptParams params{};
   params.yesNo = 1;
   params.dontShowAgain = 1;
-  SetPromptText(params.parts[0].defaultText, u"Keep it?");
+  CopyToField(params.parts[0].defaultText, u"Keep it?");
   ui.planDialog([](QDialog& dialog) {
     EXPECT_TRUE(DialogLayout::Of(&dialog)->control<QCheckBox>(1228)->isChecked()) << "opens ticked";
     EXPECT_FALSE(Control(dialog, 6)->isVisibleTo(&dialog)) << "no help topic, no Help button";
@@ -111,13 +112,13 @@ TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {
 TEST(Prompt, ChoiceShowsOnlyTheButtonsItNames) {
   UiScript ui;
   PromptParams params{};
-  SetPromptText(params.parts[0].defaultText, u"The Acrefield is in use.");
+  CopyToField(params.parts[0].defaultText, u"The Acrefield is in use.");
   params.buttons[0].number = 0;
-  SetPromptText(params.buttons[0].defaultText, u"Retry");
+  CopyToField(params.buttons[0].defaultText, u"Retry");
   params.buttons[0].noteNumber = 1;
-  SetPromptText(params.buttons[0].noteDefault, u"Try again");
+  CopyToField(params.buttons[0].noteDefault, u"Try again");
   params.buttons[2].number = 10101;
-  SetPromptText(params.buttons[2].defaultText, u"Cancel");
+  CopyToField(params.buttons[2].defaultText, u"Cancel");
   ui.planDialog([](QDialog& dialog) {
     DialogLayout* layout = DialogLayout::Of(&dialog);
     EXPECT_EQ(layout->control<QPushButton>(kPromptFirst)->text(), "Retry");

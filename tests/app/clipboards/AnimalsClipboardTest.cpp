@@ -133,9 +133,9 @@ TEST_F(AnimalsClipboardTest, DuplicateNamesIgnoringCaseAreFoundInTheBatchAndTheF
   for (const Case& c : cases) {
     AnimalsClipboardBlock block;
     block.defaultSpecie = sheep_;
-    CopyText(c.first, block.rows[0].NAME, 256, 0);
+    CopyToField(block.rows[0].NAME, c.first);
     block.rows[0].AFID_SPE = c.firstSpecies;
-    CopyText(c.second, block.rows[1].NAME, 256, 0);
+    CopyToField(block.rows[1].NAME, c.second);
     block.rows[1].AFID_SPE = c.secondSpecies;
     int farm = -2;
     ASSERT_EQ(FindFarmDuplicate(db_, block, &farm), 1);
@@ -217,7 +217,7 @@ TEST_F(AnimalsClipboardTest, ARowIsWrittenWholeOrNotAtAll) {
   Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbEventXref BEGIN SELECT RAISE(ABORT, 'no link'); END");
   AnimalsClipboardBlock block;
   block.defaultSpecie = sheep_;
-  CopyText(u"A", block.rows[0].NAME, 256, 0);
+  CopyToField(block.rows[0].NAME, u"A");
   AnimalsClipboardTemplate shared;
   shared.animal->AFID_SPE = sheep_;
   shared.withEvent = true;

@@ -52,7 +52,7 @@ TEST_F(EditEmail, SendRefusesABlankToThenABlankSubjectOnTheirFields) {
 }
 
 TEST_F(EditEmail, PickedContactsAreAppendedToWhatToHolds) {
-  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0); });
+  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyToField(c.EMAIL, u"desk@hillvets.example"); });
   EmailCompose record;
   record.to = QStringLiteral("  me@example.org ");
   EditEmailDlg dialog(record, db_);

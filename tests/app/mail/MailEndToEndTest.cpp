@@ -36,7 +36,7 @@ class MailEndToEnd : public MailTest {
 }  // namespace
 
 TEST_F(MailEndToEnd, AListMailedFromItsDialogArrivesWithItsAttachmentByteForByte) {
-  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0); });
+  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyToField(c.EMAIL, u"desk@hillvets.example"); });
   AddContact(QString::fromUtf16(u"M\u00fchle Feed"));
   ListDialogParams params = ContactListParams(db_, 0, kTextContacts);
   params.fill = [](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,

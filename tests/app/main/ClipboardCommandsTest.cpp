@@ -34,13 +34,13 @@ TEST_F(ClipboardCommandsTest, TheAnimalsClipboardFilesItsAnimalsUnderTheChosenCa
     auto sheep = std::make_unique<SpecieRecord>();
     sheep->AFID_SPE = NewRecordId(CurrentDatabase, kTableSpecies, 1);
     sheep->MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Sheep"), sheep->NAME, 51);
+    CopyToField(sheep->NAME, QStringLiteral("Sheep"));
     GetNowTimestamp(sheep->TIMESTAMP);
     ASSERT_EQ(WriteSpecie(CurrentDatabase, *sheep, false), 1);
     CategoryRecord herd{};
     herd.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
     herd.MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Herd"), herd.NAME, 51);
+    CopyToField(herd.NAME, QStringLiteral("Herd"));
     GetNowTimestamp(herd.TIMESTAMP);
     ASSERT_EQ(WriteCategory(CurrentDatabase, herd), 1);
     MainSelection selection;

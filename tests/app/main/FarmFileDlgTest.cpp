@@ -94,7 +94,7 @@ TEST_F(FarmFileDlgTest, RenameDialogLetsTheCaseChangeButNotTakeAnotherFarm) {
   };
   for (const Case& c : cases) {
     RenameAcrefieldParams params;
-    CopyToBuffer(QStringLiteral("Hill"), params.currentName, 36);
+    CopyToField(params.currentName, QStringLiteral("Hill"));
     UiScript script;
     script.planDialog([&](QDialog& dialog) {
       DialogLayout* layout = DialogLayout::Of(&dialog);
@@ -121,8 +121,8 @@ TEST_F(FarmFileDlgTest, ProgressDialogsReportTheWorkersErrors) {
   ASSERT_TRUE(good.open(QIODevice::WriteOnly));
   good.close();
   RenameAcrefieldParams params;
-  CopyToBuffer(QStringLiteral("Hill"), params.currentName, 36);
-  CopyToBuffer(QStringLiteral("Dale"), params.newName, 36);
+  CopyToField(params.currentName, QStringLiteral("Hill"));
+  CopyToField(params.newName, QStringLiteral("Dale"));
   EXPECT_EQ(RunRenameBackups(nullptr, params), 2);
   EXPECT_EQ(QString::fromUtf16(params.errorText), QStringLiteral("An error occurred renaming backups"));
   EXPECT_TRUE(QFile::exists(app_ + QStringLiteral("Backups/Dale_20210305_140709.bdb")));

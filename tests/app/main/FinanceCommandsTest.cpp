@@ -32,7 +32,7 @@ class FinanceCommandsTest : public MainProgramTest {
     int32_t& key = *reinterpret_cast<int32_t*>(record.get());
     key = NewRecordId(CurrentDatabase, tableId, 1);
     record->MODIFIED = kNewRow;
-    CopyToBuffer(name, record->NAME, 256);
+    CopyToField(record->NAME, name);
     GetNowTimestamp(record->TIMESTAMP);
     EXPECT_EQ(write(CurrentDatabase, *record, false), 1);
     return key;
@@ -53,14 +53,14 @@ TEST_F(FinanceCommandsTest, AddFinancialStoresTheSelectedAnimalsRecordAndKeepsTh
     auto daisy = std::make_unique<AnimalRecord>();
     daisy->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
     daisy->MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Daisy"), daisy->NAME, 256);
+    CopyToField(daisy->NAME, QStringLiteral("Daisy"));
     GetNowTimestamp(daisy->TIMESTAMP);
     ASSERT_EQ(WriteAnimal(CurrentDatabase, *daisy, false), 1);
     // The animal list shows the animals filed under the chosen category.
     CategoryRecord herd{};
     herd.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
     herd.MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Herd"), herd.NAME, 51);
+    CopyToField(herd.NAME, QStringLiteral("Herd"));
     GetNowTimestamp(herd.TIMESTAMP);
     ASSERT_EQ(WriteCategory(CurrentDatabase, herd), 1);
     CategoryXrefRecord filed{};

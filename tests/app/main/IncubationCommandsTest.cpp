@@ -32,7 +32,7 @@ TEST_F(IncubationCommandsTest, AddIncubationStoresAnEggOfTheSelectedHen) {
     bird->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
     bird->MODIFIED = kNewRow;
     bird->GENDER = 2;
-    CopyToBuffer(QStringLiteral("Henrietta"), bird->NAME, 256);
+    CopyToField(bird->NAME, QStringLiteral("Henrietta"));
     GetNowTimestamp(bird->TIMESTAMP);
     ASSERT_EQ(WriteAnimal(CurrentDatabase, *bird, false), 1);
     hen = bird->AFID_ANI;
@@ -40,7 +40,7 @@ TEST_F(IncubationCommandsTest, AddIncubationStoresAnEggOfTheSelectedHen) {
     CategoryRecord flock{};
     flock.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
     flock.MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Flock"), flock.NAME, 51);
+    CopyToField(flock.NAME, QStringLiteral("Flock"));
     GetNowTimestamp(flock.TIMESTAMP);
     ASSERT_EQ(WriteCategory(CurrentDatabase, flock), 1);
     CategoryXrefRecord filed{};

@@ -40,7 +40,7 @@ class MainCommandsTest : public MainProgramTest {
       CategoryRecord category{};
       category.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
       category.MODIFIED = kNewRow;
-      CopyToBuffer(QStringLiteral("Herd"), category.NAME, 51);
+      CopyToField(category.NAME, QStringLiteral("Herd"));
       GetNowTimestamp(category.TIMESTAMP);
       EXPECT_EQ(WriteCategory(CurrentDatabase, category), 1);
       herd_ = category.AFID_CAT;
@@ -48,7 +48,7 @@ class MainCommandsTest : public MainProgramTest {
     auto animal = std::make_unique<AnimalRecord>();
     animal->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
     animal->MODIFIED = kNewRow;
-    CopyToBuffer(name, animal->NAME, 256);
+    CopyToField(animal->NAME, name);
     animal->GENDER = 2;
     animal->FLAGS = flags;
     GetNowTimestamp(animal->TIMESTAMP);
@@ -67,7 +67,7 @@ class MainCommandsTest : public MainProgramTest {
     contact->AFID_CON = NewRecordId(CurrentDatabase, kTableContacts, 1);
     contact->MODIFIED = kNewRow;
     contact->TYPE = kContactOwner;
-    CopyToBuffer(name, contact->NAME, 256);
+    CopyToField(contact->NAME, name);
     GetNowTimestamp(contact->TIMESTAMP);
     EXPECT_EQ(WriteContact(CurrentDatabase, *contact, false), 1);
     return contact->AFID_CON;

@@ -61,7 +61,7 @@ class MainListsTest : public MainProgramTest {
     auto animal = std::make_unique<AnimalRecord>();
     animal->AFID_ANI = NewRecordId(CurrentDatabase, kTableAnimals, 1);
     animal->MODIFIED = kNewRow;
-    CopyToBuffer(name, animal->NAME, 256);
+    CopyToField(animal->NAME, name);
     animal->GENDER = 2;
     GetNowTimestamp(animal->TIMESTAMP);
     EXPECT_EQ(WriteAnimal(CurrentDatabase, *animal, false), 1);
@@ -92,7 +92,7 @@ class MainListsTest : public MainProgramTest {
     CategoryRecord category{};
     category.AFID_CAT = NewRecordId(CurrentDatabase, kTableCategories, 1);
     category.MODIFIED = kNewRow;
-    CopyToBuffer(name, category.NAME, 51);
+    CopyToField(category.NAME, name);
     GetNowTimestamp(category.TIMESTAMP);
     EXPECT_EQ(WriteCategory(CurrentDatabase, category), 1);
     return category.AFID_CAT;
@@ -111,7 +111,7 @@ class MainListsTest : public MainProgramTest {
     media->AFID_XXX = animal;
     media->TARGET = 1;
     media->FLAGS = 1;
-    CopyToBuffer(QStringLiteral("/elsewhere/calving.mp4"), media->ORIGINAL, 261);
+    CopyToField(media->ORIGINAL, QStringLiteral("/elsewhere/calving.mp4"));
     GetNowTimestamp(media->TIMESTAMP);
     ASSERT_EQ(WriteMediaObject(CurrentDatabase, *media, false), 1);
   }
@@ -395,7 +395,7 @@ TEST_F(MainListsTest, TheAnimalListsAddEditAndDeleteGoThroughEditAnimal) {
     SpecieRecord cattle{};
     cattle.AFID_SPE = NewRecordId(CurrentDatabase, kTableSpecies, 1);
     cattle.MODIFIED = kNewRow;
-    CopyToBuffer(QStringLiteral("Cattle"), cattle.NAME, 51);
+    CopyToField(cattle.NAME, QStringLiteral("Cattle"));
     GetNowTimestamp(cattle.TIMESTAMP);
     ASSERT_EQ(WriteSpecie(CurrentDatabase, cattle, false), 1);
     MainSelection selection;

@@ -187,16 +187,16 @@ WalkFarm StoreWalkFarm() {
   WalkFarm farm;
   const auto species = [](const QString& name, int32_t options) {
     return Store<SpecieRecord>(kTableSpecies, [&](SpecieRecord& s) {
-      CopyToBuffer(name, s.NAME, 51);
+      CopyToField(s.NAME, name);
       s.OPTIONS = options;
     });
   };
   const RecordId cattle = species(QStringLiteral("Cattle"), 0x1);  // milked
   const RecordId chickens = species(QStringLiteral("Chickens"), 0x2);  // lay eggs
-  farm.herd = Store<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToBuffer(QStringLiteral("Herd"), c.NAME, 51); });
+  farm.herd = Store<CategoryRecord>(kTableCategories, [](CategoryRecord& c) { CopyToField(c.NAME, QStringLiteral("Herd")); });
   const auto animal = [&](const QString& name, RecordId specie, int16_t gender) {
     const RecordId key = Store<AnimalRecord>(kTableAnimals, [&](AnimalRecord& a) {
-      CopyToBuffer(name, a.NAME, 256);
+      CopyToField(a.NAME, name);
       a.AFID_SPE = specie;
       a.GENDER = gender;
     });
@@ -210,12 +210,12 @@ WalkFarm StoreWalkFarm() {
   farm.hen = animal(QStringLiteral("Henny"), chickens, 2);
   animal(QStringLiteral("Bruno"), cattle, 1);
   const RecordId checkUp = Store<EventTypeRecord>(kTableEventTypes, [](EventTypeRecord& t) {
-    CopyToBuffer(QStringLiteral("Check-up"), t.NAME, 51);
+    CopyToField(t.NAME, QStringLiteral("Check-up"));
     t.TYPE = 1;
   });
   const RecordId event = Store<EventRecord>(kTableEvents, [&](EventRecord& e) {
     e.AFID_ETY = checkUp;
-    CopyToBuffer(QStringLiteral("a20240301"), e.DATE, 256);
+    CopyToField(e.DATE, QStringLiteral("a20240301"));
   });
   Store<EventXrefRecord>(kTableEventXref, [&](EventXrefRecord& x) {
     x.AFID_EVT = event;
@@ -223,12 +223,12 @@ WalkFarm StoreWalkFarm() {
   });
   Store<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
     m.AFID_ANI = farm.cow;
-    CopyToBuffer(QStringLiteral("a20240302"), m.DATE, 256);
+    CopyToField(m.DATE, QStringLiteral("a20240302"));
     m.QUANTITY = static_cast<int32_t>(MakeQuantity(12000, kUnitLiters));
   });
   Store<EggRecord>(kTableEggs, [&](EggRecord& e) {
     e.AFID_ANI = farm.hen;
-    CopyToBuffer(QStringLiteral("a20240303"), e.DATE, 256);
+    CopyToField(e.DATE, QStringLiteral("a20240303"));
     e.QUANTITY = 6;
   });
   return farm;

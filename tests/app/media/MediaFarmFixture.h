@@ -41,17 +41,17 @@ class MediaFarmTest : public AppFolderFarmDbTest {
     row.AFID_XXX = owner_.ownerKey;
     row.TARGET = owner_.ownerKind;
     row.FLAGS = primary ? kMediaPrimaryFlag : 0;
-    CopyToBuffer(QStringLiteral("a20240301"), row.DATE, 256);
-    CopyToBuffer(name, row.COMMENT, 256);
-    CopyToBuffer(original, row.ORIGINAL, 261);
+    CopyToField(row.DATE, QStringLiteral("a20240301"));
+    CopyToField(row.COMMENT, name);
+    CopyToField(row.ORIGINAL, original);
     QString stamp, date;
     GetFileTimestamps(original, &stamp, &date);
-    CopyToBuffer(stamp, row.ORIGTS, 15);
+    CopyToField(row.ORIGTS, stamp);
     // Stored as the editor stores it: the rows of the picture's metadata.
     const std::vector<MetadataEntry> tags = ParseMetadataXml(ReadPictureMetadataXml(original));
     std::vector<const MetadataEntry*> rows;
     for (const MetadataEntry& tag : tags) rows.push_back(&tag);
-    CopyToBuffer(MetadataEntriesToXml(rows, 65537), row.METADATA, 65537);
+    CopyToField(row.METADATA, MetadataEntriesToXml(rows, 65537));
     GetNowTimestamp(row.TIMESTAMP);
     EXPECT_EQ(WriteMediaObject(db_, row, false), 1);
     EXPECT_EQ(RenderPictureFile(original, MediaItemCopyPath(owner_.farmName, row), 0, 0, 0), 1);

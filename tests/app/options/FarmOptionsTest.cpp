@@ -48,7 +48,7 @@ class FarmOptionsTest : public FarmDbTest {
     LocationRecord location{};
     location.AFID_LOC = NewRecordId(db_, kTableLocations, 1);
     location.MODIFIED = kNewRow;
-    CopyToBuffer(name, location.NAME, 51);
+    CopyToField(location.NAME, name);
     GetNowTimestamp(location.TIMESTAMP);
     EXPECT_EQ(WriteLocation(db_, location), 1);
     return location.AFID_LOC;
@@ -58,7 +58,7 @@ class FarmOptionsTest : public FarmDbTest {
     auto contact = std::make_unique<ContactRecord>();
     contact->AFID_CON = NewRecordId(db_, kTableContacts, 1);
     contact->MODIFIED = kNewRow;
-    CopyToBuffer(name, contact->NAME, 256);
+    CopyToField(contact->NAME, name);
     GetNowTimestamp(contact->TIMESTAMP);
     EXPECT_EQ(WriteContact(db_, *contact, false), 1);
     return contact->AFID_CON;
@@ -102,8 +102,8 @@ TEST_F(FarmOptionsTest, EggSizeColumnsFollowTheSchemeUnitAndRange) {
   EggSettings settings;
   settings.fromOptionsMenu = 1;
   settings.scheme = kEggRegionUnitedStates;
-  CopyToBuffer("Tiny", settings.customNames[0], 256);
-  CopyToBuffer("Huge", settings.customNames[7], 256);
+  CopyToField(settings.customNames[0], "Tiny");
+  CopyToField(settings.customNames[7], "Huge");
   EggOptionsDlg dialog(db_, settings);
   dialog.show();
   EXPECT_EQ(NameText(dialog, 1), "Peewee");
@@ -237,7 +237,7 @@ TEST_F(FarmOptionsTest, MilkingOptionsKeepHowUnitAndMilkers) {
   MilkingSettings settings;
   LoadMilkingSettings(db_, settings);
   EXPECT_EQ(settings.unit, kMilkUnitNotSet);
-  CopyToBuffer(QString(" %1,, x ,%2 ").arg(bob).arg(ann), settings.milkers, 256);
+  CopyToField(settings.milkers, QString(" %1,, x ,%2 ").arg(bob).arg(ann));
   ui.planAnswer(IDOK);
   MilkingOptionsDlg dialog(db_, settings);
   dialog.show();

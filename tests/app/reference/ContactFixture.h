@@ -46,7 +46,7 @@ class ContactTest : public FarmDbTest {
     contact->AFID_CON = NewRecordId(db_, kTableContacts, 1);
     contact->MODIFIED = kNewRow;
     contact->TYPE = type;
-    CopyToBuffer(name, contact->NAME, 256);
+    CopyToField(contact->NAME, name);
     fill(*contact);
     GetNowTimestamp(contact->TIMESTAMP);
     EXPECT_EQ(WriteContact(db_, *contact, false), 1);

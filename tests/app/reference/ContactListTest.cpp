@@ -194,7 +194,7 @@ TEST_F(ContactList, TheMilkingOptionsCreateEditAndPickTheirMilkersThroughTheCont
   const RecordId bo = AddContact("Bo Carter", kContactMilker);
   MilkingSettings settings;
   settings.fromOptionsMenu = 1;
-  CopyText(QString::number(ann).toStdU16String().c_str(), settings.milkers, 256, 0);
+  CopyToField(settings.milkers, QString::number(ann).toStdU16String().c_str());
   MilkerContactActions actions;
   actions.add = [](QWidget* parent, DbHandle database, int type) {
     return ContactListAdd(parent, database, nullptr, 0, type);

@@ -29,13 +29,13 @@ QStringList Rows(const RecordListView* list) {
 
 TEST_F(ContactPickers, ThePersonsOfAContactGetRowsByEachPickersRuleAndCheckedAddressesAreJoined) {
   AddContact("Hill Vets", 0, [](ContactRecord& c) {
-    CopyText(u"desk@hillvets.example", c.EMAIL, 256, 0);
-    CopyText(u"Ashby", c.CITY, 256, 0);
-    CopyText(u"Leics", c.COUNTRY, 256, 0);
-    CopyText(u"desk@hillvets.example", c.C1EMAIL, 256, 0);  // person 1: an e-mail, no name
-    CopyText(u"Jo Hill", c.C2NAME, 256, 0);
-    CopyText(u"Vet", c.C2TITLE, 256, 0);
-    CopyText(u"jo@hillvets.example\r\nBcc: all@example.org", c.C2EMAIL, 256, 0);
+    CopyToField(c.EMAIL, u"desk@hillvets.example");
+    CopyToField(c.CITY, u"Ashby");
+    CopyToField(c.COUNTRY, u"Leics");
+    CopyToField(c.C1EMAIL, u"desk@hillvets.example");  // person 1: an e-mail, no name
+    CopyToField(c.C2NAME, u"Jo Hill");
+    CopyToField(c.C2TITLE, u"Vet");
+    CopyToField(c.C2EMAIL, u"jo@hillvets.example\r\nBcc: all@example.org");
   });
   UiScript ui;
   ui.planDialog([&](QDialog& picker) {
@@ -74,7 +74,7 @@ TEST_F(ContactPickers, ThePersonsOfAContactGetRowsByEachPickersRuleAndCheckedAdd
 }
 
 TEST_F(ContactPickers, EditingAContactKeepsItsPersonRowsInLineAndDeletingRemovesThemAll) {
-  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyText(u"Sam Hill", c.C1NAME, 256, 0); });
+  AddContact("Hill Vets", 0, [](ContactRecord& c) { CopyToField(c.C1NAME, u"Sam Hill"); });
   AddContact("Ann Baker");
   UiScript ui;
   ui.planDialog([&](QDialog& picker) {
@@ -104,13 +104,13 @@ TEST_F(ContactPickers, EditingAContactKeepsItsPersonRowsInLineAndDeletingRemoves
 
 TEST_F(ContactPickers, TheComboListsTheRoleAndTheSummaryShowsWhatTheContactHas) {
   AddContact("Hill Vets", kContactMedicationSource, [](ContactRecord& c) {
-    CopyText(u"555 0101", c.C1PHONE, 256, 0);
-    CopyText(u"Sam", c.C1NAME, 256, 0);
-    CopyText(u"hillvets.example", c.URL, 256, 0);
+    CopyToField(c.C1PHONE, u"555 0101");
+    CopyToField(c.C1NAME, u"Sam");
+    CopyToField(c.URL, u"hillvets.example");
   });
   const RecordId ann = AddContact("Ann Baker", kContactOwner, [](ContactRecord& c) {
-    CopyText(u"555 0202", c.PHONE, 256, 0);
-    CopyText(u"ann@example.org", c.C2EMAIL, 256, 0);
+    CopyToField(c.PHONE, u"555 0202");
+    CopyToField(c.C2EMAIL, u"ann@example.org");
   });
   AddContact("Bo Carter", kContactOwner);
   QWidget dialog;

@@ -35,10 +35,10 @@ class WizardApplyTest : public WizardTest {
   static WizardRow<WizardSpecie> Specie(const QString& name, RecordId key, bool ticked, const char* dam = "",
                                         const char* sire = "") {
     WizardRow<WizardSpecie> row;
-    CopyToBuffer(name, row.record.row.NAME, 51);
+    CopyToField(row.record.row.NAME, name);
     row.record.row.AFID_SPE = key;
-    CopyToBuffer(QString::fromLatin1(dam), row.record.damSpecieName, 51);
-    CopyToBuffer(QString::fromLatin1(sire), row.record.sireSpecieName, 51);
+    CopyToField(row.record.damSpecieName, QString::fromLatin1(dam));
+    CopyToField(row.record.sireSpecieName, QString::fromLatin1(sire));
     row.ticked = ticked;
     return row;
   }
@@ -62,9 +62,9 @@ TEST_F(WizardApplyTest, CategoriesAddTheTickedAndDeleteTheUntickedThatNothingUse
   rows[1].record.AFID_CAT = unused;
   rows[2].record.AFID_CAT = kept;
   rows[2].ticked = true;
-  CopyToBuffer(QStringLiteral("Pets"), rows[3].record.NAME, 51);
+  CopyToField(rows[3].record.NAME, QStringLiteral("Pets"));
   rows[3].ticked = true;
-  CopyToBuffer(QStringLiteral("Offered only"), rows[4].record.NAME, 51);
+  CopyToField(rows[4].record.NAME, QStringLiteral("Offered only"));
   WizardApplyParams params = Params();
   ApplyCategorySelection(rows, params);
   EXPECT_EQ(params.continueFlag, 1);
@@ -75,10 +75,10 @@ TEST_F(WizardApplyTest, CategoriesAddTheTickedAndDeleteTheUntickedThatNothingUse
 
 TEST_F(WizardApplyTest, ListEntriesAreWrittenFromACopyAndKeepTheirKeys) {
   ListEntryRows rows(2);
-  CopyToBuffer(QStringLiteral("Oral"), rows[0].record.NAME, 26);
+  CopyToField(rows[0].record.NAME, QStringLiteral("Oral"));
   rows[0].record.TYPE = 1;
   rows[0].ticked = true;
-  CopyToBuffer(QStringLiteral("Neck"), rows[1].record.NAME, 26);
+  CopyToField(rows[1].record.NAME, QStringLiteral("Neck"));
   rows[1].record.TYPE = 4;
   rows[1].ticked = true;
   WizardApplyParams params = Params();
@@ -220,11 +220,11 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   // Cancel while the Lists page is applied: the Species page does not run.
   std::vector<WizardApplyPage> pages;
   CategoryRows categories(1);
-  CopyToBuffer(QStringLiteral("Pets"), categories[0].record.NAME, 51);
+  CopyToField(categories[0].record.NAME, QStringLiteral("Pets"));
   categories[0].ticked = true;
   SpecieRows species{Specie(QStringLiteral("Goat"), 0, true)};
   ListEntryRows lists(1);
-  CopyToBuffer(QStringLiteral("Oral"), lists[0].record.NAME, 26);
+  CopyToField(lists[0].record.NAME, QStringLiteral("Oral"));
   lists[0].record.TYPE = 1;
   lists[0].ticked = true;
   pages.push_back({1, 10001, u"Categories", [&](WizardApplyParams& p) { ApplyCategorySelection(categories, p); }});
@@ -244,9 +244,9 @@ TEST_F(WizardApplyTest, AFailedWriteStopsTheRunAndCancelDuringListsLeavesSpecies
   ProgressCancelled = 0;
   Exec("DROP TABLE dbLocations");
   LocationRows locations(1);
-  CopyToBuffer(QStringLiteral("Barn"), locations[0].record.NAME, 51);
+  CopyToField(locations[0].record.NAME, QStringLiteral("Barn"));
   locations[0].ticked = true;
-  CopyToBuffer(QStringLiteral("Show Stock"), categories[0].record.NAME, 51);
+  CopyToField(categories[0].record.NAME, QStringLiteral("Show Stock"));
   categories[0].record.AFID_CAT = 0;
   pages.insert(pages.begin() + 1, {2, 10002, u"Locations", [&](WizardApplyParams& p) {
                                      ApplyLocationSelection(locations, p);

@@ -48,8 +48,8 @@ class WizardTest : public AppFolderFarmDbTest {
     return Add<CategoryRecord>(
         kTableCategories,
         [&](CategoryRecord& row) {
-          CopyToBuffer(name, row.NAME, 51);
-          CopyToBuffer(description, row.DESCRIPTION, 256);
+          CopyToField(row.NAME, name);
+          CopyToField(row.DESCRIPTION, description);
         },
         1);
   }
@@ -57,7 +57,7 @@ class WizardTest : public AppFolderFarmDbTest {
     return Add<LocationRecord>(
         kTableLocations,
         [&](LocationRecord& row) {
-          CopyToBuffer(name, row.NAME, 51);
+          CopyToField(row.NAME, name);
           row.FLAGS = flags;
         },
         1);
@@ -66,7 +66,7 @@ class WizardTest : public AppFolderFarmDbTest {
     return Add<ListEntryRecord>(
         kTableLists,
         [&](ListEntryRecord& row) {
-          CopyToBuffer(name, row.NAME, 26);
+          CopyToField(row.NAME, name);
           row.TYPE = type;
         },
         1);
@@ -77,7 +77,7 @@ class WizardTest : public AppFolderFarmDbTest {
     return Add<SpecieRecord>(
         kTableSpecies,
         [&](SpecieRecord& row) {
-          CopyToBuffer(name, row.NAME, 51);
+          CopyToField(row.NAME, name);
           prepare(row);
         },
         1);

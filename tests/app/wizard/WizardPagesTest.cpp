@@ -126,10 +126,10 @@ TEST_F(WizardPagesTest, TypedNamesAreCheckedAndGoInTicked) {
 TEST_F(WizardPagesTest, SpeciesFromTheFileFillOnlyWhatAStoredSpecieLacksAndMarkIt) {
   AddSpecie(QStringLiteral("Goat"), [](SpecieRecord& row) { row.OPTIONS = 0x1; });
   AddSpecie(QStringLiteral("Sheep"), [](SpecieRecord& row) {
-    CopyToBuffer(QStringLiteral("Our own"), row.DESCRIPTION, 256);
+    CopyToField(row.DESCRIPTION, QStringLiteral("Our own"));
     row.GESTATION = 140145150;
     row.BRDREM1D = 20;
-    CopyToBuffer(QStringLiteral("Own reminder"), row.BRDREM1L, 21);
+    CopyToField(row.BRDREM1L, QStringLiteral("Own reminder"));
   });
   WriteData("SPECIE",
             "[00001]\nNAME=goat\nDESCRIPTION=Dairy goats\nDAM=Doe\nGESTATION=145,150,155\nHEAT=18,21,24\n"
