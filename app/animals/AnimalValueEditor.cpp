@@ -47,16 +47,16 @@ constexpr int kValueCapacity = 256;
 int32_t TakeEntered(AltNameRecord& value, const ValuePageBlock& block) {
   if (SameText(value.NMVVALUE, block.value)) return 0;
   CopyToField(value.NMVVALUE, block.value);
-  return 0x2;
+  return kAltNameBits.NMVVALUE;
 }
 int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
   int32_t changes = 0;
   if (!SameText(value.IDVVALUE, block.value)) {
-    changes |= ColumnBit(schema_tables::kIds, u"IDVVALUE");
+    changes |= kIdentifierBits.IDVVALUE;
     CopyToField(value.IDVVALUE, block.value);
   }
   if (!SameText(value.COMMENT, block.comment)) {
-    changes |= ColumnBit(schema_tables::kIds, u"COMMENT");
+    changes |= kIdentifierBits.COMMENT;
     CopyToField(value.COMMENT, block.comment);
   }
   return changes;
@@ -66,12 +66,12 @@ int32_t TakeEntered(IdentifierRecord& value, const ValuePageBlock& block) {
 int32_t TakeType(AltNameRecord& value, const NameEditParams& params) {
   if (value.AFID_NMT == params.type.AFID_NMT) return 0;
   value.AFID_NMT = params.type.AFID_NMT;
-  return 0x1;
+  return kAltNameBits.AFID_NMT;
 }
 int32_t TakeType(IdentifierRecord& value, const IdEditParams& params) {
   if (value.AFID_IDT == params.type.AFID_IDT) return 0;
   value.AFID_IDT = params.type.AFID_IDT;
-  return 0x1;
+  return kIdentifierBits.AFID_IDT;
 }
 
 }  // namespace

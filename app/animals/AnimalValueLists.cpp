@@ -56,7 +56,7 @@ struct ValueRowTraits<AnimalNameRow> : AltNameKind {
   static int ReadValues(DbHandle db, RecordId a, std::vector<AltNameRecord>* v) { return ReadAnimalAltNames(db, a, v); }
   static DbResult Remove(DbHandle db, RecordId value, RecordId a) { return RemoveAltNameFromAnimal(db, value, a); }
   static int32_t Changes(const AltNameRecord& stored, const AltNameRecord& entered) {
-    return std::u16string_view(stored.NMVVALUE) != std::u16string_view(entered.NMVVALUE) ? 0x2 : 0;
+    return std::u16string_view(stored.NMVVALUE) != std::u16string_view(entered.NMVVALUE) ? kAltNameBits.NMVVALUE : 0;
   }
 };
 

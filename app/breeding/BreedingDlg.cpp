@@ -584,7 +584,7 @@ bool MayBreed(QWidget* owner, const AnimalRecord& animal) {
                ProductTitle(), MB_OK | MB_ICONERROR);
     return false;
   }
-  if (!(animal.FLAGS & 0x1)) return true;
+  if (!(animal.FLAGS & kAnimalFixed)) return true;
   QString question = Text(kTextAnimalHasBeenAreYouSure);
   question.replace(question.indexOf(u"%s"), 2,
                    animal.GENDER == kGenderMale ? Text(kTextNeutered) : Text(kTextSpayed));

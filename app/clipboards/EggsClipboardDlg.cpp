@@ -33,6 +33,7 @@
 #include "ui/QuantityEdit.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "db/SpeciesRules.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -281,7 +282,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
 
 bool EggsClipboardDlg::start() {
   if (!LoadEggSettingsForUse(this, database_, settings_, sizeNames_)) return false;
-  species_ = LoadClipboardSpecies(this, database_, 0x2, kTextEggs);
+  species_ = LoadClipboardSpecies(this, database_, kSpeciesEggs, kTextEggs);
   if (!species_) return false;
   if (byBird_) {
     birds_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));
@@ -296,7 +297,7 @@ bool EggsClipboardDlg::start() {
   FillEggSizeNames(sizeNames_, settings_, unit_, 0);
   for (int r = 0; r < kRowsPerPage; ++r) {
     const RowWidgets& c = rows_[r];
-    if (!byBird_) FillSpecieCombo(c.subject, this, database_, 0, 0x2, 1);
+    if (!byBird_) FillSpecieCombo(c.subject, this, database_, 0, kSpeciesEggs, 1);
     PrepareDecimalWeightEntry(unit_, nullptr, c.weightWhole,
                               c.weightPoint, c.weightHundredths);
     fillSizeCombo(r, 0);
@@ -426,7 +427,7 @@ void EggsClipboardDlg::showPage() {
     if (byBird_)
       FillClipboardAnimalCombo(subject, birds_, takenBirds(), entry.AFID_ANI);
     else
-      FillSpecieCombo(subject, this, database_, entry.AFID_SPE, 0x2, 1);
+      FillSpecieCombo(subject, this, database_, entry.AFID_SPE, kSpeciesEggs, 1);
     c.quantity->setText(QString::number(uint16_t(entry.QUANTITY)));
     fillSizeCombo(r, entry.SIZE);
     auto* whole = c.weightWhole;

@@ -20,6 +20,7 @@
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/RunModal.h"
+#include "db/SpeciesRules.h"
 
 #include <memory>
 
@@ -280,7 +281,7 @@ int ShowIncubationClipboard(QWidget* owner, DbHandle database, bool categorySele
   ReadRegistryDword(0, ProductKeyPath, &fullRange, kDefaultsSubKey, u"IncubationClipboardFullRange");
   ReadRegistryDword(0, ProductKeyPath, &showYear, kDefaultsSubKey, u"IncubationClipboardShowYear");
   IncubationClipboardDlg dialog(database, fullRange, showYear, std::move(editor), owner);
-  SpeciesArray species(LoadSpeciesWithOptions(database, 0x2));
+  SpeciesArray species(LoadSpeciesWithOptions(database, kSpeciesEggs));
   std::vector<ClipboardAnimal> animals;
   if (categorySelected && species) animals = QueryClipboardRows(&dialog, database, category, species.get(), 1);
   if (dialog.open(std::move(species), std::move(animals))) RunModal(dialog);

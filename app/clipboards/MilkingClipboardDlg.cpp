@@ -30,6 +30,7 @@
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
 #include "ui/DbErrorBox.h"
+#include "db/SpeciesRules.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -233,7 +234,7 @@ bool MilkingClipboardDlg::start() {
   enableRows(-1, false);
   enablePages(false);
 
-  species_ = LoadClipboardSpecies(this, database_, 0x1, kTextMilking);
+  species_ = LoadClipboardSpecies(this, database_, kSpeciesMilking, kTextMilking);
   if (!species_) return false;
   if (categorySelected_)
     eligible_ = WithoutEndEntry(QueryClipboardRows(this, database_, category_, species_.get(), 0));

@@ -7,6 +7,7 @@
 #include "core/Texts.h"
 #include "db/StoredRows.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnChanges.h"
 #include "db/EnteredRowSave.h"
 #include "ui/DbErrorBox.h"
 #include "db/KeyCounters.h"
@@ -61,11 +62,7 @@ const char16_t* ColumnText(const MedicationRecord& record, int column) {
 }  // namespace
 
 int32_t MedicationChangeMask(const MedicationRecord& stored, const MedicationRecord& edited) {
-  int32_t mask = 0;
-  const int32_t bits[7] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40};
-  for (int column = 0; column < 7; ++column)
-    if (!SameText(ColumnText(stored, column), ColumnText(edited, column))) mask |= bits[column];
-  return mask;
+  return ChangedColumns(schema_tables::kMedications, edited, stored);
 }
 
 EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "db/RowAccess.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "db/SpeciesRules.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -186,8 +187,8 @@ MainMenuConditions ReadMainMenuConditions(MainDlg* window) {
     c.gender = animal->animal.GENDER;
     if (ReadSpecie(CurrentDatabase, animal->animal.AFID_SPE, &AppContext->species2, &AppContext->heap) == 1 &&
         AppContext->species2->AFID_SPE != 0) {
-      c.milking = c.gender == 2 && (AppContext->species2->OPTIONS & 0x1) != 0;
-      c.eggs = (AppContext->species2->OPTIONS & 0x2) != 0;
+      c.milking = c.gender == 2 && (AppContext->species2->OPTIONS & kSpeciesMilking) != 0;
+      c.eggs = (AppContext->species2->OPTIONS & kSpeciesEggs) != 0;
     }
   }
   char16_t reports[261] = {};

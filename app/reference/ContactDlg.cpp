@@ -5,6 +5,7 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
+#include "db/ColumnBits.h"
 #include "db/KeyCounters.h"
 #include "db/NameRules.h"
 #include "db/Queries.h"
@@ -48,34 +49,34 @@ struct ContactField {
   int32_t changeBit;
 };
 
-#define CONTACT_FIELD(id, column, bit) \
-  ContactField { id, [](ContactRecord& r) -> char16_t* { return r.column; }, int(sizeof(ContactRecord::column) / sizeof(char16_t)), bit }
+#define CONTACT_FIELD(id, column) \
+  ContactField { id, [](ContactRecord& r) -> char16_t* { return r.column; }, int(sizeof(ContactRecord::column) / sizeof(char16_t)), kContactBits.column }
 
 const ContactField kFields[] = {
-    CONTACT_FIELD(ContactDlg::kName, NAME, 0x2),
-    CONTACT_FIELD(ContactDlg::kAddress1, ADDRESS1, 0x4),
-    CONTACT_FIELD(ContactDlg::kAddress2, ADDRESS2, 0x8),
-    CONTACT_FIELD(ContactDlg::kCity, CITY, 0x10),
-    CONTACT_FIELD(ContactDlg::kState, STATE, 0x20),
-    CONTACT_FIELD(ContactDlg::kPostal, POSTAL, 0x40),
-    CONTACT_FIELD(ContactDlg::kCountry, COUNTRY, 0x80),
-    CONTACT_FIELD(ContactDlg::kPhone, PHONE, 0x100),
-    CONTACT_FIELD(ContactDlg::kFax, FAX, 0x200),
-    CONTACT_FIELD(ContactDlg::kEmail, EMAIL, 0x400),
-    CONTACT_FIELD(ContactDlg::kUrl, URL, 0x800),
-    CONTACT_FIELD(ContactDlg::kNote, CONNOTE, 0x1000),
-    CONTACT_FIELD(ContactDlg::kPerson1Name, C1NAME, 0x2000),
-    CONTACT_FIELD(ContactDlg::kPerson1Title, C1TITLE, 0x4000),
-    CONTACT_FIELD(ContactDlg::kPerson1Phone, C1PHONE, 0x8000),
-    CONTACT_FIELD(ContactDlg::kPerson1Fax, C1FAX, 0x10000),
-    CONTACT_FIELD(ContactDlg::kPerson1Email, C1EMAIL, 0x20000),
-    CONTACT_FIELD(ContactDlg::kPerson1Comment, C1COMMENT, 0x40000),
-    CONTACT_FIELD(ContactDlg::kPerson2Name, C2NAME, 0x80000),
-    CONTACT_FIELD(ContactDlg::kPerson2Title, C2TITLE, 0x100000),
-    CONTACT_FIELD(ContactDlg::kPerson2Phone, C2PHONE, 0x200000),
-    CONTACT_FIELD(ContactDlg::kPerson2Fax, C2FAX, 0x400000),
-    CONTACT_FIELD(ContactDlg::kPerson2Email, C2EMAIL, 0x800000),
-    CONTACT_FIELD(ContactDlg::kPerson2Comment, C2COMMENT, 0x1000000),
+    CONTACT_FIELD(ContactDlg::kName, NAME),
+    CONTACT_FIELD(ContactDlg::kAddress1, ADDRESS1),
+    CONTACT_FIELD(ContactDlg::kAddress2, ADDRESS2),
+    CONTACT_FIELD(ContactDlg::kCity, CITY),
+    CONTACT_FIELD(ContactDlg::kState, STATE),
+    CONTACT_FIELD(ContactDlg::kPostal, POSTAL),
+    CONTACT_FIELD(ContactDlg::kCountry, COUNTRY),
+    CONTACT_FIELD(ContactDlg::kPhone, PHONE),
+    CONTACT_FIELD(ContactDlg::kFax, FAX),
+    CONTACT_FIELD(ContactDlg::kEmail, EMAIL),
+    CONTACT_FIELD(ContactDlg::kUrl, URL),
+    CONTACT_FIELD(ContactDlg::kNote, CONNOTE),
+    CONTACT_FIELD(ContactDlg::kPerson1Name, C1NAME),
+    CONTACT_FIELD(ContactDlg::kPerson1Title, C1TITLE),
+    CONTACT_FIELD(ContactDlg::kPerson1Phone, C1PHONE),
+    CONTACT_FIELD(ContactDlg::kPerson1Fax, C1FAX),
+    CONTACT_FIELD(ContactDlg::kPerson1Email, C1EMAIL),
+    CONTACT_FIELD(ContactDlg::kPerson1Comment, C1COMMENT),
+    CONTACT_FIELD(ContactDlg::kPerson2Name, C2NAME),
+    CONTACT_FIELD(ContactDlg::kPerson2Title, C2TITLE),
+    CONTACT_FIELD(ContactDlg::kPerson2Phone, C2PHONE),
+    CONTACT_FIELD(ContactDlg::kPerson2Fax, C2FAX),
+    CONTACT_FIELD(ContactDlg::kPerson2Email, C2EMAIL),
+    CONTACT_FIELD(ContactDlg::kPerson2Comment, C2COMMENT),
 };
 
 #undef CONTACT_FIELD

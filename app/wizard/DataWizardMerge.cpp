@@ -4,6 +4,7 @@
 #include "core/TextBuffer.h"
 #include "db/ReadyMadeData.h"
 #include "ui/RecordListModel.h"
+#include "db/SpeciesRules.h"
 
 #include <deque>
 #include <functional>
@@ -94,8 +95,8 @@ void MergeSpecieSection(WizardSpecie& target, bool found, const PredefinedDataFi
       }
     }
   }
-  MergeOption(row, found, IsYesValue(file.value(number, u"MILKING", 20, QStringLiteral("N"))), 0x1);
-  MergeOption(row, found, IsYesValue(file.value(number, u"EGGS", 20, QStringLiteral("N"))), 0x2);
+  MergeOption(row, found, IsYesValue(file.value(number, u"MILKING", 20, QStringLiteral("N"))), kSpeciesMilking);
+  MergeOption(row, found, IsYesValue(file.value(number, u"EGGS", 20, QStringLiteral("N"))), kSpeciesEggs);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "reference/LookupLists.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
+#include "db/SpeciesRules.h"
 
 #include <memory>
 
@@ -90,8 +91,8 @@ QString WizardSpecieText(const WizardSpecie& specie, int column) {
     case 5: return QString::fromUtf16(specie.sireSpecieName);
     case 6: case 7: case 8: return TripleText(row.GESTATION, column - 6);
     case 9: case 10: case 11: return TripleText(row.HEAT, column - 9);
-    case 22: return YesNo(row.OPTIONS & 0x1);
-    case 23: return YesNo(row.OPTIONS & 0x2);
+    case 22: return YesNo(row.OPTIONS & kSpeciesMilking);
+    case 23: return YesNo(row.OPTIONS & kSpeciesEggs);
     default: break;
   }
   if (column >= 12 && column <= 21) {
