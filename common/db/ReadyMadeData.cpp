@@ -5,6 +5,8 @@
 #include "core/DateArithmetic.h"
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
+#include "db/EventTypes.h"
+#include "db/SpeciesRules.h"
 
 #include <QFile>
 #include <QStringList>
@@ -46,9 +48,6 @@ constexpr FieldCode kMedicationCodes[] = {{u"MN", 0x20},   {u"SM", 0},      {u"R
                                           {u"CT", 0x2020}, {u"AB", 0x4020}, {u"NP", 0x8020}};
 constexpr FieldCode kTreatmentCodes[] = {{u"SY", 0x10000}, {u"DI", 0x20000}, {u"TR", 0x40000}};
 
-constexpr int32_t kSecondPartyBit = 0x80000;
-constexpr int32_t kWeightBit = 0x100000;
-constexpr int32_t kSharedBit = 0x40000000;
 constexpr int kBornClassification = 3;
 constexpr int kLastLifeCycleClassification = 5;
 
@@ -169,13 +168,13 @@ bool AddEventFieldCodes(EventFieldKey key, const QString& text, int32_t* flags, 
     switch (key) {
       case EventFieldKey::General:
         if (item.left(3).compare(QStringLiteral("2P="), Qt::CaseInsensitive) == 0) {
-          *flags |= kSecondPartyBit;
+          *flags |= kEventSecondParty;
           const QString label = item.mid(3).left(15).trimmed();
           *party2 = label.isEmpty() ? Text(kText2ndParty).left(15) : label;
           continue;
         }
         code = FindCode(kGeneralCodes, item);
-        if (code && code->bits == kSecondPartyBit) *party2 = Text(kText2ndParty).left(15);
+        if (code && code->bits == kEventSecondParty) *party2 = Text(kText2ndParty).left(15);
         break;
       case EventFieldKey::Characteristics:
         code = FindCode(kCharacteristicsCodes, item);
@@ -221,9 +220,9 @@ bool ReadPredefinedEventType(const PredefinedDataFile& file, int number, EventTy
   if (!AddEventFieldCodes(EventFieldKey::Medication, medication, &flags, &party2) ||
       !AddEventFieldCodes(EventFieldKey::Treatment, treatment, &flags, &party2))
     return false;
-  if (IsYesValue(file.value(number, u"SHARED", 256))) flags |= kSharedBit;
+  if (IsYesValue(file.value(number, u"SHARED", 256))) flags |= kEventShared;
   // A birth always records the weight and belongs to one species.
-  if (classification == kBornClassification) flags = (flags | kWeightBit) & ~kSharedBit;
+  if (classification == kBornClassification) flags = (flags | kEventWeight) & ~kEventShared;
   record->TYPE = int16_t(classification);
   record->FLAGS = flags;
   CopyToField(record->PARTY2, party2);
@@ -281,8 +280,8 @@ int LookupPredefinedSpecie(const char16_t* name, SpecieRecord* record, QString* 
         CopyToBuffer(label, labels[pair - 1], 21);
       }
     }
-    if (IsYesValue(file.value(number, u"MILKING", 20, QStringLiteral("N")))) record->OPTIONS |= 0x1;
-    if (IsYesValue(file.value(number, u"EGGS", 20, QStringLiteral("N")))) record->OPTIONS |= 0x2;
+    if (IsYesValue(file.value(number, u"MILKING", 20, QStringLiteral("N")))) record->OPTIONS |= kSpeciesMilking;
+    if (IsYesValue(file.value(number, u"EGGS", 20, QStringLiteral("N")))) record->OPTIONS |= kSpeciesEggs;
     return 1;
   }
 }
