@@ -62,13 +62,9 @@ if found=$(app_includes | awk -F'\t' -v order="$folders" '
   status=1
 fi
 
-# What the animal screens still take from reference: the species, breed, category, contact
-# and lookup-list editors and combos. Nothing more may join them.
-allowed='reference/BreedDlg.h reference/Categories.h reference/ContactLinkLists.h reference/LookupLists.h
-  reference/SpecieDlg.h reference/SpeciesLists.h'
-if found=$(app_includes | awk -F'\t' -v allowed="$allowed" '
-    BEGIN { n = split(allowed, names, /[ \t\n]+/); for (i = 1; i <= n; i++) ok[names[i]] = 1 }
-    $1 ~ /^animals\// && $2 ~ /^reference\// && !($2 in ok) { print $1 " -> " $2 }'); [ -n "$found" ]; then
+# The animal screens reach the species, breed, category, contact and list editors through
+# the services the main program installs, and the combos and lists from common/ui.
+if found=$(app_includes | awk -F'\t' '$1 ~ /^animals\// && $2 ~ /^reference\// { print $1 " -> " $2 }'); [ -n "$found" ]; then
   echo "app/animals includes from app/reference (move the shared code down, or pass a function):"
   echo "$found"
   status=1

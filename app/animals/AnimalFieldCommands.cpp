@@ -1,18 +1,20 @@
 #include "animals/AnimalFieldCommands.h"
 
-#include "reference/BreedDlg.h"
-#include "reference/ContactLinkLists.h"
+#include "animals/AnimalEditorServices.h"
 
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 #include "db/ContactLinks.h"
 #include "ui/DialogLayout.h"
 #include "ui/Prompt.h"
+#include "ui/SpeciesCombos.h"
 
 std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& held, bool owners) {
   const TextId title = owners ? kTextOwnerSOfAnimal : kTextBreederSOfAnimal;
-  return PickLinkedContacts(window, database, held, owners ? kContactOwner : kContactBreeder, title);
+  const auto& pick = GetAnimalEditorServices().pickContacts;
+  if (!pick) return std::nullopt;
+  return pick(window, database, held, owners ? kContactOwner : kContactBreeder, title);
 }
 
 void ShowAnimalContactsTip(DialogLayout* layout, int controlId, DbHandle database, const std::vector<RecordId>& ids,
@@ -30,7 +32,8 @@ RecordId AddBreedOfSpecies(QWidget* window, DbHandle database, RecordId species,
                    kTextSpecieMustBeSelectedInOrder);
     return 0;
   }
-  const RecordId breed = BreedListAdd(window, database, nullptr, 0, species);
+  const auto& addBreed = GetAnimalEditorServices().addBreed;
+  const RecordId breed = addBreed ? addBreed(window, database, species) : 0;
   if (breed == 0) return 0;
   *breedIndex = FillBreedCombo(window, nullptr, breedCombo, database, species, breed, nullptr, 1);
   return breed;

@@ -2,8 +2,8 @@
 
 #include "animals/AnimalListRows.h"
 #include "animals/AnimalEditorFrame.h"
+#include "animals/AnimalEditorServices.h"
 #include "details/DetailNodes.h"
-#include "reference/LookupLists.h"
 
 #include "core/AppMessage.h"
 #include "core/DimensionValue.h"
@@ -18,6 +18,7 @@
 #include "db/ColumnBits.h"
 #include "db/ColumnChanges.h"
 #include "db/Queries.h"
+#include "db/ReferenceRecords.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/CalendarDlg.h"
@@ -26,6 +27,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/DimensionEntry.h"
 #include "ui/Icons.h"
+#include "ui/ListEntryCombo.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"
 #include "ui/ReferenceEditing.h"
@@ -144,6 +146,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
     layout_->registerControl(kDimensionType[row], type, kAnchorGrowWidth);
     QToolButton* add = layout_->addBitmapButton(kDimensionNew[row], kBitmapNew, kBitmapNewPressed, kAnchorNone);
     layout_->setTip(kDimensionNew[row], kTextCreateNewItemInList, kTextNew);
+    add->setEnabled(bool(GetAnimalEditorServices().addListEntry));
     auto* whole = dimensionWholes_[row] = new QLineEdit(dimensions);
     whole->setMaxLength(4);
     whole->setFixedWidth(whole->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
@@ -212,7 +215,8 @@ void CharacteristicPage::onTypeChosen(int row) {
 }
 
 void CharacteristicPage::onNewType(int row) {
-  const RecordId added = AddListEntry(this, database_, kListDimensions, kTextDimensions, nullptr, 0);
+  const auto& addListEntry = GetAnimalEditorServices().addListEntry;
+  const RecordId added = addListEntry ? addListEntry(this, database_, kListDimensions, kTextDimensions) : 0;
   if (added == 0) return;
   for (int other = 0; other < 4; ++other) {
     QComboBox* combo = typeCombo(other);

@@ -10,11 +10,6 @@
 #include "media/MediaListDlg.h"
 #include "media/MediaItems.h"
 #include "media/PictureBox.h"
-#include "reference/BreedDlg.h"
-#include "reference/Categories.h"
-#include "reference/ContactLinkLists.h"
-#include "reference/SpecieDlg.h"
-#include "reference/SpeciesLists.h"
 
 #include "core/PromptSettings.h"
 #include "core/StoredDate.h"
@@ -30,6 +25,7 @@
 #include "db/RowAccess.h"
 #include "db/PedigreeRules.h"
 #include "db/SpeciesRules.h"
+#include "ui/CategoryList.h"
 #include "ui/DialogLayout.h"
 #include "ui/EditorFields.h"
 #include "ui/Icons.h"
@@ -41,6 +37,7 @@
 #include "ui/DbErrorBox.h"
 #include "ui/ListDialogParams.h"
 #include "ui/ListManagerDlg.h"
+#include "ui/SpeciesCombos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -367,7 +364,9 @@ void EditAnimalDlg::build() {
   connect(financial_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { onFinancialSelection(); });
   connect(financial_, &QAbstractItemView::doubleClicked, this, [this] { onFinance(int(FinanceCommand::Edit)); });
-  clicked(kNewCategory, [this] { CategoryListAdd(this, database_, categories_, 1); });
+  clicked(kNewCategory, [this] {
+    if (const auto& addCategory = GetAnimalEditorServices().addCategory) addCategory(this, database_, categories_);
+  });
   clicked(kOffspring, [this] { onOffspring(); });
   clicked(kReminders, [this] { onReminders(); });
   clicked(kMultimedia, [this] { onMultimedia(); });
@@ -469,6 +468,10 @@ void EditAnimalDlg::open() {
 
   showPicture();
   reminders_->setEnabled(bool(services.remindersList) && animal_.AFID_ANI != 0);
+  layout_->requireControl<QAbstractButton>(kNewBreed)->setEnabled(bool(services.addBreed));
+  layout_->requireControl<QAbstractButton>(kNewCategory)->setEnabled(bool(services.addCategory));
+  for (int id : {int(kOwners), int(kBreeders)})
+    layout_->requireControl<QAbstractButton>(id)->setEnabled(bool(services.pickContacts));
   multimedia_->setEnabled(animal_.AFID_ANI != 0);
   updateOffspringButton();
 }
@@ -511,10 +514,10 @@ void EditAnimalDlg::updateContactTip(int controlId) {
 void EditAnimalDlg::applySpecieRule() {
   const bool changeable = CanChangeAnimalSpecie(database_, animal_);
   specie_->setEnabled(changeable);
-  for (QAbstractButton* button : {newSpecie_, speciesList_}) {
-    button->setEnabled(changeable);
-    button->setVisible(changeable);
-  }
+  const AnimalEditorServices& services = GetAnimalEditorServices();
+  newSpecie_->setEnabled(changeable && services.addSpecies);
+  speciesList_->setEnabled(changeable && services.chooseSpecies);
+  for (QAbstractButton* button : {newSpecie_, speciesList_}) button->setVisible(changeable);
 }
 
 void EditAnimalDlg::setGenderRadiosLocked() {
@@ -595,12 +598,15 @@ void EditAnimalDlg::onFixedClicked() {
 }
 
 void EditAnimalDlg::onNewSpecie(bool fromList) {
+  const AnimalEditorServices& services = GetAnimalEditorServices();
   RecordId species = 0;
   if (fromList) {
-    species = ShowSpeciesList(this, database_, animal_.AFID_SPE, 1);
+    if (!services.chooseSpecies) return;
+    species = services.chooseSpecies(this, database_, animal_.AFID_SPE);
     if (species == 0) species = animal_.AFID_SPE;
   } else {
-    species = SpeciesListAdd(this, database_, nullptr, 0);
+    if (!services.addSpecies) return;
+    species = services.addSpecies(this, database_);
     if (species == 0) return;
   }
   animal_.AFID_SPE = species;

@@ -1,10 +1,10 @@
 #include "animals/SelectAnimalsDlg.h"
 
 #include "animals/AnimalListRows.h"
-#include "reference/Categories.h"
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "ui/CategoryList.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 #include "ui/MessageBox.h"

@@ -1,6 +1,7 @@
 #include "clipboards/AnimalsClipboardDlg.h"
 
 #include "animals/AnimalChoosers.h"
+#include "animals/AnimalEditorServices.h"
 #include "animals/AnimalFieldCommands.h"
 #include "events/EventTypeLists.h"
 #include "reference/BreedDlg.h"
@@ -30,6 +31,8 @@
 #include "ui/MessageBox.h"
 #include "ui/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/SpeciesCombos.h"
+#include "ui/CategoryList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -465,14 +468,15 @@ void AnimalsClipboardDlg::applyDefaultsRule(bool saving) {
   for (QWidget* control : {static_cast<QWidget*>(specie_), static_cast<QWidget*>(note_)}) control->setEnabled(!saving);
   for (int id : {int(kNewSpecie), int(kSpeciesList)}) set(id, !saving, !saving);
   for (QComboBox* combo : {breed_, dam_, sire_, eventType_}) combo->setEnabled(!saving && specie);
-  set(kNewBreed, !saving && specie, !saving && specie);
+  const AnimalEditorServices& services = GetAnimalEditorServices();
+  set(kNewBreed, !saving && specie && services.addBreed, !saving && specie);
   const bool dated = !saving && specie && event;
   date_->setEnabled(dated);
   location_->setEnabled(dated);
   for (int id : {int(kCalendar), int(kCalculator), int(kNewLocation)}) set(id, dated, dated);
   for (QRadioButton* radio : genderRadios_) radio->setEnabled(!saving);
-  owners_->setEnabled(!saving);
-  breeders_->setEnabled(!saving);
+  owners_->setEnabled(!saving && services.pickContacts);
+  breeders_->setEnabled(!saving && services.pickContacts);
 }
 
 void AnimalsClipboardDlg::enableListAndButtons(bool enabled) {

@@ -33,6 +33,7 @@
 #include "ui/QuantityEdit.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/SpeciesCombos.h"
 #include "db/SpeciesRules.h"
 
 #include <QFrame>

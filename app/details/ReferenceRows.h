@@ -1,9 +1,10 @@
-// What the lists of reference items (categories, locations, lookup entries) share: their
-// cell texts, their order, finding a row by text, deleting a row nothing refers to, the
-// usage list of a row and the block of their managers.
+// What the lists of reference items (categories, locations, lookup entries) share beyond
+// their cell texts and order: deleting a row nothing refers to, the usage list of a row
+// and the block of their managers.
 #pragma once
 
 #include "db/RecordBasics.h"
+#include "ui/ListCellTexts.h"
 #include "ui/ListDialogParams.h"
 #include "ui/ListView.h"
 #include "ui/ReferenceEditing.h"
@@ -18,21 +19,6 @@
 class QDialog;
 class QWidget;
 class RecordListView;
-
-// Copies `text` into a cell buffer of `capacity` characters (terminator included).
-void PutCellText(const QString& text, char16_t* buffer, int capacity);
-
-// The texts of two cells compared as the lists compare them (the regional settings'
-// locale, ignoring case), times the direction of the dialog's current sort: -1, 0 or 1.
-int CompareCellTexts(const QString& first, const QString& second, QDialog* dialog);
-// Two flags in ascending order (a row without before a row with), times that direction.
-int CompareCellFlags(bool first, bool second, QDialog* dialog);
-// The column the dialog's current sort is on (-1 before any click or without a dialog).
-int SortColumn(QDialog* dialog);
-
-// The find text and the row's texts upper-cased (at most 511 characters each): 1 when
-// one of the texts (either may be null) contains the find text.
-int RowTextContains(const char16_t* findText, const char16_t* name, const char16_t* description);
 
 // Deletes the record behind the selected row of `list` when nothing refers to it: with
 // no selection the "select an item" box and 0; a row with key 0 (a special row) 0 without

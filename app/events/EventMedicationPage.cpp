@@ -28,6 +28,7 @@
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/Prompt.h"
+#include "ui/ListEntryCombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

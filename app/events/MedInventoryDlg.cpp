@@ -33,6 +33,7 @@
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/ListEntryCombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,6 +10,12 @@
 #include "main/MailCommands.h"
 #include "main/MailSender.h"
 #include "media/PictureLibrary.h"
+#include "reference/BreedDlg.h"
+#include "reference/Categories.h"
+#include "reference/ContactLinkLists.h"
+#include "reference/LookupLists.h"
+#include "reference/SpecieDlg.h"
+#include "reference/SpeciesLists.h"
 #include "reminders/MainReminders.h"
 
 #include "core/PromptSettings.h"
@@ -82,6 +88,22 @@ int AcrefieldMain() {
   animalServices.remindersList = [](QWidget* window, DbHandle database, RecordId animal) {
     ShowRemindersList(window, database, kRemindersOfRecord, animal, kReminderTypeAnimal, kReminderFilterActive);
   };
+  animalServices.addSpecies = [](QWidget* window, DbHandle database) {
+    return SpeciesListAdd(window, database, nullptr, 0);
+  };
+  animalServices.chooseSpecies = [](QWidget* window, DbHandle database, RecordId select) {
+    return ShowSpeciesList(window, database, select, 1);
+  };
+  animalServices.addBreed = [](QWidget* window, DbHandle database, RecordId species) {
+    return BreedListAdd(window, database, nullptr, 0, species);
+  };
+  animalServices.addCategory = [](QWidget* window, DbHandle database, RecordListView* list) {
+    return CategoryListAdd(window, database, list, 1);
+  };
+  animalServices.addListEntry = [](QWidget* window, DbHandle database, int kind, TextId label) {
+    return AddListEntry(window, database, kind, label, nullptr, 0);
+  };
+  animalServices.pickContacts = &PickLinkedContacts;
   SetAnimalEditorServices(std::move(animalServices));
   InitRegionalSettings();
   CreateMailEvent();

@@ -37,6 +37,8 @@
 #include "ui/ListView.h"
 #include "ui/LocationCombo.h"
 #include "ui/MessageBox.h"
+#include "ui/SpeciesCombos.h"
+#include "ui/ListEntryCombo.h"
 
 #include <QComboBox>
 

@@ -32,6 +32,7 @@
 
 #include "TWACMisc.h"
 #include "ui/DbErrorBox.h"
+#include "ui/CategoryList.h"
 
 #include <QMenu>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "queries/QueryAnimalsPanel.h"
 
 #include "animals/AnimalListRows.h"
-#include "reference/Categories.h"
 
 #include "core/Texts.h"
 #include "db/AnimalLists.h"
+#include "ui/CategoryList.h"
 #include "ui/DialogLayout.h"
 #include "ui/ListView.h"
 

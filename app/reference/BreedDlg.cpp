@@ -28,6 +28,7 @@
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/SpeciesCombos.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -382,66 +383,3 @@ int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   return 1;
 }
 
-// ---- Combos ----
-
-namespace {
-
-// The breeds of `species` in name order, names trimmed. The library's result.
-template <class Take>
-int ForEachBreedByName(DbHandle database, RecordId species, Take take) {
-  const int t = kTableBreeds;
-  return ForEachStoredRow<BreedRecord>(database, t, {Int32Condition(TableOrdinal(t, u"AFID_SPE"), species)}, [&](BreedRecord& breed) {
-        TrimText(u'B', breed.NAME);
-        take(breed);
-      }, TableOrdinal(t, u"NAME"));
-}
-
-}  // namespace
-
-int FillBreedCombo(QWidget* dialog, const QComboBox* specieCombo, QComboBox* combo, DbHandle database,
-                   RecordId species, RecordId select, const char16_t* selectName, int addEmpty,
-                   BreedComboResult* result) {
-  BreedComboResult found;
-  if (!combo) return -1;
-  combo->clear();
-  if (addEmpty) combo->addItem(QString(), 0);
-  if (specieCombo) {
-    species = SpecieKeyOfCombo(specieCombo, database);
-    if (species < 0) species = 0;
-  }
-  int selected = -1;
-  if (species != 0) {
-    QString rememberedName;
-    RecordId rememberedKey = 0;
-    const int read = ForEachBreedByName(database, species, [&](const BreedRecord& breed) {
-      combo->addItem(QString::fromUtf16(breed.NAME), breed.AFID_BRE);
-      ++found.count;
-      const bool named = selectName && selectName[0] && EqualsIgnoringCase(selectName, breed.NAME);
-      if ((select != 0 && breed.AFID_BRE == select) || named) {
-        rememberedName = QString::fromUtf16(breed.NAME);
-        rememberedKey = breed.AFID_BRE;
-      }
-    });
-    if (!read) ReportDbError(dialog, database, kSpeciesModule, __LINE__);
-    if (!rememberedName.isEmpty()) {
-      selected = combo->findText(rememberedName, Qt::MatchExactly);
-      if (selected >= 0) found.breed = rememberedKey;
-    }
-  }
-  combo->setCurrentIndex(selected);
-  found.species = species;
-  if (result) *result = found;
-  return selected;
-}
-
-int FillBreedCellCombo(QComboBox* combo, DbHandle database, RecordId species, RecordId select, int addEmpty) {
-  combo->clear();
-  if (addEmpty) combo->addItem(QString());
-  QString rememberedName;
-  const int read = ForEachBreedByName(database, species, [&](const BreedRecord& breed) {
-    combo->addItem(QString::fromUtf16(breed.NAME));
-    if (select != 0 && breed.AFID_BRE == select) rememberedName = QString::fromUtf16(breed.NAME);
-  });
-  combo->setCurrentIndex(rememberedName.isEmpty() ? -1 : combo->findText(rememberedName, Qt::MatchExactly));
-  return read;
-}

@@ -1,8 +1,7 @@
 // The breed editor (dialog 1365): a breed of a species with the gestation (incubation)
 // and heat ranges and reminder lead times it has of its own. What equals the species'
 // value is stored as 0 and shown as the species' value "(Values from Specie)", so a later
-// change of the species reaches the breed. Also the operations that open it and the
-// breed combos.
+// change of the species reaches the breed. Also the operations that open it.
 #pragma once
 
 #include "db/SpeciesRecords.h"
@@ -98,20 +97,3 @@ class BreedDlg : public QDialog {
 RecordId BreedListAdd(QWidget* window, DbHandle database, RecordListView* list, int select, RecordId species);
 // Opens the editor on the selected row's breed; 0 when no row is selected, else 1.
 int BreedListEdit(QWidget* window, DbHandle database, RecordListView* list);
-
-// What FillBreedCombo reports besides the selected index.
-struct BreedComboResult {
-  int count = 0;           // breeds added
-  RecordId species = 0;    // the species whose breeds they are
-  RecordId breed = 0;      // the breed selected
-};
-// Fills `combo` with the breeds (in name order) of the species that `specieCombo` names
-// (when given), else of `species`; each entry's data its key, after an empty entry with
-// `addEmpty`. Selects the breed `select` or the one named `selectName` (ignoring case).
-// The selected index, or -1. A failed read is reported over `dialog`.
-int FillBreedCombo(QWidget* dialog, const QComboBox* specieCombo, QComboBox* combo, DbHandle database,
-                   RecordId species, RecordId select, const char16_t* selectName, int addEmpty,
-                   BreedComboResult* result = nullptr);
-// The same for a combo that is no dialog control: no item data, no report. 1, or 0
-// when reading failed.
-int FillBreedCellCombo(QComboBox* combo, DbHandle database, RecordId species, RecordId select, int addEmpty);

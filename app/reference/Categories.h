@@ -1,8 +1,7 @@
-// Categories: the user's groups of animals. The callbacks through which the generic list
-// dialog and the main window's category list show and change them, the save function of
-// the name-and-description dialog, the category combo and the tick marks of an animal's
-// categories. A row of key 0 is the "<< All >>" row: first in either direction, never
-// edited or deleted.
+// Categories: the user's groups of animals. The commands through which the generic list
+// dialog and the main window's category list change them, the save function of the
+// name-and-description dialog and the category combo. The list's rows, cells and tick
+// marks are in ui/CategoryList.h.
 #pragma once
 
 #include "db/RecordBasics.h"
@@ -17,19 +16,6 @@ class QDialog;
 class QWidget;
 class RecordListView;
 struct NameDescParams;
-
-// Empties `list` and fills it with every category (check mark `checkState`), the row of
-// `selectedId` selected; with `withSpecialRow` and at least one category the "<< All >>"
-// row goes first, selected when no category is. The sort of `sortSlot` starts on the
-// first column ascending and `compare` (when given) orders the rows and header clicks.
-// Returns 1; 0 after a database failure (reported; the rows read so far stay).
-int CategoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, int withSpecialRow,
-                     const ListCompare& compare, int sortSlot, RecordId selectedId, int checkState);
-// Column 0 the name ("<< All >>" for the special row), column 1 the description.
-int CategoryListGetText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
-int CategoryListCompare(const void* first, const void* second, QDialog* dialog);
-// 1 when the name or the description contains the find text (ignoring case).
-int CategoryListFind(const char16_t* text, const void* row);
 
 // "New" category; inserted at the top of `list` (selected when `selectNew`). The new
 // key, 0 when cancelled.
@@ -51,13 +37,6 @@ int CategoryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* na
 // given).
 int FillCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
                       int withAll, int withBlank);
-
-// Ticks the rows of `list` (filled by CategoryListFill) of the categories the animal
-// belongs to; *firstIndex becomes the first ticked row, -1 when none. 1, or 0 after a
-// database failure (reported).
-int CheckAnimalCategories(QWidget* dialog, DbHandle database, RecordListView* list, RecordId animal, int* firstIndex);
-// The keys of the ticked categories of `list` (filled by CategoryListFill), in list order.
-std::vector<RecordId> CheckedCategoryKeys(const RecordListView* list);
 
 // The Categories manager; 1 when it changed something.
 int ShowCategoriesList(QWidget* window, DbHandle database);

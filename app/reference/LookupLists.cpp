@@ -232,22 +232,6 @@ int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* n
   return 1;
 }
 
-int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
-                       int kind, int addBlank) {
-  if (!combo) return 0;
-  combo->clear();
-  if (addBlank) combo->addItem(QString());
-  QString chosen;
-  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, OfKind(kind), [&](ListEntryRecord& entry) {
-        TrimText(u'B', entry.NAME);
-        combo->addItem(QString::fromUtf16(entry.NAME));
-        if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
-      }, TableOrdinal(kTableLists, u"NAME"));
-  if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
-  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
-  return result ? 1 : 0;
-}
-
 int AllListEntriesFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                        int sortSlot, int checkState) {
   return FillEntries(dialog, database, list, Conditions{}, compare, sortSlot, checkState, AllListEntriesGetText);

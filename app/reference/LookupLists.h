@@ -1,12 +1,11 @@
 // The simple lookup lists of dbLists: six kinds of names that events, the medical
 // inventory and characteristics point to by key. The callbacks of the generic list
 // dialog over one kind, the save rule of the name-and-description dialog, creating an
-// entry from another editor, the combo of one kind, and the two-column list of all
-// entries.
+// entry from another editor, and the two-column list of all entries.
 #pragma once
 
 #include "core/TextTable.h"
-#include "db/RecordBasics.h"
+#include "db/ReferenceRecords.h"
 #include "ui/ListDialogParams.h"
 
 #include "TWACODBC.h"
@@ -20,16 +19,6 @@ class QDialog;
 class QWidget;
 class RecordListView;
 struct NameDescParams;
-
-// TYPE of a dbLists row.
-enum ListEntryType : int16_t {
-  kListRoute = 1,
-  kListForm = 2,
-  kListDeliveryMethod = 3,
-  kListDeliveryLocation = 4,
-  kListUnits = 5,
-  kListDimensions = 6,
-};
 
 // The texts of a kind: the title of its list (and usage list), the label of its dialog
 // and the type text of the two-column list; empty for an unknown kind.
@@ -68,12 +57,6 @@ int ListEntryListUsage(QWidget* dialog, DbHandle database, RecordListView* list,
 // its kind in any letter case; saving the stored name unchanged writes nothing.
 int ListEntryEditSave(QDialog* dialog, NameDescParams* params, const char16_t* name, const char16_t* description,
                       int checked);
-
-// Fills `combo` with the names of `kind` in name
-// order, after an empty item with `addBlank`, and selects the entry of `selectedId`. The
-// items carry no data. 1, or 0 after a failure (reported only when `dialog` is given).
-int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
-                       int kind, int addBlank);
 
 // The two-column list of every entry of every kind (column set 1010): names and type
 // texts. Without `compare` the rows stay unsorted and the sort of `sortSlot` is left at

@@ -27,6 +27,7 @@
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/SpeciesCombos.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -418,61 +419,3 @@ int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list) {
   return 1;
 }
 
-// ---- Combos ----
-
-namespace {
-
-// Adds the species names in name order; `take` decides each row's entry. The library's
-// result.
-template <class Take>
-int ForEachSpecieByName(DbHandle database, Take take) {
-  return ForEachStoredRow<SpecieRecord>(
-      database, kTableSpecies, {},
-      [&](SpecieRecord& specie) {
-        TrimText(u'B', specie.NAME);
-        take(specie);
-      },
-      TableOrdinal(kTableSpecies, u"NAME"));
-}
-
-}  // namespace
-
-int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
-                    int addEmpty) {
-  if (!combo) return -1;
-  combo->clear();
-  if (addEmpty) combo->addItem(QString(), 0);
-  int selected = -1;
-  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
-    if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
-    combo->addItem(QString::fromUtf16(specie.NAME), specie.AFID_SPE);
-    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
-  });
-  if (!result) {
-    ReportDbError(reportOwner, database, kSpeciesModule, __LINE__);
-    return -1;
-  }
-  combo->setCurrentIndex(selected);
-  return selected;
-}
-
-int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty) {
-  combo->clear();
-  if (addEmpty) combo->addItem(QString());
-  int selected = -1;
-  const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
-    combo->addItem(QString::fromUtf16(specie.NAME));
-    if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
-  });
-  combo->setCurrentIndex(selected);
-  return result;
-}
-
-RecordId SpecieKeyOfCombo(const QComboBox* combo, DbHandle database) {
-  if (!combo || combo->currentIndex() < 0) return 0;
-  const QString name = TrimmedText(u'B', combo->currentText());
-  if (name.isEmpty()) return 0;
-  auto found = std::make_unique<SpecieRecord>();
-  if (!FindSpecieByName(database, Utf16Chars(name), found.get())) return -1;
-  return found->AFID_SPE;
-}

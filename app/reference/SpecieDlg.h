@@ -1,7 +1,7 @@
 // The species editor: a species' name and description, the words and
 // species of its animals' dams and sires, whether it is milked or lays eggs, its
 // gestation (incubation) and heat ranges and its five breeding reminders. Apply saves
-// and stays; OK saves and ends. Also the operations that open it and the species combos.
+// and stays; OK saves and ends. Also the operations that open it.
 #pragma once
 
 #include "db/SpeciesRecords.h"
@@ -116,16 +116,3 @@ class SpecieDlg : public QDialog {
 RecordId SpeciesListAdd(QWidget* window, DbHandle database, RecordListView* list, int select);
 // Opens the editor on the selected row's species; 0 when no row is selected, else 1.
 int SpeciesListEdit(QWidget* window, DbHandle database, RecordListView* list);
-
-// Fills `combo` with the species (in name order) whose OPTIONS share a bit with
-// `optionMask` (0: all), each entry's data its key, after an empty entry with
-// `addEmpty`; selects `select`. The selected index, -1 when none or failed (reported
-// over `reportOwner`).
-int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, RecordId select, int32_t optionMask,
-                    int addEmpty);
-// The same for a combo that is no dialog control (the details list's cell editor): all
-// species, no item data, no report. 1, or 0 when reading failed.
-int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty);
-// The key the selected entry's text names (0 when empty or no such species; -1 when
-// the look-up failed).
-RecordId SpecieKeyOfCombo(const QComboBox* combo, DbHandle database);

@@ -19,3 +19,13 @@ struct ListEntryRecord {
   int16_t TYPE;
   char16_t TIMESTAMP[15];
 };
+
+// The TYPE of a ListEntryRecord: which of the user's lists it belongs to.
+enum ListEntryType : int16_t {
+  kListRoute = 1,
+  kListForm = 2,
+  kListDeliveryMethod = 3,
+  kListDeliveryLocation = 4,
+  kListUnits = 5,
+  kListDimensions = 6,
+};

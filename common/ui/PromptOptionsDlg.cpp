@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kColumnSet = 1050;
+constexpr int kPromptColumnSet = 1050;
 
 QString ValueText(int value) {
   if (value == kPromptYes) return Text(kTextYes);
@@ -67,9 +67,9 @@ PromptOptionsDlg::PromptOptionsDlg(QWidget* parent)
     if (!setting) return QString();
     return column == 0 ? Text(id, setting->description) : ValueText(GetPromptSetting(id));
   });
-  PrepareListView(list_, kColumnSet, 0);
+  PrepareListView(list_, kPromptColumnSet, 0);
   list_->setSorting(1);
-  list_->watchColumnChanges(kColumnSet);
+  list_->watchColumnChanges(kPromptColumnSet);
   fillList();
 
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,

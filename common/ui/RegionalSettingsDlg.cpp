@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kColumnSet = 1030;
+constexpr int kRegionalColumnSet = 1030;
 constexpr int kListSlot = 1;
 
 int CompareTexts(uint32_t first, uint32_t second, int column) {
@@ -57,7 +57,7 @@ RegionalSettingsDlg::RegionalSettingsDlg(uint32_t& locale, QWidget* parent)
 
   list_->records()->setTextFunction(
       [](const void* record, int column) { return LocaleRowText(*static_cast<const uint32_t*>(record), column); });
-  PrepareListView(list_, kColumnSet, 0);
+  PrepareListView(list_, kRegionalColumnSet, 0);
   // A header click sorts by that column; the Default row compares equal with every row.
   list_->setSorting(kListSlot, [this](const void* first, const void* second) {
     const uint32_t a = *static_cast<const uint32_t*>(first);
@@ -65,7 +65,7 @@ RegionalSettingsDlg::RegionalSettingsDlg(uint32_t& locale, QWidget* parent)
     if (a == 0 || b == 0) return 0;
     return CompareTexts(a, b, layout_->sort.column) * layout_->sort.direction;
   });
-  list_->watchColumnChanges(kColumnSet);
+  list_->watchColumnChanges(kRegionalColumnSet);
 
   connect(showAll_, &QCheckBox::toggled, this, &RegionalSettingsDlg::fillLocaleList);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -6,6 +6,7 @@
 
 #include "support/DialogDriving.h"
 #include "ui/NameDescDlg.h"
+#include "ui/CategoryList.h"
 
 #include <QComboBox>
 #include <QLineEdit>

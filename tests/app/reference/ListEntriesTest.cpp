@@ -7,6 +7,7 @@
 
 #include "support/DialogDriving.h"
 #include "ui/NameDescDlg.h"
+#include "ui/ListEntryCombo.h"
 #include "db/EventRecords.h"
 
 #include <QComboBox>

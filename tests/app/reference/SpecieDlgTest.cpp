@@ -6,6 +6,7 @@
 
 #include "support/Screenshot.h"
 #include "ui/MessageBox.h"
+#include "ui/SpeciesCombos.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,0 +1,26 @@
+#include "ui/ListEntryCombo.h"
+
+#include "core/TextUtil.h"
+#include "db/QueryIo.h"
+#include "db/ReferenceRecords.h"
+#include "db/Schema.h"
+#include "db/StoredRows.h"
+#include "ui/DbErrorBox.h"
+
+#include <QComboBox>
+
+int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, RecordId selectedId,
+                       int kind, int addBlank) {
+  if (!combo) return 0;
+  combo->clear();
+  if (addBlank) combo->addItem(QString());
+  QString chosen;
+  const int result = ForEachStoredRow<ListEntryRecord>(database, kTableLists, Conditions{IntCondition(TableOrdinal(kTableLists, u"TYPE"), kValueInt16, kind)}, [&](ListEntryRecord& entry) {
+        TrimText(u'B', entry.NAME);
+        combo->addItem(QString::fromUtf16(entry.NAME));
+        if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
+      }, TableOrdinal(kTableLists, u"NAME"));
+  if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
+  return result ? 1 : 0;
+}
