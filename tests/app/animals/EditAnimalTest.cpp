@@ -11,6 +11,7 @@
 #include "animals/AnimalEditorServices.h"
 #include "core/PromptSettings.h"
 #include "db/AnimalWrites.h"
+#include "db/ContactLinks.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -21,6 +22,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -385,6 +391,59 @@ TEST_F(EditAnimalTest, AnExistingAnimalShowsItsStoredState) {
   EXPECT_FALSE(Control(dialog, Dlg::kOffspring)->isEnabled()) << "no offspring list installed";
   EXPECT_FALSE(Control(dialog, Dlg::kBornButton)->isEnabled()) << "no event editor installed";
   SaveScreenshot(dialog, "edit-animal-existing");
+}
+
+// The species, breed, category and contact buttons open editors of the program above
+// the animal screens: greyed while nothing is installed, and each reaches its own.
+TEST_F(EditAnimalTest, TheReferenceButtonsReachTheInstalledEditorsAndAreGreyedWithout) {
+  const RecordId bess = AddAnimal({.name = u"Bess", .species = cattle_, .gender = kGenderFemale});
+  const std::array<int, 6> buttons = {Dlg::kNewSpecie, Dlg::kSpeciesList, Dlg::kNewBreed,
+                                      Dlg::kNewCategory, Dlg::kOwners,    Dlg::kBreeders};
+  {
+    auto animal = Animal(bess);
+    Dlg dialog(*animal, db_);
+    for (int id : buttons) EXPECT_FALSE(Control(dialog, id)->isEnabled()) << id;
+  }
+
+  const AnimalEditorServices before = GetAnimalEditorServices();
+  const RecordId sheep = AddSpecies(u"Sheep");
+  const RecordId ann = AddContact(u"Ann");
+  std::vector<std::string> calls;
+  AnimalEditorServices services = before;
+  services.addSpecies = [&](QWidget*, DbHandle) { calls.push_back("addSpecies"); return sheep; };
+  services.chooseSpecies = [&](QWidget*, DbHandle, RecordId select) {
+    calls.push_back("chooseSpecies " + std::to_string(select));
+    return RecordId{0};
+  };
+  services.addBreed = [&](QWidget*, DbHandle, RecordId species) {
+    calls.push_back("addBreed " + std::to_string(species));
+    return RecordId{0};
+  };
+  services.addCategory = [&](QWidget*, DbHandle, RecordListView* list) {
+    calls.push_back(list ? "addCategory" : "addCategory without a list");
+    return RecordId{0};
+  };
+  services.pickContacts = [&](QWidget*, DbHandle, const std::vector<RecordId>&, int type, TextId) {
+    calls.push_back("pickContacts " + std::to_string(type));
+    return std::optional<std::vector<RecordId>>(std::vector<RecordId>{ann});
+  };
+  SetAnimalEditorServices(services);
+  {
+    auto animal = Animal(bess);
+    Dlg dialog(*animal, db_);
+    for (int id : buttons) EXPECT_TRUE(Control(dialog, id)->isEnabled()) << id;
+    SaveScreenshot(dialog, "edit-animal-services-installed");
+    for (int id : {Dlg::kSpeciesList, Dlg::kNewBreed, Dlg::kNewCategory, Dlg::kOwners, Dlg::kBreeders, Dlg::kNewSpecie})
+      Press(dialog, id);
+    EXPECT_EQ(Control<QComboBox>(dialog, Dlg::kSpecie)->currentText(), QStringLiteral("Sheep")) << "the new species chosen";
+    EXPECT_EQ(animal->OwnerIds, std::vector<RecordId>{ann});
+    EXPECT_EQ(animal->BreederIds, std::vector<RecordId>{ann});
+  }
+  SetAnimalEditorServices(before);
+  const std::vector<std::string> expected = {"chooseSpecies " + std::to_string(cattle_), "addBreed " + std::to_string(cattle_),
+                                             "addCategory", "pickContacts " + std::to_string(kContactOwner),
+                                             "pickContacts " + std::to_string(kContactBreeder), "addSpecies"};
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
