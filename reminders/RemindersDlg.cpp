@@ -43,9 +43,11 @@ ListDialogParams& SetUpWindowParams(ListDialogParams& params) {
   params.hideExport = 1;
   params.hideEmail = 1;
   params.context2 = kReminderFilterDue;
-  params.filterFill = [](QDialog* dialog, ListDialogParams* p) { return FillReminderFilterCombo(dialog, p->context2); };
-  params.filterChanged = [](QDialog* dialog, RecordListView*, ListDialogParams* p) {
-    p->context2 = ChosenReminderFilter(dialog);
+  params.filterFill = [](QDialog*, QComboBox* filter, ListDialogParams* p) {
+    return FillReminderFilterCombo(filter, p->context2);
+  };
+  params.filterChanged = [](QDialog* dialog, RecordListView*, QComboBox* filter, ListDialogParams* p) {
+    p->context2 = ChosenReminderFilter(filter);
     PostAppMessage(dialog, kMsgRefill, 0, 0);
     return p->context2;
   };
@@ -121,7 +123,7 @@ bool RemindersDlg::event(QEvent* event) {
 
 void RemindersDlg::refill(bool afterWakeup, bool withSound) {
   if (auto* find = dialogLayout()->control<QLineEdit>(kFindEdit)) find->clear();
-  params().context2 = ChosenReminderFilter(this);
+  params().context2 = ChosenReminderFilter(filter());
   const int total = loadFromAllFarms(params().context2);
   dialogLayout()->ready = true;
   updateListButtons();
@@ -188,7 +190,7 @@ void RemindersDlg::wakeUp() {
 
 void RemindersDlg::chooseDueFilter() {
   params().context2 = kReminderFilterDue;
-  FillReminderFilterCombo(this, kReminderFilterDue);
+  FillReminderFilterCombo(filter(), kReminderFilterDue);
 }
 
 void RemindersDlg::secondCopyStarted() {

@@ -635,11 +635,10 @@ void EditAnimalDlg::onLifeEvent(int classification) {
 }
 
 void EditAnimalDlg::onNotes() {
-  std::vector<char16_t> text(8193, u'\0');
-  CopyText(animal_.ANINOTE, text.data(), 8193, 0);
+  std::vector<char16_t> text = EditableCopy(animal_.ANINOTE);
   TextEntryParams params;
   CopyToField(params.title, FillPlaceholders(Text(kTextAnimalNotesFor), {QString::fromUtf16(animal_.NAME)}));
-  params.capacity = 8193;
+  params.capacity = int(text.size());
   params.text = text.data();
   if (RunTextEntryDialog(this, params) != IDOK) return;
   CopyToField(animal_.ANINOTE, text.data());

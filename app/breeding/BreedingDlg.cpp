@@ -409,11 +409,10 @@ namespace {
 
 // Edits notes in the text-entry dialog titled for the sire or a dam; true after OK.
 bool EditNotes(QWidget* owner, char16_t (&notes)[8193], TextId who) {
-  std::vector<char16_t> text(8193, u'\0');
-  CopyText(notes, text.data(), 8193, 0);
+  std::vector<char16_t> text = EditableCopy(notes);
   TextEntryParams params;
   CopyToField(params.title, FillPlaceholders(Text(kTextBreedingNotesFor), {Text(who)}));
-  params.capacity = 8193;
+  params.capacity = int(text.size());
   params.text = text.data();
   if (RunTextEntryDialog(owner, params) != IDOK) return false;
   CopyToField(notes, text.data());

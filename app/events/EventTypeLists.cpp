@@ -198,8 +198,7 @@ int EventTypeListUsage(QWidget* dialog, DbHandle database, RecordListView* list)
   return 1;
 }
 
-int EventTypeListFilterFill(QDialog* dialog, ListDialogParams*) {
-  auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+int EventTypeListFilterFill(QDialog*, QComboBox* combo, ListDialogParams*) {
   if (!combo) return 0;
   combo->clear();
   for (int classification = 0; classification <= 10; ++classification)
@@ -208,8 +207,7 @@ int EventTypeListFilterFill(QDialog* dialog, ListDialogParams*) {
   return 1;
 }
 
-int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params) {
-  auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, QComboBox* combo, ListDialogParams* params) {
   const int classification = combo && combo->currentIndex() > 0 ? combo->currentIndex() : 0;
   params->kind = static_cast<uint16_t>(classification);
   if (params->fill && list) {

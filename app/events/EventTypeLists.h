@@ -42,9 +42,9 @@ int EventTypeListUsage(QWidget* dialog, DbHandle database, RecordListView* list)
 
 // The picker's filter combo: "<< All >>", then the classifications 1 to 10, item i
 // standing for classification i; the first selected.
-int EventTypeListFilterFill(QDialog* dialog, ListDialogParams* params);
+int EventTypeListFilterFill(QDialog* dialog, QComboBox* filter, ListDialogParams* params);
 // Refills the list with the chosen classification; answers it.
-int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params);
+int EventTypeListFilterChanged(QDialog* dialog, RecordListView* list, QComboBox* filter, ListDialogParams* params);
 
 // Fills a combo with the event type names in name order (with an empty first entry, key 0,
 // when `withEmpty`), each with its key as item data; a filter of 0 or -1 takes every type,

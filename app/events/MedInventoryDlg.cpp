@@ -463,7 +463,8 @@ void EditMedInventoryDlg::pickDate(QLineEdit* edit, bool calculator) {
 }
 
 bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, TextId title,
-                                     bool zeroAllowed, char16_t* amount, int32_t* units, int16_t unitsKind) {
+                                     bool zeroAllowed, decltype(MedInventoryRecord::QUANTITY)& amount, int32_t* units,
+                                     int16_t unitsKind) {
   const DecimalAmount read = ReadDecimalAmount(edit->text(), 11);
   switch (read.status) {
     case DecimalAmountStatus::kEmpty:
@@ -489,7 +490,7 @@ bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, Tex
     ShowFieldError(this, unitsCombo, kFieldDropDownList, title, kTextErrorMissingInformation);
     return false;
   }
-  CopyToBuffer(read.text, amount, 11);
+  CopyToField(amount, read.text);
   return true;
 }
 

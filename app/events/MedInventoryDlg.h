@@ -103,7 +103,7 @@ class EditMedInventoryDlg : public QDialog {
   void showSourceSummary();
   void pickDate(QLineEdit* edit, bool calculator);
   bool readAmount(QLineEdit* edit, QComboBox* unitsCombo, TextId title, bool zeroAllowed,
-                  char16_t* amount, int32_t* units, int16_t unitsKind);
+                  decltype(MedInventoryRecord::QUANTITY)& amount, int32_t* units, int16_t unitsKind);
 
   DbHandle database_;
   MedInventoryRow& row_;

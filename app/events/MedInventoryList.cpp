@@ -248,8 +248,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
   params.custom1.action = [](QDialog* dialog, int32_t db, RecordListView* list, int, ListDialogParams*) {
     return MedInventoryListMarkDepleted(dialog, db, list);
   };
-  params.filterFill = [](QDialog* dialog, ListDialogParams* p) {
-    auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  params.filterFill = [](QDialog*, QComboBox* combo, ListDialogParams* p) {
     if (!combo) return 0;
     combo->clear();
     combo->addItem(Text(kTextAllInList), int(kMedInventoryAll));
@@ -258,8 +257,7 @@ RecordId ShowMedInventoryList(QWidget* window, DbHandle database, RecordId prese
     combo->setCurrentIndex(p->context2 >= 0 && p->context2 <= 2 ? p->context2 : 0);
     return 1;
   };
-  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
-    auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, QComboBox* combo, ListDialogParams* p) {
     const int chosen = combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
     if (p->fill && list)
       p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, chosen, p->context3,

@@ -124,8 +124,9 @@ void EditMedicationDlg::accept() {
   auto row = std::make_unique<MedicationRecord>(record_);
   CopyToField(row->NAME, TrimmedText(u'B', brand_->text().left(50)));
   CopyToField(row->GENERIC, TrimmedText(u'B', generic_->text().left(255)));
-  char16_t* multis[5] = {row->DESCRIPTION, row->MANUFACTURER, row->WARNINGS, row->DOSAGES, row->COMMENT};
-  for (int i = 0; i < 5; ++i) CopyToBuffer(TrimmedText(u'B', texts_[i]->toPlainText().left(255)), multis[i], 256);
+  using MultiLineField = decltype(MedicationRecord::DESCRIPTION);
+  MultiLineField* multis[5] = {&row->DESCRIPTION, &row->MANUFACTURER, &row->WARNINGS, &row->DOSAGES, &row->COMMENT};
+  for (int i = 0; i < 5; ++i) CopyToField(*multis[i], TrimmedText(u'B', texts_[i]->toPlainText().left(255)));
 
   if (!AcceptNameCheck(this, brand_, CheckMedicationName(database_, *row, record_))) return;
   bool written = false;

@@ -43,17 +43,15 @@ EmailListEntry* Entry(const void* row) { return static_cast<EmailListEntry*>(con
 QString Utf8(const std::string& text, int chars) { return QString::fromStdString(text).left(chars); }
 
 QComboBox* FilterCombo(QWidget* dialog) {
-  DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
-  return layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+  const auto* manager = qobject_cast<ListManagerDlg*>(dialog);
+  return manager ? manager->filter() : nullptr;
 }
 
-int ChosenKind(QWidget* dialog) {
-  QComboBox* combo = FilterCombo(dialog);
+int ChosenKind(const QComboBox* combo) {
   return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : int(kMailSent);
 }
 
-int FillEmailFilter(QWidget* dialog, int initialKind) {
-  QComboBox* combo = FilterCombo(dialog);
+int FillEmailFilter(QComboBox* combo, int initialKind) {
   if (!combo) return 0;
   combo->clear();
   for (const auto& filter : kFilters) combo->addItem(Text(filter.text), filter.kind);
@@ -124,7 +122,7 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   // The attachment goes out again with the bytes it was sent with, from a fresh file
   // whose name is the attachment's bare name.
   record.attachment = RestoreAttachment(message, ApplicationFolderPath() + QStringLiteral("Temp"));
-  const int kind = ChosenKind(dialog);
+  const int kind = ChosenKind(FilterCombo(dialog));
   const int queued = EditAndQueueEmail(dialog, record, database);
   RemoveRestoredAttachment(record.attachment);
   if (queued != 1) return 0;
@@ -210,9 +208,9 @@ void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
   params.showRefresh = 1;
   params.hideExport = 1;
   params.hideEmail = 1;
-  params.filterFill = [](QDialog* dialog, ListDialogParams* p) { return FillEmailFilter(dialog, p->kind); };
-  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
-    const int kind = ChosenKind(dialog);
+  params.filterFill = [](QDialog*, QComboBox* filter, ListDialogParams* p) { return FillEmailFilter(filter, p->kind); };
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, QComboBox* filter, ListDialogParams* p) {
+    const int kind = ChosenKind(filter);
     if (p->fill && list)
       p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, p->context2,
               p->context3, static_cast<uint16_t>(kind), p->presetId, p->checkBoxes);
@@ -233,8 +231,8 @@ void SetUpEmailManager(ListDialogParams& params, DbHandle database) {
     return CompareEmailListEntries(*Entry(first), *Entry(second), layout ? layout->sort.column : 0,
                                    layout ? layout->sort.direction : 1);
   };
-  params.allowedOps = [](QDialog* dialog) {
-    return ChosenKind(dialog) == kMailWaiting ? int(kListOpDelete) : int(kListOpEdit | kListOpDelete);
+  params.allowedOps = [](QDialog*, QComboBox* filter) {
+    return ChosenKind(filter) == kMailWaiting ? int(kListOpDelete) : int(kListOpEdit | kListOpDelete);
   };
   params.onEdit = [](QDialog* dialog, int32_t db, RecordListView* list, int32_t, uint16_t, int) {
     return SendEmailAgain(dialog, db, list);

@@ -107,8 +107,7 @@ int RunBackupCommand(QWidget* window, const QString& farm) {
 
 // ---- The restore list ----
 
-int BackupListInitFilter(QDialog* dialog, const QString& openFarm) {
-  auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+int BackupListInitFilter(QComboBox* combo, const QString& openFarm) {
   if (!combo) return 0;
   combo->clear();
   const QStringList files = QDir(BackupsFolder()).entryList({QStringLiteral("*.bdb")}, QDir::Files, QDir::Name);
@@ -128,7 +127,8 @@ int BackupListInitFilter(QDialog* dialog, const QString& openFarm) {
 int BackupListFill(QDialog* dialog, RecordListView* list,
                    const std::function<int(const void*, const void*, QDialog*)>& compare, int slot) {
   DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* combo = layout->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  const auto* manager = qobject_cast<ListManagerDlg*>(dialog);
+  QComboBox* combo = manager ? manager->filter() : nullptr;
   if (!list) return 0;
   // Several backups may be deleted at once.
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -215,11 +215,13 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
   params.cancelTextId = kTextCancel.number;
   CopyToField(params.cancelText, kTextCancel.text);
   CopyToField(params.helpTopic, u"::/html/AFRestoreAcrefield.htm");
-  params.filterFill = [openFarm](QDialog* dialog, ListDialogParams*) { return BackupListInitFilter(dialog, openFarm); };
+  params.filterFill = [openFarm](QDialog*, QComboBox* filter, ListDialogParams*) {
+    return BackupListInitFilter(filter, openFarm);
+  };
   params.fill = [](QDialog* dialog, int32_t, RecordListView* list, int, const ListCompare& compare, int slot, int32_t,
                    int32_t, int32_t, uint16_t, int32_t, int32_t) { return BackupListFill(dialog, list, compare, slot); };
   // BackupListRefill: the filter changed.
-  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* block) {
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, QComboBox*, ListDialogParams* block) {
     if (!block->fill || !block->compare) return 0;
     return block->fill(dialog, block->db, list, 0, block->compare, block->sortSlot, 0, 0, 0, 0, 0,
                        0);
@@ -231,7 +233,7 @@ void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString
     return BackupListCompare(static_cast<const BackupListRow*>(first), static_cast<const BackupListRow*>(second),
                              dialog);
   };
-  params.allowedOps = [](QDialog*) { return int(kListOpDelete); };
+  params.allowedOps = [](QDialog*, QComboBox*) { return int(kListOpDelete); };
   params.onDelete = [](QDialog* dialog, int32_t, RecordListView* list, int32_t, uint16_t, int) {
     return BackupListDelete(dialog, list);
   };

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class RecordListView;
 class QWidget;
@@ -45,7 +46,7 @@ QString RunRestoreCommand(QWidget* window, const QString& openFarm, const std::f
 void SetupRestoreList(ListDialogParams& params, const QString& openFarm, QString* chosen);
 
 // The restore list's functions, for the list dialog and its tests.
-int BackupListInitFilter(QDialog* dialog, const QString& openFarm);
+int BackupListInitFilter(QComboBox* combo, const QString& openFarm);
 int BackupListFill(QDialog* dialog, RecordListView* list,
                    const std::function<int(const void*, const void*, QDialog*)>& compare, int slot);
 int BackupListGetText(const BackupListRow& row, int column, char16_t* buffer, int capacity);

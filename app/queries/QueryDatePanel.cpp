@@ -2,6 +2,7 @@
 
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "ui/CalendarDlg.h"
@@ -194,7 +195,8 @@ void QueryDatePanel::enableControls() {
   ignoreTime_->setVisible(times);
 }
 
-bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, char16_t* date, int32_t* time) const {
+bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, decltype(DateCriterion::Date1)& date,
+                                   int32_t* time) const {
   date[0] = 0;
   *time = 0;
   const QString text = Trimmed(row.date).left(255);
@@ -217,7 +219,7 @@ bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, char16_
     block.fail(row.timeId, 0, kTextTime, kTextErrorInvalidValue);
     return false;
   }
-  CopyText(reinterpret_cast<const char16_t*>(stored.utf16()), date, 256, 0);
+  CopyToField(date, stored);
   *time = parsedTime;
   return true;
 }

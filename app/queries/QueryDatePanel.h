@@ -65,7 +65,7 @@ class QueryDatePanel : public QueryPanel {
   };
   // Reads and checks one date with its time into the outputs; false after recording
   // the error in the block.
-  bool readDateField(PageBlock& block, const DateRow& row, char16_t* date, int32_t* time) const;
+  bool readDateField(PageBlock& block, const DateRow& row, decltype(DateCriterion::Date1)& date, int32_t* time) const;
   void openCalendar(QLineEdit* date, QLineEdit* time);
   void openCalculator(QLineEdit* date);
 

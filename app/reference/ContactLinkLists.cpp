@@ -40,9 +40,9 @@ std::optional<std::vector<RecordId>> PickLinkedContacts(QWidget* window, DbHandl
   ListDialogParams params = ContactListParams(database, type, title);
   params.checkBoxes = 1;
   SetOkCancelTexts(params);
-  params.filterChanged = [&ticked](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
+  params.filterChanged = [&ticked](QDialog* dialog, RecordListView* list, QComboBox* filter, ListDialogParams* p) {
     ticked = ContactListCheckedIds(list);
-    return ContactListFill(dialog, p->db, list, p->compare, p->sortSlot, 0, SelectedContactRole(dialog), ticked, 1);
+    return ContactListFill(dialog, p->db, list, p->compare, p->sortSlot, 0, SelectedContactRole(filter), ticked, 1);
   };
   params.fill = [&ticked](QDialog* dialog, int32_t db, RecordListView* list, int, const ListCompare& compare, int sortSlot,
                           int32_t selected, int32_t, int32_t, uint16_t filter, int32_t, int32_t checkBoxes) {

@@ -64,9 +64,7 @@ void ShowSelectContactFirst(QWidget* window) {
 
 // ---- The role combo ----
 
-int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+int ContactListFilterSetup(QDialog*, QComboBox* combo, ListDialogParams* params) {
   if (!combo || !params) return 0;
   combo->clear();
   combo->addItem(Text(kTextAllInList), 0);
@@ -79,16 +77,14 @@ int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params) {
   return 1;
 }
 
-int SelectedContactRole(QDialog* dialog) {
-  DialogLayout* layout = DialogLayout::Of(dialog);
-  auto* combo = layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
+int SelectedContactRole(const QComboBox* combo) {
   return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
 }
 
-int ContactListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params) {
+int ContactListFilterChanged(QDialog* dialog, RecordListView* list, QComboBox* combo, ListDialogParams* params) {
   if (!params || !params->fill || !params->compare) return 0;
   params->fill(dialog, params->db, list, 0, params->compare, params->sortSlot, params->context1,
-               params->context2, params->context3, static_cast<uint16_t>(SelectedContactRole(dialog)),
+               params->context2, params->context3, static_cast<uint16_t>(SelectedContactRole(combo)),
                params->presetId, params->checkBoxes);
   return 1;
 }

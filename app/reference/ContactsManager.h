@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QDialog;
 class QWidget;
 class RecordListView;
@@ -27,15 +28,15 @@ QString ContactColumnText(const ContactRecord& contact, int column);
 // The contact a row of a contact list shows.
 inline const ContactRecord* AsContact(const void* row) { return static_cast<const ContactRecord*>(row); }
 
-// ---- The role combo (control 1368 of the list dialog) ----
+// ---- The role combo (the list dialog's filter) ----
 // "<< All >>" and, for the params' filter value: every role when it is 0, that role
 // alone when it is one of them; the entry of the filter is selected. Each entry carries
 // its role as item data, so every list dialog keeps its own.
-int ContactListFilterSetup(QDialog* dialog, ListDialogParams* params);
+int ContactListFilterSetup(QDialog* dialog, QComboBox* combo, ListDialogParams* params);
 // The role of the combo's current entry (0 for "<< All >>").
-int SelectedContactRole(QDialog* dialog);
+int SelectedContactRole(const QComboBox* combo);
 // Refills the list for the role chosen in the combo.
-int ContactListFilterChanged(QDialog* dialog, RecordListView* list, ListDialogParams* params);
+int ContactListFilterChanged(QDialog* dialog, RecordListView* list, QComboBox* combo, ListDialogParams* params);
 
 // ---- Filling and the row callbacks ----
 // Empties `list` and lists every contact that has a bit of `typeFilter` in TYPE (every

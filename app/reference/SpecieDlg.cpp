@@ -364,7 +364,7 @@ int SpecieDlg::save() {
         return 0;
     }
     SetReminderDays(e, k, entry.days);
-    CopyToBuffer(text, ReminderLabel(e, k), kReminderLabelCapacity);
+    CopyToField(ReminderLabel(e, k), text);
   }
   e.GESTATION = PackDayRange(gestation[0], gestation[1], gestation[2]);
   e.HEAT = PackDayRange(heat[0], heat[1], heat[2]);

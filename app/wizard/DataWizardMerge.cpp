@@ -83,14 +83,13 @@ void MergeSpecieSection(WizardSpecie& target, bool found, const PredefinedDataFi
     // A listed species with reminders of its own takes none from the file.
     if (!(found && row.BRDREM1D != 0)) {
       int16_t* days[] = {&row.BRDREM1D, &row.BRDREM2D, &row.BRDREM3D, &row.BRDREM4D, &row.BRDREM5D};
-      char16_t* labels[] = {row.BRDREM1L, row.BRDREM2L, row.BRDREM3L, row.BRDREM4L, row.BRDREM5L};
       for (int pair = 1; pair <= 5; ++pair) {
         int16_t pairDays = 0;
         QString label;
         if (!ReadSpecieReminder(file, number, pair, &pairDays, &label)) break;
         if (*days[pair - 1] != 0) continue;
         *days[pair - 1] = pairDays;
-        CopyToBuffer(label.left(20), labels[pair - 1], 21);
+        CopyToField(ReminderLabel(row, pair - 1), label.left(20));
         mark(true, kSpecieReminderDayBits[pair - 1]);
       }
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Copies `source` into `destination` (appends to its text with a non-zero `append`;
 // otherwise the whole destination is cleared first). 1 when the whole source fitted,
@@ -14,6 +15,15 @@ int CopyText(const char16_t* source, char16_t* destination, int capacity, int ap
 template <size_t N>
 int CopyToField(char16_t (&field)[N], const char16_t* source) {
   return CopyText(source, field, int(N), 0);
+}
+
+// A writable copy of a record's fixed-capacity field, as long as the field, for an
+// editor that writes into a buffer and copies the result back.
+template <size_t N>
+std::vector<char16_t> EditableCopy(const char16_t (&field)[N]) {
+  std::vector<char16_t> copy(N, u'\0');
+  CopyText(field, copy.data(), int(N), 0);
+  return copy;
 }
 
 // Trims `text` in place by mode letter: 'T' trailing blanks, 'L' leading blanks, 'B'

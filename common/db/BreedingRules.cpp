@@ -4,6 +4,7 @@
 #include "core/DecimalAmount.h"
 #include "core/StoredDate.h"
 #include "core/StoredTime.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ColumnBits.h"
@@ -81,7 +82,7 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   return std::nullopt;
 }
 
-FieldCheck CheckBreedingFeeCell(char16_t* fee, int16_t& feeType) {
+FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType) {
   if (!fee[0]) {
     feeType = 0;
     return std::nullopt;
@@ -92,7 +93,7 @@ FieldCheck CheckBreedingFeeCell(char16_t* fee, int16_t& feeType) {
     return BreedingRefusal(kRuleBreedingFeeBit, kTextFee, kTextErrorMustBeNumeric);
   if (amount.status == DecimalAmountStatus::kTooLong)
     return FieldRefusal{kRuleBreedingFeeBit, Text(kTextFee), QString::fromUtf16(kAmountTooLongText)};
-  if (amount.value != 0) CopyText(reinterpret_cast<const char16_t*>(amount.text.utf16()), fee, 11, 0);
+  if (amount.value != 0) CopyToField(fee, amount.text);
   return std::nullopt;
 }
 

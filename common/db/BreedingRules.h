@@ -38,7 +38,7 @@ FieldCheck CheckBreedingEntry(BreedingRecord& breeding, const BreedingEntry& ent
 // A fee typed into the details list: a number fitting the column, with its type; an
 // empty fee clears the type. The fee is normalised in place. The refused field (kFee or
 // kFeeType) and message, or nothing.
-FieldCheck CheckBreedingFeeCell(char16_t* fee, int16_t& feeType);
+FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& feeType);
 
 // The rules of a breeding whose fields were edited in the details list: dates are
 // complete, no time without its date, the removal after the breeding. `changed` holds

@@ -269,15 +269,13 @@ int LookupPredefinedSpecie(const char16_t* name, SpecieRecord* record, QString* 
       record->HEAT = ParseDayTriple(file.value(number, u"HEAT", 20));
       int16_t* days[] = {&record->BRDREM1D, &record->BRDREM2D, &record->BRDREM3D, &record->BRDREM4D,
                          &record->BRDREM5D};
-      char16_t* labels[] = {record->BRDREM1L, record->BRDREM2L, record->BRDREM3L, record->BRDREM4L,
-                            record->BRDREM5L};
       for (int pair = 1; pair <= 5; ++pair) {
         QString label;
         if (!ReadSpecieReminder(file, number, pair, days[pair - 1], &label)) {
           *days[pair - 1] = 0;
           break;
         }
-        CopyToBuffer(label, labels[pair - 1], 21);
+        CopyToField(ReminderLabel(*record, pair - 1), label);
       }
     }
     if (IsYesValue(file.value(number, u"MILKING", 20, QStringLiteral("N")))) record->OPTIONS |= kSpeciesMilking;

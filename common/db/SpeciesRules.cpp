@@ -64,9 +64,9 @@ const char16_t* ReminderLabel(const SpecieRecord& s, int k) {
   const char16_t* labels[] = {s.BRDREM1L, s.BRDREM2L, s.BRDREM3L, s.BRDREM4L, s.BRDREM5L};
   return labels[k];
 }
-char16_t* ReminderLabel(SpecieRecord& s, int k) {
-  char16_t* labels[] = {s.BRDREM1L, s.BRDREM2L, s.BRDREM3L, s.BRDREM4L, s.BRDREM5L};
-  return labels[k];
+ReminderLabelField& ReminderLabel(SpecieRecord& s, int k) {
+  ReminderLabelField* labels[] = {&s.BRDREM1L, &s.BRDREM2L, &s.BRDREM3L, &s.BRDREM4L, &s.BRDREM5L};
+  return *labels[k];
 }
 uint16_t ReminderDays(const BreedRecord& b, int k) {
   const int16_t days[] = {b.BRDREM1D, b.BRDREM2D, b.BRDREM3D, b.BRDREM4D, b.BRDREM5D};

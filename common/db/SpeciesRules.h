@@ -50,8 +50,8 @@ int32_t BreedOwnRange(int32_t breedRange, int32_t speciesRange);
 uint16_t ReminderDays(const SpecieRecord& species, int k);
 void SetReminderDays(SpecieRecord& species, int k, uint16_t days);
 const char16_t* ReminderLabel(const SpecieRecord& species, int k);
-char16_t* ReminderLabel(SpecieRecord& species, int k);
-inline constexpr int kReminderLabelCapacity = 21;
+using ReminderLabelField = decltype(SpecieRecord::BRDREM1L);
+ReminderLabelField& ReminderLabel(SpecieRecord& species, int k);
 uint16_t ReminderDays(const BreedRecord& breed, int k);
 void SetReminderDays(BreedRecord& breed, int k, uint16_t days);
 

@@ -20,6 +20,7 @@
 #include "db/ReadyMadeData.h"
 #include "db/RecordReminders.h"
 #include "db/RowAccess.h"
+#include "db/SpeciesRules.h"
 
 #include "TWACMisc.h"
 
@@ -279,7 +280,8 @@ void ParseFreeTextEventDates(UpgradeRun& run) {
   for (auto& event : events) {
     if (!run.ok) return;
     *change = EventRecord{};
-    char16_t* targets[3] = {change->DATE, change->DATE2, change->NEXTPLANNED};
+    using DateField = decltype(EventRecord::DATE);
+    DateField* targets[3] = {&change->DATE, &change->DATE2, &change->NEXTPLANNED};
     int32_t bits = 0;
     for (int i = 0; i < 3; ++i) {
       char16_t* text = event->texts[i];
@@ -288,7 +290,7 @@ void ParseFreeTextEventDates(UpgradeRun& run) {
       char16_t parsed[256] = {};
       ParseDateText(text + 1, parsed, 256);
       if (EqualsIgnoringCase(parsed, text)) continue;
-      CopyText(parsed, targets[i], 256, 0);
+      CopyToField(*targets[i], parsed);
       bits |= kBits[i];
     }
     if (bits == 0) continue;
@@ -403,13 +405,11 @@ void TakeSpeciesBreedingReminders(UpgradeRun& run) {
     if (specie.stored->BRDREM1D != 0 || ready.BRDREM1D == 0) continue;
     *change = SpecieRecord{};
     const int16_t readyDays[5] = {ready.BRDREM1D, ready.BRDREM2D, ready.BRDREM3D, ready.BRDREM4D, ready.BRDREM5D};
-    const char16_t* readyLabels[5] = {ready.BRDREM1L, ready.BRDREM2L, ready.BRDREM3L, ready.BRDREM4L, ready.BRDREM5L};
     int16_t* days[5] = {&change->BRDREM1D, &change->BRDREM2D, &change->BRDREM3D, &change->BRDREM4D, &change->BRDREM5D};
-    char16_t* labels[5] = {change->BRDREM1L, change->BRDREM2L, change->BRDREM3L, change->BRDREM4L, change->BRDREM5L};
     int32_t bits = 0;
     for (int n = 0; n < 5 && readyDays[n] != 0; ++n) {
       *days[n] = readyDays[n];
-      CopyText(readyLabels[n], labels[n], 21, 0);
+      CopyToField(ReminderLabel(*change, n), ReminderLabel(ready, n));
       bits |= kSpecieReminderDayBits[n];
     }
     WriteSpecieChange(run, specie.key, *change, bits);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class RecordListView;
 struct ListDialogParams;
@@ -45,10 +46,10 @@ struct ListDialogParams {
   int32_t hideExport = 0;
   int32_t hideEmail = 0;
   // ---- The functions (each answers an int) ----
-  // Fills the filter combo box (control 1368); answer ignored.
-  std::function<int(QDialog* dialog, ListDialogParams* params)> filterFill;
+  // Fills the filter combo box; answer ignored.
+  std::function<int(QDialog* dialog, QComboBox* filter, ListDialogParams* params)> filterFill;
   // The user chose another filter entry; answer ignored.
-  std::function<int(QDialog* dialog, RecordListView* list, ListDialogParams* params)> filterChanged;
+  std::function<int(QDialog* dialog, RecordListView* list, QComboBox* filter, ListDialogParams* params)> filterChanged;
   // Empties the list, inserts the rows (InsertListItem; a row to preselect goes in
   // selected), sets the slot's sort state and sorts with `compare`; answer ignored.
   std::function<int(QDialog* dialog, int32_t db, RecordListView* list, int reserved, const ListCompare& compare,
@@ -64,7 +65,7 @@ struct ListDialogParams {
                     int32_t context3, uint16_t kind)>
       onNew;
   // The operations allowed on the selected row: bits kListOpEdit ... kListOpCopy.
-  std::function<int(QDialog* dialog)> allowedOps;
+  std::function<int(QDialog* dialog, QComboBox* filter)> allowedOps;
   // Edit; 0 when the user cancelled. `afterCopy` is 1 when the row is a fresh copy.
   std::function<int(QDialog* dialog, int32_t db, RecordListView* list, int32_t context1, uint16_t kind, int afterCopy)>
       onEdit;

@@ -148,7 +148,7 @@ ListManagerDlg::ListManagerDlg(ListDialogParams& params, QWidget* parent)
   // ---- Filter ----
   const bool filterInUse = params_.filterFill && params_.filterChanged;
   filter_->setVisible(filterInUse);
-  if (filterInUse) params_.filterFill(this, &params_);
+  if (filterInUse) params_.filterFill(this, filter_, &params_);
 
   // ---- List ----
   list_->records()->setTextFunction([this](const void* record, int column) {
@@ -244,7 +244,7 @@ void ListManagerDlg::endWith(int result) {
 
 int ListManagerDlg::updateListButtons() {
   const bool selected = GetSelectedListItem(list_) >= 0;
-  const int allowed = !selected ? 0 : params_.allowedOps ? params_.allowedOps(this) : ~0;
+  const int allowed = !selected ? 0 : params_.allowedOps ? params_.allowedOps(this, filter_) : ~0;
   setButtonShown(editButton_, params_.onEdit && (allowed & kListOpEdit));
   setButtonShown(deleteButton_, params_.onDelete && (allowed & kListOpDelete));
   setButtonShown(usageButton_, params_.onUsage && (allowed & kListOpUsage));
@@ -309,7 +309,7 @@ void ListManagerDlg::onCopy() {
 void ListManagerDlg::onRefresh() {
   if (params_.filterFill && params_.filterChanged) {
     filter_->show();
-    params_.filterFill(this, &params_);
+    params_.filterFill(this, filter_, &params_);
   }
   list_->records()->clear();
   PostAppMessage(this, kMsgRefill);
@@ -349,7 +349,7 @@ void ListManagerDlg::onFilterChosen() {
   foundRow_ = -1;
   setButtonShown(findPrevious_, false);
   setButtonShown(findNext_, false);
-  if (params_.filterChanged) params_.filterChanged(this, list_, &params_);
+  if (params_.filterChanged) params_.filterChanged(this, list_, filter_, &params_);
   updateListButtons();
 }
 

@@ -48,6 +48,7 @@ class ListManagerDlg : public QDialog {
 
   DialogLayout* dialogLayout() const { return layout_; }
   RecordListView* list() const { return list_; }
+  QComboBox* filter() const { return filter_; }
   ListDialogParams& params() const { return params_; }
   int foundRow() const { return foundRow_; }
 

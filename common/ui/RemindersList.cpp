@@ -28,11 +28,6 @@ constexpr char16_t kModule[] = u"ACFMCommon";
 
 const ReminderRecord* Row(const void* row) { return static_cast<const ReminderRecord*>(row); }
 
-QComboBox* FilterCombo(QWidget* dialog) {
-  DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
-  return layout ? layout->control<QComboBox>(ListManagerDlg::kFilterCombo) : nullptr;
-}
-
 void ShowNotShownWarning(QWidget* dialog) {
   MessageBox(dialog,
              Text(kTextOneOrMoreRemindersNotShown),
@@ -70,8 +65,7 @@ bool CopiesWillBeMade(const ReminderRecord& reminder) {
 
 }  // namespace
 
-int FillReminderFilterCombo(QWidget* dialog, int initialFilter) {
-  QComboBox* combo = FilterCombo(dialog);
+int FillReminderFilterCombo(QComboBox* combo, int initialFilter) {
   if (!combo) return 0;
   combo->clear();
   for (const ReminderFilterRow& row : kReminderFilterRows) combo->addItem(Text(row.text), row.code);
@@ -79,8 +73,7 @@ int FillReminderFilterCombo(QWidget* dialog, int initialFilter) {
   return 1;
 }
 
-int ChosenReminderFilter(QWidget* dialog) {
-  QComboBox* combo = FilterCombo(dialog);
+int ChosenReminderFilter(const QComboBox* combo) {
   return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : int(kReminderFilterActive);
 }
 
@@ -258,9 +251,11 @@ void SetUpRemindersList(ListDialogParams& params, DbHandle database, int view, R
   params.kind = static_cast<uint16_t>(target);
   // context2 holds the filter chosen now, so that a refresh keeps it.
   params.context2 = initialFilter;
-  params.filterFill = [](QDialog* dialog, ListDialogParams* p) { return FillReminderFilterCombo(dialog, p->context2); };
-  params.filterChanged = [](QDialog* dialog, RecordListView* list, ListDialogParams* p) {
-    p->context2 = ChosenReminderFilter(dialog);
+  params.filterFill = [](QDialog*, QComboBox* filter, ListDialogParams* p) {
+    return FillReminderFilterCombo(filter, p->context2);
+  };
+  params.filterChanged = [](QDialog* dialog, RecordListView* list, QComboBox* filter, ListDialogParams* p) {
+    p->context2 = ChosenReminderFilter(filter);
     if (p->fill && list)
       p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, p->context1, p->context2,
               p->context3, p->kind, p->presetId, p->checkBoxes);

@@ -10,15 +10,16 @@
 
 #include "TWACODBC.h"
 
+class QComboBox;
 class QDialog;
 class QWidget;
 class RecordListView;
 
-// Fills the filter drop-down (control 1368 of `dialog`) with the five filters and
-// chooses the row of `initialFilter`.
-int FillReminderFilterCombo(QWidget* dialog, int initialFilter);
+// Fills the filter drop-down with the five filters and chooses the row of
+// `initialFilter`.
+int FillReminderFilterCombo(QComboBox* combo, int initialFilter);
 // The filter code of the drop-down's chosen row (Active when none is chosen).
-int ChosenReminderFilter(QWidget* dialog);
+int ChosenReminderFilter(const QComboBox* combo);
 
 // Empties `list` and loads the reminders that pass `filter` into it (see
 // LoadReminderList); after a load the list is in date, time and farm order (no sort

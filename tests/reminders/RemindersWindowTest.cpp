@@ -146,7 +146,7 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.snoozing());
   EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
-  EXPECT_EQ(ChosenReminderFilter(&window), int(kReminderFilterDue));
+  EXPECT_EQ(ChosenReminderFilter(window.filter()), int(kReminderFilterDue));
 }
 
 TEST_F(RemindersWindowTest, NothingDueSleepsAtOnceAndTheNextDueOneWakesIt) {

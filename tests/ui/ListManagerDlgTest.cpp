@@ -358,7 +358,7 @@ TEST(ListManagerDlg, CopyWithACancelledEditDeletesTheCopy) {
 TEST(ListManagerDlg, AllowedOperationsAndCustomButtons) {
   HerdCaller caller;
   caller.params.onUsage = [](QDialog*, int32_t, RecordListView*, uint16_t) { return 1; };
-  caller.params.allowedOps = [](QDialog* dialog) {
+  caller.params.allowedOps = [](QDialog* dialog, QComboBox*) {
     auto* list = DialogLayout::Of(dialog)->control<RecordListView>(ListManagerDlg::kList);
     return SelectedRecord<Herd>(list)->id == 2 ? kListOpUsage : kListOpEdit | kListOpDelete;
   };
@@ -415,16 +415,15 @@ TEST(ListManagerDlg, FilterRefreshAndExportNameTheFilteredList) {
   HerdCaller caller;
   int filterFills = 0;
   std::vector<QString> chosenFilters;
-  caller.params.filterFill = [&filterFills](QDialog* dialog, ListDialogParams*) {
-    auto* combo = DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo);
+  caller.params.filterFill = [&filterFills](QDialog*, QComboBox* combo, ListDialogParams*) {
     combo->clear();
     combo->addItems({"<< All >>", "North", "South"});
     combo->setCurrentIndex(0);
     ++filterFills;
     return 1;
   };
-  caller.params.filterChanged = [&chosenFilters](QDialog* dialog, RecordListView*, ListDialogParams*) {
-    chosenFilters.push_back(DialogLayout::Of(dialog)->control<QComboBox>(ListManagerDlg::kFilterCombo)->currentText());
+  caller.params.filterChanged = [&chosenFilters](QDialog* dialog, RecordListView*, QComboBox* combo, ListDialogParams*) {
+    chosenFilters.push_back(combo->currentText());
     PostAppMessage(dialog, kMsgRefill);
     return 1;
   };
