@@ -38,6 +38,7 @@
 #include "ui/ListDialogParams.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/SpeciesCombos.h"
+#include "ui/FieldRefusalBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -711,16 +712,10 @@ int EditAnimalDlg::save(bool apply) {
 
   // ---- Checks, in this order ----
   if (const FieldCheck refused = CheckAnimalEntry(animal_, links.categories.size())) {
-    const struct {
-      AnimalField field;
-      QWidget* control;
-      int kind;
-    } controls[] = {{AnimalField::kName, name_, kFieldPlain},
-                    {AnimalField::kSpecie, specie_, kFieldDropDownList},
-                    {AnimalField::kCategories, categories_, kFieldPlain}};
-    for (const auto& each : controls)
-      if (static_cast<int32_t>(each.field) == refused->field)
-        ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
+    ShowRefusal(this, *refused,
+                {{AnimalField::kName, name_, kFieldPlain},
+                 {AnimalField::kSpecie, specie_, kFieldDropDownList},
+                 {AnimalField::kCategories, categories_, kFieldPlain}});
     return 0;
   }
   for (const auto& [value, range] : {std::pair{animal_.GESTATION, gestation_}, std::pair{animal_.HEAT, heat_}}) {

@@ -32,6 +32,7 @@
 #include "ui/RunModal.h"
 #include "ui/TextEntryDlg.h"
 #include "ui/DbErrorBox.h"
+#include "ui/FieldRefusalBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -542,23 +543,14 @@ bool BreedingDlg::checkFields() {
   entry.damCount = dams_.size();
   const FieldCheck refused = CheckBreedingEntry(*breeding_, entry);
   if (!refused) return true;
-  struct FieldControl {
-    BreedingField field;
-    QWidget* control;
-    int kind;
-  };
-  const FieldControl controls[] = {
-      {BreedingField::kSire, sire_, kFieldPlain},
-      {BreedingField::kFee, fee_, kFieldPlain},
-      {BreedingField::kFeeType, feeType_, kFieldDropDownList},
-      {BreedingField::kLocation, location_, kFieldDropDownList},
-      {BreedingField::kDate, date_, kFieldPlain},
-      {BreedingField::kRemoved, removed_, kFieldPlain},
-      {BreedingField::kDams, damList_, kFieldPlain},
-  };
-  for (const FieldControl& each : controls)
-    if (static_cast<int32_t>(each.field) == refused->field)
-      ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
+  ShowRefusal(this, *refused,
+              {{BreedingField::kSire, sire_, kFieldPlain},
+               {BreedingField::kFee, fee_, kFieldPlain},
+               {BreedingField::kFeeType, feeType_, kFieldDropDownList},
+               {BreedingField::kLocation, location_, kFieldDropDownList},
+               {BreedingField::kDate, date_, kFieldPlain},
+               {BreedingField::kRemoved, removed_, kFieldPlain},
+               {BreedingField::kDams, damList_, kFieldPlain}});
   return false;
 }
 

@@ -30,6 +30,7 @@
 #include "ui/Prompt.h"
 #include "ui/ReferenceEditing.h"
 #include "ui/RunModal.h"
+#include "ui/FieldRefusalBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -399,16 +400,10 @@ void EventsClipboardDlg::onDateButton(bool end, bool calendar) {
 int EventsClipboardDlg::save() {
   ClipboardEntryRecord& working = params_.working;
   if (const FieldCheck refused = CheckEventsClipboardEntry({working, GetLocationTracking() != 0})) {
-    const struct {
-      EventsClipboardField field;
-      QWidget* control;
-      int kind;
-    } controls[] = {{EventsClipboardField::kName, name_, kFieldPlain},
-                    {EventsClipboardField::kStartDate, start_, kFieldPlain},
-                    {EventsClipboardField::kLocation, location_, kFieldDropDownList}};
-    for (const auto& each : controls)
-      if (static_cast<int32_t>(each.field) == refused->field)
-        ShowFieldError(this, each.control, each.kind, refused->title, refused->message);
+    ShowRefusal(this, *refused,
+                {{EventsClipboardField::kName, name_, kFieldPlain},
+                 {EventsClipboardField::kStartDate, start_, kFieldPlain},
+                 {EventsClipboardField::kLocation, location_, kFieldDropDownList}});
     return 0;
   }
   if (!CheckDbResult(this, SaveEventsClipboardEntry(database_, working))) return 0;
