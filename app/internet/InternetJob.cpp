@@ -4,6 +4,7 @@
 #include "core/ProgressJob.h"
 #include "core/PromptSettings.h"
 #include "core/SettingsStore.h"
+#include "core/StoppableTransfers.h"
 #include "core/Texts.h"
 
 #include <QSaveFile>
@@ -53,9 +54,6 @@ class CurlRequest {
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlRequest::OnProgress);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
   }
@@ -69,7 +67,7 @@ class CurlRequest {
 
   CURLcode perform() {
     if (!curl_) return CURLE_FAILED_INIT;
-    return curl_easy_perform(curl_);
+    return transfers_.perform(curl_, [this] { return params_.cancelled(); });
   }
   long status() const {
     long code = 0;
@@ -92,9 +90,6 @@ class CurlRequest {
   }
 
  private:
-  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<CurlRequest*>(self)->params_.cancelled() ? 1 : 0;
-  }
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     const size_t bytes = size * count;
     const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
@@ -108,6 +103,7 @@ class CurlRequest {
   }
 
   InternetJobParams& params_;
+  StoppableTransfers transfers_;
   CURL* curl_ = nullptr;
   QByteArray url_;
   QByteArray caFile_;

@@ -1,6 +1,7 @@
 #include "core/MailManager.h"
 
 #include "core/MimeText.h"
+#include "core/StoppableTransfers.h"
 
 #include <curl/curl.h>
 
@@ -95,10 +96,6 @@ struct MailManager::Transfer {
 
   // Keeps the server's last answer line. Only what the server says is looked at: what
   // we send (the login among it) is never kept.
-  static int Progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-  }
-
   static int Heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     if (type != CURLINFO_HEADER_IN) return 0;
     std::string_view text(data, size);
@@ -128,7 +125,7 @@ bool MailManager::Fail(MailResult result, std::string text) {
   return false;
 }
 
-bool MailManager::Run(Transfer& t, bool login) {
+bool MailManager::Run(StoppableTransfers& transfers, Transfer& t, bool login) {
   CURL* h = t.handle;
   if (host_.empty()) return Fail(MailResult::InvalidSettings, "No SMTP server is set");
   if (port_ < 1 || port_ > 65535) return Fail(MailResult::InvalidSettings, "The SMTP port is not valid");
@@ -161,24 +158,19 @@ bool MailManager::Run(Transfer& t, bool login) {
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Transfer::Heard);
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-  if (abort_) {
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, abort_);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  }
   if (credentials) {
     curl_easy_setopt(h, CURLOPT_USERNAME, user_.c_str());
     if (!password_.empty()) curl_easy_setopt(h, CURLOPT_PASSWORD, password_.c_str());
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const std::atomic<bool>* abort = abort_;
+  const CURLcode code = transfers.perform(h, [abort] { return abort && abort->load(); });
   long responseCode = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &responseCode);
   // The handle must not point at this transfer's buffers once it is gone.
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
   curl_easy_setopt(h, CURLOPT_CURLU, nullptr);
   const MailResult result = ResultOf(code, responseCode);
   if (result == MailResult::Ok) {
@@ -196,7 +188,10 @@ bool MailManager::Run(Transfer& t, bool login) {
 bool MailManager::SendEmail(const EmailMessage& message) {
   if (message.FromAddress().empty()) return Fail(MailResult::InvalidSettings, "The e-mail has no sender");
   if (message.NumTo() == 0) return Fail(MailResult::InvalidSettings, "The e-mail has no recipient");
-  if (!connection_) connection_ = curl_easy_init();
+  if (!connection_) {
+    connection_ = curl_easy_init();
+    sending_ = std::make_unique<StoppableTransfers>();
+  }
   if (!connection_) return Fail(MailResult::Failed, "Out of memory");
   CURL* h = static_cast<CURL*>(connection_);
   // A reset keeps the open connection; every option is set again below.
@@ -216,7 +211,7 @@ bool MailManager::SendEmail(const EmailMessage& message) {
   curl_easy_setopt(h, CURLOPT_READFUNCTION, &Transfer::Read);
   curl_easy_setopt(h, CURLOPT_READDATA, &t);
   curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.upload.size()));
-  const bool sent = Run(t, true);
+  const bool sent = Run(*sending_, t, true);
   curl_easy_setopt(h, CURLOPT_MAIL_RCPT, nullptr);
   curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
   return sent;
@@ -225,6 +220,7 @@ bool MailManager::SendEmail(const EmailMessage& message) {
 bool MailManager::CloseSmtpConnection() {
   if (connection_) curl_easy_cleanup(static_cast<CURL*>(connection_));
   connection_ = nullptr;
+  sending_.reset();
   return true;
 }
 
@@ -235,8 +231,9 @@ bool MailManager::Verify(bool login) {
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "NOOP");
   bool ok = false;
   {
+    StoppableTransfers transfers;
     Transfer t(h);
-    ok = Run(t, login);
+    ok = Run(transfers, t, login);
   }
   curl_easy_cleanup(h);
   return ok;

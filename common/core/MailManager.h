@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+class StoppableTransfers;
+
 // What the last operation came to.
 enum class MailResult {
   Ok,
@@ -70,7 +72,7 @@ class MailManager {
  private:
   struct Transfer;
 
-  bool Run(Transfer& transfer, bool login);
+  bool Run(StoppableTransfers& transfers, Transfer& transfer, bool login);
   bool Verify(bool login);
   bool Fail(MailResult result, std::string text);
 
@@ -84,7 +86,8 @@ class MailManager {
   bool allowPlainLogin_ = false;
   const std::atomic<bool>* abort_ = nullptr;
 
-  void* connection_ = nullptr;  // the libcurl handle that keeps the open connection
+  void* connection_ = nullptr;  // the libcurl handle that sends
+  std::unique_ptr<StoppableTransfers> sending_;  // where its open connection is kept
   MailResult lastResult_ = MailResult::Ok;
   std::string lastErrorText_;
 };

@@ -37,6 +37,13 @@ struct NetworkFunctions {
   CURLU* (*url)();
   void (*url_cleanup)(CURLU*);
   CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_cleanup)(CURLM*);
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, curl_waitfd*, unsigned int, int, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
 };
 
 template <typename Fn>
@@ -65,7 +72,14 @@ NetworkFunctions Load() {
                      Bind(library, f.easy_strerror, "curl_easy_strerror") &&
                      Bind(library, f.slist_append, "curl_slist_append") &&
                      Bind(library, f.slist_free_all, "curl_slist_free_all") && Bind(library, f.url, "curl_url") &&
-                     Bind(library, f.url_cleanup, "curl_url_cleanup") && Bind(library, f.url_set, "curl_url_set");
+                     Bind(library, f.url_cleanup, "curl_url_cleanup") && Bind(library, f.url_set, "curl_url_set") &&
+                     Bind(library, f.multi_init, "curl_multi_init") &&
+                     Bind(library, f.multi_cleanup, "curl_multi_cleanup") &&
+                     Bind(library, f.multi_add_handle, "curl_multi_add_handle") &&
+                     Bind(library, f.multi_remove_handle, "curl_multi_remove_handle") &&
+                     Bind(library, f.multi_perform, "curl_multi_perform") &&
+                     Bind(library, f.multi_poll, "curl_multi_poll") &&
+                     Bind(library, f.multi_info_read, "curl_multi_info_read");
     if (!all) {
       failure = std::string(ACRE_CURL_SONAME) + " lacks a function the program calls";
       f = NetworkFunctions{};
@@ -165,6 +179,41 @@ void curl_url_cleanup(CURLU* url) {
 CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* content, unsigned int flags) {
   const NetworkFunctions* f = Network();
   return f ? f->url_set(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;
+}
+
+CURLM* curl_multi_init() {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_init() : nullptr;
+}
+
+CURLMcode curl_multi_cleanup(CURLM* multi) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_cleanup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* handle) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_add_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* handle) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_remove_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_perform(multi, running) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned int extraCount, int timeoutMs, int* ready) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_poll(multi, extra, extraCount, timeoutMs, ready) : CURLM_BAD_HANDLE;
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
+  const NetworkFunctions* f = Network();
+  return f ? f->multi_info_read(multi, queued) : nullptr;
 }
 
 }  // extern "C"

@@ -238,15 +238,19 @@ TEST_F(MailSender, AnAbortedTransferLeavesItsMessageWaiting) {
   sender.settings.port = ntohs(address.sin_port);
   sender.settings.encryption = kEncryptionNone;
   sender.settings.user.clear();
-  std::thread exit([&sender] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sender.abort = true;
-  });
+  std::atomic<qint64> abortedAt{0};
   QElapsedTimer timer;
   timer.start();
+  std::thread exit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    abortedAt = timer.elapsed();
+    sender.abort = true;
+  });
   RunMailSenderWake(sender.setup);
+  const qint64 endedAt = timer.elapsed();
   exit.join();
   ::close(silent);
-  EXPECT_LT(timer.elapsed(), 10000);
+  // The program's close waits for this: a moment, not the library's second-long beat.
+  EXPECT_LT(endedAt - abortedAt, 250);
   EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260329140509.que"}));
 }
