@@ -12,7 +12,8 @@
 // installed, so windows are framed and mapped as on a desktop).
 //
 // The program is bench_MainStartProgram: the program's main, watched by an event filter
-// that ends the process at the first paint of the main window after its lists were filled.
+// that ends the process at the first paint of the main window after its categories and
+// animals were filled; the selected animal's picture and details lists come after it.
 #include "core/AppInfo.h"
 #include "core/ApplicationFolder.h"
 #include "core/PromptSettings.h"
@@ -390,9 +391,12 @@ BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(CloseMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
+  // ACRE_BENCH_HOME keeps the home and its farm for a profiler to start the program in.
+  QTemporaryDir temporaryHome;
+  const char* keptHome = std::getenv("ACRE_BENCH_HOME");
+  const QByteArray home = keptHome && keptHome[0] ? QByteArray(keptHome) : temporaryHome.path().toLocal8Bit();
   for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-    ::setenv(variable, home.path().toLocal8Bit().constData(), 1);
+    ::setenv(variable, home.constData(), 1);
   // The programs run on a real X server, never the offscreen platform.
   ::unsetenv("QT_QPA_PLATFORM");
   OwnDisplay display;

@@ -137,18 +137,19 @@ class RecordBlock {
 template <class T>
 class TypedRecordBlock final : public RecordBlock {
  public:
+  TypedRecordBlock() = default;
+  // A copy written once: records are large, and zeroing them first doubled the cost.
+  explicit TypedRecordBlock(const T& record) : value(record) {}
   T value{};
   int32_t recordKey() const override { return BlockKey(value); }
 };
 
 using RecordBlockPtr = std::shared_ptr<RecordBlock>;
 
-// A new zero-filled block holding a copy of `record`.
+// A new block holding a copy of `record`.
 template <class T>
 std::shared_ptr<TypedRecordBlock<T>> MakeRecordBlock(const T& record) {
-  auto block = std::make_shared<TypedRecordBlock<T>>();
-  block->value = record;
-  return block;
+  return std::make_shared<TypedRecordBlock<T>>(record);
 }
 template <class T>
 std::shared_ptr<TypedRecordBlock<T>> MakeEmptyRecordBlock() {

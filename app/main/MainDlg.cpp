@@ -56,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -376,6 +377,13 @@ void MainDlg::onAppMessage(const AppMessageEvent& message) {
     onFill(message.wParam(), message.lParam());
     return;
   }
+  if (message.number() == kMsgFillSelectedAnimal) {
+    if (!animalPartsPending_) return;
+    animalPartsPending_ = false;
+    if (opened_ && !exiting_) RefillSelectedAnimalParts(this, CurrentDatabase);
+    if (std::exchange(filledAfterAnimalParts_, false)) Q_EMIT mainListsFilled();
+    return;
+  }
   if (!opened_ || exiting_) return;
   QWidget* focused = nullptr;
   for (RecordListView* view : lists_) {
@@ -448,7 +456,17 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     const std::lock_guard<std::mutex> hold(startupAnimalsLock_);
     animalsReadAhead = std::move(startupAnimals_);
   }
-  if (RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0, std::move(animalsReadAhead))) {
+  // The start shows the farm's lists first; the selected animal's parts follow that paint.
+  const bool firstFill = wParam == 0;
+  const int filled = RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0, std::move(animalsReadAhead),
+                                     firstFill);
+  if (firstFill) {
+    animalPartsPending_ = true;
+    // Low priority: behind the paint that the filled lists asked for.
+    QCoreApplication::postEvent(this, new AppMessageEvent(kMsgFillSelectedAnimal, 0, 0), Qt::LowEventPriority);
+    Q_EMIT animalListFilled();
+  }
+  if (filled) {
     bool skipRest = false;
     runUpdateCheck(&skipRest);
     if (!skipRest) {
@@ -464,7 +482,8 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
       if (CurrentDatabase) setOwnersTip();
     }
   }
-  Q_EMIT mainListsFilled();
+  if (animalPartsPending_) filledAfterAnimalParts_ = true;
+  else Q_EMIT mainListsFilled();
 }
 
 bool MainDlg::runUpdateCheck(bool* skipRest) {

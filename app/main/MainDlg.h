@@ -54,7 +54,7 @@ class MainDlg : public QDialog {
     kLogLine = 1048,
   };
   // Private messages besides the shared ones of AppMessage.h.
-  enum Message : int { kMsgNewFarmCreated = 236, kMsgEditStateChanged = 240 };
+  enum Message : int { kMsgNewFarmCreated = 236, kMsgEditStateChanged = 240, kMsgFillSelectedAnimal = 241 };
   static constexpr int kExitCommand = 32794;
 
   explicit MainDlg(QWidget* parent = nullptr);
@@ -90,6 +90,9 @@ class MainDlg : public QDialog {
  Q_SIGNALS:
   // A fill message was handled (the lists were refilled or the program is ending).
   void mainListsFilled();
+  // The categories and animals of the start's fill are in their lists; the selected
+  // animal's picture and details follow the paint that shows them.
+  void animalListFilled();
 
  protected:
   bool event(QEvent* event) override;
@@ -135,6 +138,10 @@ class MainDlg : public QDialog {
 
   bool opened_ = false;
   bool exiting_ = false;
+  // The start's fill left the selected animal's parts for after its paint; mainListsFilled
+  // waits for them.
+  bool animalPartsPending_ = false;
+  bool filledAfterAnimalParts_ = false;
   bool panesRestored_ = false;
   std::thread startupWorker_;
   std::atomic<bool> startupDone_{true};

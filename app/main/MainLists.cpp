@@ -159,37 +159,16 @@ AnimalListRequest MainAnimalListRequest(uint32_t menuFlags, RecordId category, c
   return request;
 }
 
-int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
-                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead) {
-  if (level < kRefillAll || level > kRefillDetails2) return 0;
-  RecordListView* categories = window->list(MainDlg::kCategories);
+namespace {
+
+// The selected animal's picture and the details lists from `level` (details 1 or 2)
+// on, after a fill of the lists above them that reached the animal list (`cascade`)
+// with `result`. Answers the last fill's result.
+int FillSelectedAnimalParts(MainDlg* window, DbHandle db, int level, const MainSelection& selection, bool cascade,
+                            int result) {
   RecordListView* animals = window->list(MainDlg::kAnimals);
   RecordListView* details1 = window->list(MainDlg::kDetails1);
   RecordListView* details2 = window->list(MainDlg::kDetails2);
-  for (int id : kListIds) window->list(id)->setEnabled(false);
-  EmptyLists(window, level);
-
-  int result = 1;
-  bool cascade = db != 0;
-  if (cascade && level == kRefillAll) {
-    result = CategoryListFill(window, db, categories, 1, CategoryListCompare, 1, selection.categoryKey, 0);
-    cascade = result != 0;
-  }
-  RecordId category = 0;
-  if (cascade) {
-    categories->setEnabled(true);
-    const CategoryRecord* row = SelectedRecord<CategoryRecord>(categories);
-    cascade = row != nullptr;
-    if (row) category = row->AFID_CAT;
-  }
-  if (cascade && level <= kRefillAnimals) {
-    result = FillAnimalList(window, db, animals, 2, MainAnimalListRequest(MenuFlags, category, selection),
-                            std::move(animalsReadAhead));
-    if (!quiet) LogAnimalCounts();
-    cascade = result != 0;
-  }
-  if (cascade) animals->setEnabled(true);
-
   RecordId animalKey = 0;
   const AnimalListRow* animal = cascade ? SelectedRecord<AnimalListRow>(animals) : nullptr;
   cascade = cascade && animal != nullptr;
@@ -216,11 +195,57 @@ int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection
     }
   }
 
+  return result;
+}
+
+}  // namespace
+
+int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
+                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead, bool animalPartsLater) {
+  if (level < kRefillAll || level > kRefillDetails2) return 0;
+  RecordListView* categories = window->list(MainDlg::kCategories);
+  RecordListView* animals = window->list(MainDlg::kAnimals);
+  RecordListView* details1 = window->list(MainDlg::kDetails1);
+  for (int id : kListIds) window->list(id)->setEnabled(false);
+  EmptyLists(window, level);
+
+  int result = 1;
+  bool cascade = db != 0;
+  if (cascade && level == kRefillAll) {
+    result = CategoryListFill(window, db, categories, 1, CategoryListCompare, 1, selection.categoryKey, 0);
+    cascade = result != 0;
+  }
+  RecordId category = 0;
+  if (cascade) {
+    categories->setEnabled(true);
+    const CategoryRecord* row = SelectedRecord<CategoryRecord>(categories);
+    cascade = row != nullptr;
+    if (row) category = row->AFID_CAT;
+  }
+  if (cascade && level <= kRefillAnimals) {
+    result = FillAnimalList(window, db, animals, 2, MainAnimalListRequest(MenuFlags, category, selection),
+                            std::move(animalsReadAhead));
+    if (!quiet) LogAnimalCounts();
+    cascade = result != 0;
+  }
+  if (cascade) animals->setEnabled(true);
+
+  if (!animalPartsLater) result = FillSelectedAnimalParts(window, db, level, selection, cascade, result);
+
   if (db) {
     RecordListView* focus = level <= kRefillAnimals ? categories : (level == kRefillDetails1 ? animals : details1);
     focus->setFocus();
   }
   for (int i = level - 1; i < 4; ++i) window->list(kListIds[i])->setUpdatesEnabled(true);
+  return result;
+}
+
+int RefillSelectedAnimalParts(MainDlg* window, DbHandle db) {
+  const MainSelection selection = GetMainSelection(window);
+  EmptyLists(window, kRefillDetails1);
+  const bool listed = db != 0 && SelectedRecord<AnimalListRow>(window->list(MainDlg::kAnimals)) != nullptr;
+  const int result = FillSelectedAnimalParts(window, db, kRefillDetails1, selection, listed, 1);
+  for (int id : {MainDlg::kDetails1, MainDlg::kDetails2}) window->list(id)->setUpdatesEnabled(true);
   return result;
 }
 

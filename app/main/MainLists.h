@@ -41,8 +41,13 @@ enum RefillLevel : int { kRefillAll = 1, kRefillAnimals = 2, kRefillDetails1 = 3
 // has a selection. Answers 1, or 0 when a fill failed (the lists to its right stay
 // empty).
 // Animal rows read ahead for the animal list's fill are used when they are its rows.
+// With `animalPartsLater` the selected animal's picture and details lists are left
+// empty, for the caller to fill with RefillSelectedAnimalParts.
 int RefillMainLists(MainDlg* window, DbHandle db, int level, const MainSelection& selection, int quiet,
-                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead = nullptr);
+                    std::shared_ptr<const AnimalRowsRead> animalsReadAhead = nullptr, bool animalPartsLater = false);
+// Refills the selected animal's picture and both details lists, keeping the Details-1
+// selection. Answers as RefillMainLists.
+int RefillSelectedAnimalParts(MainDlg* window, DbHandle db);
 // The animal list's request for `category` under the view options `menuFlags`,
 // selecting the animal row of `selection`.
 AnimalListRequest MainAnimalListRequest(uint32_t menuFlags, RecordId category, const MainSelection& selection);

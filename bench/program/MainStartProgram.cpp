@@ -1,9 +1,11 @@
 // The program as bench/MainStart starts it: the program's own main, watched by an event
-// filter that ends the process at the first paint of the main window after its lists
-// were filled. A program of its own, linked as the program is, so that it loads what the
-// program loads and nothing of the benchmark.
+// filter that ends the process at the first paint of the main window after its
+// categories and animals were filled (the selected animal's picture and details lists
+// are filled after that paint, as in the program). A program of its own, linked as the
+// program is, so that it loads what the program loads and nothing of the benchmark.
 //
-// With "--close <file>" it closes its main window at that paint instead, as the user
+// With "--close <file>" it closes its main window at the first paint after every list
+// was filled instead, as the user
 // does, and writes into <file> the steady clock's time of the close request and the
 // seconds from it to the end of the program's main; the process then ends as the program
 // does (static destructors included), so the bench times the close up to the process's
@@ -232,7 +234,8 @@ class FirstFilledPaint : public QObject {
     if (event->type() == QEvent::Show) {
       if (auto* main = qobject_cast<MainDlg*>(watched); main && !watching_) {
         watching_ = true;
-        QObject::connect(main, &MainDlg::mainListsFilled, main, [this, main] {
+        // A close waits for every list, the start's paint for the farm's lists only.
+        QObject::connect(main, close_ ? &MainDlg::mainListsFilled : &MainDlg::animalListFilled, main, [this, main] {
           filled_ = true;
           main->update();
         });

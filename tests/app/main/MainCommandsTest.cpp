@@ -113,6 +113,52 @@ class MainCommandsTest : public MainProgramTest {
   RecordId herd_ = 0;
 };
 
+// The start fills the farm's categories and animals first and leaves the selected
+// animal's details for a later turn of the event loop, after the paint that shows the
+// lists; mainListsFilled waits for the details.
+TEST_F(MainCommandsTest, TheStartFillsTheFarmsListsBeforeTheSelectedAnimalsDetails) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  {
+    DbHandle farm = 0;
+    ASSERT_EQ(fnODBCGetHandle(&farm, 0), 1);
+    const std::u16string path = FarmDatabasePath(QStringLiteral("Hill")).toStdU16String();
+    ASSERT_EQ(fnODBCOpenDatabase(farm, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__), 1);
+    LoadKeyCounters(farm);
+    CurrentDatabase = farm;
+    AddAnimal(QStringLiteral("Bella"));
+    CurrentDatabase = 0;
+    fnODBCCloseDatabase(farm, u"test", __LINE__);
+    fnODBCReleaseHandle(farm);
+  }
+  UiScript script;
+  script.planDialog([](QDialog& dialog) {
+    auto& main = static_cast<MainDlg&>(dialog);
+    RecordListView* animals = main.list(MainDlg::kAnimals);
+    RecordListView* details = main.list(MainDlg::kDetails1);
+    int detailRowsAtListFill = -1;
+    bool detailsEnabledAtListFill = true;
+    bool filled = false;
+    QObject connections;
+    QObject::connect(&main, &MainDlg::animalListFilled, &connections, [&] {
+      EXPECT_EQ(animals->records()->count(), 1);
+      detailRowsAtListFill = details->records()->count();
+      detailsEnabledAtListFill = details->isEnabled();
+    });
+    QObject::connect(&main, &MainDlg::mainListsFilled, &connections, [&] { filled = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled; }, 20000)) << "the first fill never came";
+    EXPECT_EQ(detailRowsAtListFill, 0);
+    EXPECT_FALSE(detailsEnabledAtListFill);
+    // Bella's own row and her pedigree.
+    EXPECT_EQ(details->records()->count(), 2);
+    EXPECT_TRUE(details->isEnabled());
+    ExitProgram(main);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 20000));
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(script.boxes().empty());
+}
+
 TEST_F(MainCommandsTest, EachViewOptionTogglesItsBitStoresMenuFlagsAndRefills) {
   UiScript script;
   RunOnFarm(script, [&](MainDlg& main) {
