@@ -9,7 +9,8 @@
 // a temporary home. Goal: at most 1.2 times the floor.
 //
 // The X server: the one DISPLAY names, else an Xvfb of its own (with openbox when it is
-// installed, so windows are framed and mapped as on a desktop).
+// installed, so windows are framed and mapped as on a desktop). The session bus: the one
+// DBUS_SESSION_BUS_ADDRESS names, else a dbus-daemon of its own, as a desktop has one.
 //
 // The program is bench_MainStartProgram: the program's main, watched by an event filter
 // that ends the process at the first paint of the main window after its categories and
@@ -201,11 +202,13 @@ double RunProcess(const std::vector<std::string>& args) {
   return seconds;
 }
 
-// An X server of the benchmark's own, and a window manager on it; both end with it.
+// A desktop session of the benchmark's own: an X server, a window manager on it and a
+// session bus; all end with it. Without the bus every Qt program would start one of its
+// own (dbus-launch) on its first window, which no desktop session does.
 class OwnDisplay {
  public:
   ~OwnDisplay() {
-    for (pid_t pid : {windowManager_, server_}) {
+    for (pid_t pid : {windowManager_, bus_, server_}) {
       if (pid <= 0) continue;
       ::kill(pid, SIGTERM);
       ::waitpid(pid, nullptr, 0);
@@ -214,27 +217,45 @@ class OwnDisplay {
 
   // Starts Xvfb on a free display number and sets DISPLAY; false when it cannot start.
   bool Start() {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    const std::string fd = std::to_string(pipe[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1400x900x24", "-nolisten", "tcp"};
-    const bool spawned = Spawn(args, &actions, &server_);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
-    std::string number;
-    char c = 0;
-    while (spawned && ::read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(pipe[0]);
-    if (!spawned || number.empty()) return false;
+    const std::string number = SpawnAndReadLine(
+        {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1400x900x24", "-nolisten", "tcp"}, &server_);
+    if (number.empty()) return false;
     ::setenv("DISPLAY", (":" + number).c_str(), 1);
     if (Spawn({"openbox"}, nullptr, &windowManager_)) ::usleep(500000);  // until it manages the screen
     return true;
   }
 
+  // Starts a session bus and sets DBUS_SESSION_BUS_ADDRESS; false when it cannot start.
+  bool StartSessionBus() {
+    const std::string address =
+        SpawnAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"}, &bus_);
+    if (address.empty()) return false;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return true;
+  }
+
  private:
+  // Spawns `args` with "{fd}" in them replaced by a pipe's descriptor, and answers the
+  // first line the program writes to it (empty when it cannot start).
+  static std::string SpawnAndReadLine(std::vector<std::string> args, pid_t* pid) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {};
+    for (std::string& arg : args) {
+      if (const size_t at = arg.find("{fd}"); at != std::string::npos) arg.replace(at, 4, std::to_string(pipe[1]));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    const bool spawned = Spawn(args, &actions, pid);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string line;
+    char c = 0;
+    while (spawned && ::read(pipe[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(pipe[0]);
+    return spawned ? line : std::string();
+  }
+
   static bool Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions, pid_t* pid) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -244,6 +265,7 @@ class OwnDisplay {
 
   pid_t server_ = 0;
   pid_t windowManager_ = 0;
+  pid_t bus_ = 0;
 };
 
 std::string g_program;
@@ -387,7 +409,8 @@ void CloseMainWindow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+// Starts vary by a third from one to the next here: 31 rounds keep the median steady.
+BENCHMARK(ProgramAgainstPlainQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 BENCHMARK(CloseMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
@@ -403,6 +426,11 @@ int main(int argc, char** argv) {
   const char* named = std::getenv("DISPLAY");
   if ((!named || !named[0]) && !display.Start()) {
     std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
+    return 1;
+  }
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if ((!bus || !bus[0]) && !display.StartSessionBus()) {
+    std::fprintf(stderr, "no session bus: install dbus-daemon\n");
     return 1;
   }
   {
