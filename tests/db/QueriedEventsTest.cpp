@@ -73,7 +73,7 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       "DATE = 'a20240620', DATE2 = '   ', COMMENT = '   ', TIMESTAMP = '2023', AFID_ETY = 8, AFID_LOC = 4294967301",
       "DATE = '', COMMENT = 'red and blue', TIMESTAMP = '20231101000000', AFID_ETY = 7",
       "DATE = 'a20240105', COMMENT = ' 50% off_road ſheep ', AFID_ETY = 7",
-      "DATE = 'a20240106', COMMENT = '50 of fir', AFID_ETY = 7",
+      "DATE = 'a20240106', COMMENT = '50 of fır', AFID_ETY = 7",
   };
   std::vector<RecordId> events;
   for (size_t i = 0; i < std::size(updates); ++i) {
@@ -137,6 +137,7 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
       // where case counts, the whole text exact in any case, a word in a broken text.
       {"comment with % and _", [&](QueryCriteria& c) { words(c, kTextContainsAny, 0, {u"50%", u"f_r"}); }},
       {"comment contains all, any case", [&](QueryCriteria& c) { words(c, kTextContainsAll, 1, {u"SHEEP", u"_R"}); }},
+      {"comment contains a dotless i, any case", [&](QueryCriteria& c) { words(c, kTextContainsAny, 1, {u"FIR"}); }},
       {"comment contains, case counts", [&](QueryCriteria& c) { words(c, kTextContainsAll, 0, {u"Blue"}); }},
       {"comment exact, any case", [&](QueryCriteria& c) { words(c, kTextExact, 1, {u"müller 牛 🐄 blue"}); }},
       {"comment begins with a wildcard", [&](QueryCriteria& c) { words(c, kTextBeginsWith, 0, {u"50_"}); }},
