@@ -29,6 +29,7 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -215,6 +216,8 @@ struct QueryNames::Tables {
   bool animalsRead = false, speciesRead = false, breedsRead = false, locationsRead = false, accountsRead = false,
        categoriesRead = false, currenciesRead = false, contactsRead = false;
   std::unordered_map<RecordId, Animal> animals;
+  // When not empty, the only animals read: those the rows of a fill name.
+  std::unordered_set<RecordId> wantedAnimals;
   std::unordered_map<RecordId, QString> species, breeds, locations, accounts, categories;
   std::unordered_map<RecordId, Currency> currencies;
   std::unordered_map<RecordId, QStringList> eventContacts;
@@ -258,7 +261,9 @@ void QueryNames::resolve(QueryResultRow& row) {
     // Each name decoded once, straight from its column; another engine reads records.
     const ODBCRowReader readAnimal = [](void* context, const QueryRow* row) {
       const auto number = [row](int at) { return static_cast<int32_t>(fnODBCRowNumber(row, at)); };
-      static_cast<Tables*>(context)->animals[number(0)] = Tables::Animal{
+      auto& tables = *static_cast<Tables*>(context);
+      if (!tables.wantedAnimals.empty() && !tables.wantedAnimals.contains(number(0))) return;
+      tables.animals[number(0)] = Tables::Animal{
           ColumnFieldText(fnODBCRowText(row, 3), std::extent_v<decltype(AnimalRecord::NAME)>, ColumnBlanks::kKept)
               .trimmed(),
           number(1), number(2)};
@@ -268,7 +273,10 @@ void QueryNames::resolve(QueryResultRow& row) {
       return;
     ForEachStoredRow<AnimalRecord>(
         db, kTableAnimals, Conditions{},
-        [&](AnimalRecord& a) { t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE}; },
+        [&](AnimalRecord& a) {
+          if (t.wantedAnimals.empty() || t.wantedAnimals.contains(a.AFID_ANI))
+            t.animals[a.AFID_ANI] = Tables::Animal{Str(a.NAME).trimmed(), a.AFID_SPE, a.AFID_BRE};
+        },
         0, columns);
   };
   const auto needSpecies = [&] {
@@ -364,6 +372,18 @@ void QueryNames::resolve(QueryResultRow& row) {
       if (entry.sizeCode == row.size) row.sizeName = Str(entry.name);
     }
   }
+}
+
+void QueryNames::resolveAll(const std::vector<QueryResultRow*>& rows) {
+  // A query that keeps a few events of a big farm then decodes a few names, not all.
+  Tables& t = *tables_;
+  if (!t.animalsRead) {
+    for (const QueryResultRow* row : rows) {
+      if (row->rowType == kQueryEvents || (row->rowType == kQueryFinancial && row->target == 1))
+        t.wantedAnimals.insert(row->animal);
+    }
+  }
+  for (QueryResultRow* row : rows) resolve(*row);
 }
 
 // ---- Texts and order ----
@@ -591,7 +611,7 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
   auto store = std::make_shared<BlockStore<QueryResultRow>>();
   QueryNames names(dialog, params);
   SharedDateTexts dates;
-  const auto keep = [&](QueryResultRow row) { names.resolve(store->add(std::move(row))); };
+  const auto keep = [&](QueryResultRow row) { store->add(std::move(row)); };
   int result = 0;
   switch (params.QueryType) {
     case kQueryEvents: {
@@ -622,6 +642,7 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
   }
   UseQueryResultRows(list);  // the style the texts of this fill are shown in
   std::vector<QueryResultRow*> rows = store->records();
+  names.resolveAll(rows);
   SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
   DialogLayout* layout = DialogLayout::Of(list);
   ResetListSort(layout, 1);

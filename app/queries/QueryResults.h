@@ -78,6 +78,8 @@ class QueryNames {
 
   // Fills the row's display fields.
   void resolve(QueryResultRow& row);
+  // Fills the display fields of every row of a fill, reading only the animals they name.
+  void resolveAll(const std::vector<QueryResultRow*>& rows);
 
  private:
   struct Tables;
