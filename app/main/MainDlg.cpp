@@ -52,6 +52,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,8 @@
 
 namespace {
 
+// The longest the selected animal's parts wait for the paint that shows the farm's lists.
+constexpr int kAnimalPartsLatestMs = 250;
 constexpr char16_t kUpdateDefaults[] = u"UpdateDefaults";
 constexpr char16_t kUpdateEveryDays[] = u"UpdateEveryDays";
 constexpr char16_t kUpdateLastCheck[] = u"UpdateLastCheck";
@@ -456,14 +459,18 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
     const std::lock_guard<std::mutex> hold(startupAnimalsLock_);
     animalsReadAhead = std::move(startupAnimals_);
   }
-  // The start shows the farm's lists first; the selected animal's parts follow that paint.
+  // A farm's first fill (at the start, after New or a rebuilt farm table) shows its lists
+  // first; the selected animal's parts follow their paint.
   const bool firstFill = wParam == 0;
   const int filled = RefillMainLists(this, CurrentDatabase, kRefillAll, selection, 0, std::move(animalsReadAhead),
                                      firstFill);
   if (firstFill) {
+    // The window may not be exposed yet, so no paint need be queued: the fill waits for
+    // the animal list's paint, or a moment when the window shows nothing.
     animalPartsPending_ = true;
-    // Low priority: behind the paint that the filled lists asked for.
-    QCoreApplication::postEvent(this, new AppMessageEvent(kMsgFillSelectedAnimal, 0, 0), Qt::LowEventPriority);
+    animalPartsPosted_ = false;
+    list(kAnimals)->viewport()->installEventFilter(this);
+    QTimer::singleShot(kAnimalPartsLatestMs, this, &MainDlg::postAnimalParts);
     Q_EMIT animalListFilled();
   }
   if (filled) {
@@ -484,6 +491,19 @@ void MainDlg::onFill(intptr_t wParam, intptr_t lParam) {
   }
   if (animalPartsPending_) filledAfterAnimalParts_ = true;
   else Q_EMIT mainListsFilled();
+}
+
+void MainDlg::postAnimalParts() {
+  if (!animalPartsPending_ || animalPartsPosted_) return;
+  animalPartsPosted_ = true;
+  list(kAnimals)->viewport()->removeEventFilter(this);
+  // Low priority: behind the rest of the paint under way.
+  QCoreApplication::postEvent(this, new AppMessageEvent(kMsgFillSelectedAnimal, 0, 0), Qt::LowEventPriority);
+}
+
+bool MainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched == list(kAnimals)->viewport()) postAnimalParts();
+  return QDialog::eventFilter(watched, event);
 }
 
 bool MainDlg::runUpdateCheck(bool* skipRest) {

@@ -90,7 +90,7 @@ class MainDlg : public QDialog {
  Q_SIGNALS:
   // A fill message was handled (the lists were refilled or the program is ending).
   void mainListsFilled();
-  // The categories and animals of the start's fill are in their lists; the selected
+  // The categories and animals of a farm's first fill are in their lists; the selected
   // animal's picture and details follow the paint that shows them.
   void animalListFilled();
 
@@ -101,6 +101,8 @@ class MainDlg : public QDialog {
   // Escape closes menus and pop-ups, never the program.
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
+  // Watches the animal list's first paint after a farm's first fill.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
@@ -110,6 +112,8 @@ class MainDlg : public QDialog {
   void prepareLists(int details2SubSet);
   void onAppMessage(const AppMessageEvent& message);
   void onFill(intptr_t wParam, intptr_t lParam);
+  // Posts the fill of the selected animal's parts that a farm's first fill left, once.
+  void postAnimalParts();
   // Answers true when the update check asked the program to end.
   bool runUpdateCheck(bool* skipRest);
   void onCloseRequest();
@@ -138,9 +142,10 @@ class MainDlg : public QDialog {
 
   bool opened_ = false;
   bool exiting_ = false;
-  // The start's fill left the selected animal's parts for after its paint; mainListsFilled
+  // A farm's first fill left the selected animal's parts for after its paint; mainListsFilled
   // waits for them.
   bool animalPartsPending_ = false;
+  bool animalPartsPosted_ = false;
   bool filledAfterAnimalParts_ = false;
   bool panesRestored_ = false;
   std::thread startupWorker_;
