@@ -64,15 +64,16 @@ void ClearText(char16_t* buffer, int capacity) {
 }
 
 // Reads a value of any type as text into a buffer of `capacity` characters that was
-// cleared before. The stored bytes must leave room for a terminator: a value that
-// fills the whole buffer counts as too long, so the buffer is always terminated.
+// cleared before. The stored bytes must be whole characters and leave room for a
+// terminator: an odd byte count half-fills a character, and a value that reaches the
+// last character counts as too long, so a successful read is always terminated.
 int32_t ReadText(HKEY key, const char16_t* valueName, char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return ERROR_INVALID_PARAMETER;
   const uint32_t bytes = uint32_t(capacity) * sizeof(char16_t);
   uint32_t size = bytes;
   const int32_t status = RegQueryValue(key, valueName, nullptr, buffer, &size);
   if (status != ERROR_SUCCESS) return status;
-  if (size == bytes && buffer[capacity - 1] != 0) {
+  if (size % sizeof(char16_t) != 0 || buffer[capacity - 1] != 0) {
     ClearText(buffer, capacity);
     return ERROR_MORE_DATA;
   }

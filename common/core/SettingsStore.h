@@ -22,8 +22,9 @@ int32_t OpenProductKey(HKEY* handle, const char16_t* productKeyPath);
 int32_t CloseProductKey(HKEY* handle);
 
 // Clears `capacity` characters of `buffer`, then reads the value whatever its type.
-// A text that does not fit (terminator included) answers ERROR_MORE_DATA and leaves the
-// buffer cleared.
+// A text that does not fit (terminator included), or stored bytes that are no whole
+// number of characters, answer ERROR_MORE_DATA and leave the buffer cleared; a successful
+// read is always terminated within the capacity.
 int32_t ReadRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
                            const char16_t* subKey, char16_t* buffer, int capacity);
 int32_t WriteRegistryString(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,
@@ -48,7 +49,8 @@ int32_t WriteRegistryBinary8(HKEY handle, const char16_t* productKeyPath, const 
                              const char16_t* subKey, const char16_t* valueName);
 
 // Saved list-column settings in the sub-key Config\LV. Reading creates the sub-key when
-// it is missing, and then answers 0 with an empty text.
+// it is missing, and then answers 0 with an empty text; texts are read as
+// ReadRegistryString reads them.
 int32_t ReadListSetting(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName, char16_t* buffer,
                         int capacity);
 int32_t WriteListSetting(HKEY handle, const char16_t* productKeyPath, const char16_t* valueName,

@@ -1,5 +1,11 @@
 #include "core/SettingsStore.h"
 
+#include "core/ApplicationFolder.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +21,18 @@ std::u16string ReadText(const char16_t* name, const char16_t* subKey, int capaci
   EXPECT_EQ(buffer.substr(size_t(capacity)), u"####") << "wrote past the capacity";
   return std::u16string(buffer.c_str());
 }
+
+// Puts a settings file in place as a user or another program could have written it.
+void PlantSettingsFile(const QByteArray& text) {
+  const QString folder = TestHome() + "/.config/TWK";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile file(folder + "/registry.reg");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("REGEDIT4\n\n" + text);
+}
+
+// The bytes as the settings file writes binary data: "41,00,42".
+QByteArray HexBytes(const QByteArray& bytes) { return bytes.toHex(','); }
 
 }  // namespace
 
@@ -73,6 +91,49 @@ TEST(SettingsStore, TextReadsNeedRoomForTheTerminator) {
   // ... but never hands back an unterminated buffer.
   EXPECT_EQ(ReadText(u"Number", kDefaults, 2, &status), u"");
   EXPECT_EQ(status, ERROR_MORE_DATA);
+}
+
+TEST(SettingsStore, TextReadsOfStoredBytesAreTerminatedOrRefused) {
+  PlantSettingsFile(
+      "[HKEY_CURRENT_USER\\Software\\TWK\\ACRF\\Options\\Defaults]\n"
+      "\"\"=hex:41\n"
+      "\"Odd\"=hex:41,00,42\n"
+      "\"Whole\"=hex:41,00,42,00\n"
+      "\"Terminated\"=hex:41,00,00,00\n"
+      "[HKEY_CURRENT_USER\\Software\\TWK\\ACRF\\Config\\LV]\n"
+      "\"ANI_1_W\"=hex:31,00,30\n");
+  struct Case {
+    const char16_t* name;
+    int capacity;
+    int32_t status;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {u"", 1, ERROR_MORE_DATA, u""},      // one byte fills half of the only character
+      {u"Odd", 4, ERROR_MORE_DATA, u""},   // room enough, but half a character
+      {u"Whole", 2, ERROR_MORE_DATA, u""},  // no room for the terminator
+      {u"Whole", 3, ERROR_SUCCESS, u"AB"},
+      {u"Terminated", 2, ERROR_SUCCESS, u"A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " in " +
+                 std::to_string(c.capacity));
+    int32_t status = -1;
+    EXPECT_EQ(ReadText(c.name, kDefaults, c.capacity, &status), c.text);
+    EXPECT_EQ(status, c.status);
+  }
+
+  std::u16string buffer(8, u'#');
+  EXPECT_EQ(ReadListSetting(0, ProductKeyPath, u"ANI_1_W", buffer.data(), 4), ERROR_MORE_DATA);
+  EXPECT_EQ(buffer, std::u16string(4, u'\0') + u"####");
+}
+
+TEST(SettingsStore, AnOverlongApplicationPathIsNotAnsweredAsAPath) {
+  // 8,191 bytes: one short of the 4,096 characters that the folder's read has room for.
+  PlantSettingsFile("[HKEY_CURRENT_USER\\Software\\TWK\\ACRF\\Options\\Locations]\n"
+                    "\"ApplicationPath\"=hex:" +
+                    HexBytes(QByteArray("/\0", 2).repeated(4095) + "x") + "\n");
+  EXPECT_EQ(ApplicationFolderPath(), QString());
 }
 
 TEST(SettingsStore, Binary8IsClearedAndReadOnlyWhenItIsEightBinaryBytes) {
