@@ -385,7 +385,10 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
 
 bool IsProgramRunning(const QString& folder, const QString& fileName) {
   if (fileName.isEmpty()) return false;
-  const QString wanted = QDir::cleanPath(folder + u'/' + fileName);
+  // The kernel names a process's program by its real path: a folder reached through a
+  // link is compared by where it really is.
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  const QString wanted = QDir::cleanPath((real.isEmpty() ? folder : real) + u'/' + fileName);
   const QString replaced = wanted + QStringLiteral(" (deleted)");
   const uid_t user = ::getuid();
   const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -201,6 +201,8 @@ TEST(InstallLinks, OnlyTheUsersOwnCopyInTheInstallFolderCounts) {
     bool otherUser;
     bool counts;
   };
+  // The install folder as the user named it, through a link.
+  ASSERT_TRUE(QFile::link(installFolder, shared.path() + "/named"));
   const Case cases[] = {{"own copy in the install folder", installFolder, false, true},
                         {"own copy of the same name elsewhere", otherFolder, false, false},
                         {"another user's copy in the install folder", installFolder, true, false}};
@@ -221,6 +223,7 @@ TEST(InstallLinks, OnlyTheUsersOwnCopyInTheInstallFolderCounts) {
     }
     EXPECT_TRUE(started) << c.what;
     EXPECT_EQ(IsProgramRunning(installFolder, program), c.counts) << c.what;
+    EXPECT_EQ(IsProgramRunning(shared.path() + "/named", program), c.counts) << c.what;
     running.kill();
     running.waitForFinished();
   }

@@ -195,6 +195,8 @@ TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
   while (menu.hasNext()) menuEntries << QFileInfo(menu.next()).fileName();
   menuEntries.sort();
   EXPECT_EQ(menuEntries, QStringList({remindersEntry, entryName}));
+  // An update finds the menu entry in the group, so it keeps the start-menu box ticked.
+  EXPECT_TRUE(DesktopEntryInMenu("Acrefield Manager", "Tarnwick Software"));
   const QString icon = UserIconFolder() + "/hicolor/scalable/apps/acrefield.svg";
   EXPECT_TRUE(QFileInfo(icon).isFile());
   EXPECT_TRUE(ReadText(entries[3]).contains("Exec=\"" + folder + "/AFReminders\""));
