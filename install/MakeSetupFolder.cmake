@@ -1,7 +1,7 @@
 # Makes the setup folder TO: the files the control file CONTROL lists under [Desktop_Files]
 # and [Device_Files], and CONTROL itself, copied from FROM (the build's program folder).
-# The folder is made anew, so it holds nothing but this build's setup.
-file(REMOVE_RECURSE ${TO})
+# The folder holds nothing but this build's setup: anything else in it goes.
+cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${TO})
 file(STRINGS ${FROM}/${CONTROL} _lines)
 set(_files ${CONTROL})
@@ -22,11 +22,18 @@ foreach(_line IN LISTS _lines)
     list(APPEND _files "${_line}")
   endif()
 endforeach()
+file(GLOB_RECURSE _present LIST_DIRECTORIES false RELATIVE ${TO} ${TO}/*)
+foreach(_file IN LISTS _present)
+  if(NOT _file IN_LIST _files OR IS_SYMLINK ${TO}/${_file})
+    file(REMOVE ${TO}/${_file})
+  endif()
+endforeach()
 foreach(_file IN LISTS _files)
   if(NOT EXISTS ${FROM}/${_file})
     message(FATAL_ERROR "${CONTROL} lists ${_file}, which the build did not make")
   endif()
   get_filename_component(_folder "${TO}/${_file}" DIRECTORY)
+  file(MAKE_DIRECTORY ${_folder})
   # A copy of the file itself, never a link into the build.
-  file(COPY_FILE ${FROM}/${_file} ${TO}/${_file})
+  file(COPY_FILE ${FROM}/${_file} ${TO}/${_file} ONLY_IF_DIFFERENT)
 endforeach()
