@@ -11,7 +11,14 @@ QString DesktopEntryFileName(const QString& product);
 QString UserDesktopFolder();
 QString UserMenuFolder();
 QStringList SharedMenuFolders();
+// The user's icon folder, and the folder of its "hicolor" theme an application icon file
+// goes to (scalable for ".svg", else 48x48).
+QString UserIconFolder();
+QString IconThemeAppsFolder(const QString& iconFile);
+// The name a desktop entry's Icon key gives for an icon file: its name without extension.
+QString IconThemeName(const QString& iconFile);
 
-// Whether the product's entry is on the desktop, or in a menu folder (shared or the user's).
+// Whether the product's entry is on the desktop, or in a menu folder (shared or the user's,
+// or the publisher's group in the user's).
 bool DesktopEntryOnDesktop(const QString& product);
-bool DesktopEntryInMenu(const QString& product);
+bool DesktopEntryInMenu(const QString& product, const QString& publisher = {});

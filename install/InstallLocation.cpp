@@ -1,5 +1,6 @@
 #include "install/InstallLocation.h"
 
+#include "install/FolderFiles.h"
 #include "install/WizardFiles.h"
 
 #include <QDir>
@@ -136,11 +137,10 @@ int CheckInstallFolder(const QString& path, uint64_t requiredBytes, const FreeSp
 
 uint64_t AddSectionFileSizes(const WizardContext& context, const QString& section) {
   uint64_t total = 0;
+  // The files the install will copy: plain files reached without a link.
   for (const QString& line : ControlSectionLines(context, section)) {
-    const std::optional<QString> path = FileInFolder(context.wizardFolder, line);
-    if (!path) continue;
-    QFile file(*path);
-    if (file.open(QIODevice::ReadOnly)) total += uint64_t(file.size());
+    struct stat status {};
+    if (StatInFolder(context.wizardFolder, line, status) == 0 && S_ISREG(status.st_mode)) total += uint64_t(status.st_size);
   }
   return total;
 }

@@ -86,7 +86,7 @@ void InstallPage::showProgress(int percent) {
 
 bool InstallPage::mayGoOn() {
   if (context_.workerStarted) return true;
-  if (!uninstall_ && !context_.shortcut.isEmpty() && IsProgramRunning(context_.shortcut)) {
+  if (!uninstall_ && !context_.shortcut.isEmpty() && IsProgramRunning(context_.installFolder, context_.shortcut)) {
     MessageBox(this, WizardText(context_, QStringLiteral("InstallRunning"), {context_.product}), WizardTitle(context_),
                MB_ICONWARNING);
     return false;

@@ -1,6 +1,7 @@
 #include "install/InstallSteps.h"
 
 #include "install/DesktopEntries.h"
+#include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
 #include "install/WizardFiles.h"
 #include "ui/SingleInstance.h"
@@ -13,7 +14,8 @@
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,25 +49,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QFileDevi
 
 }  // namespace
 
-int CopyIntoPlace(const QString& source, const QString& target) {
-  QDir().mkpath(QFileInfo(target).absolutePath());
-  const QString temporary = target + QStringLiteral(".afnew");
-  QFile::remove(temporary);
-  QFile from(source);
-  errno = 0;
-  if (!from.copy(temporary)) {
-    const int error = errno != 0 ? errno : EIO;
-    QFile::remove(temporary);
-    return error;
-  }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-    const int error = errno;
-    QFile::remove(temporary);
-    return error;
-  }
-  return 0;
-}
-
 void StopRemindersProgram(const WizardContext& context) {
   if (context.shortcutSF.isEmpty()) return;
   SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), kRemindersQuitWaitMs);
@@ -82,6 +65,7 @@ struct Installer {
   QFile fileList;
   QFile entryList;
   bool entryError = false;
+  QString iconName;  // the entries' Icon; empty until the icon is in the theme
 
   void log(const QString& line) const {
     if (sink.log) sink.log(line);
@@ -107,14 +91,24 @@ struct Installer {
       }
   }
 
+  // A name the install will not use: written to the log, never silently dropped.
+  void refuse(const QString& name) { log(text("InstallRefused", {name})); }
+
   void copyFiles() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog2"));
     QStringList copyList;
     for (const QString& section : {QStringLiteral("Desktop_Files"), QStringLiteral("Device_Files")})
       for (const QString& line : ControlSectionLines(context, section)) {
-        const std::optional<QString> source = FileInFolder(context.wizardFolder, line);
-        if (source && QFileInfo(*source).isFile() && copyList.size() < kCopyListEntries) copyList << line;
+        struct stat status {};
+        const int error = StatInFolder(context.wizardFolder, line, status);
+        // A file that is not beside the wizard is simply not part of this setup.
+        if (error == ENOENT) continue;
+        if (error != 0 || !S_ISREG(status.st_mode)) {
+          refuse(line);
+          continue;
+        }
+        if (copyList.size() < kCopyListEntries) copyList << line;
       }
     int lastPercent = -1;
     for (int i = 0; i < copyList.size() && !context.failed; ++i) {
@@ -125,11 +119,10 @@ struct Installer {
       }
       log(name);
       for (;;) {
-        const QString source = context.wizardFolder + name;
-        const QString target = folder + u'/' + name;
-        const int error = sink.copyFile ? sink.copyFile(source, target) : CopyIntoPlace(source, target);
+        const int error = sink.copyFile ? sink.copyFile(name) : CopyInFolder(context.wizardFolder, folder, name);
         if (error == 0 || error == ENOENT) break;
         if ((error == ETXTBSY || error == EBUSY) && sink.retryBusy && sink.retryBusy(name)) continue;
+        if (IsRefusedName(error)) refuse(name);
         fail("InstallError2");
         break;
       }
@@ -141,7 +134,7 @@ struct Installer {
   bool makeEntry(const QString& entryFolder, const QString& name, const QString& program) {
     const QString path = entryFolder + u'/' + DesktopEntryFileName(name);
     if (!AppendListLine(entryList, path)) return false;
-    return WriteFileAtomically(path, DesktopEntryText(name, program, folder).toUtf8(),
+    return WriteFileAtomically(path, DesktopEntryText(name, program, folder, iconName).toUtf8(),
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
   }
@@ -154,52 +147,93 @@ struct Installer {
   }
 
   void removeOldEntries(const QString& entryFolder) {
-    QFile::remove(entryFolder + u'/' + DesktopEntryFileName(context.product));
-    if (!context.productSF.isEmpty()) QFile::remove(entryFolder + u'/' + DesktopEntryFileName(context.productSF));
+    RemoveInFolder(entryFolder, DesktopEntryFileName(context.product));
+    if (!context.productSF.isEmpty()) RemoveInFolder(entryFolder, DesktopEntryFileName(context.productSF));
   }
 
+  // The icon the entries show goes into the user's icon theme, listed first like an entry.
+  void installIcon() {
+    if (context.icon.isEmpty()) return;
+    struct stat status {};
+    if (StatInFolder(folder, context.icon, status) != 0 || !S_ISREG(status.st_mode)) {
+      refuse(context.icon);
+      return;
+    }
+    const QString themeFolder = IconThemeAppsFolder(context.icon);
+    if (!QDir().mkpath(themeFolder) || !AppendListLine(entryList, themeFolder + u'/' + context.icon) ||
+        CopyInFolder(folder, themeFolder, context.icon) != 0) {
+      entryError = true;
+      return;
+    }
+    iconName = IconThemeName(context.icon);
+  }
+
+  // Each program has one entry in the menu: in the publisher's group when there is one,
+  // else at the top of the menu.
   void makeDesktopEntries() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog3"));
+    installIcon();
     if (context.desktopShortcut) {
       removeOldEntries(UserDesktopFolder());
       makeEntries(UserDesktopFolder());
     }
-    if (context.startMenuShortcut) {
-      removeOldEntries(UserMenuFolder());
-      makeEntries(UserMenuFolder());
-    }
+    if (context.startMenuShortcut || !context.publisher.isEmpty()) removeOldEntries(UserMenuFolder());
     if (!context.publisher.isEmpty()) makeGroup();
+    else if (context.startMenuShortcut) makeEntries(UserMenuFolder());
     if (entryError) log(text("InstallError3"));
   }
 
-  // The publisher's folder in the menu, with the entries and the extra ones the control
-  // file names by translation keys ("folder key|name key|target key").
+  // The publisher's folder in the menu, with the programs' entries and the extra ones the
+  // control file names by translation keys ("folder key|name key|target key"), keys 1, 2,
+  // 3 ... up to the first empty one.
   void makeGroup() {
-    const std::optional<QString> group = FileInFolder(UserMenuFolder() + u'/', context.publisher);
-    if (!group || !QDir().mkpath(*group) || !AppendListLine(entryList, *group)) {
+    const QString group = UserMenuFolder() + u'/' + context.publisher;
+    if (!QDir().mkpath(group) || !AppendListLine(entryList, group)) {
       entryError = true;
       return;
     }
-    makeEntries(*group);
-    for (const QString& line : ControlSectionLines(context, QStringLiteral("Desktop_Shortcuts"))) {
-      const qsizetype equals = line.indexOf(u'=');
-      const QStringList keys = line.mid(equals + 1).split(u'|');
-      if (keys.size() != 3) continue;
-      const QString subFolder = GetWizardText(context, keys[0].trimmed());
-      const QString name = GetWizardText(context, keys[1].trimmed());
-      const std::optional<QString> target = FileInFolder(folder + u'/', GetWizardText(context, keys[2].trimmed()));
-      std::optional<QString> entryFolder = subFolder.isEmpty() ? group : FileInFolder(*group + u'/', subFolder);
-      if (!target || !entryFolder || name.isEmpty()) {
-        entryError = true;
-        continue;
-      }
-      if (*entryFolder != *group && (!QDir().mkpath(*entryFolder) || !AppendListLine(entryList, *entryFolder))) {
-        entryError = true;
-        continue;
-      }
-      if (!makeEntry(*entryFolder, name, *target)) entryError = true;
+    if (context.startMenuShortcut) makeEntries(group);
+    QStringList values;
+    for (int key = 1;; ++key) {
+      const QString value = ReadControlValue(context, QStringLiteral("Desktop_Shortcuts"), QString::number(key));
+      if (value.isEmpty()) break;
+      values << value;
     }
+    int lastPercent = -1;
+    for (int i = 0; i < values.size(); ++i) {
+      makeExtraEntry(group, values[i]);
+      lastPercent = ReportProgress(sink, i + 1, int(values.size()), lastPercent);
+    }
+  }
+
+  void makeExtraEntry(const QString& group, const QString& value) {
+    const QStringList pieces = value.split(u'|');
+    const QString folderKey = pieces.value(0).trimmed();
+    const QString name = GetWizardText(context, pieces.value(1).trimmed());
+    const QString targetText = GetWizardText(context, pieces.mid(2).join(u'|').trimmed());
+    QString entryFolder = group;
+    if (!folderKey.isEmpty()) {
+      const QString subFolder =
+          (context.product + QStringLiteral(" (") + GetWizardText(context, folderKey) + u')').trimmed();
+      if (!IsBareName(subFolder)) {
+        refuse(subFolder);
+        entryError = true;
+        return;
+      }
+      entryFolder = group + u'/' + subFolder;
+      if (!QDir().mkpath(entryFolder) || !AppendListLine(entryList, entryFolder)) {
+        entryError = true;
+        return;
+      }
+    }
+    const std::optional<QString> target = FileInFolder(folder + u'/', targetText);
+    if (name.isEmpty() || !target) {
+      refuse(name.isEmpty() ? value : targetText);
+      entryError = true;
+      return;
+    }
+    if (!makeEntry(entryFolder, name, *target)) entryError = true;
   }
 
   void writeManifest() {
@@ -227,9 +261,10 @@ struct Installer {
   }
 
   void removeOlderManifests() {
-    const QString manifests = QFileInfo(InstallManifestPath(context.product)).absolutePath() + u'/';
-    for (const QString& name : ControlSectionLines(context, QStringLiteral("Old_Uninstall")))
-      if (const std::optional<QString> path = FileInFolder(manifests, name + QStringLiteral(".ini"))) QFile::remove(*path);
+    const QString manifests = QFileInfo(InstallManifestPath(context.product)).absolutePath();
+    for (const QString& name : ControlSectionLines(context, QStringLiteral("Old_Uninstall"))) {
+      if (!IsBareName(name) || IsRefusedName(RemoveInFolder(manifests, name + QStringLiteral(".ini")))) refuse(name);
+    }
   }
 
   // Handing files to a handheld device and registering libraries have no counterpart
@@ -243,7 +278,8 @@ struct Installer {
   void writeAutostart() {
     if (context.productSF.isEmpty() || context.shortcutSF.isEmpty()) return;
     const QString path = AutostartFolder() + u'/' + DesktopEntryFileName(context.productSF);
-    if (!WriteFileAtomically(path, DesktopEntryText(context.productSF, folder + u'/' + context.shortcutSF, folder).toUtf8()))
+    if (!WriteFileAtomically(
+            path, DesktopEntryText(context.productSF, folder + u'/' + context.shortcutSF, folder, iconName).toUtf8()))
       log(text("InstallError3"));
   }
 };
@@ -276,9 +312,9 @@ QStringList ReadUninstallList(const QString& path) {
   QStringDecoder decoder(QStringDecoder::Utf16LE);
   const QString text = decoder(bytes);
   QStringList lines;
-  for (QString line : text.split(u'\n')) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    if (!line.trimmed().isEmpty()) lines << line;
+  for (const QString& line : text.split(u'\n')) {
+    const QString trimmed = line.trimmed();
+    if (!trimmed.isEmpty()) lines << trimmed;
   }
   return lines;
 }
@@ -296,14 +332,16 @@ QString ExecArgument(const QString& path) {
   return u'"' + quoted + u'"';
 }
 
-QString DesktopEntryText(const QString& name, const QString& program, const QString& workingFolder) {
+QString DesktopEntryText(const QString& name, const QString& program, const QString& workingFolder,
+                         const QString& icon) {
   const auto escaped = [](QString text) {
     text.replace(u'\\', QStringLiteral("\\\\"));
     return text;
   };
   return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escaped(name) + QStringLiteral("\nExec=") +
          ExecArgument(program) + QStringLiteral("\nPath=") + escaped(workingFolder) +
-         QStringLiteral("\nIcon=acrefield\nTerminal=false\nCategories=Office;\n");
+         (icon.isEmpty() ? QString() : QStringLiteral("\nIcon=") + escaped(icon)) +
+         QStringLiteral("\nTerminal=false\nCategories=Office;\n");
 }
 
 QString AutostartFolder() {
@@ -335,6 +373,8 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   if (!context.failed) installer.removeOlderManifests();
   if (!context.failed) installer.skipWindowsSteps();
   if (!context.failed) installer.writeAutostart();
+  // Every step has run: the bar ends full (the steps above each start it again at 0).
+  if (!context.failed && sink.progress) sink.progress(100);
   installer.fileList.close();
   installer.entryList.close();
   installer.log(kStars);
@@ -343,18 +383,24 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   return !context.failed;
 }
 
-bool IsProgramRunning(const QString& fileName) {
-  const QString wanted = fileName.left(15);
-  if (wanted.isEmpty()) return false;
+bool IsProgramRunning(const QString& folder, const QString& fileName) {
+  if (fileName.isEmpty()) return false;
+  // The kernel names a process's program by its real path: a folder reached through a
+  // link is compared by where it really is.
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  const QString wanted = QDir::cleanPath((real.isEmpty() ? folder : real) + u'/' + fileName);
+  const QString replaced = wanted + QStringLiteral(" (deleted)");
+  const uid_t user = ::getuid();
   const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& process : processes) {
     bool isNumber = false;
     process.toInt(&isNumber);
     if (!isNumber) continue;
-    QFile comm(QStringLiteral("/proc/") + process + QStringLiteral("/comm"));
-    if (!comm.open(QIODevice::ReadOnly)) continue;
-    const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
-    if (name.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    const QByteArray entry = QFile::encodeName(QStringLiteral("/proc/") + process);
+    struct stat status {};
+    if (::stat(entry.constData(), &status) != 0 || status.st_uid != user) continue;
+    const QString program = QFile::symLinkTarget(QString::fromLatin1(entry) + QStringLiteral("/exe"));
+    if (program == wanted || program == replaced) return true;
   }
   return false;
 }

@@ -18,14 +18,10 @@ struct InstallSink {
   std::function<void(int percent)> progress;
   // A file is busy: true to try again, false to give up.
   std::function<bool(const QString& file)> retryBusy;
-  // Puts one file in place, answering errno (0 on success); CopyIntoPlace when empty.
-  std::function<int(const QString& source, const QString& target)> copyFile;
+  // Puts one listed file from the wizard's folder in place in the install folder,
+  // answering errno (0 on success); CopyInFolder when empty.
+  std::function<int(const QString& name)> copyFile;
 };
-
-// Copies beside the target first and renames it into place, so a program that is
-// running from the old file keeps it and the new one replaces it whole. Answers errno
-// (0 on success).
-int CopyIntoPlace(const QString& source, const QString& target);
 
 // When the control file names a reminders program: asks its running copy over its socket
 // to end before its files are replaced or removed, and waits a few seconds for it.
@@ -40,11 +36,13 @@ bool RunInstall(WizardContext& context, const InstallSink& sink);
 // with the mark.
 bool OpenUninstallList(const QString& path, QFile& file);
 bool AppendListLine(QFile& file, const QString& line);
-// The lines of a list file (UTF-16LE with or without the mark).
+// The lines of a list file (UTF-16LE with or without the mark), trimmed of blanks.
 QStringList ReadUninstallList(const QString& path);
 
-// A desktop entry that starts `program` in `workingFolder`.
-QString DesktopEntryText(const QString& name, const QString& program, const QString& workingFolder);
+// A desktop entry that starts `program` in `workingFolder`, shown with the theme icon
+// `icon` (none when empty).
+QString DesktopEntryText(const QString& name, const QString& program, const QString& workingFolder,
+                         const QString& icon = {});
 // `path` as one argument of a desktop entry's Exec key.
 QString ExecArgument(const QString& path);
 // Where the desktop's autostart entries go, and the reminders program's entry.
@@ -53,6 +51,6 @@ QString AutostartFolder();
 // The percent to show after `done` of `total` steps, from the last one shown.
 int ReportProgress(const InstallSink& sink, int done, int total, int lastPercent);
 
-// Whether a process of the user's system runs a program of that file name (any case;
-// the kernel keeps the first 15 characters of a name).
-bool IsProgramRunning(const QString& fileName);
+// Whether one of the user's own processes runs the program `fileName` of `folder` (also
+// when that file has been replaced or deleted since it started).
+bool IsProgramRunning(const QString& folder, const QString& fileName);

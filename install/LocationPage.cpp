@@ -143,7 +143,7 @@ void LocationPage::chooseShortcuts(bool existing) {
   if (existing) {
     const bool known = !context_.product.isEmpty();
     context_.desktopShortcut = known && DesktopEntryOnDesktop(context_.product);
-    context_.startMenuShortcut = known && DesktopEntryInMenu(context_.product);
+    context_.startMenuShortcut = known && DesktopEntryInMenu(context_.product, context_.publisher);
   } else {
     context_.desktopShortcut = 1;
   }

@@ -1,6 +1,7 @@
 #include "install/UninstallSteps.h"
 
 #include "install/DesktopEntries.h"
+#include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
 #include "install/InstallSteps.h"
 #include "install/WizardFiles.h"
@@ -11,27 +12,45 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int kMostFolders = 20;
 
-int RemoveFile(const QString& path) {
-  return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+// A line of Uninstall.scu split into the folder it lies in and its name there.
+struct PlacedName {
+  QString root;
+  QString name;
+};
+
+// The folders an installation puts entries in: the install folder, the desktop, the
+// menu and the icon theme. A line elsewhere, or with "..", is not ours to delete.
+std::optional<PlacedName> PlaceOfEntry(const QString& entry, const QStringList& roots) {
+  for (const QString& root : roots) {
+    const QString clean = QDir::cleanPath(root);
+    if (clean.isEmpty() || !entry.startsWith(clean + u'/')) continue;
+    const QString name = entry.mid(clean.size() + 1);
+    if (FileInFolder(clean + u'/', name)) return PlacedName{clean, name};
+  }
+  return std::nullopt;
 }
 
-int RemoveFolder(const QString& path) {
-  return ::rmdir(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+// Desktop entries and the icon are files; every other line of the list is a folder.
+bool IsEntryFile(const QString& entry) {
+  for (const char* suffix : {".desktop", ".svg", ".png"})
+    if (entry.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// Shared libraries stay while the wizard, which loads them, still runs.
+bool IsSharedLibrary(const QString& name) {
+  const QString file = name.section(u'/', -1);
+  return file.endsWith(QStringLiteral(".so")) || file.contains(QStringLiteral(".so."));
 }
 
 }  // namespace
-
-bool IsInsideFolder(const QString& path, const QString& folder) {
-  const QString cleanFolder = QDir::cleanPath(folder);
-  const QString cleanPath = QDir::cleanPath(path);
-  return !cleanFolder.isEmpty() && cleanPath.startsWith(cleanFolder + u'/') && cleanPath.size() > cleanFolder.size() + 1;
-}
 
 bool RunUninstall(WizardContext& context, const InstallSink& sink) {
   const auto log = [&](const QString& line) {
@@ -41,36 +60,43 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     return WizardText(context, QString::fromLatin1(key), values);
   };
   context.failed = 0;
+  context.wizardOwnFiles.clear();
   const QString folder = QDir::cleanPath(context.installFolder);
-  const QString fileListPath = folder + QStringLiteral("/Uninstall.lst");
-  const QString entryListPath = folder + QStringLiteral("/Uninstall.scu");
-  const QStringList files = ReadUninstallList(fileListPath);
-  const QStringList entries = ReadUninstallList(entryListPath);
+  const QString fileListName = QStringLiteral("Uninstall.lst");
+  const QString entryListName = QStringLiteral("Uninstall.scu");
+  const QStringList files = ReadUninstallList(folder + u'/' + fileListName);
+  const QStringList entries = ReadUninstallList(folder + u'/' + entryListName);
 
   if (!context.productSF.isEmpty() && !context.shortcutSF.isEmpty())
-    QFile::remove(AutostartFolder() + u'/' + DesktopEntryFileName(context.productSF));
+    RemoveInFolder(AutostartFolder(), DesktopEntryFileName(context.productSF));
 
   // Entries, then the folders they were in, the last made first.
   log(text("UninstallLog1"));
-  const QStringList allowed = {folder, UserDesktopFolder(), UserMenuFolder()};
+  const QStringList roots = {folder, UserDesktopFolder(), UserMenuFolder(), UserIconFolder()};
   bool error = false;
-  QStringList folders;
+  std::vector<PlacedName> folders;
   for (const QString& entry : entries) {
-    const bool inside = std::any_of(allowed.begin(), allowed.end(), [&](const QString& root) { return IsInsideFolder(entry, root); });
-    if (!inside) {
+    const std::optional<PlacedName> place = PlaceOfEntry(entry, roots);
+    if (!place) {
       log(text("UninstallSkipped", {entry}));
       continue;
     }
-    if (entry.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive)) {
-      const int result = RemoveFile(entry);
-      if (result != 0 && result != ENOENT && result != ENOTDIR) error = true;
-    } else if (!folders.contains(entry) && folders.size() < kMostFolders) {
-      folders << entry;
+    if (IsEntryFile(entry)) {
+      const int result = RemoveInFolder(place->root, place->name);
+      if (IsRefusedName(result)) log(text("UninstallSkipped", {entry}));
+      else if (result != 0 && result != ENOENT && result != ENOTDIR) error = true;
+      continue;
     }
+    const bool known = std::any_of(folders.begin(), folders.end(), [&](const PlacedName& seen) {
+      return seen.root == place->root && seen.name == place->name;
+    });
+    if (!known && folders.size() < kMostFolders) folders.push_back(*place);
   }
-  for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-    const int result = RemoveFolder(folders[i]);
-    if (result != 0 && result != ENOENT && result != ENOTDIR && result != ENOTEMPTY && result != EEXIST) error = true;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const int result = RemoveInFolder(it->root, it->name, true);
+    if (IsRefusedName(result)) log(text("UninstallSkipped", {it->root + u'/' + it->name}));
+    else if (result != 0 && result != ENOENT && result != ENOTDIR && result != ENOTEMPTY && result != EEXIST)
+      error = true;
   }
   if (error) {
     context.failed = 1;
@@ -82,17 +108,21 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
   StopRemindersProgram(context);
   error = false;
   for (const QString& line : files) {
-    const std::optional<QString> path = FileInFolder(folder + u'/', line);
-    if (!path) {
-      log(text("UninstallSkipped", {line}));
-      continue;
-    }
-    if (*path == context.translationFile || *path == context.controlFile ||
+    const QString path = folder + u'/' + line;
+    if (path == context.translationFile || path == context.controlFile ||
         line.compare(context.ownFileName, Qt::CaseInsensitive) == 0)
       continue;
+    if (IsSharedLibrary(line)) {
+      if (!context.wizardOwnFiles.contains(line)) context.wizardOwnFiles << line;
+      continue;
+    }
     for (;;) {
-      const int result = RemoveFile(*path);
+      const int result = RemoveInFolder(folder, line);
       if (result == 0 || result == ENOENT) break;
+      if (IsRefusedName(result)) {
+        log(text("UninstallSkipped", {line}));
+        break;
+      }
       if ((result == ETXTBSY || result == EBUSY) && sink.retryBusy && sink.retryBusy(line)) continue;
       error = true;
       break;
@@ -103,28 +133,43 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     log(text("UninstallError2"));
   }
 
+  // The record and the lists go only when everything else went: with them the removal
+  // can be run again once its cause is mended.
   log(text("UninstallLog4"));
-  const QString manifest = InstallManifestPath(context.product);
-  if (QFileInfo::exists(manifest) && !QFile::remove(manifest)) {
-    context.failed = 1;
-    log(text("UninstallError4"));
+  if (context.failed) {
+    log(text("UninstallKept"));
+  } else {
+    const QFileInfo manifest(InstallManifestPath(context.product));
+    const int result = RemoveInFolder(manifest.absolutePath(), manifest.fileName());
+    if (result != 0 && result != ENOENT) {
+      context.failed = 1;
+      log(text("UninstallError4"));
+    } else {
+      RemoveInFolder(folder, fileListName);
+      RemoveInFolder(folder, entryListName);
+    }
   }
-  QFile::remove(fileListPath);
-  QFile::remove(entryListPath);
 
   context.uninstalled = 1;
   const QString stars(63, u'*');
   log(stars);
   log(text(context.failed ? "UninstallFailure" : "UninstallSuccess"));
   log(stars);
+  if (!context.failed && sink.progress) sink.progress(100);
   return !context.failed;
 }
 
 void RemoveWizardAfterUninstall(const WizardContext& context) {
-  QFile::remove(context.controlFile);
-  QFile::remove(context.translationFile);
   const QString folder = QDir::cleanPath(context.installFolder);
-  if (const std::optional<QString> own = FileInFolder(folder + u'/', context.ownFileName)) QFile::remove(*own);
+  for (const QString& file : {context.controlFile, context.translationFile}) {
+    const QFileInfo info(file);
+    RemoveInFolder(info.absolutePath(), info.fileName());
+  }
+  RemoveInFolder(folder, context.ownFileName);
+  for (const QString& name : context.wizardOwnFiles) RemoveInFolder(folder, name);
   // The folder and its parent go only when nothing is left in them.
-  if (RemoveFolder(folder) == 0) RemoveFolder(QFileInfo(folder).absolutePath());
+  if (RemoveInFolder(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName(), true) == 0) {
+    const QFileInfo parent(QFileInfo(folder).absolutePath());
+    RemoveInFolder(parent.absolutePath(), parent.fileName(), true);
+  }
 }

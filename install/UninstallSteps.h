@@ -8,12 +8,12 @@
 #include "install/InstallSteps.h"
 #include "install/WizardContext.h"
 
-// Runs every step (none stops early) and answers whether all went.
+// Runs every step (none stops early) and answers whether all went. When a step failed the
+// install record and the two lists stay, so the removal can run again; the shared
+// libraries stay in any case until the wizard itself goes.
 bool RunUninstall(WizardContext& context, const InstallSink& sink);
 
-// When the wizard closes after an uninstall: its control and translation files and its
-// own program go, then the install folder and its parent when nothing else is left in them.
+// When the wizard closes after an uninstall that went through: its control and
+// translation files, its own program and the libraries it kept go, then the install
+// folder and its parent when nothing else is left in them.
 void RemoveWizardAfterUninstall(const WizardContext& context);
-
-// Whether `path` lies inside `folder` (after resolving "." and "..").
-bool IsInsideFolder(const QString& path, const QString& folder);

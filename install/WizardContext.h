@@ -70,12 +70,19 @@ struct WizardContext {
   QString shortcut;
   QString shortcutSF;
   QString uninstallParm;
+  // [Desktop_Control] Icon: the icon file, in the install folder, that the desktop
+  // entries show; it goes into the user's icon theme.
+  QString icon;
   QString installFolder;
   int desktopShortcut = 0;
   int startMenuShortcut = 0;
   // Sizes are 64-bit: a few gigabytes of files, or of free space, must compare right.
   uint64_t requiredBytes = 0;
   QString deviceManagerPath;
+
+  // Listed files the uninstall leaves for the wizard, which needs them until it closes
+  // (its shared libraries); they go with the wizard itself.
+  QStringList wizardOwnFiles;
 
   std::vector<LanguageEntry> languages;
   // The control and translation files as read at start.

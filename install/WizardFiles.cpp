@@ -1,8 +1,9 @@
 #include "install/WizardFiles.h"
 
 #include "core/LocaleTable.h"
+#include "install/FolderFiles.h"
 
-#include <QFile>
+#include <QDebug>
 
 namespace {
 
@@ -31,6 +32,13 @@ std::optional<QString> FileInFolder(const QString& folder, const QString& name) 
   for (const QStringView step : QStringView(name).split(u'/'))
     if (step.isEmpty() || step == u"..") return std::nullopt;
   return folder + name;
+}
+
+bool IsBareName(const QString& name) {
+  if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')) return false;
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
 }
 
 QString ReadControlValue(const WizardContext& context, const QString& section, const QString& key, int capacity) {
@@ -125,8 +133,13 @@ QString WizardTitle(const WizardContext& context) {
   return WizardText(context, QStringLiteral("Title"), {context.product, QString::fromUtf16(kWizardProductVersion)});
 }
 
-void DeleteSourceFiles(const WizardContext& context) {
+QStringList DeleteSourceFiles(const WizardContext& context) {
+  QStringList refused;
   for (const QString& section : {QStringLiteral("Desktop_Files"), QStringLiteral("Device_Files")})
     for (const QString& line : ControlSectionLines(context, section))
-      if (const std::optional<QString> path = FileInFolder(context.wizardFolder, line)) QFile::remove(*path);
+      if (IsRefusedName(RemoveInFolder(context.wizardFolder, line))) {
+        refused << line;
+        qInfo().noquote() << "AFInstall: the source file" << line << "passes a link or leaves the wizard's folder; not deleted.";
+      }
+  return refused;
 }

@@ -22,6 +22,10 @@ QString ControlFileName(const QString& ownFileName, const QString& commandLine);
 // character, so a control file can never reach outside the folder it belongs to.
 std::optional<QString> FileInFolder(const QString& folder, const QString& name);
 
+// A name that can be one file or folder name: not empty, no '/', not "." or "..", no
+// control character.
+bool IsBareName(const QString& name);
+
 // A control-file value, trimmed, cut to `capacity` - 1 characters; empty when missing.
 QString ReadControlValue(const WizardContext& context, const QString& section, const QString& key,
                          int capacity = 256);
@@ -55,5 +59,7 @@ QString WizardText(const WizardContext& context, const QString& key, const QStri
 QString WizardTitle(const WizardContext& context);
 
 // Deletes from the wizard's folder the files [Desktop_Files] and [Device_Files] list
-// (the unpacked sources, when the wizard installed elsewhere); failures are ignored.
-void DeleteSourceFiles(const WizardContext& context);
+// (the unpacked sources, when the wizard installed elsewhere); failures are ignored. A
+// name that passes a link or leaves the folder is refused; each refused name is
+// answered (and written to the program's log).
+QStringList DeleteSourceFiles(const WizardContext& context);

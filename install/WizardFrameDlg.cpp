@@ -144,8 +144,9 @@ void WizardFrameDlg::closeWizard() {
   // The sources go only once they were installed: a wizard cancelled before that
   // must leave them for the next try.
   const bool installed = context_.workerStarted && !context_.failed && !context_.uninstalled;
-  if (context_.cleanSourceOnExit && installed) DeleteSourceFiles(context_);
-  else if (context_.uninstalled) RemoveWizardAfterUninstall(context_);
+  // After a removal that did not finish the wizard stays, to be run again.
+  if (context_.cleanSourceOnExit && installed) (void)DeleteSourceFiles(context_);
+  else if (context_.uninstalled && !context_.failed) RemoveWizardAfterUninstall(context_);
   done(kResultClosed);
 }
 

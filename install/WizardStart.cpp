@@ -50,7 +50,21 @@ WizardStartResult PrepareWizard(WizardContext& context, const QString& programPa
   context.shortcutSF = ReadControlValue(context, section, QStringLiteral("ShortcutSF"));
   context.ctl = ReadControlValue(context, QStringLiteral("Device_Control"), QStringLiteral("CTL"));
 
+  context.icon = ReadControlValue(context, section, QStringLiteral("Icon"));
   const QString translateName = ReadControlValue(context, section, QStringLiteral("Translate"));
+  // These values become file and folder names (the program files, the desktop entries,
+  // the menu group, the install record, the wizard's own files): each must be one name.
+  const std::pair<QString, QString> named[] = {
+      {QStringLiteral("Product"), context.product},     {QStringLiteral("Shortcut"), context.shortcut},
+      {QStringLiteral("Publisher"), context.publisher}, {QStringLiteral("ProductSF"), context.productSF},
+      {QStringLiteral("ShortcutSF"), context.shortcutSF},
+      {QStringLiteral("UninstallParm"), context.uninstallParm},
+      {QStringLiteral("CTL"), context.ctl},             {QStringLiteral("Translate"), translateName},
+      {QStringLiteral("Icon"), context.icon}};
+  for (const auto& [key, value] : named)
+    if (!value.isEmpty() && !IsBareName(value))
+      return {-1, QStringLiteral("The control file (%1) names %2=%3, which is not a plain file name.")
+                      .arg(context.controlFile, key, value)};
   const std::optional<QString> translationPath = FileInFolder(context.wizardFolder, translateName);
   context.translationFile = translationPath.value_or(context.wizardFolder + translateName).left(kPathCapacity - 1);
   std::optional<IniFile> translation;

@@ -1,4 +1,5 @@
 #include "install/DesktopEntries.h"
+#include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
 #include "install/InstallPage.h"
 #include "install/InstallSteps.h"
@@ -14,6 +15,8 @@
 #include "ui/SingleInstance.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDirIterator>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -34,16 +37,57 @@ QString ReadText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The wizard folder of the build: the programs, their libraries and the wizard's files.
+// The build's own folder: the programs, their libraries and the wizard's files.
 QString BuildFolder() { return BuiltProgramPath(QString()); }
+// The setup folder the build makes from it, which a user installs from.
+QString SetupFolder() { return QDir::cleanPath(BuildFolder() + "../setup") + "/"; }
+
+// The files of the build's folder the control file lists, each with its size and time:
+// what cleaning up after an install could delete.
+QStringList BuildSnapshot() {
+  const IniFile control = *IniFile::Load(BuildFolder() + "AFInstall.INS");
+  QStringList files;
+  for (const QString& name : control.SectionLines("Desktop_Files") + control.SectionLines("Device_Files")) {
+    const QFileInfo file(BuildFolder() + name);
+    files << name + " " + QString::number(file.exists() ? file.size() : -1) + " " +
+                 QString::number(file.lastModified().toMSecsSinceEpoch());
+  }
+  return files;
+}
+
+// A copy of the build's setup folder, to install from and clean up after.
+QString CopyOfSetupFolder() {
+  const QString copy = TestHome() + "/setup/";
+  QDir().mkpath(copy);
+  for (const QString& name : QDir(SetupFolder()).entryList(QDir::Files)) {
+    QFile::remove(copy + name);
+    EXPECT_TRUE(QFile::copy(SetupFolder() + name, copy + name)) << name.toStdString();
+  }
+  return copy;
+}
 
 // Runs the install of `context` and answers its log.
-QStringList Install(WizardContext& context) {
+QStringList Install(WizardContext& context, std::vector<int>* percents = nullptr) {
   QStringList log;
   InstallSink sink;
   sink.log = [&](const QString& line) { log << line; };
+  if (percents) sink.progress = [percents](int percent) { percents->push_back(percent); };
   EXPECT_TRUE(RunInstall(context, sink)) << log.join('\n').toStdString();
   return log;
+}
+
+// The run paths an ELF file names (RUNPATH and RPATH), from readelf.
+QStringList RunPaths(const QString& file) {
+  QProcess readelf;
+  readelf.start("readelf", {"-d", file});
+  EXPECT_TRUE(readelf.waitForFinished(30000));
+  QStringList paths;
+  for (const QString& line : QString::fromUtf8(readelf.readAllStandardOutput()).split('\n')) {
+    if (!line.contains("(RUNPATH)") && !line.contains("(RPATH)")) continue;
+    const qsizetype open = line.indexOf('['), close = line.lastIndexOf(']');
+    paths << line.mid(open + 1, close - open - 1).split(':');
+  }
+  return paths;
 }
 
 QStringList Uninstall(WizardContext& context) {
@@ -82,40 +126,79 @@ TEST(InstallSteps, ExecArgumentsAreQuotedForDesktopEntries) {
   EXPECT_EQ(ExecArgument("/a$b`c\\d%e"), "\"/a\\\\$b\\\\`c\\\\\\\\d%%e\"");
 }
 
-// The whole installation from the build folder into a temporary home, then the uninstall.
+// The setup folder holds every file the control file lists, and the control file, as
+// copies of the build's files: installing from it and cleaning it up leaves the build alone.
+TEST(InstallSteps, SetupFolderHoldsCopiesOfWhatTheControlFileLists) {
+  const IniFile control = *IniFile::Load(BuildFolder() + "AFInstall.INS");
+  QStringList listed = control.SectionLines("Desktop_Files") + control.SectionLines("Device_Files");
+  listed << "AFInstall.INS";
+  for (const QString& name : listed) {
+    const QFileInfo copy(SetupFolder() + name);
+    EXPECT_TRUE(copy.isFile() && !copy.isSymLink()) << name.toStdString();
+    EXPECT_EQ(copy.size(), QFileInfo(BuildFolder() + name).size()) << name.toStdString();
+  }
+  EXPECT_EQ(QDir(SetupFolder()).entryList(QDir::Files).size(), listed.size());
+}
+
+// The whole installation from a setup folder into a temporary home, then the uninstall.
 TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
+  const QStringList buildBefore = BuildSnapshot();
+  const QString setup = CopyOfSetupFolder();
   WizardContext context;
   const WizardStartResult start =
-      PrepareWizard(context, BuildFolder() + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates));
+      PrepareWizard(context, setup + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates));
   ASSERT_EQ(start.status, 0) << start.message.toStdString();
   context.installFolder = TestHome() + "/programs/Acrefield Manager";
   context.desktopShortcut = 1;
   context.startMenuShortcut = 1;
-  const QStringList log = Install(context);
+  std::vector<int> percents;
+  const QStringList log = Install(context, &percents);
   EXPECT_EQ(log.at(log.size() - 2), "The installation was completed successfully.");
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100);
   const QString folder = context.installFolder;
+  // The sources are cleaned up as after a wizard run; the build's own folder is unchanged.
+  EXPECT_TRUE(DeleteSourceFiles(context).isEmpty());
+  EXPECT_EQ(QDir(setup).entryList(QDir::Files), QStringList({"AFInstall.INS"}));
+  EXPECT_EQ(BuildSnapshot(), buildBefore);
 
-  // The programs start from there.
+  // The programs start from there, and load nothing from the build.
   for (const char* program : {"Acrefield", "AFReminders", "AFInstall"}) {
     QProcess process;
     process.start(folder + "/" + program, {"--version"});
     ASSERT_TRUE(process.waitForFinished(60000)) << program;
     EXPECT_EQ(process.exitCode(), 0) << program << process.readAllStandardError().toStdString();
   }
-  // Every desktop entry passes the desktop's own check.
+  for (const QString& name : QDir(folder).entryList({"Acrefield", "AFReminders", "AFInstall", "*.so"}, QDir::Files))
+    for (const QString& path : RunPaths(folder + "/" + name))
+      EXPECT_TRUE(path.startsWith("$ORIGIN")) << name.toStdString() << ": " << path.toStdString();
+
+  // Every desktop entry passes the desktop's own check and shows the installed icon; each
+  // program is in the menu once, in the publisher's group.
   const QString entryName = DesktopEntryFileName("Acrefield Manager");
-  QStringList entries = {UserDesktopFolder() + "/" + entryName, UserMenuFolder() + "/" + entryName,
-                         UserMenuFolder() + "/Tarnwick Software/" + entryName,
-                         AutostartFolder() + "/" + DesktopEntryFileName("Acrefield Manager Reminders")};
+  const QString remindersEntry = DesktopEntryFileName("Acrefield Manager Reminders");
+  QStringList entries = {UserDesktopFolder() + "/" + entryName, UserMenuFolder() + "/Tarnwick Software/" + entryName,
+                         UserMenuFolder() + "/Tarnwick Software/" + remindersEntry,
+                         AutostartFolder() + "/" + remindersEntry};
   const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
   for (const QString& entry : entries) {
     ASSERT_TRUE(QFile::exists(entry)) << entry.toStdString();
+    EXPECT_TRUE(ReadText(entry).contains("\nIcon=acrefield\n")) << entry.toStdString();
     if (validator.isEmpty()) continue;
     QProcess check;
     check.start(validator, {entry});
     ASSERT_TRUE(check.waitForFinished(30000));
     EXPECT_EQ(check.exitCode(), 0) << entry.toStdString() << check.readAllStandardOutput().toStdString();
   }
+  QDirIterator menu(UserMenuFolder(), {"*.desktop"}, QDir::Files, QDirIterator::Subdirectories);
+  QStringList menuEntries;
+  while (menu.hasNext()) menuEntries << QFileInfo(menu.next()).fileName();
+  menuEntries.sort();
+  EXPECT_EQ(menuEntries, QStringList({remindersEntry, entryName}));
+  // An update finds the menu entry in the group, so it keeps the start-menu box ticked.
+  EXPECT_TRUE(DesktopEntryInMenu("Acrefield Manager", "Tarnwick Software"));
+  const QString icon = UserIconFolder() + "/hicolor/scalable/apps/acrefield.svg";
+  EXPECT_TRUE(QFileInfo(icon).isFile());
   EXPECT_TRUE(ReadText(entries[3]).contains("Exec=\"" + folder + "/AFReminders\""));
   // The manifest.
   const IniFile manifest = *IniFile::Load(InstallManifestPath("Acrefield Manager"));
@@ -128,7 +211,11 @@ TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
   // A second install appends to both lists.
   const int listed = int(ReadUninstallList(folder + "/Uninstall.lst").size());
   const int entryLines = int(ReadUninstallList(folder + "/Uninstall.scu").size());
-  Install(context);
+  WizardContext again;
+  ASSERT_EQ(PrepareWizard(again, CopyOfSetupFolder() + "AFInstall", {}, QLocale::c()).status, 0);
+  again.installFolder = folder;
+  again.desktopShortcut = again.startMenuShortcut = 1;
+  Install(again);
   EXPECT_EQ(ReadUninstallList(folder + "/Uninstall.lst").size(), 2 * listed);
   EXPECT_EQ(ReadUninstallList(folder + "/Uninstall.scu").size(), 2 * entryLines);
 
@@ -151,14 +238,105 @@ TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
   EXPECT_TRUE(QFile::exists(outside));
   for (const QString& entry : entries) EXPECT_FALSE(QFile::exists(entry)) << entry.toStdString();
   EXPECT_FALSE(QFile::exists(UserMenuFolder() + "/Tarnwick Software"));
+  EXPECT_FALSE(QFile::exists(icon));
   EXPECT_FALSE(QFile::exists(InstallManifestPath("Acrefield Manager")));
   EXPECT_FALSE(QFile::exists(folder + "/Acrefield"));
-  EXPECT_TRUE(QFile::exists(folder + "/AFInstall"));  // until the wizard closes
+  // The wizard and the libraries it loads stay until it closes.
+  EXPECT_TRUE(QFile::exists(folder + "/AFInstall"));
+  EXPECT_TRUE(QFile::exists(folder + "/libTWACMisc.so"));
   RemoveWizardAfterUninstall(remover);
   EXPECT_FALSE(QFile::exists(folder + "/AFInstall"));
   EXPECT_FALSE(QFile::exists(folder + "/AFUninst.INS"));
   EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({"Databases"}));
   EXPECT_TRUE(QFile::exists(folder + "/Databases/My Farm.db"));
+}
+
+// An uninstall that stops part-way (the wizard killed, a file that cannot go) can be run
+// again: the wizard still starts from the install folder, and the record and the lists
+// stay until everything is gone.
+TEST(InstallSteps, UnfinishedUninstallCanRunAgain) {
+  WizardContext context;
+  ASSERT_EQ(PrepareWizard(context, CopyOfSetupFolder() + "AFInstall", {}, QLocale::c()).status, 0);
+  const QString folder = TestHome() + "/programs/Acrefield Manager";
+  context.installFolder = folder;
+  Install(context);
+  // A file of the list that cannot be deleted: a folder with something in it.
+  WriteBytes(folder + "/blocker/inside.txt", "x");
+  {
+    QFile list;
+    ASSERT_TRUE(OpenUninstallList(folder + "/Uninstall.lst", list));
+    ASSERT_TRUE(AppendListLine(list, "blocker"));
+  }
+
+  // Killed once the program files were deleted: the rest of the run never happens.
+  struct Killed {};
+  {
+    WizardContext remover;
+    ASSERT_EQ(PrepareWizard(remover, folder + "/AFInstall", "/CTL=AFUninst.INS", QLocale::c()).status, 0);
+    remover.installFolder = folder;
+    InstallSink sink;
+    sink.log = [](const QString& line) {
+      if (line == "Removing the installation record") throw Killed{};
+    };
+    EXPECT_THROW(RunUninstall(remover, sink), Killed);
+  }
+  EXPECT_FALSE(QFile::exists(folder + "/Acrefield"));
+  QProcess wizard;
+  wizard.start(folder + "/AFInstall", {"--version"});
+  ASSERT_TRUE(wizard.waitForFinished(60000));
+  EXPECT_EQ(wizard.exitCode(), 0) << wizard.readAllStandardError().toStdString();
+
+  // Run again: the blocker fails it, so the record, the lists and the wizard stay.
+  WizardContext second;
+  ASSERT_EQ(PrepareWizard(second, folder + "/AFInstall", "/CTL=AFUninst.INS", QLocale::c()).status, 0);
+  second.installFolder = folder;
+  QStringList log = Uninstall(second);
+  EXPECT_EQ(second.failed.load(), 1);
+  EXPECT_TRUE(log.contains(
+      "The installation record is kept, so that the removal can be run again once the cause is mended."));
+  EXPECT_EQ(log.at(log.size() - 2), "The program could not be removed completely.");
+  EXPECT_TRUE(QFile::exists(InstallManifestPath("Acrefield Manager")));
+  EXPECT_TRUE(QFile::exists(folder + "/Uninstall.lst"));
+  EXPECT_TRUE(QFile::exists(folder + "/Uninstall.scu"));
+  {
+    // Closing the wizard after the failed removal leaves it in place.
+    second.currentPage = kPageFinish;
+    WizardFrameDlg frame(second);
+    frame.show();
+    Press(frame, WizardFrameDlg::kCancelId);
+  }
+  EXPECT_TRUE(QFile::exists(folder + "/AFInstall"));
+  EXPECT_TRUE(QFile::exists(folder + "/AFUninst.INS"));
+
+  // With the cause mended the third run finishes the job.
+  ASSERT_TRUE(QDir(folder + "/blocker").removeRecursively());
+  WizardContext third;
+  ASSERT_EQ(PrepareWizard(third, folder + "/AFInstall", "/CTL=AFUninst.INS", QLocale::c()).status, 0);
+  third.installFolder = folder;
+  log = Uninstall(third);
+  EXPECT_EQ(log.at(log.size() - 2), "The program was removed successfully.") << log.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(InstallManifestPath("Acrefield Manager")));
+  RemoveWizardAfterUninstall(third);
+  EXPECT_FALSE(QFile::exists(folder));
+}
+
+// The removal speaks of removing: its own texts, not those of the install.
+TEST(InstallSteps, UninstallTextsSpeakOfRemoving) {
+  WizardContext remover;
+  ASSERT_EQ(PrepareWizard(remover, BuildFolder() + "AFInstall", "/CTL=AFUninst.INS",
+                          QLocale(QLocale::English, QLocale::UnitedStates))
+                .status,
+            0);
+  for (const char* key : {"Title", "Welcome1", "Welcome2", "FinishMsg", "FinishStartup"}) {
+    const QString text = WizardText(remover, key, {"Acrefield Manager", "1.14"});
+    EXPECT_TRUE(text.contains("remov", Qt::CaseInsensitive) || text.contains("no longer")) << key << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains("install", Qt::CaseInsensitive)) << key << ": " << text.toStdString();
+  }
+  remover.currentPage = kPageWelcome;
+  WizardFrameDlg frame(remover);
+  frame.show();
+  Settle();
+  SaveScreenshot(frame, "install-uninstall-welcome");
 }
 
 TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
@@ -168,8 +346,11 @@ TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
   WizardContext context;
   wizard.prepare(context);
   context.installFolder = TestHome() + "/dest";
-  Install(context);
+  const QStringList log = Install(context);
   EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), QStringList({"there.txt"}));
+  // A name that leaves the folder is logged; a file that is simply missing is not.
+  EXPECT_TRUE(log.contains("Refused ../escape.txt."));
+  EXPECT_FALSE(log.join('\n').contains("missing.txt"));
   EXPECT_TRUE(QFile::exists(context.installFolder + "/there.txt"));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/missing.txt"));
 }
@@ -205,8 +386,8 @@ TEST(InstallSteps, BusyFileAsksRetryOrCancel) {
     context.installFolder = TestHome() + (answer == IDRETRY ? "/retry" : "/cancel");
     int attempts = 0;
     InstallSink sink;
-    sink.copyFile = [&attempts](const QString& source, const QString& target) {
-      return ++attempts == 1 ? ETXTBSY : CopyIntoPlace(source, target);
+    sink.copyFile = [&attempts, &context](const QString& name) {
+      return ++attempts == 1 ? ETXTBSY : CopyInFolder(context.wizardFolder, context.installFolder, name);
     };
     sink.retryBusy = [&context](const QString&) { return AskRetryBusyFile(context, false); };
     script.planAnswer(answer);
@@ -240,10 +421,10 @@ TEST(InstallSteps, RunningRemindersProgramIsAskedToEndFirst) {
     running->deleteLater();
   });
   InstallSink sink;
-  sink.copyFile = [&copiedWhileRunning](const QString& source, const QString& target) {
+  sink.copyFile = [&copiedWhileRunning, &context](const QString& name) {
     if (QFile::exists(SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName))))
       copiedWhileRunning = true;
-    return CopyIntoPlace(source, target);
+    return CopyInFolder(context.wizardFolder, context.installFolder, name);
   };
   std::atomic<bool> done{false};
   bool installed = false;
@@ -264,8 +445,8 @@ class InstallPageTest : public testing::Test {
     wizard_.writeFiles("Install=Y\nLaunch=Y\n" + control, "[Desktop_Files]\nthere.txt\n");
     wizard_.write("there.txt", "x");
     wizard_.prepare(context_);
-    // The install refuses while a program of the shortcut's name runs anywhere; other tests
-    // of this run start the real programs, so these tests watch a name of their own.
+    // The install refuses while the user runs the shortcut's program from the install
+    // folder; these tests watch a name of their own.
     context_.shortcut = program_;
     context_.installFolder = TestHome() + "/dest";
     context_.currentPage = kPageInstall;
@@ -313,7 +494,8 @@ TEST_F(InstallPageTest, InstallsThenOffersTheProgramOnTheFinishPage) {
 }
 
 TEST_F(InstallPageTest, RunningProgramStopsTheInstall) {
-  const QString copy = TestHome() + "/" + program_;
+  QDir().mkpath(TestHome() + "/dest");
+  const QString copy = TestHome() + "/dest/" + program_;
   ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
   QProcess running;
   running.start(copy, {"30"});

@@ -56,6 +56,45 @@ TEST(WizardStart, MissingFilesEndTheStartWithAMessage) {
   EXPECT_EQ(start.message, "Translation file (" + wizard.path("Missing.LNG") + ") not found");
 }
 
+// Values that become file and folder names must each be one plain name: anything else
+// stops the wizard before it touches a file, with a message naming the value.
+TEST(WizardStart, ControlValuesThatBecomePathsAreBareNames) {
+  struct Case {
+    const char* line;
+    const char* section;
+  };
+  const Case cases[] = {
+      {"Product=../../../../Documents/farm-budget", "Desktop_Control"},
+      {"Publisher=Tarnwick/Software", "Desktop_Control"},
+      {"Shortcut=..", "Desktop_Control"},
+      {"ProductSF=/etc/autostart", "Desktop_Control"},
+      {"ShortcutSF=bin/AFReminders", "Desktop_Control"},
+      {"Icon=../../.local/share/icons/x.svg", "Desktop_Control"},
+      {"Translate=./AFInstall.LNG", "Desktop_Control"},
+      {"UninstallParm=../AFUninst.INS", "Desktop_Uninstall"},
+      {"CTL=device/ctl.ini", "Device_Control"},
+  };
+  for (const Case& c : cases) {
+    WizardFolder wizard;
+    // The first of two values of a key counts: the case's line comes before the defaults.
+    wizard.writeFiles({});
+    wizard.write("AFInstall.INS", QByteArray("[") + c.section + "]\n" + c.line +
+                                      "\n[Desktop_Control]\nProduct=Acrefield Manager\nShortcut=Acrefield\n"
+                                      "Translate=AFInstall.LNG\n");
+    WizardContext context;
+    const WizardStartResult start = PrepareWizard(context, wizard.path("AFInstall"), {}, QLocale::c());
+    EXPECT_EQ(start.status, -1) << c.line;
+    EXPECT_TRUE(start.message.contains(QString::fromUtf8(c.line))) << c.line << ": " << start.message.toStdString();
+  }
+  // Blanks, dots and other characters inside one name are fine.
+  WizardFolder wizard;
+  wizard.writeFiles("Publisher=Tarnwick Software Ltd.\nProductSF=Acrefield Manager Reminders\nIcon=acrefield.svg\n");
+  WizardContext context;
+  wizard.prepare(context);
+  EXPECT_EQ(context.publisher, "Tarnwick Software Ltd.");
+  EXPECT_EQ(context.icon, "acrefield.svg");
+}
+
 TEST(WizardStart, ReadsTheControlFileAndTheLanguages) {
   WizardFolder wizard;
   wizard.writeFiles("Publisher= Tarnwick Software \nProductSF=Reminders\nShortcutSF=AFReminders\n");
