@@ -77,7 +77,9 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   }
   for (const QString& address : SplitRecipients(record.to)) {
     if (!message.AddTo("", address.toStdString())) {
-      result.error = Text(0, u"The address \"%1\" cannot stand in a message.").arg(address);
+      result.error =
+          Text(0, u"\"%1\" is not an e-mail address. Write each address as name@example.org, separated by \";\".")
+              .arg(address);
       result.fault = QueueFault::Recipient;
       return result;
     }

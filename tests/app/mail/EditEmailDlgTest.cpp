@@ -128,7 +128,8 @@ TEST_F(EditEmail, AMessageThatCannotBeQueuedKeepsTheEditorOpenWithWhatWasTyped) 
     Press(dialog, EditEmailDlg::kSend);
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("To"));
-    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("The address \"Dr Hill <hill@example.org\" cannot stand in a message."));
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("\"Dr Hill <hill@example.org\" is not an e-mail address. Write each "
+                                                 "address as name@example.org, separated by \";\"."));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.focusWidget(), Edit(dialog, EditEmailDlg::kTo));
     EXPECT_EQ(Control<QPlainTextEdit>(dialog, EditEmailDlg::kMessage)->toPlainText(),
