@@ -116,12 +116,14 @@ void AskQuestionDlg::submit() {
   params.url = server.address + QStringLiteral("/cgi-bin/question.cgi");
   params.caFile = server.caFile;
   params.job = [&form](InternetJobParams& p, int& status) { return PostQuestionForm(p, status, form); };
-  if (RunInternetJob(this, params) != 1) {
+  const int ended = RunInternetJob(this, params);
+  // The user asked to stop: nothing to report, the form stays for another try.
+  if (params.cancelled()) return;
+  if (ended != 1) {
     ShowOutcome(this, kTextYourSubmissionWasUnsuccessful, kTextYouCanManuallySendTheRequest,
                 server.address + QStringLiteral("/question.htm"));
     return;
   }
-  if (params.cancelled()) return;
   ShowOutcome(this, kTextYourSubmissionWasSuccessful, kTextYouShouldReceiveAResponseWithin);
   done(1);
 }

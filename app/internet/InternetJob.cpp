@@ -120,6 +120,8 @@ struct Download {
   bool started = false;
   bool refused = false;     // the reply is not 2xx: nothing is written
   bool writeFailed = false;
+  bool tooLarge = false;
+  long long limit = 0;
   long long length = -1;
   long long total = 0;
   int lastPercent = -1;
@@ -145,6 +147,11 @@ size_t OnDownloadBlock(char* data, size_t size, size_t count, void* user) {
     PostDownloadProgress(d);
   }
   d.total += static_cast<long long>(bytes);
+  // Refused as soon as the announced length or what has come says it is too large.
+  if (d.length > d.limit || d.total > d.limit) {
+    d.tooLarge = true;
+    return 0;
+  }
   if (d.length > 0) {
     const int percent = int(std::min(d.total * 100 / d.length, 100LL));
     if (percent != d.lastPercent) {
@@ -246,7 +253,8 @@ QString InternetErrorBoxText(int status, const NetResult& result) {
   return FillPlaceholders(format, {detail}).left(255);
 }
 
-NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress) {
+NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
+                             qint64 sizeLimit) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return {int(file.error()), file.errorString()};
   CurlRequest request(params, url);
@@ -255,6 +263,7 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   d.request = &request;
   d.file = &file;
   d.showProgress = showProgress;
+  d.limit = sizeLimit;
   d.progressText = Text(kTextDownloadingUpdate);
   curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &OnDownloadBlock);
   curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, &d);
@@ -263,6 +272,8 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   if (params.cancelled()) return {-1, {}};
   if (d.refused || (code == CURLE_OK && !Is2xx(request.status()))) return request.statusFailure();
   if (d.writeFailed) return {112, file.errorString()};
+  if (d.tooLarge)
+    return {kNetTooLarge, Text(0, u"The file is larger than the %1 KB allowed").arg((sizeLimit + 1023) / 1024)};
   if (code == CURLE_PARTIAL_FILE) return {-1, {}};
   if (code != CURLE_OK) return request.transferFailure(code);
   const long long length = request.contentLength();

@@ -72,12 +72,17 @@ InternetJobOutcome RunInternetJobSteps(InternetJobParams& params);
 // when that status shows none (the job showed its own).
 QString InternetErrorBoxText(int status, const NetResult& result);
 
+// The code of a download refused for its size; its message says the limit.
+inline constexpr int kNetTooLarge = -2;
+
 // Downloads `url` into `path`. Only a complete 2xx reply becomes the file, replacing it
 // as a whole; otherwise the file is left as it was. When the reply announced its
-// length, the size received must match it. With `showProgress` the status line shows
-// "Downloading Update (received / length)". Stops between blocks when the job is
-// cancelled (answering -1).
-NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress);
+// length, the size received must match it. A reply larger than `sizeLimit` bytes (as
+// announced, or as it arrives) is refused with kNetTooLarge. With `showProgress` the
+// status line shows "Downloading Update (received / length)". Stops between blocks
+// when the job is cancelled (answering -1).
+NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
+                             qint64 sizeLimit);
 
 // Posts `body` (application/x-www-form-urlencoded, UTF-8) to `url`; the start of the
 // reply (up to `replyLimit` bytes) goes to `reply`. A reply outside 2xx is a failure.

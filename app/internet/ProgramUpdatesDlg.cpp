@@ -69,33 +69,34 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text, int an
 }  // namespace
 
 NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QString& server,
-                                const QString& languageCode, const QString& path) {
+                                const QString& languageCode, const QString& path, UpdateInfo* info) {
+  // Read here, on the worker: the window stays responsive whatever the file holds.
+  const auto taken = [&]() -> NetResult {
+    status = kNetDone;
+    const std::optional<IniFile> file = IniFile::Load(path);
+    if (file) *info = ReadUpdateInfo(*file, CurrentProgramVersion());
+    return {};
+  };
   status = kNetDownloading;
   PostJobPercent(params, 33);
   PostJobStatus(params, Text(kTextDownloadingUpdateInformation));
   // A file left from an earlier check must never pass for this one's.
   QFile::remove(path);
-  NetResult got = HttpDownloadToFile(params, UpdateInfoAddress(server, languageCode), path, false);
+  NetResult got = HttpDownloadToFile(params, UpdateInfoAddress(server, languageCode), path, false, kUpdateFileLimit);
   if (!got.ok() && !IsHttpStatus(got)) return got;
   PostJobPercent(params, 45);
   status = kNetChecking;
   QString reason;
   if (params.cancelled()) return {};
-  if (got.ok() && CheckUpdateFile(path, &reason)) {
-    status = kNetDone;
-    return {};
-  }
+  if (got.ok() && CheckUpdateFile(path, &reason)) return taken();
   const QString generic = QString::fromUtf16(kGenericLanguage);
   if (languageCode != generic) {
     status = kNetDownloading;
-    got = HttpDownloadToFile(params, UpdateInfoAddress(server, generic), path, false);
+    got = HttpDownloadToFile(params, UpdateInfoAddress(server, generic), path, false, kUpdateFileLimit);
     if (!got.ok()) return got;
     PostJobPercent(params, 66);
     status = kNetChecking;
-    if (CheckUpdateFile(path, &reason)) {
-      status = kNetDone;
-      return {};
-    }
+    if (CheckUpdateFile(path, &reason)) return taken();
   } else if (!got.ok()) {
     status = kNetDownloading;  // the generic file itself was refused: the worker shows the reply
     return got;
@@ -157,8 +158,6 @@ ProgramUpdatesDlg::ProgramUpdatesDlg(QWidget* parent) : QDialog(parent), layout_
 }
 
 bool ProgramUpdatesDlg::load() {
-  const int32_t today = UpdateCheckDate(ClockToday());
-  WriteRegistryDword(0, ProductKeyPath, &today, kDefaultsSubKey, u"UpdateLastCheck");
   const WebServerSettings server = LoadWebServerSettings();
   const QString path = UpdateFilePath();
   const QString language = QString::fromUtf16(LanguageCode);
@@ -167,12 +166,15 @@ bool ProgramUpdatesDlg::load() {
   params.title = QStringLiteral("Program Updates");
   params.url = server.address;
   params.caFile = server.caFile;
+  UpdateInfo info;
   params.job = [&](InternetJobParams& p, int& status) {
-    return DownloadUpdateInfoJob(p, status, server.address, language, path);
+    return DownloadUpdateInfoJob(p, status, server.address, language, path, &info);
   };
   if (RunInternetJob(parentWidget(), params) != 1 || params.cancelled()) return false;
-  const std::optional<IniFile> file = IniFile::Load(path);
-  if (file) info_ = ReadUpdateInfo(*file, CurrentProgramVersion());
+  // Only a check that got its answer counts: a failed one is tried again at the next start.
+  const int32_t today = UpdateCheckDate(ClockToday());
+  WriteRegistryDword(0, ProductKeyPath, &today, kDefaultsSubKey, u"UpdateLastCheck");
+  info_ = std::move(info);
   if (info_.newerVersions.isEmpty()) {
     MessageBox(parentWidget(), Text(kTextNoNewUpdatesAreAvailable), ProductTitle(), MB_OK);
     return false;

@@ -14,10 +14,11 @@ class QPushButton;
 class RecordListView;
 
 // The job that fetches the update information into `path`: the file of the texts'
-// language first, the generic one when that one is missing or unusable. A file the
-// check refuses is reported in a box of its own.
+// language first, the generic one when that one is missing or unusable, each refused
+// above kUpdateFileLimit. A file the check refuses is reported in a box of its own. The
+// file taken is read into `info` here, on the job's worker.
 NetResult DownloadUpdateInfoJob(InternetJobParams& params, int& status, const QString& server,
-                                const QString& languageCode, const QString& path);
+                                const QString& languageCode, const QString& path, UpdateInfo* info);
 
 class ProgramUpdatesDlg : public QDialog {
   Q_OBJECT
@@ -38,7 +39,8 @@ class ProgramUpdatesDlg : public QDialog {
 
   explicit ProgramUpdatesDlg(QWidget* parent = nullptr);
 
-  // Notes today as the last check and downloads the update information. True when it
+  // Downloads the update information and, when that succeeded, notes today as the last
+  // check. True when it
   // lists newer versions; otherwise the user was told (an error, or "No new updates are
   // available") and the dialog is not to be shown.
   bool load();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ QString CurrentProgramVersion();
 
 // The file in the application folder's Temp folder.
 QString UpdateFilePath();
+// The largest update information file taken: a real one is a few kilobytes.
+inline constexpr qint64 kUpdateFileLimit = 1024 * 1024;
 // The address of the update information in language `languageCode` ("0000": English).
 QString UpdateInfoAddress(const QString& server, const QString& languageCode);
 

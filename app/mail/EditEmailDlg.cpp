@@ -31,8 +31,12 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, const QString& text
 
 }  // namespace
 
-EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* parent)
-    : QDialog(parent), record_(record), database_(database), layout_(CreateDialogLayout(this)) {
+EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* parent, const QString& queueFolder)
+    : QDialog(parent),
+      record_(record),
+      database_(database),
+      queueFolder_(queueFolder),
+      layout_(CreateDialogLayout(this)) {
   setObjectName(QStringLiteral("EditEmailDlg"));
   setWindowTitle(ProductTitle());
 
@@ -128,7 +132,18 @@ void EditEmailDlg::send() {
   record_.to = to;
   record_.subject = subject;
   record_.message = message;
-  done(1);
+  // Queued before the editor closes: what was typed stays until it is safe in the queue.
+  const QueueResult queued = QueueEmail(record_, queueFolder_);
+  if (queued.queued) {
+    done(1);
+    return;
+  }
+  if (queued.fault == QueueFault::Recipient) {
+    ShowFieldError(this, to_, kFieldPlain, Text(kTextTo), queued.error);
+    return;
+  }
+  MessageBox(this, Text(0, u"The e-mail could not be queued for sending.") + QStringLiteral("\n\n") + queued.error,
+             ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 void EditEmailDlg::pickContacts() {
@@ -141,14 +156,7 @@ void EditEmailDlg::pickContacts() {
 
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
   EditEmailDlg dialog(record, database, owner);
-  if (RunModal(dialog) != 1) return 0;
-  const QueueResult queued = QueueEmail(record);
-  if (!queued.queued) {
-    MessageBox(owner, Text(0, u"The e-mail could not be queued for sending.") + QStringLiteral("\n\n") + queued.error,
-               ProductTitle(), MB_OK | MB_ICONERROR);
-    return 0;
-  }
-  return 1;
+  return RunModal(dialog) == 1 ? 1 : 0;
 }
 
 QString StoredSender() {

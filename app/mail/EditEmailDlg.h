@@ -36,8 +36,11 @@ class EditEmailDlg : public QDialog {
     kHelp = 6,
   };
 
-  // Edits `record`, which the caller owns; the contact picker reads `database`.
-  EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* parent = nullptr);
+  // Edits `record`, which the caller owns; the contact picker reads `database`. Send
+  // queues the message into `queueFolder` and closes the editor only once it is queued;
+  // a message that cannot be queued keeps it open with the reason.
+  EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* parent = nullptr,
+               const QString& queueFolder = MailQueueFolder());
 
   DialogLayout* dialogLayout() const { return layout_; }
   HtmlView* preview() const { return preview_; }
@@ -48,6 +51,7 @@ class EditEmailDlg : public QDialog {
 
   EmailCompose& record_;
   DbHandle database_;
+  QString queueFolder_;
   DialogLayout* layout_;
   QLineEdit* to_;
   QLineEdit* subject_;
@@ -56,8 +60,7 @@ class EditEmailDlg : public QDialog {
   HtmlView* preview_;
 };
 
-// Runs the editor on `record`; on Send queues it. 1 when the message was queued, else 0
-// (a queue file that could not be written is reported first).
+// Runs the editor on `record`, which queues it on Send. 1 when the message was queued, else 0.
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database);
 
 // The e-mail every other part of the program sends: From from the stored settings, the

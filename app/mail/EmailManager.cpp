@@ -32,11 +32,20 @@ constexpr int kSearchChars = 511;
 
 enum EmailColumn : int { kColumnTo = 0, kColumnSubject = 1, kColumnCreated = 2, kColumnBody = 3, kColumnFrom = 4 };
 
+// Messages that went out whole but whose answer never came: the user decides whether
+// they go again.
+constexpr TextId kTextUnconfirmed{0, u"Not confirmed"};
+constexpr TextId kTextQueuedDeleteUnconfirmed{
+    0, u"Email has been queued to be sent.  Delete the 'Not confirmed' Email?"};
+
 // The filter entries in their order.
 constexpr struct {
   TextId text;
   int kind;
-} kFilters[] = {{kTextSent, kMailSent}, {kTextOutgoing, kMailWaiting}, {kTextError, kMailFailed}};
+} kFilters[] = {{kTextSent, kMailSent},
+                {kTextOutgoing, kMailWaiting},
+                {kTextError, kMailFailed},
+                {kTextUnconfirmed, kMailUnconfirmed}};
 
 EmailListEntry* Entry(const void* row) { return static_cast<EmailListEntry*>(const_cast<void*>(row)); }
 
@@ -126,9 +135,9 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   const int queued = EditAndQueueEmail(dialog, record, database);
   RemoveRestoredAttachment(record.attachment);
   if (queued != 1) return 0;
-  if (kind == kMailFailed) {
-    if (MessageBox(dialog, Text(kTextEmailHasBeenQueuedToBeSentDelete),
-                   ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (kind == kMailFailed || kind == kMailUnconfirmed) {
+    const TextId question = kind == kMailFailed ? kTextEmailHasBeenQueuedToBeSentDelete : kTextQueuedDeleteUnconfirmed;
+    if (MessageBox(dialog, Text(question), ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
       MarkDialogChanged(dialog);
       QFile::remove(entry.path);
       list->records()->removeRecordAt(index);

@@ -59,8 +59,9 @@ std::optional<int> HtmlView::AppLinkNumber(const QString& address) {
 }
 
 void HtmlView::onAnchorClicked(const QUrl& link) {
-  // QUrl lower-cases the scheme and may re-encode the rest; the address as written counts.
-  const std::optional<int> number = AppLinkNumber(link.toString(QUrl::FullyDecoded));
+  // QUrl percent-encodes what a link may not hold as it stands (a tab becomes "%09");
+  // the address as written counts, so it is decoded again as a whole.
+  const std::optional<int> number = AppLinkNumber(QUrl::fromPercentEncoding(link.toEncoded()));
   if (!number) return;
   clear();
   Q_EMIT appLinkClicked(*number);

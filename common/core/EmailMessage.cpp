@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -54,6 +55,42 @@ bool IsPlainBody(std::string_view body) {
     }
     if ((c < 0x20 && c != '\t') || c > 0x7E || ++line > kMaxLineLength) return false;
   }
+  return true;
+}
+
+// The type mail programs open an attachment by: a report is a web page, a list export
+// a table or an XML file. Anything else is plain bytes.
+std::string AttachmentType(const std::string& fileName, const std::string& data) {
+  static const struct {
+    const char* extension;
+    const char* type;
+  } kTypes[] = {{"html", "text/html"}, {"htm", "text/html"}, {"csv", "text/csv"},
+                {"xml", "text/xml"},   {"txt", "text/plain"}};
+  const size_t dot = fileName.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
+  for (const auto& known : kTypes) {
+    if (extension != known.extension) continue;
+    std::string type = known.type;
+    // The text's encoding when the bytes tell it (a byte order mark, or valid UTF-8);
+    // other text is left for the reader to recognise.
+    const QByteArrayView bytes(data.data(), qsizetype(data.size()));
+    const auto marked = QStringConverter::encodingForData(bytes);
+    if (marked == QStringConverter::Utf16LE || marked == QStringConverter::Utf16BE) return type + "; charset=utf-16";
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8.decode(bytes);  // decoding happens when a text is made
+    if (!utf8.hasError()) type += "; charset=utf-8";
+    return type;
+  }
+  return "application/octet-stream";
+}
+
+// An identity as a message file may hold it: "<left@right>", nothing that could break
+// the header line.
+bool IsUsableMessageId(std::string_view id) {
+  if (id.size() < 5 || id.size() > 250 || id.front() != '<' || id.back() != '>') return false;
+  if (id.find('@') == std::string_view::npos) return false;
+  for (char c : id)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
@@ -117,6 +154,16 @@ std::string DecodeContent(const std::vector<mime::HeaderField>& fields, std::str
 EmailMessage::EmailMessage() {
   const QDateTime now = ClockNow();
   date_ = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  quint64 random[2];
+  QRandomGenerator::system()->fillRange(random);
+  uniquePart_ = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex().toStdString();
+}
+
+std::string EmailMessage::get_MessageId() const {
+  if (!loadedId_.empty()) return loadedId_;
+  const size_t at = fromAddress_.rfind('@');
+  const std::string domain = at == std::string::npos ? std::string("localhost") : fromAddress_.substr(at + 1);
+  return "<" + uniquePart_ + "@" + domain + ">";
 }
 
 bool EmailMessage::put_From(std::string_view mailbox) {
@@ -178,6 +225,7 @@ std::string EmailMessage::GetAttachmentText(int index) const {
 std::string EmailMessage::ToMime() const {
   std::string out;
   if (date_.isValid()) out += "Date: " + date_.toString(Qt::RFC2822Date).toStdString() + "\r\n";
+  out += "Message-ID: " + get_MessageId() + "\r\n";
   if (!fromAddress_.empty()) {
     out += "From: ";
     if (!fromName_.empty()) out += mime::EncodeDisplayName(fromName_, 6) + " ";
@@ -225,7 +273,9 @@ std::string EmailMessage::ToMime() const {
   out += "--" + boundary + "\r\n" + textPart;
   for (const Attachment& attachment : attachments_) {
     out += "--" + boundary + "\r\n";
-    out += "Content-Type: application/octet-stream; name=" + mime::EncodeParameter(attachment.fileName, 45) + "\r\n";
+    const std::string type = AttachmentType(attachment.fileName, attachment.data);
+    out += "Content-Type: " + type + "; name=" +
+           mime::EncodeParameter(attachment.fileName, 14 + type.size() + 7) + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "Content-Disposition: attachment; filename=" + mime::EncodeParameter(attachment.fileName, 43) + "\r\n\r\n";
     out += mime::Base64Lines(attachment.data) + "\r\n";
@@ -276,6 +326,8 @@ bool EmailMessage::FromMime(std::string_view text) {
       if (mime::IsUsableAddress(recipient)) to_.push_back(recipient);
     }
   }
+  const std::string_view messageId = mime::FieldValue(fields, "Message-ID");
+  if (IsUsableMessageId(messageId)) loadedId_ = messageId;
   const std::string_view date = mime::FieldValue(fields, "Date");
   date_ = QDateTime::fromString(QString::fromUtf8(date.data(), qsizetype(date.size())), Qt::RFC2822Date);
 

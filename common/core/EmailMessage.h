@@ -45,6 +45,9 @@ class EmailMessage {
   int NumTo() const { return int(to_.size()); }
   // The message's date in local time; all zero when the message has none.
   SystemTime get_LocalDate() const;
+  // "<unique@domain>": made with the message (the domain is the sender's), or the one a
+  // loaded message file holds, so a message sent again by its file keeps its identity.
+  std::string get_MessageId() const;
 
   int NumAttachments() const { return int(attachments_.size()); }
   // The index-th attachment's file name (a bare name, never a path); empty past the last.
@@ -72,5 +75,7 @@ class EmailMessage {
   std::string fromAddress_;
   std::vector<std::string> to_;
   QDateTime date_;
+  std::string uniquePart_;  // of the identity made for a new message
+  std::string loadedId_;    // the identity a loaded message holds
   std::vector<Attachment> attachments_;
 };

@@ -6,8 +6,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +39,6 @@ MailResult ResultOf(CURLcode code, long responseCode) {
       return MailResult::ConnectFailed;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -49,6 +52,8 @@ MailResult ResultOf(CURLcode code, long responseCode) {
     case CURLE_SSL_SHUTDOWN_FAILED:
     case CURLE_SSL_CLIENTCERT:
       return MailResult::TlsFailed;
+    case CURLE_USE_SSL_FAILED:
+      return MailResult::EncryptionNotOffered;
     case CURLE_URL_MALFORMAT:
       return MailResult::InvalidSettings;
     case CURLE_ABORTED_BY_CALLBACK:
@@ -65,13 +70,28 @@ const char* Sentence(MailResult result) {
     case MailResult::UnknownHost: return "The SMTP server's name is not known";
     case MailResult::ConnectFailed: return "The SMTP server could not be reached (connection refused or timed out)";
     case MailResult::TlsFailed: return "No secure connection to the SMTP server could be made";
+    case MailResult::EncryptionNotOffered: return "The SMTP server offers no encryption (STARTTLS)";
     case MailResult::LoginNeedsEncryption: return "The login is not sent over an unencrypted connection";
     case MailResult::MessageRefused: return "The SMTP server refused the message";
+    case MailResult::Unconfirmed: return "The message was sent, but the SMTP server did not confirm it";
     case MailResult::InvalidSettings: return "The SMTP settings are not usable";
     case MailResult::Cancelled: return "Cancelled";
     case MailResult::Failed: break;
   }
   return "The e-mail could not be sent";
+}
+
+// The sending connection's socket is followed from its opening to its closing, so that
+// only a socket still ours is ever cut.
+int NoteSocketOpened(void* socket, curl_socket_t descriptor, curlsocktype) {
+  *static_cast<int*>(socket) = descriptor;
+  return CURL_SOCKOPT_OK;
+}
+
+int NoteSocketClosed(void* socket, curl_socket_t descriptor) {
+  int& open = *static_cast<int*>(socket);
+  if (open == descriptor) open = -1;
+  return ::close(descriptor);
 }
 
 }  // namespace
@@ -91,6 +111,7 @@ struct MailManager::Transfer {
     const size_t n = std::min(size * count, t->upload.size() - t->sent);
     std::memcpy(buffer, t->upload.data() + t->sent, n);
     t->sent += n;
+    if (t->sent == t->upload.size()) t->dataSent = true;
     return n;
   }
 
@@ -102,7 +123,9 @@ struct MailManager::Transfer {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     const size_t lineStart = text.find_last_of('\n');
     if (lineStart != std::string_view::npos) text.remove_prefix(lineStart + 1);
-    if (!text.empty()) static_cast<Transfer*>(self)->lastReply = std::string(text.substr(0, kMaxReplyLength));
+    auto* t = static_cast<Transfer*>(self);
+    if (!text.empty()) t->lastReply = std::string(text.substr(0, kMaxReplyLength));
+    if (t->dataSent) t->answeredData = true;
     return 0;
   }
 
@@ -111,6 +134,8 @@ struct MailManager::Transfer {
   curl_slist* recipients = nullptr;
   std::string upload;
   size_t sent = 0;
+  bool dataSent = false;     // the whole message was handed over
+  bool answeredData = false;  // the server answered after it
   std::string lastReply;
   char error[CURL_ERROR_SIZE];
 };
@@ -163,8 +188,19 @@ bool MailManager::Run(StoppableTransfers& transfers, Transfer& t, bool login) {
     if (!password_.empty()) curl_easy_setopt(h, CURLOPT_PASSWORD, password_.c_str());
   }
 
+  // A stop before the data are out cuts the transfer at once: the message was not sent.
+  // After them the server's answer is awaited a little longer, since it says whether
+  // the message went.
   const std::atomic<bool>* abort = abort_;
-  const CURLcode code = transfers.perform(h, [abort] { return abort && abort->load(); });
+  std::chrono::steady_clock::time_point stopSeen{};
+  const auto stopped = [abort, &t, &stopSeen] {
+    if (!abort || !abort->load()) return false;
+    if (!t.dataSent) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (stopSeen == std::chrono::steady_clock::time_point{}) stopSeen = now;
+    return now - stopSeen >= std::chrono::seconds(kAnswerGraceSeconds);
+  };
+  const CURLcode code = transfers.perform(h, stopped);
   long responseCode = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &responseCode);
   // The handle must not point at this transfer's buffers once it is gone.
@@ -172,7 +208,10 @@ bool MailManager::Run(StoppableTransfers& transfers, Transfer& t, bool login) {
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(h, CURLOPT_CURLU, nullptr);
-  const MailResult result = ResultOf(code, responseCode);
+  MailResult result = ResultOf(code, responseCode);
+  // Cut off, timed out or dropped with the whole message out and no answer to it: the
+  // server may have taken it.
+  if (result != MailResult::Ok && t.dataSent && !t.answeredData) result = MailResult::Unconfirmed;
   if (result == MailResult::Ok) {
     lastResult_ = MailResult::Ok;
     lastErrorText_.clear();
@@ -211,9 +250,14 @@ bool MailManager::SendEmail(const EmailMessage& message) {
   curl_easy_setopt(h, CURLOPT_READFUNCTION, &Transfer::Read);
   curl_easy_setopt(h, CURLOPT_READDATA, &t);
   curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.upload.size()));
+  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &NoteSocketOpened);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &socket_);
+  curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &NoteSocketClosed);
+  curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &socket_);
   const bool sent = Run(*sending_, t, true);
   curl_easy_setopt(h, CURLOPT_MAIL_RCPT, nullptr);
   curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
+  if (!sent && (lastResult_ == MailResult::Unconfirmed || lastResult_ == MailResult::Cancelled)) DropConnection();
   return sent;
 }
 
@@ -224,7 +268,13 @@ bool MailManager::CloseSmtpConnection() {
   return true;
 }
 
-bool MailManager::Verify(bool login) {
+void MailManager::DropConnection() {
+  // What the server still says is never read: the goodbye on closing fails at once.
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  CloseSmtpConnection();
+}
+
+bool MailManager::Verify(bool login, MailEncryption encryption) {
   // A connection of its own, so the one kept for sending is left as it is.
   CURL* h = curl_easy_init();
   if (!h) return Fail(MailResult::Failed, "Out of memory");
@@ -233,12 +283,17 @@ bool MailManager::Verify(bool login) {
   {
     StoppableTransfers transfers;
     Transfer t(h);
+    const MailEncryption kept = encryption_;
+    encryption_ = encryption;
     ok = Run(transfers, t, login);
+    encryption_ = kept;
   }
   curl_easy_cleanup(h);
   return ok;
 }
 
-bool MailManager::VerifySmtpConnection() { return Verify(false); }
+bool MailManager::VerifySmtpConnection() { return Verify(false, encryption_); }
 
-bool MailManager::VerifySmtpLogin() { return Verify(true); }
+bool MailManager::VerifySmtpLogin() { return Verify(true, encryption_); }
+
+bool MailManager::OffersStartTls() { return Verify(false, MailEncryption::StartTls); }

@@ -22,9 +22,11 @@ enum class MailResult {
   LoginRefused,          // the server refused the user name or password
   UnknownHost,           // the server's name does not resolve
   ConnectFailed,         // the connection was refused or timed out
-  TlsFailed,             // no encryption: certificate not trusted, wrong host, no STARTTLS ...
+  TlsFailed,             // no encryption: certificate not trusted, wrong host ...
+  EncryptionNotOffered,  // the server refused STARTTLS (it offers no encryption)
   LoginNeedsEncryption,  // a login was set on an unencrypted connection the user did not allow
   MessageRefused,        // the server refused the sender, a recipient or the message
+  Unconfirmed,           // the message went out whole, but the server's answer to it never came
   InvalidSettings,       // no server, a malformed server name or port, no sender or recipient
   Cancelled,             // the abort flag was raised
   Failed,                // anything else (connection lost, out of memory ...)
@@ -54,7 +56,10 @@ class MailManager {
   // The user chose to send the login over an unencrypted connection.
   void put_AllowPlainLogin(bool allow) { allowPlainLogin_ = allow; }
   // A flag another thread may raise to end the operation in progress (null: none).
+  // Once a message's data are out, its answer is still awaited for kAnswerGraceSeconds,
+  // so that a message the server takes is known as sent.
   void put_AbortFlag(const std::atomic<bool>* flag) { abort_ = flag; }
+  static constexpr int kAnswerGraceSeconds = 5;
 
   // Sends the message to its recipients; the connection stays open for the next one.
   bool SendEmail(const EmailMessage& message);
@@ -64,6 +69,9 @@ class MailManager {
   bool VerifySmtpConnection();
   // Reaches the server and logs in, on a connection of its own.
   bool VerifySmtpLogin();
+  // Reaches the server without logging in and switches to encryption by STARTTLS,
+  // whatever encryption is set; LastResult() tells EncryptionNotOffered when it refuses.
+  bool OffersStartTls();
 
   MailResult LastResult() const { return lastResult_; }
   // The last failure in words, with the server's last answer when there was one; empty after success.
@@ -73,7 +81,7 @@ class MailManager {
   struct Transfer;
 
   bool Run(StoppableTransfers& transfers, Transfer& transfer, bool login);
-  bool Verify(bool login);
+  bool Verify(bool login, MailEncryption encryption);
   bool Fail(MailResult result, std::string text);
 
   int connectTimeout_ = 30;
@@ -86,7 +94,12 @@ class MailManager {
   bool allowPlainLogin_ = false;
   const std::atomic<bool>* abort_ = nullptr;
 
+  // Cuts the sending connection without a goodbye: after a message the server has not
+  // answered, the connection is out of step and its server may stay silent.
+  void DropConnection();
+
   void* connection_ = nullptr;  // the libcurl handle that sends
+  int socket_ = -1;             // the sending connection's socket while it is open
   std::unique_ptr<StoppableTransfers> sending_;  // where its open connection is kept
   MailResult lastResult_ = MailResult::Ok;
   std::string lastErrorText_;

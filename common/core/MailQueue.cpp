@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kMaxNumberedNames = 999;
@@ -24,6 +29,7 @@ QString Pattern(int kind) {
   switch (kind) {
     case kMailWaiting: return QStringLiteral("*.que");
     case kMailFailed: return QStringLiteral("*.error");
+    case kMailUnconfirmed: return QStringLiteral("*.unconfirmed");
     default: return QStringLiteral("*.sent");
   }
 }
@@ -66,16 +72,21 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   if (!record.message.isEmpty()) message.put_Body(record.message.toStdString());
   if (!message.put_From(record.from.toStdString())) {
     result.error = Text(0, u"The sender \"%1\" cannot stand in a message.").arg(record.from);
+    result.fault = QueueFault::Sender;
     return result;
   }
   for (const QString& address : SplitRecipients(record.to)) {
     if (!message.AddTo("", address.toStdString())) {
-      result.error = Text(0, u"The address \"%1\" cannot stand in a message.").arg(address);
+      result.error =
+          Text(0, u"\"%1\" is not an e-mail address. Write each address as name@example.org, separated by \";\".")
+              .arg(address);
+      result.fault = QueueFault::Recipient;
       return result;
     }
   }
   if (!record.attachment.isEmpty() && !message.AddFileAttachment(record.attachment.toStdString())) {
     result.error = Text(0, u"The attachment %1 cannot be read.").arg(record.attachment);
+    result.fault = QueueFault::Attachment;
     return result;
   }
   QDir().mkpath(folder);
@@ -85,6 +96,7 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   const std::string text = message.ToMime();
   if (!scratch.open() || scratch.write(text.data(), qint64(text.size())) != qint64(text.size()) || !scratch.flush()) {
     result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, scratch.errorString());
+    result.fault = QueueFault::Folder;
     return result;
   }
   const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
@@ -94,6 +106,7 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   });
   if (result.path.isEmpty()) {
     result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, renameError);
+    result.fault = QueueFault::Folder;
     return result;
   }
   scratch.setAutoRemove(false);
@@ -126,6 +139,28 @@ QString RenameMailFile(const QString& path, const QString& extension) {
   const QFileInfo info(path);
   const QString stem = info.dir().filePath(info.completeBaseName());
   return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
+}
+
+MailFileClaim::MailFileClaim(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  // The lock belongs to this open file, not to the process: two senders in one program
+  // shut each other out as two programs do.
+  struct stat locked {};
+  struct stat named {};
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &locked) != 0 ||
+      ::stat(name.constData(), &named) != 0 || locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
+    // Held by another sender, or it finished and renamed the file while this one waited
+    // for the lock (the name is gone or is another message's now).
+    ::close(descriptor);
+    return;
+  }
+  descriptor_ = descriptor;
+}
+
+MailFileClaim::~MailFileClaim() {
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder) {

@@ -1,6 +1,6 @@
 // The e-mail queue: one message file per e-mail in the application folder's "Email"
 // folder, named by the local time it was queued ("20261213140509.que"), renamed to
-// ".sent" or ".error" once by its outcome. The user-interface thread adds, lists and
+// ".sent", ".error" or ".unconfirmed" once by its outcome. The user-interface thread adds, lists and
 // deletes files while the sender renames them; each side treats a file that has gone
 // as a normal case.
 #pragma once
@@ -26,8 +26,9 @@ struct EmailCompose {
   QString preview;     // HTML to show in the editor's preview, or empty
 };
 
-// Kinds of queue files.
-enum MailFileKind : int { kMailSent = 0, kMailWaiting = 1, kMailFailed = 2 };
+// Kinds of queue files. An unconfirmed message went to the server whole, but no answer
+// said whether the server took it; the user decides whether it goes again.
+enum MailFileKind : int { kMailSent = 0, kMailWaiting = 1, kMailFailed = 2, kMailUnconfirmed = 3 };
 
 // The queue folder, ending in '/'.
 QString MailQueueFolder();
@@ -36,10 +37,14 @@ QString MailQueueFolder();
 // trimmed; empty pieces are left out.
 QStringList SplitRecipients(const QString& to);
 
+// The part of the record that made queuing fail.
+enum class QueueFault { None, Sender, Recipient, Attachment, Folder };
+
 struct QueueResult {
   bool queued = false;
   QString path;   // the queue file written
   QString error;  // why nothing was queued
+  QueueFault fault = QueueFault::None;
 };
 // Writes the message file into `folder` under a waiting name no other file has, then
 // wakes the sender. The file appears whole or not at all. The attachment's content is
@@ -55,6 +60,23 @@ QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder());
 // that name is taken, to stem + "_001" ... "_999". Answers the new path, or empty when
 // no name could be taken.
 QString RenameMailFile(const QString& path, const QString& extension);
+
+// A waiting file one sender alone works on: an exclusive lock on the open file, held
+// until the claim is destroyed. Several programs may share one queue folder; a file
+// claimed by another sender is left to it. The lock ends with its process, so a claim
+// left by a sender that died is free again at the next pass.
+class MailFileClaim {
+ public:
+  explicit MailFileClaim(const QString& path);
+  ~MailFileClaim();
+  MailFileClaim(const MailFileClaim&) = delete;
+  MailFileClaim& operator=(const MailFileClaim&) = delete;
+  // False when the file is gone, or another sender holds it or has already renamed it.
+  bool held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
 
 class EmailMessage;
 // Writes the first attachment of `message` with its bytes unchanged into a fresh folder

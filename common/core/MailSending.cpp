@@ -56,20 +56,28 @@ QString FailedMailText(int count) {
   return Text(kTextEmailSWithError).replace(QStringLiteral("%d"), QString::number(count));
 }
 
+QString UnconfirmedMailText(int count) {
+  return Text(0, u"%d Email(s) not confirmed").replace(QStringLiteral("%d"), QString::number(count));
+}
+
 QString MailSettingsStateText(uint32_t status) {
   return status == kEmailNotValidated ? Text(kTextNotValidated) : Text(kTextNotConfigured);
 }
 
-bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count) {
+SendPass SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count) {
   MailManager manager;
   Configure(manager, setup, settings);
-  bool lastRename = true;
+  SendPass pass;
   for (const QString& path : ListMailFiles(kMailWaiting, setup.folder)) {
     if (Exiting(setup)) break;
+    // Another sender on the same folder has it, or has just finished it.
+    const MailFileClaim claim(path);
+    if (!claim.held()) continue;
+    ++pass.handled;
     EmailMessage message;
     QString renamed;
     if (!message.LoadEml(path.toStdString())) {
-      // Gone meanwhile (deleted or sent by another hand): nothing to do with it.
+      // Gone meanwhile (deleted by another hand): nothing to do with it.
       if (!QFile::exists(path)) continue;
       // A file that never loads would be tried at every pass: it is set aside.
       LogMailError(nullptr, kTextUnableToLoadEmailToSend, path);
@@ -77,17 +85,21 @@ bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& setting
     } else if (manager.SendEmail(message)) {
       renamed = RenameMailFile(path, QStringLiteral("sent"));
     } else if (manager.LastResult() == MailResult::Cancelled) {
-      // Cut off at exit: the message was not sent and waits for the next start.
+      // Cut off at exit before the message was out: it waits for the next start.
       break;
+    } else if (manager.LastResult() == MailResult::Unconfirmed) {
+      // Sending it again might deliver it twice; the user decides in the e-mail manager.
+      LogMailError(&manager, kTextUnableToSendEmailDetailsFollow);
+      renamed = RenameMailFile(path, QStringLiteral("unconfirmed"));
     } else {
       LogMailError(&manager, kTextUnableToSendEmailDetailsFollow);
       renamed = RenameMailFile(path, QStringLiteral("error"));
     }
-    lastRename = !renamed.isEmpty();
+    pass.lastRename = !renamed.isEmpty();
     Status(setup, OutgoingMailText(--count));
   }
   manager.CloseSmtpConnection();
-  return lastRename;
+  return pass;
 }
 
 void RunMailSenderWake(const MailSenderSetup& setup) {
@@ -97,13 +109,18 @@ void RunMailSenderWake(const MailSenderSetup& setup) {
     return;
   }
   Status(setup, QString());
-  bool passed = true;
-  for (int waiting = CountMailFiles(kMailWaiting, setup.folder); waiting != 0 && passed && !Exiting(setup);
+  SendPass pass;
+  // A pass that found every waiting file claimed leaves them to the senders that hold them.
+  for (int waiting = CountMailFiles(kMailWaiting, setup.folder); waiting != 0 && !Exiting(setup);
        waiting = CountMailFiles(kMailWaiting, setup.folder)) {
     Status(setup, OutgoingMailText(waiting));
-    passed = SendQueuedEmails(setup, settings, waiting);
+    pass = SendQueuedEmails(setup, settings, waiting);
+    if (!pass.lastRename || pass.handled == 0) break;
   }
-  if (!passed || Exiting(setup)) return;
+  if (!pass.lastRename || Exiting(setup)) return;
   const int failed = CountMailFiles(kMailFailed, setup.folder);
-  Status(setup, failed != 0 ? FailedMailText(failed) : QString());
+  const int unconfirmed = CountMailFiles(kMailUnconfirmed, setup.folder);
+  Status(setup, failed != 0        ? FailedMailText(failed)
+                : unconfirmed != 0 ? UnconfirmedMailText(unconfirmed)
+                                   : QString());
 }

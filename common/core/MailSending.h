@@ -28,13 +28,19 @@ struct MailSenderSetup {
 // "%d outgoing Email(s)", "%d Email(s) with Error", "Not Validated", "Not Configured".
 QString OutgoingMailText(int count);
 QString FailedMailText(int count);
+QString UnconfirmedMailText(int count);
 QString MailSettingsStateText(uint32_t status);
 
-// One pass over the waiting files, oldest first: each is sent and renamed to ".sent",
-// or renamed to ".error" when the server refuses it or it cannot be read as a message;
-// failures are logged. `count` is the number of waiting files shown when it began.
-// True when the last rename succeeded (or none was needed).
-bool SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count);
+// One pass over the waiting files, oldest first, each claimed first (a file another
+// sender holds is skipped): each is sent and renamed to ".sent", renamed to ".error"
+// when the server refuses it or it cannot be read as a message, or to ".unconfirmed"
+// when it went out whole but the server's answer never came; failures are logged.
+// `count` is the number of waiting files shown when it began.
+struct SendPass {
+  bool lastRename = true;  // the last rename succeeded (or none was needed)
+  int handled = 0;         // files this pass claimed
+};
+SendPass SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count);
 
 // What the sender does when woken: with settings that passed their test, passes until
 // nothing waits (or a pass fails, or the program ends), then shows the number of failed

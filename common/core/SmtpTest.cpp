@@ -19,6 +19,19 @@ void DiagnoseSmtpError(MailManager& manager, const SmtpTestStatus& post) {
     case MailResult::ConnectFailed:
       post(kTextThePortIsInvalidBlocked, {});
       return;
+    case MailResult::EncryptionNotOffered:
+      post(kTextServerOffersNoEncryption, {});
+      return;
+    case MailResult::LoginNeedsEncryption:
+      // Nothing was sent: whether the server could encrypt decides what the user can do.
+      post(kTextAnErrorOccurredEvaluatingPleaseWait, {});
+      if (manager.OffersStartTls())
+        post(kTextLoginNeedsEncryption, {});
+      else if (manager.LastResult() == MailResult::EncryptionNotOffered)
+        post(kTextServerOffersNoEncryption, {});
+      else
+        post(kTextConnectionInformationIsInvalidOrAccess, {});
+      return;
     case MailResult::Cancelled:
       return;
     default:

@@ -25,6 +25,11 @@ struct SmtpTestSettings {
   QString caFile;  // certificates to trust in place of the system's (empty: the system's)
 };
 
+// Reasons of our own, beside the numbered ones.
+inline constexpr TextId kTextServerOffersNoEncryption{0, u"The server offers no encryption (STARTTLS)"};
+inline constexpr TextId kTextLoginNeedsEncryption{
+    0, u"The login is sent only over an encrypted connection: choose TLS encryption"};
+
 // A status for the dialog: its text and, for a text with "%s", the value to put in.
 using SmtpTestStatus = std::function<void(TextId text, const QString& value)>;
 

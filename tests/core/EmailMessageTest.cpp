@@ -242,3 +242,70 @@ TEST(EmailMessage, BrokenFilesLoadWithoutHarm) {
     message.ToMime();
   }
 }
+
+// Mail programs thread replies by the identity and open an attachment by its type.
+TEST(EmailMessage, EveryMessageHasItsOwnIdentityAndItKeepsItThroughItsFile) {
+  EmailMessage first;
+  ASSERT_TRUE(first.put_From("Hilltop Farm <farm@hilltop.example>"));
+  ASSERT_TRUE(first.AddTo("", "vet@example.org"));
+  EmailMessage second;
+  ASSERT_TRUE(second.put_From("farm@hilltop.example"));
+  EXPECT_NE(first.get_MessageId(), second.get_MessageId());
+  EXPECT_TRUE(first.get_MessageId().starts_with("<")) << first.get_MessageId();
+  EXPECT_TRUE(first.get_MessageId().ends_with("@hilltop.example>")) << first.get_MessageId();
+  const std::string mime = first.ToMime();
+  EXPECT_NE(mime.find("\r\nMessage-ID: " + first.get_MessageId() + "\r\n"), std::string::npos) << mime;
+
+  const std::string path = PathIn("identity.que");
+  ASSERT_TRUE(first.SaveEml(path));
+  EmailMessage loaded;
+  ASSERT_TRUE(loaded.LoadEml(path));
+  EXPECT_EQ(loaded.get_MessageId(), first.get_MessageId());
+  EXPECT_EQ(loaded.ToMime(), mime) << "sent again from its file, the message is the same";
+
+  // A file from elsewhere: a usable identity is kept; one that could break the header
+  // is replaced, and a file without any gets one.
+  const struct {
+    const char* field;
+    bool kept;
+  } cases[] = {{"Message-ID: <abc.123@mail.example>\r\n", true},
+               {"Message-ID: <no at sign>\r\n", false},
+               {"Message-ID: plain@mail.example\r\n", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    EmailMessage other;
+    ASSERT_TRUE(other.FromMime(std::string("From: a@example.org\r\n") + c.field + "Subject: x\r\n\r\nbody"));
+    EXPECT_EQ(other.get_MessageId() == "<abc.123@mail.example>", c.kept) << c.field;
+    EXPECT_TRUE(other.get_MessageId().ends_with("@example.org>") || c.kept) << other.get_MessageId();
+  }
+}
+
+TEST(EmailMessage, AnAttachmentsTypeComesFromItsName) {
+  const struct {
+    const char* name;
+    std::string content;
+    const char* type;
+  } cases[] = {
+      {"All Data.html", "<html><body>K\xC3\xBChe</body></html>", "text/html; charset=utf-8"},
+      {"Pedigree.HTM", "<html></html>", "text/html; charset=utf-8"},
+      {"Animals.csv", "Name;Born\r\nDaisy;2024-03-01\r\n", "text/csv; charset=utf-8"},
+      {"Animals.xml", "<?xml version=\"1.0\"?><a/>", "text/xml; charset=utf-8"},
+      {"notes.txt", std::string("\xFF\xFEh\0i\0", 6), "text/plain; charset=utf-16"},
+      {"latin.csv", "M\xFChle;1\r\n", "text/csv"},
+      {"scan.jpg", std::string("\xFF\xD8\xFF\xE0", 4), "application/octet-stream"},
+      {"README", "plain", "application/octet-stream"},
+  };
+  for (const auto& c : cases) {
+    EmailMessage message;
+    ASSERT_TRUE(message.put_From("farm@example.org"));
+    ASSERT_TRUE(message.AddFileAttachment(WriteFile(c.name, c.content)));
+    const std::string mime = message.ToMime();
+    EXPECT_NE(mime.find(std::string("\r\nContent-Type: ") + c.type + "; name="), std::string::npos)
+        << c.name << "\n" << mime;
+    EmailMessage loaded;
+    ASSERT_TRUE(loaded.FromMime(mime));
+    ASSERT_EQ(loaded.NumAttachments(), 1) << c.name;
+    EXPECT_EQ(loaded.GetAttachmentFilename(0), c.name);
+    EXPECT_EQ(loaded.GetAttachmentData(0), c.content) << c.name;
+  }
+}

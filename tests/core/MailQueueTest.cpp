@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/EmailMessage.h"
+#include "core/MailManager.h"
 #include "core/MailQueue.h"
 #include "core/MailSending.h"
 #include "support/MailSenderSetup.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +255,122 @@ TEST_F(MailSender, AnAbortedTransferLeavesItsMessageWaiting) {
   // The program's close waits for this: a moment, not the library's second-long beat.
   EXPECT_LT(endedAt - abortedAt, 250);
   EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260329140509.que"}));
+}
+
+// Two programs on one shared application folder: each message reaches the server once.
+TEST_F(MailSender, TwoSendersOnOneFolderSendEachMessageOnce) {
+  QStringList subjects;
+  for (int i = 1; i <= 6; ++i) {
+    subjects << QStringLiteral("Message %1").arg(i);
+    Queue(Compose(subjects.last()));
+  }
+  // The server takes a moment over each message, so both senders are at work together.
+  server_.SetDataPause(0.2);
+  TestMailSender first(server_, QueueFolder());
+  TestMailSender second(server_, QueueFolder());
+  for (TestMailSender* sender : {&first, &second}) {
+    sender->settings.port = uint32_t(server_.PausedPort());
+    sender->settings.encryption = kEncryptionNone;
+    sender->settings.user.clear();
+  }
+  std::thread other([&] { RunMailSenderWake(second.setup); });
+  RunMailSenderWake(first.setup);
+  other.join();
+
+  QStringList arrived;
+  for (const auto& message : server_.Received())
+    for (const QString& subject : subjects)
+      if (message.data.contains("Subject: " + subject.toUtf8() + "\r\n")) arrived << subject;
+  arrived.sort();
+  EXPECT_EQ(arrived, subjects);
+  EXPECT_EQ(Names(QStringLiteral("*.sent")).size(), 6);
+  EXPECT_EQ(Names(QStringLiteral("*.que")), QStringList());
+}
+
+// A file another sender holds is left to it; once that sender is gone (killed, so it
+// never renamed the file), the next pass sends it.
+TEST_F(MailSender, AFileClaimedByAnotherSenderWaitsUntilThatSenderIsGone) {
+  const QString claimed = Queue(Compose(QStringLiteral("Claimed")));
+  Queue(Compose(QStringLiteral("Free")));
+  // Another sender, as far as the file is concerned: a process holding the lock.
+  QProcess holder;
+  holder.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import fcntl, sys, time\n"
+                               "f = open(sys.argv[1])\n"
+                               "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                               "print('held', flush=True)\n"
+                               "time.sleep(60)\n"),
+                claimed});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_FALSE(MailFileClaim(claimed).held());
+
+  TestMailSender sender(server_, QueueFolder());
+  QElapsedTimer timer;
+  timer.start();
+  RunMailSenderWake(sender.setup);
+  EXPECT_LT(timer.elapsed(), 20000) << "a claimed file must not keep the sender going round";
+  EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260329140509.que", "20260329140509_001.sent"}));
+  ASSERT_EQ(server_.Received().size(), 1u);
+
+  holder.kill();
+  holder.waitForFinished();
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260329140509.sent", "20260329140509_001.sent"}));
+  ASSERT_EQ(server_.Received().size(), 2u);
+  EXPECT_TRUE(server_.Received()[1].data.contains("Subject: Claimed"));
+}
+
+// Once the whole message is out, only the server's answer tells whether it was taken:
+// at exit it is awaited a few seconds, and a message whose answer never came is neither
+// sent again by itself nor counted as failed.
+TEST_F(MailSender, TheAnswerToTheDataDecidesAndWithoutItTheMessageIsUnconfirmed) {
+  const struct {
+    const char* what;
+    double pause;      // before the server answers the data
+    uint32_t timeout;  // seconds the sender waits for an answer
+    bool exitOnArrival;
+    const char* name;
+    const char* status;  // the last status shown (none at exit)
+  } cases[] = {
+      {"answer during the exit's wait", 1.5, 30, true, "20260329140509.sent", nullptr},
+      {"no answer during the exit's wait", 30, 60, true, "20260329140509.unconfirmed", nullptr},
+      {"no answer within the time-out", 6, 2, false, "20260329140509.unconfirmed", "1 Email(s) not confirmed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : Names(QStringLiteral("*"))) QFile::remove(QueueFolder() + name);
+    Queue(Compose(QStringLiteral("One")));
+    server_.SetDataPause(c.pause);
+    const size_t before = server_.Received().size();
+    TestMailSender sender(server_, QueueFolder());
+    sender.settings.port = uint32_t(server_.PausedPort());
+    sender.settings.encryption = kEncryptionNone;
+    sender.settings.user.clear();
+    sender.settings.timeout = c.timeout;
+    std::atomic<bool> done{false};
+    QElapsedTimer timer;
+    std::atomic<qint64> exitAt{-1};
+    timer.start();
+    std::thread exit([&] {
+      if (!c.exitOnArrival) return;
+      while (!done && server_.Received().size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      exitAt = timer.elapsed();
+      sender.exiting = 1;
+      sender.abort = true;
+    });
+    RunMailSenderWake(sender.setup);
+    done = true;
+    exit.join();
+    EXPECT_EQ(Names(QStringLiteral("*")), QStringList({QString::fromUtf8(c.name)}));
+    EXPECT_EQ(server_.Received().size(), before + 1);
+    if (c.status) {
+      EXPECT_EQ(sender.statuses.last(), QString::fromUtf8(c.status));
+    }
+    if (c.exitOnArrival) {  // the program's close waits a few seconds at most
+      EXPECT_LT(timer.elapsed() - exitAt, (MailManager::kAnswerGraceSeconds + 2) * 1000);
+    }
+  }
+  EXPECT_EQ(CountMailFiles(kMailUnconfirmed, QueueFolder()), 1);
+  EXPECT_EQ(CountMailFiles(kMailWaiting, QueueFolder()) + CountMailFiles(kMailFailed, QueueFolder()), 0);
 }

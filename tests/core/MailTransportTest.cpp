@@ -17,6 +17,16 @@ namespace {
 
 // The status posted while the test message is on its way.
 constexpr int kSending = kTextSendingTestEmailToPleaseWait.number;
+// The reasons without a number of their own, as the statuses below record them.
+constexpr int kNoEncryption = -1;
+constexpr int kNeedsEncryption = -2;
+
+int Code(TextId text) {
+  const std::u16string_view words(text.text);
+  if (words == kTextServerOffersNoEncryption.text) return kNoEncryption;
+  if (words == kTextLoginNeedsEncryption.text) return kNeedsEncryption;
+  return text.number;
+}
 
 class MailTransport : public ::testing::Test {
  protected:
@@ -179,7 +189,8 @@ TEST_F(MailTransport, EachFailureHasItsOwnResultAndNoneShowsThePassword) {
       {"unknown host", [](MailManager& m) { m.put_SmtpHost("no-such-host.invalid"); }, MailResult::UnknownHost},
       {"closed port", [](MailManager& m) { m.put_SmtpPort(ClosedLoopbackPort()); }, MailResult::ConnectFailed},
       {"untrusted certificate", [](MailManager& m) { m.put_CaFile(""); }, MailResult::TlsFailed},
-      {"no STARTTLS offered", [this](MailManager& m) { m.put_SmtpPort(server_.PlainPort()); }, MailResult::TlsFailed},
+      {"no STARTTLS offered", [this](MailManager& m) { m.put_SmtpPort(server_.PlainPort()); },
+       MailResult::EncryptionNotOffered},
       {"server name with a path", [](MailManager& m) { m.put_SmtpHost("127.0.0.1/evil"); }, MailResult::InvalidSettings},
       {"server name with a login", [](MailManager& m) { m.put_SmtpHost("user:pw@127.0.0.1"); }, MailResult::InvalidSettings},
       {"no server", [](MailManager& m) { m.put_SmtpHost(""); }, MailResult::InvalidSettings},
@@ -230,6 +241,17 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
       // The connection check fails as the send did: the settings, not the login, are wrong.
       {"untrusted certificate", [](SmtpTestSettings& s) { s.caFile.clear(); }, false,
        {10934, kSending, 11982, 11980}},
+      // A login is never sent in the clear: the server, not the login, is the cause.
+      {"login set, no encryption chosen, server without STARTTLS",
+       [this](SmtpTestSettings& s) {
+         s.port = server_.PlainPort();
+         s.encryption = 0;
+       },
+       false, {10934, kSending, 11982, kNoEncryption}},
+      {"STARTTLS chosen, server without it",
+       [this](SmtpTestSettings& s) { s.port = server_.PlainPort(); }, false, {10934, kSending, kNoEncryption}},
+      {"login set, no encryption chosen, server with STARTTLS",
+       [](SmtpTestSettings& s) { s.encryption = 0; }, false, {10934, kSending, 11982, kNeedsEncryption}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,7 +267,7 @@ TEST_F(MailTransport, TheSettingsTestSendsToTheUserAndNamesWhatIsWrong) {
     c.change(settings);
     std::vector<int> statuses;
     std::atomic<bool> cancel{false};
-    EXPECT_EQ(RunSmtpTest(settings, cancel, [&](TextId text, const QString&) { statuses.push_back(text.number); }),
+    EXPECT_EQ(RunSmtpTest(settings, cancel, [&](TextId text, const QString&) { statuses.push_back(Code(text)); }),
               c.sent);
     EXPECT_EQ(statuses, c.statuses);
   }

@@ -59,14 +59,19 @@ bool SmtpTestServer::Start(const QString& folder, QString* reason) {
   QByteArray line;
   while (!line.contains('\n') && process_->waitForReadyRead(20000)) line += process_->readAllStandardOutput();
   const QStringList words = QString::fromLatin1(line).trimmed().split(' ');
-  if (words.size() != 4 || words[0] != "ready") {
+  if (words.size() != 5 || words[0] != "ready") {
     process_->waitForFinished(2000);
     *reason = "the SMTP test server did not start (is python3-aiosmtpd installed?): " +
               QString::fromLocal8Bit(process_->readAllStandardError()).right(600);
     return false;
   }
-  for (int i = 0; i < 3; ++i) ports_[i] = words[i + 1].toInt();
+  for (int i = 0; i < 4; ++i) ports_[i] = words[i + 1].toInt();
   return true;
+}
+
+void SmtpTestServer::SetDataPause(double seconds) const {
+  QFile file(folder_ + "/pause");
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QByteArray::number(seconds));
 }
 
 QStringList SmtpTestServer::Events() const {

@@ -1,6 +1,7 @@
 // A real SMTP server on 127.0.0.1 for the mail tests (smtp-server.py beside this file,
 // run with the system's Python and its aiosmtpd), with a certificate made for the run
-// by openssl. It listens three times: STARTTLS required, TLS from the start, and plain.
+// by openssl. It listens four times: STARTTLS required, TLS from the start, plain, and
+// plain with a pause before its answer to the data.
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +29,9 @@ class SmtpTestServer {
   int StartTlsPort() const { return ports_[0]; }
   int TlsPort() const { return ports_[1]; }
   int PlainPort() const { return ports_[2]; }
+  // Plain; keeps each message at once, then waits SetDataPause's seconds before answering it.
+  int PausedPort() const { return ports_[3]; }
+  void SetDataPause(double seconds) const;
   // The certificate the server shows, to be trusted as a certificate authority.
   QString CaFile() const { return folder_ + "/cert.pem"; }
 
@@ -45,7 +49,7 @@ class SmtpTestServer {
  private:
   QString folder_;
   std::unique_ptr<QProcess> process_;
-  int ports_[3] = {0, 0, 0};
+  int ports_[4] = {0, 0, 0, 0};
 };
 
 // A loopback port that nothing listens on.

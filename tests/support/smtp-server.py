@@ -1,13 +1,16 @@
-# A real SMTP server for the mail tests, on 127.0.0.1 only. Three listeners share one
+# A real SMTP server for the mail tests, on 127.0.0.1 only. Four listeners share one
 # recording handler:
 #   starttls  STARTTLS required, AUTH accepted only after it
 #   tls       TLS from the first byte
 #   plain     no TLS, AUTH accepted in the clear
+#   paused    as plain, but keeps the message and then waits the seconds written in
+#             FOLDER/pause (none when missing) before it answers the data
 # Usage: smtp-server.py FOLDER CERT KEY USER PASSWORD
-# Prints "ready STARTTLS_PORT TLS_PORT PLAIN_PORT" when listening, and runs until its
+# Prints "ready STARTTLS_PORT TLS_PORT PLAIN_PORT PAUSED_PORT" when listening, and runs until its
 # standard input closes. Each message arrives as FOLDER/NNN.eml (the DATA bytes as
 # received) with FOLDER/NNN.env (the listener, MAIL FROM, then one RCPT TO a line);
 # FOLDER/events.log gets "connect LISTENER" and "auth LISTENER tls=0|1 ok=0|1" lines.
+import asyncio
 import os
 import socket
 import ssl
@@ -46,6 +49,12 @@ class Keep:
             f.write('\n'.join([self.name, envelope.mail_from] + list(envelope.rcpt_tos)) + '\n')
         with open(stem + '.eml', 'wb') as f:
             f.write(envelope.original_content)
+        if self.name == 'paused':
+            try:
+                with open(os.path.join(folder, 'pause')) as f:
+                    await asyncio.sleep(float(f.read()))
+            except FileNotFoundError:
+                pass
         return '250 OK'
 
 
@@ -92,6 +101,8 @@ listeners = [
              authenticator=make_auth('tls'), auth_require_tls=False),
     Listener(Keep('plain'), hostname='127.0.0.1', port=free_port(),
              authenticator=make_auth('plain'), auth_require_tls=False),
+    Listener(Keep('paused'), hostname='127.0.0.1', port=free_port(),
+             authenticator=make_auth('paused'), auth_require_tls=False),
 ]
 for listener in listeners:
     listener.start()

@@ -8,6 +8,11 @@
 
 #include "HttpsServer.h"
 
+#include "internet/InternetProgressDlg.h"
+
+#include <QApplication>
+#include <QTimer>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,6 +93,31 @@ TEST_F(AskQuestionTest, TheConfirmedQuestionClosesTheFormAndAnyOtherReplyKeepsIt
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(server_.posted(), QByteArray("application/x-www-form-urlencoded; charset=UTF-8\n"
                                          "Email1=jo%40example.org&Name=Jo&Question=a%2Bb%3Dc+%26+100%25+%C3%BC"));
+}
+
+// Cancel while the server is still answering: the user asked to stop, so the form stays
+// open with what was typed and no "unsuccessful" prompt follows.
+TEST_F(AskQuestionTest, ACancelledSubmissionLeavesTheFormOpenWithoutAPrompt) {
+  server_.put(QStringLiteral("reply-delay.txt"), "3");
+  server_.put(QStringLiteral("reply.html"), QByteArray("<html><body>") + kQuestionConfirmation + "</body></html>");
+  AskQuestionDlg dialog;
+  dialog.show();
+  Fill(dialog, QStringLiteral("jo@example.org"), QStringLiteral("Jo"), QStringLiteral("When is the next version?"));
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* progress = qobject_cast<InternetProgressDlg*>(QApplication::activeModalWidget());
+    if (!progress || !progress->messageLine()->text().startsWith(QStringLiteral("Submitting"))) return;
+    poll.stop();
+    progress->cancelButton()->click();
+  });
+  poll.start(20);
+  UiScript script;  // any prompt or box now is unplanned and fails the test
+  Submit(dialog);
+  EXPECT_FALSE(poll.isActive()) << "the submission was never under way";
+  EXPECT_TRUE(script.boxes().empty());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.dialogLayout()->control<QPlainTextEdit>(AskQuestionDlg::kQuestion)->toPlainText(),
+            QStringLiteral("When is the next version?"));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class InternetJobTest : public HttpsTest {
     target_ = TestHome() + QStringLiteral("/target.ini");
   }
 
-  NetResult download(const QString& path) {
-    return HttpDownloadToFile(params_, server_.address() + path, target_, true);
+  NetResult download(const QString& path, qint64 sizeLimit = 1 << 24) {
+    return HttpDownloadToFile(params_, server_.address() + path, target_, true, sizeLimit);
   }
 
   InternetJobParams params_;
@@ -61,6 +61,32 @@ TEST_F(InternetJobTest, OnlyACompleteSuccessfulReplyBecomesTheFile) {
   EXPECT_EQ(download(QStringLiteral("/missing.ini")).message, QStringLiteral("Not Found"));
 }
 
+// The job states how much it takes: more is refused whether the reply announces it or
+// not, and nothing of it is kept.
+TEST_F(InternetJobTest, ADownloadOverTheJobsLimitIsRefusedAndKeepsNothing) {
+  const QByteArray content(5000, 'x');
+  server_.put(QStringLiteral("big.ini"), content);
+  const struct {
+    const char* path;
+    qint64 limit;
+    int code;
+  } cases[] = {
+      {"/big.ini", 4999, kNetTooLarge},            // announced too long
+      {"/nolength/big.ini", 4999, kNetTooLarge},   // found too long as it arrives
+      {"/chunked/big.ini", 4096, kNetTooLarge},
+      {"/big.ini", 5000, 0},                       // exactly the limit is taken
+      {"/nolength/big.ini", 5000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QFile::remove(target_);
+    const NetResult result = download(QString::fromLatin1(c.path), c.limit);
+    EXPECT_EQ(result.code, c.code) << result.message.toStdString();
+    EXPECT_EQ(ReadAll(target_), c.code == 0 ? content : QByteArray("(none)"));
+  }
+  EXPECT_EQ(download(QStringLiteral("/big.ini"), 1024).message, QStringLiteral("The file is larger than the 1 KB allowed"));
+}
+
 TEST_F(InternetJobTest, AServerWhoseCertificateIsNotTrustedIsRefused) {
   server_.put(QStringLiteral("info.ini"), "[CONTROL]\r\n");
   params_.caFile.clear();  // the system's authorities only
@@ -68,7 +94,7 @@ TEST_F(InternetJobTest, AServerWhoseCertificateIsNotTrustedIsRefused) {
   EXPECT_EQ(result.code, 60) << result.message.toStdString();  // peer certificate cannot be verified
   EXPECT_FALSE(QFile::exists(target_));
   // Plain http is not spoken at all.
-  const NetResult plain = HttpDownloadToFile(params_, QStringLiteral("http://127.0.0.1:1/info.ini"), target_, false);
+  const NetResult plain = HttpDownloadToFile(params_, QStringLiteral("http://127.0.0.1:1/info.ini"), target_, false, 1 << 24);
   EXPECT_EQ(plain.code, 1) << plain.message.toStdString();  // unsupported protocol
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -119,7 +120,13 @@ TEST_F(ProgramUpdatesTest, NoNewerVersionSaysSoAndShowsNoList) {
   EXPECT_EQ(script.boxes()[0].text, QStringLiteral("No new updates are available"));
 }
 
+// A check that failed is no check: it is not noted as the last one, so the next start
+// tries again.
 TEST_F(ProgramUpdatesTest, FailuresAreShownOnceAndNoListOpens) {
+  // Valid update information, but far more of it than any real file holds.
+  QByteArray huge(kGeneric);
+  for (int line = 2; huge.size() <= kUpdateFileLimit; ++line)
+    huge += QStringLiteral("%1=A description line that goes on and on\r\n").arg(line, 4, 10, QLatin1Char('0')).toUtf8();
   const struct {
     const char* generic;  // null: the server has none
     bool refused;         // nothing listens on the server's port
@@ -127,6 +134,7 @@ TEST_F(ProgramUpdatesTest, FailuresAreShownOnceAndNoListOpens) {
   } cases[] = {
       {nullptr, false, "Error downloading information (RC=404, MSG=Not Found)"},
       {kErrorPage, false, "Error downloading information (Page Moved)"},
+      {huge.constData(), false, "Error downloading information (RC=-2, MSG=The file is larger than the 1024 KB allowed)"},
       {kGeneric, true, "Error connecting to Tarnwick Software website (RC=7, MSG="},
   };
   for (const auto& c : cases) {
@@ -143,7 +151,27 @@ TEST_F(ProgramUpdatesTest, FailuresAreShownOnceAndNoListOpens) {
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_TRUE(script.boxes()[0].text.startsWith(QString::fromLatin1(c.box))) << script.boxes()[0].text.toStdString();
     EXPECT_EQ(script.boxes()[0].flags & MB_ICONERROR, MB_ICONERROR);
+    EXPECT_EQ(LastCheck(), 0);
   }
+}
+
+// The file is read by the job on its worker, not by the window afterwards.
+TEST_F(ProgramUpdatesTest, TheJobReadsTheFileOnItsWorker) {
+  server_.put(QStringLiteral("progupdt/ACRF0000_prod.ini"), kNewer);
+  InternetJobParams params;
+  params.caFile = server_.caFile();
+  UpdateInfo info;
+  int status = kNetConnecting;
+  NetResult result;
+  std::thread worker([&] {
+    result = DownloadUpdateInfoJob(params, status, server_.address(), QStringLiteral("0000"), UpdateFilePath(), &info);
+  });
+  worker.join();
+  EXPECT_TRUE(result.ok()) << result.message.toStdString();
+  EXPECT_EQ(status, kNetDone);
+  EXPECT_EQ(info.program, QStringLiteral("Acrefield Manager"));
+  EXPECT_EQ(info.newerVersions, (QStringList{QStringLiteral("1.15"), QStringLiteral("1.16")}));
+  EXPECT_EQ(info.rows.size(), 3u);
 }
 
 TEST_F(ProgramUpdatesTest, AnAddressFromTheServerThatIsNoWebPageIsNeverOpened) {
@@ -172,7 +200,7 @@ TEST_F(ProgramUpdatesTest, CancelEndsTheJobWhenItsWorkerHasStoppedAndShowsNoErro
   params.caFile = server_.caFile();
   params.job = [&](InternetJobParams& p, int& status) {
     status = kNetDownloading;
-    return HttpDownloadToFile(p, server_.address() + QStringLiteral("/slow/big.bin"), target, true);
+    return HttpDownloadToFile(p, server_.address() + QStringLiteral("/slow/big.bin"), target, true, 1 << 24);
   };
   QString shownStatus;
   // Cancel once the download shows its progress.

@@ -9,7 +9,8 @@ segment may choose how:
   /slow/F      1 KB every 50 ms
   /auth/F      401 with a login request
 anything else serves the path as it stands (404 with an error page when it is missing).
-POST stores the Content-Type and the body in ROOT/posted.txt and answers ROOT/reply.html.
+POST stores the Content-Type and the body in ROOT/posted.txt and answers ROOT/reply.html,
+after the seconds ROOT/reply-delay.txt holds when there is one.
 """
 import http.server
 import os
@@ -87,6 +88,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(root, 'posted.txt'), 'wb') as f:
             f.write(self.headers.get('Content-Type', '').encode() + b'\n' + body)
         reply = self.file_of('reply.html') or b''
+        delay = self.file_of('reply-delay.txt')
+        if delay:
+            time.sleep(float(delay))
         self.send_response(200)
         self.send_header('Content-Type', 'text/html')
         self.send_header('Content-Length', str(len(reply)))

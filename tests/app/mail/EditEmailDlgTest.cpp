@@ -22,6 +22,7 @@ QLineEdit* Edit(QDialog& dialog, int id) { return Control<QLineEdit>(dialog, id)
 
 TEST_F(EditEmail, SendRefusesABlankToThenABlankSubjectOnTheirFields) {
   EmailCompose record;
+  record.from = StoredSender();
   record.subject = QStringLiteral("Weights");
   EditEmailDlg dialog(record, db_);
   dialog.show();
@@ -49,6 +50,7 @@ TEST_F(EditEmail, SendRefusesABlankToThenABlankSubjectOnTheirFields) {
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(record.to, QStringLiteral("vet@example.org"));
   EXPECT_EQ(record.subject, QStringLiteral("Weights"));
+  EXPECT_EQ(QueueFiles().size(), 1) << "closed once queued";
 }
 
 TEST_F(EditEmail, PickedContactsAreAppendedToWhatToHolds) {
@@ -115,17 +117,53 @@ TEST_F(EditEmail, ComposeEmailShowsTheReportAndQueuesItFromTheStoredSender) {
   EXPECT_EQ(QueueFiles().size(), 1);
 }
 
-TEST_F(EditEmail, AQueueFileThatCannotBeWrittenIsReportedAndAnswersNothingQueued) {
+// Send queues before the editor closes: when queuing fails the editor stays open with
+// what was typed and the reason, on the field that caused it when there is one.
+TEST_F(EditEmail, AMessageThatCannotBeQueuedKeepsTheEditorOpenWithWhatWasTyped) {
+  UiScript ui;
+  ui.planDialog([&](QDialog& dialog) {
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org; Dr Hill <hill@example.org"));
+    Control<QPlainTextEdit>(dialog, EditEmailDlg::kMessage)->setPlainText(QStringLiteral("Daisy is lame again."));
+    ui.planAnswer(IDOK);
+    Press(dialog, EditEmailDlg::kSend);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("To"));
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("\"Dr Hill <hill@example.org\" is not an e-mail address. Write each "
+                                                 "address as name@example.org, separated by \";\"."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), Edit(dialog, EditEmailDlg::kTo));
+    EXPECT_EQ(Control<QPlainTextEdit>(dialog, EditEmailDlg::kMessage)->toPlainText(),
+              QStringLiteral("Daisy is lame again."));
+    EXPECT_TRUE(QueueFiles().isEmpty());
+
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org; hill@example.org"));
+    Press(dialog, EditEmailDlg::kSend);
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("Lame cow"), QString(), QString()), 1);
+  const QStringList files = QueueFiles();
+  ASSERT_EQ(files.size(), 1);
+  EmailMessage queued;
+  ASSERT_TRUE(queued.LoadEml((QueueFolder() + files[0]).toStdString()));
+  EXPECT_EQ(queued.GetToAddress(1), "hill@example.org");
+  EXPECT_EQ(queued.get_Body(), "Daisy is lame again.");
+}
+
+TEST_F(EditEmail, AQueueFolderThatCannotBeWrittenIsReportedAndTheEditorStaysOpen) {
   // The queue folder is a file: nothing can be written into it.
   QDir(QueueFolder()).removeRecursively();
   WriteBytes(QueueFolder().chopped(1), "in the way");
   UiScript ui;
-  ui.planDialog([](QDialog& dialog) {
+  ui.planDialog([&](QDialog& dialog) {
     Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org"));
+    ui.planAnswer(IDOK);
     Press(dialog, EditEmailDlg::kSend);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith(QStringLiteral("The e-mail could not be queued")));
+    EXPECT_TRUE(dialog.isVisible()) << "the user can still copy the text or cancel";
+    EXPECT_EQ(Edit(dialog, EditEmailDlg::kTo)->text(), QStringLiteral("vet@example.org"));
+    Press(dialog, EditEmailDlg::kCancel);
   });
-  ui.planAnswer(IDOK);
   EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("Weights"), QString(), QString()), 0);
-  ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_TRUE(ui.boxes()[0].text.startsWith(QStringLiteral("The e-mail could not be queued")));
+  EXPECT_EQ(ui.boxes().size(), 1u);
 }

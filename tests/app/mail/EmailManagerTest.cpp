@@ -168,3 +168,32 @@ TEST_F(EmailManager, SendingAFailedMessageAgainRestoresItsAttachmentInsideTemp) 
   EXPECT_EQ(CountMailFiles(kMailFailed), 0);
   EXPECT_EQ(CountMailFiles(kMailWaiting), 2);
 }
+
+// A message whose answer never came is neither waiting nor failed: it is listed on its
+// own, and the user sends it again (and drops the old file) or deletes it.
+TEST_F(EmailManager, AnUnconfirmedMessageIsListedOnItsOwnForTheUserToDecide) {
+  WriteBytes(QueueFolder() + "20260329140501.unconfirmed", Message("Births", "vet@example.org", Utc(14, 5, 1)));
+  WriteBytes(QueueFolder() + "20260329140559.error", Message("Weights", "vet@example.org", Utc(14, 5, 59)));
+  OpenManager manager(db_);
+  auto* combo = Control<QComboBox>(*manager.dialog, ListManagerDlg::kFilterCombo);
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(3), QStringLiteral("Not confirmed"));
+  manager.choose(3);
+  ASSERT_EQ(manager.list()->records()->count(), 1);
+  EXPECT_EQ(manager.list()->records()->cellText(0, 1), QStringLiteral("Births"));
+  SelectListRow(manager.list(), 0);
+  Settle();
+  EXPECT_TRUE(Control(*manager.dialog, ListManagerDlg::kEditButton)->isEnabled());
+  EXPECT_TRUE(Control(*manager.dialog, ListManagerDlg::kDeleteButton)->isEnabled());
+
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) { Press(dialog, EditEmailDlg::kSend); });
+  ui.planAnswer(IDYES);
+  Press(*manager.dialog, ListManagerDlg::kEditButton);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Email has been queued to be sent.  Delete the 'Not confirmed' Email?"));
+  EXPECT_EQ(manager.list()->records()->count(), 0);
+  EXPECT_EQ(CountMailFiles(kMailUnconfirmed), 0);
+  EXPECT_EQ(CountMailFiles(kMailWaiting), 1);
+  EXPECT_EQ(CountMailFiles(kMailFailed), 1);
+}

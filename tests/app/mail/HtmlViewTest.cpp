@@ -42,6 +42,28 @@ TEST(HtmlView, OnlyAppLinksAreAnnouncedAndNothingIsFollowedOrFetched) {
   EXPECT_TRUE(view.toPlainText().isEmpty()) << "a followed app link leaves the view blank";
 }
 
+// The link as the view hands it over: QUrl has encoded what it may not hold as written.
+TEST(HtmlView, AClickedAppLinkIsReadAsWrittenWithoutAWarning) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    warnings << text;
+  });
+  const struct {
+    const char* href;
+    int number;
+  } cases[] = {{"app:\t3", 3}, {"app: 12", 12}, {"APP:\t 7x", 7}, {"app:40", 40}};
+  for (const auto& c : cases) {
+    HtmlView view;
+    QSignalSpy announced(&view, &HtmlView::appLinkClicked);
+    Q_EMIT view.anchorClicked(QUrl(QString::fromUtf8(c.href)));
+    ASSERT_EQ(announced.count(), 1) << c.href;
+    EXPECT_EQ(announced[0][0].toInt(), c.number) << c.href;
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(warnings, QStringList()) << "a click prints nothing";
+}
+
 TEST(HtmlView, AFileIsDecodedByItsByteOrderMark) {
   const QString text = QStringLiteral("<html><body>M\u00fchle \u2013 512 kg</body></html>");
   const QString path = TestHome() + QStringLiteral("/report.htm");

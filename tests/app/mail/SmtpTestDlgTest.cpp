@@ -61,6 +61,13 @@ TEST_F(SmtpTestDialog, EndsWithTheReasonAndAnswersOnlyAfterOk) {
       {"wrong password", [](SmtpTestSettings& s) { s.password = "not-it"; }, 0, "Login information is invalid"},
       {"unknown host", [](SmtpTestSettings& s) { s.server = "no-such-host.invalid"; }, 0,
        "Server is invalid (unknown host)"},
+      // The login is set but the server cannot encrypt: the server, not the login, is named.
+      {"login on a server without STARTTLS",
+       [this](SmtpTestSettings& s) {
+         s.port = server_.PlainPort();
+         s.encryption = 0;
+       },
+       0, "The server offers no encryption (STARTTLS)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
