@@ -38,6 +38,12 @@ class KeyringSession : public ::testing::Test {
     QString password;
     while (ReadSmtpPassword(&password) != SecretResult::NotFound && waited.elapsed() < 10000) QThread::msleep(100);
     if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
+    // It answers searches before the unlocked keyring it makes takes writes: on a busy
+    // machine a write in that moment fails. Wait until one goes through, then remove it.
+    QString error;
+    while (WriteSmtpPassword(QStringLiteral("probe"), &error) != SecretResult::Ok && waited.elapsed() < 20000)
+      QThread::msleep(100);
+    ASSERT_EQ(DeleteSmtpPassword(&error), SecretResult::Ok) << "the keyring takes no password: " << error.toStdString();
   }
 
   void TearDown() override {
