@@ -197,7 +197,7 @@ int RemindersDlg::showScannedRows(FarmScanOutcome& outcome) {
   });
   view->records()->setTextsOnDemand(true);
   const int total = int(outcome.scan.rows.size());
-  view->records()->appendRecords(std::move(outcome.scan.rows));
+  view->records()->appendStoredRecords(std::move(outcome.scan.store), outcome.scan.rows);
   // The rows come in date, time and farm order: no sort column.
   ResetListSort(dialogLayout(), params().sortSlot);
   SetListSortArrow(view, -1, 1);

@@ -81,18 +81,16 @@ QString FarmOfFile(const QString& file) {
 
 // Reads the reminders of the open farm `database` that pass `filter` into `rows`; rows of
 // a read that failed half-way are taken back.
-FarmRead ReadFarm(DbHandle database, const QString& farm, int filter,
-                  std::vector<std::unique_ptr<ReminderRecord>>& rows) {
+FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
   int count = 0;
-  const auto take = [&rows](const ReminderRecord& reminder) {
-    rows.push_back(std::make_unique<ReminderRecord>(reminder));
-  };
-  const size_t before = rows.size();
+  const auto take = [&scan](const ReminderRecord& reminder) { scan.rows.push_back(&scan.store->add(reminder)); };
+  const size_t before = scan.rows.size();
   if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1)
     return FarmRead::Listed;
-  rows.resize(before);
+  // What was read stays in the store unlisted until the store goes.
+  scan.rows.resize(before);
   return FailedRead(database);
 }
 
@@ -106,7 +104,7 @@ void LogUnreadFarm(DbHandle database, const QString& farm, FarmRead read) {
 
 }  // namespace
 
-void SortRemindersByDateTimeAndFarm(std::vector<std::unique_ptr<ReminderRecord>>& rows) {
+void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows) {
   // Each key is worked out once: a comparison then only compares numbers.
   QStringList farms;
   for (const auto& row : rows) {
@@ -137,9 +135,9 @@ void SortRemindersByDateTimeAndFarm(std::vector<std::unique_ptr<ReminderRecord>>
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return std::tie(a.date, a.time, a.farm, a.index) < std::tie(b.date, b.time, b.farm, b.index);
   });
-  std::vector<std::unique_ptr<ReminderRecord>> sorted;
+  std::vector<ReminderRecord*> sorted;
   sorted.reserve(rows.size());
-  for (const Key& key : keys) sorted.push_back(std::move(rows[key.index]));
+  for (const Key& key : keys) sorted.push_back(rows[key.index]);
   rows = std::move(sorted);
 }
 
@@ -159,7 +157,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       continue;
     FarmRead read = FarmRead::OverLimit;
     if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows) == 1)
-      read = ReadFarm(database, farm, filter, scan.rows);
+      read = ReadFarm(database, farm, filter, scan);
     switch (read) {
       case FarmRead::Listed:
       case FarmRead::Skipped: break;

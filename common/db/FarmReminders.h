@@ -3,6 +3,7 @@
 // of a listed reminder while the main program may have that farm open.
 #pragma once
 
+#include "core/BlockStore.h"
 #include "db/ReminderRecords.h"
 #include "TWACODBC.h"
 
@@ -14,9 +15,12 @@
 #include <vector>
 
 struct FarmReminderScan {
+  // Where the rows live: together, not a heap block each (a long list's rows are made
+  // and freed many thousands at once).
+  std::shared_ptr<BlockStore<ReminderRecord>> store = std::make_shared<BlockStore<ReminderRecord>>();
   // The rows that passed the filter, each with its farm's name, in date, time and farm
   // order.
-  std::vector<std::unique_ptr<ReminderRecord>> rows;
+  std::vector<ReminderRecord*> rows;
   // Farms whose reminders could not be read for a reason other than those below.
   QStringList failedFarms;
   // Farms another program was writing: not read this time, worth another look soon.
@@ -51,7 +55,7 @@ struct FarmScanLimits {
 
 // Puts rows of several farms in date, time and farm order (farm names compared without
 // regard to case); rows alike in all three keep their order.
-void SortRemindersByDateTimeAndFarm(std::vector<std::unique_ptr<ReminderRecord>>& rows);
+void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows);
 
 // What became of opening a farm for a change of one listed reminder.
 enum class ListedReminderCheck {
