@@ -79,17 +79,19 @@ QString FarmOfFile(const QString& file) {
   return {};
 }
 
-// Reads the reminders of the open farm `database` that pass `filter` into `rows`; rows of
-// a read that failed half-way are taken back.
+// Adds the reminders of the open farm `database` that pass `filter` to `scan`; the rows of
+// a read that failed half-way are dropped.
 FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
+  auto store = std::make_unique<BlockStore<ReminderRecord>>();
   int count = 0;
-  const auto take = [&scan](const ReminderRecord& reminder) { scan.rows.push_back(&scan.store->add(reminder)); };
+  const auto take = [&scan, &store](const ReminderRecord& reminder) { scan.rows.push_back(&store->add(reminder)); };
   const size_t before = scan.rows.size();
-  if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1)
+  if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1) {
+    scan.store->farms.push_back(std::move(store));
     return FarmRead::Listed;
-  // What was read stays in the store unlisted until the store goes.
+  }
   scan.rows.resize(before);
   return FailedRead(database);
 }
@@ -155,7 +157,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     if (fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders", __LINE__) !=
         1)
       continue;
-    FarmRead read = FarmRead::OverLimit;
+    FarmRead read = FarmRead::Failed;
     if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows) == 1)
       read = ReadFarm(database, farm, filter, scan);
     switch (read) {

@@ -14,10 +14,14 @@
 #include <memory>
 #include <vector>
 
+// Where the rows of a scan live: together farm by farm, not a heap block each (a long
+// list's rows are made and freed many thousands at once).
+struct ScannedReminders {
+  std::vector<std::unique_ptr<BlockStore<ReminderRecord>>> farms;
+};
+
 struct FarmReminderScan {
-  // Where the rows live: together, not a heap block each (a long list's rows are made
-  // and freed many thousands at once).
-  std::shared_ptr<BlockStore<ReminderRecord>> store = std::make_shared<BlockStore<ReminderRecord>>();
+  std::shared_ptr<ScannedReminders> store = std::make_shared<ScannedReminders>();
   // The rows that passed the filter, each with its farm's name, in date, time and farm
   // order.
   std::vector<ReminderRecord*> rows;
