@@ -3,27 +3,49 @@
 // each; dates over three years, a fifth of them completed): a fill under each filter
 // (read, filtered, put in date, time and farm order) until the list has painted its first
 // page, and a sort by the Task column. Goal: under 150 ms each.
+//
+// The reminders program's window with a farm of 100,000 such reminders: a refill under
+// the filter All (all 100,000 listed) and under Due, from the request until the list has
+// painted its first page (the farms are read on a thread of their own meanwhile). Goal:
+// under 1 s. Its floor reads the same rows of the same file with SQLite called directly,
+// keeps those the filter takes and sorts them by date, time and farm; the rounds
+// alternate which goes first.
+#include "core/ApplicationFolder.h"
 #include "core/Clock.h"
+#include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
 #include "core/ReminderVocabulary.h"
 #include "core/TextBuffer.h"
+#include "core/TextUtil.h"
 #include "db/ChangeTracking.h"
 #include "db/DbTransaction.h"
 #include "db/KeyCounters.h"
+#include "db/Options.h"
 #include "db/ReminderList.h"
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 #include "ui/ListManagerDlg.h"
 #include "ui/ListView.h"
 #include "ui/RemindersList.h"
+#include "reminders/ReminderAttention.h"
+#include "reminders/RemindersDlg.h"
+#include "core/AppMessage.h"
 
+#include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,10 +64,10 @@ bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Reco
   return write(db, record, false) == 1;
 }
 
-DbHandle OpenBenchFarm() {
-  static DbHandle db = 0;
-  if (db) return db;
-  const QString path = QDir::homePath() + QStringLiteral("/RemindersBench.db");
+// Makes the farm at `path` with `reminders` reminders and leaves it open on the answered
+// handle (0 when it could not be made).
+DbHandle MakeBenchFarm(const QString& path, int reminders) {
+  DbHandle db = 0;
   if (fnODBCGetHandle(&db, 0) != 1) return 0;
   bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
             fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
@@ -75,7 +97,7 @@ DbHandle OpenBenchFarm() {
     }
   }
   auto reminder = std::make_unique<ReminderRecord>();
-  for (int i = 0; i < kReminders && ok; ++i) {
+  for (int i = 0; i < reminders && ok; ++i) {
     *reminder = ReminderRecord{};
     switch (i % 4) {
       case 0:
@@ -99,8 +121,18 @@ DbHandle OpenBenchFarm() {
     ok = Store(db, kTableReminders, *reminder, &WriteReminder);
   }
   for (int table : {kTableAnimals, kTableEvents, kTableEventXref, kTableReminders}) NewRecordId(db, table, 1);
+  // The format the reminders program lists.
+  OptionRecord version{};
+  version.OPTKEY = kOptionFormatVersion;
+  CopyToField(version.TEXTVALUE, kCurrentFormatVersion);
+  ok = ok && WriteOption(db, version) == 1;
   ok = ok && transaction.Commit() == 1;
   return ok ? db : 0;
+}
+
+DbHandle OpenBenchFarm() {
+  static DbHandle db = MakeBenchFarm(QDir::homePath() + QStringLiteral("/RemindersBench.db"), kReminders);
+  return db;
 }
 
 struct Listed {
@@ -155,10 +187,144 @@ void BM_RemindersSortByTask(benchmark::State& state) {
   state.counters["rows"] = list->records()->count();
 }
 
+constexpr int kProgramReminders = 100000;
+constexpr int kProgramRounds = 9;
+
+class SilentAttention : public ReminderAttention {
+ public:
+  void askAttention(QWidget*) override {}
+  void notify(const QString&, const QString&) override {}
+  void playSound() override {}
+};
+
+// The reminders program's farm: "<home>/Acrefield Manager/Databases/Big.db", made once.
+QString ProgramFarmPath() {
+  static const QString path = [] {
+    const QString app = QDir::homePath() + QStringLiteral("/Acrefield Manager/");
+    QDir().mkpath(app + QStringLiteral("Databases"));
+    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+    const QString farm = app + QStringLiteral("Databases/Big.db");
+    const DbHandle db = MakeBenchFarm(farm, kProgramReminders);
+    if (!db) return QString();
+    fnODBCCloseDatabase(db, u"bench", __LINE__);
+    fnODBCReleaseHandle(db);
+    return farm;
+  }();
+  return path;
+}
+
+// Seconds from asking the window for a refill until the list has painted its first page;
+// negative when it did not list `expected` rows (0: any number).
+double RefillProgramWindow(RemindersDlg& window, int expected) {
+  const auto start = std::chrono::steady_clock::now();
+  PostAppMessage(&window, kMsgRefill, 0, 0);
+  QApplication::processEvents();
+  while (window.scanning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  window.list()->viewport()->repaint();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int listed = window.list()->records()->count();
+  return listed > 0 && (expected == 0 || listed == expected) ? seconds : -1;
+}
+
+// The floor: the reminders of the file read with SQLite called directly, the rows
+// `filter` takes kept (with the same test) and put in date, time and farm order.
+double FloorReadAndSort(const QString& path, int filter, int* kept) {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT AFID_REM, TARGET, AFID_XXX, DATE, TIME, FLAGS, REMINDER, TASK, RESULT, "
+                         "TIMESTAMP FROM dbReminder", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  struct Row {
+    int32_t date;
+    uint32_t time;
+    int32_t key;
+    int32_t target;
+    int32_t owner;
+    int32_t flags;
+    std::u16string task;
+    std::u16string result;
+    std::u16string timestamp;
+  };
+  std::vector<Row> rows;
+  ReminderRecord test{};
+  const auto text = [stmt](int column) {
+    return std::u16string(static_cast<const char16_t*>(sqlite3_column_text16(stmt, column)),
+                          size_t(sqlite3_column_bytes16(stmt, column)) / 2);
+  };
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    CopyToField(test.DATE, text(3).c_str());
+    TrimText(u'B', test.DATE);
+    test.TIME = sqlite3_column_int(stmt, 4);
+    test.FLAGS = sqlite3_column_int(stmt, 5);
+    test.REMINDER = int16_t(sqlite3_column_int(stmt, 6));
+    if (!ReminderPassesFilter(test, filter)) continue;
+    rows.push_back({StoredDateSortKey(test.DATE, 0), StoredTime24(test.TIME), sqlite3_column_int(stmt, 0),
+                    sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2), test.FLAGS, text(7), text(8), text(9)});
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  // One farm: date and time decide, then the order of the file.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return std::tie(a.date, a.time) < std::tie(b.date, b.time); });
+  *kept = int(rows.size());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RemindersProgramRefill(benchmark::State& state) {
+  SetClockForTests(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+  const QString farm = ProgramFarmPath();
+  if (farm.isEmpty()) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  const int filter = int(state.range(0));
+  SilentAttention attention;
+  RemindersDlg window(attention);
+  window.filter()->setCurrentIndex(window.filter()->findData(filter));
+  window.show();
+  // The first fill, at the window's opening.
+  QApplication::processEvents();
+  while (window.scanning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  int floorRows = 0;
+  const int listed = window.list()->records()->count();
+  PairedRounds rounds;
+  for (auto _ : state) {
+    rounds = RunPairedRounds(
+        kProgramRounds, [&] { return RefillProgramWindow(window, listed); },
+        [&] { return FloorReadAndSort(farm, filter, &floorRows); });
+    if (rounds.subject.empty()) {
+      state.SkipWithError("the window did not list the reminders");
+      return;
+    }
+    state.SetIterationTime(Median(rounds.subject));
+  }
+  state.counters["rows"] = listed;
+  state.counters["floor_rows"] = floorRows;
+  state.counters["ratio"] = Median(rounds.ratio);
+  PrintPairedRounds("reminders program refill of " + std::to_string(listed) + " of " +
+                        std::to_string(kProgramReminders) + " reminders",
+                    rounds);
+}
+
 BENCHMARK(BM_RemindersAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RemindersActive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RemindersDue)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RemindersSortByTask)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RemindersProgramRefill)
+    ->Arg(kReminderFilterAll)
+    ->Arg(kReminderFilterDue)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -34,6 +34,13 @@ struct ConnectionRecord {
   SqlParams* params;            // the values of the last statement built (SQLite)
   StatementCache* cache;   // statements prepared once and run again (SQLite)
   ShapeMemo* shapes;       // the shapes built on the handle, found again by what they are built from
+  // The read limits of fnODBCSetReadLimits (0: none): the moment (steady clock, in
+  // nanoseconds) after which statements are stopped, the rows the cursors may still
+  // return, and whether a statement was stopped for its time.
+  int64_t readDeadline;
+  int64_t rowsLeft;
+  bool rowLimited;
+  bool readTimedOut;
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

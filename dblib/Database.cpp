@@ -6,6 +6,7 @@
 #include "SqliteApi.h"
 #include "TWACODBCReadOnly.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +27,34 @@ int FreeQuerySlot(ConnectionRecord* rec, int index) {
   return result;
 }
 
+namespace {
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Asked by the engine every few thousand steps of a statement: nonzero stops it.
+int StopPastDeadline(void* context) {
+  auto* rec = static_cast<ConnectionRecord*>(context);
+  if (rec->readDeadline == 0 || SteadyNanoseconds() < rec->readDeadline) return 0;
+  rec->readTimedOut = true;
+  return 1;
+}
+
+constexpr int kStepsBetweenClockChecks = 4000;
+
+void ClearReadLimits(ConnectionRecord* rec) {
+  rec->readDeadline = 0;
+  rec->rowsLeft = 0;
+  rec->rowLimited = false;
+  rec->readTimedOut = false;
+}
+
+}  // namespace
+
 void CloseDatabaseOf(ConnectionRecord* rec) {
+  ClearReadLimits(rec);
   for (int i = 0; i < kMaxQueriesPerHandle; ++i) FreeQuerySlot(rec, i);
   if (!rec->isOpen) return;
   if (rec->mode == 0) {
@@ -105,4 +133,29 @@ int fnODBCTransaction(DbHandle handle, int action) {
   if (rec->mode != 0) return OdbcTransaction(rec, action);
   static constexpr std::u16string_view kSql[] = {u"BEGIN IMMEDIATE", u"COMMIT", u"ROLLBACK"};
   return RunSqliteStatement(rec, kSql[action]);
+}
+
+int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  if (rec->mode != 0 || !rec->isOpen) {
+    SetError(rec, kDbErrGeneric, u"Read limits need an open SQLite database.");
+    return 0;
+  }
+  const SqliteApi* api = Sqlite();
+  if (milliseconds > 0 && (!api || !api->progress_handler)) {
+    SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
+    return 0;
+  }
+  ClearReadLimits(rec);
+  auto* db = static_cast<sqlite3*>(rec->connection);
+  if (milliseconds > 0) {
+    rec->readDeadline = SteadyNanoseconds() + int64_t(milliseconds) * 1000000;
+    api->progress_handler(db, kStepsBetweenClockChecks, StopPastDeadline, rec);
+  } else if (api && api->progress_handler) {
+    api->progress_handler(db, 0, nullptr, nullptr);
+  }
+  rec->rowLimited = rows > 0;
+  rec->rowsLeft = rows;
+  return 1;
 }

@@ -10,6 +10,7 @@
 #include "SqliteApi.h"
 #include "StatementBuilder.h"
 #include "TWACMisc.h"
+#include "TWACODBCReadOnly.h"
 #include "Utf16.h"
 
 #include <cstring>
@@ -205,6 +206,10 @@ int ReadSqliteColumn(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* 
 // why). A cursor at its end stays there: stepping it again would start the statement over.
 int StepSqliteCursor(ConnectionRecord* rec, const SqliteApi& api, int slot, int* gotRow) {
   if (rec->queryDone[slot]) return 1;
+  if (rec->rowLimited && rec->rowsLeft <= 0) {
+    SetError(rec, kDbErrReadLimit, u"The read was stopped: it returned more rows than its limit.");
+    return 0;
+  }
   const int rc = api.step(static_cast<sqlite3_stmt*>(rec->statements[slot]));
   if (rc == kSqliteDone || rc == kSqliteOk) {
     rec->queryDone[slot] = true;
@@ -215,6 +220,7 @@ int StepSqliteCursor(ConnectionRecord* rec, const SqliteApi& api, int slot, int*
     return 0;
   }
   *gotRow = 1;
+  if (rec->rowLimited) --rec->rowsLeft;
   return 1;
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 // Pages copied per step: small enough for a prompt Cancel, large enough to be quick.
 constexpr int kPagesPerStep = 256;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
 
 bool HasSnapshotFunctions(const SqliteApi* api) {
   return api && api->backup_init && api->backup_step && api->backup_finish && api->backup_remaining &&

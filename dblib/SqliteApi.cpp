@@ -2,6 +2,8 @@
 // connection gets, running single statements and mapping its errors.
 #include "SqliteApi.h"
 
+#include "TWACODBCReadOnly.h"
+
 #include "SqlParams.h"
 #include "SqlText.h"
 #include "UnicodeUpper.h"
@@ -108,6 +110,7 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.reset, "sqlite3_reset");
   Bind(module, a.clear_bindings, "sqlite3_clear_bindings");
   Bind(module, a.open_v2, "sqlite3_open_v2");
+  Bind(module, a.progress_handler, "sqlite3_progress_handler");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
@@ -122,6 +125,11 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
   const int code = api->errcode(db);
   const char* msg = api->errmsg(db);
   int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
+  if (code == kSqliteBusy || code == kSqliteLocked) error = kDbErrBusy;
+  if (code == kSqliteInterrupt && rec->readTimedOut) {
+    SetError(rec, kDbErrReadLimit, u"The read was stopped: it ran longer than its limit.");
+    return;
+  }
   std::u16string text = msg ? utf16::FromUtf8(msg) : std::u16string();
   if (text.size() > kDbMessageCapacity) text.resize(kDbMessageCapacity);
   if (error == kDbErrGeneric) {

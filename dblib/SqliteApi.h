@@ -22,6 +22,9 @@ inline constexpr int kSqliteDone = 101;
 inline constexpr int kSqliteNull = 5;
 inline constexpr int kSqliteUtf8 = 1;
 inline constexpr int kSqliteDeterministic = 0x800;
+inline constexpr int kSqliteBusy = 5;
+inline constexpr int kSqliteLocked = 6;
+inline constexpr int kSqliteInterrupt = 9;
 // How long a connection waits for another connection's lock before a write fails.
 inline constexpr int kBusyTimeoutMs = 5000;
 // The same for a read-only connection (kOpenReadOnly).
@@ -78,6 +81,8 @@ struct SqliteApi {
   int (*clear_bindings)(sqlite3_stmt*);
   // Read-only opens.
   int (*open_v2)(const char*, sqlite3**, int, const char*);
+  // Stopping a read that runs past its time (fnODBCSetReadLimits).
+  void (*progress_handler)(sqlite3*, int, int (*)(void*), void*);
 };
 
 // The bound entry points, or null before the library is loaded.

@@ -1,9 +1,20 @@
-// The read-only open of fnODBCOpenDatabase (SQLite only), beside the flags that
-// TWACODBC.h names: an existing file only (never creating one), for reading, with a short
-// wait for another connection's write, so that a reader passing over many files is not
-// held up by one that is busy.
+// What a reader passing over many files needs beside the calls that TWACODBC.h names
+// (SQLite only): the read-only open of fnODBCOpenDatabase (an existing file only, never
+// creating one, for reading, with a short wait for another connection's write), so that
+// one busy file does not hold the reader up; and limits on what one file's reads may
+// cost, so that a file made to read without end is given up.
 #pragma once
 
 #include "TWACODBC.h"
 
 enum : int32_t { kOpenReadOnly = 0x4 };
+
+// Last-error codes beside those of DbErrorCode: another connection holds the file's lock
+// (the wait ran out), and a read went past the limits of fnODBCSetReadLimits.
+enum : int32_t { kDbErrBusy = 12, kDbErrReadLimit = 13 };
+
+// From now on, the statements of the handle's open SQLite database are stopped once
+// `milliseconds` have passed, and its cursors once they have returned `rows` rows in all;
+// both fail with kDbErrReadLimit. 0 for either sets no limit of that kind. The limits end
+// when the database is closed or opened again. 0 when no SQLite database is open.
+TWACODBC_API int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows);

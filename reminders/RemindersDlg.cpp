@@ -5,11 +5,11 @@
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "core/WakeupTime.h"
-#include "ui/DbErrorBox.h"
 #include "db/FarmFiles.h"
 #include "db/FarmReminders.h"
 #include "db/ReminderList.h"
 #include "reminders/ReminderAttention.h"
+#include "reminders/FarmScanJob.h"
 #include "reminders/ReminderChange.h"
 #include "reminders/SnoozeDlg.h"
 #include "reminders/WakeupTimer.h"
@@ -20,12 +20,13 @@
 #include "ui/SingleInstance.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-constexpr char16_t kModule[] = u"AFReminders";
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 460;
 
@@ -82,7 +83,9 @@ RemindersDlg::RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, Remin
     : ListManagerDlg(SetUpWindowParams(*windowParams), parent),
       windowParams_(std::move(windowParams)),
       attention_(attention),
-      wakeup_(new WakeupTimer(this)) {
+      wakeup_(new WakeupTimer(this)),
+      scanJob_(new FarmScanJob(this)),
+      notice_(new QLabel(this)) {
   setObjectName(QStringLiteral("RemindersDlg"));
   setWindowTitle(Text(kTextAcrefieldManagerReminders));
   // The program's only window: it can be minimised, and then signals once more later.
@@ -98,6 +101,14 @@ RemindersDlg::RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, Remin
   connect(&minimizedSignal_, &QTimer::timeout, this,
           [this] { SignalDueReminders(attention_, this, list()->records()->count(), true); });
   connect(wakeup_, &WakeupTimer::wakeUp, this, &RemindersDlg::wakeUp);
+  notice_->setObjectName(QStringLiteral("unreadFarms"));
+  notice_->setWordWrap(true);
+  notice_->hide();
+  // Under the list, above the buttons.
+  if (auto* main = qobject_cast<QVBoxLayout*>(layout())) main->insertWidget(main->indexOf(list()) + 1, notice_);
+  unreadFarmsRetry_.setSingleShot(true);
+  unreadFarmsRetry_.setInterval(kUnreadFarmsRetryMs);
+  connect(&unreadFarmsRetry_, &QTimer::timeout, this, &RemindersDlg::lookAgainAtUnreadFarms);
 }
 
 RemindersDlg::~RemindersDlg() = default;
@@ -121,25 +132,62 @@ bool RemindersDlg::event(QEvent* event) {
   return ListManagerDlg::event(event);
 }
 
+bool RemindersDlg::scanning() const { return scanJob_->running() || nextScan_.has_value(); }
+
 void RemindersDlg::refill(bool afterWakeup, bool withSound) {
   if (auto* find = dialogLayout()->control<QLineEdit>(kFindEdit)) find->clear();
   params().context2 = ChosenReminderFilter(filter());
-  const int total = loadFromAllFarms(params().context2);
-  dialogLayout()->ready = true;
-  updateListButtons();
-  if (!afterWakeup) return;
-  if (total == 0) {
+  unreadFarmsRetry_.stop();
+  scan({params().context2, afterWakeup, withSound, {}});
+}
+
+void RemindersDlg::lookAgainAtUnreadFarms() {
+  // A whole refill that runs or waits reads those farms anyway.
+  if (scanning() || busyFarms_.isEmpty()) return;
+  ScanRequest request = unreadFarmsRequest_;
+  request.farms = busyFarms_;
+  scan(request);
+}
+
+void RemindersDlg::scan(const ScanRequest& request) {
+  if (scanJob_->running()) {
+    nextScan_ = request;
+    return;
+  }
+  scanJob_->start(DatabasesFolder(), request.filter, scanLimits_, request.farms,
+                  [this, request](FarmScanOutcome& outcome) { scanFinished(request, outcome); });
+}
+
+void RemindersDlg::scanFinished(const ScanRequest& request, FarmScanOutcome& outcome) {
+  if (nextScan_) {
+    // Asked for since this scan started: its filter or the farms may have changed.
+    const ScanRequest next = *nextScan_;
+    nextScan_.reset();
+    scan(next);
+    return;
+  }
+  const bool secondLook = !request.farms.isEmpty();
+  const int listed = secondLook ? addScannedRows(outcome) : showScannedRows(outcome);
+  noteUnreadFarms(request, outcome.scan);
+  // Shown once the scan is over, so nothing runs in the middle of it.
+  if (!outcome.firstError.isEmpty())
+    MessageBox(this, Text(kTextDatabaseErrorSeeLogForMore).replace(QStringLiteral("%s"), outcome.firstError),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+  if (!request.afterWakeup) return;
+  if (secondLook) {
+    // A farm that was busy at the wake-up has due reminders after all: wake up now,
+    // unless the window is shown already.
+    if (listed > 0 && isHidden() && snoozing_) showDueReminders(list()->records()->count(), request.withSound);
+    return;
+  }
+  if (listed == 0) {
     PostAppMessage(this, kMsgSnooze, 0);
     return;
   }
-  setAttribute(Qt::WA_ShowWithoutActivating, true);
-  show();
-  setAttribute(Qt::WA_ShowWithoutActivating, false);
-  SignalDueReminders(attention_, this, total, withSound);
-  snoozing_ = false;
+  showDueReminders(listed, request.withSound);
 }
 
-int RemindersDlg::loadFromAllFarms(int filter) {
+int RemindersDlg::showScannedRows(FarmScanOutcome& outcome) {
   RecordListView* view = list();
   view->setUpdatesEnabled(false);
   view->records()->clear();
@@ -148,27 +196,67 @@ int RemindersDlg::loadFromAllFarms(int filter) {
     return ReminderCellText(*static_cast<const ReminderRecord*>(row), column, dateFlags);
   });
   view->records()->setTextsOnDemand(true);
-  QString firstError;
-  FarmReminderScan scan = ScanFarmReminders(DatabasesFolder(), filter, [&firstError](DbHandle database) {
-    char16_t message[kDbMessageCapacity] = {};
-    fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
-    if (firstError.isEmpty()) firstError = QString::fromUtf16(message);
-    ReportDbError(nullptr, database, kModule, __LINE__);
-  });
-  const int total = int(scan.rows.size());
-  view->records()->appendRecords(std::move(scan.rows));
+  const int total = int(outcome.scan.rows.size());
+  view->records()->appendStoredRecords(std::move(outcome.scan.store), outcome.scan.rows);
   // The rows come in date, time and farm order: no sort column.
   ResetListSort(dialogLayout(), params().sortSlot);
   SetListSortArrow(view, -1, 1);
   view->setEnabled(total > 0);
   view->setUpdatesEnabled(true);
-  // Shown once the scan is over, so nothing runs in the middle of it.
-  if (!firstError.isEmpty())
-    MessageBox(this,
-               Text(kTextDatabaseErrorSeeLogForMore)
-                   .replace(QStringLiteral("%s"), firstError),
-               ProductTitle(), MB_OK | MB_ICONERROR);
+  dialogLayout()->ready = true;
+  updateListButtons();
   return total;
+}
+
+int RemindersDlg::addScannedRows(FarmScanOutcome& outcome) {
+  RecordListView* view = list();
+  RecordListModel* records = view->records();
+  // Each row takes its place in the list's present order (its sort column's, or date,
+  // time and farm).
+  const auto before = [this](const ReminderRecord& row, const void* listed) {
+    return RemindersListCompare(&row, listed, this) < 0;
+  };
+  for (const auto& row : outcome.scan.rows) {
+    int low = 0;
+    int high = records->count();
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (before(*row, records->rawRecordAt(middle)))
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    InsertListItem(view, low, *row);
+  }
+  if (records->count() > 0) view->setEnabled(true);
+  updateListButtons();
+  return int(outcome.scan.rows.size());
+}
+
+void RemindersDlg::noteUnreadFarms(const ScanRequest& request, const FarmReminderScan& scan) {
+  if (request.farms.isEmpty()) overLimitFarms_.clear();
+  overLimitFarms_ << scan.overLimitFarms;
+  busyFarms_ = scan.busyFarms;
+  QStringList lines;
+  for (const QString& farm : busyFarms_) lines << FillPlaceholders(Text(kTextFarmInUseNotRead), {farm});
+  for (const QString& farm : overLimitFarms_) lines << FillPlaceholders(Text(kTextFarmPastReadLimit), {farm});
+  notice_->setText(lines.join(u'\n'));
+  notice_->setVisible(!lines.isEmpty());
+  if (busyFarms_.isEmpty()) {
+    unreadFarmsRetry_.stop();
+    return;
+  }
+  unreadFarmsRequest_ = request;
+  unreadFarmsRetry_.start();
+}
+
+void RemindersDlg::showDueReminders(int total, bool withSound) {
+  wakeup_->stop();
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  SignalDueReminders(attention_, this, total, withSound);
+  snoozing_ = false;
 }
 
 void RemindersDlg::snooze(bool askHour) {
@@ -177,6 +265,8 @@ void RemindersDlg::snooze(bool askHour) {
     if (RunSnoozeDialog(this, &hour) != 1) return;
     WriteWakeupHour(hour);
   }
+  // The user chose to sleep: the farms not read wait for the wake-up too.
+  if (askHour) unreadFarmsRetry_.stop();
   snoozing_ = true;
   minimizedSignal_.stop();
   hide();

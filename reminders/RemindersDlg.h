@@ -4,15 +4,20 @@
 // program's own fill, commands and sleeping.
 #pragma once
 
+#include "db/FarmReminders.h"
 #include "ui/ListDialogParams.h"
 #include "ui/ListManagerDlg.h"
 
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
+class FarmScanJob;
+class QLabel;
 class ReminderAttention;
 class WakeupTimer;
+struct FarmScanOutcome;
 
 class RemindersDlg : public ListManagerDlg {
   Q_OBJECT
@@ -21,6 +26,8 @@ class RemindersDlg : public ListManagerDlg {
   static constexpr int kDialogId = 101;
   static constexpr int kMsgSnooze = 52;  // wParam 1: ask for the hour first
   static constexpr int kMinimizedSignalMs = 60 * 60 * 1000;
+  // A farm another program was writing is looked at again after this long.
+  static constexpr int kUnreadFarmsRetryMs = 60 * 1000;
 
   explicit RemindersDlg(ReminderAttention& attention, QWidget* parent = nullptr);
   ~RemindersDlg() override;
@@ -28,6 +35,16 @@ class RemindersDlg : public ListManagerDlg {
   bool snoozing() const { return snoozing_; }
   WakeupTimer& wakeup() const { return *wakeup_; }
   const QTimer& minimizedSignal() const { return minimizedSignal_; }
+  const QTimer& unreadFarmsRetry() const { return unreadFarmsRetry_; }
+  // The farms are being read (the list shows what it showed before meanwhile).
+  bool scanning() const;
+  // The line under the list that names the farms the last scan could not read.
+  QLabel* unreadFarmsNotice() const { return notice_; }
+  void setScanLimits(const FarmScanLimits& limits) { scanLimits_ = limits; }
+
+  // Reads the farms that another program was writing at the last scan, and adds their
+  // reminders to the list. Runs a minute after that scan.
+  void lookAgainAtUnreadFarms();
 
   // Another copy of the program was started: come forward, and when sleeping, wake up
   // and refill without signals.
@@ -45,8 +62,22 @@ class RemindersDlg : public ListManagerDlg {
   // The block the list dialog works on is made before the dialog and kept with it.
   RemindersDlg(std::unique_ptr<ListDialogParams> windowParams, ReminderAttention& attention, QWidget* parent);
 
+  // What a scan reads and what follows it: a whole refill (no farms named), or a second
+  // look at the farms named, whose reminders are added to the list.
+  struct ScanRequest {
+    int filter = 0;
+    bool afterWakeup = false;
+    bool withSound = false;
+    QStringList farms;
+  };
+
   void refill(bool afterWakeup, bool withSound);
-  int loadFromAllFarms(int filter);
+  void scan(const ScanRequest& request);
+  void scanFinished(const ScanRequest& request, FarmScanOutcome& outcome);
+  int showScannedRows(FarmScanOutcome& outcome);
+  int addScannedRows(FarmScanOutcome& outcome);
+  void noteUnreadFarms(const ScanRequest& request, const FarmReminderScan& scan);
+  void showDueReminders(int total, bool withSound);
   void snooze(bool askHour);
   void wakeUp();
   void chooseDueFilter();
@@ -57,4 +88,13 @@ class RemindersDlg : public ListManagerDlg {
   QTimer minimizedSignal_;
   bool snoozing_ = false;
   bool firstRefill_ = true;
+  FarmScanJob* scanJob_;
+  FarmScanLimits scanLimits_;
+  // A refill asked for while a scan ran: it follows, and the running scan's rows are dropped.
+  std::optional<ScanRequest> nextScan_;
+  QLabel* notice_;
+  QStringList busyFarms_;
+  QStringList overLimitFarms_;
+  ScanRequest unreadFarmsRequest_;
+  QTimer unreadFarmsRetry_;
 };

@@ -1085,4 +1085,6 @@ inline constexpr TextId kTextTipSettingRemainingTo0Will{11997, u"Tip: Setting Re
 inline constexpr TextId kTextTipQuantityShouldNeverChangeUpdate{11998, u"Tip: Quantity should never change, update Remaining to indicate how much medication is left"};
 inline constexpr TextId kTextTipLeaveRemainingUnitsEmptyAnd{11999, u"Tip: Leave Remaining / Units empty and it will auto-populate with Quantity / Units when OK is pressed"};
 inline constexpr TextId kTextThisWillDeleteTheSelectedItem{12000, u"This will delete the selected item from the clipboard but will not delete the actual events.  Continue?"};
+inline constexpr TextId kTextFarmInUseNotRead{12071, u"'%s' is being changed by another program and was not read; it is looked at again in a minute."};
+inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: reading it took too long or gave too many rows (see the log)."};
 // clang-format on

@@ -4,6 +4,8 @@
 #include "core/FileNames.h"
 #include "core/ReminderVocabulary.h"
 #include "core/SettingsStore.h"
+#include "core/StoredDate.h"
+#include "core/StoredTime.h"
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "db/FarmFiles.h"
@@ -16,9 +18,11 @@
 #include "TWACODBCReadOnly.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -37,13 +41,31 @@ class ScanHandle {
   DbHandle handle_ = 0;
 };
 
-bool IsCurrentFormat(DbHandle database) {
+// What reading one farm came to.
+enum class FarmRead { Listed, Skipped, Busy, OverLimit, Failed };
+
+// The outcome of a failed read, by the library's last error.
+FarmRead FailedRead(DbHandle database) {
+  switch (fnODBCGetLastError(database, nullptr, 0, nullptr)) {
+    case kDbErrNoSuchTable: return FarmRead::Skipped;
+    case kDbErrBusy: return FarmRead::Busy;
+    case kDbErrReadLimit: return FarmRead::OverLimit;
+    default: return FarmRead::Failed;
+  }
+}
+
+// Listed when the farm's format is the current one; Skipped when it is not (or unknown).
+FarmRead CheckFormat(DbHandle database) {
   OptionRecord option{};
   option.OPTKEY = kOptionFormatVersion;
   int found = 0;
-  if (ReadOption(database, option, &found) != 1 || found != 1) return false;
+  if (ReadOption(database, option, &found) != 1) {
+    const FarmRead failed = FailedRead(database);
+    return failed == FarmRead::Busy || failed == FarmRead::OverLimit ? failed : FarmRead::Skipped;
+  }
+  if (found != 1) return FarmRead::Skipped;
   TrimText(u'B', option.TEXTVALUE);
-  return FoldCase(option.TEXTVALUE) == FoldCase(kCurrentFormatVersion);
+  return FoldCase(option.TEXTVALUE) == FoldCase(kCurrentFormatVersion) ? FarmRead::Listed : FarmRead::Skipped;
 }
 
 // The farm a file name stands for; empty (with a log line) when no farm could be named so.
@@ -57,41 +79,106 @@ QString FarmOfFile(const QString& file) {
   return {};
 }
 
+// Adds the reminders of the open farm `database` that pass `filter` to `scan`; the rows of
+// a read that failed half-way are dropped.
+FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmReminderScan& scan) {
+  const FarmRead format = CheckFormat(database);
+  if (format != FarmRead::Listed) return format;
+  auto store = std::make_unique<BlockStore<ReminderRecord>>();
+  int count = 0;
+  const auto take = [&scan, &store](const ReminderRecord& reminder) { scan.rows.push_back(&store->add(reminder)); };
+  const size_t before = scan.rows.size();
+  if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1) {
+    scan.store->farms.push_back(std::move(store));
+    return FarmRead::Listed;
+  }
+  scan.rows.resize(before);
+  return FailedRead(database);
+}
+
+void LogUnreadFarm(DbHandle database, const QString& farm, FarmRead read) {
+  char16_t message[kDbMessageCapacity] = {};
+  fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
+  const char16_t* why = read == FarmRead::Busy ? u"another program is writing it" : u"reading it went past its limit";
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"Reminders: the farm '%s' was not read: %s (%s)", Utf16Chars(farm), why,
+           message);
+}
+
 }  // namespace
 
+void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows) {
+  // Each key is worked out once: a comparison then only compares numbers.
+  QStringList farms;
+  for (const auto& row : rows) {
+    const QString farm = QString::fromUtf16(row->farmName);
+    if (farms.isEmpty() || farms.constLast() != farm) farms << farm;
+  }
+  std::sort(farms.begin(), farms.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  // Farms that differ only in case share a rank: they compare alike.
+  QHash<QString, int> farmRank;
+  for (qsizetype i = 0; i < farms.size(); ++i) {
+    const bool likePrevious = i > 0 && farms[i].compare(farms[i - 1], Qt::CaseInsensitive) == 0;
+    farmRank.insert(farms[i], likePrevious ? farmRank.value(farms[i - 1]) : int(i));
+  }
+  struct Key {
+    int32_t date;
+    uint32_t time;
+    int farm;
+    size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ReminderRecord& row = *rows[i];
+    keys.push_back({StoredDateSortKey(row.DATE, 0), StoredTime24(row.TIME),
+                    farmRank.value(QString::fromUtf16(row.farmName)), i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.date, a.time, a.farm, a.index) < std::tie(b.date, b.time, b.farm, b.index);
+  });
+  std::vector<ReminderRecord*> sorted;
+  sorted.reserve(rows.size());
+  for (const Key& key : keys) sorted.push_back(rows[key.index]);
+  rows = std::move(sorted);
+}
+
 FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
-                                   const std::function<void(DbHandle)>& loadFailed) {
+                                   const std::function<void(DbHandle)>& loadFailed, const FarmScanLimits& limits,
+                                   const QStringList& onlyFarms) {
   FarmReminderScan scan;
   ScanHandle handle;
   if (!handle.get()) return scan;
   const DbHandle database = handle.get();
   for (const QString& file : MatchingFiles(databasesFolder, QStringLiteral("*.db"))) {
     const QString farm = FarmOfFile(file);
-    if (farm.isEmpty()) continue;
+    if (farm.isEmpty() || (!onlyFarms.isEmpty() && !onlyFarms.contains(farm))) continue;
     const QString path = databasesFolder + file;
     if (fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders", __LINE__) !=
         1)
       continue;
-    if (IsCurrentFormat(database)) {
-      int count = 0;
-      const auto take = [&scan](const ReminderRecord& reminder) {
-        scan.rows.push_back(std::make_unique<ReminderRecord>(reminder));
-      };
-      const size_t before = scan.rows.size();
-      if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) != 1) {
-        // Rows of a load that failed half-way are not listed.
-        scan.rows.resize(before);
-        if (fnODBCGetLastError(database, nullptr, 0, nullptr) != kDbErrNoSuchTable) {
-          scan.failedFarms << farm;
-          if (loadFailed) loadFailed(database);
-        }
-      }
+    FarmRead read = FarmRead::Failed;
+    if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows) == 1)
+      read = ReadFarm(database, farm, filter, scan);
+    switch (read) {
+      case FarmRead::Listed:
+      case FarmRead::Skipped: break;
+      case FarmRead::Busy:
+        scan.busyFarms << farm;
+        LogUnreadFarm(database, farm, read);
+        break;
+      case FarmRead::OverLimit:
+        scan.overLimitFarms << farm;
+        LogUnreadFarm(database, farm, read);
+        break;
+      case FarmRead::Failed:
+        scan.failedFarms << farm;
+        if (loadFailed) loadFailed(database);
+        break;
     }
     fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
   }
-  std::stable_sort(scan.rows.begin(), scan.rows.end(), [](const auto& first, const auto& second) {
-    return CompareReminderRows(*first, *second, -1, 1, {}) < 0;
-  });
+  SortRemindersByDateTimeAndFarm(scan.rows);
   return scan;
 }
 

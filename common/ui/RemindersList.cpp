@@ -46,17 +46,23 @@ int CompareCellTexts(const ReminderRecord& first, const ReminderRecord& second, 
   return a == b ? 0 : CompareListTexts(a, b);
 }
 
-// Writes the copies of `reminder`; with a list each copy is appended to it. A failure
-// (nothing written) is shown.
-void Replicate(QWidget* dialog, DbHandle database, RecordListView* list, const ReminderRecord& reminder) {
+// Writes the copies of `reminder`; with a list, each copy that the list's `filter` takes
+// is appended to it. True when a copy was left out of the list. A failure (nothing
+// written) is shown.
+bool Replicate(QWidget* dialog, DbHandle database, RecordListView* list, int filter, const ReminderRecord& reminder) {
   QString error;
-  const auto append = [list](const ReminderRecord& copy) {
-    InsertListItem(list, list->records()->count(), copy);
+  bool leftOut = false;
+  const auto append = [list, filter, &leftOut](const ReminderRecord& copy) {
+    if (ReminderPassesFilter(copy, filter))
+      InsertListItem(list, list->records()->count(), copy);
+    else
+      leftOut = true;
   };
   if (!ReplicateReminder(database, reminder, list ? std::function<void(const ReminderRecord&)>(append) : nullptr,
                          &error))
     ShowErrorBox(dialog, error);
   if (list && list->records()->count() > 0) list->setEnabled(true);
+  return leftOut;
 }
 
 bool CopiesWillBeMade(const ReminderRecord& reminder) {
@@ -140,18 +146,19 @@ RecordId RemindersListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   if (EditReminder(dialog, *reminder, ReminderReplicationEditing()) != 1 || reminder->AFID_REM == 0) return 0;
   MarkDialogChanged(dialog);
   if (!list) {
-    Replicate(dialog, database, nullptr, *reminder);
+    Replicate(dialog, database, nullptr, filter, *reminder);
     return reminder->AFID_REM;
   }
   if (!ReminderPassesFilter(*reminder, filter)) {
-    Replicate(dialog, database, nullptr, *reminder);
+    Replicate(dialog, database, nullptr, filter, *reminder);
     ShowNotShownWarning(dialog);
     return reminder->AFID_REM;
   }
   const int row = InsertListItem(list, list->records()->count(), *reminder, selectNew != 0);
   list->setEnabled(true);
   list->scrollTo(list->records()->index(row, 0));
-  Replicate(dialog, database, list, *reminder);
+  // Copies fall later: under Due or Overdue they may not be due yet.
+  if (Replicate(dialog, database, list, filter, *reminder)) ShowNotShownWarning(dialog);
   return reminder->AFID_REM;
 }
 
@@ -184,7 +191,7 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   const bool copiesListed = filter != kReminderFilterDue && filter != kReminderFilterOverdue &&
                             filter != kReminderFilterCompleted;
   if (!copiesListed && CopiesWillBeMade(*edited)) notShown = true;
-  Replicate(dialog, database, copiesListed ? list : nullptr, *edited);
+  if (Replicate(dialog, database, copiesListed ? list : nullptr, filter, *edited)) notShown = true;
   if (notShown) ShowNotShownWarning(dialog);
   return 1;
 }

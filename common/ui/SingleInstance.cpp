@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <cerrno>
@@ -35,6 +34,21 @@ bool SocketAddress(const QString& path, sockaddr_un* address) {
   return true;
 }
 
+// A folder (not a link to one) of this user that nobody else may enter.
+bool IsOwnPrivateFolder(const QByteArray& path) {
+  struct stat info {};
+  return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// Whether the program at the other end of `socket` runs as this user.
+bool PeerIsThisUser(int socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+         peer.uid == ::getuid();
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), path_(SocketPath(name)) {}
@@ -49,13 +63,24 @@ SingleInstance::~SingleInstance() {
   }
 }
 
+QString SingleInstance::SocketFolder() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (runtime.startsWith('/') && IsOwnPrivateFolder(runtime)) return QFile::decodeName(runtime);
+  const QString folder = QDir::tempPath() + QStringLiteral("/acrefield-%1").arg(::getuid());
+  const QByteArray name = QFile::encodeName(folder);
+  // Made by this user if nobody made it first; whoever made it, it must be the user's own.
+  if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST) return {};
+  return IsOwnPrivateFolder(name) ? folder : QString();
+}
+
 QString SingleInstance::SocketPath(const QString& name) {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) return QDir::tempPath() + QStringLiteral("/%1-%2.instance").arg(name).arg(::getuid());
+  const QString folder = SocketFolder();
+  if (folder.isEmpty()) return {};
   return folder + u'/' + name + QStringLiteral(".instance");
 }
 
 bool SingleInstance::handOverToRunningCopy() {
+  if (path_.isEmpty()) return false;
   if (tellRunningCopy(path_, kShowRequest)) return true;
   if (listen()) return false;
   // Another copy may have started listening between the two steps.
@@ -88,7 +113,10 @@ bool SingleInstance::tellRunningCopy(const QString& path, const char* request) {
   const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
   ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   const auto length = static_cast<ssize_t>(std::strlen(request));
+  // Only a copy of this user's may be handed over to: a listener of anybody else's is
+  // as good as none.
   const bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    PeerIsThisUser(socket) &&
                     (length == 0 || ::send(socket, request, size_t(length), MSG_NOSIGNAL) == length);
   ::close(socket);
   return sent;

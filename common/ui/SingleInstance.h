@@ -1,7 +1,8 @@
-// One running copy of a program per user: the first copy listens on a local socket in
-// the user's runtime folder; a later copy finds it there, asks it to show itself and
-// ends. An installer asks the running copy to end the same way. The socket is a plain Unix-domain stream socket watched by the event loop, so
-// that starting the program loads no network library for it.
+// One running copy of a program per user: the first copy listens on a local socket in a
+// folder of the user's own; a later copy finds it there, asks it to show itself and ends,
+// but only when the listener runs as the same user. An installer asks the running copy
+// to end the same way. The socket is a plain Unix-domain stream socket watched by the
+// event loop, so that starting the program loads no network library for it.
 #pragma once
 
 #include <QObject>
@@ -21,8 +22,12 @@ class SingleInstance : public QObject {
   explicit SingleInstance(const QString& name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // The socket's path: in the user's runtime folder (or, without one, the temporary
-  // folder with the user's id in the name).
+  // The folder of the sockets: the user's runtime folder when it is a folder of the
+  // user's own that nobody else may enter (0700, not a link), else "acrefield-<uid>" in
+  // the temporary folder, made so and checked alike. Empty when neither is to be had:
+  // then no copy hands over or listens, and each copy runs on its own.
+  static QString SocketFolder();
+  // The socket's path in SocketFolder(); empty when there is no such folder.
   static QString SocketPath(const QString& name);
 
   // Asks a running copy to show itself. True when one answered: this copy should end.

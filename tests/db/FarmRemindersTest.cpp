@@ -40,6 +40,18 @@ class FarmRemindersTest : public testing::Test {
     return rows;
   }
 
+  // Turns the farm's reminders table into a recursive view that reads its one stored
+  // reminder over and over without end; without `rows` it gives no row at all, and
+  // still never ends.
+  QString MakeEndless(const QString& farm, bool rows) const {
+    const QByteArray view =
+        "ALTER TABLE dbReminder RENAME TO dbReminderSeed; "
+        "CREATE VIEW dbReminder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+        "SELECT r.* FROM n, dbReminderSeed r" +
+        QByteArray(rows ? "" : " WHERE n.i < 0");
+    return SqliteExec(folder_ + farm + ".db", view.constData());
+  }
+
   QString folder_;
 };
 
@@ -83,6 +95,35 @@ TEST_F(FarmRemindersTest, ListsCurrentFarmsInDateTimeAndFarmOrderAndSkipsTheOthe
   EXPECT_EQ(ScanFarmReminders(folder_, kReminderFilterAll).rows.size(), 5u);
 }
 
+// One crafted farm must not stop every reminder: its reading is given up at the scan's
+// limits, it is named, and the other farms are listed.
+TEST_F(FarmRemindersTest, AFarmThatReadsWithoutEndIsGivenUpAndTheOthersListed) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
+  const int32_t completed = kReminderUnitDays | kReminderCompleted;
+  ASSERT_EQ(MakeReminderFarm(folder_, "Endless", u"0025", {{u"endless", u"a20240301", 0, completed}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Flood", u"0025", {{u"flood", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Silent", u"0025", {{u"silent", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(MakeEndless("Endless", true).isEmpty());
+  ASSERT_TRUE(MakeEndless("Flood", true).isEmpty());
+  ASSERT_TRUE(MakeEndless("Silent", false).isEmpty());
+
+  // Rows stop at the rows' limit, whether the filter takes them or not, and a view that
+  // gives no row at all stops at the time limit.
+  const auto started = std::chrono::steady_clock::now();
+  int failures = 0;
+  const FarmReminderScan limited = ScanFarmReminders(
+      folder_, kReminderFilterDue, [&failures](DbHandle) { ++failures; }, FarmScanLimits{1500, 5000});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(Listed(limited), QStringList{"Good|good"});
+  EXPECT_EQ(limited.overLimitFarms, (QStringList{"Endless", "Flood", "Silent"}));
+  EXPECT_TRUE(limited.busyFarms.isEmpty());
+  EXPECT_EQ(failures, 0);
+
+  // A second look at named farms reads those only.
+  EXPECT_EQ(Listed(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Good"})), QStringList{"Good|good"});
+  EXPECT_TRUE(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Missing"}).rows.empty());
+}
+
 TEST_F(FarmRemindersTest, FarmHeldByAWriterIsSkippedWithoutWaiting) {
   ASSERT_EQ(MakeReminderFarm(folder_, "Busy", u"0025", {{u"busy", u"a20240301"}}).size(), 1u);
   ASSERT_EQ(MakeReminderFarm(folder_, "Free", u"0025", {{u"free", u"a20240301"}}).size(), 1u);
@@ -94,9 +135,14 @@ TEST_F(FarmRemindersTest, FarmHeldByAWriterIsSkippedWithoutWaiting) {
   const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
   EXPECT_EQ(Listed(scan), QStringList{"Free|free"});
+  // Named, so that the user learns of it and it is looked at again.
+  EXPECT_EQ(scan.busyFarms, QStringList{"Busy"});
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
   sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(writer);
-  EXPECT_EQ(Listed(ScanFarmReminders(folder_, kReminderFilterDue)), (QStringList{"Busy|busy", "Free|free"}));
+  const FarmReminderScan again = ScanFarmReminders(folder_, kReminderFilterDue);
+  EXPECT_EQ(Listed(again), (QStringList{"Busy|busy", "Free|free"}));
+  EXPECT_TRUE(again.busyFarms.isEmpty());
 }
 
 TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {

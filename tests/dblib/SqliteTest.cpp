@@ -199,6 +199,69 @@ TEST(SqliteOpen, ReadOnlyOpenReadsButNeitherCreatesNorWrites) {
   fnODBCReleaseHandle(reader);
 }
 
+// Rows a statement returns until it ends or fails; `code` gets the error code then (0
+// when it ended).
+int RowsUntilStopped(DbHandle h, const char16_t* sql, int* code) {
+  int64_t value = 0;
+  std::vector<ColumnBinding> b(2);
+  b[0].ordinal = 1;
+  b[0].cType = kCTypeBigInt;
+  b[0].value = &value;
+  b[0].length = sizeof value;
+  QueryId q = 0;
+  *code = -1;
+  if (!fnODBCStartQuery(h, &q, b.data(), sql)) return -1;
+  int rows = 0;
+  int got = 0;
+  int result = 0;
+  while ((result = fnODBCGetQuery(h, q, b.data(), &got)) == 1 && got) ++rows;
+  *code = result == 1 ? 0 : fnODBCGetLastError(h, nullptr, 0, nullptr);
+  fnODBCEndQuery(h, q);
+  return rows;
+}
+
+// A file made to read without end (a recursive view) is given up: by the rows its cursors
+// return, or by the time its statements run even when they return no row at all.
+TEST(SqliteOpen, ReadLimitsStopReadsWithoutEnd) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const char16_t* endless = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n";
+  const char16_t* endlessWithoutRows =
+      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n WHERE i < 0";
+  const char16_t* bounded =
+      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i FROM n";
+  int code = 0;
+
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 0, 2500), 1);
+  EXPECT_EQ(RowsUntilStopped(db.handle, endless, &code), 2500);
+  EXPECT_EQ(code, kDbErrReadLimit);
+  // The rows count over every cursor of the handle: the limit is spent.
+  EXPECT_EQ(RowsUntilStopped(db.handle, bounded, &code), 0);
+  EXPECT_EQ(code, kDbErrReadLimit);
+
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 300, 0), 1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(RowsUntilStopped(db.handle, endlessWithoutRows, &code), 0);
+  EXPECT_EQ(code, kDbErrReadLimit);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  char16_t message[200] = {};
+  fnODBCGetLastError(db.handle, message, 200, nullptr);
+  EXPECT_EQ(std::u16string(message), u"The read was stopped: it ran longer than its limit.");
+
+  // Opening again lifts the limits; so does setting none.
+  ASSERT_EQ(fnODBCOpenDatabase(db.handle, kDatabaseSqlite, db.path.c_str(), 0, u"t", 1), 1);
+  EXPECT_EQ(RowsUntilStopped(db.handle, bounded, &code), 3000);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 1, 1), 1);
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 0, 0), 1);
+  EXPECT_EQ(RowsUntilStopped(db.handle, bounded, &code), 3000);
+
+  DbHandle closed = 0;
+  ASSERT_EQ(fnODBCGetHandle(&closed, 0), 1);
+  EXPECT_EQ(fnODBCSetReadLimits(closed, 100, 100), 0);
+  fnODBCReleaseHandle(closed);
+}
+
 TEST(SqliteOpen, TransactionsCommitAndRollBack) {
   SqliteDb db;
   ASSERT_TRUE(db.created);

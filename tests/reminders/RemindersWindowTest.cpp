@@ -26,6 +26,7 @@
 #include "support/UiScript.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -35,6 +36,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -62,10 +65,19 @@ class RemindersWindowTest : public testing::Test {
     SetRegionalState(RegionalState{});
   }
 
-  RemindersDlg& open() {
+  RemindersDlg& open(std::optional<FarmScanLimits> limits = std::nullopt) {
     window_ = std::make_unique<RemindersDlg>(attention_);
-    Settle();
+    if (limits) window_->setScanLimits(*limits);
+    settle();
     return *window_;
+  }
+  // Lets posted work run, the farm scans it starts and what follows them included.
+  void settle() {
+    Settle();
+    for (int round = 0; round < 3 && window_ && window_->scanning(); ++round) {
+      EXPECT_TRUE(QTest::qWaitFor([this] { return !window_->scanning(); }, 120000));
+      Settle();
+    }
   }
   RecordListView* list() const { return window_->list(); }
   QStringList tasks() const {
@@ -104,10 +116,10 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
 
   // Minimised, it signals once more an hour later; restored, it does not.
   window.showMinimized();
-  Settle();
+  settle();
   EXPECT_TRUE(window.minimizedSignal().isActive());
   window.showNormal();
-  Settle();
+  settle();
   EXPECT_FALSE(window.minimizedSignal().isActive());
 
   // Escape asks for the hour: Cancel keeps the window as it was.
@@ -122,7 +134,7 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
     Press(dialog, SnoozeDlg::kCancel);
   });
   QTest::keyClick(&window, Qt::Key_Escape);
-  Settle();
+  settle();
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.wakeup().armed());
 
@@ -132,7 +144,7 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
     Press(dialog, SnoozeDlg::kSnooze);
   });
   Press(window, ListManagerDlg::kCancelButton);
-  Settle();
+  settle();
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.snoozing());
   EXPECT_EQ(ReadWakeupHour(), 20);
@@ -142,7 +154,7 @@ TEST_F(RemindersWindowTest, StartShowsDueRemindersOfEveryFarmThenSnoozesUntilThe
   attention_.calls.clear();
   SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(20, 0, 30)));
   window.wakeup().checkClock();
-  Settle();
+  settle();
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.snoozing());
   EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
@@ -160,12 +172,12 @@ TEST_F(RemindersWindowTest, NothingDueSleepsAtOnceAndTheNextDueOneWakesIt) {
 
   SetClockForTests(QDateTime(QDate(2024, 3, 11), QTime(11, 59)));
   window.wakeup().checkClock();
-  Settle();
+  settle();
   EXPECT_FALSE(window.isVisible());
 
   SetClockForTests(QDateTime(QDate(2024, 3, 11), QTime(12, 5)));
   window.wakeup().checkClock();
-  Settle();
+  settle();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(tasks(), QStringList{"Vaccinate"});
   EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
@@ -182,7 +194,7 @@ TEST_F(RemindersWindowTest, SecondCopyWakesTheSleepingWindowAndRefillsWithoutSig
   SingleInstance second(QStringLiteral("AFRemindersTest"));
   EXPECT_TRUE(second.handOverToRunningCopy());
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible() && list()->records()->count() == 1; }, 5000));
-  Settle();
+  settle();
   EXPECT_FALSE(window.snoozing());
   EXPECT_FALSE(window.wakeup().armed());
   EXPECT_TRUE(attention_.calls.isEmpty());
@@ -194,14 +206,14 @@ TEST_F(RemindersWindowTest, ClosingAsksFirst) {
   QSignalSpy finished(&window, &QDialog::finished);
   script_.planAnswer(IDNO);
   window.close();
-  Settle();
+  settle();
   ASSERT_EQ(script_.boxes().size(), 1u);
   EXPECT_TRUE(script_.boxes()[0].text.startsWith("You will not get reminder notifications"));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(finished.count(), 0);
   script_.planAnswer(IDYES);
   window.close();
-  Settle();
+  settle();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished[0][0].toInt(), 1);
 }
@@ -243,7 +255,7 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   });
   SelectListRow(list(), 0);
   Press(window, ListManagerDlg::kEditButton);
-  Settle();
+  settle();
   EXPECT_TRUE(editorOpened);
 
   // Changed in the farm since the list was filled: a warning, and nothing changes.
@@ -255,7 +267,7 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   script_.planAnswer(IDOK);
   SelectListRow(list(), 1);
   Press(window, ListManagerDlg::kCustomButton1);
-  Settle();
+  settle();
   ASSERT_EQ(script_.boxes().size(), 1u);
   EXPECT_EQ(script_.boxes()[0].text, "Reminder has changed, refresh list then try again");
   EXPECT_EQ(list()->records()->count(), 3);
@@ -263,11 +275,11 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
 
   // After a refresh every row completes; completing the last one hides the commands.
   Press(window, ListManagerDlg::kRefreshButton);
-  Settle();
+  settle();
   for (int left = 3; left > 0; --left) {
     SelectListRow(list(), 0);
     Press(window, ListManagerDlg::kCustomButton1);
-    Settle();
+    settle();
     EXPECT_EQ(list()->records()->count(), left - 1);
   }
   EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & 1073741824").rows, QStringList{"3"});
@@ -277,6 +289,139 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   int lock = -1;
   EXPECT_EQ(TryLockFarm(databases_, "Hill", &lock), FarmLockResult::Taken);
   ReleaseFarmLock(&lock);
+}
+
+// A farm that cannot be read is named under the list while the other farms' reminders
+// show: one held by a writer in another process (looked at again a minute later) and one
+// whose reminders table is a view that reads without end (given up at the limits).
+TEST_F(RemindersWindowTest, FarmsThatCannotBeReadAreNamedAndABusyOneIsLookedAtAgain) {
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  if (python.isEmpty()) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+  MakeReminderFarm(databases_, "Good", u"0025", {{u"Order hay", u"a20240305"}});
+  MakeReminderFarm(databases_, "Busy", u"0025", {{u"Trim hooves", u"a20240301"}});
+  MakeReminderFarm(databases_, "Endless", u"0025", {{u"Flood", u"a20240301"}});
+  ASSERT_TRUE(SqliteExec(databases_ + "Endless.db",
+                         "ALTER TABLE dbReminder RENAME TO dbReminderSeed; "
+                         "CREATE VIEW dbReminder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                         "SELECT r.* FROM n, dbReminderSeed r")
+                  .isEmpty());
+  // Another program writes the farm until it is told to stop.
+  QProcess holder;
+  holder.start(python, {QStringLiteral("-c"),
+                        QStringLiteral("import sqlite3, sys\n"
+                                       "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                       "c.execute('BEGIN EXCLUSIVE')\n"
+                                       "c.execute(\"UPDATE dbReminder SET TASK = 'changing'\")\n"
+                                       "print('holding', flush=True)\n"
+                                       "sys.stdin.readline()\n"
+                                       "c.execute('ROLLBACK')\n"),
+                        databases_ + "Busy.db"});
+  ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().constData();
+
+  RemindersDlg& window = open(FarmScanLimits{1500, 5000});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(tasks(), QStringList{"Order hay"});
+  QLabel* notice = window.unreadFarmsNotice();
+  EXPECT_TRUE(notice->isVisibleTo(&window));
+  EXPECT_EQ(notice->text(),
+            "'Busy' is being changed by another program and was not read; it is looked at again in a minute.\n"
+            "'Endless' was not read: reading it took too long or gave too many rows (see the log).");
+  EXPECT_TRUE(window.unreadFarmsRetry().isActive());
+  EXPECT_EQ(window.unreadFarmsRetry().interval(), 60 * 1000);
+  SaveScreenshot(window, "reminders-unread-farms");
+
+  // Still busy a minute later: named again, and another minute.
+  window.lookAgainAtUnreadFarms();
+  settle();
+  EXPECT_EQ(tasks(), QStringList{"Order hay"});
+  EXPECT_TRUE(window.unreadFarmsRetry().isActive());
+
+  holder.write("\n");
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(20000));
+  window.lookAgainAtUnreadFarms();
+  settle();
+  EXPECT_EQ(tasks(), (QStringList{"Trim hooves", "Order hay"}));
+  EXPECT_EQ(notice->text(), "'Endless' was not read: reading it took too long or gave too many rows (see the log).");
+  EXPECT_FALSE(window.unreadFarmsRetry().isActive());
+  // The window was shown already: no further signal.
+  EXPECT_EQ(attention_.calls, QStringList{"attention"});
+}
+
+// The farm's due reminders were all in the farm that was busy at the wake-up: the second
+// look a minute later wakes the program as the wake-up would have.
+TEST_F(RemindersWindowTest, ABusyFarmWithDueRemindersWakesTheProgramWhenItIsRead) {
+  MakeReminderFarm(databases_, "Busy", u"0025", {{u"Trim hooves", u"a20240301"}});
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open((databases_ + "Busy.db").toUtf8().constData(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; UPDATE dbReminder SET TASK='changing'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  RemindersDlg& window = open();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.snoozing());
+  EXPECT_TRUE(window.unreadFarmsRetry().isActive());
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+
+  window.lookAgainAtUnreadFarms();
+  settle();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.snoozing());
+  EXPECT_FALSE(window.wakeup().armed());
+  EXPECT_EQ(tasks(), QStringList{"Trim hooves"});
+  EXPECT_EQ(attention_.calls, QStringList{"attention"});
+  EXPECT_FALSE(window.unreadFarmsNotice()->isVisibleTo(&window));
+}
+
+// 100,000 reminders are read and put in order while the window goes on answering.
+TEST_F(RemindersWindowTest, ManyRemindersFillWhileTheWindowAnswers) {
+  constexpr int kReminders = 100000;
+  MakeReminderFarm(databases_, "Big", u"0025", {{u"seed", u"a20240301"}});
+  const QString farm = databases_ + "Big.db";
+  QStringList columns = SqliteRows(farm, "SELECT name FROM pragma_table_info('dbReminder')").rows;
+  ASSERT_FALSE(columns.isEmpty());
+  QStringList values;
+  for (const QString& column : columns) {
+    if (column == "AFID_REM")
+      values << "r.AFID_REM + n.i";
+    else if (column == "TASK")
+      values << "'Task ' || n.i";
+    else if (column == "DATE")
+      values << "'a' || strftime('%Y%m%d', '2024-03-09', '-' || (n.i % 1000) || ' days')";
+    else
+      values << "r." + column;
+  }
+  const QString insert = QStringLiteral(
+                             "INSERT INTO dbReminder (%1) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                             "FROM n WHERE i < %2) SELECT %3 FROM n, (SELECT * FROM dbReminder) r")
+                             .arg(columns.join(','))
+                             .arg(kReminders - 1)
+                             .arg(values.join(','));
+  ASSERT_TRUE(SqliteExec(farm, insert.toUtf8().constData()).isEmpty());
+
+  // A timer meant to tick every 20 ms: the longest pause between its ticks is the longest
+  // time the window did not answer.
+  QElapsedTimer clock;
+  qint64 lastTick = 0;
+  qint64 longestPause = 0;
+  QTimer ticker;
+  ticker.setInterval(20);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+    lastTick = clock.elapsed();
+  });
+  window_ = std::make_unique<RemindersDlg>(attention_);
+  // This test build reads many times slower than the program does: its limits must not
+  // be what it measures.
+  window_->setScanLimits(FarmScanLimits{300000, 1000000});
+  clock.start();
+  ticker.start();
+  settle();
+  ticker.stop();
+  ASSERT_EQ(list()->records()->count(), kReminders);
+  EXPECT_EQ(list()->records()->cellText(0, kReminderColumnTask), "Task 999");
+  // The whole fill takes seconds in this build; taking the rows into the list does not.
+  EXPECT_LT(longestPause, 2000) << "of a fill that took " << clock.elapsed() << " ms";
 }
 
 }  // namespace

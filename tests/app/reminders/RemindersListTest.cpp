@@ -185,6 +185,41 @@ TEST_F(RemindersListTest, ANewReminderHiddenByTheFilterIsSavedWithAWarning) {
   EXPECT_EQ(ui.boxes().size(), 1u);
 }
 
+// A new overdue reminder with two copies 30 days apart (not due yet, two weeks' notice
+// and all): each copy joins the list only where the filter takes it; the ones left out
+// are warned about.
+TEST_F(RemindersListTest, ANewReminderCopiesAreListedOnlyWhereTheFilterTakesThem) {
+  L& dialog = Open(kRemindersGeneral, 0, kReminderTypeGeneral, kReminderFilterDue);
+  const QString notShown = "One or more reminders not shown because of setting selected in dropdown list";
+  struct Case {
+    int filterRow;
+    int listed;  // rows the new reminder and its copies add to the list
+    bool warned;
+  };
+  const Case cases[] = {{kReminderFilterDue, 1, true}, {kReminderFilterOverdue, 1, true},
+                        {kReminderFilterActive, 3, false}, {kReminderFilterAll, 3, false}};
+  for (const Case& c : cases) {
+    ChooseFilter(c.filterRow);
+    const qsizetype boxesBefore = Boxes().size();
+    const int before = List()->records()->count();
+    PlanEditor("Muck out", QDate(2024, 3, 9), [](QDialog& replication) {
+      Control<QLineEdit>(replication, ReminderReplicationDlg::kDays)->setText("30");
+      Control<QAbstractButton>(replication, ReminderReplicationDlg::kDailyEvery)->click();
+      Control<QLineEdit>(replication, ReminderReplicationDlg::kRepeats)->setText("2");
+      Press(replication, ReminderReplicationDlg::kOk);
+    });
+    if (c.warned) ui.planAnswer(IDOK);
+    Press(dialog, L::kNewButton);
+    EXPECT_EQ(List()->records()->count() - before, c.listed) << c.filterRow;
+    EXPECT_EQ(Boxes().mid(boxesBefore), c.warned ? QStringList{notShown} : QStringList{}) << c.filterRow;
+    // Under Due and Overdue every listed row is due: none has an empty status.
+    if (c.warned) {
+      EXPECT_FALSE(Column(kReminderColumnStatus).contains(QString())) << c.filterRow;
+    }
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM dbReminder"), "12");
+}
+
 TEST_F(RemindersListTest, EditingWithRepeatsUnderOverdueWritesTheUnlistedCopies) {
   AddReminder(u"Check fences", u"a20240305", kReminderUnitDays, kReminderTypeGeneral);
   L& dialog = Open(kRemindersGeneral, 0, kReminderTypeGeneral, kReminderFilterOverdue);
