@@ -2,6 +2,7 @@
 // regard to case), its blank or "<< All >>" entry first, the chosen name still chosen.
 #include "db/FarmFixture.h"
 
+#include "animals/AnimalChoosers.h"
 #include "events/EventTypeLists.h"
 #include "events/Medications.h"
 #include "reference/Categories.h"
@@ -9,6 +10,7 @@
 #include "ui/ListEntryCombo.h"
 #include "ui/LocationCombo.h"
 #include "ui/SpeciesCombos.h"
+#include "db/AnimalRecords.h"
 #include "db/ContactRecords.h"
 #include "db/EventRecords.h"
 #include "db/ReferenceRecords.h"
@@ -42,6 +44,13 @@ TEST_F(NameCombosTest, NamesAreListedInTheOrderOfTheLists) {
     });
     category = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& r) { CopyToField(r.NAME, name); });
   }
+  RecordId dam = 0;
+  for (const QString& name : stored)
+    dam = Add<AnimalRecord>(kTableAnimals, [&](AnimalRecord& r) {
+      r.AFID_SPE = species;
+      r.GENDER = 2;
+      CopyToField(r.NAME, name);
+    });
   QWidget owner;
   struct Case {
     const char* what;
@@ -55,6 +64,7 @@ TEST_F(NameCombosTest, NamesAreListedInTheOrderOfTheLists) {
       {"medications", 0, [&](QComboBox* c) { FillMedicationCombo(&owner, c, db_, medication); }},
       {"event types", 1, [&](QComboBox* c) { FillEventTypeCombo(&owner, c, db_, 0, type, 1); }},
       {"categories", 1, [&](QComboBox* c) { FillCategoryCombo(&owner, c, db_, category, 1, 0); }},
+      {"dams", 1, [&](QComboBox* c) { FillParentCombo(&owner, c, db_, species, 2, 0, dam, 1); }},
   };
   for (const Case& c : cases) {
     QComboBox combo;
