@@ -20,12 +20,13 @@ void SortComboNames(QComboBox* combo, int first) {
     entries.push_back({combo->itemText(i), combo->itemData(i), i == combo->currentIndex()});
   SortByName(entries, [](const Entry& entry) -> const QString& { return entry.text; });
   const QSignalBlocker quiet(combo);
-  const bool currentSorted = combo->currentIndex() >= first;
+  // An entry above the sorted ones, or none, stays current (a combo box emptied and
+  // filled again would make its first entry current by itself).
+  int current = combo->currentIndex() < first ? combo->currentIndex() : -1;
   while (combo->count() > first) combo->removeItem(combo->count() - 1);
-  int current = -1;
   for (const Entry& entry : entries) {
     if (entry.current) current = combo->count();
     combo->addItem(entry.text, entry.data);
   }
-  if (currentSorted) combo->setCurrentIndex(current);
+  combo->setCurrentIndex(current);
 }
