@@ -1,6 +1,7 @@
 #include "events/EventTypeLists.h"
 
 #include "events/EventTypeDlg.h"
+#include "ui/ComboNames.h"
 
 #include "details/ReferenceRows.h"
 
@@ -231,6 +232,7 @@ int FillEventTypeCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int
         if (selected != 0 && type.AFID_ETY == selected) chosen = QString::fromUtf16(type.NAME);
       }, TableOrdinal(kTableEventTypes, u"NAME"));
   if (!result) ReportDbError(dialog, database, kEventTypeListModule, __LINE__);
+  SortComboNames(combo, withEmpty ? 1 : 0);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "events/Medications.h"
 
 #include "details/ReferenceRows.h"
+#include "ui/ComboNames.h"
 
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
@@ -279,6 +280,7 @@ int FillMedicationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Re
         if (selected != 0 && medication.AFID_MED == selected) chosen = Str(medication.NAME);
       }, TableOrdinal(kTableMedications, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, kMedsModule, __LINE__);
+  SortComboNames(combo, 0);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
   return result ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "reference/Categories.h"
 
 #include "core/TextBuffer.h"
+#include "ui/ComboNames.h"
 #include "details/ReferenceRows.h"
 
 #include "core/TextUtil.h"
@@ -139,6 +140,7 @@ int FillCategoryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Reco
         if (selectedId != 0 && category.AFID_CAT == selectedId) chosen = QString::fromUtf16(category.NAME);
       }, TableOrdinal(kTableCategories, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMCategory", __LINE__);
+  SortComboNames(combo, (withBlank ? 1 : 0) + (withAll ? 1 : 0));
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;
 }

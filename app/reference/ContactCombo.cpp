@@ -1,6 +1,7 @@
 #include "reference/ContactCombo.h"
 
 #include "reference/ContactsManager.h"
+#include "ui/ComboNames.h"
 
 #include "core/ContactAddresses.h"
 #include "core/TextBuffer.h"
@@ -71,6 +72,7 @@ int FillContactCombo(QWidget* dialog, QComboBox* combo, DbHandle database, int t
     return 0;
   }
   if (selectedEntry >= 0) combo->setCurrentIndex(selectedEntry);
+  SortComboNames(combo, withBlank ? 1 : 0);
   return 1;
 }
 

@@ -267,6 +267,10 @@ void WriteExportText(const QString& text, QIODevice& file, bool unicode) {
 }
 
 QString EscapeExportMarkup(const QString& text, bool quotes) {
+  const auto special = [quotes](QChar c) {
+    return c == u'&' || c == u'<' || c == u'>' || (quotes && c == u'"');
+  };
+  if (std::none_of(text.begin(), text.end(), special)) return text;
   QString out;
   out.reserve(text.size());
   for (QChar c : text) {

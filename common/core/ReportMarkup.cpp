@@ -3,6 +3,12 @@
 #include "core/TextBuffer.h"
 #include "core/Texts.h"
 
+#include <QFile>
+
+#include <algorithm>
+
+#include <climits>
+
 namespace {
 
 constexpr int kMonthChars = 24;  // a buffer of 25 with its terminator
@@ -26,21 +32,33 @@ QString Paragraph(ReportPara para) {
 
 }  // namespace
 
+int ReportPathBytesLimit() { return PATH_MAX - 1; }
+
 QString ReportFileNamePart(const QString& text) {
+  static const QString kRefused = QStringLiteral("/<>:\"\\|?*");
   QString part = text;
   for (QChar& c : part) {
-    if (c == u'/' || c.isSpace() || c.category() == QChar::Other_Control) c = u'_';
+    if (c.isSpace() || c.category() == QChar::Other_Control || kRefused.contains(c)) c = u'_';
   }
   return part;
 }
 
 QString ReportFilePath(const QString& reportsFolder, const QString& farmName, const QString& title,
                        const QDateTime& started) {
-  const QString name = QStringLiteral("ACRF_%1_%2_%3.htm")
-                           .arg(ReportFileNamePart(farmName), ReportFileNamePart(title),
-                                started.toString(QStringLiteral("yyyyMMdd_HHmmss")));
-  const QString path = reportsFolder + name;
-  return path.size() > kReportPathChars ? QString() : path;
+  const QString head = QStringLiteral("ACRF_%1_").arg(ReportFileNamePart(farmName));
+  const QString tail = QStringLiteral("_%1.htm").arg(started.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+  const qsizetype fixedBytes = QFile::encodeName(head + tail).size();
+  const qsizetype room = std::min<qsizetype>(kReportNameBytes - fixedBytes,
+                                             ReportPathBytesLimit() - QFile::encodeName(reportsFolder).size() -
+                                                 fixedBytes);
+  if (room < 0) return {};
+  QString part = ReportFileNamePart(title);
+  // Whole characters come off the end until the rest fits.
+  while (QFile::encodeName(part).size() > room) {
+    part.chop(1);
+    if (!part.isEmpty() && part.back().isHighSurrogate()) part.chop(1);
+  }
+  return reportsFolder + head + part + tail;
 }
 
 ExportCreationTexts TranslatedCreationTexts() {

@@ -14,15 +14,20 @@
 // is written.
 inline QString ReportText(const QString& text) { return EscapeExportMarkup(text, true); }
 
-// The longest report path, in characters.
-inline constexpr int kReportPathChars = 260;
+// The longest report file name and path, in bytes of the file system's encoding.
+inline constexpr int kReportNameBytes = 255;
+int ReportPathBytesLimit();
 
 // A part of a report file name: blanks, "/" and control characters become "_", so the
-// farm's name or a title cannot leave the Reports folder or break the name.
+// farm's name or a title cannot leave the Reports folder or break the name; so do the
+// characters other systems refuse in a name (< > : " \ | ? *), so a mailed report can
+// be saved anywhere.
 QString ReportFileNamePart(const QString& text);
 
 // "ACRF_<farm>_<title>_YYYYMMDD_HHMMSS.htm" in `reportsFolder` (which ends with "/").
-// Empty when the whole path would pass kReportPathChars: a path is refused, never cut.
+// A title too long for the name (kReportNameBytes) or the path (ReportPathBytesLimit)
+// is shortened, never split inside a character; the path is empty only when the folder
+// leaves no room for the name without its title.
 QString ReportFilePath(const QString& reportsFolder, const QString& farmName, const QString& title,
                        const QDateTime& started);
 

@@ -4,6 +4,8 @@
 #include "db/Schema.h"
 #include "db/AnimalRecords.h"
 
+#include "core/NameOrder.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -59,5 +61,6 @@ DbResult ReadAnimalsOfSpeciesAndGender(DbHandle database, RecordId species, int 
           },
           kOpSelectCursor, name))
     return DbFailure(database, kChoiceAnimalModule, __LINE__);
+  SortByName(*animals, [](const AnimalChoice& animal) -> const QString& { return animal.name; });
   return DbSuccess();
 }

@@ -25,6 +25,6 @@ struct AnimalChoice {
   QString name;
 };
 
-// The animals of `species` and `gender` by name. Success, or the failure (logged once).
+// The animals of `species` and `gender` by name, in the order of the lists. Success, or the failure (logged once).
 DbResult ReadAnimalsOfSpeciesAndGender(DbHandle database, RecordId species, int gender,
                                        std::vector<AnimalChoice>* animals);

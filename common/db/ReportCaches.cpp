@@ -5,6 +5,7 @@
 #include "db/RowAccess.h"
 #include "db/Schema.h"
 
+#include "core/NameOrder.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 
@@ -139,6 +140,7 @@ ReportAnimalWalk::ReportAnimalWalk(ReportFailures& failures, DbHandle database, 
     : failures_(failures), database_(database), animal_(std::make_unique<AnimalRecord>()) {
   const auto end = std::find(keys.begin(), keys.end(), 0);
   keys_.assign(keys.begin(), end);
+  everyAnimal_ = keys_.empty();
 }
 
 ReportAnimalWalk::~ReportAnimalWalk() { End(); }
@@ -160,49 +162,45 @@ int ReportAnimalWalk::ReadListed(RecordId key) {
   return 1;
 }
 
-int ReportAnimalWalk::Fetch() {
-  int gotRow = 0;
-  ClearRecord(*animal_);
-  if (!fnODBCGetQuery(database_, query_, bindings_.get(), &gotRow)) {
-    hasRow_ = false;
+// Every animal's key, by name as the lists order names, animals of the same name by key.
+int ReportAnimalWalk::ReadEveryKey() {
+  const int t = kTableAnimals;
+  auto row = std::make_unique<AnimalRecord>();
+  ColumnBinding bindings[3] = {};
+  bindings[0].ordinal = TableOrdinal(t, u"AFID_ANI");
+  bindings[1].ordinal = TableOrdinal(t, u"NAME");
+  std::vector<std::pair<RecordId, QString>> animals;
+  const int ok = ForEachRow(
+      database_, TableList, t, Conditions{}, bindings, row.get(),
+      [&](AnimalRecord& animal) {
+        TrimText(u'B', animal.NAME);
+        animals.emplace_back(animal.AFID_ANI, QString::fromUtf16(animal.NAME));
+        animal.NAME[0] = 0;
+      },
+      kOpSelectCursor, TableOrdinal(t, u"AFID_ANI"));
+  if (!ok) {
     failures_.Add(database_, __LINE__);
     return 0;
   }
-  hasRow_ = gotRow != 0;
-  if (hasRow_) TrimWalkedAnimal(*animal_);
+  SortByName(animals, [](const std::pair<RecordId, QString>& animal) -> const QString& { return animal.second; });
+  keys_.clear();
+  keys_.reserve(animals.size());
+  for (const auto& animal : animals) keys_.push_back(animal.first);
   return 1;
 }
 
 int ReportAnimalWalk::First() {
-  End();
   position_ = 0;
   hasRow_ = false;
   ClearRecord(*animal_);
-  if (!keys_.empty()) {
-    if (!ReadListed(keys_[0])) return 0;
-    position_ = 1;
-    return 1;
-  }
-  bindings_ = std::make_unique<ColumnBinding[]>(kDescriptorColumnSlots + 1);
-  const WhereCondition none[1] = {};
-  if (!fnODBCProcessRecord(database_, u"", kTableAnimals, kOpSelectCursor, TableList, bindings_.get(), none,
-                           TableOrdinal(kTableAnimals, u"NAME"), TableOrdinal(kTableAnimals, u"AFID_ANI"), 0,
-                           animal_.get(), &query_)) {
-    query_ = 0;
-    failures_.Add(database_, __LINE__);
-    return 0;
-  }
-  return Fetch();
+  if (everyAnimal_ && !ReadEveryKey()) return 0;
+  if (keys_.empty()) return 1;
+  if (!ReadListed(keys_[0])) return 0;
+  position_ = 1;
+  return 1;
 }
 
 int ReportAnimalWalk::Next() {
-  if (keys_.empty()) {
-    if (!query_) {
-      hasRow_ = false;
-      return 0;
-    }
-    return Fetch();
-  }
   ClearRecord(*animal_);
   if (position_ >= keys_.size()) {
     hasRow_ = false;
@@ -211,7 +209,4 @@ int ReportAnimalWalk::Next() {
   return ReadListed(keys_[position_++]);
 }
 
-void ReportAnimalWalk::End() {
-  if (query_) fnODBCEndQuery(database_, query_);
-  query_ = 0;
-}
+void ReportAnimalWalk::End() { hasRow_ = false; }

@@ -100,7 +100,8 @@ int ReportCacheTable(ReportCacheKind kind);
 const char16_t* ReportCacheKeyColumn(ReportCacheKind kind);
 
 // One walk over the report's animals: the listed keys in their order up to the first 0,
-// or, when the list is empty or starts with 0, every animal by name, then key.
+// or, when the list is empty or starts with 0, every animal by name (in the order of the
+// program's lists), animals of the same name by key.
 class ReportAnimalWalk {
  public:
   ReportAnimalWalk(ReportFailures& failures, DbHandle database, std::vector<RecordId> keys);
@@ -115,18 +116,17 @@ class ReportAnimalWalk {
   void End();
   bool HasRow() const { return hasRow_; }
   const AnimalRecord& Animal() const { return *animal_; }
-  bool EveryAnimal() const { return keys_.empty(); }
+  bool EveryAnimal() const { return everyAnimal_; }
 
  private:
   int ReadListed(RecordId key);
-  int Fetch();
+  int ReadEveryKey();
 
   ReportFailures& failures_;
   DbHandle database_;
-  std::vector<RecordId> keys_;  // empty: every animal
+  std::vector<RecordId> keys_;  // every animal's, by name, when everyAnimal_
+  bool everyAnimal_ = false;
   size_t position_ = 0;
   bool hasRow_ = false;
-  QueryId query_ = 0;
   std::unique_ptr<AnimalRecord> animal_;
-  std::unique_ptr<ColumnBinding[]> bindings_;
 };

@@ -66,14 +66,14 @@ class BlockRows {
   // A text row written when the value is not empty, or always with U.
   void Optional(TextId label, const QString& value, bool large = false) {
     if (!value.isEmpty() || u_)
-      report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value, u"", 0, false, large);
+      report_.WriteFieldRow(label.number, QStringView(label.text), value, u"", 0, false, large);
   }
   void Always(TextId label, const QString& value) {
-    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value);
+    report_.WriteFieldRow(label.number, QStringView(label.text), value);
   }
   // The record's own name as the anchor of its row.
   void Anchor(TextId label, const QString& value, const char16_t* prefix, RecordId key, bool withKey) {
-    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), value, prefix, key, true, true, withKey);
+    report_.WriteFieldRow(label.number, QStringView(label.text), value, prefix, key, true, true, withKey);
   }
   // A referenced lookup-list entry, written when set or with U (or when `forced`).
   void ListEntry(TextId label, RecordId key, bool written) {
@@ -81,7 +81,7 @@ class BlockRows {
     const ListEntryRecord& entry = report_.Read(key, ReadListEntry);
     const RecordId found = entry.AFID_LST;
     report_.Mark(ReportCacheKind::ListEntries, found);
-    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), Field(entry.NAME),
+    report_.WriteFieldRow(label.number, QStringView(label.text), Field(entry.NAME),
                           report_.options().Lists ? u"LST" : u"", found);
   }
   // A referenced contact with its key, written when `written`.
@@ -90,7 +90,7 @@ class BlockRows {
     const ContactRecord& contact = report_.Read(key, ReadContact);
     const RecordId found = contact.AFID_CON;
     report_.Mark(ReportCacheKind::Contacts, found);
-    report_.WriteFieldRow(label.number, QString::fromUtf16(label.text), found ? NameWithKey(Field(contact.NAME), found, k_) : QString(),
+    report_.WriteFieldRow(label.number, QStringView(label.text), found ? NameWithKey(Field(contact.NAME), found, k_) : QString(),
                           report_.options().Contacts ? u"CON" : u"", found);
   }
 
@@ -191,7 +191,7 @@ void WriteAnimalFieldBlock(ReportWriter& report, const AnimalRecord& animal) {
       report.WriteFieldRow(0, ownLabel, parent.value, u"ANI", parent.key);
     else {
       const TextId label = dam ? kTextDam : kTextSire;
-      report.WriteFieldRow(label.number, QString::fromUtf16(label.text), parent.value, u"ANI", parent.key);
+      report.WriteFieldRow(label.number, QStringView(label.text), parent.value, u"ANI", parent.key);
     }
   }
   report.WriteContactLinkRows(animal.AFID_ANI, kLinkAnimal, kContactOwner, 10716, QStringLiteral("Owner"),

@@ -1,5 +1,6 @@
 #include "db/ReportGenerator.h"
 
+#include "db/DbTransaction.h"
 #include "db/FarmOptions.h"
 #include "db/JoinRecords.h"
 #include "db/Options.h"
@@ -25,9 +26,11 @@ using Kind = ReportCacheKind;
 // Rows of a cursor over every column of `tableId`, each handed to `take` after the record
 // was filled; failures to open and to fetch are reported apart. Returns 1, or 0 after a
 // failure (the rows taken before it stay written).
+// Texts are trimmed at both ends but those of the columns named in `untrimmed`.
 template <class Record, class Take>
 int EachRow(ReportWriter& report, TableDescriptor* list, int tableId, const WhereCondition* conditions, Record* row,
-            int order1, int order2, int order3, Take take) {
+            int order1, int order2, int order3, Take take, std::initializer_list<const char16_t*> untrimmed = {}) {
+  const TextTrimmer trim(list, tableId, TextTrimmer::kAllBut, untrimmed);
   auto bindings = std::make_unique<ColumnBinding[]>(kDescriptorColumnSlots + 1);
   QueryId query = 0;
   const WhereCondition none[1] = {};
@@ -50,7 +53,7 @@ int EachRow(ReportWriter& report, TableDescriptor* list, int tableId, const Wher
       break;
     }
     if (!gotRow) break;
-    TrimRecordTexts(list, tableId, row, {});
+    trim(row);
     take(*row);
   }
   fnODBCEndQuery(report.database(), query);
@@ -92,7 +95,8 @@ int WriteFinancialRows(ReportWriter& report, RecordId owner, int16_t target,
   return ok;
 }
 
-void WriteAnimalDetails(ReportWriter& report, const AnimalRecord& animal) {
+// `eggSettings` are the farm's, read once for the report.
+void WriteAnimalDetails(ReportWriter& report, const AnimalRecord& animal, const EggSettings& eggSettings) {
   const ReportOptions& options = report.options();
   const bool withKey = options.Rin != 0;
   report.WriteLine(QStringLiteral("&nbsp;"));
@@ -145,8 +149,7 @@ void WriteAnimalDetails(ReportWriter& report, const AnimalRecord& animal) {
     if (count) report.WriteTableClose();
   }
   if (options.Eggs) {
-    EggSettings settings;
-    LoadEggSettings(report.database(), settings);
+    const EggSettings& settings = eggSettings;
     const int t = kTableEggs;
     const Conditions conditions = {Int32Condition(Ordinal(t, u"AFID_ANI"), animal.AFID_ANI)};
     auto row = std::make_unique<EggRecord>();
@@ -282,25 +285,37 @@ void WriteIncubationSections(ReportWriter& report, const ReportOfferedAnimals& o
   fnTWACMisc_Free(species);
 }
 
-// One reference-list section: its used rows (every row without a cache) in the order
-// given, its heading and header before the first, then the table's close or, for the
-// sections of field blocks, a page break.
+// One reference-list section: its used rows (every row without a cache), ordered by
+// `before` when it is given (else in the order of the query), its heading and header
+// before the first, then the table's close or, for the sections of field blocks, a page
+// break. Texts of the `untrimmed` columns are shown as stored.
 template <class Record>
 int ListSection(ReportWriter& report, Kind cache, TextId heading, TableDescriptor* list,
                 int tableId, const WhereCondition* conditions, int order1, int order2,
-                const std::function<RecordId(const Record&)>& keyOf, const std::function<void()>& header,
-                const std::function<void(const Record&, bool)>& write, bool blocks = false) {
+                const std::function<RecordId(const Record&)>& keyOf,
+                const std::function<bool(const Record&, const Record&)>& before, const std::function<void()>& header,
+                const std::function<void(const Record&, bool)>& write, bool blocks = false,
+                std::initializer_list<const char16_t*> untrimmed = {}) {
   if (report.caches()[cache].SectionEmpty()) return 1;
   auto row = std::make_unique<Record>();
+  std::vector<std::unique_ptr<Record>> shown;
+  const int ok = EachRow(
+      report, list, tableId, conditions, row.get(), order1, order2, 0,
+      [&](const Record& record) {
+        if (report.caches()[cache].Shows(keyOf(record))) shown.push_back(std::make_unique<Record>(record));
+      },
+      untrimmed);
+  if (before)
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](const std::unique_ptr<Record>& a, const std::unique_ptr<Record>& b) { return before(*a, *b); });
   int count = 0;
-  const int ok = EachRow(report, list, tableId, conditions, row.get(), order1, order2, 0, [&](const Record& record) {
-    if (!report.caches()[cache].Shows(keyOf(record))) return;
+  for (const std::unique_ptr<Record>& record : shown) {
     if (count == 0) {
       report.WriteListSectionHeading(heading);
       if (header) header();
     }
-    write(record, count++ % 2 == 0);
-  });
+    write(*record, count++ % 2 == 0);
+  }
   if (count) {
     if (blocks)
       report.WriteLine(QStringLiteral("<BR CLASS=page>"));
@@ -308,6 +323,14 @@ int ListSection(ReportWriter& report, Kind cache, TextId heading, TableDescripto
       report.WriteTableClose();
   }
   return ok;
+}
+
+// Orders records by their NAME as the program's lists order names.
+template <class Record>
+std::function<bool(const Record&, const Record&)> ByName(const ReportWriter& report) {
+  return [&report](const Record& a, const Record& b) {
+    return report.collator().compare(QString::fromUtf16(a.NAME), QString::fromUtf16(b.NAME)) < 0;
+  };
 }
 
 // Contacts that a used inventory item names: marked before the contacts are listed,
@@ -321,6 +344,9 @@ int MarkInventoryContacts(ReportWriter& report) {
                  });
 }
 
+// The species' own words for dam and sire are shown as the user typed them.
+constexpr std::initializer_list<const char16_t*> kStoredSpeciesTexts = {u"DAM_LABEL", u"SIRE_LABEL"};
+
 int WriteListSections(ReportWriter& report) {
   const ReportOptions& o = report.options();
   int ok = 1;
@@ -331,25 +357,25 @@ int WriteListSections(ReportWriter& report) {
   run(o.Contacts, [&] {
     return ListSection<ContactRecord>(
         report, Kind::Contacts, kTextContacts, TableList, kTableContacts, nullptr,
-        Ordinal(kTableContacts, u"NAME"), 0, [](const ContactRecord& c) { return c.AFID_CON; }, {},
+        Ordinal(kTableContacts, u"NAME"), 0, [](const ContactRecord& c) { return c.AFID_CON; }, ByName<ContactRecord>(report), {},
         [&](const ContactRecord& c, bool) { WriteContactFieldBlock(report, c); }, true);
   });
   run(o.Medications, [&] {
     return ListSection<MedInventoryRecord>(
         report, Kind::MedInventory, kTextMedicalInventory, TableList, kTableMedicalInventory, nullptr,
-        Ordinal(kTableMedicalInventory, u"AFID_MIN"), 0, [](const MedInventoryRecord& i) { return i.AFID_MIN; }, {},
+        Ordinal(kTableMedicalInventory, u"AFID_MIN"), 0, [](const MedInventoryRecord& i) { return i.AFID_MIN; }, {}, {},
         [&](const MedInventoryRecord& i, bool) { WriteMedInventoryFieldBlock(report, i); }, true);
   });
   run(o.Medications, [&] {
     return ListSection<MedicationRecord>(
         report, Kind::Medications, kTextMedications, TableList, kTableMedications, nullptr,
-        Ordinal(kTableMedications, u"NAME"), 0, [](const MedicationRecord& m) { return m.AFID_MED; }, {},
+        Ordinal(kTableMedications, u"NAME"), 0, [](const MedicationRecord& m) { return m.AFID_MED; }, ByName<MedicationRecord>(report), {},
         [&](const MedicationRecord& m, bool) { WriteMedicationFieldBlock(report, m); }, true);
   });
   run(o.Categories, [&] {
     return ListSection<CategoryRecord>(
         report, Kind::Categories, kTextCategories, TableList, kTableCategories, nullptr,
-        Ordinal(kTableCategories, u"NAME"), 0, [](const CategoryRecord& c) { return c.AFID_CAT; },
+        Ordinal(kTableCategories, u"NAME"), 0, [](const CategoryRecord& c) { return c.AFID_CAT; }, ByName<CategoryRecord>(report),
         [&] { WriteSimpleListTableHeader(report, kTextID, kTextName, kTextDescription); },
         [&](const CategoryRecord& c, bool shaded) {
           WriteSimpleListTableRow(report, c.AFID_CAT, FieldText(c.NAME), FieldText(c.DESCRIPTION), u"CAT", shaded);
@@ -359,18 +385,20 @@ int WriteListSections(ReportWriter& report) {
     int result = ListSection<SpecieRecord>(
         report, Kind::Species, kTextSpeciesGeneralInformation, TableList, kTableSpecies, nullptr,
         Ordinal(kTableSpecies, u"NAME"), 0, [](const SpecieRecord& s) { return s.AFID_SPE; },
-        [&] { WriteSpeciesTableHeader(report); },
+        ByName<SpecieRecord>(report), [&] { WriteSpeciesTableHeader(report); },
         [&](const SpecieRecord& s, bool shaded) {
           const QString dam = s.AFID_DAM ? TrimmedName(FieldText(report.Read(s.AFID_DAM, ReadSpecie).NAME)) : QString();
           const QString sire = s.AFID_SIRE ? TrimmedName(FieldText(report.Read(s.AFID_SIRE, ReadSpecie).NAME)) : QString();
           WriteSpeciesTableRow(report, s, dam, sire, shaded);
-        });
+        },
+        false, kStoredSpeciesTexts);
     if (result)
       result = ListSection<SpecieRecord>(
           report, Kind::Species, kTextSpeciesGestationInformation, TableList, kTableSpecies, nullptr,
           Ordinal(kTableSpecies, u"NAME"), 0, [](const SpecieRecord& s) { return s.AFID_SPE; },
-          [&] { WriteSpeciesGestationTableHeader(report); },
-          [&](const SpecieRecord& s, bool shaded) { WriteSpeciesGestationTableRow(report, s, shaded); });
+          ByName<SpecieRecord>(report), [&] { WriteSpeciesGestationTableHeader(report); },
+          [&](const SpecieRecord& s, bool shaded) { WriteSpeciesGestationTableRow(report, s, shaded); }, false,
+          kStoredSpeciesTexts);
     return result;
   });
   run(o.Breeds, [&] {
@@ -380,16 +408,22 @@ int WriteListSections(ReportWriter& report) {
     const int byspecies = ColumnOrdinal(JoinList, j, u"NAME", u"dbSpecies");
     const int byName = ColumnOrdinal(JoinList, j, u"NAME", u"dbBreeds");
     const auto keyOf = [](const BreedSpecieJoinRecord& b) { return b.breed.AFID_BRE; };
+    const auto bySpeciesThenName = [&report](const BreedSpecieJoinRecord& a, const BreedSpecieJoinRecord& b) {
+      const int species =
+          report.collator().compare(QString::fromUtf16(a.specie.NAME), QString::fromUtf16(b.specie.NAME));
+      if (species != 0) return species < 0;
+      return report.collator().compare(QString::fromUtf16(a.breed.NAME), QString::fromUtf16(b.breed.NAME)) < 0;
+    };
     int result = ListSection<BreedSpecieJoinRecord>(
         report, Kind::Breeds, kTextBreedsGeneralInformation, JoinList, j, join.data(), byspecies, byName,
-        keyOf, [&] { WriteBreedTableHeader(report); },
+        keyOf, bySpeciesThenName, [&] { WriteBreedTableHeader(report); },
         [&](const BreedSpecieJoinRecord& b, bool shaded) {
           WriteBreedTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
         });
     if (result)
       result = ListSection<BreedSpecieJoinRecord>(
           report, Kind::Breeds, kTextBreedsGestationInformation, JoinList, j, join.data(), byspecies,
-          byName, keyOf, [&] { WriteBreedGestationTableHeader(report); },
+          byName, keyOf, bySpeciesThenName, [&] { WriteBreedGestationTableHeader(report); },
           [&](const BreedSpecieJoinRecord& b, bool shaded) {
             WriteBreedGestationTableRow(report, TrimmedName(FieldText(b.specie.NAME)), b.breed, shaded);
           });
@@ -399,6 +433,7 @@ int WriteListSections(ReportWriter& report) {
     return ListSection<LocationRecord>(
         report, Kind::Locations, kTextLocations, TableList, kTableLocations, nullptr,
         Ordinal(kTableLocations, u"NAME"), 0, [](const LocationRecord& l) { return l.AFID_LOC; },
+        ByName<LocationRecord>(report),
         [&] { WriteLocationTableHeader(report); },
         [&](const LocationRecord& l, bool shaded) { WriteLocationTableRow(report, l, shaded); });
   });
@@ -406,6 +441,10 @@ int WriteListSections(ReportWriter& report) {
     return ListSection<ListEntryRecord>(
         report, Kind::ListEntries, kTextLists, TableList, kTableLists, nullptr, Ordinal(kTableLists, u"TYPE"),
         Ordinal(kTableLists, u"NAME"), [](const ListEntryRecord& e) { return e.AFID_LST; },
+        [&report](const ListEntryRecord& a, const ListEntryRecord& b) {
+          if (a.TYPE != b.TYPE) return a.TYPE < b.TYPE;
+          return report.collator().compare(QString::fromUtf16(a.NAME), QString::fromUtf16(b.NAME)) < 0;
+        },
         [&] { WriteSimpleListTableHeader(report, kTextID, kTextName, kTextType); },
         [&](const ListEntryRecord& e, bool shaded) {
           WriteSimpleListTableRow(report, e.AFID_LST, FieldText(e.NAME), ReportListTypeText(e.TYPE), u"LST", shaded);
@@ -414,20 +453,20 @@ int WriteListSections(ReportWriter& report) {
   run(o.EventTypes, [&] {
     return ListSection<EventTypeRecord>(
         report, Kind::EventTypes, kTextEventTypes, TableList, kTableEventTypes, nullptr,
-        Ordinal(kTableEventTypes, u"NAME"), 0, [](const EventTypeRecord& t) { return t.AFID_ETY; }, {},
+        Ordinal(kTableEventTypes, u"NAME"), 0, [](const EventTypeRecord& t) { return t.AFID_ETY; }, ByName<EventTypeRecord>(report), {},
         [&](const EventTypeRecord& t, bool) { WriteEventTypeFieldBlock(report, t); }, true);
   });
   run(o.Financial, [&] {
     return ListSection<FinAccountRecord>(
         report, Kind::FinAccounts, kTextFinancialAccount, TableList, kTableFinAccounts, nullptr,
-        Ordinal(kTableFinAccounts, u"AFID_FNA"), 0, [](const FinAccountRecord& a) { return a.AFID_FNA; },
+        Ordinal(kTableFinAccounts, u"AFID_FNA"), 0, [](const FinAccountRecord& a) { return a.AFID_FNA; }, {},
         [&] { WriteFinAccountTableHeader(report); },
         [&](const FinAccountRecord& a, bool shaded) { WriteFinAccountTableRow(report, a, shaded); });
   });
   run(o.Financial, [&] {
     return ListSection<FinCategoryRecord>(
         report, Kind::FinCategories, kTextFinancialCategory, TableList, kTableFinCategories, nullptr,
-        Ordinal(kTableFinCategories, u"AFID_FNC"), 0, [](const FinCategoryRecord& c) { return c.AFID_FNC; },
+        Ordinal(kTableFinCategories, u"AFID_FNC"), 0, [](const FinCategoryRecord& c) { return c.AFID_FNC; }, {},
         [&] { WriteFinCategoryTableHeader(report); },
         [&](const FinCategoryRecord& c, bool shaded) { WriteFinCategoryTableRow(report, c, shaded); });
   });
@@ -437,7 +476,7 @@ int WriteListSections(ReportWriter& report) {
     const QString defaultCode = QString::fromUtf16(code);
     return ListSection<CurrencyRecord>(
         report, Kind::Currencies, kTextCurrency, TableList, kTableCurrency, nullptr,
-        Ordinal(kTableCurrency, u"AFID_CUR"), 0, [](const CurrencyRecord& c) { return c.AFID_CUR; },
+        Ordinal(kTableCurrency, u"AFID_CUR"), 0, [](const CurrencyRecord& c) { return c.AFID_CUR; }, {},
         [&] { WriteCurrencyTableHeader(report); },
         [&](const CurrencyRecord& c, bool shaded) { WriteCurrencyTableRow(report, defaultCode, c, shaded); });
   });
@@ -472,7 +511,9 @@ ReportResult WriteHtmlReport(DbHandle database, const ReportRequest& request) {
         int ok = walk.First();
         success = ok != 0;
         // A failure to fetch the next animal ends the details; the lists still follow.
-        for (; ok && walk.HasRow(); ok = walk.Next()) WriteAnimalDetails(report, walk.Animal());
+        EggSettings eggSettings;
+        if (options.Eggs) LoadEggSettings(database, eggSettings);
+        for (; ok && walk.HasRow(); ok = walk.Next()) WriteAnimalDetails(report, walk.Animal(), eggSettings);
         walk.End();
       }
       const bool allData = options.Kind == kReportAllData;
@@ -489,5 +530,10 @@ ReportResult WriteHtmlReport(DbHandle database, const ReportRequest& request) {
     return success;
   };
   ReportPage page{request.farmName, request.reportsFolder, request.title, request.started, true};
-  return WriteReportPage(database, page, options, loadCaches, body);
+  // One transaction for the whole report: it reads one state of the farm, and the
+  // database locks the file once, not once per statement.
+  DbTransaction reading(database);
+  ReportResult result = WriteReportPage(database, page, options, loadCaches, body);
+  if (reading.IsOpen()) (void)reading.Commit();
+  return result;
 }

@@ -10,9 +10,8 @@ ReportResult WriteReportPage(DbHandle database, const ReportPage& page, const Re
   ReportResult result;
   result.path = ReportFilePath(page.reportsFolder, page.farmName, page.title, page.started);
   if (result.path.isEmpty()) {
-    result.message = QStringLiteral("The report was not written: its file name in %1 would pass %2 characters.")
-                         .arg(page.reportsFolder)
-                         .arg(kReportPathChars);
+    result.message =
+        QStringLiteral("The report was not written: the folder %1 leaves no room for its file name.").arg(page.reportsFolder);
     return result;
   }
   ReportWriter report(database, page.farmName, options);

@@ -5,12 +5,14 @@
 #include "db/QueryIo.h"
 #include "db/Schema.h"
 
-#include "core/ListExportWriter.h"
+#include "core/NameOrder.h"
 #include "core/RegionalState.h"
 #include "core/StoredDate.h"
 #include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
+
+#include <QSysInfo>
 
 #include <utility>
 #include <vector>
@@ -23,11 +25,14 @@ QString Prefix(const char16_t* prefix) { return QString::fromUtf16(prefix); }
 
 QString NameWithKey(const QString& name, RecordId key) { return QStringLiteral("%1 [%2]").arg(name, QString::number(key)); }
 
-// Appends `item` to a link list unless it would leave fewer than 5 characters of the
-// list's capacity.
+// Appends `item` (after the separator, when the list has an item already) while the
+// list still fits a buffer of `capacity` characters with its terminator.
 void AppendLinkItem(QString& text, const QString& item, int capacity) {
-  const QString piece = text.isEmpty() ? item : QStringLiteral("<br/>") + item;
-  if (piece.size() < capacity - text.size() - 5) text += piece;
+  static const QString kSeparator = QStringLiteral("<br/>");
+  const qsizetype added = text.isEmpty() ? item.size() : kSeparator.size() + item.size();
+  if (text.size() + added >= capacity) return;
+  if (!text.isEmpty()) text += kSeparator;
+  text += item;
 }
 
 const QString kThickDiv =
@@ -36,33 +41,77 @@ const QString kThickDiv =
 }  // namespace
 
 ReportWriter::ReportWriter(DbHandle database, QString farmName, const ReportOptions& options)
-    : database_(database), farmName_(std::move(farmName)), options_(options) {
+    : database_(database), farmName_(std::move(farmName)), options_(options), collator_(NameCollator()) {
   const uint32_t order = IsRegionalDateDisplay() ? uint32_t{kDateNumeric} : 0u;
   fieldDateFlags_ = kDateLongWords | order;
   tableDateFlags_ = order;
 }
 
-ReportWriter::~ReportWriter() {
-  if (file_.isOpen()) file_.close();
+ReportWriter::~ReportWriter() = default;
+
+namespace {
+
+constexpr qsizetype kPendingBytes = 1 << 16;
+
+void AppendUnit(QByteArray& bytes, char16_t unit) {
+  bytes.append(static_cast<char>(unit & 0xFF));
+  bytes.append(static_cast<char>(unit >> 8));
 }
 
+void AppendUnits(QByteArray& bytes, const char16_t* units, qsizetype count) {
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    bytes.append(reinterpret_cast<const char*>(units), count * 2);
+  } else {
+    for (qsizetype i = 0; i < count; ++i) AppendUnit(bytes, units[i]);
+  }
+}
+
+}  // namespace
+
 ReportFileStatus ReportWriter::Open(const QString& path) {
-  if (file_.isOpen()) file_.close();
   path_ = path;
   writeFailed_ = false;
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    return {false, QStringLiteral("The report file %1 could not be created: %2").arg(path, file_.errorString())};
+  pending_.clear();
+  file_ = std::make_unique<WholeFile>(path);
+  QString reason;
+  if (!file_->Open(&reason)) {
+    file_.reset();
+    return {false, QStringLiteral("The report file %1 could not be created: %2").arg(path, reason)};
   }
-  static const char kByteOrderMark[2] = {'\xFF', '\xFE'};
-  if (file_.write(kByteOrderMark, 2) != 2) writeFailed_ = true;
+  pending_.reserve(kPendingBytes + 4096);
+  pending_.append("\xFF\xFE", 2);
   return {};
 }
 
+// The text's UTF-16 units; every line break in it (LF, CR LF or a lone CR) becomes CR LF.
+void ReportWriter::AppendText(const QString& text) {
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype size = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t unit = units[i];
+    if (unit != u'\n' && unit != u'\r') continue;
+    AppendUnits(pending_, units + start, i - start);
+    AppendUnit(pending_, u'\r');
+    AppendUnit(pending_, u'\n');
+    if (unit == u'\r' && i + 1 < size && units[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  AppendUnits(pending_, units + start, size - start);
+}
+
+void ReportWriter::FlushPending() {
+  if (pending_.isEmpty()) return;
+  if (!writeFailed_ && file_->device().write(pending_) != pending_.size()) writeFailed_ = true;
+  pending_.clear();
+}
+
 void ReportWriter::WriteLine(const QString& markup) {
-  if (!file_.isOpen() || writeFailed_) return;
-  WriteExportText(markup, file_, true);
-  if (file_.error() != QFileDevice::NoError) writeFailed_ = true;
+  if (!IsOpen() || writeFailed_) return;
+  AppendText(markup);
+  AppendUnit(pending_, u'\r');
+  AppendUnit(pending_, u'\n');
+  if (pending_.size() >= kPendingBytes) FlushPending();
 }
 
 void ReportWriter::WriteLines(const QStringList& lines) {
@@ -70,12 +119,16 @@ void ReportWriter::WriteLines(const QStringList& lines) {
 }
 
 ReportFileStatus ReportWriter::Close() {
-  if (!file_.isOpen()) return {false, QStringLiteral("The report file %1 is not open.").arg(path_)};
-  if (!file_.flush()) writeFailed_ = true;
-  if (file_.error() != QFileDevice::NoError) writeFailed_ = true;
-  const QString reason = file_.errorString();
-  file_.close();
-  if (file_.error() != QFileDevice::NoError) writeFailed_ = true;
+  if (!IsOpen()) return {false, QStringLiteral("The report file %1 is not open.").arg(path_)};
+  FlushPending();
+  QString reason;
+  if (writeFailed_) {
+    reason = file_->device().errorString();
+    file_->Discard();
+  } else if (!file_->Commit(&reason)) {
+    writeFailed_ = true;
+  }
+  file_.reset();
   if (writeFailed_)
     return {false, QStringLiteral("The report could not be written to %1: %2").arg(path_, reason)};
   return {};
@@ -174,44 +227,57 @@ void ReportWriter::WriteTail() {
 
 // ---- Field rows ----
 
-void ReportWriter::WriteFieldRowLines(int labelNumber, const QString& label, const QStringList& valueLines,
-                                      bool large) {
+const QString& ReportWriter::LabelText(int number, QStringView defaultText) {
+  auto found = labels_.find(number);
+  if (found == labels_.end()) {
+    const QString fallback = defaultText.toString();
+    found = labels_.emplace(number, ::Text(number, Utf16Chars(fallback))).first;
+  }
+  return found->second;
+}
+
+void ReportWriter::WriteFieldRowStart(int labelNumber, QStringView label, bool large) {
+  static const QString kLabelCell = QStringLiteral("<td valign=top style='width:120pt'><p class=NC ");
+  static const QString kValueCell = QStringLiteral("<td valign=top style='width:380pt'><p class=NC");
   WriteLine(QStringLiteral("<tr>"));
-  WriteLine(QStringLiteral("<td valign=top style='width:120pt'><p class=NC "));
+  WriteLine(kLabelCell);
   if (large) WriteLine(QStringLiteral("style='font-size:12.0pt' "));
   WriteLine(QStringLiteral("align=right>"));
   WriteLine(QStringLiteral("<b>"));
-  const QString labelText = labelNumber ? Text(labelNumber, Utf16Chars(label)).left(1000) : label;
+  const QString labelText = labelNumber ? LabelText(labelNumber, label).left(1000) : label.toString();
   WriteLine(labelText.isEmpty() ? QString::fromUtf16(kEmptyCell) : ReportText(labelText) + u':');
   WriteLine(QStringLiteral("</b>"));
   WriteLine(QStringLiteral("</p></td>"));
-  WriteLine(QStringLiteral("<td valign=top style='width:380pt'><p class=NC"));
+  WriteLine(kValueCell);
   if (large) WriteLine(QStringLiteral(" style='font-size:12.0pt'"));
   WriteLine(QStringLiteral(">"));
-  WriteLines(valueLines);
+}
+
+void ReportWriter::WriteFieldRow(int labelNumber, QStringView label, const QString& value, const char16_t* prefix,
+                                 RecordId key, bool anchor, bool large, bool withKey) {
+  WriteFieldRowStart(labelNumber, label, large);
+  const bool target = key != 0 && prefix && prefix[0];
+  if (target)
+    WriteLine(anchor ? QStringLiteral("<a name=\"%1.%2\">").arg(Prefix(prefix)).arg(key)
+                     : QStringLiteral("<a href=\"#%1.%2\">").arg(Prefix(prefix)).arg(key));
+  const QString shown = ReportText(value);
+  if (anchor) {
+    WriteLine(withKey ? NameWithKey(shown, key) : shown);
+  } else if (labelNumber == 0 && label.isEmpty()) {
+    WriteLine(QStringLiteral("<b>"));
+    WriteLine(shown);
+    WriteLine(QStringLiteral("</b>"));
+  } else {
+    WriteLine(shown);
+  }
+  if (target) WriteLine(QStringLiteral("</a>"));
   WriteLine(QStringLiteral("</p></td></tr>"));
 }
 
-void ReportWriter::WriteFieldRow(int labelNumber, const QString& label, const QString& value, const char16_t* prefix,
-                                 RecordId key, bool anchor, bool large, bool withKey) {
-  QStringList lines;
-  const bool target = key != 0 && prefix && prefix[0];
-  if (target)
-    lines += anchor ? QStringLiteral("<a name=\"%1.%2\">").arg(Prefix(prefix)).arg(key)
-                    : QStringLiteral("<a href=\"#%1.%2\">").arg(Prefix(prefix)).arg(key);
-  const QString shown = ReportText(value);
-  if (anchor)
-    lines += withKey ? NameWithKey(shown, key) : shown;
-  else if (labelNumber == 0 && label.isEmpty())
-    lines += {QStringLiteral("<b>"), shown, QStringLiteral("</b>")};
-  else
-    lines += shown;
-  if (target) lines += QStringLiteral("</a>");
-  WriteFieldRowLines(labelNumber, label, lines, large);
-}
-
-void ReportWriter::WriteFieldRowMarkup(int labelNumber, const QString& label, const QString& valueMarkup) {
-  WriteFieldRowLines(labelNumber, label, {valueMarkup}, false);
+void ReportWriter::WriteFieldRowMarkup(int labelNumber, QStringView label, const QString& valueMarkup) {
+  WriteFieldRowStart(labelNumber, label, false);
+  WriteLine(valueMarkup);
+  WriteLine(QStringLiteral("</p></td></tr>"));
 }
 
 void ReportWriter::WriteContactLinkRows(RecordId recordKey, int target, int role, int labelNumber,
@@ -248,59 +314,56 @@ QString ReportWriter::BuildCategoryLinks(RecordId animalKey, int capacity, bool 
       Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbCatXref"), animalKey)};
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   auto row = std::make_unique<CategoryXrefCategoryJoinRecord>();
-  QString text;
-  std::vector<RecordId> found;
+  std::vector<NamedKey> found;
   const int ok = ForEachRow(
       database_, JoinList, j, conditions, bindings, row.get(),
       [&](CategoryXrefCategoryJoinRecord& fetched) {
-        const QString name = ReportText(TrimmedText(u'B', FieldText(fetched.category.NAME)));
-        const RecordId key = fetched.category.AFID_CAT;
-        AppendLinkItem(text, asLinks ? QStringLiteral("<a href=\"#CAT.%1\">%2</a>").arg(key).arg(name) : name,
-                       capacity);
-        found.push_back(key);
+        found.push_back({fetched.category.AFID_CAT, TrimmedText(u'B', FieldText(fetched.category.NAME))});
         ClearRecord(fetched);
       },
-      kOpSelectCursor, ColumnOrdinal(JoinList, j, u"NAME", u"dbCategories"));
+      kOpSelectCursor, ColumnOrdinal(JoinList, j, u"AFID_CAT", u"dbCategories"));
+  SortByName(found, [](const NamedKey& item) -> const QString& { return item.name; }, collator_);
+  QString text;
+  for (const NamedKey& item : found) {
+    const QString name = ReportText(item.name);
+    AppendLinkItem(text, asLinks ? QStringLiteral("<a href=\"#CAT.%1\">%2</a>").arg(item.key).arg(name) : name,
+                   capacity);
+  }
   if (!ok) {
     DbFailed(__LINE__);
     return text;
   }
-  for (RecordId key : found) Mark(ReportCacheKind::Categories, key);
+  for (const NamedKey& item : found) Mark(ReportCacheKind::Categories, item.key);
   return text;
 }
 
 QString ReportWriter::BuildSharedEventLinks(RecordId eventKey, RecordId animalKey, int capacity, bool withKey) {
   const int j = kJoinEventXrefAnimal;
   const int16_t linkAnimal = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbEventXref");
-  const int16_t animalName = ColumnOrdinal(JoinList, j, u"NAME", u"dbAnimals");
   const int16_t animalKeyColumn = ColumnOrdinal(JoinList, j, u"AFID_ANI", u"dbAnimals");
   const Conditions conditions = {JoinCondition(linkAnimal, animalKeyColumn),
                                  Int32Condition(ColumnOrdinal(JoinList, j, u"AFID_EVT", u"dbEventXref"), eventKey),
                                  Int32Condition(linkAnimal, animalKey, kWhereNotEqual)};
   ColumnBinding bindings[kDescriptorColumnSlots] = {};
   auto row = std::make_unique<EventXrefAnimalJoinRecord>();
-  QString text;
-  QueryId query = 0;
-  if (!fnODBCProcessRecord(database_, u"", j, kOpSelectCursor, JoinList, bindings, conditions.data(), animalName,
-                           animalKeyColumn, 0, row.get(), &query)) {
+  std::vector<NamedKey> found;
+  // Read by key, so that animals of the same name stay in the order of their keys.
+  if (!ForEachRow(
+          database_, JoinList, j, conditions, bindings, row.get(),
+          [&](EventXrefAnimalJoinRecord& fetched) {
+            found.push_back({fetched.animal.AFID_ANI, TrimmedText(u'B', FieldText(fetched.animal.NAME))});
+            ClearRecord(fetched);
+          },
+          kOpSelectCursor, animalKeyColumn))
     DbFailed(__LINE__);
-    return text;
-  }
-  for (;;) {
-    int gotRow = 0;
-    if (!fnODBCGetQuery(database_, query, bindings, &gotRow)) {
-      DbFailed(__LINE__);
-      break;
-    }
-    if (!gotRow) break;
-    const RecordId key = row->animal.AFID_ANI;
-    const QString name = ReportText(TrimmedText(u'B', FieldText(row->animal.NAME)));
+  SortByName(found, [](const NamedKey& item) -> const QString& { return item.name; }, collator_);
+  QString text;
+  for (const NamedKey& item : found) {
+    const QString name = ReportText(item.name);
     AppendLinkItem(text,
-                   withKey ? QStringLiteral("<a href=\"#ANI.%1\">%2 [%1]</a>").arg(key).arg(name)
-                           : QStringLiteral("<a href=\"#ANI.%1\">%2</a>").arg(key).arg(name),
+                   withKey ? QStringLiteral("<a href=\"#ANI.%1\">%2 [%1]</a>").arg(item.key).arg(name)
+                           : QStringLiteral("<a href=\"#ANI.%1\">%2</a>").arg(item.key).arg(name),
                    capacity);
-    ClearRecord(*row);
   }
-  fnODBCEndQuery(database_, query);
   return text;
 }

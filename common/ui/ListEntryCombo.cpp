@@ -1,6 +1,7 @@
 #include "ui/ListEntryCombo.h"
 
 #include "core/TextUtil.h"
+#include "ui/ComboNames.h"
 #include "db/QueryIo.h"
 #include "db/ReferenceRecords.h"
 #include "db/Schema.h"
@@ -21,6 +22,7 @@ int FillListEntryCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Rec
         if (selectedId != 0 && entry.AFID_LST == selectedId) chosen = QString::fromUtf16(entry.NAME);
       }, TableOrdinal(kTableLists, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMList", __LINE__);
+  SortComboNames(combo, addBlank ? 1 : 0);
   combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findText(chosen, Qt::MatchFixedString));
   return result ? 1 : 0;
 }

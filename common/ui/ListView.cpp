@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "core/ListColumnSettings.h"
+#include "core/NameOrder.h"
 #include "core/RegionalState.h"
 #include "core/Texts.h"
 #include "ui/DialogLayout.h"
@@ -260,13 +261,9 @@ void SetListSortArrow(RecordListView* view, int column, int direction) {
   view->header()->setSortIndicator(column, direction == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-QCollator ListCollator() { return ListCollator(CurrentRegionalState().locale); }
+QCollator ListCollator() { return NameCollator(); }
 
-QCollator ListCollator(const QLocale& locale) {
-  QCollator collator(locale);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  return collator;
-}
+QCollator ListCollator(const QLocale& locale) { return NameCollator(locale); }
 
 int CompareListTexts(const QString& first, const QString& second) {
   // During a sort every comparison uses the collator of that sort.

@@ -1,6 +1,7 @@
 #include "ui/LocationCombo.h"
 
 #include "core/TextBuffer.h"
+#include "ui/ComboNames.h"
 #include "core/TextUtil.h"
 #include "core/Texts.h"
 #include "db/ChangeTracking.h"
@@ -57,6 +58,7 @@ int FillLocationCombo(QWidget* dialog, QComboBox* combo, DbHandle database, Reco
       },
       kOpSelectCursor, TableOrdinal(kTableLocations, u"NAME"));
   if (!result && dialog) ReportDbError(dialog, database, u"ACFMLocation", __LINE__);
+  SortComboNames(combo, withNone ? 1 : 0);
   if (!selectedName.isEmpty()) {
     combo->setCurrentIndex(combo->findText(selectedName, Qt::MatchFixedString));
   } else {

@@ -1,6 +1,7 @@
 #include "ui/SpeciesCombos.h"
 
 #include "core/CaseFold.h"
+#include "ui/ComboNames.h"
 #include "core/TextUtil.h"
 #include "db/Queries.h"
 #include "db/Schema.h"
@@ -46,6 +47,7 @@ int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, R
   combo->clear();
   if (addEmpty) combo->addItem(QString(), 0);
   int selected = -1;
+  const int first = combo->count();
   const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
     if (optionMask != 0 && (specie.OPTIONS & optionMask) == 0) return;
     combo->addItem(QString::fromUtf16(specie.NAME), specie.AFID_SPE);
@@ -56,18 +58,21 @@ int FillSpecieCombo(QComboBox* combo, QWidget* reportOwner, DbHandle database, R
     return -1;
   }
   combo->setCurrentIndex(selected);
-  return selected;
+  SortComboNames(combo, first);
+  return combo->currentIndex();
 }
 
 int FillSpecieCellCombo(QComboBox* combo, DbHandle database, RecordId select, int addEmpty) {
   combo->clear();
   if (addEmpty) combo->addItem(QString());
   int selected = -1;
+  const int first = combo->count();
   const int result = ForEachSpecieByName(database, [&](const SpecieRecord& specie) {
     combo->addItem(QString::fromUtf16(specie.NAME));
     if (specie.AFID_SPE == select && select != 0) selected = combo->count() - 1;
   });
   combo->setCurrentIndex(selected);
+  SortComboNames(combo, first);
   return result;
 }
 
@@ -111,6 +116,8 @@ int FillBreedCombo(QWidget* dialog, const QComboBox* specieCombo, QComboBox* com
     }
   }
   combo->setCurrentIndex(selected);
+  SortComboNames(combo, addEmpty ? 1 : 0);
+  selected = combo->currentIndex();
   found.species = species;
   if (result) *result = found;
   return selected;
@@ -125,5 +132,6 @@ int FillBreedCellCombo(QComboBox* combo, DbHandle database, RecordId species, Re
     if (select != 0 && breed.AFID_BRE == select) rememberedName = QString::fromUtf16(breed.NAME);
   });
   combo->setCurrentIndex(rememberedName.isEmpty() ? -1 : combo->findText(rememberedName, Qt::MatchExactly));
+  SortComboNames(combo, addEmpty ? 1 : 0);
   return read;
 }

@@ -4,6 +4,10 @@
 #include "db/ReportFixture.h"
 #include "db/ReportGenerator.h"
 
+#include "core/ReportMarkup.h"
+#include "core/TextBuffer.h"
+
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
@@ -160,16 +164,88 @@ TEST_F(PopulatedReportTest, FailingListSectionLeavesAnUnfinishedFileThatIsNotSho
   EXPECT_FALSE(Headings(lines).contains(QStringLiteral("Event Types"))) << "no section after the failing one";
 }
 
-TEST_F(ReportGeneratorTest, PathTooLongOrFolderMissingIsReportedNotWritten) {
-  const ReportResult longTitle = Run(QString(300, u't'), {});
-  EXPECT_FALSE(longTitle.written);
-  EXPECT_FALSE(longTitle.message.isEmpty());
+// The name of a pedigree of an animal of about 190 characters, a title of 255: the
+// title part of the file name is shortened and the report is written.
+// The first place at which each of `names` stands as a line of its own, in order.
+QStringList InOrderOfAppearance(const QStringList& lines, qsizetype from, const QStringList& names) {
+  QStringList seen;
+  for (qsizetype i = from; i < lines.size(); ++i)
+    if (names.contains(lines[i]) && !seen.contains(lines[i])) seen += lines[i];
+  return seen;
+}
+
+// Every list of a report orders names as the program's lists do, without regard to case:
+// the summary and the details walk, the reference lists, the breeds by species, then name.
+TEST_F(ReportGeneratorTest, NamesAreOrderedAsTheListsOrderThem) {
+  const RecordId goat = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"goat"); });
+  Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Duck"); });
+  Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Emu"); });
+  for (const char16_t* name : {u"saanen", u"Alpine", u"Nubian"})
+    Add<BreedRecord>(kTableBreeds, [&](BreedRecord& b) {
+      b.AFID_SPE = goat;
+      CopyToField(b.NAME, name);
+    });
+  const QStringList categories = {"Beef", "Zulu", "alpha", "beta"};
+  for (const QString& name : categories)
+    Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
+  const QStringList locations = {"pen", "Barn", "yard"};
+  for (const QString& name : locations)
+    Add<LocationRecord>(kTableLocations, [&](LocationRecord& l) { CopyToField(l.NAME, name); });
+  const QStringList animals = {"bob", "Carl", "Alice"};
+  for (const QString& name : animals) AddAnimal(db_, goat, Utf16Chars(name));
+  options_.Breeding = options_.Incubation = 0;
+  options_.Rin = 0;  // names stand alone on their lines
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  const QStringList lines = ReportFileLines(result.path);
+  const auto section = [&](const char* heading) { return lines.indexOf(QStringLiteral("<h1 align=center>%1</h1></p>").arg(QLatin1String(heading))); };
+  EXPECT_EQ(InOrderOfAppearance(lines, 0, animals), (QStringList{"Alice", "bob", "Carl"})) << "the summary";
+  EXPECT_EQ(InOrderOfAppearance(lines, lines.indexOf(QStringLiteral("</table>")), animals),
+            (QStringList{"Alice", "bob", "Carl"}))
+      << "the details";
+  EXPECT_EQ(InOrderOfAppearance(lines, section("Categories"), categories),
+            (QStringList{"alpha", "Beef", "beta", "Zulu"}));
+  EXPECT_EQ(InOrderOfAppearance(lines, section("Locations"), locations), (QStringList{"Barn", "pen", "yard"}));
+  EXPECT_EQ(InOrderOfAppearance(lines, section("Species (General Information)"), {"goat", "Duck", "Emu"}),
+            (QStringList{"Duck", "Emu", "goat"}));
+  EXPECT_EQ(InOrderOfAppearance(lines, section("Breeds (General Information)"), {"saanen", "Alpine", "Nubian"}),
+            (QStringList{"Alpine", "Nubian", "saanen"}));
+}
+
+// The species' words for dam and sire are shown as the user typed them, blanks and all.
+TEST_F(ReportGeneratorTest, SpeciesDamAndSireLabelsAreShownAsStored) {
+  Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) {
+    CopyToField(s.NAME, u"  Goat ");
+    CopyToField(s.DAM_LABEL, u"  Doe ");
+    CopyToField(s.SIRE_LABEL, u" Buck  ");
+  });
+  const ReportResult result = Run(QStringLiteral("All Data"), {});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  const QStringList lines = ReportFileLines(result.path);
+  const qsizetype table = lines.indexOf(QStringLiteral("<h1 align=center>Species (General Information)</h1></p>"));
+  ASSERT_GE(table, 0);
+  const QStringList rows = lines.mid(table);
+  EXPECT_TRUE(rows.contains(QStringLiteral("  Doe ")));
+  EXPECT_TRUE(rows.contains(QStringLiteral(" Buck  ")));
+  EXPECT_TRUE(rows.contains(QStringLiteral("Goat"))) << "the name is trimmed as before";
+}
+
+TEST_F(ReportGeneratorTest, LongTitleIsShortenedInTheNameAndTheReportWritten) {
+  const QString title = QStringLiteral("By Animal ") + QString(245, u'é');
+  const ReportResult result = Run(title, {});
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  EXPECT_LE(QFile::encodeName(QFileInfo(result.path).fileName()).size(), kReportNameBytes);
+  EXPECT_TRUE(ReportFileLines(result.path).contains(QStringLiteral("Hill Farm: ") + title)) << "the title block keeps it whole";
+}
+
+TEST_F(ReportGeneratorTest, FolderMissingIsReportedNotWritten) {
   QDir(TestHome() + QStringLiteral("/Reports")).removeRecursively();
   ReportRequest request;
   request.reportsFolder = TestHome() + QStringLiteral("/Reports/missing/");
   request.title = QStringLiteral("All Data");
   request.started = QDateTime(QDate(2011, 3, 3), QTime(14, 5, 9));
   const ReportResult missing = WriteHtmlReport(db_, request);
+  EXPECT_FALSE(QDir(TestHome() + QStringLiteral("/Reports/missing")).exists());
   EXPECT_FALSE(missing.written);
   EXPECT_TRUE(missing.message.contains(QStringLiteral("could not be created")));
 }

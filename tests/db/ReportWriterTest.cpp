@@ -2,7 +2,13 @@
 #include "db/FarmRows.h"
 #include "db/ReportFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -46,16 +52,73 @@ TEST_F(ReportWriterTest, TitleBlockShowsTheFarmAndTheTwelveHourTime) {
   EXPECT_EQ(left.mid(4, 1), QStringList{"<p><span style='font-size:10.0pt'>"});
 }
 
-TEST_F(ReportWriterTest, FullDiskIsFoundWhenTheFileIsClosed) {
-  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "/dev/full is not available";
+// A write that fails part way (the disk is full, here the process's file size limit)
+// leaves no short report: neither under its name, where an older file stays as it was,
+// nor under a scratch name.
+TEST_F(ReportWriterTest, FailedWriteLeavesNoShortFile) {
+  const QString folder = TestHome() + QStringLiteral("/Reports/");
+  QDir().mkpath(folder);
+  const QString path = folder + QStringLiteral("r.htm");
+  {
+    QFile older(path);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older report");
+  }
   ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
-  ASSERT_TRUE(report.Open(QStringLiteral("/dev/full")).ok);
-  report.WriteHead();
-  report.WriteTitle(QStringLiteral("All Data"), QDateTime(QDate(2011, 3, 3), QTime(14, 5)), true);
+  ASSERT_TRUE(report.Open(path).ok);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 20000; ++i) report.WriteLine(QStringLiteral("<p>a line of the report</p>"));
   const ReportFileStatus status = report.Close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
   EXPECT_FALSE(status.ok);
-  EXPECT_TRUE(status.message.contains(QStringLiteral("/dev/full"))) << status.message.toStdString();
-  EXPECT_FALSE(status.message.isEmpty());
+  EXPECT_TRUE(status.message.contains(path)) << status.message.toStdString();
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"r.htm"});
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("older report"));
+}
+
+// The report file's name in a folder others can write to: a link planted there is
+// replaced by the report, and the file it pointed at stays as it was.
+TEST_F(ReportWriterTest, LinkPlantedAtTheNameIsReplacedNotFollowed) {
+  const QString folder = TestHome() + QStringLiteral("/Reports/");
+  QDir().mkpath(folder);
+  const QString victim = TestHome() + QStringLiteral("/someone-elses.txt");
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("private");
+  }
+  const QString path = folder + QStringLiteral("ACRF_Hill_Farm_All_Data_20110303_140509.htm");
+  ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+  ReportWriter report(db_, QStringLiteral("Hill Farm"), options_);
+  ASSERT_TRUE(report.Open(path).ok);
+  report.WriteHead();
+  report.WriteTail();
+  ASSERT_TRUE(report.Close().ok);
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("private"));
+  EXPECT_FALSE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(ReportFileLines(path).first(), QStringLiteral("<html>"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList{QStringLiteral("ACRF_Hill_Farm_All_Data_20110303_140509.htm")});
+}
+
+// A text of several lines (a note) ends each of its lines with CR LF like every line.
+TEST_F(ReportWriterTest, LineBreaksInsideTextsEndWithCrLf) {
+  const QStringList lines = Written([](ReportWriter& r) {
+    r.WriteFieldRow(0, QStringLiteral("Note"), QStringLiteral("one\ntwo\r\nthree\rfour\n\nsix"));
+  });
+  const qsizetype at = lines.indexOf(QStringLiteral("one"));
+  ASSERT_GE(at, 0) << lines.join(u'|').toStdString();
+  EXPECT_EQ(lines.mid(at, 6), (QStringList{"one", "two", "three", "four", "", "six"}));
 }
 
 TEST_F(ReportWriterTest, FileThatCannotBeCreatedIsReported) {
@@ -172,6 +235,62 @@ TEST_F(ReportWriterTest, LinkListsDropWhatOverflowsAndKeepShorterOnes) {
                   .arg(QString(50, u'B').replace(1, 49, QString(49, u'b')))
                   .arg(c));
     EXPECT_TRUE(r.caches()[ReportCacheKind::Categories].IsUsed(longName));
+  });
+}
+
+// An item is taken while the list with it still fits the capacity (a terminator
+// included); its separator counts once.
+TEST_F(ReportWriterTest, LinkListsTakeAnItemWhileItFits) {
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
+  const RecordId goat = AddAnimal(db_, species, u"Bess");
+  for (const char16_t* name : {u"AAAA", u"BBBBBBBBBB"}) {
+    const RecordId key = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
+    Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
+      x.AFID_CAT = key;
+      x.AFID_ANI = goat;
+    });
+  }
+  struct Case {
+    int capacity;
+    const char* expected;
+  };
+  // "AAAA" (4), then "<br/>" (5) and "BBBBBBBBBB" (10): 19 characters and a terminator.
+  for (const Case& c : {Case{20, "AAAA<br/>BBBBBBBBBB"}, Case{19, "AAAA"}, Case{5, "AAAA"}, Case{4, ""}}) {
+    Written([&](ReportWriter& r) {
+      EXPECT_EQ(r.BuildCategoryLinks(goat, c.capacity, false), QString::fromLatin1(c.expected)) << c.capacity;
+    });
+  }
+}
+
+// The link lists order names as the program's lists do: by the collation, whatever the
+// case of the first letter.
+TEST_F(ReportWriterTest, LinkListsOrderNamesAsTheListsDo) {
+  const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
+  const RecordId goat = AddAnimal(db_, species, u"Bess");
+  for (const char16_t* name : {u"Beef", u"Zulu", u"alpha", u"beta"}) {
+    const RecordId key = Add<CategoryRecord>(kTableCategories, [&](CategoryRecord& c) { CopyToField(c.NAME, name); });
+    Add<CategoryXrefRecord>(kTableCategoryXref, [&](CategoryXrefRecord& x) {
+      x.AFID_CAT = key;
+      x.AFID_ANI = goat;
+    });
+  }
+  const RecordId event = AddEvent(db_);
+  LinkEvent(db_, event, goat);
+  std::vector<RecordId> others;
+  for (const char16_t* name : {u"Zed", u"amy", u"Bob", u"bob"}) {
+    others.push_back(AddAnimal(db_, species, name));
+    LinkEvent(db_, event, others.back());
+  }
+  Written([&](ReportWriter& r) {
+    EXPECT_EQ(r.BuildCategoryLinks(goat, 1001, false), QStringLiteral("alpha<br/>Beef<br/>beta<br/>Zulu"));
+    // Names that differ only in case stay in the order of their keys.
+    EXPECT_EQ(r.BuildSharedEventLinks(event, goat, 1001, true),
+              QStringLiteral("<a href=\"#ANI.%1\">amy [%1]</a><br/><a href=\"#ANI.%2\">Bob [%2]</a><br/>"
+                             "<a href=\"#ANI.%3\">bob [%3]</a><br/><a href=\"#ANI.%4\">Zed [%4]</a>")
+                  .arg(others[1])
+                  .arg(others[2])
+                  .arg(others[3])
+                  .arg(others[0]));
   });
 }
 

@@ -126,6 +126,22 @@ TEST_F(ReportOptionsTest, ByCategoryAnswersTheChosenEntrysKey) {
   }
 }
 
+// The category list orders names as the main lists do, not by their stored bytes.
+TEST_F(ReportOptionsTest, CategoriesAreListedInTheOrderOfTheLists) {
+  for (const char16_t* name : {u"Beef", u"Zulu", u"alpha", u"beta"}) AddCategory(name);
+  const RecordId beta = AddCategory(u"Beta");
+  ReportOptions options = DefaultReportOptions(kReportByCategory, beta);
+  ReportOptionsDlg dialog(options, db_, false);
+  dialog.show();
+  auto* combo = Control<QComboBox>(dialog, Id::kCategory);
+  QStringList shown;
+  for (int i = 0; i < combo->count(); ++i) shown += combo->itemText(i);
+  EXPECT_EQ(shown, (QStringList{"<< All >>", "alpha", "Beef", "Beta", "beta", "Zulu"}));
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Beta")) << "the chosen category stays chosen";
+  Press(dialog, Id::kOk);
+  EXPECT_EQ(options.CategoryId, beta);
+}
+
 TEST_F(ReportOptionsTest, PedigreeAsksOnlyWhereTheReportGoes) {
   for (bool offered : {false, true}) {
     ReportOptions options = DefaultReportOptions(kReportPedigree);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -128,6 +129,29 @@ TEST_F(ReportRunTest, EmailHandsTheFileToTheEditorAndDeletesItQueuedOrNot) {
     EXPECT_TRUE(ReportFiles().isEmpty());
     EXPECT_TRUE(desktop.urls.isEmpty());
   }
+}
+
+// An animal of a long name still gets its pedigree: the file name is shortened, the
+// mail's subject keeps the title's first 255 characters.
+TEST_F(ReportRunTest, LongTitleIsStillWrittenAndMailedUnderItsTitle) {
+  SetSmtpStatus(2);
+  InstallComposer(1);
+  const QString name = QString(190, u'ä');
+  const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
+  const RecordId animal = AddAnimal(db_, species, reinterpret_cast<const char16_t*>(name.utf16()));
+  const QString title = (QStringLiteral("Pedigree for ") + name + QString(100, u'x')).left(255);
+  QWidget owner;
+  UiScript script;
+  script.planDialog([](QDialog& dialog) {
+    Control<QRadioButton>(dialog, Id::kEmail)->click();
+    Press(dialog, Id::kOk);
+  });
+  RunPedigreeReport(&owner, place_, QStringLiteral("Pedigree for ") + name + QString(100, u'x'), animal);
+  EXPECT_TRUE(script.boxes().empty()) << script.boxes()[0].text.toStdString();
+  ASSERT_EQ(composed_.size(), 1u);
+  EXPECT_EQ(composed_[0].subject, title);
+  EXPECT_TRUE(composed_[0].fileThere);
+  EXPECT_LE(QFile::encodeName(QFileInfo(composed_[0].path).fileName()).size(), 255);
 }
 
 TEST_F(ReportRunTest, FailureIsShownOnceAndNothingIsOpenedOrMailed) {

@@ -1,0 +1,33 @@
+// A file that appears under its name only when it was written whole. It is written to
+// a new scratch file in the same folder, created exclusively so that nothing planted
+// there (a symbolic link, another file) is ever opened, and Commit renames it onto its
+// name, replacing the entry of that name as an entry: a link there is replaced, never
+// followed. A write that failed, or a file never committed, leaves no file behind.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+class WholeFile {
+ public:
+  explicit WholeFile(QString path);
+  ~WholeFile();  // discards an uncommitted file
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // Creates the scratch file; false with the reason in `error` when it cannot be made.
+  [[nodiscard]] bool Open(QString* error);
+  QIODevice& device() { return file_; }
+  bool IsOpen() const { return file_.isOpen(); }
+  const QString& path() const { return path_; }
+  // Flushes, closes and renames onto the path. False with the reason in `error` when any
+  // write or the rename failed: then the scratch file is gone and the path untouched.
+  [[nodiscard]] bool Commit(QString* error);
+  // Closes and removes the scratch file; the path is untouched.
+  void Discard();
+
+ private:
+  QString path_;
+  QString scratch_;
+  QFile file_;
+};
