@@ -122,7 +122,8 @@ void RecordListView::fitColumnsToRows(int first, int last) {
     if (head->sectionSize(column) == 0 || head->isSectionHidden(column)) continue;
     if (column < static_cast<int>(sizedByUser_.size()) && sizedByUser_[column]) continue;
     int needed = 0;
-    for (int row = first; row <= last; ++row) needed = std::max(needed, sizeHintForIndex(model_->index(row, column)).width());
+    for (int row = first; row <= last; ++row)
+      needed = std::max(needed, sizeHintForIndex(model_->index(row, column)).width());
     if (needed > head->sectionSize(column)) {
       fitting_ = true;
       head->resizeSection(column, needed);

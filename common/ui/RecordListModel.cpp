@@ -21,7 +21,9 @@ thread_local uint64_t g_lastSortNumber = 0;
 // the middle of that height.
 QString OnOneLine(const QString& text) {
   constexpr char16_t kBreaks[] = {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f'};
-  const auto isBreak = [&](QChar c) { return std::find(std::begin(kBreaks), std::end(kBreaks), c.unicode()) != std::end(kBreaks); };
+  const auto isBreak = [&](QChar c) {
+    return std::find(std::begin(kBreaks), std::end(kBreaks), c.unicode()) != std::end(kBreaks);
+  };
   if (std::none_of(text.begin(), text.end(), isBreak)) return text;
   QString line;
   line.reserve(text.size());

@@ -162,7 +162,8 @@ TEST(DesktopSessionTest, AWindowClosedMaximizedOpensMaximizedWithItsSizeBefore) 
 // Run by the test above on its display.
 TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
   const Qt::WindowFlags window = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                 Qt::WindowCloseButtonHint;
   QSize normal;
   {
     PlacedDialog dialog(window);
@@ -209,11 +210,12 @@ TEST(DesktopSessionTest, PromptsShowTheirWholeMessage) {
 TEST(DISABLED_DesktopProbe, ShowPrompts) {
   const std::vector<std::vector<QString>> messages = {
       {QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?")},
-      {QStringLiteral("This will launch the default program for the selected file which may allow you to edit.  Do not "
-                      "change the name or location of the file as unexpected results will occur in Acrefield Manager.")},
+      {QStringLiteral("This will launch the default program for the selected file which may allow you to edit.  "
+                      "Do not change the name or location of the file as unexpected results will occur in "
+                      "Acrefield Manager.")},
       {QStringLiteral("Should Acrefield Manager check the Tarnwick Software website for program updates?"),
-       QStringLiteral("You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' menu "
-                      "or manually check for an update using 'Tools', 'Check for Update'.")}};
+       QStringLiteral("You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
+                      "menu or manually check for an update using 'Tools', 'Check for Update'.")}};
   for (size_t i = 0; i < messages.size(); ++i) {
     PromptParams params{};
     params.yesNo = 1;

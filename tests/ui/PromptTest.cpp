@@ -88,18 +88,21 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
   LoadPromptSettings();
   const QString longFarm(35, u'W');
   const QString long64(64, u'M');
-  const QString longPath = QStringLiteral("/home/") + QString(40, u'u') + QStringLiteral("/Documents/Acrefield Manager/Exports/") +
-                           QString(170, u'e') + QStringLiteral(".csv");
+  // A path as long as a part of the message holds (255 characters).
+  const QString longPath = QStringLiteral("/home/") + QString(40, u'u') +
+                           QStringLiteral("/Documents/Acrefield Manager/Exports/") + QString(168, u'e') +
+                           QStringLiteral(".csv");
+  EXPECT_EQ(longPath.size(), 255);
+  // A prompt made as its caller makes it: the Yes/No form, the OK form or the choice
+  // (which has no check box); the notices of an outcome hide the check box too.
   const auto composed = [](int yesNo, int okOnly, std::initializer_list<QString> parts) {
     return [yesNo, okOnly, parts = std::vector<QString>(parts)] {
       PromptParams params{};
       params.yesNo = yesNo;
       params.okOnly = okOnly;
+      params.hideDontShow = yesNo ? 0 : 1;
       for (size_t i = 0; i < parts.size(); ++i) CopyToField(params.parts[i].defaultText, parts[i]);
-      if (!yesNo && !okOnly) {
-        params.hideDontShow = 1;
-        CopyToField(params.buttons[0].defaultText, u"OK");
-      }
+      if (!yesNo && !okOnly) CopyToField(params.buttons[0].defaultText, u"OK");
       RunPrompt(nullptr, params);
     };
   };
@@ -114,7 +117,8 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
       {"duplicate-media-notice", [] { ShowDuplicateMediaNotice(nullptr); }},
       {"farm-in-use", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {long64, long64, long64})); }},
       {"farm-in-use-updating", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {})); }},
-      {"farm-busy", [&] { RunFarmInUsePrompt(nullptr, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {longFarm})); }},
+      {"farm-busy",
+       [&] { RunFarmInUsePrompt(nullptr, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {longFarm})); }},
       {"duplicate-name-setting", composed(1, 0, {Text(kTextAllowDuplicateAnimalNameWithinSpecies)})},
       {"duplicate-name", composed(1, 0, {QStringLiteral("An animal by this name already exists in this species, do you "
                                                         "wish to continue?")})},
@@ -123,11 +127,13 @@ TEST(Prompt, EveryPromptShowsItsWholeMessage) {
                 {QStringLiteral("Should Acrefield Manager check the Tarnwick Software website for program updates?"),
                  QStringLiteral("You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the "
                                 "'Tools' menu or manually check for an update using 'Tools', 'Check for Update'.")})},
-      {"question-sent", composed(0, 1, {Text(kTextYourSubmissionWasSuccessful), Text(kTextYouShouldReceiveAResponseWithin)})},
+      {"question-sent",
+       composed(0, 1, {Text(kTextYourSubmissionWasSuccessful), Text(kTextYouShouldReceiveAResponseWithin)})},
       {"question-not-sent", composed(0, 1, {Text(kTextYourSubmissionWasUnsuccessful),
                                             Text(kTextYouCanManuallySendTheRequest) + QStringLiteral("\nhttps://") +
                                                 QString(60, u'w') + QStringLiteral("/question.htm")})},
-      {"export-done", composed(0, 0, {QStringLiteral("Creation of export file was successful."), QStringLiteral("..."), longPath})},
+      {"export-done",
+       composed(0, 0, {QStringLiteral("Creation of export file was successful."), QStringLiteral("..."), longPath})},
   };
   for (const auto& prompt : prompts) {
     SCOPED_TRACE(prompt.name);
