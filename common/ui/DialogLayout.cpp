@@ -34,6 +34,9 @@ namespace {
 // Placement writes go to a file on disk; a drag sends many resize events, so the last
 // values are written once the drag pauses, and at the latest when the dialog hides.
 constexpr int kPlacementSaveDelayMs = 250;
+// Geometry changes this close together belong to one change of the window (a drag step,
+// or a window manager maximizing it).
+constexpr qint64 kGeometryBurstMs = 100;
 
 const char* const kLayoutProperty = "acreDialogLayout";
 
@@ -83,6 +86,7 @@ DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
   saveTimer_->setSingleShot(true);
   saveTimer_->setInterval(kPlacementSaveDelayMs);
   connect(saveTimer_, &QTimer::timeout, this, &DialogLayout::writePending);
+  clock_.start();
 }
 
 DialogLayout::~DialogLayout() {
@@ -206,6 +210,7 @@ static uint32_t PackedInsidePosition(const QWidget* window) {
 static bool FrameIsOnScreen(const QWidget* window) { return window->x() > 0 && window->y() > 0; }
 
 void DialogLayout::restorePlacement(const QString& name) {
+  maximizedValueName_ = name + QStringLiteral("Maximized");
   restorePlacement(name + QStringLiteral("Size"), name + QStringLiteral("Pos"));
 }
 
@@ -251,9 +256,25 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   // frame around it, so the place does not depend on whether the frame was known when
   // the position was saved.
   if (positionValue != 0) dialog_->setGeometry(QRect(position, dialog_->size()));
+  // Maximized on top of the normal placement, which the window keeps for when the user
+  // restores it.
+  if (!maximizedValueName_.isEmpty()) {
+    uint32_t maximized = 0;
+    ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(maximizedValueName_.utf16()),
+                       &maximized);
+    storedMaximizedValue_ = maximized;
+    if (maximized == 1) dialog_->setWindowState(dialog_->windowState() | Qt::WindowMaximized);
+  }
   placementRestoring_ = false;
   sizeChanged_ = false;
   moved_ = false;
+}
+
+void DialogLayout::noteNormalGeometry() {
+  const qint64 now = clock_.elapsed();
+  if (now - latestNormalAtMs_ > kGeometryBurstMs) settledNormal_ = latestNormal_;
+  latestNormal_ = dialog_->geometry();
+  latestNormalAtMs_ = now;
 }
 
 void DialogLayout::onResized() {
@@ -263,6 +284,7 @@ void DialogLayout::onResized() {
     sizeChanged_ = false;
     return;
   }
+  noteNormalGeometry();
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
   pendingPosition_ = true;
@@ -274,6 +296,7 @@ void DialogLayout::onResized() {
 void DialogLayout::onMoved() {
   if (placementRestoring_ || positionValueName_.isEmpty()) return;
   if (dialog_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  noteNormalGeometry();
   moved_ = true;
   if (FrameIsOnScreen(dialog_)) {
     pendingPosition_ = true;
@@ -281,6 +304,34 @@ void DialogLayout::onMoved() {
     saveTimer_->start();
   }
   moved_ = false;
+}
+
+void DialogLayout::onWindowStateChanged() {
+  if (placementRestoring_ || maximizedValueName_.isEmpty()) return;
+  const Qt::WindowStates state = dialog_->windowState();
+  // Minimized, the window still returns to the state it had.
+  if (state & Qt::WindowMinimized) return;
+  if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    // What the window returns to is kept: the geometry it had before, not the maximized
+    // size a window manager may have sent just before the state.
+    const bool justChanged = clock_.elapsed() - latestNormalAtMs_ <= kGeometryBurstMs;
+    const QRect normal = justChanged ? settledNormal_ : latestNormal_;
+    if (normal.isValid()) {
+      pendingSize_ = true;
+      pendingSizeValue_ = PackPlacement(normal.width(), normal.height());
+      pendingPosition_ = normal.x() > 0 && normal.y() > 0;
+      pendingPositionValue_ = PackPlacement(normal.x(), normal.y());
+    } else {
+      pendingSize_ = false;
+      pendingPosition_ = false;
+    }
+    writePending();
+  }
+  const uint32_t maximized = (state & Qt::WindowMaximized) ? 1 : 0;
+  if (maximized == storedMaximizedValue_) return;
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(maximizedValueName_.utf16()),
+                      maximized);
+  storedMaximizedValue_ = maximized;
 }
 
 bool DialogLayout::inNormalState() const {
@@ -342,12 +393,16 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Show:
         captureInitialSize();
         shown_ = true;
+        if (inNormalState()) noteNormalGeometry();
         break;
       case QEvent::Resize:
         if (shown_) onResized();
         break;
       case QEvent::Move:
         if (shown_) onMoved();
+        break;
+      case QEvent::WindowStateChange:
+        if (shown_) onWindowStateChanged();
         break;
       case QEvent::Hide: writePending(); break;
       default: break;

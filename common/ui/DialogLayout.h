@@ -12,8 +12,10 @@
 #include "core/TextTable.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -104,8 +106,11 @@ class DialogLayout : public QObject {
 
   // ---- Placement ----
   // Applies the saved "<name>Size" and "<name>Pos" and saves them from now on when the
-  // user resizes or moves the dialog.
+  // user resizes or moves the dialog. A window closed maximized ("<name>Maximized" 1)
+  // opens maximized again; its size and position stay those of its normal state, to
+  // which it returns when the user restores it.
   void restorePlacement(const QString& name);
+  // The same with the two value names given; the maximized state is not kept.
   void restorePlacement(const QString& sizeValueName, const QString& positionValueName);
   // Writes a pending size or position now (also done when the dialog hides).
   void flushPlacement();
@@ -161,6 +166,8 @@ class DialogLayout : public QObject {
   void onResized();
   void onMoved();
   void writePending();
+  void onWindowStateChanged();
+  void noteNormalGeometry();
   bool inNormalState() const;
 
   QWidget* dialog_;
@@ -173,6 +180,7 @@ class DialogLayout : public QObject {
 
   QString sizeValueName_;
   QString positionValueName_;
+  QString maximizedValueName_;
   bool placementRestoring_ = false;
   bool sizeChanged_ = false;
   bool moved_ = false;
@@ -182,6 +190,14 @@ class DialogLayout : public QObject {
   uint32_t pendingPositionValue_ = 0;
   uint32_t storedSizeValue_ = 0;  // what the store holds, so unchanged values are not rewritten
   uint32_t storedPositionValue_ = 0;
+  uint32_t storedMaximizedValue_ = 0;
+  // The window's geometry in its normal state as the last resize or move left it, and as
+  // it was before the last burst of them (a window manager sends the maximized size a
+  // moment before the maximized state).
+  QRect latestNormal_;
+  QRect settledNormal_;
+  qint64 latestNormalAtMs_ = 0;
+  QElapsedTimer clock_;
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;
 

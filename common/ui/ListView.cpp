@@ -77,14 +77,60 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
   connect(head, &QHeaderView::sectionClicked, this, &RecordListView::onHeaderClicked);
   connect(head, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
     // The last column follows the list's width by itself; only the others are the user's.
-    if (logicalIndex != header()->logicalIndex(header()->count() - 1)) onHeaderChangedByUser();
+    if (fitting_ || logicalIndex == header()->logicalIndex(header()->count() - 1)) return;
+    onHeaderChangedByUser();
+    if (headerChanged_ && logicalIndex >= 0) {
+      if (logicalIndex >= static_cast<int>(sizedByUser_.size())) sizedByUser_.resize(logicalIndex + 1, false);
+      sizedByUser_[logicalIndex] = true;
+    }
   });
   connect(head, &QHeaderView::sectionMoved, this, &RecordListView::onHeaderChangedByUser);
   // An empty list has nothing to scroll to.
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
     connect(model_, signal, this, &RecordListView::updateHorizontalScrollBar);
   connect(model_, &QAbstractItemModel::modelReset, this, &RecordListView::updateHorizontalScrollBar);
+  // Columns are widened to what the first page shows as rows come in or change.
+  connect(model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { fitColumnsToRows(first, last); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnsToRows(0, model_->rowCount() - 1); });
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+            if (roles.isEmpty() || roles.contains(Qt::DisplayRole)) fitColumnsToRows(topLeft.row(), bottomRight.row());
+          });
   updateHorizontalScrollBar();
+}
+
+void RecordListView::setFitColumnsToTexts(bool fit) {
+  fitColumnsToTexts_ = fit;
+  sizedByUser_.clear();
+}
+
+int RecordListView::firstPageRows() const {
+  const int rowHeight = model_->rowCount() > 0 ? indexRowSizeHint(model_->index(0, 0)) : fontMetrics().height();
+  return std::max(1, (viewport()->height() + std::max(1, rowHeight) - 1) / std::max(1, rowHeight));
+}
+
+void RecordListView::fitColumnsToRows(int first, int last) {
+  // A hidden list is fitted when it is shown: the texts a list works out when they are
+  // first needed are not worked out for a list nobody sees yet.
+  if (!fitColumnsToTexts_ || !isVisible()) return;
+  first = std::max(first, 0);
+  last = std::min({last, model_->rowCount() - 1, firstPageRows() - 1});
+  if (first > last) return;
+  QHeaderView* head = header();
+  for (int column = 0; column < head->count(); ++column) {
+    // A hidden column stays hidden, and a width the user gave stays.
+    if (head->sectionSize(column) == 0 || head->isSectionHidden(column)) continue;
+    if (column < static_cast<int>(sizedByUser_.size()) && sizedByUser_[column]) continue;
+    int needed = 0;
+    for (int row = first; row <= last; ++row)
+      needed = std::max(needed, sizeHintForIndex(model_->index(row, column)).width());
+    if (needed > head->sectionSize(column)) {
+      fitting_ = true;
+      head->resizeSection(column, needed);
+      fitting_ = false;
+    }
+  }
 }
 
 void RecordListView::updateHorizontalScrollBar() {
@@ -130,6 +176,7 @@ void RecordListView::showEvent(QShowEvent* event) {
     if (const ListColumnSet* set = FindListColumnSet(ListColumnTable, listId_, subId_))
       ApplyWidths(this, ComputeListColumnWidths(*set, u"", width(), ScrollBarWidth(this)));
   }
+  fitColumnsToRows(0, model_->rowCount() - 1);
 }
 
 void RecordListView::onHeaderClicked(int column) {
@@ -197,6 +244,8 @@ bool SetupListColumns(RecordListView* view, int subId, int listId, const char16_
   const bool saved = savedWidths && *savedWidths;
   ApplyWidths(view, ComputeListColumnWidths(*set, savedWidths, view->width(), ScrollBarWidth(view)));
   view->setColumnSet(listId, subId, !saved && HasRestColumn(*set) && !view->isVisible());
+  // Widths the user saved are kept as they are; the table's are only where a column starts.
+  view->setFitColumnsToTexts(!saved);
 
   QHeaderView* header = view->header();
   const std::vector<int> order = ParseNumberList(savedOrder);

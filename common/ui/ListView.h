@@ -35,6 +35,12 @@ class RecordListView : public QTreeView {
 
   // Set up by SetupListColumns.
   void setColumnSet(int listId, int subId, bool fillRestOnShow);
+  // From now on (until the columns are set up again) a column is widened to the longest
+  // text of the list's first page whenever rows come in, unless the user sized it.
+  void setFitColumnsToTexts(bool fit);
+  // The rows whose texts the columns are fitted to: those the list shows before it is
+  // scrolled.
+  int firstPageRows() const;
 
   // Wide enough for the set's columns (within reason), about ten rows high.
   QSize sizeHint() const override;
@@ -52,6 +58,8 @@ class RecordListView : public QTreeView {
   void onHeaderClicked(int column);
   void onHeaderChangedByUser();
   void updateHorizontalScrollBar();
+  // Widens the columns to the texts of rows first..last that lie in the first page.
+  void fitColumnsToRows(int first, int last);
 
   RecordListModel* model_;
   int listId_ = 0;
@@ -61,6 +69,9 @@ class RecordListView : public QTreeView {
   RecordListModel::Comparator comparator_;
   int watchedListId_ = 0;
   bool headerChanged_ = false;
+  bool fitColumnsToTexts_ = false;
+  bool fitting_ = false;
+  std::vector<bool> sizedByUser_;  // by column
 };
 
 // Clears the list and builds the columns of the set (list id, sub id): titles by text

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ constexpr int kDontShowId = 1228;
 constexpr int kHelpId = 6;
 constexpr int kNoteIds[3] = {1252, 1254, 1256};
 constexpr int kButtonIds[3] = {kPromptFirst, kPromptSecond, kPromptThird};
+// The most lines a message shows at once; a longer one scrolls.
+constexpr int kMessageLines = 16;
 
 QString ButtonText(int number, const char16_t* defaultText) { return Text(number, defaultText); }
 
@@ -44,11 +47,19 @@ PromptDlg::PromptDlg(QWidget* parent, PromptParams& params)
   message_->setPlainText(text);
   // As large as the message: a one-line question gets a one-line area, a long note
   // wraps and only a very long one scrolls.
-  QSize messageSize = TextAreaSizeFor(message_, text, 360, 560, 1, 16);
-  // A note that wraps keeps the height prompts always had, so its last line is never the
-  // one a misjudged break pushes out of sight.
+  message_->ensurePolished();
+  int lines = 0;
+  QSize messageSize = TextAreaSizeFor(message_, text, 360, 560, 1, kMessageLines, &lines);
+  // A note that wraps keeps the height prompts always had.
   const QSize oneLine = TextAreaSizeFor(message_, QString(), 360, 560, 1, 1);
   if (messageSize.height() > oneLine.height()) messageSize.setHeight(std::max(messageSize.height(), 110));
+  if (lines <= kMessageLines) {
+    // A message that fits never shows a scroll bar, not even for a moment while the
+    // dialog is laid out: the bar would narrow the text and break it into a line more.
+    message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    messageSize.rwidth() += message_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, message_);
+  }
   message_->setMinimumSize(messageSize);
   layout_->registerControl(kMessageId, message_, kAnchorGrow);
 

@@ -15,6 +15,30 @@ thread_local const std::unordered_map<const void*, const std::vector<QString>*>*
 thread_local uint64_t g_sortNumber = 0;
 thread_local uint64_t g_lastSortNumber = 0;
 
+// A row is one line high, so a cell shows its text on one line: a line break (a message's
+// body, a comment typed over several lines) reads as a blank. Left as they are, the
+// lines would make the row as high as the most of them and push its other cells into
+// the middle of that height.
+QString OnOneLine(const QString& text) {
+  constexpr char16_t kBreaks[] = {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f'};
+  const auto isBreak = [&](QChar c) {
+    return std::find(std::begin(kBreaks), std::end(kBreaks), c.unicode()) != std::end(kBreaks);
+  };
+  if (std::none_of(text.begin(), text.end(), isBreak)) return text;
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!isBreak(text[i])) {
+      line += text[i];
+      continue;
+    }
+    // CR LF is one break.
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    line += u' ';
+  }
+  return line;
+}
+
 }  // namespace
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -246,7 +270,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: {
       const std::vector<QString>& texts = textsOf(row);
-      return index.column() < static_cast<int>(texts.size()) ? texts[index.column()] : QString();
+      return index.column() < static_cast<int>(texts.size()) ? OnOneLine(texts[index.column()]) : QString();
     }
     case Qt::TextAlignmentRole:
       return index.column() < static_cast<int>(alignments_.size()) ? QVariant(alignments_[index.column()].toInt())

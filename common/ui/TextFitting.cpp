@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -77,15 +78,39 @@ void KeepReadOnlyTextWhole(QLineEdit* edit) {
   });
 }
 
+namespace {
+
+// Room a measured line keeps beyond its measured width: the area lays its text out with
+// the fractional advances of its font engine, and a break a pixel sooner than measured
+// would push the last word to a line of its own.
+constexpr int kLineSlack = 6;
+
+qreal NaturalWidth(const QString& paragraph, const QFont& font) {
+  QTextLayout layout(paragraph, font);
+  layout.setTextOption(QTextOption());
+  layout.beginLayout();
+  qreal width = 0;
+  if (QTextLine line = layout.createLine(); line.isValid()) {
+    line.setLeadingIncluded(true);
+    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    width = line.naturalTextWidth();
+  }
+  layout.endLayout();
+  return width;
+}
+
+}  // namespace
+
 QSize TextAreaSizeFor(const QPlainTextEdit* area, const QString& text, int minWidth, int maxWidth, int minLines,
-                      int maxLines) {
-  const QFontMetrics metrics = area->fontMetrics();
-  const int documentMargin = int(area->document()->documentMargin());
-  const int around = 2 * documentMargin + 2 * area->frameWidth();
-  int longest = 0;
+                      int maxLines, int* lineCount) {
+  const int margin = int(std::ceil(area->document()->documentMargin()));
+  const int around = 2 * margin + 2 * area->frameWidth();
+  // Beside the text the area keeps room for its cursor.
+  const int beside = area->cursorWidth() + kLineSlack;
   const QStringList paragraphs = text.split(u'\n');
-  for (const QString& paragraph : paragraphs) longest = std::max(longest, metrics.horizontalAdvance(paragraph));
-  const int width = std::clamp(longest + around + 4, minWidth, std::max(minWidth, maxWidth));
+  qreal longest = 0;
+  for (const QString& paragraph : paragraphs) longest = std::max(longest, NaturalWidth(paragraph, area->font()));
+  const int width = std::clamp(int(std::ceil(longest)) + around + beside, minWidth, std::max(minWidth, maxWidth));
   // The lines as the area breaks them at that width, laid out the way it lays them out.
   QTextOption option;
   option.setWrapMode(area->wordWrapMode());
@@ -97,14 +122,14 @@ QSize TextAreaSizeFor(const QPlainTextEdit* area, const QString& text, int minWi
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLeadingIncluded(true);
-      // The area keeps room for its cursor beside the text, and a pixel of it too many
-      // here would count a line too few; two spare pixels break no sooner than it does.
-      line.setLineWidth(width - around - area->cursorWidth() - 2);
+      line.setLineWidth(width - around - beside);
       if (lines < maxLines) height += line.height();
       ++lines;
     }
     layout.endLayout();
   }
-  for (; lines < minLines; ++lines) height += metrics.lineSpacing();
+  if (lineCount) *lineCount = lines;
+  for (; lines < minLines; ++lines) height += area->fontMetrics().lineSpacing();
+  // The area scrolls as soon as its lines and both margins reach its last pixel row.
   return {width, int(std::ceil(height)) + around + 2};
 }

@@ -20,6 +20,9 @@ int LineEditWidthFor(const QLineEdit* edit, const QString& text);
 
 // The size of a text area that shows `text` wrapped without scrolling: as wide as its
 // longest paragraph within [minWidth, maxWidth], as high as the wrapped lines (at least
-// `minLines`, at most `maxLines`; a longer text scrolls).
+// `minLines`, at most `maxLines`; a longer text scrolls). `lineCount` receives the number
+// of lines the text takes at that width. The area must not show a vertical scroll bar
+// unless the text has more than `maxLines` lines: a scroll bar shown while the area is
+// laid out narrows it, and the text would break into a line more than it was given.
 QSize TextAreaSizeFor(const QPlainTextEdit* area, const QString& text, int minWidth, int maxWidth, int minLines,
-                      int maxLines);
+                      int maxLines, int* lineCount = nullptr);

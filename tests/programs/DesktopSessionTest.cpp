@@ -1,16 +1,21 @@
 // Dialogs on a desktop as users have it: an X server with a window manager that frames
 // the windows. The dialogs are opened by this test program itself, started again on that
 // display (the probe tests below are not run otherwise).
+#include "core/PromptParams.h"
+#include "core/TextBuffer.h"
 #include "core/WindowPlacement.h"
 #include "ui/DialogLayout.h"
+#include "ui/Prompt.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -90,7 +96,7 @@ class DesktopSession {
 // A dialog of the programs' kind: a DialogLayout with a saved placement.
 class PlacedDialog : public QDialog {
  public:
-  PlacedDialog() {
+  explicit PlacedDialog(Qt::WindowFlags flags = {}) : QDialog(nullptr, flags) {
     auto* layout = new DialogLayout(this);
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(QStringLiteral("Where was I left?"), this));
@@ -132,6 +138,97 @@ TEST(DISABLED_DesktopProbe, OpenFourTimes) {
       dialog.move(300 - (dialog.geometry().x() - dialog.x()), 240 - (dialog.geometry().y() - dialog.y()));
       QTest::qWait(800);
     }
+    std::fflush(stdout);
+    dialog.close();
+    QApplication::processEvents();
+  }
+}
+
+// A window closed maximized opens maximized again; restored, it has the size it had
+// before it was maximized, though the window manager sends the maximized size before the
+// maximized state.
+TEST(DesktopSessionTest, AWindowClosedMaximizedOpensMaximizedWithItsSizeBefore) {
+  DesktopSession session;
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  const QString output = session.runProbe("DISABLED_DesktopProbe.MaximizeAndOpenAgain");
+  const QRegularExpression line(QStringLiteral("normal (\\d+)x(\\d+) reopened maximized (\\d) restored (\\d+)x(\\d+)"));
+  const QRegularExpressionMatch found = line.match(output);
+  ASSERT_TRUE(found.hasMatch()) << output.toStdString();
+  EXPECT_EQ(found.captured(3), "1") << output.toStdString();
+  EXPECT_EQ(found.captured(4), found.captured(1)) << output.toStdString();
+  EXPECT_EQ(found.captured(5), found.captured(2)) << output.toStdString();
+}
+
+// Run by the test above on its display.
+TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
+  const Qt::WindowFlags window = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                 Qt::WindowCloseButtonHint;
+  QSize normal;
+  {
+    PlacedDialog dialog(window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(420, 260);
+    QTest::qWait(800);
+    normal = dialog.size();
+    dialog.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized() && dialog.width() > normal.width(); }, 5000));
+    QTest::qWait(800);
+    dialog.close();
+    QApplication::processEvents();
+  }
+  PlacedDialog again(window);
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  QTest::qWait(800);
+  const bool maximized = again.isMaximized();
+  again.showNormal();
+  QTest::qWait(800);
+  std::printf("normal %dx%d reopened maximized %d restored %dx%d\n", normal.width(), normal.height(), maximized ? 1 : 0,
+              again.width(), again.height());
+  std::fflush(stdout);
+}
+
+// A prompt on a desktop shows its whole message: no scroll bar, nothing scrolled away.
+TEST(DesktopSessionTest, PromptsShowTheirWholeMessage) {
+  DesktopSession session;
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  const QString output = session.runProbe("DISABLED_DesktopProbe.ShowPrompts");
+  const QRegularExpression line(QStringLiteral("prompt (\\d) scrolls (\\d+) bar (\\d)"));
+  int prompts = 0;
+  for (auto match = line.globalMatch(output); match.hasNext(); ++prompts) {
+    const QRegularExpressionMatch found = match.next();
+    EXPECT_EQ(found.captured(2), "0") << "prompt " << found.captured(1).toStdString() << "\n" << output.toStdString();
+    EXPECT_EQ(found.captured(3), "0") << "prompt " << found.captured(1).toStdString() << "\n" << output.toStdString();
+  }
+  EXPECT_EQ(prompts, 3) << output.toStdString();
+}
+
+// Run by the test above on its display: the start-up backup question, a long notice and
+// a question of two paragraphs.
+TEST(DISABLED_DesktopProbe, ShowPrompts) {
+  const std::vector<std::vector<QString>> messages = {
+      {QStringLiteral("Automatically make a backup of the Acrefield when the Acrefield is opened?")},
+      {QStringLiteral("This will launch the default program for the selected file which may allow you to edit.  "
+                      "Do not change the name or location of the file as unexpected results will occur in "
+                      "Acrefield Manager.")},
+      {QStringLiteral("Should Acrefield Manager check the Tarnwick Software website for program updates?"),
+       QStringLiteral("You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the 'Tools' "
+                      "menu or manually check for an update using 'Tools', 'Check for Update'.")}};
+  for (size_t i = 0; i < messages.size(); ++i) {
+    PromptParams params{};
+    params.yesNo = 1;
+    for (size_t part = 0; part < messages[i].size(); ++part)
+      CopyToField(params.parts[part].defaultText, messages[i][part]);
+    PromptDlg dialog(nullptr, params);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(600);
+    auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
+    ASSERT_NE(message, nullptr);
+    std::printf("prompt %zu scrolls %d bar %d\n", i, message->verticalScrollBar()->maximum(),
+                message->verticalScrollBar()->isVisible() ? 1 : 0);
     std::fflush(stdout);
     dialog.close();
     QApplication::processEvents();

@@ -162,6 +162,118 @@ TEST(ListView, ACutCellShowsItsWholeTextAsToolTip) {
   EXPECT_EQ(tipOf(0), QString());
 }
 
+// A column opens wide enough for the longest text of the list's first page, unless the
+// user gave it a width: the reminders program's Date column (120 in its set) shows the
+// time after the date.
+TEST(ListView, ColumnsOpenWideEnoughForTheTextsOfTheFirstPage) {
+  const QString date = QStringLiteral("Wednesday 14 December 2026 at 10:30 AM");
+  const QString farm = QStringLiteral("Hilltop Farm with a name of some length");
+  struct Row {
+    QString farm, date, status;
+  };
+  const auto fill = [&](RecordListView& view, int rows, int longRow) {
+    view.records()->setTextFunction([](const void* record, int column) {
+      const auto* row = static_cast<const Row*>(record);
+      return column == 0 ? row->farm : column == 3 ? row->date : column == 4 ? row->status : QStringLiteral("x");
+    });
+    view.records()->clear();
+    std::vector<std::unique_ptr<Row>> records;
+    for (int i = 0; i < rows; ++i)
+      records.push_back(std::make_unique<Row>(Row{farm, i == longRow ? date : QStringLiteral("1 Dec 2026"), "Due"}));
+    view.records()->appendRecords(std::move(records));
+  };
+  const auto open = [](RecordListView& view, int subId, const char16_t* savedWidths) {
+    view.resize(700, 300);
+    SetupListColumns(&view, subId, 1270, savedWidths, u"", false);
+  };
+  const auto neededFor = [](RecordListView& view, int row, int column) {
+    return view.sizeHintForIndex(view.records()->index(row, column)).width();
+  };
+
+  // Filled before it is shown and again once shown: the Date column widens, the others
+  // keep the widths of their set, a hidden column stays hidden.
+  for (const bool fillWhileShown : {false, true}) {
+    SCOPED_TRACE(fillWhileShown ? "filled while shown" : "filled before shown");
+    RecordListView view;
+    open(view, 0, u"");  // "RM0": the Acrefield column hidden, Date 180
+    if (!fillWhileShown) fill(view, 3, 1);
+    view.show();
+    Settle();
+    if (fillWhileShown) fill(view, 3, 1);
+    EXPECT_GE(view.header()->sectionSize(3), neededFor(view, 1, 3));
+    EXPECT_GT(view.header()->sectionSize(3), 180);
+    EXPECT_FALSE(view.cellTextCut(view.records()->index(1, 3))) << "the whole date and time show";
+    EXPECT_EQ(view.header()->sectionSize(4), 100) << "a column whose texts fit keeps its width";
+    EXPECT_EQ(view.header()->sectionSize(0), 0) << "hidden stays hidden";
+  }
+
+  RecordListView program;
+  open(program, 9, u"");  // "RM9": Acrefield 150, Date 120
+  program.show();
+  Settle();
+  fill(program, 2, 0);
+  EXPECT_FALSE(program.cellTextCut(program.records()->index(0, 3)));
+  EXPECT_FALSE(program.cellTextCut(program.records()->index(0, 0)));
+
+  // A long text below the first page does not widen its column.
+  RecordListView longList;
+  open(longList, 9, u"");
+  longList.show();
+  Settle();
+  fill(longList, longList.firstPageRows() + 5, longList.firstPageRows() + 2);
+  EXPECT_EQ(longList.header()->sectionSize(3), 120);
+
+  // Widths the user saved stay as they are.
+  RecordListView saved;
+  open(saved, 9, u"150,180,100,90,100,220,100,220");
+  saved.show();
+  Settle();
+  fill(saved, 2, 0);
+  EXPECT_EQ(saved.header()->sectionSize(3), 90);
+
+  // So does a width the user drags: the next fill leaves the column as the user left it.
+  QWidget* header = program.header()->viewport();
+  const int edge = program.header()->sectionViewportPosition(3) + program.header()->sectionSize(3) - 1;
+  const int y = program.header()->height() / 2;
+  QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, y));
+  QTest::mouseMove(header, QPoint(edge - 40, y));
+  QTest::mouseMove(header, QPoint(edge - 80, y));
+  QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge - 80, y));
+  Settle();
+  const int dragged = program.header()->sectionSize(3);
+  ASSERT_LT(dragged, neededFor(program, 0, 3));
+  fill(program, 2, 0);
+  EXPECT_EQ(program.header()->sectionSize(3), dragged);
+}
+
+// A cell shows its text on one line: a text of several lines (a message's body with its
+// signature) neither makes its row higher than the others nor moves its neighbours down.
+TEST(ListView, ACellOfSeveralLinesShowsOnOneLine) {
+  RecordListView view;
+  view.resize(700, 300);
+  SetupListColumns(&view, 0, 1330, u"", u"", false);  // "EML"
+  view.records()->setTextFunction([](const void* record, int column) {
+    return column == 3 ? *static_cast<const QString*>(record) : QStringLiteral("a@example.org; b@example.org");
+  });
+  // The first row sets the height of every row, so a row of several lines comes first.
+  const QStringList bodies = {"See attachment\r\n\r\n-- \r\nHilltop Farm\r\n", "See attachment",
+                              "See attachment\n\nHilltop Farm", QString::fromUtf16(u"See\u2028attachment\rHilltop")};
+  for (const QString& body : bodies) view.records()->insertRecord(view.records()->count(), body);
+  view.show();
+  Settle();
+  const int oneRow = view.visualRect(view.records()->index(0, 0)).height();
+  for (int row = 0; row < view.records()->count(); ++row) {
+    SCOPED_TRACE(row);
+    const QString shown = view.records()->data(view.records()->index(row, 3)).toString();
+    EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r') || shown.contains(QChar(0x2028)));
+    EXPECT_EQ(view.visualRect(view.records()->index(row, 0)).height(), oneRow);
+    EXPECT_EQ(view.visualRect(view.records()->index(row, 0)).top(), row * oneRow) << "no band above a row";
+  }
+  EXPECT_EQ(view.records()->data(view.records()->index(0, 3)).toString(), "See attachment  --  Hilltop Farm ");
+  EXPECT_EQ(view.records()->cellText(0, 3), bodies[0]) << "the kept text, for sorting and export, is as it was";
+  EXPECT_LE(oneRow, view.fontMetrics().height() * 2) << "a row is one line high";
+}
+
 TEST(ListView, HeaderClicksSortAscendingThenDescendingWithTheArrow) {
   const RegionalState before = CurrentRegionalState();
   RegionalState english = before;

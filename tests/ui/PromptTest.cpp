@@ -1,6 +1,10 @@
 // The shared prompts, field errors and the prompt settings dialog, driven through the
 // test seams.
 #include "core/PromptSettings.h"
+#include "core/Texts.h"
+#include "db/FarmLock.h"
+#include "ui/FarmInUsePrompt.h"
+#include "core/TextBuffer.h"
 #include "core/TextUtil.h"
 #include "core/SettingsStore.h"
 #include "support/DialogDriving.h"
@@ -27,6 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +80,81 @@ TEST(Prompt, TheMessageAreaTakesTheSizeOfItsMessage) {
                               u"in a Acrefield manager folder separate from the Original file.",
                               "prompt-long");
   EXPECT_GT(notice, oneLine + lineSpacing);
+}
+
+// Every prompt the programs show, at the longest text it can hold: the whole message is
+// in view, with no scroll bar and no line scrolled out of sight.
+TEST(Prompt, EveryPromptShowsItsWholeMessage) {
+  LoadPromptSettings();
+  const QString longFarm(35, u'W');
+  const QString long64(64, u'M');
+  // A path as long as a part of the message holds (255 characters).
+  const QString longPath = QStringLiteral("/home/") + QString(40, u'u') +
+                           QStringLiteral("/Documents/Acrefield Manager/Exports/") + QString(168, u'e') +
+                           QStringLiteral(".csv");
+  EXPECT_EQ(longPath.size(), 255);
+  // A prompt made as its caller makes it: the Yes/No form, the OK form or the choice
+  // (which has no check box); the notices of an outcome hide the check box too.
+  const auto composed = [](int yesNo, int okOnly, std::initializer_list<QString> parts) {
+    return [yesNo, okOnly, parts = std::vector<QString>(parts)] {
+      PromptParams params{};
+      params.yesNo = yesNo;
+      params.okOnly = okOnly;
+      params.hideDontShow = yesNo ? 0 : 1;
+      for (size_t i = 0; i < parts.size(); ++i) CopyToField(params.parts[i].defaultText, parts[i]);
+      if (!yesNo && !okOnly) CopyToField(params.buttons[0].defaultText, u"OK");
+      RunPrompt(nullptr, params);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } prompts[] = {
+      {"backup-at-open", [] { AskBackupAtOpen(nullptr); }},
+      {"save-column-layout", [] { AskSaveColumnLayout(nullptr); }},
+      {"event-type-location", [] { AskSaveEventTypeLocation(nullptr); }},
+      {"edit-media-notice", [] { ShowEditMediaNotice(nullptr); }},
+      {"duplicate-media-notice", [] { ShowDuplicateMediaNotice(nullptr); }},
+      {"farm-in-use", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {long64, long64, long64})); }},
+      {"farm-in-use-updating", [&] { RunFarmInUsePrompt(nullptr, FarmInUseText(longFarm, {})); }},
+      {"farm-busy",
+       [&] { RunFarmInUsePrompt(nullptr, FillPlaceholders(Text(kTextCannotMakeChangesToWhileOpen), {longFarm})); }},
+      {"duplicate-name-setting", composed(1, 0, {Text(kTextAllowDuplicateAnimalNameWithinSpecies)})},
+      {"duplicate-name", composed(1, 0, {QStringLiteral("An animal by this name already exists in this species, do you "
+                                                        "wish to continue?")})},
+      {"update-check",
+       composed(1, 0,
+                {QStringLiteral("Should Acrefield Manager check the Tarnwick Software website for program updates?"),
+                 QStringLiteral("You can set the 'Check for Update' defaults on the 'Options' dialog invoked from the "
+                                "'Tools' menu or manually check for an update using 'Tools', 'Check for Update'.")})},
+      {"question-sent",
+       composed(0, 1, {Text(kTextYourSubmissionWasSuccessful), Text(kTextYouShouldReceiveAResponseWithin)})},
+      {"question-not-sent", composed(0, 1, {Text(kTextYourSubmissionWasUnsuccessful),
+                                            Text(kTextYouCanManuallySendTheRequest) + QStringLiteral("\nhttps://") +
+                                                QString(60, u'w') + QStringLiteral("/question.htm")})},
+      {"export-done",
+       composed(0, 0, {QStringLiteral("Creation of export file was successful."), QStringLiteral("..."), longPath})},
+  };
+  for (const auto& prompt : prompts) {
+    SCOPED_TRACE(prompt.name);
+    UiScript ui;
+    bool shown = false;
+    ui.planDialog([&](QDialog& dialog) {
+      shown = true;
+      QTest::qWait(10);
+      auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
+      ASSERT_NE(message, nullptr);
+      EXPECT_EQ(message->verticalScrollBar()->maximum(), 0) << "no line is scrolled out of sight";
+      EXPECT_FALSE(message->verticalScrollBar()->isVisible()) << "a scroll bar would take width from the text";
+      QTextCursor end(message->document());
+      end.movePosition(QTextCursor::End);
+      EXPECT_LE(message->cursorRect(end).bottom(), message->viewport()->height()) << "the last line is in view";
+      SaveScreenshot(dialog, (std::string("prompt-") + prompt.name).c_str());
+      dialog.reject();
+    });
+    prompt.run();
+    EXPECT_TRUE(shown);
+  }
 }
 
 TEST(Prompt, YesNoFormReportsTheCheckBoxWithEitherAnswer) {

@@ -100,6 +100,26 @@ TEST_F(EmailManager, EachKindListsItsFilesAndARowIsReadOnlyWhenItsTextsAreNeeded
   EXPECT_TRUE(Control(*manager.dialog, ListManagerDlg::kEditButton)->isEnabled());
 }
 
+// A sent message whose body carries the signature on lines of its own, to two
+// recipients: its row is one line high right under the header, as in the other lists,
+// and the recipients show whole.
+TEST_F(EmailManager, ASentMessageWithItsSignatureSitsOnOneLine) {
+  WriteBytes(QueueFolder() + "20261214091230.sent",
+             "Date: Mon, 14 Dec 2026 09:12:30 +0000\r\nFrom: Hilltop Farm <farm@example.org>\r\n"
+             "To: vet@example.org, feed.store@example.org\r\nSubject: Weights of the calves\r\n"
+             "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+             "See attachment\r\n\r\n-- \r\nHilltop Farm\r\nLower Lane 4\r\n");
+  OpenManager manager(db_);
+  RecordListView* list = manager.list();
+  ASSERT_EQ(list->records()->count(), 1);
+  const QModelIndex to = list->records()->index(0, 0);
+  EXPECT_LE(list->visualRect(to).height(), list->fontMetrics().height() * 2) << "one line high";
+  EXPECT_EQ(list->records()->data(list->records()->index(0, 3)).toString().trimmed().toStdString(),
+            "See attachment  --  Hilltop Farm Lower Lane 4");
+  EXPECT_FALSE(list->cellTextCut(to)) << "both recipients show";
+  SaveScreenshot(*manager.dialog, "email-manager-signature");
+}
+
 TEST_F(EmailManager, DeletingRemovesTheFileAndAFileGoneMeanwhileIsAWarning) {
   WriteBytes(QueueFolder() + "20260329140501.sent", Message("Births", "vet@example.org", Utc(14, 5, 1)));
   WriteBytes(QueueFolder() + "20260329140559.sent", Message("Weights", "vet@example.org", Utc(14, 5, 59)));

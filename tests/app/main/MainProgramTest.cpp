@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -123,6 +124,43 @@ TEST_F(MainProgramTest, TheEndStoresWhatChangedInOneWriteOfTheSettingsFile) {
   uint32_t stored = 0;
   ReadRegistryDword(0, ProductKeyPath, &stored, u"Options\\Windows", u"MainAFSize");
   EXPECT_EQ(stored, PackPlacement(resized.width(), resized.height()));
+}
+
+// The main window closed maximized opens maximized, and restored it has the size it had
+// before.
+TEST_F(MainProgramTest, TheWindowClosedMaximizedOpensMaximizedAndKeepsItsSizeBefore) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  QSize normal;
+  {
+    UiScript script;
+    PlanMainWindow(script, [&](MainDlg& main) {
+      // Taller than it opened (the test screen is no wider than the window).
+      main.resize(main.size() + QSize(0, 30));
+      QTest::qWait(150);
+      normal = main.size();
+      main.showMaximized();
+      QTest::qWait(50);
+      ExitProgram(main);
+    });
+    EXPECT_EQ(AcrefieldMain(), 0);
+  }
+  uint32_t maximized = 0;
+  ReadRegistryDword(0, ProductKeyPath, &maximized, u"Options\\Windows", u"MainAFMaximized");
+  EXPECT_EQ(maximized, 1u);
+  UiScript script;
+  bool wasMaximized = false;
+  QSize restored;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    wasMaximized = main.isMaximized();
+    main.showNormal();
+    QTest::qWait(50);
+    restored = main.size();
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(wasMaximized);
+  EXPECT_EQ(restored, normal);
 }
 
 TEST_F(MainProgramTest, WithoutAnyFarmTheWindowOpensEmpty) {
