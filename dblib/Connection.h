@@ -4,6 +4,7 @@
 
 #include "TWACODBC.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -38,6 +39,7 @@ struct ConnectionRecord {
   // nanoseconds) after which statements are stopped, the rows the cursors may still
   // return, and whether a statement was stopped for its time.
   int64_t readDeadline;
+  const std::atomic<bool>* readStop;  // set by another thread: stop as at the deadline
   int64_t rowsLeft;
   bool rowLimited;
   bool readTimedOut;

@@ -37,7 +37,8 @@ int64_t SteadyNanoseconds() {
 // Asked by the engine every few thousand steps of a statement: nonzero stops it.
 int StopPastDeadline(void* context) {
   auto* rec = static_cast<ConnectionRecord*>(context);
-  if (rec->readDeadline == 0 || SteadyNanoseconds() < rec->readDeadline) return 0;
+  const bool stopped = rec->readStop && rec->readStop->load(std::memory_order_relaxed);
+  if (!stopped && (rec->readDeadline == 0 || SteadyNanoseconds() < rec->readDeadline)) return 0;
   rec->readTimedOut = true;
   return 1;
 }
@@ -46,6 +47,7 @@ constexpr int kStepsBetweenClockChecks = 4000;
 
 void ClearReadLimits(ConnectionRecord* rec) {
   rec->readDeadline = 0;
+  rec->readStop = nullptr;
   rec->rowsLeft = 0;
   rec->rowLimited = false;
   rec->readTimedOut = false;
@@ -135,7 +137,7 @@ int fnODBCTransaction(DbHandle handle, int action) {
   return RunSqliteStatement(rec, kSql[action]);
 }
 
-int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows) {
+int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows, const std::atomic<bool>* stop) {
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec) return 0;
   if (rec->mode != 0 || !rec->isOpen) {
@@ -143,14 +145,15 @@ int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows) {
     return 0;
   }
   const SqliteApi* api = Sqlite();
-  if (milliseconds > 0 && (!api || !api->progress_handler)) {
+  if ((milliseconds > 0 || stop) && (!api || !api->progress_handler)) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return 0;
   }
   ClearReadLimits(rec);
   auto* db = static_cast<sqlite3*>(rec->connection);
-  if (milliseconds > 0) {
-    rec->readDeadline = SteadyNanoseconds() + int64_t(milliseconds) * 1000000;
+  if (milliseconds > 0 || stop) {
+    if (milliseconds > 0) rec->readDeadline = SteadyNanoseconds() + int64_t(milliseconds) * 1000000;
+    rec->readStop = stop;
     api->progress_handler(db, kStepsBetweenClockChecks, StopPastDeadline, rec);
   } else if (api && api->progress_handler) {
     api->progress_handler(db, 0, nullptr, nullptr);

@@ -7,6 +7,8 @@
 
 #include "TWACODBC.h"
 
+#include <atomic>
+
 enum : int32_t { kOpenReadOnly = 0x4 };
 
 // Last-error codes beside those of DbErrorCode: another connection holds the file's lock
@@ -15,6 +17,9 @@ enum : int32_t { kDbErrBusy = 12, kDbErrReadLimit = 13 };
 
 // From now on, the statements of the handle's open SQLite database are stopped once
 // `milliseconds` have passed, and its cursors once they have returned `rows` rows in all;
-// both fail with kDbErrReadLimit. 0 for either sets no limit of that kind. The limits end
-// when the database is closed or opened again. 0 when no SQLite database is open.
-TWACODBC_API int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows);
+// both fail with kDbErrReadLimit. 0 for either sets no limit of that kind. A non-null
+// `stop` that another thread sets stops the statements too, as if their time had passed
+// (it must outlive the limits). The limits end when the database is closed or opened
+// again. 0 when no SQLite database is open.
+TWACODBC_API int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows,
+                                     const std::atomic<bool>* stop = nullptr);

@@ -5,13 +5,19 @@
 FarmScanJob::FarmScanJob(QObject* parent) : QObject(parent) {}
 
 FarmScanJob::~FarmScanJob() {
+  // A program that ends does not wait for a slow farm's limits.
+  stop_ = true;
   if (worker_.joinable()) worker_.join();
 }
 
 bool FarmScanJob::start(const QString& databasesFolder, int filter, const FarmScanLimits& limits,
                         const QStringList& onlyFarms, Finished finished) {
   if (worker_.joinable()) return false;
-  worker_ = std::thread([this, databasesFolder, filter, limits, onlyFarms, finished = std::move(finished)]() mutable {
+  stop_ = false;
+  FarmScanLimits stoppable = limits;
+  stoppable.stop = &stop_;
+  worker_ = std::thread([this, databasesFolder, filter, limits = stoppable, onlyFarms,
+                         finished = std::move(finished)]() mutable {
     auto outcome = std::make_shared<FarmScanOutcome>();
     outcome->scan = ScanFarmReminders(
         databasesFolder, filter,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -25,7 +26,7 @@ class FarmScanJob : public QObject {
   using Finished = std::function<void(FarmScanOutcome& outcome)>;
 
   explicit FarmScanJob(QObject* parent = nullptr);
-  // Waits for a scan still running (the limits of the scan bound the wait).
+  // Stops a scan still running and waits for it.
   ~FarmScanJob() override;
 
   bool running() const { return worker_.joinable(); }
@@ -36,5 +37,6 @@ class FarmScanJob : public QObject {
              Finished finished);
 
  private:
+  std::atomic<bool> stop_ = false;
   std::thread worker_;
 };

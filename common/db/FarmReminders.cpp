@@ -150,7 +150,9 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
   ScanHandle handle;
   if (!handle.get()) return scan;
   const DbHandle database = handle.get();
+  const auto stopped = [&limits] { return limits.stop && limits.stop->load(); };
   for (const QString& file : MatchingFiles(databasesFolder, QStringLiteral("*.db"))) {
+    if (stopped()) break;
     const QString farm = FarmOfFile(file);
     if (farm.isEmpty() || (!onlyFarms.isEmpty() && !onlyFarms.contains(farm))) continue;
     const QString path = databasesFolder + file;
@@ -158,8 +160,9 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         1)
       continue;
     FarmRead read = FarmRead::Failed;
-    if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows) == 1)
+    if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop) == 1)
       read = ReadFarm(database, farm, filter, scan);
+    if (stopped()) read = FarmRead::Skipped;
     switch (read) {
       case FarmRead::Listed:
       case FarmRead::Skipped: break;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,8 @@ struct FarmReminderScan {
 struct FarmScanLimits {
   int milliseconds = 15000;
   int rows = 200000;
+  // Set by another thread to end the scan at once (the farm being read is not listed).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Reads every farm database "<farm>.db" of `databasesFolder` (ending in '/') read-only

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -122,6 +124,25 @@ TEST_F(FarmRemindersTest, AFarmThatReadsWithoutEndIsGivenUpAndTheOthersListed) {
   // A second look at named farms reads those only.
   EXPECT_EQ(Listed(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Good"})), QStringList{"Good|good"});
   EXPECT_TRUE(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Missing"}).rows.empty());
+}
+
+// A program that ends stops its scan at once, whatever the limits: the farm being read
+// is neither listed nor named.
+TEST_F(FarmRemindersTest, AStoppedScanEndsAtOnceInTheMiddleOfAFarm) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Endless", u"0025", {{u"endless", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(MakeEndless("Endless", false).isEmpty());
+  std::atomic<bool> stop = false;
+  FarmReminderScan scan;
+  std::thread scanner(
+      [&] { scan = ScanFarmReminders(folder_, kReminderFilterDue, {}, FarmScanLimits{3600 * 1000, 0, &stop}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto stopped = std::chrono::steady_clock::now();
+  stop = true;
+  scanner.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+  EXPECT_TRUE(Listed(scan).isEmpty());
+  EXPECT_TRUE(scan.overLimitFarms.isEmpty());
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
 }
 
 TEST_F(FarmRemindersTest, FarmHeldByAWriterIsSkippedWithoutWaiting) {

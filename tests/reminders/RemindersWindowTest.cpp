@@ -9,6 +9,7 @@
 #include "db/FarmLock.h"
 #include "db/ReminderList.h"
 #include "db/SqliteFile.h"
+#include "reminders/FarmScanJob.h"
 #include "reminders/ReminderAttention.h"
 #include "reminders/RemindersDlg.h"
 #include "reminders/SnoozeDlg.h"
@@ -289,6 +290,27 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   int lock = -1;
   EXPECT_EQ(TryLockFarm(databases_, "Hill", &lock), FarmLockResult::Taken);
   ReleaseFarmLock(&lock);
+}
+
+// Ending the program during a scan does not wait for a farm's limits.
+TEST_F(RemindersWindowTest, AScanJobEndedDuringAFarmThatReadsWithoutEndStopsAtOnce) {
+  MakeReminderFarm(databases_, "Endless", u"0025", {{u"Flood", u"a20240301"}});
+  ASSERT_TRUE(SqliteExec(databases_ + "Endless.db",
+                         "ALTER TABLE dbReminder RENAME TO dbReminderSeed; "
+                         "CREATE VIEW dbReminder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                         "SELECT r.* FROM n, dbReminderSeed r WHERE n.i < 0")
+                  .isEmpty());
+  bool finished = false;
+  auto job = std::make_unique<FarmScanJob>();
+  ASSERT_TRUE(job->start(databases_, kReminderFilterDue, FarmScanLimits{3600 * 1000, 0}, {},
+                         [&finished](FarmScanOutcome&) { finished = true; }));
+  QTest::qWait(300);
+  QElapsedTimer ending;
+  ending.start();
+  job.reset();
+  EXPECT_LT(ending.elapsed(), 5000);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(finished) << "the outcome of a job that is gone is dropped";
 }
 
 // A farm that cannot be read is named under the list while the other farms' reminders
