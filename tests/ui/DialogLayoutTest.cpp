@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -191,8 +192,11 @@ TEST(DialogLayout, PlacementIsSavedAndComesBackAtTheNextOpen) {
     again.layout->flushPlacement();
     EXPECT_EQ(Stored(u"SamplePos"), PackPlacement(again.geometry().x(), again.geometry().y()));
     EXPECT_EQ(again.x(), 30);
-    // Maximizing does not save the size.
+    // Maximizing does not save the size. Geometry changes close together count as one
+    // change of the window (a window manager sends the maximized size just before the
+    // state), so the user's resize is let settle first, as a user's hand would.
     const uint32_t before = Stored(u"SampleSize");
+    QTest::qWait(150);
     again.showMaximized();
     Settle();
     again.layout->flushPlacement();
