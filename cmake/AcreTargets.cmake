@@ -39,11 +39,30 @@ foreach(_linker mold lld)
 endforeach()
 
 # The source files of a folder: every .cpp/.h in it, so that adding a module
-# needs no edit of a shared list.
+# needs no edit of a shared list. With RECURSE, those of its sub-folders too: a layer
+# of common/ keeps its subjects in sub-folders and is still one library. Its sources
+# are ordered by file name, not by folder, so that the batches of a unity build are
+# the ones they were when the layer was one folder: a new neighbour in a batch can
+# clash with a file's own helpers, and moving a file between folders should not
+# change what is compiled with it.
 function(acre_folder_sources out_var)
-  file(GLOB _src CONFIGURE_DEPENDS
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "RECURSE" "" "")
+  if(NOT _arg_RECURSE)
+    file(GLOB _src CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(${out_var} ${_src} PARENT_SCOPE)
+    return()
+  endif()
+  file(GLOB_RECURSE _found CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(${out_var} ${_src} PARENT_SCOPE)
+  set(_keyed "")
+  foreach(_path ${_found})
+    get_filename_component(_name ${_path} NAME)
+    list(APPEND _keyed "${_name}|${_path}")
+  endforeach()
+  list(SORT _keyed)
+  list(TRANSFORM _keyed REPLACE "^[^|]*\\|" "")
+  set(${out_var} ${_keyed} PARENT_SCOPE)
 endfunction()
 
 set(ACRE_QT_PCH <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QDateTime> <QDir> <QFile>)

@@ -10,7 +10,7 @@
 # - the animal screens take no more from the reference folder than the editors and
 #   combos they are still built on;
 # - the main program types no change bit: a column's bit, and a details row's field, is
-#   named after its column (db/ColumnBits.h), so it cannot part from the column.
+#   named after its column (db/rows/ColumnBits.h), so it cannot part from the column.
 set -uo pipefail
 source=$1
 status=0
@@ -20,7 +20,7 @@ if found=$(grep -rnw --include='*.h' --include='*.cpp' -e 'QWidget' -e 'QDialog'
   status=1
 fi
 
-writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
+writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/rows/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
 row_access="\\bDbTransaction\\b|\\b(${writers}|WriteRow|WriteRowRecord|ForEachRow|fnODBCProcessRecord|fnODBCGetQuery|fnODBCStartQuery)\\("
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' "$row_access" app)
 if [[ -n $found ]]; then
@@ -72,7 +72,7 @@ fi
 
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
 if [[ -n $found ]]; then
-  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
+  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/records/RecordTables.h):"
   echo "$found"
   status=1
 fi

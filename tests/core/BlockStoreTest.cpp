@@ -1,4 +1,4 @@
-#include "core/BlockStore.h"
+#include "core/lists/BlockStore.h"
 
 #include <gtest/gtest.h>
 

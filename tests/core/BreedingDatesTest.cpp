@@ -1,5 +1,5 @@
-#include "core/BreedingDates.h"
-#include "core/BreedingVocabulary.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/breeding/BreedingVocabulary.h"
 
 #include "support/InBerlin.h"
 

@@ -1,4 +1,4 @@
-#include "core/ContactAddresses.h"
+#include "core/reference/ContactAddresses.h"
 
 #include <gtest/gtest.h>
 

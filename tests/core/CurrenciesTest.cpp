@@ -1,8 +1,8 @@
 // The built-in currencies and the default currency of a country, what a currency code
 // may be, and how amounts, balances and rates read.
-#include "core/Currencies.h"
-#include "core/MoneyText.h"
-#include "core/RegionalState.h"
+#include "core/finance/Currencies.h"
+#include "core/finance/MoneyText.h"
+#include "core/settings/RegionalState.h"
 
 #include <gtest/gtest.h>
 

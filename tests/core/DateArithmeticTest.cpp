@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/DateArithmetic.h"
+#include "core/dates/Clock.h"
+#include "core/dates/DateArithmetic.h"
 
 #include <QDateTime>
 

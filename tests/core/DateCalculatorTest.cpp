@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/DateCalculator.h"
+#include "core/dates/Clock.h"
+#include "core/dates/DateCalculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/DecimalAmount.h"
+#include "core/quantities/DecimalAmount.h"
 
 #include <QLocale>
 

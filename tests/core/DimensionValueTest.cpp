@@ -1,4 +1,4 @@
-#include "core/DimensionValue.h"
+#include "core/quantities/DimensionValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/EggSizes.h"
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
+#include "core/quantities/EggSizes.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

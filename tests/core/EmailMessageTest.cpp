@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/EmailMessage.h"
+#include "core/dates/Clock.h"
+#include "core/mail/EmailMessage.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/EmailSettings.h"
+#include "core/mail/EmailSettings.h"
 
 #include <gtest/gtest.h>
 

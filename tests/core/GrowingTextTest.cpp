@@ -1,4 +1,4 @@
-#include "core/GrowingText.h"
+#include "core/texts/GrowingText.h"
 
 #include "TWACMisc.h"
 

@@ -1,4 +1,4 @@
-#include "core/Hundredths.h"
+#include "core/quantities/Hundredths.h"
 
 #include <gtest/gtest.h>
 

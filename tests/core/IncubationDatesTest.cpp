@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/IncubationDates.h"
+#include "core/dates/Clock.h"
+#include "core/breeding/IncubationDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ListExportWriter.h"
+#include "core/reports/ListExportWriter.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "core/MailManager.h"
-#include "core/SmtpTest.h"
-#include "core/TextTable.h"
+#include "core/mail/MailManager.h"
+#include "core/mail/SmtpTest.h"
+#include "core/texts/TextTable.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "core/NewestFile.h"
+#include "core/files/NewestFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "core/Quantity.h"
-#include "core/QuantityEntry.h"
+#include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/QuantityText.h"
+#include "core/quantities/QuantityText.h"
 
 #include <gtest/gtest.h>
 

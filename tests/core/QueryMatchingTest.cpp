@@ -1,4 +1,4 @@
-#include "core/QueryMatching.h"
+#include "core/dates/QueryMatching.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Recurrence.h"
+#include "core/reminders/Recurrence.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/SettingsStore.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 
 #include <gtest/gtest.h>
 

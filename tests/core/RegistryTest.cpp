@@ -1,7 +1,7 @@
-#include "core/CaseFold.h"
-#include "core/Registry.h"
-#include "core/RegistryHive.h"
-#include "core/SettingsStore.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/Registry.h"
+#include "core/settings/RegistryHive.h"
+#include "core/settings/SettingsStore.h"
 
 #include "TWACMisc.h"
 #include "Utf16.h"

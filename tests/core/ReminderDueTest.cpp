@@ -1,6 +1,6 @@
 // When a reminder is due or overdue, and the words that name its kind.
-#include "core/Clock.h"
-#include "core/ReminderVocabulary.h"
+#include "core/dates/Clock.h"
+#include "core/reminders/ReminderVocabulary.h"
 
 #include <gtest/gtest.h>
 

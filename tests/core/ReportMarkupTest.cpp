@@ -1,4 +1,4 @@
-#include "core/ReportMarkup.h"
+#include "core/reports/ReportMarkup.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // Savers that store several values at once write the settings file once, not once per
 // value: each write flushes the whole file to disk.
-#include "core/GeneralOptions.h"
-#include "core/ListColumnSets.h"
-#include "core/ListColumnSettings.h"
-#include "core/SettingsStore.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/lists/ListColumnSets.h"
+#include "core/lists/ListColumnSettings.h"
+#include "core/settings/SettingsStore.h"
 
 #include "support/SettingsFileWrites.h"
 

@@ -1,6 +1,6 @@
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
-#include "core/ApplicationFolder.h"
+#include "core/files/ApplicationFolder.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

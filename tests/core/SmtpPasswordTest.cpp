@@ -1,5 +1,5 @@
-#include "core/EmailSettings.h"
-#include "core/SmtpPassword.h"
+#include "core/mail/EmailSettings.h"
+#include "core/mail/SmtpPassword.h"
 #include "support/KeyringSession.h"
 #include "support/TestEnv.h"
 

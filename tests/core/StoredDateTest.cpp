@@ -1,7 +1,7 @@
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
 
 #include <gtest/gtest.h>
 

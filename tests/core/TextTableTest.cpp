@@ -21,7 +21,7 @@ QString ReadSourceFile(const QString& path) {
 // A language file translates by number, so two constants of one number would show one
 // of their defaults translated as the other.
 TEST(TextTableTest, EveryNumberHasOneConstantInAscendingOrder) {
-  const QString table = ReadSourceFile(SourceRoot() + QStringLiteral("/common/core/TextTable.h"));
+  const QString table = ReadSourceFile(SourceRoot() + QStringLiteral("/common/core/texts/TextTable.h"));
   ASSERT_FALSE(table.isEmpty());
   static const QRegularExpression constant(QStringLiteral(R"(constexpr TextId (\w+)\{(\d+), u")"));
   std::map<int, QString> names;
@@ -47,7 +47,7 @@ TEST(TextTableTest, NoSourceWritesANumberWithItsOwnDefault) {
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString path = files.next();
-      if (path.endsWith(QStringLiteral("/core/TextTable.h"))) continue;
+      if (path.endsWith(QStringLiteral("/core/texts/TextTable.h"))) continue;
       const QString source = ReadSourceFile(path);
       for (auto it = pair.globalMatch(source); it.hasNext();) {
         const auto match = it.next();

@@ -1,5 +1,5 @@
-#include "core/Clock.h"
-#include "core/TextUtil.h"
+#include "core/dates/Clock.h"
+#include "core/texts/TextUtil.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "TWACMisc.h"
-#include "core/RegionalState.h"
-#include "core/SettingsStore.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The reminders program's next wake-up: the hour of the setting on the local wall clock,
 // today or on the next calendar day, in a zone with daylight saving.
-#include "core/WakeupTime.h"
+#include "core/reminders/WakeupTime.h"
 
 #include "support/InBerlin.h"
 #include "support/TestEnv.h"

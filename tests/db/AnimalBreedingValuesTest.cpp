@@ -1,5 +1,5 @@
 // Which gestation and heat ranges an animal's editor shows, and what it clears.
-#include "db/AnimalBreedingValues.h"
+#include "db/animals/AnimalBreedingValues.h"
 
 #include <gtest/gtest.h>
 

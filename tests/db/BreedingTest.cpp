@@ -1,17 +1,17 @@
-#include "db/BreedingDeletes.h"
-#include "db/BreedingEdits.h"
-#include "db/BreedingReminderRefresh.h"
-#include "db/BreedingResults.h"
-#include "db/BreedingSave.h"
-#include "db/EventLifeCycle.h"
-#include "db/RecordReminders.h"
+#include "db/breeding/BreedingDeletes.h"
+#include "db/breeding/BreedingEdits.h"
+#include "db/breeding/BreedingReminderRefresh.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/breeding/BreedingSave.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/reminders/RecordReminders.h"
 
 #include "FarmFixture.h"
 #include "FarmRows.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/Clock.h"
-#include "core/ReminderVocabulary.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/Clock.h"
+#include "core/reminders/ReminderVocabulary.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
-#include "db/BreedingRecords.h"
-#include "db/ColumnBits.h"
-#include "db/ColumnChanges.h"
-#include "db/FinanceRecords.h"
-#include "db/RecordTables.h"
-#include "db/Schema.h"
+#include "db/records/BreedingRecords.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/RecordTables.h"
+#include "db/schema/Schema.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "FarmFixture.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ContactLinks.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/reference/ContactLinks.h"
 #include "db/DbError.h"
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "db/EventRowsFixture.h"
 
-#include "core/StoredDate.h"
-#include "db/AnimalLists.h"
-#include "db/EventLifeCycle.h"
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
+#include "core/dates/StoredDate.h"
+#include "db/animals/AnimalLists.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
 
 #include <unordered_map>
 

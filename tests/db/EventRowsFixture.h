@@ -4,13 +4,13 @@
 
 #include "db/FarmFixture.h"
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/RowIo.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/EventRecords.h"
-#include "db/ReminderRecords.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/RowIo.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReminderRecords.h"
 #include <memory>
 
 class EventRowsTest : public FarmDbTest {

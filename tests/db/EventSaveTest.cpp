@@ -1,9 +1,9 @@
 #include "EventRowsFixture.h"
 
-#include "core/Texts.h"
-#include "db/EventSave.h"
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
+#include "core/texts/Texts.h"
+#include "db/events/EventSave.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 #include <optional>

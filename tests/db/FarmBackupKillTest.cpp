@@ -3,9 +3,9 @@
 // earlier backup is intact and no scratch file remains.
 #include "AppFolderFarm.h"
 
-#include "core/Clock.h"
-#include "db/FarmBackup.h"
-#include "db/FarmLock.h"
+#include "core/dates/Clock.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmLock.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "AppFolderFarm.h"
 
-#include "core/Clock.h"
-#include "db/FarmBackup.h"
-#include "db/FarmLock.h"
+#include "core/dates/Clock.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmLock.h"
 
 #include "TWACMisc.h"
 

@@ -1,7 +1,7 @@
 #include "AppFolderFarm.h"
 
-#include "core/FileNames.h"
-#include "db/Options.h"
+#include "core/files/FileNames.h"
+#include "db/options/Options.h"
 
 #include <QFile>
 

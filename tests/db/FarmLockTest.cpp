@@ -1,6 +1,6 @@
 // The farm lock: one holder at a time across descriptors and processes, one lock file
 // for every spelling of a name, released with its holder, who is named to the others.
-#include "db/FarmLock.h"
+#include "db/farm/FarmLock.h"
 
 #include "support/TestEnv.h"
 

@@ -1,10 +1,10 @@
 // The reminders program's view of the farms: the scan over a folder of farm databases,
 // and opening one farm for a change of a listed reminder.
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "db/FarmLock.h"
-#include "db/FarmReminders.h"
-#include "db/ReminderList.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "db/farm/FarmLock.h"
+#include "db/reminders/FarmReminders.h"
+#include "db/reminders/ReminderList.h"
 #include "db/SqliteFile.h"
 
 #include "support/ReminderFarms.h"

@@ -1,8 +1,8 @@
 #include "FarmFixture.h"
 
-#include "core/Texts.h"
-#include "db/FinanceRows.h"
-#include "db/FinanceSave.h"
+#include "core/texts/Texts.h"
+#include "db/finance/FinanceRows.h"
+#include "db/finance/FinanceSave.h"
 
 #include <functional>
 #include <memory>

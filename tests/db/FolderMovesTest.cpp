@@ -1,6 +1,6 @@
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
-#include "db/FolderMoves.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "db/farm/FolderMoves.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "db/Incubations.h"
+#include "db/breeding/Incubations.h"
 
 #include "FarmFixture.h"
 #include "FarmRows.h"
 
-#include "core/IncubationDates.h"
+#include "core/breeding/IncubationDates.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "FarmFixture.h"
 
 #include "db/DbTransaction.h"
-#include "db/Options.h"
+#include "db/options/Options.h"
 
 #include <sqlite3.h>
 

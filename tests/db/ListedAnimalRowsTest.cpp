@@ -1,6 +1,6 @@
 // The animal lists read their rows straight into the form they keep; what they get must be
 // what the record path gives, whatever the stored texts hold.
-#include "db/AnimalLists.h"
+#include "db/animals/AnimalLists.h"
 
 #include "FarmFixture.h"
 #include "FarmRows.h"

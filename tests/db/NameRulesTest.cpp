@@ -4,11 +4,11 @@
 #include "FarmFixture.h"
 #include "RuleAnswer.h"
 
-#include "db/EventTypeSave.h"
-#include "db/EventTypes.h"
-#include "db/NameRules.h"
-#include "db/ReferenceSaves.h"
-#include "db/RowAccess.h"
+#include "db/events/EventTypeSave.h"
+#include "db/events/EventTypes.h"
+#include "db/reference/NameRules.h"
+#include "db/reference/ReferenceSaves.h"
+#include "db/rows/RowAccess.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "db/FarmRows.h"
-#include "db/PedigreeReport.h"
+#include "db/reports/PedigreeReport.h"
 #include "db/ReportFixture.h"
 
 namespace {

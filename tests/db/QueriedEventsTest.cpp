@@ -1,7 +1,7 @@
 // The events query reads its rows straight into the form the result list keeps; for
 // every criterion, and whatever the stored texts hold, it must pass the rows the record
 // path passes, in the same order, with the same values.
-#include "db/QueryCriteria.h"
+#include "db/queries/QueryCriteria.h"
 
 #include "FarmFixture.h"
 #include "FarmRows.h"

@@ -1,11 +1,11 @@
 #include "FarmFixture.h"
 #include "FarmRows.h"
 
-#include "db/ChangeTracking.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include "TWACMisc.h"
 

@@ -1,4 +1,4 @@
-#include "db/QueryCriteria.h"
+#include "db/queries/QueryCriteria.h"
 
 #include "FarmFixture.h"
 #include "FarmRows.h"

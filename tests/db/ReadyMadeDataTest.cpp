@@ -1,11 +1,11 @@
 // The ready-made data files: where they are found, how their values read, and files
 // that are broken or hostile.
-#include "db/ReadyMadeData.h"
+#include "db/readymade/ReadyMadeData.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/Registry.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/Registry.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

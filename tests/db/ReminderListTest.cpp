@@ -4,13 +4,13 @@
 #include "FarmFixture.h"
 #include "FarmRows.h"
 
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/ReminderVocabulary.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "db/ReminderList.h"
-#include "db/ReminderSave.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "db/reminders/ReminderList.h"
+#include "db/reminders/ReminderSave.h"
 
 #include <algorithm>
 #include <set>

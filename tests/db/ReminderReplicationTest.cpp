@@ -2,8 +2,8 @@
 // of a rule, and the copies written all together or not at all.
 #include "FarmFixture.h"
 
-#include "core/ReminderVocabulary.h"
-#include "db/ReminderReplication.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "db/reminders/ReminderReplication.h"
 
 #include <QStringList>
 

@@ -3,13 +3,13 @@
 #include "FarmFixture.h"
 #include "FarmRows.h"
 
-#include "core/ReminderVocabulary.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "db/AnimalLists.h"
-#include "db/RecordReminders.h"
-#include "db/ReminderSave.h"
-#include "db/ReminderTargets.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "db/animals/AnimalLists.h"
+#include "db/reminders/RecordReminders.h"
+#include "db/reminders/ReminderSave.h"
+#include "db/reminders/ReminderTargets.h"
 
 namespace {
 

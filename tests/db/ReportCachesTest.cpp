@@ -1,5 +1,5 @@
 #include "db/FarmRows.h"
-#include "db/ReportCaches.h"
+#include "db/reports/ReportCaches.h"
 #include "db/ReportFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "db/ContactLinks.h"
-#include "db/EventTypes.h"
+#include "db/reference/ContactLinks.h"
+#include "db/events/EventTypes.h"
 #include "db/FarmRows.h"
-#include "db/ReportFieldBlocks.h"
+#include "db/reports/ReportFieldBlocks.h"
 #include "db/ReportFixture.h"
 
 #include <utility>

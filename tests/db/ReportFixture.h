@@ -3,7 +3,7 @@
 #pragma once
 
 #include "db/FarmFixture.h"
-#include "db/ReportWriter.h"
+#include "db/reports/ReportWriter.h"
 
 #include <QFile>
 

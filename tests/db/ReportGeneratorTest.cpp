@@ -1,11 +1,11 @@
-#include "db/ContactLinks.h"
+#include "db/reference/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/FarmRows.h"
 #include "db/ReportFixture.h"
-#include "db/ReportGenerator.h"
+#include "db/reports/ReportGenerator.h"
 
-#include "core/ReportMarkup.h"
-#include "core/TextBuffer.h"
+#include "core/reports/ReportMarkup.h"
+#include "core/texts/TextBuffer.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

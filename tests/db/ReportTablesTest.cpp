@@ -1,12 +1,12 @@
 // The report tables against golden files: a header, one shaded and one plain row of
 // every table kind. ACRE_UPDATE_GOLDEN=1 rewrites the files (review the difference).
-#include "db/ContactLinks.h"
+#include "db/reference/ContactLinks.h"
 #include "db/FarmRows.h"
-#include "db/ReportFieldBlocks.h"
+#include "db/reports/ReportFieldBlocks.h"
 #include "db/ReportFixture.h"
-#include "db/ReportTables.h"
+#include "db/reports/ReportTables.h"
 
-#include "core/Quantity.h"
+#include "core/quantities/Quantity.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "db/ContactLinks.h"
+#include "db/reference/ContactLinks.h"
 #include "db/FarmRows.h"
 #include "db/ReportFixture.h"
 

@@ -1,9 +1,9 @@
 #include "FarmFixture.h"
 
-#include "db/ChangeTracking.h"
-#include "db/JoinRecords.h"
-#include "db/Options.h"
-#include "db/RowAccess.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/records/JoinRecords.h"
+#include "db/options/Options.h"
+#include "db/rows/RowAccess.h"
 
 #include "core/PrivateHeap.h"
 

@@ -1,11 +1,11 @@
-#include "db/ChangeTracking.h"
-#include "db/JoinRecords.h"
-#include "db/Schema.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/records/JoinRecords.h"
+#include "db/schema/Schema.h"
 
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 #include "support/TestEnv.h"
-#include "db/MediaRecords.h"
-#include "db/OptionRecords.h"
+#include "db/records/MediaRecords.h"
+#include "db/records/OptionRecords.h"
 
 #include <QFile>
 

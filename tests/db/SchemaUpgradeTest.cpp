@@ -1,9 +1,9 @@
 #include "AppFolderFarm.h"
 
-#include "core/Currencies.h"
-#include "core/StoredDate.h"
-#include "db/Options.h"
-#include "db/SchemaUpgrade.h"
+#include "core/finance/Currencies.h"
+#include "core/dates/StoredDate.h"
+#include "db/options/Options.h"
+#include "db/farm/SchemaUpgrade.h"
 
 #include <QTextStream>
 

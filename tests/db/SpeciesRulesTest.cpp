@@ -1,8 +1,8 @@
 // The rules of species and breed values: day ranges, reminder lead times, inheritance
 // and what a species change takes from the breeds.
-#include "db/SpeciesRules.h"
+#include "db/reference/SpeciesRules.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <QString>
 

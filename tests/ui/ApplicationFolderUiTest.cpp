@@ -1,10 +1,10 @@
 // The application folder's sharing question at the first start.
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
-#include "ui/ApplicationFolderUi.h"
+#include "ui/settings/ApplicationFolderUi.h"
 #include "ui/DialogLayout.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // The calendar and the date calculator, driven through their launchers as a date field
 // would use them.
-#include "core/Clock.h"
-#include "core/RegionalState.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/CalendarDlg.h"
-#include "ui/DateCalculatorDlg.h"
-#include "ui/DatePickers.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/dates/DateCalculatorDlg.h"
+#include "ui/dates/DatePickers.h"
 #include "ui/DialogLayout.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "core/RegionalState.h"
-#include "core/SettingsStore.h"
-#include "ui/DateCueBanner.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/dates/DateCueBanner.h"
 
 #include <QLineEdit>
 

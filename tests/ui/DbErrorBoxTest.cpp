@@ -1,5 +1,5 @@
 #include "db/DbError.h"
-#include "ui/DbErrorBox.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include "support/UiScript.h"
 

@@ -1,4 +1,4 @@
-#include "ui/DimensionEntry.h"
+#include "ui/quantities/DimensionEntry.h"
 
 #include <QComboBox>
 #include <QLineEdit>

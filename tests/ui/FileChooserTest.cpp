@@ -1,7 +1,7 @@
 // The file chooser where the desktop offers no dialog of its own: Qt's dialog, with its
 // columns as wide as what they show.
 #include "support/TestEnv.h"
-#include "ui/FileChooser.h"
+#include "ui/desktop/FileChooser.h"
 
 #include <QApplication>
 #include <QDir>

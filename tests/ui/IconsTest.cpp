@@ -1,6 +1,6 @@
-#include "ui/DeferredIcon.h"
+#include "ui/icons/DeferredIcon.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
-#include "core/Clock.h"
-#include "core/SettingsStore.h"
+#include "core/dates/Clock.h"
+#include "core/settings/SettingsStore.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListExport.h"
-#include "ui/ListView.h"
-#include "ui/Prompt.h"
+#include "ui/lists/ListExport.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

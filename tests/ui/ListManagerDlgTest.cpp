@@ -1,13 +1,13 @@
 #include "core/AppMessage.h"
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListExport.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/Prompt.h"
+#include "ui/lists/ListExport.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,15 +3,15 @@
 #include "SampleDialog.h"
 
 #include "core/AppMessage.h"
-#include "core/ListColumnSettings.h"
-#include "core/PromptSettings.h"
-#include "core/RegionalState.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/lists/ListColumnSettings.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

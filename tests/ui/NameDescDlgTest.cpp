@@ -1,9 +1,9 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/NameDescDlg.h"
-#include "ui/TextEntryDlg.h"
+#include "ui/reference/NameDescDlg.h"
+#include "ui/editors/TextEntryDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,20 +1,20 @@
 // The shared prompts, field errors and the prompt settings dialog, driven through the
 // test seams.
-#include "core/PromptSettings.h"
-#include "core/Texts.h"
-#include "db/FarmLock.h"
-#include "ui/FarmInUsePrompt.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/SettingsStore.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmLock.h"
+#include "ui/prompts/FarmInUsePrompt.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/settings/SettingsStore.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/Prompt.h"
-#include "ui/PromptOptionsDlg.h"
-#include "ui/PromptSettingsUi.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/prompts/PromptOptionsDlg.h"
+#include "ui/prompts/PromptSettingsUi.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "core/Quantity.h"
+#include "core/quantities/Quantity.h"
 #include "support/Screenshot.h"
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // The regional settings dialog over the locales the programs know.
-#include "core/LocaleTable.h"
+#include "core/settings/LocaleTable.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/RegionalSettingsDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/settings/RegionalSettingsDlg.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

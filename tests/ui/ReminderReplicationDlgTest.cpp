@@ -1,11 +1,11 @@
 // The replication dialog: touching a field chooses its kind, OK checks the chosen kind
 // and the repeats, and the settings go into the record (and come back when it opens
 // again).
-#include "core/Recurrence.h"
+#include "core/reminders/Recurrence.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/ReminderReplicationDlg.h"
+#include "ui/reminders/ReminderReplicationDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // One running copy per user: a later copy reaches the first through the local socket.
-#include "ui/SingleInstance.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include "support/TestEnv.h"
 

@@ -1,5 +1,5 @@
 #include "core/AppMessage.h"
-#include "ui/TabPages.h"
+#include "ui/editors/TabPages.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
-#include "core/BreedingDates.h"
+#include "core/breeding/BreedingDates.h"
 
-#include "core/DateArithmetic.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 
 #include <initializer_list>
 

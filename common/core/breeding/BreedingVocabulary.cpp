@@ -1,7 +1,7 @@
-#include "core/BreedingVocabulary.h"
+#include "core/breeding/BreedingVocabulary.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 
 const VocabularyEntry kBreedingTypes[] = {
     {0, 0, kTextUnknown},     {1, 1, kTextArtificialInsemination},

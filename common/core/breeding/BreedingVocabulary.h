@@ -2,7 +2,7 @@
 // result types, with their display texts, and which fields each result type keeps.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "core/IncubationDates.h"
+#include "core/breeding/IncubationDates.h"
 
-#include "core/DateArithmetic.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // its dates in order (lay date, the start of each incubation method, end date).
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "core/DateArithmetic.h"
+#include "core/dates/DateArithmetic.h"
 
-#include "core/Clock.h"
-#include "core/StoredTime.h"
-#include "core/TextUtil.h"
+#include "core/dates/Clock.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextUtil.h"
 
 #include "Utf16.h"
 

@@ -1,7 +1,7 @@
-#include "core/DateCalculator.h"
+#include "core/dates/DateCalculator.h"
 
-#include "core/Clock.h"
-#include "core/StoredDate.h"
+#include "core/dates/Clock.h"
+#include "core/dates/StoredDate.h"
 
 #include <tuple>
 

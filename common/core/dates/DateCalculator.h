@@ -6,7 +6,7 @@
 // English-speaking world) are out of range for the date controls.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QDate>
 

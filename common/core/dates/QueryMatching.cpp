@@ -1,9 +1,9 @@
-#include "core/QueryMatching.h"
+#include "core/dates/QueryMatching.h"
 
-#include "core/CaseFold.h"
-#include "core/Quantity.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
+#include "core/texts/CaseFold.h"
+#include "core/quantities/Quantity.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
 
 #include <string_view>
 

@@ -1,12 +1,12 @@
 // Showing stored dates, their sort keys and their conversions.
-#include "core/StoredDate.h"
+#include "core/dates/StoredDate.h"
 
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/TextNumber.h"
-#include "core/Texts.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
+#include "core/texts/Texts.h"
 
 #include <algorithm>
 

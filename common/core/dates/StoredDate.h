@@ -6,7 +6,7 @@
 // Texts are terminated UTF-16; every capacity counts characters with the terminator.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // Reading typed dates into StoredDate texts.
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/TextNumber.h"
-#include "core/TextUtil.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
+#include "core/texts/TextUtil.h"
 
 #include <QDate>
 

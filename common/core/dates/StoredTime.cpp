@@ -1,10 +1,10 @@
 // Reading, showing and converting times of day.
-#include "core/StoredTime.h"
+#include "core/dates/StoredTime.h"
 
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
-#include "core/TextNumber.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // 0 means no time.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 SystemTime SystemTimeOf(const QDate& date, const QTime& time) {
   SystemTime record;

@@ -1,9 +1,9 @@
-#include "core/ApplicationFolder.h"
+#include "core/files/ApplicationFolder.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include "TWACMisc.h"
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
 #include <QDir>
 #include <QFileInfo>

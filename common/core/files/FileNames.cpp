@@ -1,6 +1,6 @@
-#include "core/FileNames.h"
+#include "core/files/FileNames.h"
 
-#include "core/CaseFold.h"
+#include "core/texts/CaseFold.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "core/IniFile.h"
+#include "core/files/IniFile.h"
 
-#include "core/CaseFold.h"
-#include "core/TextNumber.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextNumber.h"
 
 #include <QFile>
 #include <QStringDecoder>

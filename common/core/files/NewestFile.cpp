@@ -1,6 +1,6 @@
-#include "core/NewestFile.h"
+#include "core/files/NewestFile.h"
 
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "core/WholeFile.h"
+#include "core/files/WholeFile.h"
 
-#include "core/FileNames.h"
+#include "core/files/FileNames.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
-#include "core/Currencies.h"
+#include "core/finance/Currencies.h"
 
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/TextTable.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextTable.h"
 
 #include <algorithm>
 #include <array>

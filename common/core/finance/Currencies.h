@@ -2,7 +2,7 @@
 // country of the program's chosen locale, and what a currency code may be.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/MoneyText.h"
+#include "core/finance/MoneyText.h"
 
 #include <algorithm>
 

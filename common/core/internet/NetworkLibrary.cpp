@@ -12,7 +12,7 @@
 #undef curl_easy_setopt
 #undef curl_easy_getinfo
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include "TWACMisc.h"
 

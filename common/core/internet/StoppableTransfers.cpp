@@ -1,4 +1,4 @@
-#include "core/StoppableTransfers.h"
+#include "core/internet/StoppableTransfers.h"
 
 namespace {
 

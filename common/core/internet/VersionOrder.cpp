@@ -1,4 +1,4 @@
-#include "core/VersionOrder.h"
+#include "core/internet/VersionOrder.h"
 
 #include <algorithm>
 #include <vector>

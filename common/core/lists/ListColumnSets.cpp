@@ -1,5 +1,5 @@
-#include "core/ListColumnSets.h"
-#include "core/TextTable.h"
+#include "core/lists/ListColumnSets.h"
+#include "core/texts/TextTable.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // widths into column widths.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <cstdint>
 #include <string>

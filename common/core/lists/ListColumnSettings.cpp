@@ -1,6 +1,6 @@
-#include "core/ListColumnSettings.h"
+#include "core/lists/ListColumnSettings.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <string>
 

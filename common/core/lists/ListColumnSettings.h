@@ -2,7 +2,7 @@
 // language under Config\LV as "<set>_<language>_W" and "<set>_<language>_O".
 #pragma once
 
-#include "core/ListColumnSets.h"
+#include "core/lists/ListColumnSets.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "core/EmailMessage.h"
+#include "core/mail/EmailMessage.h"
 
-#include "core/Clock.h"
-#include "core/MimeText.h"
+#include "core/dates/Clock.h"
+#include "core/mail/MimeText.h"
 
 #include <QCryptographicHash>
 #include <QFile>

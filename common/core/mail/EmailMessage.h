@@ -4,7 +4,7 @@
 // message loaded from a file is sent exactly as the file holds it.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
-#include "core/EmailSettings.h"
+#include "core/mail/EmailSettings.h"
 
-#include "core/MailSending.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/mail/MailSending.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

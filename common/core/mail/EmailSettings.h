@@ -4,7 +4,7 @@
 // The password is not among the stored values here: it lives in the desktop keyring.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/MailEvent.h"
+#include "core/mail/MailEvent.h"
 
 #include <condition_variable>
 #include <mutex>

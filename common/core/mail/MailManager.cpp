@@ -1,7 +1,7 @@
-#include "core/MailManager.h"
+#include "core/mail/MailManager.h"
 
-#include "core/MimeText.h"
-#include "core/StoppableTransfers.h"
+#include "core/mail/MimeText.h"
+#include "core/internet/StoppableTransfers.h"
 
 #include <curl/curl.h>
 

@@ -7,7 +7,7 @@
 // chose to send it in the clear. The password never appears in an error text.
 #pragma once
 
-#include "core/EmailMessage.h"
+#include "core/mail/EmailMessage.h"
 
 #include <atomic>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "core/MailQueue.h"
+#include "core/mail/MailQueue.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/Clock.h"
-#include "core/EmailMessage.h"
-#include "core/FileNames.h"
-#include "core/MailEvent.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/dates/Clock.h"
+#include "core/mail/EmailMessage.h"
+#include "core/files/FileNames.h"
+#include "core/mail/MailEvent.h"
+#include "core/texts/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "core/MailSending.h"
+#include "core/mail/MailSending.h"
 
-#include "core/EmailMessage.h"
-#include "core/MailManager.h"
-#include "core/MailQueue.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/mail/EmailMessage.h"
+#include "core/mail/MailManager.h"
+#include "core/mail/MailQueue.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // function, which the program hands on to its main window.
 #pragma once
 
-#include "core/EmailSettings.h"
+#include "core/mail/EmailSettings.h"
 
 #include <QString>
 

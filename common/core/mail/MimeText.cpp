@@ -1,4 +1,4 @@
-#include "core/MimeText.h"
+#include "core/mail/MimeText.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/SmtpPassword.h"
+#include "core/mail/SmtpPassword.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,6 +1,6 @@
-#include "core/SmtpTest.h"
+#include "core/mail/SmtpTest.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // text goes to `post` as its text constant, and the dialog shows the last one.
 #pragma once
 
-#include "core/MailManager.h"
-#include "core/TextTable.h"
+#include "core/mail/MailManager.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

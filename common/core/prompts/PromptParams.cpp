@@ -1,7 +1,7 @@
-#include "core/PromptParams.h"
+#include "core/prompts/PromptParams.h"
 
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 
 std::u16string ComposePromptMessage(const PromptParams& params) {
   std::u16string message;

@@ -1,6 +1,6 @@
-#include "core/PromptSettings.h"
+#include "core/prompts/PromptSettings.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "core/DecimalAmount.h"
+#include "core/quantities/DecimalAmount.h"
 
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   DecimalAmount amount;

@@ -1,8 +1,8 @@
-#include "core/DimensionValue.h"
+#include "core/quantities/DimensionValue.h"
 
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "core/EggSizes.h"
+#include "core/quantities/EggSizes.h"
 
-#include "core/CaseFold.h"
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/Texts.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/Texts.h"
 
 #include <algorithm>
 #include <array>

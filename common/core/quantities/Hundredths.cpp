@@ -1,6 +1,6 @@
-#include "core/Hundredths.h"
+#include "core/quantities/Hundredths.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <string>
 

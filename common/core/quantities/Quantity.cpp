@@ -1,4 +1,4 @@
-#include "core/Quantity.h"
+#include "core/quantities/Quantity.h"
 
 namespace {
 

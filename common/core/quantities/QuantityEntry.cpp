@@ -1,6 +1,6 @@
-#include "core/QuantityEntry.h"
+#include "core/quantities/QuantityEntry.h"
 
-#include "core/Quantity.h"
+#include "core/quantities/Quantity.h"
 
 #include <algorithm>
 

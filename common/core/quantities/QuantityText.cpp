@@ -1,8 +1,8 @@
-#include "core/QuantityText.h"
+#include "core/quantities/QuantityText.h"
 
-#include "core/Quantity.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/quantities/Quantity.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <QString>
 

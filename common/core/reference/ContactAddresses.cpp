@@ -1,6 +1,6 @@
-#include "core/ContactAddresses.h"
+#include "core/reference/ContactAddresses.h"
 
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
 #include <QRegularExpression>
 #include <QUrl>

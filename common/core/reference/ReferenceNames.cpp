@@ -1,4 +1,4 @@
-#include "core/ReferenceNames.h"
+#include "core/reference/ReferenceNames.h"
 
 char16_t FirstForbiddenNameCharacter(std::u16string_view name) {
   const size_t at = name.find_first_of(kForbiddenNameCharacters);

@@ -1,6 +1,6 @@
-#include "core/Recurrence.h"
+#include "core/reminders/Recurrence.h"
 
-#include "core/StoredDate.h"
+#include "core/dates/StoredDate.h"
 
 #include <algorithm>
 #include <iterator>

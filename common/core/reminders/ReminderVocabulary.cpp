@@ -1,8 +1,8 @@
-#include "core/ReminderVocabulary.h"
+#include "core/reminders/ReminderVocabulary.h"
 
-#include "core/Clock.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/dates/Clock.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 // TARGET: what AFID_XXX names. 0, -1 and every other value read as General; -1 is what
 // the list of all reminders stores for a general reminder it creates.

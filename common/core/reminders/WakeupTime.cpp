@@ -1,6 +1,6 @@
-#include "core/WakeupTime.h"
+#include "core/reminders/WakeupTime.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
-#include "core/ListExportWriter.h"
-#include "core/TextTable.h"
+#include "core/reports/ListExportWriter.h"
+#include "core/texts/TextTable.h"
 
 #include <QIODevice>
 

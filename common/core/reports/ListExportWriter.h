@@ -4,7 +4,7 @@
 // same bytes come out whoever gathered the table.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QDateTime>
 #include <QString>

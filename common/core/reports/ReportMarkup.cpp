@@ -1,7 +1,7 @@
-#include "core/ReportMarkup.h"
+#include "core/reports/ReportMarkup.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // tables (header cells, body cells in plain and shaded rows).
 #pragma once
 
-#include "core/ListExportWriter.h"
+#include "core/reports/ListExportWriter.h"
 
 #include <QDateTime>
 #include <QString>

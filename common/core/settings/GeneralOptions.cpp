@@ -1,7 +1,7 @@
-#include "core/GeneralOptions.h"
+#include "core/settings/GeneralOptions.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
 
 namespace {
 

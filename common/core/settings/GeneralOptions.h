@@ -4,7 +4,7 @@
 // exports.
 #pragma once
 
-#include "core/PromptSettings.h"
+#include "core/prompts/PromptSettings.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/LocaleTable.h"
+#include "core/settings/LocaleTable.h"
 
 #include <array>
 

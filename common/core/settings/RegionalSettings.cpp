@@ -1,9 +1,9 @@
 // Start-up and application of the regional setting.
 #include "TWACMisc.h"
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 // The regional state and the locale values it is made of.
-#include "core/RegionalState.h"
+#include "core/settings/RegionalState.h"
 
-#include "core/LocaleTable.h"
+#include "core/settings/LocaleTable.h"
 
 #include <algorithm>
 #include <mutex>

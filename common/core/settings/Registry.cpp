@@ -1,9 +1,9 @@
-#include "core/Registry.h"
+#include "core/settings/Registry.h"
 
-#include "core/CaseFold.h"
+#include "core/texts/CaseFold.h"
 #include "core/EventLoopTurn.h"
-#include "core/RegistryHive.h"
-#include "core/RegistryReadPass.h"
+#include "core/settings/RegistryHive.h"
+#include "core/settings/RegistryReadPass.h"
 
 #include "TWACMisc.h"
 #include "Utf16.h"

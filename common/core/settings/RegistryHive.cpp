@@ -1,7 +1,7 @@
-#include "core/RegistryHive.h"
+#include "core/settings/RegistryHive.h"
 
-#include "core/CaseFold.h"
-#include "core/Registry.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/Registry.h"
 
 #include "Utf16.h"
 

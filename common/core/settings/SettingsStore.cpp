@@ -1,6 +1,6 @@
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
-#include "core/RegistryReadPass.h"
+#include "core/settings/RegistryReadPass.h"
 
 #include "Utf16.h"
 

@@ -8,7 +8,7 @@
 // value name.
 #pragma once
 
-#include "core/Registry.h"
+#include "core/settings/Registry.h"
 
 #include <cstdint>
 

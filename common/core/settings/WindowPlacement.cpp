@@ -1,6 +1,6 @@
-#include "core/WindowPlacement.h"
+#include "core/settings/WindowPlacement.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/CaseFold.h"
+#include "core/texts/CaseFold.h"
 
 #include <QChar>
 

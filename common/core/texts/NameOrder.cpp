@@ -1,6 +1,6 @@
-#include "core/NameOrder.h"
+#include "core/texts/NameOrder.h"
 
-#include "core/RegionalState.h"
+#include "core/settings/RegionalState.h"
 
 QCollator NameCollator() { return NameCollator(RegionalLocale()); }
 

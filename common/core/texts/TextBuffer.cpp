@@ -1,6 +1,6 @@
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <string>
 

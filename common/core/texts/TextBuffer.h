@@ -2,7 +2,7 @@
 // a UTF-16 text.
 #pragma once
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <QString>
 

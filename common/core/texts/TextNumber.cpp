@@ -1,4 +1,4 @@
-#include "core/TextNumber.h"
+#include "core/texts/TextNumber.h"
 
 long long LeadingInteger(QStringView text) {
   qsizetype i = 0;

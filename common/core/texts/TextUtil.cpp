@@ -1,6 +1,6 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 
 #include "TWACMisc.h"
 

@@ -1,12 +1,12 @@
 // Interface texts by number, the choice of language and the translation cache.
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 #include "TWACMisc.h"
-#include "core/IniFile.h"
-#include "core/LocaleTable.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
+#include "core/files/IniFile.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
 
 #include <QDir>
 

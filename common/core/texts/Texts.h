@@ -4,8 +4,8 @@
 // language files "DSK_<code>.INI" and "COM_<code>.INI" in the program's folder.
 #pragma once
 
-#include "core/Registry.h"
-#include "core/TextTable.h"
+#include "core/settings/Registry.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "db/AnimalBreedingValues.h"
+#include "db/animals/AnimalBreedingValues.h"
 
 namespace {
 

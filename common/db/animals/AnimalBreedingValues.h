@@ -3,8 +3,8 @@
 // unknown gender or a spayed female, and no heat cycle for a species that lays eggs.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/SpeciesRecords.h"
 enum class RangeSource { None, Animal, Breed, Specie };
 
 struct AnimalRangeView {

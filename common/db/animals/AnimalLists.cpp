@@ -1,4 +1,4 @@
-#include "db/AnimalLists.h"
+#include "db/animals/AnimalLists.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -6,12 +6,12 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "db/ColumnReads.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ColumnReads.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include "QueryColumns.h"
 

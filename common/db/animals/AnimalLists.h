@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TWACODBC.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 // Contact link roles and targets of the owner filter.
 enum : int16_t { kContactRoleOwner = 1, kContactTargetFarm = 0, kContactTargetAnimal = 1 };
 // AnimalRecord GENDER and FLAGS.

@@ -1,11 +1,11 @@
-#include "db/AnimalReferences.h"
+#include "db/animals/AnimalReferences.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/DbTransaction.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <initializer_list>
 #include <memory>

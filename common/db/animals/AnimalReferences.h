@@ -3,7 +3,7 @@
 // it as hen or cock and the financial records aimed at it stay, without it.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 // Deletes an animal's own milking and egg rows (a flock's egg rows name no animal), in

@@ -1,7 +1,7 @@
-#include "db/AnimalRules.h"
+#include "db/animals/AnimalRules.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/FieldRefusal.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include <cstddef>
 
 // The fields of an animal the rules name.

@@ -1,12 +1,12 @@
-#include "db/AnimalValueWrites.h"
+#include "db/animals/AnimalValueWrites.h"
 
-#include "db/ChangeTracking.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

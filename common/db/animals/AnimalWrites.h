@@ -5,10 +5,10 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/Queries.h"
-#include "db/AnimalRecords.h"
-#include "db/ColumnBits.h"
-#include "db/EventRecords.h"
+#include "db/queries/Queries.h"
+#include "db/records/AnimalRecords.h"
+#include "db/rows/ColumnBits.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <string>

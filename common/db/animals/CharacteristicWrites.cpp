@@ -1,9 +1,9 @@
-#include "db/CharacteristicWrites.h"
+#include "db/animals/CharacteristicWrites.h"
 
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 

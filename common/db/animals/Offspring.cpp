@@ -1,9 +1,9 @@
-#include "db/Offspring.h"
+#include "db/animals/Offspring.h"
 
-#include "db/AnimalLists.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/animals/AnimalLists.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 // the sire (the breeding's sire).
 #pragma once
 
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
-#include "db/PedigreeParents.h"
+#include "db/animals/PedigreeParents.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbTransaction.h"
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 

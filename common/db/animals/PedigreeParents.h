@@ -3,8 +3,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/PedigreeSlots.h"
-#include "db/AnimalRecords.h"
+#include "db/animals/PedigreeSlots.h"
+#include "db/records/AnimalRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "db/PedigreeRules.h"
+#include "db/animals/PedigreeRules.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 // pedigree rows and the parents chosen in an animal's editor share them.
 #pragma once
 
-#include "db/PedigreeSlots.h"
+#include "db/animals/PedigreeSlots.h"
 
 #include <vector>
 

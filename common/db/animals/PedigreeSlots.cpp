@@ -1,6 +1,6 @@
-#include "db/PedigreeSlots.h"
+#include "db/animals/PedigreeSlots.h"
 
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // four grandparents and the eight great-grandparents, read along the parent links.
 #pragma once
 
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "db/ValueTypeWrites.h"
+#include "db/animals/ValueTypeWrites.h"
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "db/SchemaTables.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "db/schema/SchemaTables.h"
 
 #include <memory>
 

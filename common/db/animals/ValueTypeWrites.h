@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

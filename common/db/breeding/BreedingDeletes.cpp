@@ -1,14 +1,14 @@
-#include "db/BreedingDeletes.h"
+#include "db/breeding/BreedingDeletes.h"
 
-#include "core/ReminderVocabulary.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/QueryIo.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,9 +3,9 @@
 // and father.
 #pragma once
 
-#include "db/BreedingResults.h"
+#include "db/breeding/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <vector>

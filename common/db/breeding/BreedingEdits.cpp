@@ -1,11 +1,11 @@
-#include "db/BreedingEdits.h"
+#include "db/breeding/BreedingEdits.h"
 
-#include "core/BreedingVocabulary.h"
-#include "db/ChangeTracking.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/Queries.h"
-#include "db/RecordReminders.h"
-#include "db/RowAccess.h"
+#include "db/queries/Queries.h"
+#include "db/reminders/RecordReminders.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 

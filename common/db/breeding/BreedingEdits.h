@@ -3,9 +3,9 @@
 // their unlinking, the dam's reminders).
 #pragma once
 
-#include "db/BreedingResults.h"
+#include "db/breeding/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/BreedingRecords.h"
+#include "db/records/BreedingRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "db/BreedingHistory.h"
+#include "db/breeding/BreedingHistory.h"
 
-#include "core/DateArithmetic.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/dates/DateArithmetic.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 // one sire, as the Gestation page of the Breeding dialog offers it as an estimate.
 #pragma once
 
-#include "db/BreedingRecords.h"
+#include "db/records/BreedingRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

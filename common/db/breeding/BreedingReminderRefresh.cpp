@@ -1,12 +1,12 @@
-#include "db/BreedingReminderRefresh.h"
+#include "db/breeding/BreedingReminderRefresh.h"
 
-#include "core/BreedingVocabulary.h"
-#include "db/BreedingResults.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "db/breeding/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/RecordReminders.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/reminders/RecordReminders.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 #include <utility>

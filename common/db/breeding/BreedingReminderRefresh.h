@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 // Rewrites the due-date and breeding reminders of every confirmed breeding result,

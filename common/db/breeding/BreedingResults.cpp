@@ -1,11 +1,11 @@
-#include "db/BreedingResults.h"
+#include "db/breeding/BreedingResults.h"
 
-#include "core/BreedingDates.h"
-#include "core/BreedingVocabulary.h"
-#include "core/Clock.h"
-#include "core/DateArithmetic.h"
-#include "core/Texts.h"
-#include "db/ColumnBits.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/Clock.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/texts/Texts.h"
+#include "db/rows/ColumnBits.h"
 
 #include <QDate>
 

@@ -4,10 +4,10 @@
 // change of the result's type clears, and the estimate of a running gestation.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/EventRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include <QString>
 
 #include <cstdint>

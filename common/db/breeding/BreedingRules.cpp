@@ -1,13 +1,13 @@
-#include "db/BreedingRules.h"
+#include "db/breeding/BreedingRules.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/DecimalAmount.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/ColumnBits.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/quantities/DecimalAmount.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/rows/ColumnBits.h"
 
 namespace {
 

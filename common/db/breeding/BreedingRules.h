@@ -3,8 +3,8 @@
 // answers the refused field and the message, or nothing; none shows anything.
 #pragma once
 
-#include "db/BreedingRecords.h"
-#include "db/ColumnBits.h"
+#include "db/records/BreedingRecords.h"
+#include "db/rows/ColumnBits.h"
 #include "db/FieldRefusal.h"
 
 #include <QString>

@@ -2,9 +2,9 @@
 // dialog keeps them in memory.
 #pragma once
 
-#include "db/BreedingResults.h"
+#include "db/breeding/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/BreedingRecords.h"
+#include "db/records/BreedingRecords.h"
 #include "TWACODBC.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
-#include "db/DamBreedings.h"
+#include "db/breeding/DamBreedings.h"
 
-#include "core/BreedingVocabulary.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

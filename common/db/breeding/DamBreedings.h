@@ -1,9 +1,9 @@
 // The breeding results of a set of dams, read with everything a list of them shows.
 #pragma once
 
-#include "db/BreedingResults.h"
+#include "db/breeding/BreedingResults.h"
 #include "db/DbError.h"
-#include "db/JoinRecords.h"
+#include "db/records/JoinRecords.h"
 #include "TWACODBC.h"
 
 #include <functional>

@@ -1,20 +1,20 @@
-#include "db/Incubations.h"
+#include "db/breeding/Incubations.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
-#include "core/IncubationDates.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/breeding/IncubationDates.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 
 #include <algorithm>
 #include <string_view>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/IncubationRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/IncubationRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -1,16 +1,16 @@
-#include "db/EventLifeCycle.h"
+#include "db/events/EventLifeCycle.h"
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/EventTypes.h"
-#include "db/JoinRecords.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/events/EventTypes.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

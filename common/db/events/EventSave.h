@@ -5,7 +5,7 @@
 
 #include "db/DbError.h"
 #include "db/FieldRefusal.h"
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

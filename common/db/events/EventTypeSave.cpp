@@ -1,16 +1,16 @@
-#include "db/EventTypeSave.h"
+#include "db/events/EventTypeSave.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
-#include "db/EventTypes.h"
-#include "db/KeyCounters.h"
-#include "db/NameRules.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "db/SchemaTables.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/KeyCounters.h"
+#include "db/reference/NameRules.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "db/schema/SchemaTables.h"
 
 #include <iterator>
 #include <memory>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 #include "db/FieldRefusal.h"
 #include "TWACODBC.h"
 

@@ -1,6 +1,6 @@
-#include "db/EventTypes.h"
+#include "db/events/EventTypes.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "db/FarmArchive.h"
+#include "db/farm/FarmArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "db/ZipLibrary.h"
+#include "db/farm/ZipLibrary.h"
 
 #include <memory>
 

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "core/ProgressJob.h"
-#include "core/SystemTime.h"
-#include "db/FarmArchive.h"
-#include "db/FarmSwap.h"
+#include "core/dates/SystemTime.h"
+#include "db/farm/FarmArchive.h"
+#include "db/farm/FarmSwap.h"
 
 #include <QString>
 

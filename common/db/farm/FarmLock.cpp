@@ -1,8 +1,8 @@
-#include "db/FarmLock.h"
+#include "db/farm/FarmLock.h"
 
-#include "core/CaseFold.h"
-#include "core/ContactAddresses.h"
-#include "core/Texts.h"
+#include "core/texts/CaseFold.h"
+#include "core/reference/ContactAddresses.h"
+#include "core/texts/Texts.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "db/FarmSwap.h"
+#include "db/farm/FarmSwap.h"
 
-#include "core/ApplicationFolder.h"
-#include "db/FarmFiles.h"
-#include "db/FarmLock.h"
+#include "core/files/ApplicationFolder.h"
+#include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
 
 #include <QDir>
 #include <QFile>

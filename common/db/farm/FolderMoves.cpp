@@ -1,8 +1,8 @@
-#include "db/FolderMoves.h"
+#include "db/farm/FolderMoves.h"
 
 #include "core/AppMessage.h"
-#include "core/ApplicationFolder.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/Texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // were.
 #pragma once
 
-#include "core/FileNames.h"
+#include "core/files/FileNames.h"
 #include "core/ProgressJob.h"
 
 #include <QString>

@@ -1,13 +1,13 @@
-#include "core/TextTable.h"
-#include "db/SchemaUpgrade.h"
+#include "core/texts/TextTable.h"
+#include "db/farm/SchemaUpgrade.h"
 
-#include "core/CaseFold.h"
-#include "core/SettingsStore.h"
-#include "core/TextUtil.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextUtil.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/Options.h"
-#include "db/UpgradeSteps.h"
+#include "db/options/Options.h"
+#include "db/farm/UpgradeSteps.h"
 
 #include "TWACMisc.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
-#include "db/SchemaUpgrade.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "db/farm/SchemaUpgrade.h"
 
 #include "TWACODBC.h"
 

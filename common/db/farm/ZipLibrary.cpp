@@ -1,4 +1,4 @@
-#include "db/ZipLibrary.h"
+#include "db/farm/ZipLibrary.h"
 
 #include <dlfcn.h>
 

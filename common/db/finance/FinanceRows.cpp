@@ -1,14 +1,14 @@
-#include "db/FinanceRows.h"
+#include "db/finance/FinanceRows.h"
 
-#include "core/CaseFold.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
-#include "db/ColumnChanges.h"
-#include "db/FarmOptions.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/options/FarmOptions.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 #include <string_view>

@@ -4,7 +4,7 @@
 // moves. No user interface here.
 #pragma once
 
-#include "db/FinanceRecords.h"
+#include "db/records/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

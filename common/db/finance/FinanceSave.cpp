@@ -1,9 +1,9 @@
-#include "db/FinanceSave.h"
+#include "db/finance/FinanceSave.h"
 
-#include "core/Texts.h"
-#include "db/FinanceRows.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/texts/Texts.h"
+#include "db/finance/FinanceRows.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 namespace {
 

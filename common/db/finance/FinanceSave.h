@@ -4,9 +4,9 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/EnteredRowSave.h"
+#include "db/rows/EnteredRowSave.h"
 #include "db/FieldRefusal.h"
-#include "db/FinanceRecords.h"
+#include "db/records/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

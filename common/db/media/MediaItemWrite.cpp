@@ -1,7 +1,7 @@
-#include "db/MediaItemWrite.h"
+#include "db/media/MediaItemWrite.h"
 
-#include "db/ChangeTracking.h"
-#include "db/RowAccess.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/RowAccess.h"
 
 DbResult WriteMediaItem(DbHandle database, MediaObjectRecord& item) {
   GetNowTimestamp(item.TIMESTAMP);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/MediaRecords.h"
+#include "db/records/MediaRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "db/FarmOptions.h"
+#include "db/options/FarmOptions.h"
 
-#include "core/TextBuffer.h"
-#include "core/TextNumber.h"
-#include "core/TextUtil.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
+#include "core/texts/TextUtil.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 // milks them.
 #pragma once
 
-#include "db/Options.h"
+#include "db/options/Options.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "db/Options.h"
+#include "db/options/Options.h"
 
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 namespace {
 

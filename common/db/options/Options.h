@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "db/OptionRecords.h"
+#include "db/records/OptionRecords.h"
 #include "TWACODBC.h"
 
 // OPTKEY values.

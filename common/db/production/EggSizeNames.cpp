@@ -1,7 +1,7 @@
-#include "db/EggSizeNames.h"
+#include "db/production/EggSizeNames.h"
 
-#include "core/EggSizes.h"
-#include "core/TextBuffer.h"
+#include "core/quantities/EggSizes.h"
+#include "core/texts/TextBuffer.h"
 
 EggSizeNameTable::EggSizeNameTable() {
   for (int16_t code = 1; code <= kEggSizeClasses; ++code) {

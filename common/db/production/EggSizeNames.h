@@ -4,7 +4,7 @@
 // sizes.
 #pragma once
 
-#include "db/FarmOptions.h"
+#include "db/options/FarmOptions.h"
 
 #include <cstdint>
 

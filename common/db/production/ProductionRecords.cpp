@@ -1,16 +1,16 @@
-#include "db/ProductionRecords.h"
+#include "db/production/ProductionRecords.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
-#include "db/ColumnChanges.h"
-#include "db/ContactLinks.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/reference/ContactLinks.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <cstring>

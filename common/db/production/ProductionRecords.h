@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/MilkingAndEggRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
 
 #include "TWACODBC.h"
 

@@ -1,14 +1,14 @@
 // Cascades: changes that reach from one row into the rows that hang off it. Each first
 // collects the keys it will change (no table is written under an open cursor over it)
 // and then changes the rows in one transaction.
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbTransaction.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <QFile>
 

@@ -4,16 +4,16 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/AnimalRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
-#include "db/FinanceRecords.h"
-#include "db/IncubationRecords.h"
-#include "db/MediaRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/IncubationRecords.h"
+#include "db/records/MediaRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "core/PrivateHeap.h"
-#include "core/ReminderVocabulary.h"
+#include "core/reminders/ReminderVocabulary.h"
 
 #include "TWACODBC.h"
 

@@ -1,11 +1,11 @@
-#include "db/QueryCriteria.h"
+#include "db/queries/QueryCriteria.h"
 
-#include "db/ColumnReads.h"
+#include "db/rows/ColumnReads.h"
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
-#include "core/CaseFold.h"
+#include "core/texts/CaseFold.h"
 
 #include <algorithm>
 #include <bitset>

@@ -3,12 +3,12 @@
 // is switched off leaves its fields zero (its key list absent) and tests nothing.
 #pragma once
 
-#include "core/QueryMatching.h"
+#include "core/dates/QueryMatching.h"
 #include "db/DbError.h"
-#include "db/JoinRecords.h"
-#include "db/EventRecords.h"
-#include "db/FinanceRecords.h"
-#include "db/MilkingAndEggRecords.h"
+#include "db/records/JoinRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
 
 #include "TWACODBC.h"
 

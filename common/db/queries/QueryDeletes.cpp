@@ -1,9 +1,9 @@
 // Deleting rows by key and by owner.
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 namespace {
 

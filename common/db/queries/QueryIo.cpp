@@ -1,8 +1,8 @@
-#include "db/QueryIo.h"
+#include "db/queries/QueryIo.h"
 
-#include "db/Schema.h"
+#include "db/schema/Schema.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <string_view>
 

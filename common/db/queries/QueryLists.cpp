@@ -1,10 +1,10 @@
 // Lists of rows: species arrays, an owner's default media item, the last incubation result.
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
 

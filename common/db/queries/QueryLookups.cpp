@@ -1,8 +1,8 @@
 // Finding rows by name (the duplicate checks of the editing dialogs) or by key.
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include <initializer_list>
 #include <string>

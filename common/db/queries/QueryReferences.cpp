@@ -1,10 +1,10 @@
 // Reference checks: does any row refer to a key?
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
 #include "db/DbError.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include <initializer_list>
 #include <memory>

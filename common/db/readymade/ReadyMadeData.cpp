@@ -1,12 +1,12 @@
-#include "db/ReadyMadeData.h"
+#include "db/readymade/ReadyMadeData.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/CaseFold.h"
-#include "core/DateArithmetic.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/EventTypes.h"
-#include "db/SpeciesRules.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/CaseFold.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/events/EventTypes.h"
+#include "db/reference/SpeciesRules.h"
 
 #include <QFile>
 #include <QStringList>

@@ -6,9 +6,9 @@
 // wizard's business. The schema upgrade looks species up here.
 #pragma once
 
-#include "db/EventRecords.h"
-#include "db/SpeciesRecords.h"
-#include "core/IniFile.h"
+#include "db/records/EventRecords.h"
+#include "db/records/SpeciesRecords.h"
+#include "core/files/IniFile.h"
 
 #include <QString>
 

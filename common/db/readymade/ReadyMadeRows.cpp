@@ -1,10 +1,10 @@
-#include "db/ReadyMadeRows.h"
+#include "db/readymade/ReadyMadeRows.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 

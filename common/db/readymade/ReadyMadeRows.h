@@ -1,11 +1,11 @@
 // The rows the data wizard adds from the ready-made data files, and its species writes.
 #pragma once
 
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include "db/DbError.h"
-#include "db/EventRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 // Writes `specie` as it stands: inserted when its MODIFIED is kNewRow, else the columns

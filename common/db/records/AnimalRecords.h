@@ -2,7 +2,7 @@
 // alternative names and characteristics.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 #include <vector>
 

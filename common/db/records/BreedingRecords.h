@@ -1,7 +1,7 @@
 // The row records of breedings and their results.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct BreedingRecord {
   int32_t AFID_BRD;

@@ -1,7 +1,7 @@
 // The row record of clipboard entries.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct ClipboardEntryRecord {
   int32_t AFID_CLP;

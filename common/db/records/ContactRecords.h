@@ -1,7 +1,7 @@
 // The row records of contacts and their links to other rows.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 // Contact type bit of milkers.
 inline constexpr int kContactTypeMilker = 32;

@@ -2,7 +2,7 @@
 // medical inventory.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct EventTypeRecord {
   int32_t AFID_ETY;

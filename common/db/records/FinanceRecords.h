@@ -1,7 +1,7 @@
 // The row records of currencies, accounts, financial categories and transactions.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct CurrencyRecord {
   int32_t AFID_CUR;

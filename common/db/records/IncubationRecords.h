@@ -1,7 +1,7 @@
 // The row records of incubations and their hens.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct IncubationRecord {
   int32_t AFID_INC;

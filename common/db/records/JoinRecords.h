@@ -3,12 +3,12 @@
 // caller may follow them with working members of its own.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
-#include "db/MilkingAndEggRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "db/records/SpeciesRecords.h"
 struct CategoryAnimalJoinRecord {
   CategoryXrefRecord categoryXref;
   AnimalRecord animal;

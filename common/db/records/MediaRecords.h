@@ -1,7 +1,7 @@
 // The row record of media objects.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct MediaObjectRecord {
   int32_t AFID_OBJ;

@@ -1,7 +1,7 @@
 // The row records of milkings and egg counts.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct MilkingRecord {
   int32_t AFID_MLK;

@@ -1,7 +1,7 @@
 // The row record of dbOptions, the farm's key-value store.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 // dbOptions: the farm's key-value store. MODIFIED is 1 after an update and
 // kNewRow after the insert.

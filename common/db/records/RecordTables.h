@@ -3,8 +3,8 @@
 // key lies.
 #pragma once
 
-#include "db/ColumnChanges.h"
-#include "db/Schema.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/schema/Schema.h"
 
 struct OptionRecord;
 struct CategoryRecord;

@@ -1,7 +1,7 @@
 // The row records of locations and of the user's lists.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct LocationRecord {
   int32_t AFID_LOC;

@@ -1,7 +1,7 @@
 // The row record of reminders and how a reminder is repeated.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 // How a reminder is to be repeated when it is saved: lives only in memory, between the
 // replication dialog and the save that writes the copies. Fields a kind does not use

@@ -1,7 +1,7 @@
 // The row records of species and breeds.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 struct SpecieRecord {
   int32_t AFID_SPE;

@@ -1,15 +1,15 @@
-#include "db/ContactLinks.h"
+#include "db/reference/ContactLinks.h"
 
-#include "db/ChangeTracking.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <algorithm>
 #include <memory>

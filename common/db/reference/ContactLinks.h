@@ -4,7 +4,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/ContactRecords.h"
+#include "db/records/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "db/NameRules.h"
+#include "db/reference/NameRules.h"
 
-#include "core/CaseFold.h"
-#include "core/ReferenceNames.h"
-#include "core/Texts.h"
-#include "db/Queries.h"
+#include "core/texts/CaseFold.h"
+#include "core/reference/ReferenceNames.h"
+#include "core/texts/Texts.h"
+#include "db/queries/Queries.h"
 
 #include <QString>
 

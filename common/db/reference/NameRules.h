@@ -4,9 +4,9 @@
 // or the failed look-up; none shows anything.
 #pragma once
 
-#include "db/ContactRecords.h"
+#include "db/records/ContactRecords.h"
 #include "db/DbError.h"
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 #include "db/FieldRefusal.h"
 #include "TWACODBC.h"
 

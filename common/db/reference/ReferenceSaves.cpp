@@ -1,13 +1,13 @@
-#include "db/ReferenceSaves.h"
+#include "db/reference/ReferenceSaves.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
-#include "db/KeyCounters.h"
-#include "db/NameRules.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/KeyCounters.h"
+#include "db/reference/NameRules.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <string_view>
 

@@ -4,8 +4,8 @@
 
 #include "db/DbError.h"
 #include "db/FieldRefusal.h"
-#include "db/ContactRecords.h"
-#include "db/ReferenceRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/ReferenceRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

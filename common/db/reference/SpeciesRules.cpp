@@ -1,10 +1,10 @@
-#include "db/SpeciesRules.h"
+#include "db/reference/SpeciesRules.h"
 
-#include "db/ColumnChanges.h"
-#include "db/Schema.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/schema/Schema.h"
 
-#include "core/CaseFold.h"
-#include "core/TextBuffer.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextBuffer.h"
 
 
 RangeProblem CheckMinAvgMax(uint32_t minimum, uint32_t average, uint32_t maximum) {

@@ -4,8 +4,8 @@
 // values a change of the species takes away.
 #pragma once
 
-#include "db/ColumnBits.h"
-#include "db/SpeciesRecords.h"
+#include "db/rows/ColumnBits.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,14 +1,14 @@
-#include "db/SpeciesWrites.h"
+#include "db/reference/SpeciesWrites.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/SpeciesRules.h"
-#include "db/SpeciesRecords.h"
+#include "db/reference/SpeciesRules.h"
+#include "db/records/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

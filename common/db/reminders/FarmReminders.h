@@ -3,8 +3,8 @@
 // of a listed reminder while the main program may have that farm open.
 #pragma once
 
-#include "core/BlockStore.h"
-#include "db/ReminderRecords.h"
+#include "core/lists/BlockStore.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // write, so that every reminder the pass writes carries the same timestamp.
 #pragma once
 
-#include "db/ReminderRecords.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <memory>

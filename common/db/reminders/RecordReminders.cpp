@@ -1,14 +1,14 @@
-#include "db/RecordReminders.h"
+#include "db/reminders/RecordReminders.h"
 
-#include "core/BreedingDates.h"
-#include "core/DateArithmetic.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/Queries.h"
-#include "db/RecordReminderPass.h"
-#include "db/RowAccess.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/queries/Queries.h"
+#include "db/reminders/RecordReminderPass.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 #include <string>

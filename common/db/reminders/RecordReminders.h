@@ -3,9 +3,9 @@
 // breeding result. Kept in line through UpdateRemindersOfRecord.
 #pragma once
 
-#include "db/BreedingResults.h"
-#include "db/BreedingRecords.h"
-#include "db/EventRecords.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 // The next-planned-procedure reminder of `event` (reminder type 2, kind 0x20, date

@@ -1,15 +1,15 @@
-#include "db/ReminderList.h"
+#include "db/reminders/ReminderList.h"
 
-#include "core/CaseFold.h"
-#include "core/RegionalState.h"
-#include "core/ReminderVocabulary.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/QueryIo.h"
-#include "db/ReminderTargets.h"
-#include "db/Schema.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/RegionalState.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/queries/QueryIo.h"
+#include "db/reminders/ReminderTargets.h"
+#include "db/schema/Schema.h"
 
 #include <iterator>
 #include <map>

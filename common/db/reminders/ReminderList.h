@@ -3,8 +3,8 @@
 // and the find test.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/ReminderRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

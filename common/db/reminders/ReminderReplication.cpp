@@ -1,15 +1,15 @@
-#include "db/ReminderReplication.h"
+#include "db/reminders/ReminderReplication.h"
 
-#include "core/Recurrence.h"
-#include "core/ReminderVocabulary.h"
-#include "core/StoredDate.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/ChangeTracking.h"
+#include "core/reminders/Recurrence.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <QStringList>
 

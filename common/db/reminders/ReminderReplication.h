@@ -3,8 +3,8 @@
 // replication dialog and the save; every copy is an ordinary reminder row.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/ReminderRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

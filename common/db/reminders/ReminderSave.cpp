@@ -1,15 +1,15 @@
-#include "db/ReminderSave.h"
+#include "db/reminders/ReminderSave.h"
 
-#include "core/ReminderVocabulary.h"
-#include "db/ChangeTracking.h"
-#include "db/ColumnBits.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <memory>
 #include <string_view>

@@ -2,7 +2,7 @@
 // procedure, the event's NEXTPLANNED, written together or not at all.
 #pragma once
 
-#include "db/ReminderRecords.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -1,14 +1,14 @@
-#include "db/ReminderTargets.h"
+#include "db/reminders/ReminderTargets.h"
 
-#include "core/ReminderVocabulary.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/AnimalLists.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/animals/AnimalLists.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // event's animals, the animal of a breeding result, else "n/a".
 #pragma once
 
-#include "db/ReminderRecords.h"
+#include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -1,17 +1,17 @@
 // Keeping the reminders of a record in line with its planned date.
-#include "db/Queries.h"
-#include "db/RecordReminderPass.h"
+#include "db/queries/Queries.h"
+#include "db/reminders/RecordReminderPass.h"
 
-#include "db/ChangeTracking.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
-#include "core/CaseFold.h"
-#include "core/SettingsStore.h"
-#include "core/TextUtil.h"
+#include "core/texts/CaseFold.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextUtil.h"
 
 #include <functional>
 #include <iterator>

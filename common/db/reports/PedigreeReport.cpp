@@ -1,10 +1,10 @@
-#include "db/PedigreeReport.h"
+#include "db/reports/PedigreeReport.h"
 
-#include "db/PedigreeSlots.h"
-#include "db/ReportWriter.h"
+#include "db/animals/PedigreeSlots.h"
+#include "db/reports/ReportWriter.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // parents, as a bracket in one HTML page with the farm reports' head, title and tail.
 #pragma once
 
-#include "db/ReportGenerator.h"
+#include "db/reports/ReportGenerator.h"
 
 struct PedigreeReportRequest {
   QString farmName;

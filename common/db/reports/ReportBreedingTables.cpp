@@ -1,16 +1,16 @@
 // The breeding table of one species and the incubation table of the report's
 // clipboard sections: their columns follow the species, and several cells are
 // estimates worked out while the row is written.
-#include "db/ReportTables.h"
+#include "db/reports/ReportTables.h"
 
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 
-#include "core/BreedingDates.h"
-#include "core/BreedingVocabulary.h"
-#include "core/IncubationDates.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/breeding/IncubationDates.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "db/ReportCaches.h"
+#include "db/reports/ReportCaches.h"
 
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
-#include "core/NameOrder.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/NameOrder.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // caches were loaded has no cache, and its list shows whatever its query returns.
 #pragma once
 
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

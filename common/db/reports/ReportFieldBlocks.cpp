@@ -1,13 +1,13 @@
-#include "db/ReportFieldBlocks.h"
+#include "db/reports/ReportFieldBlocks.h"
 
-#include "db/AnimalLists.h"
-#include "db/ContactLinks.h"
-#include "db/EventTypes.h"
+#include "db/animals/AnimalLists.h"
+#include "db/reference/ContactLinks.h"
+#include "db/events/EventTypes.h"
 
-#include "core/DimensionValue.h"
-#include "core/QuantityText.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/quantities/DimensionValue.h"
+#include "core/quantities/QuantityText.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <array>
 #include <vector>

@@ -5,10 +5,10 @@
 // to when that list is part of the report, and marks what it refers to as used.
 #pragma once
 
-#include "db/ReportWriter.h"
-#include "db/AnimalRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
+#include "db/reports/ReportWriter.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
 #include <QString>
 
 // The rows of an animal, inside the table its caller opens.

@@ -1,21 +1,21 @@
-#include "db/ReportGenerator.h"
+#include "db/reports/ReportGenerator.h"
 
 #include "db/DbTransaction.h"
-#include "db/FarmOptions.h"
-#include "db/JoinRecords.h"
-#include "db/Options.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/ReportCaches.h"
-#include "db/ReportFieldBlocks.h"
-#include "db/ReportTables.h"
-#include "db/ReportWriter.h"
-#include "db/Schema.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/JoinRecords.h"
+#include "db/options/Options.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/reports/ReportCaches.h"
+#include "db/reports/ReportFieldBlocks.h"
+#include "db/reports/ReportTables.h"
+#include "db/reports/ReportWriter.h"
+#include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // caller shows the file or mails it when the result says it was written whole.
 #pragma once
 
-#include "db/ReportOptions.h"
-#include "db/ReportPage.h"
-#include "db/SpeciesRecords.h"
+#include "db/reports/ReportOptions.h"
+#include "db/reports/ReportPage.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 // The tables of the reference lists at the end of a report: categories and lookup
 // lists, species (general and gestation), breeds (general and gestation), locations,
 // financial accounts and categories, currencies.
-#include "db/ReportTables.h"
+#include "db/reports/ReportTables.h"
 
-#include "core/CaseFold.h"
-#include "core/MoneyText.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/texts/CaseFold.h"
+#include "core/finance/MoneyText.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "db/ReportOptions.h"
+#include "db/reports/ReportOptions.h"
 
 ReportOptions DefaultReportOptions(ReportKind kind, RecordId category) {
   ReportOptions options;

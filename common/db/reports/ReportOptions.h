@@ -2,7 +2,7 @@
 // the Report Options dialog hand to the report writers.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include <cstdint>
 
 // ReportOptions::Kind.

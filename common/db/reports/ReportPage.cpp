@@ -1,8 +1,8 @@
-#include "db/ReportPage.h"
+#include "db/reports/ReportPage.h"
 
-#include "db/ReportWriter.h"
+#include "db/reports/ReportWriter.h"
 
-#include "core/ReportMarkup.h"
+#include "core/reports/ReportMarkup.h"
 
 ReportResult WriteReportPage(DbHandle database, const ReportPage& page, const ReportOptions& options,
                              const std::function<bool(ReportWriter&)>& prepare,

@@ -3,7 +3,7 @@
 // is told about the file afterwards.
 #pragma once
 
-#include "db/ReportOptions.h"
+#include "db/reports/ReportOptions.h"
 
 #include "TWACODBC.h"
 

@@ -1,16 +1,16 @@
 // The summary table and the tables of an animal's milking, egg and financial records.
-#include "db/ReportFieldBlocks.h"
-#include "db/ReportTables.h"
+#include "db/reports/ReportFieldBlocks.h"
+#include "db/reports/ReportTables.h"
 
-#include "db/AnimalLists.h"
+#include "db/animals/AnimalLists.h"
 
-#include "core/EggSizes.h"
-#include "core/Hundredths.h"
-#include "core/MoneyText.h"
-#include "core/QuantityText.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/quantities/EggSizes.h"
+#include "core/quantities/Hundredths.h"
+#include "core/finance/MoneyText.h"
+#include "core/quantities/QuantityText.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 // ones are shaded.
 #pragma once
 
-#include "db/FarmOptions.h"
-#include "db/JoinRecords.h"
-#include "db/ReportWriter.h"
-#include "db/AnimalRecords.h"
-#include "db/FinanceRecords.h"
-#include "db/IncubationRecords.h"
-#include "db/MilkingAndEggRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
-#include "core/ReportMarkup.h"
-#include "core/TextTable.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/JoinRecords.h"
+#include "db/reports/ReportWriter.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/IncubationRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
+#include "core/reports/ReportMarkup.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

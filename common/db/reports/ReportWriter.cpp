@@ -1,16 +1,16 @@
-#include "db/ReportWriter.h"
+#include "db/reports/ReportWriter.h"
 
-#include "db/ContactLinks.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/reference/ContactLinks.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
-#include "core/NameOrder.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/NameOrder.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 
 #include <QSysInfo>
 

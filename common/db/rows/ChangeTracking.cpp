@@ -1,9 +1,9 @@
-#include "db/ChangeTracking.h"
+#include "db/rows/ChangeTracking.h"
 
-#include "db/RecordBasics.h"
-#include "db/Schema.h"
+#include "db/records/RecordBasics.h"
+#include "db/schema/Schema.h"
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 
 #include <algorithm>
 #include <string>

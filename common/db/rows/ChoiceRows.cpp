@@ -1,10 +1,10 @@
-#include "db/ChoiceRows.h"
+#include "db/rows/ChoiceRows.h"
 
-#include "db/QueryIo.h"
-#include "db/Schema.h"
-#include "db/AnimalRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "db/records/AnimalRecords.h"
 
-#include "core/NameOrder.h"
+#include "core/texts/NameOrder.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/EventRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/ClipboardRecords.h"
+#include "db/records/ClipboardRecords.h"
 #include "db/FieldRefusal.h"
 #include "TWACODBC.h"
 

@@ -3,7 +3,7 @@
 // the writer sends. A misspelt column name stops the build.
 #pragma once
 
-#include "db/SchemaTables.h"
+#include "db/schema/SchemaTables.h"
 
 #include <array>
 #include <cstdint>

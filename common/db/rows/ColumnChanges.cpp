@@ -1,6 +1,6 @@
-#include "db/ColumnChanges.h"
+#include "db/rows/ColumnChanges.h"
 
-#include "db/Schema.h"
+#include "db/schema/Schema.h"
 
 #include <cstring>
 #include <stdexcept>

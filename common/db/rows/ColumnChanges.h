@@ -2,7 +2,7 @@
 // than typed by hand, so they always agree with the columns the writer sends.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 
 #include "TWACODBC.h"
 

@@ -1,4 +1,4 @@
-#include "db/ColumnReads.h"
+#include "db/rows/ColumnReads.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 // changed.
 #pragma once
 
-#include "db/ChangeTracking.h"
-#include "db/ColumnChanges.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/DbError.h"
-#include "db/KeyCounters.h"
-#include "db/RecordBasics.h"
+#include "db/rows/KeyCounters.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "db/KeyCounters.h"
+#include "db/rows/KeyCounters.h"
 
 #include "db/DbTransaction.h"
-#include "db/Options.h"
-#include "db/Schema.h"
+#include "db/options/Options.h"
+#include "db/schema/Schema.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 // descriptor, which is kept in dbOptions between runs (as the counter plus 1).
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 // The next key of table `tableId` (0: not in the list). With `store` non-zero it lies above the stored counter

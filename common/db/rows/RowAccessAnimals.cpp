@@ -1,8 +1,8 @@
 // Readers and writers of animals and what hangs off them: categories, identifiers, names, characteristics, media.
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
 int ReadCategory(DbHandle database, RecordId key, CategoryRecord** slot, PrivateHeap* heap) {
   return ReadRow(database, key, slot, heap, TableList, kTableCategories);

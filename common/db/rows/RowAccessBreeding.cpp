@@ -1,8 +1,8 @@
 // Readers and writers of breeding and incubation.
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
 int ReadBreeding(DbHandle database, RecordId key, BreedingRecord** slot, PrivateHeap* heap) {
   return ReadRow(database, key, slot, heap, TableList, kTableBreeding);

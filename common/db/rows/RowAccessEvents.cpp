@@ -1,8 +1,8 @@
 // Readers and writers of events and health: event types, events, medications, inventory, reminders, clipboard.
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
 int ReadEventType(DbHandle database, RecordId key, EventTypeRecord** slot, PrivateHeap* heap) {
   return ReadRow(database, key, slot, heap, TableList, kTableEventTypes);

@@ -1,8 +1,8 @@
 // Readers and writers of reference lists: locations, species, breeds, lookup lists, contacts.
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 
 int ReadLocation(DbHandle database, RecordId key, LocationRecord** slot, PrivateHeap* heap) {
   return ReadRow(database, key, slot, heap, TableList, kTableLocations);

@@ -1,9 +1,9 @@
-#include "db/RowIo.h"
+#include "db/rows/RowIo.h"
 
-#include "db/ChangeTracking.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbError.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // RowAccess.h are thin wrappers over these.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "core/PrivateHeap.h"
 
 #include "TWACODBC.h"

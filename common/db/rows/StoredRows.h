@@ -2,8 +2,8 @@
 // buffer stay here, so a caller handles records only.
 #pragma once
 
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 
 #include <memory>
 #include <vector>

@@ -2,11 +2,11 @@
 // form of join 1001. Joins are built from the table descriptors, so each join column
 // keeps the name, type and size it has in its table and points into its table's part
 // of the join record.
-#include "core/TextTable.h"
-#include "db/Schema.h"
+#include "core/texts/TextTable.h"
+#include "db/schema/Schema.h"
 
-#include "db/JoinRecords.h"
-#include "db/SchemaTables.h"
+#include "db/records/JoinRecords.h"
+#include "db/schema/SchemaTables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TWACODBC.h"
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <cstddef>
 #include <cstdint>

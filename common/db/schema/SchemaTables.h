@@ -4,22 +4,22 @@
 // Included by the schema's own sources and by ColumnBits.h, which reads change bits from them.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/ClipboardRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
-#include "db/FinanceRecords.h"
-#include "db/IncubationRecords.h"
-#include "db/MediaRecords.h"
-#include "db/MilkingAndEggRecords.h"
-#include "db/OptionRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/ReminderRecords.h"
-#include "db/SpeciesRecords.h"
-#include "db/Schema.h"
-#include "db/SchemaBuild.h"
+#include "core/texts/TextTable.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/ClipboardRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/IncubationRecords.h"
+#include "db/records/MediaRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "db/records/OptionRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/ReminderRecords.h"
+#include "db/records/SpeciesRecords.h"
+#include "db/schema/Schema.h"
+#include "db/schema/SchemaBuild.h"
 
 namespace schema_tables {
 

@@ -1,14 +1,14 @@
-#include "ui/CategoryList.h"
+#include "ui/combos/CategoryList.h"
 
-#include "core/Texts.h"
-#include "db/AnimalRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
-#include "db/StoredRows.h"
-#include "ui/DbErrorBox.h"
-#include "ui/ListCellTexts.h"
-#include "ui/ListFill.h"
-#include "ui/ListView.h"
+#include "core/texts/Texts.h"
+#include "db/records/AnimalRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "db/rows/StoredRows.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "ui/lists/ListCellTexts.h"
+#include "ui/lists/ListFill.h"
+#include "ui/lists/ListView.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "ui/ComboNames.h"
+#include "ui/combos/ComboNames.h"
 
-#include "core/NameOrder.h"
+#include "core/texts/NameOrder.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,12 +1,12 @@
-#include "ui/ListEntryCombo.h"
+#include "ui/combos/ListEntryCombo.h"
 
-#include "core/TextUtil.h"
-#include "ui/ComboNames.h"
-#include "db/QueryIo.h"
-#include "db/ReferenceRecords.h"
-#include "db/Schema.h"
-#include "db/StoredRows.h"
-#include "ui/DbErrorBox.h"
+#include "core/texts/TextUtil.h"
+#include "ui/combos/ComboNames.h"
+#include "db/queries/QueryIo.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/schema/Schema.h"
+#include "db/rows/StoredRows.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include <QComboBox>
 

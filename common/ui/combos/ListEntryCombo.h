@@ -2,7 +2,7 @@
 // editors that choose an entry by its name.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QComboBox;

@@ -3,7 +3,7 @@
 // folders because the media and options dialogs choose locations too.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

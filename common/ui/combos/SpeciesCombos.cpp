@@ -1,14 +1,14 @@
-#include "ui/SpeciesCombos.h"
+#include "ui/combos/SpeciesCombos.h"
 
-#include "core/CaseFold.h"
-#include "ui/ComboNames.h"
-#include "core/TextUtil.h"
-#include "db/Queries.h"
-#include "db/Schema.h"
-#include "db/SpeciesRecords.h"
-#include "db/SpeciesWrites.h"
-#include "db/StoredRows.h"
-#include "ui/DbErrorBox.h"
+#include "core/texts/CaseFold.h"
+#include "ui/combos/ComboNames.h"
+#include "core/texts/TextUtil.h"
+#include "db/queries/Queries.h"
+#include "db/schema/Schema.h"
+#include "db/records/SpeciesRecords.h"
+#include "db/reference/SpeciesWrites.h"
+#include "db/rows/StoredRows.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include <QComboBox>
 

@@ -2,7 +2,7 @@
 // the breeds of one species in name order, and the species a combo's text names.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "ui/CalendarDlg.h"
+#include "ui/dates/CalendarDlg.h"
 
-#include "core/DateCalculator.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "ui/DatePickers.h"
+#include "core/dates/DateCalculator.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/dates/DatePickers.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QCalendarWidget>

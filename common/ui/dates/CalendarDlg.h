@@ -2,7 +2,7 @@
 // time; and the launchers of the Calendar button beside a date field.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QDialog>
 

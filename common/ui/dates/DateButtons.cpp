@@ -1,8 +1,8 @@
-#include "core/TextTable.h"
-#include "ui/DateButtons.h"
+#include "core/texts/TextTable.h"
+#include "ui/dates/DateButtons.h"
 
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 
 QToolButton* AddCalendarButton(DialogLayout* layout, int calendarId, int anchor) {
   QToolButton* calendar = layout->addBitmapButton(calendarId, kBitmapCalendar, kBitmapCalendarPressed, anchor);

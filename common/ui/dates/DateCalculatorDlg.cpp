@@ -1,13 +1,13 @@
-#include "ui/DateCalculatorDlg.h"
+#include "ui/dates/DateCalculatorDlg.h"
 
-#include "core/DateCalculator.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "ui/DatePickers.h"
+#include "core/dates/DateCalculator.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/dates/DatePickers.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QCalendarWidget>

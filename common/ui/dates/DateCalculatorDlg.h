@@ -3,7 +3,7 @@
 // button beside a date field.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QDialog>
 

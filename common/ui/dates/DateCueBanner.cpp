@@ -1,6 +1,6 @@
-#include "ui/DateCueBanner.h"
+#include "ui/dates/DateCueBanner.h"
 
-#include "core/StoredDate.h"
+#include "core/dates/StoredDate.h"
 
 #include <QLineEdit>
 

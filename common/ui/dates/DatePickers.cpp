@@ -1,9 +1,9 @@
-#include "ui/DatePickers.h"
+#include "ui/dates/DatePickers.h"
 
-#include "core/Clock.h"
-#include "core/DateCalculator.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
+#include "core/dates/Clock.h"
+#include "core/dates/DateCalculator.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

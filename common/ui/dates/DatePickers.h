@@ -3,7 +3,7 @@
 // check box marks "no time".
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include <QDateEdit>
 #include <QWidget>

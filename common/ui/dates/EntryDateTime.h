@@ -3,7 +3,7 @@
 // entry, and reading them back as an exact date and a time.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ui/FileChooser.h"
+#include "ui/desktop/FileChooser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

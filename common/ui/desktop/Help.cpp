@@ -1,6 +1,6 @@
-#include "ui/Help.h"
+#include "ui/desktop/Help.h"
 
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 
 #include "TWACMisc.h"
 

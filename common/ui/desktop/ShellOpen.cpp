@@ -1,4 +1,4 @@
-#include "ui/ShellOpen.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include "TWACMisc.h"
 

@@ -1,11 +1,11 @@
-#include "ui/EditorFields.h"
+#include "ui/editors/EditorFields.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/SpeciesRules.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/reference/SpeciesRules.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TWACODBC.h"
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

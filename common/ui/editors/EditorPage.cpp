@@ -1,9 +1,9 @@
-#include "ui/EditorPage.h"
+#include "ui/editors/EditorPage.h"
 
 #include "core/AppMessage.h"
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "ui/DialogLayout.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
 void PageBlock::fail(int control, int kind, int titleNumber, const char16_t* titleDefault, int textNumber,
                      const char16_t* textDefault) {

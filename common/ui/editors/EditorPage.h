@@ -17,7 +17,7 @@
 // and answer what the page decided.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "ui/MilkingHowGroup.h"
+#include "ui/editors/MilkingHowGroup.h"
 
-#include "core/Texts.h"
-#include "db/FarmOptions.h"
+#include "core/texts/Texts.h"
+#include "db/options/FarmOptions.h"
 #include "ui/DialogLayout.h"
 
 #include <QBoxLayout>

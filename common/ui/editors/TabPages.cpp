@@ -1,7 +1,7 @@
-#include "ui/TabPages.h"
+#include "ui/editors/TabPages.h"
 
 #include "core/AppMessage.h"
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 #include <QSignalBlocker>
 #include <QTabWidget>

@@ -1,10 +1,10 @@
-#include "ui/TextEntryDlg.h"
+#include "ui/editors/TextEntryDlg.h"
 
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 

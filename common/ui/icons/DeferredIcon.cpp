@@ -1,4 +1,4 @@
-#include "ui/DeferredIcon.h"
+#include "ui/icons/DeferredIcon.h"
 
 #include <QIconEngine>
 

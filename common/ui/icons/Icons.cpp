@@ -1,6 +1,6 @@
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 
-#include "ui/DeferredIcon.h"
+#include "ui/icons/DeferredIcon.h"
 
 #include <QApplication>
 #include <QStyle>

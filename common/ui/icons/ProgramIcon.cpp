@@ -1,6 +1,6 @@
-#include "ui/ProgramIcon.h"
+#include "ui/icons/ProgramIcon.h"
 
-#include "ui/DeferredIcon.h"
+#include "ui/icons/DeferredIcon.h"
 
 #include <QApplication>
 #include <QPainter>

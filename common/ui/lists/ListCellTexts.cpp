@@ -1,10 +1,10 @@
-#include "ui/ListCellTexts.h"
+#include "ui/lists/ListCellTexts.h"
 
-#include "core/CaseFold.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include <QDialog>
 

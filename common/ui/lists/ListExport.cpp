@@ -1,15 +1,15 @@
-#include "ui/ListExport.h"
+#include "ui/lists/ListExport.h"
 
-#include "core/ApplicationFolder.h"
+#include "core/files/ApplicationFolder.h"
 
-#include "core/Clock.h"
-#include "core/ReportMarkup.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "ui/FileChooser.h"
-#include "ui/Prompt.h"
-#include "ui/ShellOpen.h"
+#include "core/dates/Clock.h"
+#include "core/reports/ReportMarkup.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include <QFileInfo>
 #include <QHeaderView>

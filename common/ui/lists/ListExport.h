@@ -3,7 +3,7 @@
 // HTML copy for e-mail and handing it to the e-mail editor.
 #pragma once
 
-#include "core/ListExportWriter.h"
+#include "core/reports/ListExportWriter.h"
 
 #include <QString>
 

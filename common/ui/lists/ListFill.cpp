@@ -1,7 +1,7 @@
-#include "ui/ListFill.h"
+#include "ui/lists/ListFill.h"
 
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include <QDialog>
 

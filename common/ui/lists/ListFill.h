@@ -1,7 +1,7 @@
 // The end of a list dialog's fill, which every fill over stored rows shares.
 #pragma once
 
-#include "ui/ListDialogParams.h"
+#include "ui/lists/ListDialogParams.h"
 
 class QWidget;
 class RecordListView;

@@ -1,13 +1,13 @@
-#include "ui/ListManagerDlg.h"
+#include "ui/lists/ListManagerDlg.h"
 
 #include "core/AppMessage.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListExport.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListExport.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QComboBox>

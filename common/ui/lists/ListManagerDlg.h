@@ -4,7 +4,7 @@
 // layout's `changed` flag (1 when rows were changed), and the caller reads result1..3.
 #pragma once
 
-#include "ui/ListDialogParams.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include "core/AppMessage.h"
-#include "core/ListColumnSettings.h"
-#include "core/NameOrder.h"
-#include "core/RegionalState.h"
-#include "core/Texts.h"
+#include "core/lists/ListColumnSettings.h"
+#include "core/texts/NameOrder.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/PromptSettingsUi.h"
+#include "ui/prompts/PromptSettingsUi.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -3,8 +3,8 @@
 // with the arrow in the header, and with the user's column changes offered for saving.
 #pragma once
 
-#include "core/ListColumnSets.h"
-#include "ui/RecordListModel.h"
+#include "core/lists/ListColumnSets.h"
+#include "ui/lists/RecordListModel.h"
 
 #include <QTreeView>
 

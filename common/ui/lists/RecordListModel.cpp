@@ -1,6 +1,6 @@
-#include "ui/RecordListModel.h"
+#include "ui/lists/RecordListModel.h"
 
-#include "ui/ListSortTexts.h"
+#include "ui/lists/ListSortTexts.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "ui/DbErrorBox.h"
+#include "ui/prompts/DbErrorBox.h"
 
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 
 void ShowDbError(QWidget* window, const DbResult& failure) {
   if (!failure.failed || failure.message.empty()) return;

@@ -1,8 +1,8 @@
-#include "ui/FarmInUsePrompt.h"
+#include "ui/prompts/FarmInUsePrompt.h"
 
-#include "core/PromptParams.h"
-#include "core/TextBuffer.h"
-#include "ui/Prompt.h"
+#include "core/prompts/PromptParams.h"
+#include "core/texts/TextBuffer.h"
+#include "ui/prompts/Prompt.h"
 
 int RunFarmInUsePrompt(QWidget* window, const QString& message) {
   PromptParams params{};

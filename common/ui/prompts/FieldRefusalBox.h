@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/FieldRefusal.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 
 #include "ui/UiThread.h"
 

@@ -1,9 +1,9 @@
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 #include "ui/TextFitting.h"
 

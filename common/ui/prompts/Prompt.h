@@ -1,8 +1,8 @@
 // The shared prompts and the report of an invalid field.
 #pragma once
 
-#include "core/PromptParams.h"
-#include "core/TextTable.h"
+#include "core/prompts/PromptParams.h"
+#include "core/texts/TextTable.h"
 
 #include <QDialog>
 

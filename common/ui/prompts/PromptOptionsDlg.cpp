@@ -1,12 +1,12 @@
-#include "ui/PromptOptionsDlg.h"
+#include "ui/prompts/PromptOptionsDlg.h"
 
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

@@ -1,9 +1,9 @@
-#include "core/TextTable.h"
-#include "ui/PromptSettingsUi.h"
+#include "core/texts/TextTable.h"
+#include "ui/prompts/PromptSettingsUi.h"
 
-#include "core/PromptSettings.h"
-#include "core/TextUtil.h"
-#include "ui/Prompt.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/texts/TextUtil.h"
+#include "ui/prompts/Prompt.h"
 
 namespace {
 

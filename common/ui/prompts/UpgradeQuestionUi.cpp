@@ -1,7 +1,7 @@
-#include "ui/UpgradeQuestionUi.h"
+#include "ui/prompts/UpgradeQuestionUi.h"
 
-#include "db/SchemaUpgrade.h"
-#include "ui/MessageBox.h"
+#include "db/farm/SchemaUpgrade.h"
+#include "ui/prompts/MessageBox.h"
 
 UpgradeQuestion UpgradeQuestionBox(QWidget* window) {
   return [window](const QString& text) {

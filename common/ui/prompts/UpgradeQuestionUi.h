@@ -2,7 +2,7 @@
 // safe when the upgrade runs on the start-up worker.
 #pragma once
 
-#include "db/SchemaUpgrade.h"
+#include "db/farm/SchemaUpgrade.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
-#include "ui/DimensionEntry.h"
+#include "ui/quantities/DimensionEntry.h"
 
-#include "core/DimensionValue.h"
+#include "core/quantities/DimensionValue.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
-#include "core/Texts.h"
-#include "core/Quantity.h"
-#include "core/QuantityEntry.h"
+#include "core/texts/Texts.h"
+#include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityEntry.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
-#include "ui/WeightEntry.h"
+#include "ui/quantities/WeightEntry.h"
 
 #include "core/AppMessage.h"
-#include "core/Quantity.h"
-#include "core/Texts.h"
+#include "core/quantities/Quantity.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
-#include "ui/NameDescDlg.h"
+#include "ui/reference/NameDescDlg.h"
 
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 

@@ -4,13 +4,13 @@
 // written and the dialog's block takes what was stored.
 #pragma once
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RecordBasics.h"
-#include "ui/DbErrorBox.h"
-#include "ui/NameDescDlg.h"
-#include "ui/ReferenceEditing.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/records/RecordBasics.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "ui/reference/NameDescDlg.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include <functional>
 #include <memory>

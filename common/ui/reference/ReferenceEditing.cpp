@@ -1,10 +1,10 @@
-#include "ui/ReferenceEditing.h"
+#include "ui/reference/ReferenceEditing.h"
 
-#include "core/Texts.h"
-#include "db/NameRules.h"
-#include "ui/DbErrorBox.h"
-#include "ui/MessageBox.h"
-#include "ui/Prompt.h"
+#include "core/texts/Texts.h"
+#include "db/reference/NameRules.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QString>
 #include <QWidget>

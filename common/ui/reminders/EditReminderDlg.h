@@ -5,7 +5,7 @@
 // replicated reminder are its caller's to write.
 #pragma once
 
-#include "db/ReminderRecords.h"
+#include "db/records/ReminderRecords.h"
 #include <QDialog>
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "ui/OkCancelRow.h"
-#include "ui/ReminderReplicationDlg.h"
+#include "ui/reminders/ReminderReplicationDlg.h"
 
-#include "core/Recurrence.h"
-#include "core/Texts.h"
-#include "db/ReminderReplication.h"
+#include "core/reminders/Recurrence.h"
+#include "core/texts/Texts.h"
+#include "db/reminders/ReminderReplication.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
-#include "ui/Prompt.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
 
 #include <QButtonGroup>

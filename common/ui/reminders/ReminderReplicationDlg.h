@@ -2,8 +2,8 @@
 // It edits only the record's in-memory replication settings.
 #pragma once
 
-#include "db/ReminderRecords.h"
-#include "ui/EditReminderDlg.h"
+#include "db/records/ReminderRecords.h"
+#include "ui/reminders/EditReminderDlg.h"
 
 #include <QDialog>
 

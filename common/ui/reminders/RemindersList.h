@@ -4,9 +4,9 @@
 // Every function works on the database it is handed, never on a program-wide one.
 #pragma once
 
-#include "db/ReminderList.h"
-#include "db/RecordBasics.h"
-#include "ui/ListDialogParams.h"
+#include "db/reminders/ReminderList.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

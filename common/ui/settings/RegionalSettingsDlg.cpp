@@ -1,12 +1,12 @@
-#include "ui/RegionalSettingsDlg.h"
+#include "ui/settings/RegionalSettingsDlg.h"
 
-#include "core/LocaleTable.h"
-#include "core/RegionalState.h"
-#include "core/Texts.h"
+#include "core/settings/LocaleTable.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 
 #include <QCheckBox>
