@@ -2,8 +2,8 @@
 // what the record path gives, whatever the stored texts hold.
 #include "db/animals/AnimalLists.h"
 
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "db/events/EventLifeCycle.h"
 #include "db/reminders/RecordReminders.h"
 
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include "core/breeding/BreedingVocabulary.h"
 #include "core/dates/Clock.h"

@@ -1,7 +1,7 @@
 #include "db/breeding/Incubations.h"
 
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include "core/breeding/IncubationDates.h"
 

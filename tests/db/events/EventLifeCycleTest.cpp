@@ -1,4 +1,4 @@
-#include "db/EventRowsFixture.h"
+#include "db/events/EventRowsFixture.h"
 
 #include "core/dates/StoredDate.h"
 #include "db/animals/AnimalLists.h"

@@ -1,7 +1,7 @@
 // Backups and restores killed part way (SIGKILL, as a crash or a power cut ends them),
 // then the start-up clean-up: the farm is whole, either as it was or as restored, every
 // earlier backup is intact and no scratch file remains.
-#include "AppFolderFarm.h"
+#include "db/AppFolderFarm.h"
 
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"

@@ -1,4 +1,4 @@
-#include "AppFolderFarm.h"
+#include "db/AppFolderFarm.h"
 
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"

@@ -1,4 +1,4 @@
-#include "AppFolderFarm.h"
+#include "db/AppFolderFarm.h"
 
 #include "core/files/FileNames.h"
 #include "db/options/Options.h"

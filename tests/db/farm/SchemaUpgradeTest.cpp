@@ -1,4 +1,4 @@
-#include "AppFolderFarm.h"
+#include "db/AppFolderFarm.h"
 
 #include "core/finance/Currencies.h"
 #include "core/dates/StoredDate.h"

@@ -1,4 +1,4 @@
-#include "FarmFixture.h"
+#include "db/FarmFixture.h"
 
 #include "core/texts/Texts.h"
 #include "db/finance/FinanceRows.h"

@@ -3,8 +3,8 @@
 // path passes, in the same order, with the same values.
 #include "db/queries/QueryCriteria.h"
 
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include "db/rows/ChangeTracking.h"
 #include "db/queries/Queries.h"

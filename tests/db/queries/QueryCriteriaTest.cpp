@@ -1,7 +1,7 @@
 #include "db/queries/QueryCriteria.h"
 
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include <gtest/gtest.h>
 

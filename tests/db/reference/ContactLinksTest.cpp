@@ -1,4 +1,4 @@
-#include "FarmFixture.h"
+#include "db/FarmFixture.h"
 
 #include "db/rows/ChangeTracking.h"
 #include "db/reference/ContactLinks.h"

@@ -1,8 +1,8 @@
 // The name checks of the medication, contact, list entry and event type saves, on a farm
 // file: each refused name answers its field and the box's title and message, a name
 // another record has is refused, and what is accepted is written.
-#include "FarmFixture.h"
-#include "RuleAnswer.h"
+#include "db/FarmFixture.h"
+#include "db/RuleAnswer.h"
 
 #include "db/events/EventTypeSave.h"
 #include "db/events/EventTypes.h"

@@ -1,8 +1,8 @@
 // The reminders as the lists load and show them: the status filter and the count-only
 // load, the cell texts, the order, the find test, and deleting and completing a listed
 // reminder.
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include "core/dates/Clock.h"
 #include "core/settings/RegionalState.h"

@@ -1,6 +1,6 @@
 // Repeating a reminder: the dates of the copies for every kind of rule, the description
 // of a rule, and the copies written all together or not at all.
-#include "FarmFixture.h"
+#include "db/FarmFixture.h"
 
 #include "core/reminders/ReminderVocabulary.h"
 #include "db/reminders/ReminderReplication.h"

@@ -1,7 +1,7 @@
 // The automatic reminders of events and medical inventory, the names of an event's
 // animals, and the save of an edited reminder.
-#include "FarmFixture.h"
-#include "FarmRows.h"
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
 
 #include "core/reminders/ReminderVocabulary.h"
 #include "core/dates/StoredDate.h"

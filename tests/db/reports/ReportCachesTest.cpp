@@ -1,6 +1,6 @@
 #include "db/FarmRows.h"
 #include "db/reports/ReportCaches.h"
-#include "db/ReportFixture.h"
+#include "db/reports/ReportFixture.h"
 
 namespace {
 

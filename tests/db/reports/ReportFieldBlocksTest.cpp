@@ -2,7 +2,7 @@
 #include "db/events/EventTypes.h"
 #include "db/FarmRows.h"
 #include "db/reports/ReportFieldBlocks.h"
-#include "db/ReportFixture.h"
+#include "db/reports/ReportFixture.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "db/reference/ContactLinks.h"
 #include "db/DbError.h"
 #include "db/FarmRows.h"
-#include "db/ReportFixture.h"
+#include "db/reports/ReportFixture.h"
 #include "db/reports/ReportGenerator.h"
 
 #include "core/reports/ReportMarkup.h"

@@ -3,7 +3,7 @@
 #include "db/reference/ContactLinks.h"
 #include "db/FarmRows.h"
 #include "db/reports/ReportFieldBlocks.h"
-#include "db/ReportFixture.h"
+#include "db/reports/ReportFixture.h"
 #include "db/reports/ReportTables.h"
 
 #include "core/quantities/Quantity.h"

@@ -1,6 +1,6 @@
 #include "db/reference/ContactLinks.h"
 #include "db/FarmRows.h"
-#include "db/ReportFixture.h"
+#include "db/reports/ReportFixture.h"
 
 #include <QDir>
 #include <QFileInfo>

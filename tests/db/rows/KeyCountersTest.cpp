@@ -1,5 +1,5 @@
 // Key counters of a farm that another program holds in a long write.
-#include "FarmFixture.h"
+#include "db/FarmFixture.h"
 
 #include "db/DbTransaction.h"
 #include "db/options/Options.h"

@@ -1,6 +1,6 @@
 // Lists: columns from their set, sorting by header clicks, saved widths and order, rows
 // owned by the model, check boxes, and the keys that become messages.
-#include "SampleDialog.h"
+#include "ui/SampleDialog.h"
 
 #include "core/AppMessage.h"
 #include "core/lists/ListColumnSettings.h"
