@@ -11,15 +11,15 @@
 // look for the one it replaces and its insert (the update: one read of every result with
 // its dam's species and an update of each moved reminder). Each round runs both, the
 // first alternating; the ratio is reported as median, min and max.
-#include "db/BreedingReminderRefresh.h"
-#include "db/BreedingResults.h"
-#include "db/ChangeTracking.h"
+#include "db/breeding/BreedingReminderRefresh.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
-#include "db/RecordReminders.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/reminders/RecordReminders.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <QDate>
 #include <QDateTime>

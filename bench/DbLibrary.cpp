@@ -8,8 +8,8 @@
 // compared is their own work. Each iteration runs both sides, in turn first, on files
 // of their own; the counters give each side's processor time and the ratio library /
 // direct. Goal: every ratio at most 1.2.
-#include "db/AnimalRecords.h"
-#include "db/Schema.h"
+#include "db/records/AnimalRecords.h"
+#include "db/schema/Schema.h"
 
 #include "SqlText.h"
 #include "TWACODBC.h"

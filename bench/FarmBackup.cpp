@@ -2,17 +2,17 @@
 // their metadata), against `zip -r -n` of the same database file and media folder in
 // the same run, storing the same suffixes as the backup does, so that both do the same
 // work. Everything is made in a temporary folder that is removed at the end.
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/FarmArchive.h"
-#include "db/FarmBackup.h"
-#include "db/FarmFiles.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/farm/FarmArchive.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmFiles.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <QDir>
 #include <QFile>

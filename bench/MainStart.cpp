@@ -16,17 +16,17 @@
 // that ends the process at the first paint of the main window after its categories and
 // animals were filled; the selected animal's picture and details lists come after it.
 #include "core/AppInfo.h"
-#include "core/ApplicationFolder.h"
-#include "core/PromptSettings.h"
-#include "core/Registry.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/Registry.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Options.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/options/Options.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

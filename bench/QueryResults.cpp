@@ -12,15 +12,15 @@
 // round runs both, the first alternating; the ratio is reported as median, min and max.
 #include "queries/QueryDlg.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbTransaction.h"
-#include "db/KeyCounters.h"
-#include "db/Options.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/options/Options.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"

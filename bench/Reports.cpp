@@ -10,15 +10,15 @@
 // With ACRE_REPORT_COPY set to a file path, the last report of 1,000 animals is copied
 // there (to look at it in a browser).
 #include "db/DbTransaction.h"
-#include "db/JoinRecords.h"
-#include "db/KeyCounters.h"
-#include "db/QueryIo.h"
-#include "db/ReportGenerator.h"
-#include "db/RowAccess.h"
-#include "db/ChangeTracking.h"
-#include "db/Schema.h"
+#include "db/records/JoinRecords.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/reports/ReportGenerator.h"
+#include "db/rows/RowAccess.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/schema/Schema.h"
 
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
 #include "Median.h"
 #include "QtBenchmarkMain.h"

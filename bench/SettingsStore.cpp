@@ -13,7 +13,7 @@
 //   values (the parsed file that the store keeps). As in the program, they run in its
 //   event loop, 100 reads to a turn (what a dialog reads as it opens); both sides run the
 //   same turns.
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include "PairedRounds.h"
 

@@ -38,11 +38,38 @@ foreach(_linker mold lld)
   endif()
 endforeach()
 
+# The files below `folder` that match the patterns, ordered by file name, not by the
+# sub-folder they sit in: the batches of a unity build then stay the ones they were
+# when the folder had no sub-folders. A new neighbour in a batch can clash with a file's
+# own helpers, and moving a file between sub-folders should not change what is compiled
+# with it.
+function(acre_sources_by_name out_var folder)
+  set(_patterns "")
+  foreach(_pattern ${ARGN})
+    list(APPEND _patterns ${folder}/${_pattern})
+  endforeach()
+  file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${_patterns})
+  set(_keyed "")
+  foreach(_path ${_found})
+    get_filename_component(_name ${_path} NAME)
+    list(APPEND _keyed "${_name}|${_path}")
+  endforeach()
+  list(SORT _keyed)
+  list(TRANSFORM _keyed REPLACE "^[^|]*\\|" "")
+  set(${out_var} ${_keyed} PARENT_SCOPE)
+endfunction()
+
 # The source files of a folder: every .cpp/.h in it, so that adding a module
-# needs no edit of a shared list.
+# needs no edit of a shared list. With RECURSE, those of its sub-folders too: a layer
+# of common/ keeps its subjects in sub-folders and is still one library.
 function(acre_folder_sources out_var)
-  file(GLOB _src CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "RECURSE" "" "")
+  if(_arg_RECURSE)
+    acre_sources_by_name(_src ${CMAKE_CURRENT_SOURCE_DIR} *.cpp *.h)
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   set(${out_var} ${_src} PARENT_SCOPE)
 endfunction()
 

@@ -2,7 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "install/WizardFiles.h"
-#include "ui/ShellOpen.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 #include "core/StartProgram.h"
 #include "install/WizardFiles.h"
 #include "ui/DialogLayout.h"
-#include "ui/ProgramIcon.h"
+#include "ui/icons/ProgramIcon.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "install/InstallSteps.h"
 #include "install/UninstallSteps.h"
 #include "install/WizardFiles.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
 #include "install/WizardFiles.h"
-#include "ui/SingleInstance.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "install/PageTable.h"
 #include "install/WizardFiles.h"
 #include "ui/DialogLayout.h"
-#include "ui/FileChooser.h"
+#include "ui/desktop/FileChooser.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

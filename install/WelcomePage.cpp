@@ -2,7 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "install/WizardFiles.h"
-#include "ui/ProgramIcon.h"
+#include "ui/icons/ProgramIcon.h"
 
 #include <QComboBox>
 #include <QDebug>

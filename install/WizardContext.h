@@ -4,7 +4,7 @@
 // page get it; a worker gets it too and shares only its flags with the pages.
 #pragma once
 
-#include "core/IniFile.h"
+#include "core/files/IniFile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "install/WizardFiles.h"
 
-#include "core/LocaleTable.h"
+#include "core/settings/LocaleTable.h"
 #include "install/FolderFiles.h"
 
 #include <QDebug>

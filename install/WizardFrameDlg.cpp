@@ -6,8 +6,8 @@
 #include "install/WizardPage.h"
 #include "install/WizardStart.h"
 #include "ui/DialogLayout.h"
-#include "ui/Help.h"
-#include "ui/ProgramIcon.h"
+#include "ui/desktop/Help.h"
+#include "ui/icons/ProgramIcon.h"
 
 #include <QCloseEvent>
 #include <QFrame>

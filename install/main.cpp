@@ -2,8 +2,8 @@
 #include "core/CommandLine.h"
 #include "install/WizardFrameDlg.h"
 #include "install/WizardStart.h"
-#include "ui/MessageBox.h"
-#include "ui/ProgramIcon.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/icons/ProgramIcon.h"
 
 #include <QApplication>
 #include <QLocale>

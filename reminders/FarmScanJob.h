@@ -2,7 +2,7 @@
 // goes on answering while many reminders, or a slow farm, are read and put in order.
 #pragma once
 
-#include "db/FarmReminders.h"
+#include "db/reminders/FarmReminders.h"
 
 #include <QObject>
 #include <QString>

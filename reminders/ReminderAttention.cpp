@@ -1,6 +1,6 @@
 #include "reminders/ReminderAttention.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 #include <QApplication>
 #include <QDBusConnection>

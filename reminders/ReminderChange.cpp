@@ -1,14 +1,14 @@
 #include "reminders/ReminderChange.h"
 
-#include "core/PromptParams.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/FarmFiles.h"
-#include "db/FarmReminders.h"
-#include "ui/FarmInUsePrompt.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/RemindersList.h"
+#include "core/prompts/PromptParams.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
+#include "db/reminders/FarmReminders.h"
+#include "ui/prompts/FarmInUsePrompt.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reminders/RemindersList.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,9 +4,9 @@
 // program's own fill, commands and sleeping.
 #pragma once
 
-#include "db/FarmReminders.h"
-#include "ui/ListDialogParams.h"
-#include "ui/ListManagerDlg.h"
+#include "db/reminders/FarmReminders.h"
+#include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListManagerDlg.h"
 
 #include <QTimer>
 

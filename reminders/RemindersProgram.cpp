@@ -1,11 +1,11 @@
 #include "reminders/RemindersProgram.h"
 
 #include "core/AppMessage.h"
-#include "core/PromptSettings.h"
-#include "core/RegionalState.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/RegionalState.h"
 #include "reminders/RemindersDlg.h"
-#include "ui/ApplicationFolderUi.h"
-#include "ui/SingleInstance.h"
+#include "ui/settings/ApplicationFolderUi.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include <QApplication>
 

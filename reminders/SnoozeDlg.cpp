@@ -1,8 +1,8 @@
 #include "reminders/SnoozeDlg.h"
 
-#include "core/RegionalState.h"
-#include "core/Texts.h"
-#include "core/WakeupTime.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/Texts.h"
+#include "core/reminders/WakeupTime.h"
 #include "ui/DialogLayout.h"
 #include "ui/RunModal.h"
 

@@ -1,6 +1,6 @@
 #include "reminders/WakeupTimer.h"
 
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 
 #include <QDBusConnection>
 

@@ -2,7 +2,7 @@
 #include "core/CommandLine.h"
 #include "reminders/ReminderAttention.h"
 #include "reminders/RemindersProgram.h"
-#include "ui/ProgramIcon.h"
+#include "ui/icons/ProgramIcon.h"
 
 #include <QApplication>
 

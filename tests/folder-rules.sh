@@ -10,17 +10,40 @@
 # - the animal screens take no more from the reference folder than the editors and
 #   combos they are still built on;
 # - the main program types no change bit: a column's bit, and a details row's field, is
-#   named after its column (db/ColumnBits.h), so it cannot part from the column.
+#   named after its column (db/rows/ColumnBits.h), so it cannot part from the column;
+# - a layer of common/ keeps each subject in a sub-folder; its root holds only the
+#   layer's own framework, the files named here (its README.md says what they are).
 set -uo pipefail
 source=$1
 status=0
+
+declare -A framework=(
+  [core]="AppInfo AppMessage CommandLine EventLoopTurn PrivateHeap ProgressJob StartProgram StartupHeap"
+  [db]="DbError DbTransaction FieldRefusal"
+  [ui]="DialogLayout KeyFilters OkCancelRow ProgressDlg RunModal TextFitting UiThread"
+)
+for layer in core db ui; do
+  found=""
+  for file in "$source/common/$layer"/*.h "$source/common/$layer"/*.cpp; do
+    [[ -e $file ]] || continue
+    name=$(basename "$file")
+    if [[ " ${framework[$layer]} " != *" ${name%.*} "* ]]; then
+      found+="common/$layer/$name"$'\n'
+    fi
+  done
+  if [[ -n $found ]]; then
+    echo "common/$layer holds a subject's file in its root (put it in the sub-folder of its subject):"
+    printf '%s' "$found"
+    status=1
+  fi
+done
 if found=$(grep -rnw --include='*.h' --include='*.cpp' -e 'QWidget' -e 'QDialog' -e 'QtWidgets' "$source/common/db"); then
   echo "common/db names widgets (it answers its failures as results; the dialogs show them):"
   echo "$found"
   status=1
 fi
 
-writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
+writers=$(grep -oE '^int Write[A-Za-z]+\(' "$source/common/db/rows/RowAccess.h" | sed -E 's/^int (Write[A-Za-z]+)\(/\1/' | paste -sd'|')
 row_access="\\bDbTransaction\\b|\\b(${writers}|WriteRow|WriteRowRecord|ForEachRow|fnODBCProcessRecord|fnODBCGetQuery|fnODBCStartQuery)\\("
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' "$row_access" app)
 if [[ -n $found ]]; then
@@ -72,7 +95,7 @@ fi
 
 found=$(cd "$source" && grep -rnE --include='*.h' --include='*.cpp' 'reinterpret_cast<const (int32_t|RecordId) *\*>' app)
 if [[ -n $found ]]; then
-  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/RecordTables.h):"
+  echo "app/ reads a key by casting (read it at its key column: KeyOfRecord, db/records/RecordTables.h):"
   echo "$found"
   status=1
 fi

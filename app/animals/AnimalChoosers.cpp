@@ -6,16 +6,16 @@
 #include <memory>
 #include <tuple>
 
-#include "core/Texts.h"
-#include "db/AnimalLists.h"
-#include "db/ChoiceRows.h"
-#include "ui/DbErrorBox.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/texts/Texts.h"
+#include "db/animals/AnimalLists.h"
+#include "db/rows/ChoiceRows.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 namespace {
 

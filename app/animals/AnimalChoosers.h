@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TWACODBC.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 class QComboBox;
 class QWidget;
 class RecordListView;

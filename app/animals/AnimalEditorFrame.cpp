@@ -2,10 +2,10 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
 #include "ui/OkCancelRow.h"
 
 #include <QDialog>

@@ -5,8 +5,8 @@
 // installs them at start. A service that is not installed leaves its buttons greyed.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/RecordBasics.h"
+#include "core/texts/TextTable.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QString>

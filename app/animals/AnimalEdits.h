@@ -3,7 +3,7 @@
 // animal of the species already has.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -2,12 +2,12 @@
 
 #include "animals/AnimalEditorServices.h"
 
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/ContactLinks.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/reference/ContactLinks.h"
 #include "ui/DialogLayout.h"
-#include "ui/Prompt.h"
-#include "ui/SpeciesCombos.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/combos/SpeciesCombos.h"
 
 std::optional<std::vector<RecordId>> PickAnimalContacts(QWidget* window, DbHandle database,
                                                         const std::vector<RecordId>& held, bool owners) {

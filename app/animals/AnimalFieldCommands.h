@@ -3,7 +3,7 @@
 // the chosen species from the breed combo's New button.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <optional>

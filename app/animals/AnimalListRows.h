@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TWACODBC.h"
-#include "db/AnimalLists.h"
-#include "db/SpeciesRecords.h"
+#include "db/animals/AnimalLists.h"
+#include "db/records/SpeciesRecords.h"
 struct ListDialogParams;
 
 class QLocale;

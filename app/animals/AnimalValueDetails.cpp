@@ -5,17 +5,17 @@
 #include "animals/AnimalValueKinds.h"
 #include "details/DetailNodes.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/AnimalValueWrites.h"
-#include "db/ColumnBits.h"
-#include "ui/DbErrorBox.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/animals/AnimalValueWrites.h"
+#include "db/rows/ColumnBits.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/ReferenceEditing.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // writing the in-place edits of its Details-2 field rows.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -4,8 +4,8 @@
 // transaction; in check mode it only checks the input and hands the value back.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "ui/EditorPage.h"
+#include "db/records/AnimalRecords.h"
+#include "ui/editors/EditorPage.h"
 
 #include "TWACODBC.h"
 

@@ -7,13 +7,13 @@
 #include "animals/ValueTypeLists.h"
 #include "animals/AnimalValueEditor.h"
 
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "ui/MessageBox.h"
-#include "db/AnimalRecords.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "ui/prompts/MessageBox.h"
+#include "db/records/AnimalRecords.h"
 
 #include "TWACODBC.h"
 

@@ -3,8 +3,8 @@
 // animal has not got yet, changing its text, and deleting a value from the animal.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/AnimalRecords.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -4,12 +4,12 @@
 #include "animals/AnimalListRows.h"
 #include "animals/EditAnimalLaunchers.h"
 
-#include "core/TextTable.h"
-#include "core/TextUtil.h"
-#include "db/AnimalLists.h"
+#include "core/texts/TextTable.h"
+#include "core/texts/TextUtil.h"
+#include "db/animals/AnimalLists.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 int IsListRowSelected(QDialog*, DbHandle, RecordListView* list) {
   return list && GetSelectedListItem(list) >= 0 ? 1 : 0;

@@ -3,7 +3,7 @@
 // between Active and not.
 #pragma once
 
-#include "ui/ListDialogParams.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -4,8 +4,8 @@
 // deleting and writing the in-place edits of a characteristic row of the details pane.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "ui/EditorPage.h"
+#include "db/records/AnimalRecords.h"
+#include "ui/editors/EditorPage.h"
 
 #include "TWACODBC.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "animals/AnimalViewOptions.h"
-#include "db/AnimalLists.h"
-#include "ui/DbErrorBox.h"
+#include "db/animals/AnimalLists.h"
+#include "ui/prompts/DbErrorBox.h"
 
 namespace {
 

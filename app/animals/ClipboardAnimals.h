@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TWACODBC.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/SpeciesRecords.h"
 class QWidget;
 
 struct ClipboardAnimal {

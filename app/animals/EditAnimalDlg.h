@@ -9,9 +9,9 @@
 // owner and breeder links are written together or not at all.
 #pragma once
 
-#include "db/AnimalBreedingValues.h"
-#include "db/AnimalRecords.h"
-#include "ui/EditorFields.h"
+#include "db/animals/AnimalBreedingValues.h"
+#include "db/records/AnimalRecords.h"
+#include "ui/editors/EditorFields.h"
 
 #include "TWACODBC.h"
 

@@ -4,13 +4,13 @@
 #include "animals/AnimalListRows.h"
 #include "animals/EditAnimalDlg.h"
 
-#include "core/TextUtil.h"
-#include "db/AnimalWrites.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextUtil.h"
+#include "db/animals/AnimalWrites.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/EditorFields.h"
-#include "ui/ListView.h"
-#include "ui/ReferenceEditing.h"
+#include "ui/editors/EditorFields.h"
+#include "ui/lists/ListView.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include <memory>
 

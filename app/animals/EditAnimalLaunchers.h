@@ -3,8 +3,8 @@
 // again when the editor does not keep it.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/RecordBasics.h"
+#include "core/texts/TextTable.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

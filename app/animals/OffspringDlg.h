@@ -4,8 +4,8 @@
 #pragma once
 
 #include "animals/AnimalListRows.h"
-#include "db/AnimalRecords.h"
-#include "db/EventRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/EventRecords.h"
 
 #include "TWACODBC.h"
 

@@ -2,13 +2,13 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/TextTable.h"
-#include "core/TextUtil.h"
-#include "ui/DbErrorBox.h"
-#include "db/Offspring.h"
+#include "core/texts/TextTable.h"
+#include "core/texts/TextUtil.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/animals/Offspring.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // as a parent or were born from a breeding result in which it is the dam or the sire.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <functional>

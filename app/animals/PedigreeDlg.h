@@ -4,9 +4,9 @@
 // through which a pedigree position (here and in the details pane) is chosen.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/PedigreeRules.h"
-#include "db/PedigreeSlots.h"
+#include "core/texts/TextTable.h"
+#include "db/animals/PedigreeRules.h"
+#include "db/animals/PedigreeSlots.h"
 
 #include "TWACODBC.h"
 

@@ -2,12 +2,12 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/Texts.h"
-#include "db/AnimalLists.h"
-#include "ui/CategoryList.h"
+#include "core/texts/Texts.h"
+#include "db/animals/AnimalLists.h"
+#include "ui/combos/CategoryList.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
 

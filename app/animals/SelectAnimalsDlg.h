@@ -4,7 +4,7 @@
 // second tick.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

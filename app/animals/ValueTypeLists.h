@@ -4,8 +4,8 @@
 // callbacks through which the generic list dialog manages and picks them.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/AnimalRecords.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -1,6 +1,6 @@
 #include "breeding/BreedingCombos.h"
 
-#include "core/BreedingVocabulary.h"
+#include "core/breeding/BreedingVocabulary.h"
 
 #include <QComboBox>
 

@@ -3,9 +3,9 @@
 #include "details/DetailNodes.h"
 #include "details/RecordDelete.h"
 
-#include "core/Texts.h"
-#include "db/BreedingDeletes.h"
-#include "ui/ListView.h"
+#include "core/texts/Texts.h"
+#include "db/breeding/BreedingDeletes.h"
+#include "ui/lists/ListView.h"
 
 namespace {
 

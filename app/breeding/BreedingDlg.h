@@ -5,8 +5,8 @@
 #pragma once
 
 #include "breeding/BreedingPages.h"
-#include "core/TextTable.h"
-#include "db/BreedingRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/records/BreedingRecords.h"
 
 #include "TWACODBC.h"
 

@@ -3,13 +3,13 @@
 // straight in that row; the dialog writes the rows on OK.
 #pragma once
 
-#include "core/DateArithmetic.h"
-#include "db/AnimalLists.h"
-#include "db/BreedingHistory.h"
-#include "db/BreedingResults.h"
-#include "ui/EditorPage.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
+#include "core/dates/DateArithmetic.h"
+#include "db/animals/AnimalLists.h"
+#include "db/breeding/BreedingHistory.h"
+#include "db/breeding/BreedingResults.h"
+#include "ui/editors/EditorPage.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
 
 #include "TWACODBC.h"
 

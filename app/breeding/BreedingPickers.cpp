@@ -1,16 +1,16 @@
 #include "breeding/BreedingPickers.h"
 
 #include "animals/AnimalListRows.h"
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "reference/SpeciesLists.h"
 
-#include "core/TextUtil.h"
-#include "ui/DbErrorBox.h"
-#include "db/ChoiceRows.h"
-#include "db/Schema.h"
+#include "core/texts/TextUtil.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/ChoiceRows.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <algorithm>
 #include <memory>

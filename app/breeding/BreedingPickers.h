@@ -3,9 +3,9 @@
 // of a species picked from the animals list, and an animal created on the spot.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/BreedingResults.h"
-#include "db/SpeciesRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <vector>

@@ -2,9 +2,9 @@
 // linked to a dam's result, and what to ask before a link overrides recorded parents.
 #pragma once
 
-#include "db/BreedingResults.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
 #include <vector>
 
 // Why `animal` may not become an offspring of `row` (one of `dams`) of `breeding`: text

@@ -2,11 +2,11 @@
 
 #include "clipboards/ClipboardBatch.h"
 
-#include "core/CaseFold.h"
-#include "core/TextUtil.h"
-#include "db/AnimalLists.h"
-#include "db/AnimalWrites.h"
-#include "db/Queries.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextUtil.h"
+#include "db/animals/AnimalLists.h"
+#include "db/animals/AnimalWrites.h"
+#include "db/queries/Queries.h"
 
 #include <string_view>
 

@@ -4,8 +4,8 @@
 // links and born event.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "db/EventRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <array>

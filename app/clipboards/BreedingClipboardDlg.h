@@ -6,10 +6,10 @@
 
 #include "clipboards/RecordClipboardFrame.h"
 
-#include "db/BreedingResults.h"
-#include "db/JoinRecords.h"
-#include "db/AnimalRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/records/JoinRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QString>
 

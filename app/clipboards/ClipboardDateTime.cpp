@@ -1,9 +1,9 @@
 #include "clipboards/ClipboardDateTime.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/EntryDateTime.h"
-#include "ui/Prompt.h"
+#include "ui/dates/EntryDateTime.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // date calculator (1060), and reading them back when the user presses OK.
 #pragma once
 
-#include "ui/EntryDateTime.h"
+#include "ui/dates/EntryDateTime.h"
 
 #include <cstdint>
 

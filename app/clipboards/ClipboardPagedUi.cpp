@@ -3,11 +3,11 @@
 #include "clipboards/ClipboardBatch.h"
 #include "reference/SpeciesLists.h"
 
-#include "core/Texts.h"
-#include "db/Queries.h"
+#include "core/texts/Texts.h"
+#include "db/queries/Queries.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
 
 #include <QButtonGroup>

@@ -8,7 +8,7 @@
 #include "clipboards/ClipboardSpecies.h"
 
 #include "TWACODBC.h"
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "clipboards/ClipboardSpecies.h"
 
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 
 #include "TWACMisc.h"
 

@@ -5,7 +5,7 @@
 
 #include "animals/ClipboardAnimals.h"
 
-#include "db/SpeciesRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include <QStringList>
 
 #include <memory>

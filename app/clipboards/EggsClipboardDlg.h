@@ -9,10 +9,10 @@
 #include "clipboards/ClipboardPagedUi.h"
 #include "clipboards/ClipboardSpecies.h"
 
-#include "db/EggSizeNames.h"
-#include "db/FarmOptions.h"
-#include "db/MilkingAndEggRecords.h"
-#include "ui/EntryDateTime.h"
+#include "db/production/EggSizeNames.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "ui/dates/EntryDateTime.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

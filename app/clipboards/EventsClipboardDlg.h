@@ -4,9 +4,9 @@
 // dialog cannot be left; a new entry can take events only after its first save.
 #pragma once
 
-#include "db/ClipboardRecords.h"
-#include "db/EventRecords.h"
-#include "ui/DateButtons.h"
+#include "db/records/ClipboardRecords.h"
+#include "db/records/EventRecords.h"
+#include "ui/dates/DateButtons.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -5,9 +5,9 @@
 // set is EventsClipboardDlg.
 #pragma once
 
-#include "db/ClipboardEntries.h"
-#include "db/RecordBasics.h"
-#include "ui/ListDialogParams.h"
+#include "db/rows/ClipboardEntries.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

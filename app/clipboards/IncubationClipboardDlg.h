@@ -7,8 +7,8 @@
 
 #include "clipboards/RecordClipboardFrame.h"
 
-#include "db/IncubationRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/IncubationRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include <QString>
 
 #include <functional>

@@ -9,10 +9,10 @@
 #include "clipboards/ClipboardPagedUi.h"
 #include "clipboards/ClipboardSpecies.h"
 
-#include "db/FarmOptions.h"
-#include "db/MilkingAndEggRecords.h"
-#include "ui/EntryDateTime.h"
-#include "ui/MilkingHowGroup.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "ui/dates/EntryDateTime.h"
+#include "ui/editors/MilkingHowGroup.h"
 
 #include "TWACODBC.h"
 

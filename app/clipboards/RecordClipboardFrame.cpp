@@ -2,19 +2,19 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/StoredDate.h"
-#include "core/Texts.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 #include "ui/KeyFilters.h"
-#include "ui/ListDialogParams.h"
-#include "ui/ListExport.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListExport.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

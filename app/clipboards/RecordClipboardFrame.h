@@ -7,8 +7,8 @@
 
 #include "animals/ClipboardAnimals.h"
 #include "clipboards/ClipboardSpecies.h"
-#include "core/TextTable.h"
-#include "db/SpeciesRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/records/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

@@ -3,17 +3,17 @@
 
 #include "details/DetailFields.h"
 
-#include "core/DimensionValue.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/SystemTime.h"
-#include "core/Texts.h"
-#include "ui/CalendarDlg.h"
-#include "ui/DimensionEntry.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
-#include "ui/Prompt.h"
+#include "core/quantities/DimensionValue.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/dates/SystemTime.h"
+#include "core/texts/Texts.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/quantities/DimensionEntry.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

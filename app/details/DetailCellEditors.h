@@ -11,7 +11,7 @@
 #pragma once
 
 #include "details/DetailCellRules.h"
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 
 #include <QObject>
 #include <QPointer>

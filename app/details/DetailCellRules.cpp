@@ -1,10 +1,10 @@
 #include "details/DetailCellRules.h"
 #include "details/DetailFields.h"
 
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "details/FieldDetailsRows.h"
-#include "db/AnimalRecords.h"
-#include "db/EventRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/EventRecords.h"
 
 #include <QString>
 

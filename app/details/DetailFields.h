@@ -4,7 +4,7 @@
 // and in DetailNodes.h (kTimestampField).
 #pragma once
 
-#include "db/ColumnBits.h"
+#include "db/rows/ColumnBits.h"
 
 #include <array>
 #include <cstdint>

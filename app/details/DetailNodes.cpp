@@ -1,7 +1,7 @@
 #include "details/DetailNodes.h"
 
-#include "core/Quantity.h"
-#include "ui/ListView.h"
+#include "core/quantities/Quantity.h"
+#include "ui/lists/ListView.h"
 
 #include <algorithm>
 

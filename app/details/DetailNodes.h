@@ -9,13 +9,13 @@
 // previous fill made.
 #pragma once
 
-#include "db/AnimalLists.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/ContactRecords.h"
-#include "db/MilkingAndEggRecords.h"
-#include "db/RecordTables.h"
-#include "db/SpeciesRecords.h"
+#include "db/animals/AnimalLists.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "db/records/RecordTables.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

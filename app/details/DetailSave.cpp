@@ -4,13 +4,13 @@
 #include "details/FieldDetailsList.h"
 #include "details/PedigreeDetailRows.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/BreedingResults.h"
-#include "db/PedigreeParents.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/animals/PedigreeParents.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <algorithm>
 

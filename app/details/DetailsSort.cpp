@@ -3,12 +3,12 @@
 #include "details/RecordDetailsTexts.h"
 #include "details/FieldDetailsTexts.h"
 
-#include "core/BreedingDates.h"
-#include "core/DateArithmetic.h"
-#include "core/StoredDate.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/dates/StoredDate.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListSortTexts.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListSortTexts.h"
+#include "ui/lists/ListView.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "details/FieldDetailsRows.h"
 
-#include "ui/RecordListModel.h"
+#include "ui/lists/RecordListModel.h"
 
 #include <functional>
 #include <memory>

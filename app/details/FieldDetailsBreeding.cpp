@@ -5,13 +5,13 @@
 #include "details/DetailFields.h"
 #include "details/FieldDetailsRows.h"
 
-#include "core/BreedingVocabulary.h"
-#include "ui/DbErrorBox.h"
-#include "db/StoredRows.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "ui/ListView.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "ui/lists/ListView.h"
 
 #include <initializer_list>
 

@@ -5,15 +5,15 @@
 #include "details/DetailFields.h"
 #include "details/FieldDetailsRows.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/StoredRows.h"
-#include "db/EventTypes.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "ui/ListView.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/StoredRows.h"
+#include "db/events/EventTypes.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "ui/lists/ListView.h"
 
 namespace {
 

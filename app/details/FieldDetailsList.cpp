@@ -7,15 +7,15 @@
 #include "details/FieldDetailsRows.h"
 #include "details/PedigreeDetailRows.h"
 
-#include "core/DateArithmetic.h"
-#include "core/GeneralOptions.h"
-#include "core/Texts.h"
-#include "db/StoredRows.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/texts/Texts.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QComboBox>
 

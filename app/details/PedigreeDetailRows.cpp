@@ -1,7 +1,7 @@
 #include "details/PedigreeDetailRows.h"
 
-#include "db/PedigreeRules.h"
-#include "ui/ListView.h"
+#include "db/animals/PedigreeRules.h"
+#include "ui/lists/ListView.h"
 
 #include <memory>
 

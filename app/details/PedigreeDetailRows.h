@@ -4,7 +4,7 @@
 // consistent with.
 #pragma once
 
-#include "db/PedigreeSlots.h"
+#include "db/animals/PedigreeSlots.h"
 #include "details/DetailNodes.h"
 
 #include <cstdint>

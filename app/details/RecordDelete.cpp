@@ -1,10 +1,10 @@
 #include "details/RecordDelete.h"
 
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 int ConfirmDeleteSelectedRecord(QWidget* window, DbHandle database, RecordListView* list,
                                 RecordId (*keyOf)(const RecordListView* list, int row),

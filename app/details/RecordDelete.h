@@ -1,7 +1,7 @@
 // Deleting the record of a list's selected row after the user's confirmation.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "details/DetailNodes.h"
 
-#include "ui/RecordListModel.h"
+#include "ui/lists/RecordListModel.h"
 
 class RecordListView;
 

@@ -1,16 +1,16 @@
 #include "details/RecordDetailsTexts.h"
 
-#include "core/BreedingDates.h"
-#include "core/DateArithmetic.h"
-#include "core/Quantity.h"
-#include "core/QuantityText.h"
-#include "core/RegionalState.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/BreedingResults.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityText.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
 
 #include <algorithm>
 #include <iterator>

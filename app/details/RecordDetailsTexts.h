@@ -3,17 +3,17 @@
 // state of a breeding result.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "details/DetailNodes.h"
 
-#include "db/FarmOptions.h"
-#include "db/AnimalRecords.h"
-#include "db/BreedingRecords.h"
-#include "db/ClipboardRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/ClipboardRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

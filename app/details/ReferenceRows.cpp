@@ -2,18 +2,18 @@
 
 #include "details/UsageList.h"
 
-#include "core/CaseFold.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/Schema.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListDialogParams.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/ReferenceEditing.h"
+#include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include <QDialog>
 

@@ -3,11 +3,11 @@
 // and the block of their managers.
 #pragma once
 
-#include "db/RecordBasics.h"
-#include "ui/ListCellTexts.h"
-#include "ui/ListDialogParams.h"
-#include "ui/ListView.h"
-#include "ui/ReferenceEditing.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListCellTexts.h"
+#include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListView.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include "TWACODBC.h"
 

@@ -1,14 +1,14 @@
 #include "details/UsageList.h"
 
-#include "ui/DbErrorBox.h"
-#include "db/JoinRecords.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
-#include "db/StoredRows.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "db/rows/StoredRows.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "db/FinanceRecords.h"
-#include "db/MediaRecords.h"
+#include "ui/lists/ListView.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/MediaRecords.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 
 #include "details/DetailNodes.h"
 
-#include "ui/ListDialogParams.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -3,15 +3,15 @@
 
 #include "details/RecordDetailsTexts.h"
 
-#include "core/MoneyText.h"
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/FinanceRows.h"
-#include "db/RowAccess.h"
+#include "core/finance/MoneyText.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/finance/FinanceRows.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QDialog>
 

@@ -10,8 +10,8 @@
 
 #include "events/EventEditBlock.h"
 
-#include "ui/TabPages.h"
-#include "db/EventRecords.h"
+#include "ui/editors/TabPages.h"
+#include "db/records/EventRecords.h"
 
 #include "TWACODBC.h"
 

@@ -5,8 +5,8 @@
 
 #include "events/EventEditBlock.h"
 
-#include "ui/EditorPage.h"
-#include "db/EventRecords.h"
+#include "ui/editors/EditorPage.h"
+#include "db/records/EventRecords.h"
 
 #include "TWACODBC.h"
 

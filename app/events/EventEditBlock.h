@@ -4,9 +4,9 @@
 // on Cancel).
 #pragma once
 
-#include "db/EventRecords.h"
-#include "db/ReferenceRecords.h"
-#include "ui/EditorPage.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "ui/editors/EditorPage.h"
 
 #include <cstdint>
 

@@ -5,16 +5,16 @@
 
 #include "details/DetailNodes.h"
 
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/EventLifeCycle.h"
-#include "db/EventTypes.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/events/EventTypes.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <memory>

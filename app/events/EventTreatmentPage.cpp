@@ -1,12 +1,12 @@
 #include "events/EventTreatmentPage.h"
 
-#include "core/StoredDate.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/EventTypes.h"
+#include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/events/EventTypes.h"
 #include "ui/DialogLayout.h"
-#include "ui/EditorFields.h"
+#include "ui/editors/EditorFields.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

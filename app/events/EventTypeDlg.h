@@ -6,7 +6,7 @@
 // under Termination.
 #pragma once
 
-#include "db/EventRecords.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 // event drew), and the launcher the event editor runs after an event's dose changed.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/EventRecords.h"
+#include "core/texts/TextTable.h"
+#include "db/records/EventRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 // the event editor's Medication page.
 #pragma once
 
-#include "db/RecordBasics.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -3,8 +3,8 @@
 // picking form, and the medication combo of the medical inventory editor.
 #pragma once
 
-#include "db/EventRecords.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/EventRecords.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -5,7 +5,7 @@
 
 #include "finance/FinanceLists.h"
 
-#include "db/FinanceRecords.h"
+#include "db/records/FinanceRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,17 +3,17 @@
 // edits typed in two parts, and the key of a combo box's chosen name.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/StoredRows.h"
-#include "db/ChangeTracking.h"
-#include "db/QueryIo.h"
-#include "db/RecordBasics.h"
-#include "db/RecordTables.h"
-#include "db/Schema.h"
+#include "core/texts/TextTable.h"
+#include "db/rows/StoredRows.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/queries/QueryIo.h"
+#include "db/records/RecordBasics.h"
+#include "db/records/RecordTables.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListDialogParams.h"
-#include "ui/ListFill.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListDialogParams.h"
+#include "ui/lists/ListFill.h"
+#include "ui/lists/ListView.h"
 
 #include "TWACODBC.h"
 

@@ -4,10 +4,10 @@
 // Edit Animal dialog shows on its financial page.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "finance/FinanceLists.h"
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QWidget>

@@ -7,7 +7,7 @@
 
 #include "incubation/IncubationMethodDlg.h"
 
-#include "db/IncubationRecords.h"
+#include "db/records/IncubationRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

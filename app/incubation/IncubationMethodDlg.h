@@ -3,8 +3,8 @@
 // the Incubation dialog's block, so its date bounds follow the egg and the other methods.
 #pragma once
 
-#include "db/Incubations.h"
-#include "db/IncubationRecords.h"
+#include "db/breeding/Incubations.h"
+#include "db/records/IncubationRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // species while a List button offers its animals of the right gender.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

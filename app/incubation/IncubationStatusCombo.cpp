@@ -1,7 +1,7 @@
 #include "incubation/IncubationStatusCombo.h"
 
-#include "core/IncubationDates.h"
-#include "core/Texts.h"
+#include "core/breeding/IncubationDates.h"
+#include "core/texts/Texts.h"
 
 #include <QComboBox>
 

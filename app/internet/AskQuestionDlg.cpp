@@ -3,12 +3,12 @@
 #include "internet/InternetProgressDlg.h"
 #include "internet/QuestionForm.h"
 
-#include "core/PromptParams.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/prompts/PromptParams.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
 
 #include <QGridLayout>

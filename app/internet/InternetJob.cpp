@@ -2,10 +2,10 @@
 
 #include "core/AppMessage.h"
 #include "core/ProgressJob.h"
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "core/StoppableTransfers.h"
-#include "core/Texts.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/internet/StoppableTransfers.h"
+#include "core/texts/Texts.h"
 
 #include <QSaveFile>
 #include <QUrl>

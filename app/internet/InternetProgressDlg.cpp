@@ -1,8 +1,8 @@
 #include "internet/InternetProgressDlg.h"
 
 #include "core/AppMessage.h"
-#include "core/Texts.h"
-#include "ui/MessageBox.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QPushButton>
 

@@ -2,17 +2,17 @@
 
 #include "internet/InternetProgressDlg.h"
 
-#include "core/Clock.h"
-#include "core/IniFile.h"
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/dates/Clock.h"
+#include "core/files/IniFile.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
-#include "ui/ShellOpen.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include <QFile>
 #include <QGridLayout>

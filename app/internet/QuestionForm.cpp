@@ -1,6 +1,6 @@
 #include "internet/QuestionForm.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 namespace {
 

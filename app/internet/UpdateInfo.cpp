@@ -1,10 +1,10 @@
 #include "internet/UpdateInfo.h"
 
 #include "core/AppInfo.h"
-#include "core/ApplicationFolder.h"
-#include "core/IniFile.h"
-#include "core/Texts.h"
-#include "core/VersionOrder.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/files/IniFile.h"
+#include "core/texts/Texts.h"
+#include "core/internet/VersionOrder.h"
 
 #include "TWACMisc.h"
 

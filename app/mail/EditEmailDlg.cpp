@@ -3,12 +3,12 @@
 #include "mail/HtmlView.h"
 #include "reference/ContactPersonPickers.h"
 
-#include "core/EmailSettings.h"
-#include "core/Texts.h"
+#include "core/mail/EmailSettings.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
-#include "ui/Prompt.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // shown read-only in a preview.
 #pragma once
 
-#include "core/MailQueue.h"
+#include "core/mail/MailQueue.h"
 
 #include "TWACODBC.h"
 

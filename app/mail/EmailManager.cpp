@@ -2,18 +2,18 @@
 
 #include "mail/EditEmailDlg.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/CaseFold.h"
-#include "core/EmailMessage.h"
-#include "core/MailQueue.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/CaseFold.h"
+#include "core/mail/EmailMessage.h"
+#include "core/mail/MailQueue.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/ReferenceEditing.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reference/ReferenceEditing.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // first shown; search, delete, and sending a sent or failed message again as a new one.
 #pragma once
 
-#include "core/SystemTime.h"
+#include "core/dates/SystemTime.h"
 
 #include "TWACODBC.h"
 

@@ -2,13 +2,13 @@
 
 #include "mail/SmtpTestDlg.h"
 
-#include "core/SmtpPassword.h"
-#include "core/Texts.h"
+#include "core/mail/SmtpPassword.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
 
 #include <QComboBox>

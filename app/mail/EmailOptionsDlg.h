@@ -4,7 +4,7 @@
 // desktop keyring (or, where none answers, where the user chooses).
 #pragma once
 
-#include "core/EmailSettings.h"
+#include "core/mail/EmailSettings.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "mail/SmtpTestDlg.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QHBoxLayout>

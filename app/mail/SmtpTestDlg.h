@@ -4,7 +4,7 @@
 // user cancels, the button turns into OK and closes the dialog.
 #pragma once
 
-#include "core/SmtpTest.h"
+#include "core/mail/SmtpTest.h"
 
 #include <QDialog>
 

@@ -8,7 +8,7 @@
 #include "main/MainDlg.h"
 #include "main/MainLists.h"
 
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 namespace {
 

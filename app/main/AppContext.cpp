@@ -3,7 +3,7 @@
 #include "animals/OffspringList.h"
 #include "animals/AnimalEditorServices.h"
 #include "finance/FinancialLists.h"
-#include "db/FinanceRows.h"
+#include "db/finance/FinanceRows.h"
 #include "main/EventCommands.h"
 #include "main/FarmFileCommands.h"
 #include "main/MainDlg.h"
@@ -18,13 +18,13 @@
 #include "reference/SpeciesLists.h"
 #include "reminders/MainReminders.h"
 
-#include "core/PromptSettings.h"
+#include "core/prompts/PromptSettings.h"
 #include "core/StartupHeap.h"
-#include "core/RegionalState.h"
-#include "core/ReminderVocabulary.h"
-#include "db/ReminderList.h"
-#include "ui/ApplicationFolderUi.h"
-#include "ui/ProgramIcon.h"
+#include "core/settings/RegionalState.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "db/reminders/ReminderList.h"
+#include "ui/settings/ApplicationFolderUi.h"
+#include "ui/icons/ProgramIcon.h"
 #include "ui/RunModal.h"
 
 #include <QApplication>

@@ -1,18 +1,18 @@
 #include "main/BackupCommands.h"
 
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "db/FarmFiles.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/NameDescDlg.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reference/NameDescDlg.h"
 #include "ui/ProgressDlg.h"
 
 #include "TWACMisc.h"
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,7 +4,7 @@
 // farm and refilling the lists stay with the main window.
 #pragma once
 
-#include "db/FarmBackup.h"
+#include "db/farm/FarmBackup.h"
 
 #include <QString>
 

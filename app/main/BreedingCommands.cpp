@@ -7,7 +7,7 @@
 #include "breeding/BreedingDlg.h"
 #include "details/DetailNodes.h"
 
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 bool IsBreedingCommand(int commandId) {
   return commandId == kCmdAddBreeding || commandId == kCmdAddBreedingFromList;

@@ -3,8 +3,8 @@
 #include "main/FarmOpen.h"
 #include "main/AppContext.h"
 
-#include "db/AnimalLists.h"
-#include "ui/DbErrorBox.h"
+#include "db/animals/AnimalLists.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include "TWACMisc.h"
 

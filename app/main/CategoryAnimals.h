@@ -2,7 +2,7 @@
 // options "Hide Animals not 'Active'" and "Hide Animals not 'Owned' by this Acrefield".
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "main/ContactCommands.h"
 
 #include "main/AppContext.h"
 #include "reference/ContactsManager.h"
 
-#include "db/ContactLinks.h"
+#include "db/reference/ContactLinks.h"
 
 bool IsContactCommand(int commandId) {
   return commandId == kCmdContacts || commandId == kCmdMedicationSources || commandId == kCmdAdministeredBy;

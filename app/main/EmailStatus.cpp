@@ -1,7 +1,7 @@
 #include "main/EmailStatus.h"
 
-#include "core/EmailSettings.h"
-#include "core/MailQueue.h"
+#include "core/mail/EmailSettings.h"
+#include "core/mail/MailQueue.h"
 #include "ui/DialogLayout.h"
 
 #include <QLabel>

@@ -8,11 +8,11 @@
 #include "events/EditEventDlg.h"
 #include "events/EventTypeLists.h"
 
-#include "core/StoredDate.h"
-#include "db/EventLifeCycle.h"
-#include "db/EventTypes.h"
-#include "ui/ListView.h"
-#include "ui/DbErrorBox.h"
+#include "core/dates/StoredDate.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/events/EventTypes.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // moving the export or backup folder.
 #pragma once
 
-#include "db/FarmFiles.h"
+#include "db/farm/FarmFiles.h"
 
 #include <QDialog>
 

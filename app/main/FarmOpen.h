@@ -5,7 +5,7 @@
 
 #include "main/AppContext.h"
 
-#include "core/Registry.h"
+#include "core/settings/Registry.h"
 
 #include <QString>
 #include <QStringList>

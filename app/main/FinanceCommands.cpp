@@ -1,11 +1,11 @@
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "main/FinanceCommands.h"
 
 #include "finance/CurrencyDlg.h"
 #include "finance/FinAccountDlg.h"
 #include "finance/FinCategoryDlg.h"
 #include "finance/FinancialLists.h"
-#include "db/FinanceRows.h"
+#include "db/finance/FinanceRows.h"
 #include "main/AppContext.h"
 #include "main/MainDlg.h"
 #include "main/MainLists.h"

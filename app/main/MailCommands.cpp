@@ -6,9 +6,9 @@
 #include "mail/EditEmailDlg.h"
 #include "mail/EmailManager.h"
 
-#include "core/EmailSettings.h"
-#include "core/MailEvent.h"
-#include "ui/ListExport.h"
+#include "core/mail/EmailSettings.h"
+#include "core/mail/MailEvent.h"
+#include "ui/lists/ListExport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "main/AppContext.h"
 #include "main/MainDlg.h"
 
-#include "core/MailQueue.h"
-#include "core/MailSending.h"
-#include "core/SmtpPassword.h"
+#include "core/mail/MailQueue.h"
+#include "core/mail/MailSending.h"
+#include "core/mail/SmtpPassword.h"
 #include "ui/DialogLayout.h"
 
 #include <QLabel>

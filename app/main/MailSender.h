@@ -1,7 +1,7 @@
 // The thread that sends queued e-mail (the mail event itself is core/MailEvent.h).
 #pragma once
 
-#include "core/MailEvent.h"
+#include "core/mail/MailEvent.h"
 
 #include <QString>
 

@@ -32,13 +32,13 @@
 #include "reference/LookupLists.h"
 #include "reference/SpecieDlg.h"
 
-#include "core/GeneralOptions.h"
-#include "core/Texts.h"
-#include "ui/ListView.h"
-#include "ui/LocationCombo.h"
-#include "ui/MessageBox.h"
-#include "ui/SpeciesCombos.h"
-#include "ui/ListEntryCombo.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/texts/Texts.h"
+#include "ui/lists/ListView.h"
+#include "ui/combos/LocationCombo.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/combos/SpeciesCombos.h"
+#include "ui/combos/ListEntryCombo.h"
 
 #include <QComboBox>
 

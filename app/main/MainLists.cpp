@@ -1,4 +1,4 @@
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "main/MainLists.h"
 
 #include "animals/AnimalEdits.h"
@@ -25,14 +25,14 @@
 #include "production/MilkingEditor.h"
 #include "reference/Categories.h"
 
-#include "core/SettingsStore.h"
-#include "db/Queries.h"
+#include "core/settings/SettingsStore.h"
+#include "db/queries/Queries.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include "TWACMisc.h"
-#include "ui/DbErrorBox.h"
-#include "ui/CategoryList.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "ui/combos/CategoryList.h"
 
 #include <QMenu>
 #include <QTimer>

@@ -6,7 +6,7 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 #include <QPoint>

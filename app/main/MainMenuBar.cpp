@@ -1,6 +1,6 @@
 #include "main/MainMenuBar.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // English defaults and command ids, built into a QMenuBar and translated in place.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "main/MainPanes.h"
 
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "core/WindowPlacement.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/settings/WindowPlacement.h"
 #include "ui/DialogLayout.h"
 
 #include <QSplitter>

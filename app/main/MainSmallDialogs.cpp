@@ -2,15 +2,15 @@
 
 #include "main/AppContext.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/NewestFile.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/files/NewestFile.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/FileChooser.h"
-#include "ui/MessageBox.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
-#include "ui/ShellOpen.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include "TWACMisc.h"
 

@@ -6,13 +6,13 @@
 #include "main/MainLists.h"
 #include "main/MainMenuBar.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/NewestFile.h"
-#include "core/TextBuffer.h"
-#include "db/RowAccess.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/files/NewestFile.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "db/SpeciesRules.h"
+#include "ui/lists/ListView.h"
+#include "db/reference/SpeciesRules.h"
 
 #include <QAction>
 #include <QComboBox>

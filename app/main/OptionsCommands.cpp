@@ -11,10 +11,10 @@
 #include "production/MilkingEditor.h"
 
 #include "core/AppMessage.h"
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "ui/PromptOptionsDlg.h"
-#include "ui/RegionalSettingsDlg.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/prompts/PromptOptionsDlg.h"
+#include "ui/settings/RegionalSettingsDlg.h"
 #include "ui/RunModal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "production/EggEditor.h"
 #include "production/MilkingEditor.h"
 
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 bool IsProductionCommand(int commandId) {
   switch (commandId) {

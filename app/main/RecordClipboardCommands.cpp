@@ -10,7 +10,7 @@
 #include "incubation/IncubationDlg.h"
 #include "clipboards/MilkingClipboardDlg.h"
 
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 bool IsRecordClipboardCommand(int commandId) {
   switch (commandId) {

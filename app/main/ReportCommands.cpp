@@ -9,8 +9,8 @@
 
 #include "TWACMisc.h"
 
-#include "core/Texts.h"
-#include "db/RowAccess.h"
+#include "core/texts/Texts.h"
+#include "db/rows/RowAccess.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // Basic Pedigree, and the Report items of the categories' and animals' context menus.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include <QString>
 
 class QWidget;

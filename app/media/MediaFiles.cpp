@@ -1,7 +1,7 @@
 #include "media/MediaFiles.h"
 
 #include "TWACMisc.h"
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 #include "media/PictureLibrary.h"
 
 #include <QDateTime>

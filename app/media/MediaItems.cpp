@@ -1,14 +1,14 @@
 #include "media/MediaItems.h"
 
-#include "core/SettingsStore.h"
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "ui/DbErrorBox.h"
-#include "db/Queries.h"
-#include "db/StoredRows.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/queries/Queries.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "media/MediaFiles.h"
 
 #include <QFile>

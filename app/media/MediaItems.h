@@ -3,8 +3,8 @@
 // paths. No widgets; `window` only names the owner of a database-error box.
 #pragma once
 
-#include "db/MediaPrimary.h"
-#include "db/MediaRecords.h"
+#include "db/media/MediaPrimary.h"
+#include "db/records/MediaRecords.h"
 
 #include "TWACODBC.h"
 

@@ -2,7 +2,7 @@
 
 #include "TWACMisc.h"
 #include "core/AppInfo.h"
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 #include "media/PlayerModule.h"
 #include "ui/RunModal.h"
 

@@ -3,7 +3,7 @@
 #include "media/MediaItems.h"
 #include "media/PictureLibrary.h"
 
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 
 #include <QDir>
 #include <QFile>

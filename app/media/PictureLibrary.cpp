@@ -1,7 +1,7 @@
 #include "media/PictureLibrary.h"
 
 #include "TWACMisc.h"
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <FreeImage.h>
 #include <dlfcn.h>

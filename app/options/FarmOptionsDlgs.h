@@ -3,11 +3,11 @@
 // write, so the caller goes on with the new settings.
 #pragma once
 
-#include "core/EggSizes.h"
-#include "core/TextTable.h"
-#include "db/FarmOptions.h"
+#include "core/quantities/EggSizes.h"
+#include "core/texts/TextTable.h"
+#include "db/options/FarmOptions.h"
 
-#include "ui/MilkingHowGroup.h"
+#include "ui/editors/MilkingHowGroup.h"
 
 #include <QDialog>
 

@@ -2,16 +2,16 @@
 
 #include "options/OptionsFolderMoves.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/PromptSettings.h"
-#include "core/Texts.h"
-#include "db/FolderMoves.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FolderMoves.h"
 #include "ui/DialogLayout.h"
-#include "ui/FileChooser.h"
-#include "ui/Icons.h"
-#include "ui/MessageBox.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/icons/Icons.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
 
 #include <QCheckBox>

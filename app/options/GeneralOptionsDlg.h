@@ -2,7 +2,7 @@
 // rows, the program-update check, location tracking and the backups and exports folders.
 #pragma once
 
-#include "core/GeneralOptions.h"
+#include "core/settings/GeneralOptions.h"
 
 #include <QDialog>
 

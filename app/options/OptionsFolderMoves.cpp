@@ -1,8 +1,8 @@
 #include "options/OptionsFolderMoves.h"
 
-#include "core/Texts.h"
-#include "db/FolderMoves.h"
-#include "ui/MessageBox.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FolderMoves.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/ProgressDlg.h"
 
 namespace {

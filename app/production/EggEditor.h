@@ -7,9 +7,9 @@
 #include "production/ProductionEditDlg.h"
 #include "production/ProductionPage.h"
 
-#include "db/EggSizeNames.h"
-#include "db/FarmOptions.h"
-#include "db/MilkingAndEggRecords.h"
+#include "db/production/EggSizeNames.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/MilkingAndEggRecords.h"
 #include "TWACODBC.h"
 
 class QComboBox;

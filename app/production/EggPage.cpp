@@ -2,13 +2,13 @@
 #include "production/EggEditor.h"
 
 #include "core/AppMessage.h"
-#include "core/EggSizes.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/ProductionRecords.h"
+#include "core/quantities/EggSizes.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/production/ProductionRecords.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -7,9 +7,9 @@
 #include "production/ProductionEditDlg.h"
 #include "production/ProductionPage.h"
 
-#include "db/FarmOptions.h"
-#include "db/MilkingAndEggRecords.h"
-#include "ui/MilkingHowGroup.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/MilkingAndEggRecords.h"
+#include "ui/editors/MilkingHowGroup.h"
 
 #include "TWACODBC.h"
 

@@ -5,17 +5,17 @@
 #include "reference/ContactsManager.h"
 
 #include "core/AppMessage.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/ContactLinks.h"
-#include "db/ProductionRecords.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/reference/ContactLinks.h"
+#include "db/production/ProductionRecords.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 #include "ui/KeyFilters.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
-#include "ui/MilkingHowGroup.h"
-#include "ui/QuantityEdit.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/editors/MilkingHowGroup.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

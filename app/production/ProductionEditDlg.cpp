@@ -4,13 +4,13 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/Texts.h"
-#include "db/RowAccess.h"
+#include "core/texts/Texts.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 #include "ui/KeyFilters.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 // off it; a refused field or a failed write keeps the dialog open with what was typed.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/RecordBasics.h"
-#include "ui/EditorPage.h"
-#include "ui/TabPages.h"
+#include "core/texts/TextTable.h"
+#include "db/records/RecordBasics.h"
+#include "ui/editors/EditorPage.h"
+#include "ui/editors/TabPages.h"
 
 #include "TWACODBC.h"
 

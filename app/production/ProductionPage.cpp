@@ -1,15 +1,15 @@
 #include "production/ProductionPage.h"
 
-#include "core/GeneralOptions.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/SystemTime.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "ui/DatePickers.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/dates/SystemTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/dates/DatePickers.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/LocationCombo.h"
+#include "ui/icons/Icons.h"
+#include "ui/combos/LocationCombo.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 // calculator, the location with its New button, and reading them back on OK.
 #pragma once
 
-#include "db/RecordBasics.h"
-#include "ui/EditorPage.h"
-#include "ui/EntryDateTime.h"
+#include "db/records/RecordBasics.h"
+#include "ui/editors/EditorPage.h"
+#include "ui/dates/EntryDateTime.h"
 
 #include "TWACODBC.h"
 

@@ -2,11 +2,11 @@
 
 #include "animals/AnimalListRows.h"
 
-#include "core/Texts.h"
-#include "db/AnimalLists.h"
-#include "ui/CategoryList.h"
+#include "core/texts/Texts.h"
+#include "db/animals/AnimalLists.h"
+#include "ui/combos/CategoryList.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 
 #include "queries/QueryPanel.h"
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include <vector>
 
 class QCheckBox;

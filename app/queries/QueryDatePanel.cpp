@@ -1,15 +1,15 @@
 #include "queries/QueryDatePanel.h"
 
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "ui/CalendarDlg.h"
-#include "ui/DateCalculatorDlg.h"
-#include "ui/DateCueBanner.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/dates/DateCalculatorDlg.h"
+#include "ui/dates/DateCueBanner.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
+#include "ui/icons/Icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

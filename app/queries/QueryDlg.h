@@ -7,7 +7,7 @@
 
 #include "queries/QueryParams.h"
 
-#include "ui/TabPages.h"
+#include "ui/editors/TabPages.h"
 
 #include <QDialog>
 

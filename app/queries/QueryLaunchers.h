@@ -6,7 +6,7 @@
 #include "clipboards/EggsClipboardDlg.h"
 
 #include "TWACODBC.h"
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include <QDialog>
 
 class DialogLayout;

@@ -1,7 +1,7 @@
 #include "queries/QueryPanel.h"
 
 #include "core/AppMessage.h"
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 // filter" box; switched: store the new state and enable the controls).
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 #include "queries/QueryParams.h"
 
-#include "ui/EditorPage.h"
+#include "ui/editors/EditorPage.h"
 
 #include <QString>
 

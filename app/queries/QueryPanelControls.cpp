@@ -1,6 +1,6 @@
 #include "queries/QueryPanelControls.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
 

@@ -2,7 +2,7 @@
 // from rows, and an amount typed in a whole part and a fraction.
 #pragma once
 
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <functional>
 

@@ -4,10 +4,10 @@
 // and every panel work on the same block, which the launcher owns.
 #pragma once
 
-#include "db/EggSizeNames.h"
-#include "db/QueryCriteria.h"
-#include "db/SpeciesRecords.h"
-#include "ui/EditorPage.h"
+#include "db/production/EggSizeNames.h"
+#include "db/queries/QueryCriteria.h"
+#include "db/records/SpeciesRecords.h"
+#include "ui/editors/EditorPage.h"
 
 #include "TWACODBC.h"
 

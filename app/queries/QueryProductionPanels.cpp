@@ -3,12 +3,12 @@
 #include "queries/QueryPanelControls.h"
 
 #include "core/AppMessage.h"
-#include "core/EggSizes.h"
-#include "core/Quantity.h"
-#include "core/Texts.h"
-#include "db/FarmOptions.h"
+#include "core/quantities/EggSizes.h"
+#include "core/quantities/Quantity.h"
+#include "core/texts/Texts.h"
+#include "db/options/FarmOptions.h"
 #include "ui/DialogLayout.h"
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

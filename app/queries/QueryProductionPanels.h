@@ -6,7 +6,7 @@
 #include "queries/QueryPanel.h"
 #include "queries/QueryPanelControls.h"
 
-#include "core/EggSizes.h"
+#include "core/quantities/EggSizes.h"
 
 class QCheckBox;
 class QLabel;

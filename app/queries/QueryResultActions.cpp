@@ -1,6 +1,6 @@
 #include "queries/QueryResultActions.h"
 
-#include "core/TextBuffer.h"
+#include "core/texts/TextBuffer.h"
 #include "queries/QueryResults.h"
 
 #include "events/EditEventDlg.h"
@@ -8,12 +8,12 @@
 #include "production/EggEditor.h"
 #include "production/MilkingEditor.h"
 
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <memory>

@@ -6,10 +6,10 @@
 
 #include "queries/QueryParams.h"
 
-#include "db/JoinRecords.h"
-#include "db/QueryCriteria.h"
-#include "db/EventRecords.h"
-#include "db/FinanceRecords.h"
+#include "db/records/JoinRecords.h"
+#include "db/queries/QueryCriteria.h"
+#include "db/records/EventRecords.h"
+#include "db/records/FinanceRecords.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "queries/QueryValuePanels.h"
 
 #include "core/AppMessage.h"
-#include "core/Quantity.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
+#include "core/quantities/Quantity.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/QuantityEdit.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // marks are in ui/CategoryList.h.
 #pragma once
 
-#include "db/RecordBasics.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -1,18 +1,18 @@
 #include "reference/ContactCombo.h"
 
 #include "reference/ContactsManager.h"
-#include "ui/ComboNames.h"
+#include "ui/combos/ComboNames.h"
 
-#include "core/ContactAddresses.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/StoredRows.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
-#include "ui/MessageBox.h"
-#include "ui/ShellOpen.h"
+#include "core/reference/ContactAddresses.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // the web page with the desktop's programs.
 #pragma once
 
-#include "db/ContactRecords.h"
+#include "db/records/ContactRecords.h"
 #include "TWACODBC.h"
 
 class QAbstractButton;

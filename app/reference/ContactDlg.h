@@ -3,7 +3,7 @@
 // carries the roles it is created in; after OK the record holds what was stored.
 #pragma once
 
-#include "db/ContactRecords.h"
+#include "db/records/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <QDialog>

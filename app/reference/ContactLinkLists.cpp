@@ -4,14 +4,14 @@
 
 #include "details/DetailNodes.h"
 
-#include "core/TextUtil.h"
-#include "ui/DbErrorBox.h"
-#include "db/StoredRows.h"
-#include "db/QueryIo.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/texts/TextUtil.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
+#include "ui/lists/ListManagerDlg.h"
 
 #include <QDialog>
 

@@ -3,10 +3,10 @@
 // of such a list back as the record's links.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/ContactLinks.h"
+#include "core/texts/TextTable.h"
+#include "db/reference/ContactLinks.h"
 
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include "TWACODBC.h"
 

@@ -5,20 +5,20 @@
 
 #include "details/DetailNodes.h"
 
-#include "core/CaseFold.h"
-#include "core/ContactAddresses.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
-#include "core/Texts.h"
-#include "ui/DbErrorBox.h"
-#include "db/StoredRows.h"
-#include "db/Queries.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "core/texts/CaseFold.h"
+#include "core/reference/ContactAddresses.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/Queries.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // the e-mail picker the addresses of every ticked row (recipients of an e-mail).
 #pragma once
 
-#include "db/ContactRecords.h"
+#include "db/records/ContactRecords.h"
 #include "TWACODBC.h"
 
 #include <QString>

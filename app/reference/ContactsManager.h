@@ -3,9 +3,9 @@
 // actions other screens borrow. Every row is a ContactRecord copy owned by the list.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/ContactRecords.h"
-#include "ui/ListDialogParams.h"
+#include "core/texts/TextTable.h"
+#include "db/records/ContactRecords.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

@@ -5,7 +5,7 @@
 // or deleted.
 #pragma once
 
-#include "ui/ListDialogParams.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

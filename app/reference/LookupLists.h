@@ -4,9 +4,9 @@
 // entry from another editor, and the two-column list of all entries.
 #pragma once
 
-#include "core/TextTable.h"
-#include "db/ReferenceRecords.h"
-#include "ui/ListDialogParams.h"
+#include "core/texts/TextTable.h"
+#include "db/records/ReferenceRecords.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

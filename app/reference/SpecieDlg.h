@@ -4,10 +4,10 @@
 // and stays; OK saves and ends. Also the operations that open it.
 #pragma once
 
-#include "db/SpeciesRecords.h"
-#include "db/SpeciesRules.h"
+#include "db/records/SpeciesRecords.h"
+#include "db/reference/SpeciesRules.h"
 
-#include "ui/EditorFields.h"
+#include "ui/editors/EditorFields.h"
 
 #include "TWACODBC.h"
 

@@ -2,7 +2,7 @@
 // keep beside it, never stored.
 #pragma once
 
-#include "db/SpeciesRecords.h"
+#include "db/records/SpeciesRecords.h"
 struct SpeciesListRow {
   SpecieRecord specie;
   int32_t listed;    // the species pickers show only rows with this set

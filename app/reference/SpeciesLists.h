@@ -5,8 +5,8 @@
 
 #include "reference/SpeciesListRows.h"
 
-#include "db/RecordBasics.h"
-#include "ui/ListDialogParams.h"
+#include "db/records/RecordBasics.h"
+#include "ui/lists/ListDialogParams.h"
 
 #include "TWACODBC.h"
 

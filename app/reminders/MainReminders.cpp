@@ -1,9 +1,9 @@
 #include "reminders/MainReminders.h"
 
-#include "core/ReminderVocabulary.h"
-#include "db/ReminderList.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/RemindersList.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "db/reminders/ReminderList.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/reminders/RemindersList.h"
 
 RecordId RemindersListAdd(QWidget* window, DbHandle database) {
   if (!database) return 0;

@@ -2,7 +2,7 @@
 // from the main window.
 #pragma once
 
-#include "db/RecordBasics.h"
+#include "db/records/RecordBasics.h"
 #include "TWACODBC.h"
 
 class QWidget;

@@ -2,12 +2,12 @@
 
 #include "reference/Categories.h"
 
-#include "core/EmailSettings.h"
-#include "core/Texts.h"
+#include "core/mail/EmailSettings.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListExport.h"
-#include "ui/MessageBox.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListExport.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QCheckBox>

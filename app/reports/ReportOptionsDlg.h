@@ -3,7 +3,7 @@
 // changes them only on OK.
 #pragma once
 
-#include "db/ReportOptions.h"
+#include "db/reports/ReportOptions.h"
 
 #include "TWACODBC.h"
 

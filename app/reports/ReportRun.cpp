@@ -3,12 +3,12 @@
 #include "animals/ClipboardAnimals.h"
 #include "reports/ReportOptionsDlg.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/Clock.h"
-#include "db/PedigreeReport.h"
-#include "ui/ListExport.h"
-#include "ui/MessageBox.h"
-#include "ui/ShellOpen.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/dates/Clock.h"
+#include "db/reports/PedigreeReport.h"
+#include "ui/lists/ListExport.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/desktop/ShellOpen.h"
 
 #include <QDir>
 

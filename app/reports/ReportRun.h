@@ -2,7 +2,7 @@
 // or the e-mail editor; what went wrong is shown once.
 #pragma once
 
-#include "db/ReportGenerator.h"
+#include "db/reports/ReportGenerator.h"
 
 #include "TWACODBC.h"
 

@@ -1,12 +1,12 @@
 #include "wizard/DataWizardApply.h"
 
 #include "core/ProgressJob.h"
-#include "core/TextBuffer.h"
-#include "core/Texts.h"
-#include "db/ColumnChanges.h"
-#include "db/Queries.h"
-#include "db/ReadyMadeRows.h"
-#include "db/Schema.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/queries/Queries.h"
+#include "db/readymade/ReadyMadeRows.h"
+#include "db/schema/Schema.h"
 
 #include <iterator>
 

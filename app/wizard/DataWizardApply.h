@@ -8,8 +8,8 @@
 
 #include "wizard/DataWizardRows.h"
 
-#include "core/TextTable.h"
-#include "db/BatchedWrites.h"
+#include "core/texts/TextTable.h"
+#include "db/rows/BatchedWrites.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 
 #include "wizard/DataWizardRows.h"
 
-#include "ui/TabPages.h"
+#include "ui/editors/TabPages.h"
 
 #include "TWACODBC.h"
 

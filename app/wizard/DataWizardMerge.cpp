@@ -1,10 +1,10 @@
 #include "wizard/DataWizardMerge.h"
 
-#include "core/CaseFold.h"
-#include "core/TextBuffer.h"
-#include "db/ReadyMadeData.h"
-#include "ui/RecordListModel.h"
-#include "db/SpeciesRules.h"
+#include "core/texts/CaseFold.h"
+#include "core/texts/TextBuffer.h"
+#include "db/readymade/ReadyMadeData.h"
+#include "ui/lists/RecordListModel.h"
+#include "db/reference/SpeciesRules.h"
 
 #include <deque>
 #include <functional>

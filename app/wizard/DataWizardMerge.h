@@ -4,7 +4,7 @@
 // the checks of a name the user types on a page.
 #pragma once
 
-#include "db/ColumnBits.h"
+#include "db/rows/ColumnBits.h"
 #include "wizard/DataWizardRows.h"
 
 #include <QChar>

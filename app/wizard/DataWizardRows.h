@@ -3,9 +3,9 @@
 // of its dam and sire species, and the record one apply run shares.
 #pragma once
 
-#include "db/AnimalRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 #include "TWACODBC.h"
 
 #include <QObject>

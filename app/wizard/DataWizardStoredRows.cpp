@@ -1,14 +1,14 @@
 #include "wizard/DataWizardStoredRows.h"
 
-#include "core/DateArithmetic.h"
-#include "core/Texts.h"
-#include "db/StoredRows.h"
-#include "db/QueryIo.h"
-#include "db/Schema.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/texts/Texts.h"
+#include "db/rows/StoredRows.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
 #include "reference/LookupLists.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "db/SpeciesRules.h"
+#include "ui/lists/ListView.h"
+#include "db/reference/SpeciesRules.h"
 
 #include <memory>
 

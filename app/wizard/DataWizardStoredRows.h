@@ -4,9 +4,9 @@
 #pragma once
 
 #include "wizard/DataWizardRows.h"
-#include "db/AnimalRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include "TWACODBC.h"
 

@@ -18,9 +18,9 @@
 #include "main/MainDlg.h"
 
 #include "core/AppMessage.h"
-#include "core/SettingsStore.h"
-#include "db/Schema.h"
-#include "ui/ListView.h"
+#include "core/settings/SettingsStore.h"
+#include "db/schema/Schema.h"
+#include "ui/lists/ListView.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "db/DbError.h"
 
-#include "core/SettingsStore.h"
-#include "core/Texts.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 
 #include "TWACMisc.h"
 

@@ -4,8 +4,8 @@
 // dialog maps onto its control or row).
 #pragma once
 
-#include "core/TextTable.h"
-#include "core/Texts.h"
+#include "core/texts/TextTable.h"
+#include "core/texts/Texts.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "ui/DialogLayout.h"
 
 #include "core/AppMessage.h"
-#include "core/WindowPlacement.h"
-#include "core/SettingsStore.h"
-#include "ui/Help.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
+#include "core/settings/WindowPlacement.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/desktop/Help.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
 #include "ui/TextFitting.h"
 
 #include "TWACMisc.h"

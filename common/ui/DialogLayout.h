@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/PrivateHeap.h"
-#include "core/TextTable.h"
+#include "core/texts/TextTable.h"
 
 #include <QColor>
 #include <QElapsedTimer>

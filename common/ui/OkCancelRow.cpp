@@ -1,6 +1,6 @@
 #include "ui/OkCancelRow.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

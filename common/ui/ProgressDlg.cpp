@@ -1,7 +1,7 @@
 #include "ui/ProgressDlg.h"
 
 #include "core/ProgressJob.h"
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 
 #include "TWACMisc.h"

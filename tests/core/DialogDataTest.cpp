@@ -1,12 +1,12 @@
 // The plain-data side of the dialog framework: placement packing, the
 // column-set table and its width rules, saved column settings, prompt settings.
-#include "core/ListColumnSets.h"
-#include "core/ListColumnSettings.h"
-#include "core/PromptParams.h"
-#include "core/PromptSettings.h"
-#include "core/TextUtil.h"
-#include "core/SettingsStore.h"
-#include "core/WindowPlacement.h"
+#include "core/lists/ListColumnSets.h"
+#include "core/lists/ListColumnSettings.h"
+#include "core/prompts/PromptParams.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/texts/TextUtil.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

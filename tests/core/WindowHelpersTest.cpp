@@ -1,6 +1,6 @@
 // Starting programs and choosing the application folder.
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
 #include "core/StartProgram.h"
 #include "support/TestEnv.h"
 

@@ -3,19 +3,19 @@
 // the whole state of the farm's files for before-and-after comparisons.
 #pragma once
 
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/FarmFiles.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/farm/FarmFiles.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "db/SqliteFile.h"
 
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 
 #include <QCryptographicHash>
 #include <QDir>

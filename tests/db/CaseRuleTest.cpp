@@ -1,9 +1,9 @@
 #include "FarmFixture.h"
 
-#include "db/Queries.h"
-#include "db/RowAccess.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
 
-#include "core/CaseFold.h"
+#include "core/texts/CaseFold.h"
 
 #include "UnicodeUpper.h"
 

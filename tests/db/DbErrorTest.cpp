@@ -2,7 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/DbTransaction.h"
-#include "db/RowAccess.h"
+#include "db/rows/RowAccess.h"
 
 #include "TWACMisc.h"
 

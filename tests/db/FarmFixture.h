@@ -3,13 +3,13 @@
 // the file with SQLite itself.
 #pragma once
 
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowIo.h"
-#include "db/Schema.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowIo.h"
+#include "db/schema/Schema.h"
 #include "db/SqliteFile.h"
 
 #include "support/NewFarmFile.h"

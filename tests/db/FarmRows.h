@@ -1,13 +1,13 @@
 // Short ways for the farm layer's tests to store rows through the row writers.
 #pragma once
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
-#include "db/AnimalRecords.h"
-#include "db/EventRecords.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/EventRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The rules the breeding, animal and events clipboard saves check before anything is
 // written: each refused input answers its field and the box's title and message.
-#include "db/AnimalRules.h"
-#include "db/BreedingRules.h"
-#include "db/ClipboardEntries.h"
+#include "db/animals/AnimalRules.h"
+#include "db/breeding/BreedingRules.h"
+#include "db/rows/ClipboardEntries.h"
 
 #include "FarmRows.h"
 #include "RuleAnswer.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/Clock.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/Clock.h"
 
 #include <QDateTime>
 

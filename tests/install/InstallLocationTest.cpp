@@ -4,7 +4,7 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "tests/install/WizardFixture.h"
-#include "ui/FileChooser.h"
+#include "ui/desktop/FileChooser.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -11,8 +11,8 @@
 #include "support/TestEnv.h"
 #include "tests/install/WizardFixture.h"
 #include "support/UiScript.h"
-#include "ui/MessageBox.h"
-#include "ui/SingleInstance.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "tests/install/WizardFixture.h"
-#include "ui/Help.h"
-#include "ui/MessageBox.h"
+#include "ui/desktop/Help.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // Dialogs on a desktop as users have it: an X server with a window manager that frames
 // the windows. The dialogs are opened by this test program itself, started again on that
 // display (the probe tests below are not run otherwise).
-#include "core/PromptParams.h"
-#include "core/TextBuffer.h"
-#include "core/WindowPlacement.h"
+#include "core/prompts/PromptParams.h"
+#include "core/texts/TextBuffer.h"
+#include "core/settings/WindowPlacement.h"
 #include "ui/DialogLayout.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
 #include <QApplication>
 #include <QDialog>

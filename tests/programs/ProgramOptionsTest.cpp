@@ -1,7 +1,7 @@
 // The three programs started as a user starts them from a terminal: --help and
 // --version answer without a display, a wrong option is refused, and the desktop
 // entries name the programs and their icon.
-#include "ui/ProgramIcon.h"
+#include "ui/icons/ProgramIcon.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The reminders program as two processes: the first copy keeps running, a second start
 // hands over to it through its socket and ends at once; the installer's request over the
 // same socket ends the first.
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
-#include "ui/SingleInstance.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include "support/TestEnv.h"
 

@@ -3,7 +3,7 @@
 // skipped, with the reason, when the bus or the keyring cannot be started.
 #pragma once
 
-#include "core/SmtpPassword.h"
+#include "core/mail/SmtpPassword.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -5,7 +5,7 @@
 
 #include "support/SmtpTestServer.h"
 
-#include "core/MailSending.h"
+#include "core/mail/MailSending.h"
 
 #include <QStringList>
 

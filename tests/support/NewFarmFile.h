@@ -3,7 +3,7 @@
 // work on copies of it.
 #pragma once
 
-#include "db/Schema.h"
+#include "db/schema/Schema.h"
 
 #include <QFile>
 #include <QString>

@@ -2,17 +2,17 @@
 // them: each a copy of the new farm file with its format version and a few reminders.
 #pragma once
 
-#include "core/ReminderVocabulary.h"
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/Options.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "core/reminders/ReminderVocabulary.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/options/Options.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include "support/NewFarmFile.h"
-#include "db/OptionRecords.h"
-#include "db/ReminderRecords.h"
+#include "db/records/OptionRecords.h"
+#include "db/records/ReminderRecords.h"
 
 #include <QString>
 

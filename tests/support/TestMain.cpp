@@ -1,6 +1,6 @@
 // The main of every test program: a QApplication on the offscreen platform, and a
 // fresh temporary home and a free clock for each test.
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // An unplanned message box fails the test and answers Cancel, so no test ever blocks.
 #pragma once
 
-#include "ui/FileChooser.h"
-#include "ui/MessageBox.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <deque>

@@ -3,8 +3,8 @@
 #include "SampleDialog.h"
 
 #include "core/AppMessage.h"
-#include "core/SettingsStore.h"
-#include "core/WindowPlacement.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,7 +12,7 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/Help.h"
+#include "ui/desktop/Help.h"
 #include "ui/TextFitting.h"
 
 #include "TWACMisc.h"

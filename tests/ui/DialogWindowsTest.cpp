@@ -1,17 +1,17 @@
 // What each dialog of the shared user interface asks the window manager for: a title
 // and a close box, no minimize and no maximize; the message boxes alike.
 #include "support/UiScript.h"
-#include "ui/ApplicationFolderUi.h"
-#include "ui/CalendarDlg.h"
-#include "ui/DateCalculatorDlg.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/MessageBox.h"
-#include "ui/NameDescDlg.h"
+#include "ui/settings/ApplicationFolderUi.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/dates/DateCalculatorDlg.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/reference/NameDescDlg.h"
 #include "ui/ProgressDlg.h"
-#include "ui/Prompt.h"
-#include "ui/PromptOptionsDlg.h"
-#include "ui/RegionalSettingsDlg.h"
-#include "ui/TextEntryDlg.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/prompts/PromptOptionsDlg.h"
+#include "ui/settings/RegionalSettingsDlg.h"
+#include "ui/editors/TextEntryDlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

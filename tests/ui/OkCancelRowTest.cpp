@@ -1,5 +1,5 @@
 // The OK / Cancel row most dialogs end with.
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/OkCancelRow.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ui/DialogLayout.h"
-#include "ui/Icons.h"
-#include "ui/ListView.h"
+#include "ui/icons/Icons.h"
+#include "ui/lists/ListView.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "support/UiScript.h"
-#include "ui/MessageBox.h"
+#include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 // The commit of an animal's fields edited in place in the details list.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/animals/AnimalEditingFixture.h"
 
 #include "animals/AnimalEdits.h"
-#include "core/PromptSettings.h"
-#include "db/AnimalWrites.h"
+#include "core/prompts/PromptSettings.h"
+#include "db/animals/AnimalWrites.h"
 #include "support/UiScript.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "animals/AnimalChoosers.h"
 #include "app/details/DetailsFixture.h"
-#include "db/AnimalLists.h"
-#include "db/RowAccess.h"
+#include "db/animals/AnimalLists.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include "animals/AnimalEdits.h"
 #include "animals/AnimalListRows.h"
-#include "core/PromptSettings.h"
-#include "db/AnimalWrites.h"
+#include "core/prompts/PromptSettings.h"
+#include "db/animals/AnimalWrites.h"
 #include "support/UiScript.h"
-#include "ui/DbErrorBox.h"
+#include "ui/prompts/DbErrorBox.h"
 #include "ui/DialogLayout.h"
 
 #include <QDialog>

@@ -3,14 +3,14 @@
 // to count what is stored, and to make the file refuse a write.
 #pragma once
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 #include "db/SqliteFile.h"
 
-#include "db/AnimalLists.h"
-#include "db/RowAccess.h"
-#include "db/AnimalRecords.h"
-#include "db/ContactRecords.h"
+#include "db/animals/AnimalLists.h"
+#include "db/rows/RowAccess.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ContactRecords.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "animals/AnimalListRows.h"
 #include "animals/ClipboardAnimals.h"
 #include "animals/AnimalViewOptions.h"

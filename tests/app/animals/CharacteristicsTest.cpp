@@ -1,15 +1,15 @@
 // Characteristics: the editor's weight and dimension units, its writes, and the details
 // pane's delete.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/Characteristics.h"
 
-#include "core/RegionalState.h"
+#include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/WeightEntry.h"
+#include "ui/quantities/WeightEntry.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The Edit Animal dialog: its checks and their order, what a save writes (all of it or
 // nothing), Cancel after Apply, the breeding values it shows, and new animals made from
 // a list.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/animals/AnimalEditingFixture.h"
 
 #include "animals/AnimalChoosers.h"
@@ -9,13 +9,13 @@
 #include "animals/EditAnimalDlg.h"
 #include "animals/EditAnimalLaunchers.h"
 #include "animals/AnimalEditorServices.h"
-#include "core/PromptSettings.h"
-#include "db/AnimalWrites.h"
-#include "db/ContactLinks.h"
+#include "core/prompts/PromptSettings.h"
+#include "db/animals/AnimalWrites.h"
+#include "db/reference/ContactLinks.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/DbErrorBox.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

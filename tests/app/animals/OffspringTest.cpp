@@ -1,11 +1,11 @@
 // The offspring of an animal: the list through parent links and breeding results, and
 // the Offspring Information dialog.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "PedigreeFixture.h"
 
 #include "animals/OffspringList.h"
 #include "animals/OffspringDlg.h"
-#include "db/Offspring.h"
+#include "db/animals/Offspring.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>

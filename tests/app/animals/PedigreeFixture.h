@@ -2,17 +2,17 @@
 // they are listed in, and the farm file itself for what a test reads or breaks with SQL.
 #pragma once
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
 #include "animals/AnimalListRows.h"
-#include "db/AnimalLists.h"
-#include "db/RowAccess.h"
+#include "db/animals/AnimalLists.h"
+#include "db/rows/RowAccess.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
-#include "ui/ListManagerDlg.h"
-#include "db/AnimalRecords.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "db/records/AnimalRecords.h"
 
 #include <QTest>
 

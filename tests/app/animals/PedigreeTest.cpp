@@ -2,8 +2,8 @@
 #include "PedigreeFixture.h"
 
 #include "animals/PedigreeDlg.h"
-#include "db/PedigreeParents.h"
-#include "db/PedigreeRules.h"
+#include "db/animals/PedigreeParents.h"
+#include "db/animals/PedigreeRules.h"
 #include "support/Screenshot.h"
 
 #include <QPushButton>

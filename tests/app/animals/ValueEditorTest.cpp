@@ -1,6 +1,6 @@
 // Alternate names and identifiers: the editor in write and check mode, shared
 // identifiers, the details pane and the Edit Animal lists.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/AnimalListRows.h"

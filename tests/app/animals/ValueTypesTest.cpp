@@ -1,10 +1,10 @@
 // Name types and ID types: the save rule of the type dialog and its list texts.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "AnimalEditingFixture.h"
 
 #include "animals/ValueTypeLists.h"
 
-#include "db/Queries.h"
+#include "db/queries/Queries.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"

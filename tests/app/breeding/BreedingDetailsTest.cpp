@@ -1,12 +1,12 @@
 // Breeding results edited in place in the second details list: the date checks and the
 // save with its born-event moves, unlinks and reminders.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/details/DetailsFixture.h"
 
 #include "breeding/BreedingDetailEdits.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/Clock.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/Clock.h"
 #include "support/UiScript.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "breeding/OffspringLinkRules.h"
 #include "breeding/BreedingPickers.h"
-#include "db/BreedingHistory.h"
+#include "db/breeding/BreedingHistory.h"
 
 #include <gtest/gtest.h>
 

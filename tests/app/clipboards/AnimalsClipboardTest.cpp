@@ -1,16 +1,16 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "clipboards/AnimalsClipboardDlg.h"
 
 #include "animals/AnimalChoosers.h"
-#include "core/PromptSettings.h"
-#include "core/StoredDate.h"
-#include "core/SettingsStore.h"
-#include "db/EventTypes.h"
-#include "ui/ListView.h"
-#include "db/ContactRecords.h"
-#include "db/SpeciesRecords.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/dates/StoredDate.h"
+#include "core/settings/SettingsStore.h"
+#include "db/events/EventTypes.h"
+#include "ui/lists/ListView.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/BreedingClipboardDlg.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/StoredDate.h"
-#include "db/Queries.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/StoredDate.h"
+#include "db/queries/Queries.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

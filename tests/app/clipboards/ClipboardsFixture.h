@@ -2,12 +2,12 @@
 // lay eggs or are bred, and short ways to choose an animal in a clipboard's row.
 #pragma once
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
-#include "db/FarmOptions.h"
-#include "db/AnimalRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/options/FarmOptions.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QComboBox>
 

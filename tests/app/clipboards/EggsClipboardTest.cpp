@@ -3,10 +3,10 @@
 #include "clipboards/EggsClipboardDlg.h"
 #include "clipboards/ClipboardDateTime.h"
 
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "core/StoredDate.h"
-#include "db/FarmOptions.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/dates/StoredDate.h"
+#include "db/options/FarmOptions.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

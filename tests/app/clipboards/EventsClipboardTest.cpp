@@ -1,18 +1,18 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "clipboards/EventsClipboardList.h"
 #include "clipboards/EventsClipboardDlg.h"
 
-#include "core/SettingsStore.h"
-#include "core/PromptSettings.h"
-#include "core/StoredDate.h"
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
+#include "core/settings/SettingsStore.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/dates/StoredDate.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
 #include "db/DbError.h"
-#include "ui/DbErrorBox.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QDialog>

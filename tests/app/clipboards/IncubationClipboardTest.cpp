@@ -1,12 +1,12 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/IncubationClipboardDlg.h"
 
-#include "core/StoredDate.h"
-#include "db/Incubations.h"
-#include "db/Queries.h"
-#include "ui/ListView.h"
+#include "core/dates/StoredDate.h"
+#include "db/breeding/Incubations.h"
+#include "db/queries/Queries.h"
+#include "ui/lists/ListView.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

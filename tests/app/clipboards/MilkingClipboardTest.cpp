@@ -1,13 +1,13 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/clipboards/ClipboardsFixture.h"
 
 #include "clipboards/MilkingClipboardDlg.h"
 #include "clipboards/ClipboardDateTime.h"
 
-#include "core/StoredDate.h"
-#include "db/FarmOptions.h"
-#include "ui/DatePickers.h"
-#include "db/ContactRecords.h"
+#include "core/dates/StoredDate.h"
+#include "db/options/FarmOptions.h"
+#include "ui/dates/DatePickers.h"
+#include "db/records/ContactRecords.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -1,14 +1,14 @@
 // In-place editing of the second details list under a real (offscreen) window: the
 // editors, their keys and focus rules, pending bits, the cascades, Save and Undo.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/DetailCellEditors.h"
 #include "details/DetailSave.h"
 #include "main/MainDetailEditing.h"
 
-#include "core/StoredTime.h"
-#include "db/RowAccess.h"
+#include "core/dates/StoredTime.h"
+#include "db/rows/RowAccess.h"
 #include "support/UiScript.h"
 
 #include <QApplication>

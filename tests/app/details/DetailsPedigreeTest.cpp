@@ -3,8 +3,8 @@
 
 #include "details/PedigreeDetailRows.h"
 
-#include "db/PedigreeRules.h"
-#include "db/RowAccess.h"
+#include "db/animals/PedigreeRules.h"
+#include "db/rows/RowAccess.h"
 
 #include <map>
 #include <set>

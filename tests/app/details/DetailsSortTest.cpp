@@ -1,12 +1,12 @@
 // The order of both details lists.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/FieldDetailsTexts.h"
 #include "details/DetailsSort.h"
 
-#include "core/BreedingDates.h"
-#include "core/StoredDate.h"
+#include "core/breeding/BreedingDates.h"
+#include "core/dates/StoredDate.h"
 #include "ui/DialogLayout.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 // The second details list: which field rows each record shows, and its commands.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 #include "production/MilkingEditor.h"
 

@@ -1,15 +1,15 @@
 // The texts of the second details list: labels, values, the pending marker and the
 // milking and egg columns.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/FieldDetailsTexts.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/EggSizes.h"
-#include "core/StoredDate.h"
-#include "core/StoredTime.h"
-#include "db/RowAccess.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/quantities/EggSizes.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+#include "db/rows/RowAccess.h"
 
 #include "support/Screenshot.h"
 

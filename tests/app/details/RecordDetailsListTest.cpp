@@ -1,9 +1,9 @@
 // The first details list: its rows for an animal and their texts.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
-#include "core/QuantityText.h"
-#include "core/StoredDate.h"
+#include "core/quantities/QuantityText.h"
+#include "core/dates/StoredDate.h"
 #include "db/SqliteFile.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The Usage list: the records that refer to a reference item.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/UsageList.h"
 
 #include "ui/DialogLayout.h"
-#include "db/FinanceRecords.h"
-#include "db/MediaRecords.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/MediaRecords.h"
 
 #include <QDialog>
 

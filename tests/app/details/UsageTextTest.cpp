@@ -1,14 +1,14 @@
 // The texts and order of the Usage list's rows.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "DetailsFixture.h"
 
 #include "details/UsageList.h"
 
-#include "core/RegionalState.h"
+#include "core/settings/RegionalState.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "db/FinanceRecords.h"
-#include "db/MediaRecords.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "db/records/FinanceRecords.h"
+#include "db/records/MediaRecords.h"
 
 #include <QDialog>
 

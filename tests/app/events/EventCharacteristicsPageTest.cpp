@@ -1,14 +1,14 @@
 // The event editor's Characteristics page: the weight it stores and the weight history.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "EventsFixture.h"
 
 #include "events/EventCharacteristicsPage.h"
 
-#include "core/Quantity.h"
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
-#include "ui/WeightEntry.h"
+#include "core/quantities/Quantity.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
+#include "ui/quantities/WeightEntry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

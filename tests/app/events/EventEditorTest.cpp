@@ -1,19 +1,19 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/EditEventDlg.h"
 #include "events/EventGeneralPage.h"
 
-#include "core/StoredDate.h"
+#include "core/dates/StoredDate.h"
 
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
 #include "details/DetailNodes.h"
 
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

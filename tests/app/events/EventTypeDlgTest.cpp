@@ -3,9 +3,9 @@
 #include "events/EventTypeDlg.h"
 #include "events/EventTypeLists.h"
 
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -7,9 +7,9 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "db/AnimalRecords.h"
-#include "db/EventRecords.h"
-#include "db/ReferenceRecords.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReferenceRecords.h"
 
 class EventsTest : public FarmDbTest {
  protected:

@@ -1,16 +1,16 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/EditEventDlg.h"
 #include "events/EventMedicationPage.h"
 #include "events/MedInventoryDlg.h"
 
-#include "core/DecimalAmount.h"
-#include "core/StoredDate.h"
-#include "db/EventTypes.h"
-#include "db/RowAccess.h"
+#include "core/quantities/DecimalAmount.h"
+#include "core/dates/StoredDate.h"
+#include "db/events/EventTypes.h"
+#include "db/rows/RowAccess.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 #include "reference/LookupLists.h"
 
 #include <QCheckBox>

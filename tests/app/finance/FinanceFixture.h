@@ -3,16 +3,16 @@
 // what was stored.
 #pragma once
 
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/reference/ReferenceFixture.h"
 
-#include "db/FinanceRows.h"
+#include "db/finance/FinanceRows.h"
 
-#include "db/FarmOptions.h"
-#include "db/RowAccess.h"
+#include "db/options/FarmOptions.h"
+#include "db/rows/RowAccess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
-#include "db/FinanceRecords.h"
+#include "db/records/FinanceRecords.h"
 
 #include <gmock/gmock.h>
 

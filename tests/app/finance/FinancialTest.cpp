@@ -6,8 +6,8 @@
 #include "finance/FinancialDlg.h"
 #include "finance/FinancialLists.h"
 
-#include "core/StoredDate.h"
-#include "ui/DatePickers.h"
+#include "core/dates/StoredDate.h"
+#include "ui/dates/DatePickers.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/Prompt.h"
+#include "ui/prompts/Prompt.h"
 
 #include "HttpsServer.h"
 

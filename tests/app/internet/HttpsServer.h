@@ -6,8 +6,8 @@
 
 #include "internet/InternetJob.h"
 
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,14 +1,14 @@
 #include "internet/InternetProgressDlg.h"
 #include "internet/ProgramUpdatesDlg.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/Clock.h"
-#include "core/Texts.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/dates/Clock.h"
+#include "core/texts/Texts.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "support/UrlRecorder.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include "HttpsServer.h"
 

@@ -1,7 +1,7 @@
 #include "internet/UpdateInfo.h"
 
-#include "core/IniFile.h"
-#include "core/VersionOrder.h"
+#include "core/files/IniFile.h"
+#include "core/internet/VersionOrder.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

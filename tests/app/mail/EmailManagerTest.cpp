@@ -5,7 +5,7 @@
 #include "mail/EditEmailDlg.h"
 #include "mail/EmailManager.h"
 
-#include "core/EmailMessage.h"
+#include "core/mail/EmailMessage.h"
 #include "support/Screenshot.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "mail/EmailOptionsDlg.h"
 #include "mail/SmtpTestDlg.h"
 
-#include "core/SmtpPassword.h"
+#include "core/mail/SmtpPassword.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/SmtpTestServer.h"

@@ -7,11 +7,11 @@
 #include "main/MailCommands.h"
 #include "reference/ContactsManager.h"
 
-#include "core/EmailMessage.h"
-#include "core/MailSending.h"
+#include "core/mail/EmailMessage.h"
+#include "core/mail/MailSending.h"
 #include "support/MailSenderSetup.h"
 #include "support/SmtpTestServer.h"
-#include "ui/ListExport.h"
+#include "ui/lists/ListExport.h"
 
 #include <QLineEdit>
 

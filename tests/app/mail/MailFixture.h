@@ -4,10 +4,10 @@
 
 #include "app/reference/ContactFixture.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/EmailSettings.h"
-#include "core/MailQueue.h"
-#include "core/SettingsStore.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/mail/EmailSettings.h"
+#include "core/mail/MailQueue.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "events/EventGeneralPage.h"
 #include "main/EventCommands.h"
 
-#include "core/StoredDate.h"
-#include "db/EventTypes.h"
+#include "core/dates/StoredDate.h"
+#include "db/events/EventTypes.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

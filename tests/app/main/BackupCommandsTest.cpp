@@ -1,13 +1,13 @@
 #include "main/BackupCommands.h"
 
-#include "core/Clock.h"
+#include "core/dates/Clock.h"
 #include "db/AppFolderFarm.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/NameDescDlg.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/reference/NameDescDlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 
 #include "MainProgramFixture.h"
 
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
 
 #include "TWACMisc.h"
 

@@ -4,7 +4,7 @@
 #include "main/FarmFileDlgs.h"
 #include "main/MainMenuBar.h"
 
-#include "db/FarmFiles.h"
+#include "db/farm/FarmFiles.h"
 #include "db/SqliteFile.h"
 #include "wizard/DataWizardDlg.h"
 #include "wizard/DataWizardPage.h"

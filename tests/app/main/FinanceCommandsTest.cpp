@@ -10,14 +10,14 @@
 #include "main/FinanceCommands.h"
 #include "main/MainLists.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

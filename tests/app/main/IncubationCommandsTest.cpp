@@ -7,10 +7,10 @@
 #include "main/IncubationCommands.h"
 #include "main/MainLists.h"
 
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
 

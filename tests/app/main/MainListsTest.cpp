@@ -9,15 +9,15 @@
 #include "media/PictureBox.h"
 #include "animals/EditAnimalDlg.h"
 
-#include "core/TextBuffer.h"
-#include "db/AnimalLists.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
+#include "core/texts/TextBuffer.h"
+#include "db/animals/AnimalLists.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "ui/DialogLayout.h"
-#include "ui/NameDescDlg.h"
+#include "ui/reference/NameDescDlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>

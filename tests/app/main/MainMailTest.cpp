@@ -2,8 +2,8 @@
 // question at exit while mail is waiting.
 #include "MainProgramFixture.h"
 
-#include "core/EmailSettings.h"
-#include "ui/ListManagerDlg.h"
+#include "core/mail/EmailSettings.h"
+#include "ui/lists/ListManagerDlg.h"
 
 #include <QFile>
 #include <QLabel>

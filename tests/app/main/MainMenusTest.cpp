@@ -6,9 +6,9 @@
 #include "main/MenuState.h"
 #include "main/MainMenuBar.h"
 
-#include "core/Texts.h"
+#include "core/texts/Texts.h"
 #include "support/Screenshot.h"
-#include "ui/FileChooser.h"
+#include "ui/desktop/FileChooser.h"
 
 #include <QAction>
 #include <QLabel>

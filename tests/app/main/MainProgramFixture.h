@@ -8,19 +8,19 @@
 #include "main/MainDlg.h"
 
 #include "core/AppMessage.h"
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
-#include "db/FarmFiles.h"
-#include "db/FarmLock.h"
-#include "db/Options.h"
-#include "db/Schema.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
+#include "db/options/Options.h"
+#include "db/schema/Schema.h"
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/Prompt.h"
-#include "db/OptionRecords.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
+#include "db/records/OptionRecords.h"
 
 #include <QDir>
 #include <QTest>

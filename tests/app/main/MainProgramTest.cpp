@@ -3,14 +3,14 @@
 // another process, and the exit with every thread joined.
 #include "MainProgramFixture.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/WindowPlacement.h"
-#include "db/FarmLock.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/WindowPlacement.h"
+#include "db/farm/FarmLock.h"
 #include "main/PendingEntries.h"
 #include "support/DialogDriving.h"
 #include "support/SettingsFileWrites.h"
-#include "ui/Prompt.h"
-#include "ui/SingleInstance.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/desktop/SingleInstance.h"
 
 #include "TWACMisc.h"
 

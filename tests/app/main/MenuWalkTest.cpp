@@ -14,15 +14,15 @@
 #include "main/MainMenuBar.h"
 
 #include "animals/AnimalViewOptions.h"
-#include "core/Quantity.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/RowIo.h"
+#include "core/quantities/Quantity.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowIo.h"
 #include "db/SqliteFile.h"
-#include "ui/FileChooser.h"
-#include "ui/Help.h"
-#include "ui/ListView.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/desktop/Help.h"
+#include "ui/lists/ListView.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -26,14 +26,14 @@
 #include "queries/QueryDlg.h"
 #include "wizard/DataWizardDlg.h"
 
-#include "core/BreedingVocabulary.h"
-#include "core/Quantity.h"
-#include "core/QuantityText.h"
-#include "core/StoredDate.h"
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityText.h"
+#include "core/dates/StoredDate.h"
 #include "db/SqliteFile.h"
 #include "support/DialogDriving.h"
-#include "ui/CalendarDlg.h"
-#include "ui/ListManagerDlg.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/lists/ListManagerDlg.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -5,14 +5,14 @@
 #include "main/AppContext.h"
 #include "options/FarmOptionsDlgs.h"
 
-#include "core/PromptSettings.h"
-#include "core/SettingsStore.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/SettingsStore.h"
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "ui/RegionalSettingsDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/settings/RegionalSettingsDlg.h"
 
 #include <QPushButton>
 

@@ -4,7 +4,7 @@
 
 #include "main/MainCommands.h"
 
-#include "core/WindowPlacement.h"
+#include "core/settings/WindowPlacement.h"
 #include "media/PictureBox.h"
 #include "support/Screenshot.h"
 #include "ui/DialogLayout.h"

@@ -1,12 +1,12 @@
 #include "media/MediaItems.h"
 
-#include "db/ChangeTracking.h"
-#include "db/KeyCounters.h"
-#include "db/Queries.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/Queries.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 

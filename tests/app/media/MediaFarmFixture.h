@@ -3,17 +3,17 @@
 #pragma once
 
 #include "PictureTestUtil.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/FarmFixture.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "media/MediaFiles.h"
 #include "media/MediaItems.h"
 #include "media/PictureLibrary.h"
 #include "support/TestEnv.h"
-#include "db/MediaRecords.h"
+#include "db/records/MediaRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The egg and milking options of a farm, on a real farm database.
 #include "options/FarmOptionsDlgs.h"
 
-#include "core/EggSizes.h"
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
-#include "db/ChangeTracking.h"
+#include "core/quantities/EggSizes.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/FarmFixture.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "support/DialogDriving.h"
 #include "support/NewFarmFile.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +25,7 @@
 #include <QRadioButton>
 
 #include "db/DbError.h"
-#include "ui/DbErrorBox.h"
+#include "ui/prompts/DbErrorBox.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and the moves of the backups and exports folders.
 #include "options/GeneralOptionsDlg.h"
 
-#include "core/ApplicationFolder.h"
-#include "core/SettingsStore.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"

@@ -1,4 +1,4 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "production/EggEditor.h"
@@ -7,15 +7,15 @@
 #include "details/DetailNodes.h"
 #include "options/FarmOptionsDlgs.h"
 
-#include "core/DateArithmetic.h"
-#include "core/EggSizes.h"
-#include "core/GeneralOptions.h"
-#include "core/Quantity.h"
-#include "core/StoredDate.h"
-#include "db/FarmOptions.h"
-#include "db/ProductionRecords.h"
-#include "db/RowAccess.h"
-#include "ui/ListView.h"
+#include "core/dates/DateArithmetic.h"
+#include "core/quantities/EggSizes.h"
+#include "core/settings/GeneralOptions.h"
+#include "core/quantities/Quantity.h"
+#include "core/dates/StoredDate.h"
+#include "db/options/FarmOptions.h"
+#include "db/production/ProductionRecords.h"
+#include "db/rows/RowAccess.h"
+#include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

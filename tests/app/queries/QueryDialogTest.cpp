@@ -1,4 +1,4 @@
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "app/events/EventsFixture.h"
 
 #include "queries/QueryDlg.h"
@@ -15,13 +15,13 @@
 #include "production/EggEditor.h"
 #include "production/ProductionEditDlg.h"
 
-#include "core/PromptSettings.h"
-#include "core/Quantity.h"
-#include "core/SettingsStore.h"
-#include "db/FarmOptions.h"
-#include "db/SpeciesRules.h"
-#include "ui/ListView.h"
-#include "ui/QuantityEdit.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/quantities/Quantity.h"
+#include "core/settings/SettingsStore.h"
+#include "db/options/FarmOptions.h"
+#include "db/reference/SpeciesRules.h"
+#include "ui/lists/ListView.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The breed editor: what a breed takes from its species and what it stores of its own.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/BreedDlg.h"
 
 #include "support/Screenshot.h"
-#include "ui/MessageBox.h"
-#include "ui/SpeciesCombos.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/combos/SpeciesCombos.h"
 
 #include <QComboBox>
 #include <QGroupBox>

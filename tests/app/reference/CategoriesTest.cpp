@@ -5,8 +5,8 @@
 #include "reference/Categories.h"
 
 #include "support/DialogDriving.h"
-#include "ui/NameDescDlg.h"
-#include "ui/CategoryList.h"
+#include "ui/reference/NameDescDlg.h"
+#include "ui/combos/CategoryList.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,23 +4,23 @@
 
 #include "db/FarmFixture.h"
 
-#include "db/ChangeTracking.h"
-#include "db/ContactLinks.h"
-#include "db/KeyCounters.h"
-#include "db/RowAccess.h"
-#include "db/Schema.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/reference/ContactLinks.h"
+#include "db/rows/KeyCounters.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 #include "db/SqliteFile.h"
 
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
-#include "core/TextUtil.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
 #include "support/DialogDriving.h"
 #include "support/NewFarmFile.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "db/ContactRecords.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "db/records/ContactRecords.h"
 
 #include <QComboBox>
 

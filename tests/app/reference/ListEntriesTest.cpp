@@ -6,9 +6,9 @@
 #include "reference/LookupLists.h"
 
 #include "support/DialogDriving.h"
-#include "ui/NameDescDlg.h"
-#include "ui/ListEntryCombo.h"
-#include "db/EventRecords.h"
+#include "ui/reference/NameDescDlg.h"
+#include "ui/combos/ListEntryCombo.h"
+#include "db/records/EventRecords.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
 // Locations: the off-site flag in the save rule, the list with its "<< No Location >>"
 // row, the combo with its empty item, and delete refused while something names one.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "ReferenceFixture.h"
 
 #include "reference/LocationsList.h"
 
 #include "support/DialogDriving.h"
-#include "ui/LocationCombo.h"
-#include "ui/NameDescDlg.h"
-#include "db/EventRecords.h"
-#include "db/MediaRecords.h"
+#include "ui/combos/LocationCombo.h"
+#include "ui/reference/NameDescDlg.h"
+#include "db/records/EventRecords.h"
+#include "db/records/MediaRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/LocationCombo.h"
-#include "ui/NameDescDlg.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/combos/LocationCombo.h"
+#include "ui/reference/NameDescDlg.h"
 
 #include <QLineEdit>
 

@@ -7,14 +7,14 @@
 #include "events/Medications.h"
 #include "reference/Categories.h"
 #include "reference/ContactCombo.h"
-#include "ui/ListEntryCombo.h"
-#include "ui/LocationCombo.h"
-#include "ui/SpeciesCombos.h"
-#include "db/AnimalRecords.h"
-#include "db/ContactRecords.h"
-#include "db/EventRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "ui/combos/ListEntryCombo.h"
+#include "ui/combos/LocationCombo.h"
+#include "ui/combos/SpeciesCombos.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ContactRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -6,9 +6,9 @@
 
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
-#include "ui/ListView.h"
-#include "db/AnimalRecords.h"
-#include "db/ReferenceRecords.h"
+#include "ui/lists/ListView.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ReferenceRecords.h"
 
 #include <QDialog>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 // The species editor: checks, what it stores, and what its saves do to the breeds.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/SpecieDlg.h"
 
 #include "support/Screenshot.h"
-#include "ui/MessageBox.h"
-#include "ui/SpeciesCombos.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/combos/SpeciesCombos.h"
 
 #include <QComboBox>
 #include <QGroupBox>

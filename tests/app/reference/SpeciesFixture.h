@@ -4,17 +4,17 @@
 
 #include "db/FarmFixture.h"
 
-#include "core/TextUtil.h"
-#include "db/ChangeTracking.h"
+#include "core/texts/TextUtil.h"
+#include "db/rows/ChangeTracking.h"
 #include "db/DbError.h"
-#include "db/RowAccess.h"
-#include "db/RowIo.h"
-#include "db/SpeciesRules.h"
+#include "db/rows/RowAccess.h"
+#include "db/rows/RowIo.h"
+#include "db/reference/SpeciesRules.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
-#include "ui/DbErrorBox.h"
-#include "db/AnimalRecords.h"
-#include "db/SpeciesRecords.h"
+#include "ui/prompts/DbErrorBox.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QLineEdit>
 

@@ -1,15 +1,15 @@
 // The species and breeds lists: texts, order, find, delete and the dialog around them.
-#include "core/TextUtil.h"
+#include "core/texts/TextUtil.h"
 #include "SpeciesFixture.h"
 
 #include "reference/SpecieDlg.h"
 #include "reference/SpeciesLists.h"
 
-#include "core/ListColumnSets.h"
+#include "core/lists/ListColumnSets.h"
 #include "support/Screenshot.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/MessageBox.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/MessageBox.h"
 
 #include <QHeaderView>
 

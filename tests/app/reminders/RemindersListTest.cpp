@@ -1,21 +1,21 @@
 // The reminders list on the generic list dialog over a farm file: the filters and the
 // order after a fill, Completed, adding and editing under a filter that hides the
 // result, the delete rules and the find.
-#include "core/Clock.h"
-#include "core/RegionalState.h"
-#include "core/ReminderVocabulary.h"
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/reminders/ReminderVocabulary.h"
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
-#include "db/ReminderList.h"
+#include "db/reminders/ReminderList.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/CalendarDlg.h"
-#include "ui/EditReminderDlg.h"
-#include "ui/ListManagerDlg.h"
-#include "ui/ListView.h"
-#include "ui/ReminderReplicationDlg.h"
-#include "ui/RemindersList.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/reminders/EditReminderDlg.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/reminders/ReminderReplicationDlg.h"
+#include "ui/reminders/RemindersList.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

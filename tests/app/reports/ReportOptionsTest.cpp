@@ -5,7 +5,7 @@
 #include "db/FarmFixture.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
-#include "db/AnimalRecords.h"
+#include "db/records/AnimalRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

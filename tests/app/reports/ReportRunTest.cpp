@@ -3,13 +3,13 @@
 #include "reports/ReportOptionsDlg.h"
 #include "reports/ReportRun.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
 #include "support/DialogDriving.h"
 #include "support/UiScript.h"
 #include "support/UrlRecorder.h"
-#include "ui/ListExport.h"
+#include "ui/lists/ListExport.h"
 
 #include <QDir>
 #include <QFile>

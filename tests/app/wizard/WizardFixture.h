@@ -3,13 +3,13 @@
 #pragma once
 
 #include "core/ProgressJob.h"
-#include "core/RegionalState.h"
-#include "core/TextBuffer.h"
+#include "core/settings/RegionalState.h"
+#include "core/texts/TextBuffer.h"
 #include "db/FarmFixture.h"
-#include "db/RowAccess.h"
-#include "db/AnimalRecords.h"
-#include "db/ReferenceRecords.h"
-#include "db/SpeciesRecords.h"
+#include "db/rows/RowAccess.h"
+#include "db/records/AnimalRecords.h"
+#include "db/records/ReferenceRecords.h"
+#include "db/records/SpeciesRecords.h"
 
 #include <QDir>
 #include <QFile>

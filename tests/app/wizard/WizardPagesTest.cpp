@@ -5,7 +5,7 @@
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
-#include "ui/ListView.h"
+#include "ui/lists/ListView.h"
 #include "wizard/DataWizardDlg.h"
 #include "wizard/DataWizardPage.h"
 

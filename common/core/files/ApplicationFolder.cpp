@@ -1,0 +1,122 @@
+#include "core/files/ApplicationFolder.h"
+
+#include "core/settings/SettingsStore.h"
+
+#include "TWACMisc.h"
+#include "core/texts/TextBuffer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
+                                                  u"Media",     u"Backups", u"Other",   u"Temp"};
+
+namespace {
+
+constexpr int kPathCapacity = 4096;
+constexpr char kFolderName[] = "AcrefieldManager";
+
+QString WithSlash(QString path) {
+  if (!path.endsWith(u'/')) path += u'/';
+  return path;
+}
+
+QString ReadStoredPath(HKEY key) {
+  char16_t path[kPathCapacity];
+  if (ReadRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, path, kPathCapacity) != 0)
+    return {};
+  return Str(path);
+}
+
+// Makes the folder and its sub-folders and writes a file into it: the permission bits
+// alone do not tell (an administrator writes anywhere, a read-only mount refuses all).
+bool MakeWritableFolder(const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+  for (const char16_t* sub : ApplicationSubFolders)
+    if (!QDir(folder).mkpath(Str(sub))) return false;
+  QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
+  return probe.open();
+}
+
+}  // namespace
+
+QString ApplicationFolderIn(const QString& base) {
+  const QString clean = QDir::cleanPath(base);
+  if (QFileInfo(clean).fileName() == QLatin1String(kFolderName)) return WithSlash(clean);
+  return WithSlash(WithSlash(clean) + QLatin1String(kFolderName));
+}
+
+QString ApplicationFolderPath() {
+  // Every user appends a sub-folder's name: a setting without its final '/' must not
+  // put the files beside the folder.
+  const QString folder = ReadStoredPath(0);
+  return folder.isEmpty() ? folder : WithSlash(folder);
+}
+
+QString SharedDocumentsFolder() {
+  const std::u16string subKey = std::u16string(ProductKeyPath) + u"\\" + kLocationsSubKey;
+  HKEY key = nullptr;
+  if (RegOpenKey(HKEY_LOCAL_MACHINE, subKey.c_str(), &key) != ERROR_SUCCESS) return {};
+  char16_t path[kPathCapacity] = {};
+  uint32_t type = 0;
+  uint32_t size = sizeof(path) - sizeof(char16_t);
+  const int32_t status = RegQueryValue(key, kSharedDocumentsValue, &type, path, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return {};
+  return Str(path).trimmed();
+}
+
+ApplicationFolderResult PrepareApplicationFolder(const ShareQuestion& askShare, const FolderChoice& chooseAnother) {
+  HKEY key = nullptr;
+  if (OpenProductKey(&key, ProductKeyPath) != 0 || !key) return ApplicationFolderResult::SettingsUnavailable;
+
+  QString folder = ReadStoredPath(key);
+  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder.clear();
+
+  bool cancelled = false;
+  if (folder.isEmpty()) {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).trimmed();
+    const QString shared = SharedDocumentsFolder();
+    QString base;
+    if (!user.isEmpty() && !shared.isEmpty() && QDir::cleanPath(user) != QDir::cleanPath(shared)) {
+      switch (askShare ? askShare() : 1) {
+        case 1: base = user; break;
+        case 2: base = shared; break;
+        default: cancelled = true; break;
+      }
+    } else if (!user.isEmpty()) {
+      base = user;
+    } else if (!shared.isEmpty()) {
+      base = shared;
+    } else {
+      char16_t programFolder[kPathCapacity] = {};
+      fnGetExePath(programFolder, kPathCapacity);
+      base = Str(programFolder);
+    }
+    if (!cancelled) {
+      if (base.isEmpty()) base = QDir::rootPath();
+      folder = ApplicationFolderIn(base);
+      WriteRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                          reinterpret_cast<const char16_t*>(folder.utf16()));
+    }
+  }
+  if (cancelled) {
+    CloseProductKey(&key);
+    return ApplicationFolderResult::Cancelled;
+  }
+
+  while (!MakeWritableFolder(folder)) {
+    const QString base = chooseAnother ? chooseAnother(folder) : QString();
+    if (base.trimmed().isEmpty()) {
+      CloseProductKey(&key);
+      return ApplicationFolderResult::Unwritable;
+    }
+    folder = ApplicationFolderIn(base.trimmed());
+    WriteRegistryString(key, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                        reinterpret_cast<const char16_t*>(folder.utf16()));
+  }
+  CloseProductKey(&key);
+  return ApplicationFolderResult::Ready;
+}

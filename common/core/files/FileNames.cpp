@@ -1,0 +1,174 @@
+#include "core/files/FileNames.h"
+
+#include "core/texts/CaseFold.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
+QByteArray Native(const QString& path) { return path.toUtf8(); }
+
+QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+// Wildcard match of two folded texts (iterative, with one back-track point per '*').
+bool WildcardMatch(std::u16string_view name, std::u16string_view pattern) {
+  size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::u16string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+// The names in `dir` other than "." and "..", in listing order.
+QStringList EntryNames(DIR* dir) {
+  QStringList names;
+  // Descriptors duplicated from one folder share its read position.
+  ::rewinddir(dir);
+  while (dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names << QString::fromUtf8(entry->d_name);
+  }
+  return names;
+}
+
+// Deletes below the open folder `dirFd`; the folder is reached through descriptors, so
+// a symbolic link swapped in for a sub-folder is never entered.
+int DeleteBelow(int dirFd, const QString& suffix) {
+  const int walkFd = ::dup(dirFd);
+  if (walkFd < 0) return errno;
+  DirPtr dir(::fdopendir(walkFd));
+  if (!dir) {
+    const int error = errno;
+    ::close(walkFd);
+    return error;
+  }
+  for (const QString& name : EntryNames(dir.get())) {
+    const QByteArray native = Native(name);
+    struct stat st {};
+    if (::fstatat(dirFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) {
+      const int subFd = ::openat(dirFd, native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (subFd < 0) return errno;
+      const int result = DeleteBelow(subFd, suffix);
+      bool empty = false;
+      if (result == 0) {
+        const int checkFd = ::dup(subFd);
+        DirPtr sub(checkFd >= 0 ? ::fdopendir(checkFd) : nullptr);
+        if (!sub && checkFd >= 0) ::close(checkFd);
+        empty = sub && EntryNames(sub.get()).isEmpty();
+      }
+      ::close(subFd);
+      if (result != 0) return result;
+      if (empty && ::unlinkat(dirFd, native.constData(), AT_REMOVEDIR) != 0) return errno;
+      continue;
+    }
+    if (!suffix.isEmpty() && !(name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseSensitive))) continue;
+    if (::unlinkat(dirFd, native.constData(), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsHiddenFileName(const QString& name) { return name.startsWith(u'.'); }
+
+bool MatchesFilePattern(const QString& name, const QString& pattern) {
+  if (pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*")) return true;
+  return WildcardMatch(FoldCase(View(name)), FoldCase(View(pattern)));
+}
+
+QStringList MatchingFiles(const QString& folder, const QString& pattern) {
+  QStringList files;
+  const QString base = WithSlash(folder);
+  DirPtr dir(::opendir(Native(base).constData()));
+  if (!dir) return files;
+  for (const QString& name : EntryNames(dir.get())) {
+    if (IsHiddenFileName(name) || !MatchesFilePattern(name, pattern)) continue;
+    struct stat st {};
+    if (::lstat(Native(base + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    files << name;
+  }
+  return files;
+}
+
+int CountMatchingFiles(const QString& folder, const QString& pattern) {
+  return int(MatchingFiles(folder, pattern).size());
+}
+
+int DeleteMatchingFiles(const QString& folder, const QString& pattern) {
+  int deleted = 0;
+  const QString base = WithSlash(folder);
+  for (const QString& name : MatchingFiles(folder, pattern)) {
+    if (::unlink(Native(base + name).constData()) == 0) ++deleted;
+  }
+  return deleted;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to, QString* error) {
+  const QByteArray source = Native(from);
+  const QByteArray target = Native(to);
+  int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+    // A file system without the no-replace flag: a hard link fails when the target
+    // exists, and only then is the old name dropped.
+    struct stat st {};
+    if (::lstat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = ENOTSUP;
+    } else {
+      result = ::link(source.constData(), target.constData());
+      if (result == 0) ::unlink(source.constData());
+    }
+  }
+  if (result != 0 && error) *error = SystemErrorText(errno);
+  return result == 0;
+}
+
+int DeleteFolderFiles(const QString& folder, const QString& suffix) {
+  const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = DeleteBelow(fd, suffix);
+  ::close(fd);
+  return result;
+}
+
+bool IsFolderEmpty(const QString& folder) {
+  DirPtr dir(::opendir(Native(folder).constData()));
+  return !dir || EntryNames(dir.get()).isEmpty();
+}
+
+QString SystemErrorText(int error) {
+  char buffer[256] = {};
+  // The GNU strerror_r answers the text, which may or may not be the buffer.
+  const char* text = ::strerror_r(error, buffer, sizeof buffer);
+  return QString::fromLocal8Bit(text);
+}

@@ -1,0 +1,190 @@
+#include "core/mail/MailQueue.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/dates/Clock.h"
+#include "core/mail/EmailMessage.h"
+#include "core/files/FileNames.h"
+#include "core/mail/MailEvent.h"
+#include "core/texts/Texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxNumberedNames = 999;
+constexpr int kRecipientChars = 255;
+
+QString Pattern(int kind) {
+  switch (kind) {
+    case kMailWaiting: return QStringLiteral("*.que");
+    case kMailFailed: return QStringLiteral("*.error");
+    case kMailUnconfirmed: return QStringLiteral("*.unconfirmed");
+    default: return QStringLiteral("*.sent");
+  }
+}
+
+// Tries `stem` + ext, then the numbered names, with `take` (which must refuse a name
+// that exists). Answers the name taken, or empty.
+template <typename Take>
+QString TakeFreeName(const QString& stem, const QString& extension, Take take) {
+  for (int number = 0; number <= kMaxNumberedNames; ++number) {
+    const QString name = number == 0 ? stem + u'.' + extension
+                                     : stem + u'_' + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) +
+                                           u'.' + extension;
+    if (take(name)) return name;
+  }
+  return {};
+}
+
+QDateTime CreationTime(const QFileInfo& info) {
+  const QDateTime born = info.birthTime();
+  return born.isValid() ? born : info.lastModified();
+}
+
+}  // namespace
+
+QString MailQueueFolder() { return ApplicationFolderPath() + QStringLiteral("Email/"); }
+
+QStringList SplitRecipients(const QString& to) {
+  QStringList recipients;
+  for (const QString& piece : to.split(u';')) {
+    const QString address = piece.left(kRecipientChars).trimmed();
+    if (!address.isEmpty()) recipients << address;
+  }
+  return recipients;
+}
+
+QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
+  QueueResult result;
+  EmailMessage message;
+  message.put_Subject(record.subject.toStdString());
+  if (!record.message.isEmpty()) message.put_Body(record.message.toStdString());
+  if (!message.put_From(record.from.toStdString())) {
+    result.error = Text(0, u"The sender \"%1\" cannot stand in a message.").arg(record.from);
+    result.fault = QueueFault::Sender;
+    return result;
+  }
+  for (const QString& address : SplitRecipients(record.to)) {
+    if (!message.AddTo("", address.toStdString())) {
+      result.error =
+          Text(0, u"\"%1\" is not an e-mail address. Write each address as name@example.org, separated by \";\".")
+              .arg(address);
+      result.fault = QueueFault::Recipient;
+      return result;
+    }
+  }
+  if (!record.attachment.isEmpty() && !message.AddFileAttachment(record.attachment.toStdString())) {
+    result.error = Text(0, u"The attachment %1 cannot be read.").arg(record.attachment);
+    result.fault = QueueFault::Attachment;
+    return result;
+  }
+  QDir().mkpath(folder);
+  // Written whole under a hidden name first, then given a waiting name that no other
+  // file has: two messages queued in the same second both stay.
+  QTemporaryFile scratch(QDir(folder).filePath(QStringLiteral(".queue-XXXXXX")));
+  const std::string text = message.ToMime();
+  if (!scratch.open() || scratch.write(text.data(), qint64(text.size())) != qint64(text.size()) || !scratch.flush()) {
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, scratch.errorString());
+    result.fault = QueueFault::Folder;
+    return result;
+  }
+  const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
+  QString renameError;
+  result.path = TakeFreeName(stem, QStringLiteral("que"), [&](const QString& name) {
+    return RenameNoReplace(scratch.fileName(), name, &renameError);
+  });
+  if (result.path.isEmpty()) {
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, renameError);
+    result.fault = QueueFault::Folder;
+    return result;
+  }
+  scratch.setAutoRemove(false);
+  result.queued = true;
+  SignalMailEvent();
+  return result;
+}
+
+int CountMailFiles(int kind, const QString& folder) { return CountMatchingFiles(folder, Pattern(kind)); }
+
+QStringList ListMailFiles(int kind, const QString& folder) {
+  struct Entry {
+    QString path;
+    QDateTime created;
+  };
+  std::vector<Entry> entries;
+  for (const QString& name : MatchingFiles(folder, Pattern(kind))) {
+    const QFileInfo info(QDir(folder).filePath(name));
+    entries.push_back({info.filePath(), CreationTime(info)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.created != b.created ? a.created < b.created : a.path < b.path;
+  });
+  QStringList paths;
+  for (const Entry& entry : entries) paths << entry.path;
+  return paths;
+}
+
+QString RenameMailFile(const QString& path, const QString& extension) {
+  const QFileInfo info(path);
+  const QString stem = info.dir().filePath(info.completeBaseName());
+  return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
+}
+
+MailFileClaim::MailFileClaim(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  // The lock belongs to this open file, not to the process: two senders in one program
+  // shut each other out as two programs do.
+  struct stat locked {};
+  struct stat named {};
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &locked) != 0 ||
+      ::stat(name.constData(), &named) != 0 || locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
+    // Held by another sender, or it finished and renamed the file while this one waited
+    // for the lock (the name is gone or is another message's now).
+    ::close(descriptor);
+    return;
+  }
+  descriptor_ = descriptor;
+}
+
+MailFileClaim::~MailFileClaim() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder) {
+  if (message.NumAttachments() == 0) return {};
+  const std::string data = message.GetAttachmentData(0);
+  if (data.empty()) return {};
+  // The message names the file; only its last part is used, inside a folder of our own.
+  QString name = QFileInfo(QString::fromStdString(message.GetAttachmentFilename(0))).fileName();
+  if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("attachment");
+  QDir().mkpath(tempFolder);
+  QTemporaryDir fresh(QDir(tempFolder).filePath(QStringLiteral("Email-XXXXXX")));
+  if (!fresh.isValid()) return {};
+  const QString path = QDir(fresh.path()).filePath(name);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+      !file.commit())
+    return {};
+  fresh.setAutoRemove(false);
+  return path;
+}
+
+void RemoveRestoredAttachment(const QString& path) {
+  if (path.isEmpty()) return;
+  const QFileInfo info(path);
+  QFile::remove(path);
+  QDir().rmdir(info.path());
+}

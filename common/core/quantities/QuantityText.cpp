@@ -1,0 +1,124 @@
+#include "core/quantities/QuantityText.h"
+
+#include "core/quantities/Quantity.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+
+#include <QString>
+
+namespace {
+
+// Long words of one and of several, and the short word, per unit 0 to 4 (unit 0:
+// pounds; its ounces follow below).
+struct UnitWords {
+  TextId one;
+  TextId several;
+  TextId shortWord;
+};
+
+constexpr UnitWords kUnitWords[] = {
+    {kTextPound, kTextPounds, kTextLb},
+    {kTextKilogram, kTextKilograms, kTextKg},
+    {kTextGallon, kTextGallons, kTextGal},
+    {kTextQuart, kTextQuarts, kTextQt},
+    {kTextLiter, kTextLiters, kTextL},
+};
+constexpr UnitWords kOunceWords = {kTextOunce, kTextOunces, kTextOz};
+
+constexpr TextId kBodyConditionWords[] = {
+    kTextExtremelyUnderweight, kTextUnderweight, kTextNormalWeight,
+    kTextOverweight, kTextExtremelyOverweight,
+};
+
+QString WordFor(const UnitWords& words, bool longWords, bool one) {
+  if (!longWords) return Text(words.shortWord);
+  return Text(one ? words.one : words.several);
+}
+
+// "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only).
+QString WholeAndFraction(uint32_t whole, uint32_t fraction, int digits, const QString& word) {
+  if (fraction == 0) return QStringLiteral("%1 %2").arg(whole).arg(word);
+  return QStringLiteral("%1.%2 %3").arg(whole).arg(fraction, digits, 10, QChar(u'0')).arg(word);
+}
+
+QString PoundsAndOuncesText(uint32_t amount, bool longWords) {
+  const uint32_t pounds = amount / 16;
+  const uint32_t ounces = amount % 16;
+  const QString poundText = QStringLiteral("%1 %2").arg(pounds).arg(WordFor(kUnitWords[0], longWords, pounds < 2));
+  const QString ounceText = QStringLiteral("%1 %2").arg(ounces).arg(WordFor(kOunceWords, longWords, ounces < 2));
+  if (ounces == 0) return poundText;
+  if (pounds == 0) return ounceText;
+  return poundText + u' ' + ounceText;
+}
+
+// The text of a weight or volume in units 0 to 4; empty for an amount of 0.
+QString MeasureText(uint32_t amount, int unit, bool longWords) {
+  if (amount == 0) return {};
+  if (unit == kUnitPoundsOunces) return PoundsAndOuncesText(amount, longWords);
+  uint32_t whole = 0;
+  uint32_t fraction = 0;
+  int digits = 2;
+  switch (unit) {
+    case kUnitKilograms:
+      whole = amount / 1000;
+      fraction = amount % 1000;
+      digits = 3;
+      break;
+    case kUnitGallons:
+      whole = amount / 128;
+      fraction = (amount % 128 * 1000 / 128 + 5) / 10;
+      break;
+    case kUnitQuarts:
+      whole = amount / 32;
+      fraction = (amount % 32 * 1000 / 32 + 5) / 10;
+      break;
+    default:  // litres
+      whole = amount / 1000;
+      fraction = (amount % 1000 + 5) / 10;
+      if (fraction == 100) {
+        ++whole;
+        fraction = 0;
+      }
+      break;
+  }
+  const bool exactlyOne = whole == 1 && fraction == 0;
+  return WholeAndFraction(whole, fraction, digits, WordFor(kUnitWords[unit], longWords, exactlyOne));
+}
+
+int CopyOut(const QString& shown, char16_t* text, int capacity) { return CopyToBuffer(shown, text, capacity); }
+
+}  // namespace
+
+int FormatQuantity(uint32_t quantity, char16_t* text, int capacity, int longWords) {
+  const int unit = QuantityUnitOf(quantity);
+  if (unit > kUnitLiters) return CopyOut(QStringLiteral("?"), text, capacity);
+  return CopyOut(MeasureText(QuantityAmount(quantity), unit, longWords), text, capacity);
+}
+
+int FormatQuantityText(uint32_t quantity, char16_t* text, int capacity, int longWords) {
+  const int unit = QuantityUnitOf(quantity);
+  if (IsBodyCondition(unit)) {
+    return CopyOut(Text(kBodyConditionWords[unit - kExtremelyUnderweight]), text, capacity);
+  }
+  if (unit > kUnitKilograms) return CopyOut(QStringLiteral("?"), text, capacity);
+  return CopyOut(MeasureText(QuantityAmount(quantity), unit, longWords), text, capacity);
+}
+
+int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, int longWords) {
+  const uint32_t hundredths = QuantityAmount(decimalWeight);
+  if (hundredths == 0) return CopyOut({}, text, capacity);
+  const int unit = QuantityUnitOf(decimalWeight);
+  TextId word;
+  if (unit == kDecimalOunces) {
+    word = longWords ? kTextOunces : kTextOz;
+  } else if (unit == kDecimalGrams) {
+    word = longWords ? kTextGramsInSentence : kTextGm;
+  } else {
+    return CopyOut(QStringLiteral("?"), text, capacity);
+  }
+  const QString shown = QStringLiteral("%1.%2 %3")
+                            .arg(hundredths / 100)
+                            .arg(hundredths % 100, 2, 10, QChar(u'0'))
+                            .arg(Text(word));
+  return CopyOut(shown, text, capacity);
+}

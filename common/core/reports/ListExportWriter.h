@@ -1,0 +1,78 @@
+// Writing a list as the user sees it (column titles, alignment, cell texts in their
+// current order) to one of the export file forms: XML spreadsheet, tab-separated text,
+// HTML page and comma-separated text. Plain functions over a table of texts, so the
+// same bytes come out whoever gathered the table.
+#pragma once
+
+#include "core/texts/TextTable.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class QIODevice;
+
+// The export file types in the order the save dialog offers them.
+enum class ExportFileType : int { XmlSpreadsheet = 1, TabText = 2, Html = 3, CommaText = 4 };
+
+struct ExportFileTypeInfo {
+  ExportFileType type;
+  TextId display;
+  const char16_t* pattern;  // "*.xml"
+  bool utf16;               // UTF-16 LE with byte-order mark, else UTF-8 without one
+};
+
+// The four types, in dialog order.
+const std::array<ExportFileTypeInfo, 4>& ExportFileTypes();
+const ExportFileTypeInfo& ExportFileTypeOf(ExportFileType type);
+
+// Column alignment, as the list's column format gives it.
+enum class ExportAlign : int { Left = 0, Right = 1, Center = 2 };
+
+struct ExportColumn {
+  QString title;
+  int width = 0;  // pixels; 0 = hidden, not exported
+  ExportAlign align = ExportAlign::Left;
+};
+
+// Every column of the list in column-index order; each row holds one text per column.
+struct ExportTable {
+  std::vector<ExportColumn> columns;
+  std::vector<QStringList> rows;
+};
+
+// Longest texts taken from a list: column titles and cell texts (terminator excluded).
+constexpr int kExportTitleChars = 255;
+constexpr int kExportCellChars = 1023;
+
+// The texts of the creation line of the HTML page, in the user's language.
+struct ExportCreationTexts {
+  QString created = QStringLiteral("Created");
+  QString at = QStringLiteral("at");
+  QString am = QStringLiteral("am");
+  QString pm = QStringLiteral("pm");
+  std::array<QString, 12> months{QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+                                 QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+                                 QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                 QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+};
+
+// "Created 05 March 2024 at 01:05pm by Acrefield Manager".
+QString FormatExportCreationLine(const QDateTime& when, const ExportCreationTexts& texts);
+
+// Writes one line: with `unicode` the UTF-16 LE code units and CR LF in UTF-16, else
+// UTF-8 and the bytes CR LF.
+void WriteExportText(const QString& text, QIODevice& file, bool unicode);
+
+// "&", "<" and ">" as entities; with `quotes` also the double quote.
+QString EscapeExportMarkup(const QString& text, bool quotes = false);
+// One CSV field: always enclosed in double quotes, a double quote inside doubled.
+QString QuoteCsvField(const QString& text);
+
+// Writes the whole file of `type` (byte-order mark included) for `table`. `title`
+// names the worksheet and heads the HTML page; `creationLine` is used by the HTML page.
+void WriteListExport(QIODevice& file, ExportFileType type, const ExportTable& table, const QString& title,
+                     const QString& creationLine);

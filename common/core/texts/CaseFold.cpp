@@ -1,0 +1,29 @@
+#include "core/texts/CaseFold.h"
+
+#include <QChar>
+
+std::u16string FoldCase(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+      continue;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1])) {
+      const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, text[i + 1]));
+      out.push_back(QChar::highSurrogate(upper));
+      out.push_back(QChar::lowSurrogate(upper));
+      ++i;
+      continue;
+    }
+    const char32_t upper = QChar::toUpper(char32_t(c));
+    out.push_back(upper > 0xFFFF ? c : char16_t(upper));
+  }
+  return out;
+}
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && FoldCase(a) == FoldCase(b);
+}

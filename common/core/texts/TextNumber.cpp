@@ -1,0 +1,14 @@
+#include "core/texts/TextNumber.h"
+
+long long LeadingInteger(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value > (1LL << 40)) break;
+    value = value * 10 + (text[i].unicode() - u'0');
+  }
+  return negative ? -value : value;
+}

@@ -1,0 +1,84 @@
+// A breeding result in memory with the records it is read with (its dam, her species
+// and breed, her owners, the offspring with their born events), and the rules that work
+// on it: which gestation and heat cycle apply, the gestation a delivery took, what a
+// change of the result's type clears, and the estimate of a running gestation.
+#pragma once
+
+#include "db/records/AnimalRecords.h"
+#include "db/records/BreedingRecords.h"
+#include "db/records/EventRecords.h"
+#include "db/records/SpeciesRecords.h"
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The dam of a breeding result with her species and breed (zero when she has none),
+// from which its gestation, heat cycle and reminder lead times come.
+struct BreedingResultDam {
+  AnimalRecord dam;
+  SpecieRecord species;
+  BreedRecord breed;
+};
+
+// One offspring of a result with the link to its born event and that event; a key of 0
+// in the link or the event means that row does not exist yet.
+struct BreedingOffspring {
+  int16_t tableTag = 4;  // dbAnimals
+  AnimalRecord animal{};
+  EventXrefRecord bornLink{};
+  EventRecord bornEvent{};
+};
+
+// A dam's row of a breeding: her result with what goes with it.
+struct BreedingResultEntry {
+  BreedingXrefRecord result{};
+  BreedingResultDam dam{};
+  std::vector<RecordId> owners;          // who owned her at the time of the breeding
+  std::vector<BreedingOffspring> offspring;  // empty: none
+  int32_t bornEventsDiffer = 0;           // an offspring's born event had to follow the delivery
+};
+
+// The gestation expected of the dam: her own, else her breed's, else her species';
+// 0 whenever her species has none.
+int32_t DamGestationTriple(const BreedingResultDam& dam);
+// The heat cycle expected of the dam, by the same rule; 0 without a species or when
+// her species has none.
+int32_t DamHeatTriple(const BreedingResultDam& dam);
+
+// The gestation the result took (or has taken up to now), as a GestationTriple, from
+// the breeding's dates (or the conception) to the delivery; with `deliveryRequired` 0
+// while there is no delivery date, else counted to now. 0 when a start lies after the
+// end.
+int32_t ElapsedGestation(const BreedingRecord& breeding, const BreedingXrefRecord& result, int deliveryRequired);
+// Sets the result's GESTATION: the gestation a delivered result took, else 0.
+void StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& result);
+
+// The result's TYPE was changed from `oldType`: clears the fields the new type does not
+// keep, the change bit of each cleared field set when it now differs from `stored` and
+// removed when it equals it. Offspring links are not touched. Returns 1.
+int ApplyBreedingResultType(int16_t oldType, BreedingXrefRecord& result, const BreedingXrefRecord& stored,
+                            int32_t* changeMask);
+
+// What a change of a result's type would drop of what is recorded, and so what to ask
+// before it and clear after a yes.
+struct ResultTypeChange {
+  bool conception = false;
+  bool delivery = false;  // delivery date and time and the location
+  bool offspring = false;  // offspring and stillborn
+};
+// What a change of a result from `oldType` to `newType` clears; the user is asked first
+// when something of it is recorded.
+ResultTypeChange ResultTypeChangeClears(int16_t oldType, int16_t newType);
+
+// The estimate of a running or ended gestation against an expected one, for the
+// Gestation page.
+struct GestationEstimate {
+  bool bandsValid = false;
+  QString bands[5];  // "0-279", "280-282", "283", "284-290", "291-"
+  QString text;
+  int progress = 0;
+  int valid = 0;  // 1 when the bands and the progress apply
+};
+GestationEstimate EstimateGestation(const BreedingRecord& breeding, const BreedingXrefRecord& result,
+                                    uint16_t expectedMinimum, uint16_t expectedAverage, uint16_t expectedMaximum);

@@ -1,0 +1,233 @@
+#include "db/breeding/BreedingSave.h"
+
+#include "core/texts/TextBuffer.h"
+#include "db/breeding/BreedingDeletes.h"
+#include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/ColumnChanges.h"
+#include "db/reference/ContactLinks.h"
+#include "db/DbError.h"
+#include "db/DbTransaction.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/rows/KeyCounters.h"
+#include "db/queries/QueryIo.h"
+#include "db/reminders/RecordReminders.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr char16_t kBreedingSaveModule[] = u"ACFMBreeding";
+// Contact link kinds: a breeding's sire and a result's dam, each in the owner role.
+constexpr int kTargetBreeding = 3;
+constexpr int kTargetBreedingResult = 4;
+constexpr int kLinkTargetAnimal = 1;
+constexpr int kOwnerRole = 1;
+
+// Inserts `record` under a new key of `tableId`, or
+// updates the columns of `changes`; nothing is written without a change.
+template <class Record>
+int InsertOrUpdate(DbHandle database, int tableId, Record& record, bool stored, int32_t changes,
+                   int (*write)(DbHandle, Record&, bool)) {
+  if (stored && changes == 0) return 1;
+  if (!stored) {
+    SetRecordKey(FarmTable(tableId), record, NewRecordId(database, tableId, 1));
+    record.MODIFIED = kNewRow;
+  } else {
+    record.MODIFIED = changes | kChangedTimestamp;
+  }
+  GetNowTimestamp(record.TIMESTAMP);
+  return write(database, record, false);
+}
+
+// The born event of an offspring and its link, written when they changed. An event
+// without an event type is never written.
+int WriteBornEvent(DbHandle database, BreedingOffspring& entry) {
+  EventRecord& event = entry.bornEvent;
+  if (event.AFID_ETY == 0) return 1;
+  auto stored = std::make_unique<EventRecord>();
+  if (!ReadRecordInto(database, event.AFID_EVT, *stored, ReadEvent)) return 0;
+  const bool exists = stored->AFID_EVT != 0;
+  int32_t changes = 0;
+  if (exists) {
+    // The born event's editor changes only these; the rest of the row stays as stored.
+    changes = ChangedColumns(FarmTable(kTableEvents), event, *stored) &
+              (kEventTypeIdBit | kEventDateBit | kEventLocationBit);
+  }
+  if (!InsertOrUpdate(database, kTableEvents, event, exists, changes, WriteEvent)) return 0;
+
+  EventXrefRecord& link = entry.bornLink;
+  auto storedLink = std::make_unique<EventXrefRecord>();
+  if (!ReadRecordInto(database, link.AFID_EVX, *storedLink, ReadEventXref)) return 0;
+  link.AFID_EVT = event.AFID_EVT;
+  link.AFID_ANI = entry.animal.AFID_ANI;
+  const bool linkExists = storedLink->AFID_EVX != 0;
+  int32_t linkChanges = 0;
+  if (linkExists) {
+    linkChanges = ChangedColumns(FarmTable(kTableEventXref), link, *storedLink) &
+                  (kEventXrefEventBit | kEventXrefAnimalBit);
+  }
+  return InsertOrUpdate(database, kTableEventXref, link, linkExists, linkChanges, WriteEventXref);
+}
+
+// Links an offspring to the result; its recorded parents give way to the breeding's.
+int LinkOffspring(DbHandle database, BreedingOffspring& entry, RecordId result) {
+  auto stored = std::make_unique<AnimalRecord>();
+  if (!ReadRecordInto(database, entry.animal.AFID_ANI, *stored, ReadAnimal)) return 0;
+  if (stored->AFID_ANI == 0 || stored->AFID_BRX == result) return 1;
+  auto animal = std::make_unique<AnimalRecord>();
+  animal->AFID_ANI = stored->AFID_ANI;
+  animal->AFID_BRX = result;
+  animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
+  if (stored->AFID_FATHER) animal->MODIFIED |= kAnimalFatherBit;
+  if (stored->AFID_MOTHER) animal->MODIFIED |= kAnimalMotherBit;
+  GetNowTimestamp(animal->TIMESTAMP);
+  if (!WriteAnimal(database, *animal, false)) return 0;
+  entry.animal.AFID_BRX = result;
+  entry.animal.AFID_FATHER = 0;
+  entry.animal.AFID_MOTHER = 0;
+  return 1;
+}
+
+// A failure of the row's own statements is logged here; one of the contact links or the
+// unlinking was logged where it happened and is handed up as it is.
+DbResult SaveDamRow(DbHandle database, const BreedingRecord& breeding, BreedingResultEntry& row) {
+  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
+  BreedingXrefRecord& result = row.result;
+  auto stored = std::make_unique<BreedingXrefRecord>();
+  if (!ReadRecordInto(database, result.AFID_BRX, *stored, ReadBreedingXref)) return fail(__LINE__);
+  const bool exists = stored->AFID_BRX != 0;
+  result.AFID_BRD = breeding.AFID_BRD;
+  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreedingXref), result, *stored) : 0;
+  if (!InsertOrUpdate(database, kTableBreedingXref, result, exists, changes, WriteBreedingXref)) return fail(__LINE__);
+  if (!exists || changes != 0) UpdateBreedingReminders(database, result, row.dam, breeding, 1);
+  if (DbResult links = WriteContactLinks(database, row.owners, result.AFID_BRX, kTargetBreedingResult, kOwnerRole);
+      !links)
+    return links;
+  if (DbResult unlinked = UnlinkOffspring(database, result.AFID_BRX, &row.offspring); !unlinked) return unlinked;
+  for (BreedingOffspring& entry : row.offspring)
+    if (!WriteBornEvent(database, entry) || !LinkOffspring(database, entry, result.AFID_BRX)) return fail(__LINE__);
+  return DbSuccess();
+}
+
+}  // namespace
+
+DbResult LoadOffspringWithBirthEvents(DbHandle database, BreedingResultEntry& row) {
+  row.offspring.clear();
+  row.bornEventsDiffer = 0;
+  if (row.result.AFID_BRX == 0) return DbSuccess();
+  std::vector<RecordId> born;
+  {
+    RecordId key = 0;
+    ColumnBinding bindings[2] = {};
+    bindings[0].ordinal = 1;
+    const int t = kTableAnimals;
+    if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRX"), row.result.AFID_BRX)},
+                    bindings, &key, [&](RecordId each) { born.push_back(each); })) {
+      row.bornEventsDiffer = 1;
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
+    }
+  }
+  for (RecordId animal : born) {
+    BreedingOffspring& entry = row.offspring.emplace_back();
+    if (!ReadRecordInto(database, animal, entry.animal, ReadAnimal)) {
+      row.bornEventsDiffer = 1;
+      return DbLastFailure(database);
+    }
+    if (DbResult found = FindBornEvent(database, animal, &entry.bornLink, &entry.bornEvent); !found) {
+      row.bornEventsDiffer = 1;
+      return found;
+    }
+    // Only an animal with a born event has one to align.
+    if (entry.bornEvent.AFID_EVT == 0) continue;
+    if (!SameText(entry.bornEvent.DATE, row.result.DLVDATE) || entry.bornEvent.AFID_LOC != row.result.LOCATION) {
+      std::memcpy(entry.bornEvent.DATE, row.result.DLVDATE, sizeof row.result.DLVDATE);
+      entry.bornEvent.AFID_LOC = row.result.LOCATION;
+      row.bornEventsDiffer = 1;
+    }
+  }
+  return DbSuccess();
+}
+
+int NewDamRow(DbHandle database, RecordId dam, BreedingResultEntry* row) {
+  *row = BreedingResultEntry{};
+  row->result.AFID_ANI = dam;
+  if (!ReadRecordInto(database, dam, row->dam.dam, ReadAnimal) ||
+      !ReadRecordInto(database, row->dam.dam.AFID_SPE, row->dam.species, ReadSpecie) ||
+      !ReadRecordInto(database, row->dam.dam.AFID_BRE, row->dam.breed, ReadBreed))
+    return 0;
+  row->owners = GetLinkedContactIds(database, dam, kLinkTargetAnimal, kOwnerRole);
+  return 1;
+}
+
+DbResult LoadDamRows(DbHandle database, RecordId breeding, std::vector<BreedingResultEntry>* rows) {
+  rows->clear();
+  std::vector<RecordId> results;
+  {
+    RecordId key = 0;
+    ColumnBinding bindings[2] = {};
+    bindings[0].ordinal = 1;
+    const int t = kTableBreedingXref;
+    if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), breeding)}, bindings, &key,
+                    [&](RecordId each) { results.push_back(each); }))
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
+  }
+  rows->reserve(results.size());
+  for (RecordId key : results) {
+    BreedingResultEntry& row = rows->emplace_back();
+    if (!ReadRecordInto(database, key, row.result, ReadBreedingXref) ||
+        !ReadRecordInto(database, row.result.AFID_ANI, row.dam.dam, ReadAnimal) ||
+        !ReadRecordInto(database, row.dam.dam.AFID_SPE, row.dam.species, ReadSpecie) ||
+        !ReadRecordInto(database, row.dam.dam.AFID_BRE, row.dam.breed, ReadBreed))
+      return DbFailure(database, kBreedingSaveModule, __LINE__);
+    row.owners = GetLinkedContactIds(database, key, kTargetBreedingResult, kOwnerRole);
+    if (DbResult offspring = LoadOffspringWithBirthEvents(database, row); !offspring) return offspring;
+  }
+  return DbSuccess();
+}
+
+DbResult SaveBreeding(DbHandle database, BreedingRecord& breeding, const std::vector<RecordId>& sireOwners,
+                      std::vector<BreedingResultEntry>& dams) {
+  // Working copies: a failed save leaves the caller's records as the user left them.
+  auto written = std::make_unique<BreedingRecord>(breeding);
+  std::vector<BreedingResultEntry> rows = dams;
+  const auto fail = [&](int line) { return DbFailure(database, kBreedingSaveModule, line); };
+  DbTransaction transaction(database);
+  if (!transaction.IsOpen()) return fail(__LINE__);
+
+  auto stored = std::make_unique<BreedingRecord>();
+  if (!ReadRecordInto(database, written->AFID_BRD, *stored, ReadBreeding)) return fail(__LINE__);
+  const bool exists = stored->AFID_BRD != 0;
+  const int32_t changes = exists ? ChangedColumns(FarmTable(kTableBreeding), *written, *stored) : 0;
+  if (!InsertOrUpdate(database, kTableBreeding, *written, exists, changes, WriteBreeding))
+    return fail(__LINE__);
+  if (DbResult links = WriteContactLinks(database, sireOwners, written->AFID_BRD, kTargetBreeding, kOwnerRole); !links)
+    return links;
+
+  // Results no longer listed go with their reminders; their offspring are unlinked.
+  if (exists) {
+    std::vector<RecordId> storedKeys;
+    RecordId key = 0;
+    ColumnBinding bindings[2] = {};
+    bindings[0].ordinal = 1;
+    const int t = kTableBreedingXref;
+    if (!ForEachRow(database, TableList, t, {Int32Condition(TableOrdinal(t, u"AFID_BRD"), written->AFID_BRD)},
+                    bindings, &key, [&](RecordId each) { storedKeys.push_back(each); }))
+      return fail(__LINE__);
+    for (RecordId result : storedKeys) {
+      const bool listed = std::any_of(rows.begin(), rows.end(),
+                                      [&](const BreedingResultEntry& row) { return row.result.AFID_BRX == result; });
+      if (!listed && !DeleteBreedingResult(database, result)) return fail(__LINE__);
+    }
+  }
+  for (BreedingResultEntry& row : rows)
+    if (DbResult saved = SaveDamRow(database, *written, row); !saved) return saved;
+  if (!transaction.Commit()) return fail(__LINE__);
+  breeding = *written;
+  dams = std::move(rows);
+  return DbSuccess();
+}

@@ -1,0 +1,342 @@
+#include "db/farm/FarmBackup.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/CaseFold.h"
+#include "core/dates/Clock.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/farm/FarmFiles.h"
+#include "db/farm/FarmLock.h"
+#include "db/farm/FarmSwap.h"
+#include "db/queries/QueryIo.h"
+#include "db/schema/Schema.h"
+#include "db/options/Options.h"
+
+#include "TWACMisc.h"
+#include "TWACODBC.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStorageInfo>
+
+#include <string>
+
+namespace {
+
+constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
+
+std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
+
+QString LibraryMessage(DbHandle handle) {
+  char16_t message[kDbMessageCapacity] = {};
+  fnODBCGetLastError(handle, message, kDbMessageCapacity, nullptr);
+  return QString::fromUtf16(message);
+}
+
+// A library handle on one SQLite file, closed and released when it goes.
+class FileHandle {
+ public:
+  FileHandle() { fnODBCGetHandle(&handle_, 0); }
+  ~FileHandle() {
+    if (open_) fnODBCCloseDatabase(handle_, kFarmBackupModule, __LINE__);
+    if (handle_) fnODBCReleaseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool Open(const QString& path) {
+    open_ = handle_ && fnODBCOpenDatabase(handle_, kDatabaseSqlite, Utf16(path).c_str(), 0, kFarmBackupModule, __LINE__) == 1;
+    return open_;
+  }
+  DbHandle get() const { return handle_; }
+
+ private:
+  DbHandle handle_ = 0;
+  bool open_ = false;
+};
+
+bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobProgress& progress, QString* error) {
+  if (!QFileInfo(databasePath).isFile()) {
+    *error = databasePath + QStringLiteral(": the database file does not exist");
+    return false;
+  }
+  FileHandle database;
+  if (!database.Open(databasePath)) {
+    *error = LibraryMessage(database.get());
+    return false;
+  }
+  const auto keepGoing = [](void* context, int, int) -> int {
+    return static_cast<JobProgress*>(context)->Cancelled() ? 0 : 1;
+  };
+  if (fnODBCSnapshotDatabase(database.get(), Utf16(copyPath).c_str(), keepGoing, &progress) != 1) {
+    *error = LibraryMessage(database.get());
+    return false;
+  }
+  return true;
+}
+
+// Sound enough to take the farm's place: opens, passes the engine's check, holds a
+// format this program can open, and at the current format every table of the schema.
+// An older format is brought up to date by the opening, as any older farm is.
+bool CheckRestoredDatabase(const QString& path, QString* error) {
+  FileHandle database;
+  if (!database.Open(path)) {
+    *error = LibraryMessage(database.get());
+    return false;
+  }
+  if (fnODBCCheckDatabase(database.get()) != 1) {
+    *error = LibraryMessage(database.get());
+    return false;
+  }
+  OptionRecord format{};
+  format.OPTKEY = kOptionFormatVersion;
+  if (ReadOption(database.get(), format, nullptr) != 1) {
+    *error = QStringLiteral("The archive's database is not a farm database: ") + LibraryMessage(database.get());
+    return false;
+  }
+  // No format row reads as the current format, as the opening takes it.
+  const QString current = QString::fromUtf16(kCurrentFormatVersion);
+  QString version = QString::fromUtf16(format.TEXTVALUE).trimmed();
+  if (version.isEmpty()) version = current;
+  if (version.size() != current.size() || version > current || version < QStringLiteral("0001")) {
+    *error = QStringLiteral("The archive's database has a format this program cannot open: ") + version;
+    return false;
+  }
+  if (version < current) return true;
+  for (const TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
+    int32_t rows = 0;
+    if (CountRows(database.get(), table->id, Conditions{}, &rows) != 1) {
+      *error = QStringLiteral("The archive's database lacks a table of its format: ") + LibraryMessage(database.get());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The database entry of an archive: the first whose name ends in ".db" and lies in no
+// folder (media files come after it, and only they keep folders).
+int DatabaseEntryIndex(const std::vector<QString>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].contains(u'/') && names[i].endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) return int(i);
+  }
+  return -1;
+}
+
+void SetErrorText(ZipJobParams* job, TextId text) {
+  CopyToField(job->errorText, Text(text));
+}
+
+void LogFailure(const QString& reason) {
+  if (reason.isEmpty()) return;
+  fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", Utf16(reason).c_str());
+}
+
+void EndJob(ZipJobParams* job, bool ok) {
+  PostAppMessage(job->progressWindow, kMsgZipProgress, ok ? kJobSucceeded : kJobZipFailed, 0);
+}
+
+}  // namespace
+
+std::vector<QString> CollectMediaFiles(const QString& folder) {
+  std::vector<QString> files;
+  const QDir dir(folder);
+  if (!dir.exists()) return files;
+  const QDir::Filters kinds = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | kinds, QDir::Name)) {
+    if (file.isSymLink() || file.fileName().compare(QStringLiteral("thumbs.db"), Qt::CaseInsensitive) == 0) continue;
+    files.push_back(file.absoluteFilePath());
+  }
+  for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | kinds, QDir::Name)) {
+    if (sub.isSymLink()) continue;
+    const std::vector<QString> inner = CollectMediaFiles(sub.absoluteFilePath());
+    files.insert(files.end(), inner.begin(), inner.end());
+  }
+  return files;
+}
+
+ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
+                         QString* archivePath, QString* error) {
+  QString reason;
+  QString& why = error ? *error : reason;
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
+    why = QStringLiteral("Not a farm name: ") + farm;
+    return ArchiveResult::Failed;
+  }
+  const QString folder = BackupsFolder();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    why = QStringLiteral("The backups folder cannot be made: ") + folder;
+    return ArchiveResult::Failed;
+  }
+  const QString archive = folder + BackupFileName(farm, ClockNow());
+  if (archivePath) *archivePath = archive;
+  progress.Status(farm);
+  progress.Percent(0);
+
+  ScratchFolder scratch(QStringLiteral("backup"));
+  if (!scratch.isValid()) {
+    why = QStringLiteral("No scratch folder for the backup");
+    return ArchiveResult::Failed;
+  }
+  const QString snapshot = scratch.filePath(QStringLiteral("farm.db"));
+  if (!SnapshotDatabase(FarmDatabasePath(farm), snapshot, progress, &why))
+    return progress.Cancelled() ? ArchiveResult::Cancelled : ArchiveResult::Failed;
+
+  QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
+  // The database entry is named "<farm>.db"; each media file keeps its path below the
+  // media folder, so that files of one name in different folders stay apart.
+  std::vector<ArchiveFile> files{{snapshot, farm + QStringLiteral(".db")}};
+  const QDir mediaFolder(FarmMediaFolder(farm));
+  for (const QString& path : CollectMediaFiles(mediaFolder.path()))
+    files.push_back({path, mediaFolder.relativeFilePath(path)});
+  return WriteArchive(archive, files, description.left(255), progress, &why);
+}
+
+ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
+                          const RestoreStepHook& atStep) {
+  QString reason;
+  QString& why = error ? *error : reason;
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) {
+    why = QStringLiteral("Not a farm name: ") + farm;
+    return ArchiveResult::Failed;
+  }
+  progress.Status(farm);
+  progress.Percent(0);
+  std::vector<QString> names;
+  quint64 unpackedBytes = 0;
+  if (ReadArchiveNames(archivePath, &names, &why, &unpackedBytes) != ArchiveResult::Ok) return ArchiveResult::Failed;
+  const int databaseIndex = DatabaseEntryIndex(names);
+  if (databaseIndex < 0) {
+    why = archivePath + QStringLiteral(": the archive holds no database");
+    return ArchiveResult::Failed;
+  }
+
+  // The farm's lock, held to the end: no other program may have it open meanwhile.
+  if (!QDir().mkpath(DatabasesFolder())) {
+    why = QStringLiteral("The databases folder cannot be made");
+    return ArchiveResult::Failed;
+  }
+  const QString existing = ExistingFarmName(farm);
+  const QString name = existing.isEmpty() ? farm : existing;
+  int lock = -1;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock);
+  const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
+  if (locked != FarmLockResult::Taken) {
+    why = name + QStringLiteral(": the farm is in use by another program");
+    return locked == FarmLockResult::InUse ? ArchiveResult::InUse : ArchiveResult::Failed;
+  }
+
+  ScratchFolder scratch(QStringLiteral("restore"));
+  if (!scratch.isValid()) {
+    why = QStringLiteral("No scratch folder for the restore");
+    return ArchiveResult::Failed;
+  }
+  // The declared sizes must fit, with the restored farm, beside what the disk holds.
+  const QStorageInfo disk(scratch.path());
+  if (disk.isValid() && quint64(disk.bytesAvailable()) < unpackedBytes) {
+    why = archivePath + QStringLiteral(": not enough free disk space to unpack the archive (%1 bytes needed)")
+                            .arg(unpackedBytes);
+    return ArchiveResult::Failed;
+  }
+  FarmSwapPlan plan;
+  plan.farm = name;
+  plan.scratchFolder = scratch.path();
+  plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
+  plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
+  if (!QDir().mkpath(plan.stagedMedia)) {
+    why = QStringLiteral("No scratch folder for the media");
+    return ArchiveResult::Failed;
+  }
+  const auto destination = [&](int index, const QString& entry) {
+    return index == databaseIndex ? plan.stagedDatabase : plan.stagedMedia + u'/' + entry;
+  };
+  const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
+  if (extracted != ArchiveResult::Ok) return extracted;
+  if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (progress.Cancelled()) return ArchiveResult::Cancelled;
+  if (atStep) atStep(RestoreStep::Staged);
+
+  if (!QDir().mkpath(QFileInfo(FarmMediaFolder(name)).absolutePath())) {
+    why = QStringLiteral("The farm's folders cannot be made");
+    return ArchiveResult::Failed;
+  }
+  plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  // From here on the marker owns the staged files: a failed swap is finished at the
+  // next start, and its scratch folder must stay for it.
+  scratch.keep();
+  if (!SwapInRestoredFiles(plan, &why, atStep)) return ArchiveResult::Failed;
+  progress.Percent(100);
+  return ArchiveResult::Ok;
+}
+
+ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, JobProgress& progress,
+                          QString* error) {
+  const QString folder = BackupsFolder();
+  if (folder.isEmpty()) return ArchiveResult::Ok;
+  const QStringList files =
+      QDir(folder).entryList({farm + QStringLiteral("_*.bdb")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& file : files) {
+    if (progress.Cancelled()) return ArchiveResult::Cancelled;
+    const std::u16string name16 = Utf16(file);
+    char16_t parsedFarm[kFarmNameMaxLength + 1] = {};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ParseBackupFileName(name16.c_str(), parsedFarm, kFarmNameMaxLength + 1, &year, &month, &day, &hour, &minute,
+                             &second))
+      continue;
+    // The pattern also finds the backups of a farm "<farm>_B".
+    if (!EqualsIgnoringCase(parsedFarm, Utf16(farm))) continue;
+    progress.Status(file);
+    QString description;
+    if (ReadDatabaseEntryComment(folder + file, &description, error) != ArchiveResult::Ok) return ArchiveResult::Failed;
+    BackupListRow row{};
+    CopyToField(row.fileName, file);
+    row.time.year = uint16_t(year);
+    row.time.month = uint16_t(month);
+    row.time.day = uint16_t(day);
+    row.time.hour = uint16_t(hour);
+    row.time.minute = uint16_t(minute);
+    row.time.second = uint16_t(second);
+    CopyToField(row.description, description);
+    rows->push_back(row);
+  }
+  return ArchiveResult::Ok;
+}
+
+void BackupThread(ZipJobParams* job) {
+  JobProgress progress(job->progressWindow);
+  QString reason;
+  const ArchiveResult result =
+      BackupFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->description), progress, nullptr, &reason);
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed);
+  if (result != ArchiveResult::Ok) LogFailure(reason);
+  EndJob(job, result == ArchiveResult::Ok);
+}
+
+void RestoreThread(ZipJobParams* job) {
+  JobProgress progress(job->progressWindow);
+  QString reason;
+  const ArchiveResult result =
+      RestoreFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->archivePath), progress, &reason);
+  job->replaced = result == ArchiveResult::Ok ? 1 : 0;
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
+  if (result == ArchiveResult::InUse) {
+    const QString farm = QString::fromUtf16(job->farmName);
+    CopyToField(job->errorText, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
+  }
+  if (result != ArchiveResult::Ok) LogFailure(reason);
+  EndJob(job, result == ArchiveResult::Ok);
+}
+
+void ListBackupsThread(ZipJobParams* job) {
+  JobProgress progress(job->progressWindow);
+  QString reason;
+  const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, progress, &reason);
+  if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
+  if (result != ArchiveResult::Ok) LogFailure(reason);
+  EndJob(job, result == ArchiveResult::Ok);
+}

@@ -1,0 +1,78 @@
+// Backups of a farm: a zip archive "<farm>_YYYYMMDD_HHMMSS.bdb" in the backups folder
+// holding a consistent snapshot of the farm's database (first, with the backup's
+// description as its comment) and every file below its media folder under its path
+// relative to that folder. A restore
+// puts such an archive's content back as the farm's database and media folder; the
+// listing reads the backups of one farm with their descriptions.
+//
+// The jobs run on a worker behind progress dialog 1329 (ZipJobParams), or directly.
+#pragma once
+
+#include "core/ProgressJob.h"
+#include "core/dates/SystemTime.h"
+#include "db/farm/FarmArchive.h"
+#include "db/farm/FarmSwap.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// One backup of the restore list.
+struct BackupListRow {
+  char16_t fileName[261];     // without folder
+  SystemTime time;            // from the file name; day of week and milliseconds 0
+  char16_t description[256];  // the database entry's comment
+};
+
+// Backs up `farm` into a new archive in the backups folder (a backup of the same second
+// is replaced). The database is copied through the engine, never as a file that may be
+// being written, and the archive appears only when complete. `archivePath` (optional)
+// receives the archive's path.
+ArchiveResult BackupFarm(const QString& farm, const QString& description, JobProgress& progress,
+                         QString* archivePath, QString* error);
+
+// The media files of a farm's media folder in walk order (files of a folder by name,
+// then its sub-folders by name), without files named "thumbs.db" in any case.
+std::vector<QString> CollectMediaFiles(const QString& folder);
+
+// Restores `farm` from the archive, holding the farm's lock throughout (InUse, with
+// nothing touched, while another program holds it). The entries are extracted into a
+// scratch folder, once their declared sizes are known to fit on the disk, and the
+// database is checked (it opens, passes the engine's integrity check, holds a format
+// this program can open and, at the current format, every table) before the farm's
+// database and media folder are replaced by them (see FarmSwap.h). The farm keeps the
+// spelling of an existing farm of that name. Anything that fails or is cancelled before
+// the replacement leaves the farm's files exactly as they were. `atStep` is called at
+// each step of the replacement.
+ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
+                          const RestoreStepHook& atStep = {});
+
+// The backups of `farm` in the backups folder (file names that parse, of that farm
+// without regard to case), with the comment of each archive's database entry. Stops at
+// the first archive that cannot be read (Failed), keeping the rows read so far.
+ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, JobProgress& progress,
+                          QString* error);
+
+// ---- The job of progress dialog 1329 ----
+
+enum ZipJobKind : int32_t { kZipBackup = 0, kZipRestore = 1, kZipListBackups = 2 };
+
+struct ZipJobParams {
+  int32_t kind = kZipBackup;
+  char16_t farmName[261] = {};
+  char16_t description[256] = {};  // backup: the database entry's comment
+  char16_t archivePath[261] = {};  // restore: the archive to restore from
+  std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog
+  void (*worker)(ZipJobParams*) = nullptr;
+  QObject* progressWindow = nullptr;  // set by the dialog when it opens
+  char16_t errorText[256] = {};
+  int32_t replaced = 0;  // restore: the farm's files were replaced (a late Cancel cannot undo it)
+};
+
+// The workers: each does its job, writes the error text on failure (10839 "Backup
+// Failed", 10838 "Backup Aborted", 10841 "Restore Failed", 10840 "Restore Aborted") and
+// ends by posting kMsgZipProgress with kJobSucceeded or kJobZipFailed.
+void BackupThread(ZipJobParams* job);
+void RestoreThread(ZipJobParams* job);
+void ListBackupsThread(ZipJobParams* job);

@@ -1,0 +1,254 @@
+#include "db/farm/FarmFiles.h"
+
+#include "core/files/ApplicationFolder.h"
+#include "core/texts/CaseFold.h"
+#include "core/files/FileNames.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/DbError.h"
+#include "db/options/Options.h"
+#include "db/schema/Schema.h"
+
+#include "TWACMisc.h"
+#include "Utf16.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#include <string_view>
+
+namespace {
+
+constexpr int kPathCapacity = 261;
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
+bool AllDigits(std::u16string_view text) {
+  if (text.empty()) return false;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+int Number(std::u16string_view digits) {
+  int value = 0;
+  for (char16_t c : digits) value = value * 10 + (c - u'0');
+  return value;
+}
+
+}  // namespace
+
+FarmNameCheck CheckFarmName(const QString& name, bool checkExisting, QChar* badCharacter) {
+  if (badCharacter) *badCharacter = QChar();
+  if (name.isEmpty()) return FarmNameCheck::Empty;
+  if (name.size() > kFarmNameMaxLength) return FarmNameCheck::TooLong;
+  for (QChar c : name) {
+    if (c.unicode() < 0x20 || std::u16string_view(kFarmNameForbidden).find(c.unicode()) != std::u16string_view::npos) {
+      if (badCharacter) *badCharacter = c;
+      return FarmNameCheck::BadCharacter;
+    }
+  }
+  if (checkExisting && !ExistingFarmName(name).isEmpty()) return FarmNameCheck::Taken;
+  return FarmNameCheck::Valid;
+}
+
+QString ExistingFarmName(const QString& name) {
+  if (name.isEmpty()) return {};
+  for (const QString& farm : ListFarmNames()) {
+    if (EqualsIgnoringCase(View(farm), View(name))) return farm;
+  }
+  return {};
+}
+
+QStringList ListFarmNames() {
+  QStringList farms;
+  if (ApplicationFolderPath().isEmpty()) return farms;
+  for (const QString& file : MatchingFiles(DatabasesFolder(), QStringLiteral("*.db"))) {
+    // Only the exact ".db" ending names a file FarmDatabasePath can find again.
+    if (file.size() <= 3 || !file.endsWith(QStringLiteral(".db"), Qt::CaseSensitive)) continue;
+    const QString farm = file.left(file.size() - 3);
+    if (CheckFarmName(farm, false) == FarmNameCheck::Valid) farms << farm;
+  }
+  return farms;
+}
+
+QString DatabasesFolder() { return ApplicationFolderPath() + QStringLiteral("Databases/"); }
+
+QString FarmDatabasePath(const QString& farm) { return DatabasesFolder() + farm + QStringLiteral(".db"); }
+
+QString FarmMediaFolder(const QString& farm) { return ApplicationFolderPath() + QStringLiteral("Media/") + farm; }
+
+void GetBackupsFolder(char16_t* path, int capacity) {
+  if (!path || capacity <= 0) return;
+  ReadRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, path, capacity);
+  if (path[0] != 0) return;
+  QString folder = ApplicationFolderPath();
+  if (folder.isEmpty()) return;
+  CopyToBuffer(folder + QStringLiteral("Backups"), path, capacity);
+}
+
+QString BackupsFolder() {
+  char16_t buffer[kPathCapacity] = {};
+  GetBackupsFolder(buffer, kPathCapacity);
+  QString folder = QString::fromUtf16(buffer);
+  if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+  return folder;
+}
+
+QString BackupFileName(const QString& farm, const QDateTime& when) {
+  return farm + when.toString(QStringLiteral("_yyyyMMdd_HHmmss")) + QStringLiteral(".bdb");
+}
+
+int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, int* year, int* month, int* day,
+                        int* hour, int* minute, int* second) {
+  if (name && capacity > 0) std::fill(name, name + capacity, u'\0');
+  for (int* number : {year, month, day, hour, minute, second}) {
+    if (number) *number = 0;
+  }
+  const std::u16string_view file(fileName ? fileName : u"");
+  if (file.size() <= size_t(kBackupSuffixLength)) return 0;
+  const std::u16string_view farm = file.substr(0, file.size() - kBackupSuffixLength);
+  const std::u16string_view suffix = file.substr(farm.size());
+  const std::u16string_view date = suffix.substr(1, 8);
+  const std::u16string_view time = suffix.substr(10, 6);
+  if (!AllDigits(date) || !AllDigits(time)) return 0;
+  // The name becomes a file name again when the backup is restored: it obeys the rules
+  // of a typed name, blanks at its ends included.
+  const QString farmName = QString::fromUtf16(farm.data(), qsizetype(farm.size()));
+  if (farm.front() == u' ' || farm.back() == u' ' || CheckFarmName(farmName, false) != FarmNameCheck::Valid) return 0;
+  if (name && capacity > 0) CopyToBuffer(farmName, name, capacity);
+  if (year) *year = Number(date.substr(0, 4));
+  if (month) *month = Number(date.substr(4, 2));
+  if (day) *day = Number(date.substr(6, 2));
+  if (hour) *hour = Number(time.substr(0, 2));
+  if (minute) *minute = Number(time.substr(2, 2));
+  if (second) *second = Number(time.substr(4, 2));
+  return 1;
+}
+
+namespace {
+
+constexpr char16_t kFileModule[] = u"ACFMFile";
+
+// The engine's side files of a database: a leftover one would be taken for part of a
+// new database of the same name.
+const char* const kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void RemoveDatabaseFile(const QString& path) {
+  QFile::remove(path);
+  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool WriteFormatVersion(DbHandle handle, const QString& path) {
+  const std::u16string native = path.toStdU16String();
+  if (fnODBCOpenDatabase(handle, kDatabaseSqlite, native.c_str(), 0, kFileModule, __LINE__) != 1) return false;
+  OptionRecord format{};
+  format.OPTKEY = kOptionFormatVersion;
+  CopyToField(format.TEXTVALUE, kCurrentFormatVersion);
+  const bool written = WriteOption(handle, format) == 1;
+  fnODBCCloseDatabase(handle, kFileModule, __LINE__);
+  return written;
+}
+
+}  // namespace
+
+FarmCreation CreateFarmDatabase(const QString& farm) {
+  fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess()};
+  const QString path = FarmDatabasePath(farm);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Hidden, so that no farm list shows it while it is being made.
+  const QString scratch = QFileInfo(path).absolutePath() + QStringLiteral("/.") + farm + QStringLiteral(".new.db");
+  RemoveDatabaseFile(scratch);
+
+  DbHandle handle = 0;
+  fnODBCGetHandle(&handle, 0);
+  const std::u16string native = scratch.toStdU16String();
+  bool made = fnODBCCreateDatabase(handle, kDatabaseSqlite, TableList, native.c_str()) == 1;
+  if (made) made = WriteFormatVersion(handle, scratch);
+  if (!made) {
+    DbResult failure = DbFailure(handle, kFileModule, __LINE__);
+    fnODBCReleaseHandle(handle);
+    RemoveDatabaseFile(scratch);
+    return {FarmCreateResult::Failed, std::move(failure)};
+  }
+  fnODBCReleaseHandle(handle);
+  if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
+    RemoveDatabaseFile(scratch);
+    return {FarmCreateResult::Exists, DbSuccess()};
+  }
+  return {FarmCreateResult::Created, DbSuccess()};
+}
+
+bool RenameFarmFiles(const QString& from, const QString& to, QString* reason) {
+  if (CheckFarmName(from, false) != FarmNameCheck::Valid || CheckFarmName(to, false) != FarmNameCheck::Valid) {
+    if (reason) *reason = SystemErrorText(EINVAL);
+    return false;
+  }
+  if (!RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), reason)) return false;
+  const QString media = FarmMediaFolder(from);
+  if (!QFileInfo::exists(media) || RenameNoReplace(media, FarmMediaFolder(to), reason)) return true;
+  RenameNoReplace(FarmDatabasePath(to), FarmDatabasePath(from));
+  return false;
+}
+
+int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
+  progress.Percent(0);
+  const QString folder = BackupsFolder();
+  const QStringList files = MatchingFiles(folder, from + QStringLiteral("_*.bdb"));
+  const int count = int(files.size());
+  int done = 0;
+  int result = kJobSucceeded;
+  const QString failure = Text(kTextAnErrorOccurredRenamingBackups);
+  for (const QString& file : files) {
+    char16_t farm[kFarmNameMaxLength + 1] = {};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, &year, &month, &day, &hour,
+                             &minute, &second)) {
+      result = kJobFailed;
+      if (errorText) *errorText = failure;
+      continue;
+    }
+    // The pattern also matches the backups of a farm whose name begins with this one's
+    // and "_" (Hill_B of Hill): those stay.
+    if (!EqualsIgnoringCase(farm, View(from))) {
+      ++done;
+      continue;
+    }
+    const QString renamed = to + QString::asprintf("_%04d%02d%02d_%02d%02d%02d.bdb", year, month, day, hour, minute, second);
+    progress.Status(file);
+    if (count > 0) progress.Percent((done + 1) * 100 / count);
+    if (!RenameNoReplace(folder + file, folder + renamed)) {
+      result = kJobFailed;
+      if (errorText) *errorText = failure;
+      break;
+    }
+    ++done;
+  }
+  return result;
+}
+
+void RenameBackupsThread(RenameAcrefieldParams* params) {
+  JobProgress progress(params->progressWindow);
+  QString error;
+  const int result = RenameFarmBackups(QString::fromUtf16(params->currentName), QString::fromUtf16(params->newName),
+                                       progress, &error);
+  if (!error.isEmpty()) CopyToField(params->errorText, error);
+  PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
+}
+
+int DeleteAcrefieldFiles(const QString& farm) {
+  if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
+  QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
+  const QString media = FarmMediaFolder(farm);
+  if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
+  RemoveDatabaseFile(FarmDatabasePath(farm));
+  return 1;
+}

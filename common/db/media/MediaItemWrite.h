@@ -1,0 +1,11 @@
+// The write of a media item's row as its editor left it.
+#pragma once
+
+#include "db/DbError.h"
+#include "db/records/MediaRecords.h"
+#include "TWACODBC.h"
+
+// Stamps `item` with the current time and writes it: inserted when its MODIFIED is
+// kNewRow, else the columns its change bits name. Success, or the failure (logged by
+// the row writer).
+DbResult WriteMediaItem(DbHandle database, MediaObjectRecord& item);

@@ -1,0 +1,81 @@
+// The reminders as a list shows them, in both programs: the status filter, the loading
+// of the rows of one farm (or only their count), the cell texts, the order of the rows
+// and the find test.
+#pragma once
+
+#include "core/texts/TextTable.h"
+#include "db/records/ReminderRecords.h"
+#include "TWACODBC.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The status filter, in the order of its drop-down list. Any other code shows all rows.
+enum ReminderFilter : int {
+  kReminderFilterAll = 0,
+  kReminderFilterActive = 1,
+  kReminderFilterDue = 2,  // overdue rows too
+  kReminderFilterOverdue = 3,
+  kReminderFilterCompleted = 4,
+};
+
+struct ReminderFilterRow {
+  TextId text;
+  int code;
+};
+inline constexpr ReminderFilterRow kReminderFilterRows[] = {{kTextAllInList, kReminderFilterAll},
+                                                            {kTextActive, kReminderFilterActive},
+                                                            {kTextDue, kReminderFilterDue},
+                                                            {kTextOverdue, kReminderFilterOverdue},
+                                                            {kTextCompleted, kReminderFilterCompleted}};
+
+// The row of the drop-down chosen first for an initial code: Due, Overdue and Completed
+// choose their own, every other code Active ("<< All >>" is never chosen first).
+int InitialReminderFilterRow(int code);
+
+// Whether a reminder passes the filter now (ClockNow).
+bool ReminderPassesFilter(const ReminderRecord& reminder, int filter);
+
+// The columns of the reminders lists (list 1270).
+enum ReminderColumn : int {
+  kReminderColumnFarm = 0,
+  kReminderColumnType = 1,
+  kReminderColumnTarget = 2,
+  kReminderColumnDate = 3,
+  kReminderColumnStatus = 4,
+  kReminderColumnTask = 5,
+  kReminderColumnPreNotify = 6,
+  kReminderColumnResult = 7,
+};
+// The views of ShowRemindersList, which are also their column sets.
+enum ReminderListView : int { kRemindersAll = 0, kRemindersGeneral = 1, kRemindersOfRecord = 2, kRemindersProgram = 9 };
+
+// Reads the reminders of `database` that pass `filter`: with `target` -1 every row, else
+// the rows of that target kind and record `key`, in database order. Each row that passes
+// is counted and, when `take` is given, handed to it with its DATE trimmed, the farm's
+// name and its target text filled in (without `take` nothing but the count is read).
+// Returns the library's result; `count` gets the number of rows that passed.
+[[nodiscard]] int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter,
+                                   const char16_t* farmName, const std::function<void(const ReminderRecord&)>& take,
+                                   int* count);
+
+// How the list shows dates (short words; numeric when the regional display is chosen).
+// Read once per fill: it comes from the settings.
+uint32_t ReminderListDateFlags();
+
+// The text of one cell of a reminder's row.
+QString ReminderCellText(const ReminderRecord& reminder, int column, uint32_t dateFlags);
+
+// Orders two rows. With no sort column (-1): date, time, then the farm names, whatever
+// the direction. On the date column: date then time; on the pre-notify column: the lead
+// time in days; on any other column `compareTexts` (the two rows' cell texts, compared
+// as the lists compare texts); each times `direction` (1 or -1).
+using ReminderTextCompare = std::function<int(const ReminderRecord& first, const ReminderRecord& second, int column)>;
+int CompareReminderRows(const ReminderRecord& first, const ReminderRecord& second, int column, int direction,
+                        const ReminderTextCompare& compareTexts);
+
+// The find test: the text occurs in the task or the result, upper-case letters and
+// lower-case alike.
+bool ReminderMatchesFind(const char16_t* text, const ReminderRecord& reminder);

@@ -1,0 +1,174 @@
+#include "ui/lists/ListExport.h"
+
+#include "core/files/ApplicationFolder.h"
+
+#include "core/dates/Clock.h"
+#include "core/reports/ReportMarkup.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/prompts/Prompt.h"
+#include "ui/desktop/ShellOpen.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPathCapacity = 261;
+constexpr int kNameChars = 259;
+constexpr int kSignatureCapacity = 766;
+constexpr int kEmailBodyChars = 255;
+
+EmailComposer& Composer() {
+  static EmailComposer composer;
+  return composer;
+}
+
+QString ReadSetting(const char16_t* valueName, const char16_t* subKey, int capacity) {
+  std::u16string buffer(static_cast<size_t>(capacity), u'\0');
+  ReadRegistryString(0, ProductKeyPath, valueName, subKey, buffer.data(), capacity);
+  return QString::fromUtf16(buffer.c_str());
+}
+
+// The folder exports go to: the Exports setting, else "Exports" in the application folder.
+QString ExportsFolder() {
+  QString folder = ReadSetting(u"Exports", u"Options\\Locations", kPathCapacity);
+  if (folder.isEmpty())
+    folder = ApplicationFolderPath() + QStringLiteral("Exports");
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+ExportCreationTexts CreationTexts() { return TranslatedCreationTexts(); }
+
+// Writes the file whole or not at all; false when it could not be written.
+bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  WriteListExport(file, type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
+  return file.commit();
+}
+
+void OfferToOpen(QWidget* owner, const QString& path) {
+  PromptParams prompt{};
+  prompt.hideDontShow = 1;
+  prompt.parts[0].number = 10578;
+  CopyToField(prompt.parts[0].defaultText, u"Creation of export file was successful.");
+  CopyToField(prompt.parts[1].defaultText, u"...");
+  CopyToField(prompt.parts[2].defaultText, path);
+  const struct {
+    TextId text;
+    TextId note;
+  } buttons[3] = {{kTextOK, {0, u""}},
+                  {kTextView, kTextViewTheOutput},
+                  {kTextOpenFolder, kTextOpenTheFolderWhereTheFile}};
+  for (int i = 0; i < 3; ++i) {
+    prompt.buttons[i].number = buttons[i].text.number;
+    CopyToField(prompt.buttons[i].defaultText, buttons[i].text.text);
+    prompt.buttons[i].noteNumber = buttons[i].note.number;
+    CopyToField(prompt.buttons[i].noteDefault, buttons[i].note.text);
+  }
+  switch (RunPrompt(owner, prompt)) {
+    case kPromptSecond:
+      OpenWithShell(Utf16Chars(path));
+      break;
+    case kPromptThird:
+      OpenWithShell(Utf16Chars(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+ExportTable ExportTableFromList(const QTreeView& list) {
+  ExportTable table;
+  const QAbstractItemModel* model = list.model();
+  if (!model) return table;
+  const int columns = model->columnCount();
+  for (int column = 0; column < columns; ++column) {
+    ExportColumn exported;
+    exported.title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    exported.width = list.header()->isSectionHidden(column) ? 0 : list.header()->sectionSize(column);
+    const auto alignment = Qt::Alignment(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+    exported.align = alignment & Qt::AlignHCenter ? ExportAlign::Center
+                     : alignment & Qt::AlignRight ? ExportAlign::Right
+                                                  : ExportAlign::Left;
+    table.columns.push_back(exported);
+  }
+  const int rows = model->rowCount();
+  table.rows.reserve(static_cast<size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    QStringList cells;
+    for (int column = 0; column < columns; ++column) cells << model->index(row, column).data().toString();
+    table.rows.push_back(cells);
+  }
+  return table;
+}
+
+QString ExportFileName(const QString& title, const QString& filterText) {
+  QString name = title.left(kNameChars);
+  if (!filterText.isEmpty()) name += QStringLiteral(" (") + filterText + QLatin1Char(')');
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  return name;
+}
+
+void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QString& defaultTitle,
+                const QString& filterText, bool email) {
+  if (!list || !list->model() || list->model()->rowCount() == 0) return;
+  if (email && !Composer()) return;
+  const QString folder = ExportsFolder();
+  const QString title = Text(titleId, Utf16Chars(defaultTitle)).left(kNameChars);
+  const QString name = ExportFileName(title, filterText);
+
+  QString path;
+  ExportFileType type = ExportFileType::Html;
+  if (email) {
+    path = folder + name + QStringLiteral("_Email.html");
+  } else {
+    const QString last = TrimmedText(u'B', ReadSetting(u"LastExportListFilter", u"Options\\Defaults", kPathCapacity));
+    QStringList displays;
+    QStringList filters;
+    for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+      displays << Text(info.display);
+      filters << displays.back() + QStringLiteral(" (") + QString::fromUtf16(info.pattern) + QLatin1Char(')');
+    }
+    const qsizetype preselected = displays.indexOf(last);
+    QString chosenFilter = filters[preselected < 0 ? 0 : preselected];
+    path = ChooseSaveFile(owner, Text(kTextCreateExportFile), folder + name, filters.join(QStringLiteral(";;")),
+                          &chosenFilter);
+    if (path.isEmpty()) return;
+    const qsizetype chosen = std::max<qsizetype>(filters.indexOf(chosenFilter), 0);
+    const ExportFileTypeInfo& info = ExportFileTypes()[static_cast<size_t>(chosen)];
+    type = info.type;
+    WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", Utf16Chars(displays[chosen]));
+    if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf16(info.pattern).mid(1);
+  }
+
+  if (!WriteExportFile(path, type, ExportTableFromList(*list), title)) return;
+  if (email)
+    MailFileAndRemove(owner, path, title);
+  else
+    OfferToOpen(owner, path);
+}
+
+void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject) {
+  if (Composer()) {
+    QString body = Text(kTextSeeAttachment);
+    const QString signature =
+        TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
+    if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
+    Composer()(owner, QString(), subject.left(kEmailBodyChars), body.left(kEmailBodyChars), path);
+  }
+  QFile::remove(path);  // the queued message holds its own copy
+}
+
+void SetEmailComposer(EmailComposer composer) { Composer() = std::move(composer); }
+bool EmailComposerAvailable() { return bool(Composer()); }

@@ -1,0 +1,38 @@
+// Exporting a list to a file the user chooses (XML spreadsheet, tab- or comma-separated
+// text, HTML page), then offering to view the file or open its folder; or writing an
+// HTML copy for e-mail and handing it to the e-mail editor.
+#pragma once
+
+#include "core/reports/ListExportWriter.h"
+
+#include <QString>
+
+#include <functional>
+
+class QTreeView;
+class QWidget;
+
+// What a list shows: every column in column-index order with its width (0 when hidden),
+// title and alignment, and every row's texts in the list's current order.
+ExportTable ExportTableFromList(const QTreeView& list);
+
+// The export of `list` named by the title (text `titleId`, else `defaultTitle`) and, when
+// not empty, the filter text. Does nothing for an empty list.
+void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QString& defaultTitle,
+                const QString& filterText, bool email);
+
+// The file name an export proposes: the title and, with a filter text, " (<filter>)";
+// a '/' would lead into another folder and is written as '_'.
+QString ExportFileName(const QString& title, const QString& filterText);
+
+// The e-mail editor that queues a message with an attachment (To, subject, body,
+// attachment path); answers 1 when the message was queued. The e-mail subsystem
+// installs it; until then lists offer no Email button.
+using EmailComposer = std::function<int(QWidget* owner, const QString& to, const QString& subject, const QString& body,
+                                        const QString& attachmentPath)>;
+void SetEmailComposer(EmailComposer composer);
+// Hands the file to the e-mail editor as the attachment of a message with an empty To,
+// the subject, and "See Attachment" with the user's signature as its body; then deletes
+// the file, queued or not (a queued message holds its own copy).
+void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject);
+bool EmailComposerAvailable();

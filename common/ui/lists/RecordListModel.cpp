@@ -1,0 +1,310 @@
+#include "ui/lists/RecordListModel.h"
+
+#include "ui/lists/ListSortTexts.h"
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+// The kept texts of the rows of the sort running on this thread, by record.
+thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
+// The number of that sort, and the last number given.
+thread_local uint64_t g_sortNumber = 0;
+thread_local uint64_t g_lastSortNumber = 0;
+
+// A row is one line high, so a cell shows its text on one line: a line break (a message's
+// body, a comment typed over several lines) reads as a blank. Left as they are, the
+// lines would make the row as high as the most of them and push its other cells into
+// the middle of that height.
+QString OnOneLine(const QString& text) {
+  constexpr char16_t kBreaks[] = {u'\r', u'\n', u'\u2028', u'\u2029', u'\v', u'\f'};
+  const auto isBreak = [&](QChar c) {
+    return std::find(std::begin(kBreaks), std::end(kBreaks), c.unicode()) != std::end(kBreaks);
+  };
+  if (std::none_of(text.begin(), text.end(), isBreak)) return text;
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!isBreak(text[i])) {
+      line += text[i];
+      continue;
+    }
+    // CR LF is one break.
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    line += u' ';
+  }
+  return line;
+}
+
+}  // namespace
+
+RecordListModel::RecordListModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+RecordListModel::~RecordListModel() = default;
+
+void RecordListModel::setTextFunction(TextFunction textFunction) {
+  textFunction_ = std::move(textFunction);
+  refreshAll();
+}
+
+void RecordListModel::setCheckable(bool checkable) {
+  if (checkable_ == checkable) return;
+  checkable_ = checkable;
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::CheckStateRole});
+}
+
+void RecordListModel::setColumns(const QStringList& titles, const std::vector<Qt::Alignment>& alignments) {
+  beginResetModel();
+  titles_ = titles;
+  alignments_ = alignments;
+  alignments_.resize(titles_.size(), Qt::AlignLeft | Qt::AlignVCenter);
+  for (Row& row : rows_) computeTexts(row);
+  endResetModel();
+}
+
+void RecordListModel::setColumnTitle(int column, const QString& title) {
+  if (column < 0 || column >= titles_.size()) return;
+  titles_[column] = title;
+  Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void RecordListModel::reset() {
+  beginResetModel();
+  rows_.clear();
+  storages_.clear();
+  titles_.clear();
+  alignments_.clear();
+  endResetModel();
+}
+
+int RecordListModel::insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type,
+                                 bool checked) {
+  Row row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, checked};
+  computeTexts(row);
+  if (position < 0 || position > count()) position = count();
+  beginInsertRows(QModelIndex(), position, position);
+  rows_.insert(rows_.begin() + position, std::move(row));
+  endInsertRows();
+  return position;
+}
+
+int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
+  if (position < 0 || position > count()) position = count();
+  if (rows.empty()) return position;
+  for (Row& row : rows) computeTexts(row);
+  if (rows_.empty()) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    return 0;
+  }
+  beginInsertRows(QModelIndex(), position, position + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.begin() + position, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  endInsertRows();
+  return position;
+}
+
+void RecordListModel::appendOwned(const std::vector<void*>& records, void (*deleter)(void*),
+                                  const std::type_info& type) {
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+  insertOwnedRows(count(), std::move(rows));
+}
+
+void RecordListModel::appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records,
+                                   const std::type_info& type) {
+  // The storage frees the records, so the rows do not.
+  constexpr auto kKept = +[](void*) {};
+  std::vector<Row> rows;
+  rows.reserve(records.size());
+  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, kKept), &type, {}, false});
+  storages_.push_back(std::move(storage));
+  insertOwnedRows(count(), std::move(rows));
+}
+
+void RecordListModel::clear() {
+  if (rows_.empty()) {
+    storages_.clear();
+    return;
+  }
+  beginResetModel();
+  rows_.clear();
+  storages_.clear();
+  endResetModel();
+}
+
+bool RecordListModel::removeRecordAt(int row) {
+  if (row < 0 || row >= count()) return false;
+  beginRemoveRows(QModelIndex(), row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+  return true;
+}
+
+const void* RecordListModel::rawRecordAt(int row) const {
+  return row >= 0 && row < count() ? rows_[row].record.get() : nullptr;
+}
+
+int RecordListModel::rowOfRecord(const void* record) const {
+  for (int i = 0; i < count(); ++i)
+    if (rows_[i].record.get() == record) return i;
+  return -1;
+}
+
+bool RecordListModel::isChecked(int row) const { return row >= 0 && row < count() && rows_[row].checked; }
+
+void RecordListModel::setChecked(int row, bool checked) {
+  if (row < 0 || row >= count() || rows_[row].checked == checked) return;
+  rows_[row].checked = checked;
+  Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+QString RecordListModel::cellText(int row, int column) const {
+  if (row < 0 || row >= count()) return {};
+  const std::vector<QString>& texts = textsOf(rows_[row]);
+  return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
+}
+
+void RecordListModel::computeTexts(const Row& row) const {
+  row.textsKept = false;
+  row.texts.clear();
+  if (!textsOnDemand_) textsOf(row);
+}
+
+const std::vector<QString>& RecordListModel::textsOf(const Row& row) const {
+  if (!row.textsKept) {
+    row.texts.assign(titles_.size(), QString());
+    if (textFunction_)
+      for (int column = 0; column < titles_.size(); ++column) row.texts[column] = textFunction_(row.record.get(), column);
+    row.textsKept = true;
+  }
+  return row.texts;
+}
+
+void RecordListModel::refreshRow(int row) {
+  if (row < 0 || row >= count()) return;
+  computeTexts(rows_[row]);
+  Q_EMIT dataChanged(index(row, 0), index(row, std::max<int>(0, columnCount() - 1)));
+}
+
+void RecordListModel::refreshAll() {
+  if (rows_.empty()) return;
+  for (Row& row : rows_) computeTexts(row);
+  Q_EMIT dataChanged(index(0, 0), index(count() - 1, std::max<int>(0, columnCount() - 1)));
+}
+
+void RecordListModel::sortRows(const Comparator& comparator) {
+  if (!comparator) return;
+  std::unordered_map<const void*, const std::vector<QString>*> texts;
+  texts.reserve(rows_.size());
+  for (const Row& row : rows_) texts.emplace(row.record.get(), &textsOf(row));
+  const auto* outer = g_sortingTexts;
+  const uint64_t outerNumber = g_sortNumber;
+  g_sortingTexts = &texts;
+  g_sortNumber = ++g_lastSortNumber;
+  reorder([&](const Row& a, const Row& b) { return comparator(a.record.get(), b.record.get()) < 0; });
+  g_sortingTexts = outer;
+  g_sortNumber = outerNumber;
+}
+
+uint64_t CurrentSortNumber() { return g_sortNumber; }
+
+const QString* KeptTextWhileSorting(const void* record, int column) {
+  if (!g_sortingTexts) return nullptr;
+  const auto found = g_sortingTexts->find(record);
+  if (found == g_sortingTexts->end() || column < 0 || column >= static_cast<int>(found->second->size())) return nullptr;
+  return &(*found->second)[column];
+}
+
+void RecordListModel::sortRowsByText(int column, int direction, const QCollator& collator) {
+  const auto text = [this, column](const Row& row) {
+    const std::vector<QString>& texts = textsOf(row);
+    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
+  };
+  reorder([&](const Row& a, const Row& b) { return collator.compare(text(a), text(b)) * direction < 0; });
+}
+
+void RecordListModel::reorder(const std::function<bool(const Row&, const Row&)>& less) {
+  if (rows_.size() < 2) return;
+  Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(rows_[a], rows_[b]); });
+  std::vector<int> newRowOf(rows_.size());
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    newRowOf[order[i]] = static_cast<int>(i);
+    sorted.push_back(std::move(rows_[order[i]]));
+  }
+  rows_ = std::move(sorted);
+  const QModelIndexList oldIndexes = persistentIndexList();
+  QModelIndexList newIndexes;
+  newIndexes.reserve(oldIndexes.size());
+  for (const QModelIndex& old : oldIndexes)
+    newIndexes.append(old.isValid() ? index(newRowOf[old.row()], old.column()) : QModelIndex());
+  changePersistentIndexList(oldIndexes, newIndexes);
+  Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndex RecordListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || row >= count() || column < 0 || column >= columnCount()) return {};
+  return createIndex(row, column);
+}
+
+QModelIndex RecordListModel::parent(const QModelIndex&) const { return {}; }
+
+int RecordListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= count()) return {};
+  const Row& row = rows_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole: {
+      const std::vector<QString>& texts = textsOf(row);
+      return index.column() < static_cast<int>(texts.size()) ? OnOneLine(texts[index.column()]) : QString();
+    }
+    case Qt::TextAlignmentRole:
+      return index.column() < static_cast<int>(alignments_.size()) ? QVariant(alignments_[index.column()].toInt())
+                                                                  : QVariant();
+    case Qt::CheckStateRole:
+      if (checkable_ && index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
+      return {};
+    default: return {};
+  }
+}
+
+bool RecordListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::CheckStateRole || !checkable_ || index.column() != 0) return false;
+  const bool checked = value.toInt() == Qt::Checked;
+  if (rows_[index.row()].checked == checked) return true;
+  rows_[index.row()].checked = checked;
+  Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+  Q_EMIT checkToggled(index.row(), checked);
+  return true;
+}
+
+Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (checkable_ && index.column() == 0) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size()) return {};
+  if (role == Qt::DisplayRole) return titles_[section];
+  if (role == Qt::TextAlignmentRole) {
+    const Qt::Alignment horizontal = alignments_[section] & Qt::AlignHorizontal_Mask;
+    return QVariant((horizontal | Qt::AlignVCenter).toInt());
+  }
+  return {};
+}

@@ -1,0 +1,174 @@
+#include "ui/quantities/QuantityEdit.h"
+
+#include "core/texts/Texts.h"
+#include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityEntry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+// A typing limit that never cuts what the edit already shows: a line edit drops text
+// beyond its maximum length, so a shown amount with more digits than can be typed
+// would otherwise be lost on the next save.
+void LimitTyping(QLineEdit* edit, int length) {
+  if (edit) edit->setMaxLength(std::max<int>(length, edit->text().size()));
+}
+
+void SetEditText(QLineEdit* edit, const QString& text) {
+  if (!edit) return;
+  if (text.size() > edit->maxLength()) edit->setMaxLength(text.size());
+  edit->setText(text);
+}
+
+void ShowPair(const PairTexts& texts, QLineEdit* wholeEdit, QLineEdit* fractionEdit) {
+  SetEditText(wholeEdit, texts.whole);
+  SetEditText(fractionEdit, texts.fraction);
+}
+
+void ClearPair(QLineEdit* wholeEdit, QLineEdit* fractionEdit) { ShowPair({}, wholeEdit, fractionEdit); }
+
+QString TextOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
+
+void ApplyShape(const PairShape& shape, QLineEdit* wholeEdit, QLabel* separator, QLineEdit* fractionEdit) {
+  LimitTyping(wholeEdit, shape.wholeLength);
+  LimitTyping(fractionEdit, shape.fractionLength);
+  if (separator) separator->setText(QString(QChar(shape.separator)));
+}
+
+// The operations of a kind of weight entered in two pairs (imperial, metric).
+struct TwoPairOperations {
+  uint32_t (*read)(int, const QLineEdit*, const QLineEdit*, const QLineEdit*, const QLineEdit*);
+  uint32_t (*convert)(uint32_t, int);
+  void (*show)(int, uint32_t, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*);
+  int (*prepare)(int, QLabel*, QLineEdit*, QLabel*, QLineEdit*);
+};
+
+// Unit 1 for the metric radio, else 0. An enabled pair is converted (a converted amount
+// of 0 leaves the texts as they are); the pair is then prepared for the new unit.
+int SwitchTwoPairUnit(const TwoPairOperations& kind, int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit,
+                      QLabel* separator, QLineEdit* fractionEdit) {
+  const int newUnit = radioId == kRadioWeightMetric ? 1 : 0;
+  if (wholeEdit && wholeEdit->isEnabled()) {
+    const uint32_t read = kind.read(oldUnit, wholeEdit, fractionEdit, wholeEdit, fractionEdit);
+    const uint32_t converted = kind.convert(read, newUnit);
+    if (QuantityAmount(converted) != 0) {
+      kind.show(newUnit, QuantityAmount(converted), wholeEdit, fractionEdit, wholeEdit, fractionEdit);
+    }
+  }
+  kind.prepare(newUnit, label, wholeEdit, separator, fractionEdit);
+  return newUnit;
+}
+
+}  // namespace
+
+uint32_t ReadQuantity(int unit, const QLineEdit* wholeEdit, const QLineEdit* fractionEdit) {
+  return QuantityFromPair(unit, TextOf(wholeEdit), TextOf(fractionEdit));
+}
+
+void ShowQuantity(int unit, uint32_t amount, QLineEdit* wholeEdit, QLineEdit* fractionEdit) {
+  ShowPair(QuantityPairTexts(unit, amount), wholeEdit, fractionEdit);
+}
+
+int PrepareQuantityEntry(int unit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
+                         QLineEdit* fractionEdit) {
+  if (label) {
+    const bool volume = unit >= kUnitGallons && unit <= kUnitLiters;
+    label->setText(volume ? Text(kTextVolume) : Text(kTextWeight));
+  }
+  ApplyShape(QuantityPairShape(unit), wholeEdit, separator, fractionEdit);
+  return 1;
+}
+
+int SwitchMilkQuantityUnit(int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
+                           QLineEdit* fractionEdit) {
+  int newUnit = kUnitPoundsOunces;
+  switch (radioId) {
+    case kRadioMilkKilograms:
+      newUnit = kUnitKilograms;
+      break;
+    case kRadioMilkGallons:
+      newUnit = kUnitGallons;
+      break;
+    case kRadioMilkQuarts:
+      newUnit = kUnitQuarts;
+      break;
+    case kRadioMilkLiters:
+      newUnit = kUnitLiters;
+      break;
+    default:
+      break;
+  }
+  const uint32_t converted = ConvertQuantity(ReadQuantity(oldUnit, wholeEdit, fractionEdit), newUnit);
+  ShowQuantity(newUnit, QuantityAmount(converted), wholeEdit, fractionEdit);
+  PrepareQuantityEntry(newUnit, label, wholeEdit, separator, fractionEdit);
+  return newUnit;
+}
+
+uint32_t ReadWeight(int unit, const QLineEdit* poundsEdit, const QLineEdit* ouncesEdit,
+                    const QLineEdit* kilogramsEdit, const QLineEdit* gramsEdit) {
+  if (unit == kUnitKilograms) return ReadQuantity(unit, kilogramsEdit, gramsEdit);
+  if (unit == kUnitPoundsOunces) return ReadQuantity(unit, poundsEdit, ouncesEdit);
+  return MakeQuantity(0, unit);
+}
+
+void ShowWeight(int unit, uint32_t amount, QLineEdit* poundsEdit, QLineEdit* ouncesEdit, QLineEdit* kilogramsEdit,
+                QLineEdit* gramsEdit) {
+  const bool samePairs = poundsEdit == kilogramsEdit && ouncesEdit == gramsEdit;
+  if (unit == kUnitKilograms) {
+    if (!samePairs) ClearPair(poundsEdit, ouncesEdit);
+    ShowPair(WeightPairTexts(unit, amount), kilogramsEdit, gramsEdit);
+  } else if (IsBodyCondition(unit)) {
+    ClearPair(poundsEdit, ouncesEdit);
+    if (!samePairs) ClearPair(kilogramsEdit, gramsEdit);
+  } else {
+    if (!samePairs) ClearPair(kilogramsEdit, gramsEdit);
+    ShowPair(WeightPairTexts(unit, amount), poundsEdit, ouncesEdit);
+  }
+}
+
+int PrepareWeightEntry(int unit, QLabel*, QLineEdit* wholeEdit, QLabel* separator, QLineEdit* fractionEdit) {
+  ApplyShape(WeightPairShape(unit), wholeEdit, separator, fractionEdit);
+  return 1;
+}
+
+int SwitchWeightUnit(int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
+                     QLineEdit* fractionEdit) {
+  static constexpr TwoPairOperations kWeight = {ReadWeight, ConvertWeight, ShowWeight, PrepareWeightEntry};
+  return SwitchTwoPairUnit(kWeight, radioId, oldUnit, label, wholeEdit, separator, fractionEdit);
+}
+
+uint32_t ReadDecimalWeight(int unit, const QLineEdit* ouncesWhole, const QLineEdit* ouncesFraction,
+                           const QLineEdit* gramsWhole, const QLineEdit* gramsFraction) {
+  if (unit == kDecimalGrams) return DecimalWeightFromPair(unit, TextOf(gramsWhole), TextOf(gramsFraction));
+  return DecimalWeightFromPair(unit, TextOf(ouncesWhole), TextOf(ouncesFraction));
+}
+
+void ShowDecimalWeight(int unit, uint32_t hundredths, QLineEdit* ouncesWhole, QLineEdit* ouncesFraction,
+                       QLineEdit* gramsWhole, QLineEdit* gramsFraction) {
+  const bool samePairs = ouncesWhole == gramsWhole && ouncesFraction == gramsFraction;
+  const PairTexts texts = DecimalWeightPairTexts(hundredths);
+  if (unit == kDecimalGrams) {
+    if (!samePairs) ClearPair(ouncesWhole, ouncesFraction);
+    ShowPair(texts, gramsWhole, gramsFraction);
+  } else {
+    if (!samePairs) ClearPair(gramsWhole, gramsFraction);
+    ShowPair(texts, ouncesWhole, ouncesFraction);
+  }
+}
+
+int PrepareDecimalWeightEntry(int unit, QLabel*, QLineEdit* wholeEdit, QLabel* separator,
+                              QLineEdit* fractionEdit) {
+  ApplyShape(DecimalWeightPairShape(unit), wholeEdit, separator, fractionEdit);
+  return 1;
+}
+
+int SwitchDecimalWeightUnit(int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
+                            QLineEdit* fractionEdit) {
+  static constexpr TwoPairOperations kDecimalWeight = {ReadDecimalWeight, ConvertDecimalWeight, ShowDecimalWeight,
+                                                       PrepareDecimalWeightEntry};
+  return SwitchTwoPairUnit(kDecimalWeight, radioId, oldUnit, label, wholeEdit, separator, fractionEdit);
+}

@@ -1,0 +1,312 @@
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "core/dates/StoredDate.h"
+#include "core/dates/StoredTime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kUs = 1033;
+constexpr uint32_t kUk = 2057;
+constexpr uint32_t kFrance = 1036;
+
+void UseLocale(uint32_t lcid) { SetRegionalState(RegionalStateForLocale(lcid)); }
+
+void FixToday(int year, int month, int day) { SetClockForTests(QDateTime(QDate(year, month, day), QTime(12, 0))); }
+
+class StoredDates : public testing::Test {
+ protected:
+  void SetUp() override { FixToday(2024, 6, 1); }
+  void TearDown() override { SetRegionalState(RegionalState{}); }
+};
+
+struct ParseCase {
+  uint32_t locale;
+  const char16_t* typed;
+  const char16_t* stored;
+  int plainDate;
+};
+
+TEST_F(StoredDates, ParsesTypedDatesInEachLocale) {
+  const ParseCase cases[] = {
+      {kUs, u"", u"", 0},
+      {kUs, u"    ", u"", 0},
+      {kUs, u"dead", u"B", 0},
+      {kUs, u"Dead ", u"B", 0},
+      {kUs, u"UNKNOWN", u"A", 0},
+      {kUs, u"1995", u"a19950000", 1},
+      {kUs, u"ABT 1995", u"b19950000", 0},
+      {kUs, u"abt. 1995", u"b19950000", 0},
+      {kUs, u"15 Mar 2010", u"a20100315", 1},
+      {kUs, u"Mar 2010", u"a20100300", 1},
+      {kUs, u"15 march 2010", u"a20100315", 1},
+      {kUs, u"Spring 2001", u"i20010321", 0},
+      {kUs, u"winter 1999", u"l19991221", 0},
+      {kUs, u"Spring of 2001", u"0Spring of 2001", 0},
+      {kUs, u"BET 1995 AND 2000", u"e1995000020000000", 0},
+      {kUs, u"BET 1 Mar 2000 - 5 Apr 2001", u"e2000030120010405", 0},
+      {kUs, u"Either 1995 or 2000", u"h1995000020000000", 0},
+      {kUs, u"ABT 1995 OR 2000", u"0ABT 1995 OR 2000", 0},
+      {kUs, u"1995 AND 2000", u"01995 AND 2000", 0},
+      {kUs, u"ABT ", u"0ABT", 0},
+      {kUs, u"ABT xyz", u"0ABT xyz", 0},
+      {kUs, u"Mar. 2010", u"0Mar. 2010", 0},
+      {kUs, u"15-Mar-2010", u"015-Mar-2010", 0},
+      {kUs, u"03/15/10", u"a20100315", 1},
+      {kUs, u"7/4/24", u"a20240704", 1},
+      {kUs, u"7/4/25", u"a19250704", 1},
+      {kUs, u"BET 1/2/2000 - 3/4/2001", u"e2000010220010304", 0},
+      {kUs, u"CAL 2/3/2000", u"g20000203", 0},
+      {kUs, u"a very long word: abcdefghijklmnopqrstuvwxyz", u"0a very long word: abcdefghijklmnopqrstuvwxyz", 0},
+      // A number too large for the year's four digits is kept as typed.
+      {kUs, u"1 Mar 123456", u"01 Mar 123456", 0},
+      // Days the calendar does not have are no dates, so nothing takes them as exact.
+      {kUs, u"2/29/2023", u"02/29/2023", 0},
+      {kUs, u"2/30/2024", u"02/30/2024", 0},
+      {kUs, u"4/31/2024", u"04/31/2024", 0},
+      {kUs, u"30 Feb 2024", u"030 Feb 2024", 0},
+      {kUs, u"BET 1/2/2000 - 13/4/2001", u"0BET 1/2/2000 - 13/4/2001", 0},
+      {kUs, u"2/29/2024", u"a20240229", 1},
+      {kUs, u"29 Feb", u"a00000229", 1},
+      {kUk, u"15/03/10", u"a20100315", 1},
+      {kUk, u"03/15/2010", u"003/15/2010", 0},
+      {kUk, u"15.03.2010", u"a20100315", 1},
+      {kUk, u"15 Mar 2010", u"a20100315", 1},
+      {kFrance, u"15/03/10", u"a20100315", 1},
+      {kFrance, u"15 mars 2010", u"a20100315", 1},
+      {kFrance, u"15 MARS 2010", u"a20100315", 1},
+      {kFrance, u"15 March 2010", u"a20100315", 1},
+      {kFrance, u"3 fevr 2011", u"a20110203", 1},
+      {kFrance, u"1 janv 2010", u"a20100101", 1},
+      {kFrance, u"BET 1 mars 2000 - 5 avr 2001", u"e2000030120010405", 0},
+  };
+  for (const ParseCase& c : cases) {
+    UseLocale(c.locale);
+    char16_t stored[256] = {u'x'};
+    int plain = -1;
+    EXPECT_EQ(ParseDateText(c.typed, stored, 256, &plain), 1);
+    EXPECT_EQ(QString::fromUtf16(stored), QString::fromUtf16(c.stored))
+        << c.locale << " " << QString::fromUtf16(c.typed).toStdString();
+    EXPECT_EQ(plain, c.plainDate) << QString::fromUtf16(c.typed).toStdString();
+  }
+}
+
+TEST_F(StoredDates, TwoDigitYearsFollowTheCurrentYear) {
+  UseLocale(kUk);
+  const struct {
+    int year;
+    const char16_t* stored;
+  } cases[] = {{2009, u"a19100315"}, {2010, u"a20100315"}, {2099, u"a20100315"}, {2110, u"a21100315"}};
+  for (const auto& c : cases) {
+    FixToday(c.year, 12, 31);
+    EXPECT_EQ(ParseDateText(QStringLiteral("15/03/10")), QString::fromUtf16(c.stored)) << c.year;
+  }
+}
+
+TEST_F(StoredDates, FreeTextIsCutToTheCapacityButNeverDropped) {
+  UseLocale(kUs);
+  char16_t stored[8];
+  ParseDateText(u"sometime last spring", stored, 8, nullptr);
+  EXPECT_EQ(QString::fromUtf16(stored), QStringLiteral("0someti"));
+}
+
+struct FormatCase {
+  uint32_t locale;
+  const char16_t* stored;
+  uint32_t flags;
+  const char16_t* shown;
+};
+
+TEST_F(StoredDates, FormatsStoredDatesInEachLocale) {
+  const FormatCase cases[] = {
+      {kUs, u"", 0, u""},
+      {kUs, u"b19950000", kDateLongWords, u"About 1995"},
+      {kUs, u"b19950000", 0, u"Abt 1995"},
+      {kUs, u"b19950000", kDateLongWords | kDateNumeric, u"About 00/00/1995"},
+      {kUs, u"a20100315", 0, u"15 Mar 2010"},
+      {kUs, u"a20100315", kDateNumeric, u"03/15/2010"},
+      {kUs, u"a20100300", 0, u"Mar 2010"},
+      {kUs, u"a00000315", 0, u"15 Mar"},
+      {kUs, u"c20100315", 0, u"Bef 15 Mar 2010"},
+      {kUs, u"e1995000020000000", 0, u"Bet 1995 and 2000"},
+      {kUs, u"e1995000020000000", kDateLongWords, u"Between 1995 and 2000"},
+      {kUs, u"e19950000", 0, u"Bet 1995 and "},
+      {kUs, u"h2000030120010405", 0, u"Either 1 Mar 2000 or 5 Apr 2001"},
+      {kUs, u"a2010031520100320", 0, u"15 Mar 2010-20 Mar 2010"},
+      {kUs, u"b", kDateLongWords, u"About "},
+      {kUs, u"i20010321", 0, u"Spring 2001"},
+      {kUs, u"A", 0, u"Unknown"},
+      {kUs, u"B", kDateLongWords, u"Dead"},
+      {kUs, u"0sometime in May", 0, u"sometime in May"},
+      {kUs, u"a20100315", kDateNeverYear, u"15 Mar"},
+      {kUs, u"a20100315", kDateYearAfter360Days, u"15 Mar 2010"},
+      {kUs, u"a20240515", kDateYearAfter360Days, u"15 May"},
+      {kUs, u"a20240415", kDateYearAfter30Days | kDateNeverYear, u"15 Apr 2024"},
+      {kUk, u"a20100315", kDateNumeric, u"15/03/2010"},
+      {kUk, u"b19950000", kDateLongWords | kDateNumeric, u"About 00/00/1995"},
+      {kUk, u"a00000315", kDateNumeric, u"15/03"},
+      {kFrance, u"a20100315", 0, u"15 mars 2010"},
+      {kFrance, u"a20100115", 0, u"15 janv. 2010"},
+      {kFrance, u"a20100315", kDateNumeric, u"15/03/2010"},
+  };
+  for (const FormatCase& c : cases) {
+    UseLocale(c.locale);
+    char16_t shown[256];
+    EXPECT_EQ(FormatStoredDate(c.stored, shown, 256, c.flags), 1);
+    EXPECT_EQ(QString::fromUtf16(shown), QString::fromUtf16(c.shown))
+        << c.locale << " " << QString::fromUtf16(c.stored).toStdString() << " " << c.flags;
+  }
+}
+
+TEST_F(StoredDates, DisplayTextThatDoesNotFitIsCut) {
+  UseLocale(kUs);
+  char16_t shown[6];
+  EXPECT_EQ(FormatStoredDate(u"b19950000", shown, 6, kDateLongWords), 0);
+  EXPECT_EQ(QString::fromUtf16(shown), QStringLiteral("About"));
+  EXPECT_EQ(FormatDatePart(u"20100315", shown, 6, 0), 0);
+  EXPECT_EQ(shown[0], 0);
+  EXPECT_EQ(FormatDatePart(u"00000000", shown, 6, 0), 0);
+}
+
+TEST_F(StoredDates, SortKeysOrderQualifiersAroundTheSameDay) {
+  const struct {
+    const char16_t* stored;
+    int latest;
+    int32_t key;
+  } cases[] = {
+      {u"c20100315", 0, 201003150},
+      {u"a20100315", 0, 201003151},
+      {u"g20100315", 0, 201003152},
+      {u"b20100315", 0, 201003153},
+      {u"d20100315", 0, 201003155},
+      {u"e2000030120010405", 0, 200003014},
+      {u"e2000030120010405", 1, 200104054},
+      {u"e19950000", 0, 199500004},
+      {u"i20010321", 0, 200102691},
+      {u"j20010621", 0, 200104611},
+      {u"k20010921", 0, 200110151},
+      {u"l20011221", 0, 200100771},
+      {u"a00000315", 0, 999999991},
+      {u"a00000315", 1, 1},
+      {u"0free text", 0, kSortKeyFreeText},
+      {u"A", 0, kSortKeyUnknown},
+      {u"B", 0, kSortKeyDead},
+      {u"Z20100315", 0, kSortKeyFreeText},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StoredDateSortKey(c.stored, c.latest), c.key) << QString::fromUtf16(c.stored).toStdString();
+  EXPECT_EQ(DateTextSortKey(u"20100315"), 201003151);
+  EXPECT_EQ(DateTextSortKey(u"00000315"), 999999991);
+}
+
+TEST_F(StoredDates, SortKeysReadBackAsShortTexts) {
+  UseLocale(kUs);
+  const struct {
+    int32_t key;
+    int yearOnly;
+    const char16_t* text;
+  } cases[] = {
+      {201003151, 0, u"15 Mar 2010"}, {201003150, 0, u"Bef 15 Mar 2010"}, {199500004, 0, u"Abt 1995"},
+      {201003151, 1, u"2010"},        {kSortKeyUnknown, 0, u"Unknown"},   {kSortKeyDead, 1, u"Dead"},
+      {kSortKeyFreeText, 0, u""},     {999999993, 0, u"Abt"},             {999999993, 1, u""},
+      {200102691, 0, u"Feb 2001"},    {200100771, 0, u"2001"},
+  };
+  for (const auto& c : cases) {
+    char16_t text[51];
+    EXPECT_EQ(FormatDateSortKey(c.key, text, 51, c.yearOnly), 1);
+    EXPECT_EQ(QString::fromUtf16(text), QString::fromUtf16(c.text)) << c.key;
+  }
+}
+
+TEST_F(StoredDates, ConvertsToAndFromDateTimeRecords) {
+  EXPECT_EQ(IsExactStoredDate(u"a20100315"), 1);
+  EXPECT_EQ(IsExactStoredDate(u"a2010031500000000"), 1);
+  EXPECT_EQ(IsExactStoredDate(u"a20100300"), 0);
+  EXPECT_EQ(IsExactStoredDate(u"a20230229"), 0) << "a day another program stored that the calendar has not";
+  EXPECT_EQ(IsExactStoredDate(u"a2010031520100320"), 0);
+  EXPECT_EQ(IsExactStoredDate(u"b20100315"), 0);
+
+  SystemTime record;
+  EXPECT_EQ(StoredDateToSystemTime(u"b20100300", &record), 1);
+  EXPECT_EQ(record.year, 2010);
+  EXPECT_EQ(record.month, 3);
+  EXPECT_EQ(record.day, 1);
+  EXPECT_EQ(StoredDateToSystemTime(u"a00000315", &record), 0);
+  EXPECT_EQ(StoredDateToSystemTime(u"0text", &record), 0);
+  EXPECT_EQ(StoredDateToSystemTime(u"", &record), 0);
+
+  EXPECT_EQ(StoredDateToDateTime(u"a20100315", 205003, &record), 1);
+  EXPECT_EQ(DateTimeOf(record), QDateTime(QDate(2010, 3, 15), QTime(14, 5)));
+  EXPECT_EQ(StoredDateToDateTime(u"a00000315", 205003, &record), 1);
+  EXPECT_EQ(record.year, 0);
+  EXPECT_EQ(record.hour, 0);
+  EXPECT_EQ(StoredDateToDateTime(u"a2010", 0, &record), 0);
+  EXPECT_EQ(StoredDateToDateTime(u"A", 0, &record), 0);
+
+  char16_t stored[kStoredDateCapacity];
+  const SystemTime when = SystemTimeOf(QDate(2023, 11, 5), QTime(9, 7, 30));
+  EXPECT_EQ(StoreDateAndTime(&when, stored, kStoredDateCapacity), 907301);
+  EXPECT_EQ(QString::fromUtf16(stored), QStringLiteral("a20231105"));
+  EXPECT_EQ(GetTodayStoredDate(stored, kStoredDateCapacity), 1);
+  EXPECT_EQ(QString::fromUtf16(stored), QStringLiteral("a20240601"));
+}
+
+TEST_F(StoredDates, OlderThanMonthsCountsThirtyDayMonthsFromNow) {
+  FixToday(2024, 3, 31);
+  EXPECT_EQ(IsOlderThanMonths(3, 1, 2024, 1), 1);  // 31 March, midnight: before noon
+  EXPECT_EQ(IsOlderThanMonths(3, 2, 2024, 1), 0);  // 1 April
+  EXPECT_EQ(IsOlderThanMonths(0, 0, 2023, 12), 1);
+  EXPECT_EQ(IsOlderThanMonths(3, 15, 2024, 1), 0);
+}
+
+struct TimeCase {
+  uint32_t locale;
+  const char16_t* typed;
+  int result;
+  int32_t stored;
+};
+
+TEST_F(StoredDates, ParsesTypedTimes) {
+  const TimeCase cases[] = {
+      {kUs, u"2:05 PM", 1, 205003},   {kUs, u"2:05pm", 1, 205003},     {kUs, u"13:00 PM", 0, 0},
+      {kUs, u"24:00", 0, 0},          {kUs, u"7", 1, 700001},          {kUs, u"", 1, 0},
+      {kUs, u"14:05", 1, 1405001},    {kUs, u"12:30:15 AM", 1, 1230152}, {kUs, u"7:60", 0, 0},
+      {kUs, u"7::30", 1, 700001},     {kUs, u"1:2:3:4", 0, 0},         {kUs, u"-5", 0, 0},
+      {kUs, u"noon", 0, 0},           {kUk, u"2:05 pm", 1, 205003},     {kFrance, u"14:05", 1, 1405001},
+  };
+  for (const TimeCase& c : cases) {
+    UseLocale(c.locale);
+    int32_t stored = -1;
+    EXPECT_EQ(ParseTimeText(c.typed, &stored), c.result) << QString::fromUtf16(c.typed).toStdString();
+    if (c.result) {
+      EXPECT_EQ(stored, c.stored) << QString::fromUtf16(c.typed).toStdString();
+    }
+  }
+}
+
+TEST_F(StoredDates, FormatsAndUnpacksTimes) {
+  UseLocale(kUs);
+  EXPECT_EQ(FormatTime(205003), QStringLiteral("02:05 PM"));
+  EXPECT_EQ(FormatTime(1405001), QStringLiteral("14:05"));
+  EXPECT_EQ(FormatTime(1230152), QStringLiteral("12:30:15 AM"));
+  EXPECT_EQ(FormatTime(0), QString());
+  char16_t small[4];
+  EXPECT_EQ(FormatTime(1405001, small, 4), 0);
+
+  SystemTime record;
+  const struct {
+    int32_t stored;
+    int hour;
+  } hours[] = {{1230003, 12}, {1230002, 0}, {205003, 14}, {1405001, 14}, {0, 0}};
+  for (const auto& h : hours) {
+    EXPECT_EQ(UnpackTime(h.stored, &record), 1);
+    EXPECT_EQ(record.hour, h.hour) << h.stored;
+    EXPECT_EQ(QDate(record.year, record.month, record.day), QDate(2024, 6, 1));
+  }
+  const SystemTime when = SystemTimeOf(QDate(2024, 1, 1), QTime(23, 59, 58));
+  EXPECT_EQ(PackTime(&when), 2359581);
+  EXPECT_EQ(PackTime(nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+#include "db/breeding/BreedingDeletes.h"
+#include "db/breeding/BreedingEdits.h"
+#include "db/breeding/BreedingReminderRefresh.h"
+#include "db/breeding/BreedingResults.h"
+#include "db/breeding/BreedingSave.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/reminders/RecordReminders.h"
+
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
+
+#include "core/breeding/BreedingVocabulary.h"
+#include "core/dates/Clock.h"
+#include "core/reminders/ReminderVocabulary.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int32_t Triple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
+
+// A farm with a species that has a gestation and breeding reminders, a breed of it, a
+// sire and two dams.
+class Breeding : public FarmDbTest {
+ protected:
+  void SetUp() override {
+    FarmDbTest::SetUp();
+    species_ = Insert<SpecieRecord>(db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
+                                    [](SpecieRecord& r) {
+                                      CopyToField(r.NAME, u"Cattle");
+                                      r.GESTATION = Triple(280, 283, 290);
+                                      r.HEAT = Triple(18, 21, 24);
+                                      r.BRDREM1D = 14;
+                                      CopyToField(r.BRDREM1L, u"Move to calving pen");
+                                      r.BRDREM2D = 7;
+                                      CopyToField(r.BRDREM2L, u"Check udder");
+                                    });
+    breed_ = Insert<BreedRecord>(db_, kTableBreeds, [](DbHandle d, BreedRecord& r) { return WriteBreed(d, r, false); },
+                                 [&](BreedRecord& r) {
+                                   r.AFID_SPE = species_;
+                                   CopyToField(r.NAME, u"Jersey");
+                                   r.BRDREM2D = -1;
+                                 });
+    sire_ = AddAnimal(db_, species_, u"Bull");
+    damA_ = AddDam(u"Daisy", breed_);
+    damB_ = AddDam(u"Bella", 0);
+  }
+
+  RecordId AddDam(const char16_t* name, RecordId breed) {
+    const RecordId dam = AddAnimal(db_, species_, name);
+    auto animal = std::make_unique<AnimalRecord>();
+    EXPECT_TRUE(ReadRecordInto(db_, dam, *animal, ReadAnimal));
+    animal->AFID_BRE = breed;
+    animal->MODIFIED = kChangedTimestamp | 0xFFFFFF;
+    EXPECT_EQ(WriteAnimal(db_, *animal, false), 1);
+    return dam;
+  }
+
+  RecordId AddBreeding(const char16_t* date) {
+    return Insert<BreedingRecord>(db_, kTableBreeding, [](DbHandle d, BreedingRecord& r) { return WriteBreeding(d, r, false); },
+                                  [&](BreedingRecord& r) {
+                                    r.AFID_SIRE = sire_;
+                                    r.TYPE = 3;
+                                    CopyToField(r.DATE, date);
+                                  });
+  }
+
+  RecordId AddResult(RecordId breeding, RecordId dam, int16_t type, const char16_t* conceived) {
+    return Insert<BreedingXrefRecord>(db_, kTableBreedingXref,
+                                      [](DbHandle d, BreedingXrefRecord& r) { return WriteBreedingXref(d, r, false); },
+                                      [&](BreedingXrefRecord& r) {
+                                        r.AFID_BRD = breeding;
+                                        r.AFID_ANI = dam;
+                                        r.TYPE = type;
+                                        CopyToField(r.CONCPTNDATE, conceived);
+                                      });
+  }
+
+  // The result with its dam, her species and breed, as the callers read them.
+  void ReadResult(RecordId key, BreedingXrefRecord* result, BreedingResultDam* dam, BreedingRecord* breeding) {
+    ASSERT_EQ(ReadRecordInto(db_, key, *result, ReadBreedingXref), 1);
+    ASSERT_EQ(ReadRecordInto(db_, result->AFID_BRD, *breeding, ReadBreeding), 1);
+    ASSERT_EQ(ReadRecordInto(db_, result->AFID_ANI, dam->dam, ReadAnimal), 1);
+    ASSERT_EQ(ReadRecordInto(db_, dam->dam.AFID_SPE, dam->species, ReadSpecie), 1);
+    ASSERT_EQ(ReadRecordInto(db_, dam->dam.AFID_BRE, dam->breed, ReadBreed), 1);
+  }
+
+  int UpdateReminders(RecordId key) {
+    auto result = std::make_unique<BreedingXrefRecord>();
+    auto dam = std::make_unique<BreedingResultDam>();
+    auto breeding = std::make_unique<BreedingRecord>();
+    ReadResult(key, result.get(), dam.get(), breeding.get());
+    return UpdateBreedingReminders(db_, *result, *dam, *breeding, 1);
+  }
+
+  // "FLAGS & 0x5F|TASK|DATE" of the breeding reminders of a result, by kind.
+  std::vector<QString> Reminders(RecordId result) {
+    const std::string sql = "SELECT FLAGS & 95, TRIM(TASK), TRIM(DATE) FROM dbReminder WHERE TARGET = 4 AND AFID_XXX = " +
+                            std::to_string(result) + " ORDER BY FLAGS & 95";
+    return Query(sql.c_str());
+  }
+
+  RecordId species_ = 0, breed_ = 0, sire_ = 0, damA_ = 0, damB_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Breeding, AConfirmedResultGetsItsDueDateAndTheRemindersItsBreedKeeps) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId result = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
+  EXPECT_EQ(UpdateReminders(result), 1);
+  EXPECT_EQ(Reminders(result), (std::vector<QString>{"1|Move to calving pen|e2020092320201003",
+                                                     "64|Due Date|e2020100720201017"}))
+      << "the breed says reminder 2 does not apply";
+
+  // Delivered: all six go.
+  Exec(("UPDATE dbBreedingXref SET TYPE = 2 WHERE AFID_BRX = " + std::to_string(result)).c_str());
+  EXPECT_EQ(UpdateReminders(result), 1);
+  EXPECT_TRUE(Reminders(result).empty());
+}
+
+TEST_F(Breeding, AFailedReminderWriteIsTheResultEvenWhenLaterWritesSucceed) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damA_, kResultConfirmed, u"a20200101");
+  // The due date goes first; the breeding reminders after it would be written.
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON dbReminder WHEN NEW.FLAGS & 64 "
+       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  EXPECT_EQ(UpdateReminders(result), 0);
+  EXPECT_TRUE(Reminders(result).empty()) << "nothing is written after the failure";
+  Exec("DROP TRIGGER refuse");
+  EXPECT_EQ(UpdateReminders(result), 1);
+
+  // A result that is no longer confirmed: a delete that fails is a failure too.
+  Exec(("UPDATE dbBreedingXref SET TYPE = 2 WHERE AFID_BRX = " + std::to_string(result)).c_str());
+  Exec("CREATE TRIGGER refuse BEFORE DELETE ON dbReminder WHEN OLD.FLAGS & 1 "
+       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  EXPECT_EQ(UpdateReminders(result), 0);
+}
+
+// One pass over a result's six kinds: a stored reminder that carries two kinds' bits is
+// brought in line by each of them in turn (never doubled), and every reminder the pass
+// adds takes the stored notice period.
+TEST_F(Breeding, AReminderOfTwoKindsFollowsBothAndAddedOnesTakeTheStoredNoticePeriod) {
+  const int32_t oneMonth = 12;
+  ASSERT_EQ(WriteRegistryDword(0, ProductKeyPath, &oneMonth, u"Options\\Defaults", u"ReminderBrxRem"), 0);
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId twoKinds = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId fresh = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  Exec(("INSERT INTO dbReminder (AFID_REM, MODIFIED, AFID_XXX, TARGET, FLAGS, TASK, DATE, TIME, REMINDER, RESULT, "
+        "TIMESTAMP) VALUES (900001, 0, " + std::to_string(twoKinds) + ", 4, 65, 'old', 'a20000101', 0, 2, '', '')")
+           .c_str());
+
+  EXPECT_EQ(UpdateReminders(twoKinds), 1);
+  EXPECT_EQ(Reminders(twoKinds), (std::vector<QString>{"2|Check udder|e2020093020201010",
+                                                       "65|Move to calving pen|e2020092320201003"}))
+      << "the due date moved it first, breeding reminder 1 after it";
+  EXPECT_EQ(UpdateReminders(fresh), 1);
+  const std::string added = "SELECT COUNT(*) FROM dbReminder WHERE FLAGS & " + std::to_string(kReminderUnitMask) +
+                            " = " + std::to_string(kReminderUnitMonths) + " AND REMINDER = 1";
+  EXPECT_EQ(QueryOne(added.c_str()), "4") << "the three of the fresh result and the one added to the other";
+}
+
+TEST_F(Breeding, AReminderTheUserEditedLosesOnlyItsDateWhenTheGestationGoes) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damB_, kResultConfirmed, u"a20200101");
+  UpdateReminders(result);
+  EXPECT_EQ(Reminders(result).size(), 3u) << "Bella has no breed: reminders 1 and 2 and the due date";
+  Exec(("UPDATE dbReminder SET MODIFIED = MODIFIED | 8, TASK = 'Call the vet' WHERE FLAGS & 64 AND AFID_XXX = " +
+        std::to_string(result))
+           .c_str());
+  Exec(("UPDATE dbSpecies SET GESTATION = 0 WHERE AFID_SPE = " + std::to_string(species_)).c_str());
+  EXPECT_TRUE(RefreshBreedingReminders(db_, 0, species_, 0));
+  EXPECT_EQ(Reminders(result), (std::vector<QString>{"64|Call the vet|"}));
+}
+
+TEST_F(Breeding, ABreedsRefreshRedoesOnlyTheResultsOfDamsOfThatBreed) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId ofBreed = AddResult(breeding, damA_, kResultConfirmed, u"a20200101");
+  const RecordId other = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  Exec(("UPDATE dbBreeds SET BRDREM1D = 10 WHERE AFID_BRE = " + std::to_string(breed_)).c_str());
+  EXPECT_TRUE(RefreshBreedingReminders(db_, 0, 0, breed_));
+  EXPECT_EQ(Reminders(ofBreed), (std::vector<QString>{"1|Move to calving pen|e2020092720201007",
+                                                      "64|Due Date|e2020100720201017"}));
+  EXPECT_TRUE(Reminders(other).empty());
+}
+
+TEST_F(Breeding, DeletingABreedingUnlinksItsOffspringAndRemovesItsResultsAndTheirReminders) {
+  const RecordId breeding = AddBreeding(u"a20191220");
+  const RecordId delivered = AddResult(breeding, damA_, kResultDelivered, u"a20200101");
+  const RecordId confirmed = AddResult(breeding, damB_, kResultConfirmed, u"a20200101");
+  const RecordId keptBreeding = AddBreeding(u"a20200601");
+  const RecordId elsewhere = AddResult(keptBreeding, damB_, kResultConfirmed, u"a20200601");
+  UpdateReminders(confirmed);
+  UpdateReminders(elsewhere);
+  const RecordId calf1 = AddAnimal(db_, species_, u"Calf 1", damA_, sire_);
+  const RecordId calf2 = AddAnimal(db_, species_, u"Calf 2", damA_, sire_);
+  Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(delivered) + " WHERE AFID_ANI IN (" +
+        std::to_string(calf1) + "," + std::to_string(calf2) + ")")
+           .c_str());
+
+  EXPECT_TRUE(DeleteBreeding(db_, breeding));
+  EXPECT_EQ(QueryOne(("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0 OR (AFID_MOTHER = " + std::to_string(damA_) +
+                      " AND MODIFIED & 128 = 0)")
+                         .c_str()),
+            "0");
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbAnimals WHERE AFID_MOTHER <> 0"), "2") << "offspring keep their parents";
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "1");
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreeding"), "1");
+  EXPECT_TRUE(Reminders(confirmed).empty());
+  EXPECT_EQ(Reminders(elsewhere).size(), 3u);
+}
+
+// A result edited back from Delivered to Confirmed loses its calf and gets its due-date
+// reminders in one transaction: a refused unlink leaves everything as it was.
+TEST_F(Breeding, AnEditedResultIsWrittenWithItsUnlinksAndRemindersOrNotAtAll) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damA_, kResultDelivered, u"a20200101");
+  const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_);
+  Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(result) + " WHERE AFID_ANI = " + std::to_string(calf))
+           .c_str());
+  const auto linked = [&] {
+    return QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(calf)).c_str());
+  };
+  const auto edit = [&] {
+    auto entry = std::make_unique<BreedingResultEntry>();
+    auto breeding = std::make_unique<BreedingRecord>();
+    ReadResult(result, &entry->result, &entry->dam, breeding.get());
+    EXPECT_TRUE(LoadOffspringWithBirthEvents(db_, *entry));
+    entry->result.TYPE = kResultConfirmed;
+    return entry;
+  };
+
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE OF AFID_BRX ON dbAnimals BEGIN SELECT RAISE(ABORT, 'calf held'); END");
+  auto refused = edit();
+  const DbResult failed = SaveBreedingResultEdits(db_, *refused, 0x200);
+  EXPECT_TRUE(failed.failed);
+  EXPECT_TRUE(QString::fromStdU16String(failed.message).contains(u"calf held"_s)) << failed.message.size();
+  EXPECT_EQ(refused->result.TYPE, kResultConfirmed) << "the edit stays for another try";
+  EXPECT_EQ(QueryOne(("SELECT TYPE FROM dbBreedingXref WHERE AFID_BRX = " + std::to_string(result)).c_str()), "2");
+  EXPECT_EQ(linked(), QString::number(result));
+  EXPECT_TRUE(Reminders(result).empty());
+
+  Exec("DROP TRIGGER refuse");
+  auto entry = edit();
+  ASSERT_TRUE(SaveBreedingResultEdits(db_, *entry, 0x200));
+  EXPECT_EQ(entry->result.MODIFIED, 0);
+  EXPECT_EQ(QueryOne(("SELECT TYPE FROM dbBreedingXref WHERE AFID_BRX = " + std::to_string(result)).c_str()), "1");
+  EXPECT_EQ(linked(), "0");
+  EXPECT_EQ(Reminders(result).size(), 2u) << "the due date and the one breeding reminder the breed keeps";
+}
+
+TEST_F(Breeding, UnlinkingOffspringKeepsThoseInTheKeepList) {
+  const RecordId result = AddResult(AddBreeding(u"a20191220"), damA_, kResultDelivered, u"a20200101");
+  const RecordId kept = AddAnimal(db_, species_, u"Kept", damA_);
+  const RecordId dropped = AddAnimal(db_, species_, u"Dropped", damA_);
+  Exec(("UPDATE dbAnimals SET AFID_BRX = " + std::to_string(result) + " WHERE AFID_MOTHER <> 0").c_str());
+  std::vector<BreedingOffspring> keep(1);
+  keep[0].animal.AFID_ANI = kept;
+  EXPECT_TRUE(UnlinkOffspring(db_, result, &keep));
+  EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(kept)).c_str()),
+            QString::number(result));
+  EXPECT_EQ(QueryOne(("SELECT AFID_BRX FROM dbAnimals WHERE AFID_ANI = " + std::to_string(dropped)).c_str()), "0");
+}
+
+TEST(BreedingResults, TheDamsOwnGestationAndHeatComeFirstButOnlyWhenHerSpeciesHasOne) {
+  auto dam = std::make_unique<BreedingResultDam>();
+  dam->dam.AFID_SPE = 1;
+  dam->dam.GESTATION = Triple(0, 150, 0);
+  dam->breed.GESTATION = Triple(0, 140, 0);
+  EXPECT_EQ(DamGestationTriple(*dam), 0) << "the species has no gestation";
+  dam->species.GESTATION = Triple(0, 145, 0);
+  EXPECT_EQ(DamGestationTriple(*dam), Triple(0, 150, 0));
+  dam->dam.GESTATION = 0;
+  EXPECT_EQ(DamGestationTriple(*dam), Triple(0, 140, 0));
+  dam->breed.HEAT = Triple(0, 21, 0);
+  EXPECT_EQ(DamHeatTriple(*dam), 0);
+  dam->species.HEAT = Triple(0, 20, 0);
+  EXPECT_EQ(DamHeatTriple(*dam), Triple(0, 21, 0));
+  dam->dam.AFID_SPE = 0;
+  EXPECT_EQ(DamHeatTriple(*dam), 0) << "no species, no next heat";
+}
+
+TEST(BreedingResults, ElapsedGestationCountsFromTheStartsToTheDelivery) {
+  SetClockForTests(QDateTime(QDate(2020, 6, 30), QTime(12, 0)));
+  auto breeding = std::make_unique<BreedingRecord>();
+  auto result = std::make_unique<BreedingXrefRecord>();
+  CopyToField(breeding->DATE, u"a20200318");     // 104 days before 30 June
+  CopyToField(breeding->RMVDATE, u"a20200322");  // 100 days before
+  CopyToField(result->DLVDATE, u"a20200630");
+  result->TYPE = kResultDelivered;
+  StoreElapsedGestation(*breeding, *result);
+  EXPECT_EQ(result->GESTATION, Triple(100, 102, 104));
+  breeding->RMVDATE[0] = 0;
+  StoreElapsedGestation(*breeding, *result);
+  EXPECT_EQ(result->GESTATION, 104);
+  CopyToField(result->CONCPTNDATE, u"a20200321");
+  StoreElapsedGestation(*breeding, *result);
+  EXPECT_EQ(result->GESTATION, Triple(0, 101, 0));
+  result->TYPE = kResultConfirmed;
+  StoreElapsedGestation(*breeding, *result);
+  EXPECT_EQ(result->GESTATION, 0) << "only a delivered result keeps a gestation";
+
+  // A conception after the delivery has no gestation to count.
+  result->TYPE = kResultDelivered;
+  CopyToField(result->CONCPTNDATE, u"a20200701");
+  StoreElapsedGestation(*breeding, *result);
+  EXPECT_EQ(result->GESTATION, 0);
+  SetClockForTests(std::nullopt);
+}
+
+TEST(BreedingResults, TheGestationEstimateShowsBandsTextAndProgress) {
+  SetClockForTests(QDateTime(QDate(2020, 10, 8), QTime(0, 0)));
+  auto breeding = std::make_unique<BreedingRecord>();
+  auto result = std::make_unique<BreedingXrefRecord>();
+  CopyToField(result->CONCPTNDATE, u"a20200101");  // 281 days before 8 October
+  result->TYPE = kResultConfirmed;
+  GestationEstimate estimate = EstimateGestation(*breeding, *result, 280, 283, 290);
+  ASSERT_TRUE(estimate.bandsValid);
+  EXPECT_EQ(estimate.bands[0], "0-279");
+  EXPECT_EQ(estimate.bands[1], "280-282");
+  EXPECT_EQ(estimate.bands[2], "283");
+  EXPECT_EQ(estimate.bands[3], "284-290");
+  EXPECT_EQ(estimate.bands[4], "291-");
+  EXPECT_EQ(estimate.text, "Gestation should end between now and 9 days");
+  EXPECT_EQ(estimate.valid, 1);
+  EXPECT_EQ(estimate.progress, 50);
+
+  EXPECT_FALSE(EstimateGestation(*breeding, *result, 1, 3, 5).bandsValid) << "a minimum of 1";
+  EXPECT_EQ(EstimateGestation(*breeding, *result, 1, 3, 5).valid, 0);
+
+  CopyToField(result->DLVDATE, u"a20201007");
+  result->TYPE = kResultDelivered;
+  result->GESTATION = 0;
+  EXPECT_EQ(EstimateGestation(*breeding, *result, 280, 283, 290).text,
+            "Gestation ended but not enough information to determine the gestation period.");
+  SetClockForTests(std::nullopt);
+}
+
+TEST(BreedingResults, AChangeOfTypeClearsWhatTheNewTypeDoesNotKeep) {
+  auto stored = std::make_unique<BreedingXrefRecord>();
+  CopyToField(stored->CONCPTNDATE, u"a20200101");
+  CopyToField(stored->DLVDATE, u"a20201010");
+  stored->LOCATION = 7;
+  stored->STILLBORN = 0;
+  auto result = std::make_unique<BreedingXrefRecord>();
+  *result = *stored;
+  result->DLVTIME = 1200001;  // typed in this edit, not stored
+  result->TYPE = kResultConfirmed;
+  int32_t mask = 0x200 | 0x10;
+  ApplyBreedingResultType(kResultDelivered, *result, *stored, &mask);
+  EXPECT_EQ(result->DLVDATE[0], 0);
+  EXPECT_EQ(result->DLVTIME, 0);
+  EXPECT_EQ(result->LOCATION, 0);
+  EXPECT_EQ(std::u16string(result->CONCPTNDATE), u"a20200101");
+  EXPECT_EQ(mask, 0x200 | 0x8 | 0x20) << "delivery time and stillborn equal the stored row again: no bits";
+
+  *result = *stored;
+  result->TYPE = kResultDelivered;
+  mask = 0;
+  ApplyBreedingResultType(kResultUnconfirmed, *result, *stored, &mask);
+  EXPECT_EQ(std::u16string(result->DLVDATE), u"a20201010") << "from Unconfirmed nothing is cleared";
+  EXPECT_EQ(mask, 0);
+
+
+  // Miscarried or Aborted to another type: the stillborn count goes as on the Results page.
+  for (int16_t from : {kResultMiscarried, kResultAborted}) {
+    for (int16_t to : {kResultUnconfirmed, kResultConfirmed, kResultNotPregnant}) {
+      *result = *stored;
+      result->STILLBORN = 2;
+      result->TYPE = to;
+      mask = 0;
+      ApplyBreedingResultType(from, *result, *stored, &mask);
+      EXPECT_EQ(result->STILLBORN, 0) << from << " to " << to;
+      EXPECT_EQ(ResultTypeChangeClears(from, to).offspring, true) << from << " to " << to;
+    }
+  }
+  EXPECT_TRUE(ResultTypeChangeClears(kResultDelivered, kResultAborted).offspring);
+  EXPECT_FALSE(ResultTypeChangeClears(kResultDelivered, kResultAborted).delivery);
+  EXPECT_FALSE(ResultTypeChangeClears(kResultConfirmed, kResultDelivered).conception);
+  EXPECT_TRUE(ResultTypeChangeClears(kResultAborted, kResultNotPregnant).conception);
+  EXPECT_FALSE(ResultTypeChangeClears(kResultNotPregnant, kResultConfirmed).conception);
+}
+
+TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders) {
+  const RecordId bornType = Insert<EventTypeRecord>(
+      db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
+      [](EventTypeRecord& r) {
+        CopyToField(r.NAME, u"Born");
+        r.TYPE = 3;
+      });
+  const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
+  const RecordId born = AddEvent(db_, [&](EventRecord& e) {
+    e.AFID_ETY = bornType;
+    CopyToField(e.DATE, u"a20201001");
+  });
+  LinkEvent(db_, born, calf);
+  const RecordId stray = AddAnimal(db_, species_, u"Stray");
+
+  auto breeding = std::make_unique<BreedingRecord>();
+  breeding->AFID_SIRE = sire_;
+  breeding->TYPE = 3;
+  CopyToField(breeding->DATE, u"a20191231");
+  std::vector<BreedingResultEntry> dams(2);
+  ASSERT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
+  ASSERT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
+  dams[0].result.TYPE = kResultDelivered;
+  CopyToField(dams[0].result.DLVDATE, u"a20201008");
+  BreedingOffspring& entry = dams[0].offspring.emplace_back();
+  EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
+  ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
+  CopyToField(entry.bornEvent.DATE, u"a20201008");
+  BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
+  EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
+  dams[1].result.TYPE = kResultConfirmed;
+  CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
+
+  ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
+  ASSERT_NE(breeding->AFID_BRD, 0);
+  const RecordId delivered = dams[0].result.AFID_BRX, confirmed = dams[1].result.AFID_BRX;
+  EXPECT_EQ(QueryOne(("SELECT AFID_BRX, AFID_MOTHER, AFID_FATHER FROM dbAnimals WHERE AFID_ANI = " +
+                      std::to_string(calf))
+                         .c_str()),
+            QString("%1|0|0").arg(delivered)) << "the link replaces the recorded parents";
+  EXPECT_EQ(QueryOne(("SELECT TRIM(DATE) FROM dbEvent WHERE AFID_EVT = " + std::to_string(born)).c_str()), "a20201008");
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbEvent"), "1");
+  EXPECT_EQ(Reminders(confirmed).size(), 3u);
+  EXPECT_EQ(Reminders(delivered).size(), 0u);
+
+  // Opened again: Bella is taken out of the list and the calf unlisted.
+  std::vector<BreedingResultEntry> again;
+  ASSERT_TRUE(LoadDamRows(db_, breeding->AFID_BRD, &again));
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].offspring.size(), 2u);
+  EXPECT_EQ(again[0].bornEventsDiffer, 0);
+  again.erase(again.begin() + 1);
+  again[0].offspring.clear();
+  ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, again));
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbBreedingXref"), "1");
+  EXPECT_TRUE(Reminders(confirmed).empty());
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM dbAnimals WHERE AFID_BRX <> 0"), "0");
+}

@@ -1,0 +1,175 @@
+// Backups and restores killed part way (SIGKILL, as a crash or a power cut ends them),
+// then the start-up clean-up: the farm is whole, either as it was or as restored, every
+// earlier backup is intact and no scratch file remains.
+#include "db/AppFolderFarm.h"
+
+#include "core/dates/Clock.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmLock.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs `work` in a child process; the child ends with it (or is killed before).
+pid_t RunInChild(const std::function<void()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    work();
+    ::_exit(0);
+  }
+  return pid;
+}
+
+bool EndedByKill(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+class FarmBackupKillTest : public AppFolderFarmTest {
+ protected:
+  void TearDown() override { SetClockForTests(std::nullopt); }
+
+  QString Backup(const QString& description) {
+    JobProgress progress;
+    QString path, error;
+    EXPECT_EQ(BackupFarm(QStringLiteral("Hill"), description, progress, &path, &error), ArchiveResult::Ok)
+        << error.toStdString();
+    return path;
+  }
+  QString Database() const { return FarmDatabasePath(QStringLiteral("Hill")); }
+  std::map<QString, QByteArray> Media() const {
+    auto media = Files(app_ + QStringLiteral("Media/Hill"));
+    media.erase(QStringLiteral("Thumbs.db"));
+    return media;
+  }
+  // Nothing but the farm's own files: no scratch folder, marker, half archive or file
+  // set aside.
+  void ExpectOnlyTheFarmsFiles(const QStringList& backups) {
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QStringList databases = QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden);
+    databases.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".lock")); });
+    EXPECT_EQ(databases, QStringList{QStringLiteral("Hill.db")});
+    EXPECT_EQ(QDir(app_ + QStringLiteral("Media")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Hill")});
+    EXPECT_EQ(QDir(app_ + QStringLiteral("Backups")).entryList(QDir::Files | QDir::Hidden), backups);
+  }
+};
+
+TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredOne) {
+  const QString archive = Backup(QStringLiteral("spring"));
+  const QStringList restoredRows = Rows(Database());
+  const auto restoredMedia = Media();
+  const QStringList backups{QFileInfo(archive).fileName()};
+
+  for (RestoreStep killAt : {RestoreStep::Staged, RestoreStep::Marked, RestoreStep::DatabaseSwapped,
+                             RestoreStep::MediaSwapped, RestoreStep::SetAsideRemoved}) {
+    SCOPED_TRACE(int(killAt));
+    // The farm as it is now, unlike the backup.
+    ASSERT_TRUE(QFile::remove(Database()));
+    ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+    QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+    WriteMedia(QStringLiteral("Hill/now.jpg"), 5000, 21);
+    WriteMedia(QStringLiteral("Hill/thumbs/now.jpg"), 500, 22);
+    const QStringList currentRows = Rows(Database());
+    const auto currentMedia = Media();
+
+    const pid_t child = RunInChild([&] {
+      JobProgress progress;
+      QString error;
+      RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
+        if (step == killAt) ::raise(SIGKILL);
+      });
+    });
+    ASSERT_TRUE(EndedByKill(child));
+
+    // The next start.
+    EXPECT_EQ(FinishInterruptedRestores(), killAt == RestoreStep::Staged ? 0 : 1);
+    RemoveAbandonedScratch();
+    const bool restored = killAt != RestoreStep::Staged;
+    EXPECT_EQ(Rows(Database()), restored ? restoredRows : currentRows);
+    EXPECT_EQ(Media(), restored ? restoredMedia : currentMedia);
+    ExpectOnlyTheFarmsFiles(backups);
+    int lock = -1;
+    EXPECT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &lock), FarmLockResult::Taken);
+    ReleaseFarmLock(&lock);
+  }
+}
+
+TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTheFarm) {
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const QString first = Backup(QStringLiteral("first"));
+  const QByteArray firstBytes = [&] {
+    QFile file(first);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  }();
+  // Big enough that the archive is still being written when the child is killed.
+  WriteMedia(QStringLiteral("Hill/video.dat"), 64 << 20, 5);
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(15, 0, 0)));
+  const QStringList rows = Rows(Database());
+  const auto media = Media();
+
+  const auto snapshotTaken = [&] {
+    const QStringList scratch =
+        QDir(app_ + QStringLiteral("Temp")).entryList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden);
+    return !scratch.isEmpty() && QFileInfo::exists(app_ + QStringLiteral("Temp/") + scratch[0] + QStringLiteral("/farm.db"));
+  };
+  const auto archiveBegun = [&] {
+    return !QDir(app_ + QStringLiteral("Backups"))
+                .entryList({QStringLiteral("Hill_20210305_150000.bdb.*")}, QDir::Files | QDir::Hidden)
+                .isEmpty();
+  };
+  for (const std::function<bool()>& killWhen : {std::function<bool()>(snapshotTaken), std::function<bool()>(archiveBegun)}) {
+    const pid_t child = RunInChild([&] {
+      JobProgress progress;
+      QString path, error;
+      BackupFarm(QStringLiteral("Hill"), QStringLiteral("second"), progress, &path, &error);
+    });
+    EXPECT_TRUE(QTest::qWaitFor(killWhen, 20000));
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(EndedByKill(child));
+
+    RemoveAbandonedScratch();
+    ExpectOnlyTheFarmsFiles({QFileInfo(first).fileName()});
+    QFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), firstBytes);
+    EXPECT_EQ(Rows(Database()), rows);
+    EXPECT_EQ(Media(), media);
+    std::vector<BackupListRow> listed;
+    JobProgress progress;
+    QString error;
+    EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &listed, progress, &error), ArchiveResult::Ok);
+    EXPECT_EQ(listed.size(), 1u);
+  }
+}
+
+TEST_F(FarmBackupKillTest, TheCleanUpLeavesARunningJobsScratchAlone) {
+  ScratchFolder running(QStringLiteral("backup"));
+  ASSERT_TRUE(running.isValid());
+  QFile half(app_ + QStringLiteral("Backups/Hill_20210305_150000.bdb.Ab12Cd"));
+  ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+  half.close();
+  // Files that only look alike are not the program's scratch.
+  const QStringList lookAlikes = {QStringLiteral("Temp/backup-notes"), QStringLiteral("Temp/.backup-Ab12C"),
+                                  QStringLiteral("Temp/.restore-Ab12Cd7"), QStringLiteral("Temp/.restore-Ab_2Cd"),
+                                  QStringLiteral("Temp/.Backup-Ab12Cd")};
+  for (const QString& folder : lookAlikes) QDir().mkpath(app_ + folder);
+  QFile lookAlikeArchive(app_ + QStringLiteral("Backups/.bdb.Ab12Cd"));
+  ASSERT_TRUE(lookAlikeArchive.open(QIODevice::WriteOnly));
+  lookAlikeArchive.close();
+  RemoveAbandonedScratch();
+  EXPECT_TRUE(QFileInfo(running.path()).isDir());
+  EXPECT_TRUE(half.exists());
+  for (const QString& folder : lookAlikes) EXPECT_TRUE(QFileInfo(app_ + folder).isDir()) << folder.toStdString();
+  EXPECT_TRUE(lookAlikeArchive.exists());
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+#include "db/AppFolderFarm.h"
+
+#include "core/dates/Clock.h"
+#include "db/farm/FarmBackup.h"
+#include "db/farm/FarmLock.h"
+
+#include "TWACMisc.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <thread>
+#include <zip.h>
+
+namespace {
+
+// The entries of an archive: name and comment.
+std::vector<std::pair<QString, QString>> Entries(const QString& path) {
+  std::vector<std::pair<QString, QString>> entries;
+  int error = 0;
+  zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+  if (!archive) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_uint32_t length = 0;
+    const char* comment = zip_file_get_comment(archive, zip_uint64_t(i), &length, 0);
+    entries.emplace_back(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)),
+                         comment ? QString::fromUtf8(comment, length) : QString());
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+// An archive of the given entries (name, content), written by libzip itself.
+void WriteRawArchive(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_TRUE(archive);
+  for (const auto& [name, content] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    ASSERT_GE(zip_file_add(archive, name.constData(), source, 0), 0) << name.constData();
+  }
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+// Receives a job's messages, frees the status texts and can press Cancel at the first
+// progress past 0.
+class JobWindow : public QObject {
+ public:
+  bool cancelAtProgress = false;
+  bool event(QEvent* event) override {
+    if (event->type() != AppMessageEvent::Type()) return QObject::event(event);
+    const auto* message = static_cast<AppMessageEvent*>(event);
+    if (message->number() == kMsgWorkStatus) fnTWACMisc_Free(reinterpret_cast<void*>(message->lParam()));
+    if (message->number() == kMsgWorkPercent && message->wParam() > 0 && cancelAtProgress) ProgressCancelled = 1;
+    return true;
+  }
+};
+
+// Runs `work` on a worker while this thread delivers the job's messages.
+template <class Work>
+void RunBeside(Work work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  worker.join();
+  QCoreApplication::processEvents();
+}
+
+class FarmBackupTest : public AppFolderFarmTest {
+ protected:
+  void TearDown() override {
+    ProgressCancelled = 0;
+    SetClockForTests(std::nullopt);
+  }
+  QString Backup(const QString& farm, const QString& description) {
+    JobProgress progress;
+    QString path, error;
+    EXPECT_EQ(BackupFarm(farm, description, progress, &path, &error), ArchiveResult::Ok) << error.toStdString();
+    return path;
+  }
+  ArchiveResult Restore(const QString& farm, const QString& archive, QString* error = nullptr) {
+    JobProgress progress;
+    QString reason;
+    return RestoreFarm(farm, archive, progress, error ? error : &reason);
+  }
+  // No scratch folder, marker or file set aside remains; the farm's lock file may.
+  void ExpectNoScratchLeft() {
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Temp")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QStringList databases = QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden);
+    databases.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".lock")); });
+    EXPECT_EQ(databases, QStringList{QStringLiteral("Hill.db")});
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Media")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(QStringLiteral(".replaced"))
+                    .isEmpty());
+    EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).entryList(QDir::Files | QDir::Hidden)
+                    .filter(QRegularExpression(QStringLiteral("\\.bdb\\.")))
+                    .isEmpty());
+  }
+};
+
+TEST_F(FarmBackupTest, RoundTripGivesTheSameRowsAndFiles) {
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  const QStringList rows = Rows(database);
+  ASSERT_EQ(rows.filter(QStringLiteral("dbAnimals|")).size(), 3);
+  auto media = Files(app_ + QStringLiteral("Media/Hill"));
+
+  const QString archive = Backup(QStringLiteral("Hill"), QStringLiteral("Before shearing"));
+  EXPECT_EQ(QFileInfo(archive).fileName(), QStringLiteral("Hill_20210305_140709.bdb"));
+  // The database first with the description, the media by their paths, no Thumbs.db.
+  const std::vector<std::pair<QString, QString>> expected = {{QStringLiteral("Hill.db"), QStringLiteral("Before shearing")},
+                                                              {QStringLiteral("1.jpg"), QString()},
+                                                              {QStringLiteral("1_t.jpg"), QString()},
+                                                              {QStringLiteral("notes/old.pdf"), QString()}};
+  EXPECT_EQ(Entries(archive), expected);
+
+  // The farm changes after the backup: other rows, a media file gone, another added.
+  ASSERT_TRUE(QFile::remove(database));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill"), 5));
+  ASSERT_TRUE(QFile::remove(app_ + QStringLiteral("Media/Hill/1.jpg")));
+  WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+
+  // A name that differs only in case restores the farm under its own spelling.
+  ASSERT_EQ(Restore(QStringLiteral("HILL"), archive), ArchiveResult::Ok);
+  EXPECT_FALSE(QDir(app_ + QStringLiteral("Databases")).entryList().contains(QStringLiteral("HILL.db")));
+  EXPECT_EQ(Rows(database), rows);
+  media.erase(QStringLiteral("Thumbs.db"));
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+  ExpectNoScratchLeft();
+}
+
+TEST_F(FarmBackupTest, FilesOfOneNameInDifferentFoldersStayApart) {
+  WriteMedia(QStringLiteral("Hill/a.jpg"), 2000, 11);
+  WriteMedia(QStringLiteral("Hill/thumbs/a.jpg"), 300, 12);
+  WriteMedia(QStringLiteral("Hill/thumbs/deeper/a.jpg"), 40, 13);
+  auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  media.erase(QStringLiteral("Thumbs.db"));
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/Hill")), media);
+}
+
+TEST_F(FarmBackupTest, AnArchiveOfFlatNamesStillRestores) {
+  const QByteArray database = FileBytes(FarmDatabasePath(QStringLiteral("Hill")));
+  const QStringList rows = Rows(FarmDatabasePath(QStringLiteral("Hill")));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Other"), 0));
+  ASSERT_TRUE(QFile::remove(FarmDatabasePath(QStringLiteral("Hill"))));
+  ASSERT_TRUE(QFile::rename(FarmDatabasePath(QStringLiteral("Other")), FarmDatabasePath(QStringLiteral("Hill"))));
+  const QString archive = app_ + QStringLiteral("Backups/Hill_20200101_000000.bdb");
+  WriteRawArchive(archive, {{"Hill.db", database}, {"1.jpg", "one"}, {"old.pdf", "two"}});
+  QDir(app_ + QStringLiteral("Media/Hill")).removeRecursively();
+  ASSERT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+  EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/1.jpg")), QByteArray("one"));
+  EXPECT_EQ(FileBytes(app_ + QStringLiteral("Media/Hill/old.pdf")), QByteArray("two"));
+  EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Hill"))), rows);
+}
+
+TEST_F(FarmBackupTest, AFarmWithoutMediaGivesTheDatabaseAlone) {
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 1));
+  QDir(app_ + QStringLiteral("Media")).removeRecursively();
+  const QString archive = Backup(QStringLiteral("Dale"), QString());
+  ASSERT_EQ(Entries(archive).size(), 1u);
+  EXPECT_EQ(Entries(archive)[0].first, QStringLiteral("Dale.db"));
+  EXPECT_TRUE(QDir(app_ + QStringLiteral("Media")).exists());
+  // Restoring it to a farm that has media leaves the farm without them.
+  WriteMedia(QStringLiteral("Dale/x.jpg"), 10, 1);
+  ASSERT_EQ(Restore(QStringLiteral("Dale"), archive), ArchiveResult::Ok);
+  EXPECT_FALSE(QDir(app_ + QStringLiteral("Media/Dale")).exists());
+}
+
+TEST_F(FarmBackupTest, BadArchivesRestoreNothingAndLoseNothing) {
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const QString good = Backup(QStringLiteral("Hill"), QStringLiteral("good"));
+  const QByteArray goodBytes = FileBytes(good);
+  const QByteArray database = FileBytes(FarmDatabasePath(QStringLiteral("Hill")));
+  const QString backups = app_ + QStringLiteral("Backups/");
+
+  struct Case {
+    const char* what;
+    QString farm;
+    QString file;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, const QString& farm, const QString& file, const QByteArray& bytes) {
+    QFile out(backups + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    cases.push_back({what, farm, backups + file});
+  };
+  add("truncated archive", QStringLiteral("Hill"), QStringLiteral("Hill_20210305_140710.bdb"),
+      goodBytes.left(goodBytes.size() * 3 / 5));
+  add("not an archive", QStringLiteral("Hill"), QStringLiteral("Hill_20210305_140711.bdb"), QByteArray("hello"));
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140712.bdb"), {{"Hill.db", database}, {"../x", "escaped"}});
+  cases.push_back({"entry ../x", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140712.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140713.bdb"), {{"Hill.db", database}, {"/tmp/abs", "x"}});
+  cases.push_back({"absolute entry", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140713.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140714.bdb"), {{"Hill.db", "not a database at all"}});
+  cases.push_back({"damaged database", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140714.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140715.bdb"), {{"1.jpg", "picture"}});
+  cases.push_back({"no database", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140715.bdb")});
+  // Databases the program cannot use: the options table alone, a format from the future.
+  const QString edited = app_ + QStringLiteral("edited.db");
+  const auto editedDatabase = [&](const char* sql) {
+    QFile::remove(edited);
+    EXPECT_TRUE(QFile::copy(FarmDatabasePath(QStringLiteral("Hill")), edited));
+    EXPECT_EQ(SqliteExec(edited, sql), QString());
+    const QByteArray bytes = FileBytes(edited);
+    QFile::remove(edited);
+    return bytes;
+  };
+  QByteArray dropAllButOptions;
+  for (const QString& table :
+       SqliteRows(FarmDatabasePath(QStringLiteral("Hill")), "SELECT name FROM sqlite_master WHERE type='table'").rows) {
+    if (table != QStringLiteral("dbOptions")) dropAllButOptions += "DROP TABLE " + table.toUtf8() + ";";
+  }
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140716.bdb"),
+                  {{"Hill.db", editedDatabase(dropAllButOptions.constData())}});
+  cases.push_back({"options table alone", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140716.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140717.bdb"),
+                  {{"Hill.db", editedDatabase("DELETE FROM dbOptions WHERE OPTKEY = 2; INSERT INTO dbOptions "
+                                                 "(OPTKEY, MODIFIED, TEXTVALUE, LONGVALUE) VALUES (2, 0, '0026', 0)")}});
+  cases.push_back({"newer format", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140717.bdb")});
+  WriteRawArchive(backups + QStringLiteral("Hill_20210305_140718.bdb"), {{"Hill.db", database}, {"a/../../x", "up"}});
+  cases.push_back({"entry a/../../x", QStringLiteral("Hill"), backups + QStringLiteral("Hill_20210305_140718.bdb")});
+  QFile::copy(good, backups + QStringLiteral(".._20210305_140709.bdb"));
+  cases.push_back({"farm named ..", QStringLiteral(".."), backups + QStringLiteral(".._20210305_140709.bdb")});
+
+  const auto before = AllFiles();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Restore(c.farm, c.file), ArchiveResult::Failed) << c.what;
+    EXPECT_EQ(AllFiles(), before) << c.what;
+  }
+  EXPECT_FALSE(QFile::exists(app_ + QStringLiteral("x")));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs")));
+  // The command never gets that far with the last one: its name does not parse.
+  EXPECT_EQ(ParseBackupFileName(u".._20210305_140709.bdb", nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr),
+            0);
+}
+
+TEST_F(FarmBackupTest, AFarmAnotherProgramHoldsIsNotRestored) {
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  WriteMedia(QStringLiteral("Hill/new.jpg"), 100, 9);
+  const auto before = AllFiles();
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(app_ + QStringLiteral("Databases/"), QStringLiteral("hill"), &held), FarmLockResult::Taken);
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::InUse);
+  EXPECT_EQ(AllFiles(), before);
+  ReleaseFarmLock(&held);
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive), ArchiveResult::Ok);
+}
+
+TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {
+  // Entries that declare 4 GB each, a thousand of them: more than any test disk holds.
+  const QString archive = app_ + QStringLiteral("Backups/Hill_20210305_140720.bdb");
+  std::vector<std::pair<QByteArray, QByteArray>> entries{{"Hill.db", FileBytes(FarmDatabasePath(QStringLiteral("Hill")))}};
+  for (int i = 0; i < 1000; ++i) entries.emplace_back("m" + QByteArray::number(i), "x");
+  WriteRawArchive(archive, entries);
+  QFile file(archive);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const auto declare = [&](const char* signature, int sizeOffset, int nameLengthOffset, int nameOffset) {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+      const int nameLength = uchar(bytes[at + nameLengthOffset]) | uchar(bytes[at + nameLengthOffset + 1]) << 8;
+      if (bytes.mid(at + nameOffset, nameLength).startsWith("m")) bytes.replace(at + sizeOffset, 4, "\xf0\xff\xff\xff", 4);
+    }
+  };
+  declare("PK\x03\x04", 22, 26, 30);
+  declare("PK\x01\x02", 24, 28, 46);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  const auto before = AllFiles();
+  QString error;
+  EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Failed);
+  EXPECT_TRUE(error.contains(QStringLiteral("free disk space"))) << error.toStdString();
+  EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(FarmBackupTest, CancelLeavesNoHalfArchiveAndKeepsTheEarlierOne) {
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  WriteMedia(QStringLiteral("Hill/big.dat"), 24 << 20, 7);
+  const QString first = Backup(QStringLiteral("Hill"), QStringLiteral("first"));
+  const auto before = AllFiles();
+
+  JobWindow window;
+  window.cancelAtProgress = true;
+  ArchiveResult result = ArchiveResult::Ok;
+  RunBeside([&] {
+    JobProgress progress(&window);
+    QString path, error;
+    result = BackupFarm(QStringLiteral("Hill"), QStringLiteral("second"), progress, &path, &error);
+  });
+  EXPECT_EQ(result, ArchiveResult::Cancelled);
+  EXPECT_EQ(AllFiles(), before);
+  EXPECT_EQ(Entries(first)[0].second, QStringLiteral("first"));
+}
+
+TEST_F(FarmBackupTest, CancelDuringRestoreKeepsTheFarm) {
+  WriteMedia(QStringLiteral("Hill/big.dat"), 24 << 20, 7);
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  ASSERT_TRUE(QFile::remove(app_ + QStringLiteral("Media/Hill/big.dat")));
+  const auto before = AllFiles();
+  JobWindow window;
+  window.cancelAtProgress = true;
+  ArchiveResult result = ArchiveResult::Ok;
+  RunBeside([&] {
+    JobProgress progress(&window);
+    QString error;
+    result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
+  });
+  EXPECT_EQ(result, ArchiveResult::Cancelled);
+  EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill_B"), 1));
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  Backup(QStringLiteral("Hill"), QStringLiteral("spring"));
+  Backup(QStringLiteral("Hill_B"), QStringLiteral("other farm"));
+  SetClockForTests(QDateTime(QDate(2022, 12, 31), QTime(23, 59, 58)));
+  Backup(QStringLiteral("Hill"), QStringLiteral("winter"));
+  const QString backups = app_ + QStringLiteral("Backups/");
+  WriteRawArchive(backups + QStringLiteral("hill_20200101_000000.bdb"), {{"1.jpg", "picture"}});
+  WriteRawArchive(backups + QStringLiteral("Hill_2021-3-5.bdb"), {{"1.jpg", "picture"}});
+
+  std::vector<BackupListRow> rows;
+  JobProgress progress;
+  QString error;
+  ASSERT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Ok);
+  QStringList seen;
+  for (const BackupListRow& row : rows) {
+    seen << QStringLiteral("%1 %2-%3-%4 %5:%6:%7 %8")
+                .arg(QString::fromUtf16(row.fileName))
+                .arg(row.time.year)
+                .arg(row.time.month)
+                .arg(row.time.day)
+                .arg(row.time.hour)
+                .arg(row.time.minute)
+                .arg(row.time.second)
+                .arg(QString::fromUtf16(row.description));
+  }
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Hill_20210305_140709.bdb 2021-3-5 14:7:9 spring"),
+                               QStringLiteral("Hill_20221231_235958.bdb 2022-12-31 23:59:58 winter"),
+                               QStringLiteral("hill_20200101_000000.bdb 2020-1-1 0:0:0 ")}));
+
+  // An archive that cannot be read stops the listing with an error.
+  QFile bad(backups + QStringLiteral("Hill_20230101_000000.bdb"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("garbage");
+  bad.close();
+  rows.clear();
+  EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Failed);
+}
+
+TEST(BackupFileNameTest, ParsesOnlyNamesOfFarms) {
+  struct Case {
+    const char16_t* file;
+    int result;
+    const char16_t* farm;
+    int numbers[6];
+  };
+  const Case cases[] = {
+      {u"X_20210305_140709.bdb", 1, u"X", {2021, 3, 5, 14, 7, 9}},
+      {u"Hill Top_20210305_140709.bdb", 1, u"Hill Top", {2021, 3, 5, 14, 7, 9}},
+      {u"_20210305_140709.bdb", 0, u"", {}},
+      {u"X_2021O305_140709.bdb", 0, u"", {}},
+      {u"X_-0210305_140709.bdb", 0, u"", {}},
+      {u".._20210305_140709.bdb", 0, u"", {}},
+      {u"a/b_20210305_140709.bdb", 0, u"", {}},
+      {u" X_20210305_140709.bdb", 0, u"", {}},
+      {u"12345678901234567890123456789012345_20210305_140709.bdb", 1, u"12345678901234567890123456789012345",
+       {2021, 3, 5, 14, 7, 9}},
+      {u"123456789012345678901234567890123456_20210305_140709.bdb", 0, u"", {}},
+  };
+  for (const Case& c : cases) {
+    char16_t farm[36] = {u'?'};
+    int n[6] = {-1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(ParseBackupFileName(c.file, farm, 36, &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]), c.result)
+        << QString::fromUtf16(c.file).toStdString();
+    EXPECT_EQ(QString::fromUtf16(farm), QString::fromUtf16(c.farm));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(n[i], c.numbers[i]);
+  }
+}
+
+TEST_F(FarmBackupTest, FarmNamesFollowOneRule) {
+  QChar bad;
+  EXPECT_EQ(CheckFarmName(QStringLiteral("Hill"), true), FarmNameCheck::Taken);
+  EXPECT_EQ(CheckFarmName(QStringLiteral("hILL"), true), FarmNameCheck::Taken);
+  EXPECT_EQ(CheckFarmName(QStringLiteral("hILL"), false), FarmNameCheck::Valid);
+  EXPECT_EQ(CheckFarmName(QString(), true), FarmNameCheck::Empty);
+  EXPECT_EQ(CheckFarmName(QString(35, u'a'), true), FarmNameCheck::Valid);
+  EXPECT_EQ(CheckFarmName(QString(36, u'a'), true), FarmNameCheck::TooLong);
+  for (const char16_t* name : {u"a.b", u"a,b", u"a~b", u"a/b", u"a\\b", u"a\tb"}) {
+    EXPECT_EQ(CheckFarmName(QString::fromUtf16(name), true, &bad), FarmNameCheck::BadCharacter);
+    EXPECT_EQ(bad, QString::fromUtf16(name)[1]);
+  }
+  EXPECT_EQ(ExistingFarmName(QStringLiteral("HILL")), QStringLiteral("Hill"));
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "db/AppFolderFarm.h"
+
+#include "core/files/FileNames.h"
+#include "db/options/Options.h"
+
+#include <QFile>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+class FarmFileCommandsTest : public AppFolderFarmTest {
+ protected:
+  QString Backups() const { return app_ + QStringLiteral("Backups/"); }
+  QString Databases() const { return app_ + QStringLiteral("Databases/"); }
+  static QString FormatVersion(const QString& databasePath) {
+    for (const QString& row : Rows(databasePath)) {
+      if (row.startsWith(QStringLiteral("dbOptions|2|"))) return row.section(u'|', 3, 3);
+    }
+    return {};
+  }
+  // The application folder's files without those `except` names.
+  std::map<QString, QByteArray> AllFilesBut(const QStringList& except) const {
+    auto files = AllFiles();
+    for (const QString& name : except) EXPECT_EQ(files.erase(name), 1u) << name.toStdString();
+    return files;
+  }
+};
+
+TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingName) {
+  ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Dale")).result, FarmCreateResult::Created);
+  EXPECT_EQ(FormatVersion(FarmDatabasePath(QStringLiteral("Dale"))), QStringLiteral("0025"));
+  EXPECT_EQ(Rows(FarmDatabasePath(QStringLiteral("Dale"))).size(), 1) << "only the format row";
+  const QStringList databases = QDir(Databases()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(databases, (QStringList{QStringLiteral("Dale.db"), QStringLiteral("Hill.db")}));
+
+  // A farm of that name in another case appeared after the dialog checked: untouched.
+  const auto before = AllFiles();
+  EXPECT_EQ(CreateFarmDatabase(QStringLiteral("hILL")).result, FarmCreateResult::Exists);
+  EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(FarmFileCommandsTest, FarmListsIgnoreHiddenFilesAndOtherEndings) {
+  WriteFile(Databases() + QStringLiteral(".hill.lock"), "");
+  WriteFile(Databases() + QStringLiteral(".Dale.new.db"), "x");
+  WriteFile(Databases() + QStringLiteral("Old.DB"), "x");
+  WriteFile(Databases() + QStringLiteral("notes.txt"), "x");
+  // Names no farm command could take: too long, a forbidden character.
+  WriteFile(Databases() + QString(36, u'a') + QStringLiteral(".db"), "x");
+  WriteFile(Databases() + QStringLiteral("a,b.db"), "x");
+  EXPECT_EQ(ListFarmNames(), QStringList{QStringLiteral("Hill")});
+  EXPECT_EQ(CheckFarmName(QStringLiteral("Dale"), true), FarmNameCheck::Valid);
+}
+
+TEST_F(FarmFileCommandsTest, RenameChangesCaseButNeverReplacesAFarm) {
+  const QByteArray hill = Files(Databases())[QStringLiteral("Hill.db")];
+  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  QString reason;
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("hill"), &reason)) << reason.toStdString();
+  EXPECT_EQ(QDir(Databases()).entryList(QDir::Files), QStringList{QStringLiteral("hill.db")});
+  EXPECT_EQ(Files(Databases())[QStringLiteral("hill.db")], hill);
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/hill")), media);
+
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 1));
+  const auto before = AllFiles();
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("hill"), QStringLiteral("Dale"), &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(AllFiles(), before) << "nothing lost, nothing moved";
+}
+
+TEST_F(FarmFileCommandsTest, TheMediaFolderMovesWithTheFarmOrNeitherMoves) {
+  const auto media = Files(app_ + QStringLiteral("Media/Hill"));
+  QString reason;
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), &reason)) << reason.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Media/Hill")));
+  EXPECT_EQ(Files(app_ + QStringLiteral("Media/Dale")), media);
+
+  // A folder of the new name in the way: the database keeps its name too.
+  WriteMedia(QStringLiteral("Vale/left.jpg"), 10, 1);
+  const auto before = AllFiles();
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Dale"), QStringLiteral("Vale"), &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(FarmFileCommandsTest, RenamingBackupsMovesOnlyThisFarmsAndKeepsGoingPastOddNames) {
+  for (const char* name : {"Hill_20210305_140709.bdb", "hill_20220101_000001.bdb", "Hill_B_20210305_140709.bdb",
+                           "Hill_2021-3-5.bdb", "Hillside_20210305_140709.bdb"})
+    WriteFile(Backups() + name, name);
+  JobProgress progress;
+  QString error;
+  EXPECT_EQ(RenameFarmBackups(QStringLiteral("Hill"), QStringLiteral("Dale"), progress, &error), kJobFailed);
+  EXPECT_EQ(error, QStringLiteral("An error occurred renaming backups"));
+  QStringList files = QDir(Backups()).entryList(QDir::Files);
+  files.sort();
+  EXPECT_EQ(files, (QStringList{"Dale_20210305_140709.bdb", "Dale_20220101_000001.bdb", "Hill_2021-3-5.bdb",
+                                "Hill_B_20210305_140709.bdb", "Hillside_20210305_140709.bdb"}));
+  EXPECT_EQ(Files(Backups())[QStringLiteral("Dale_20210305_140709.bdb")],
+            QCryptographicHash::hash("Hill_20210305_140709.bdb", QCryptographicHash::Sha1));
+}
+
+TEST_F(FarmFileCommandsTest, RenamingBackupsOntoAnExistingBackupStopsWithBothKept) {
+  WriteFile(Backups() + QStringLiteral("Hill_20210305_140709.bdb"), "hill");
+  WriteFile(Backups() + QStringLiteral("Dale_20210305_140709.bdb"), "an older farm Dale");
+  const auto before = AllFiles();
+  JobProgress progress;
+  QString error;
+  EXPECT_EQ(RenameFarmBackups(QStringLiteral("Hill"), QStringLiteral("Dale"), progress, &error), kJobFailed);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(AllFiles(), before);
+}
+
+TEST_F(FarmFileCommandsTest, DeleteRemovesExactlyTheFarmsFilesAndFollowsNoLink) {
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Hill_B"), 1));
+  WriteMedia(QStringLiteral("Hill_B/2.jpg"), 100, 5);
+  WriteMedia(QStringLiteral("Hillside/3.jpg"), 100, 6);
+  WriteFile(Databases() + QStringLiteral(".hill.lock"), "");
+  WriteFile(Databases() + QStringLiteral("Hill.db-journal"), "stale");
+  WriteFile(Backups() + QStringLiteral("Hill_20210305_140709.bdb"), "backup");
+  // A link in the media folder to a folder outside it: the link goes, the folder stays.
+  QTemporaryDir outside;
+  WriteFile(outside.filePath(QStringLiteral("precious.jpg")), "keep");
+  ASSERT_TRUE(QFile::link(outside.path(), app_ + QStringLiteral("Media/Hill/elsewhere")));
+  const auto expected = AllFilesBut({"Databases/Hill.db", "Databases/Hill.db-journal", "Media/Hill/1.jpg",
+                                     "Media/Hill/1_t.jpg", "Media/Hill/notes/old.pdf", "Media/Hill/Thumbs.db"
+                                     });
+
+  EXPECT_EQ(DeleteAcrefieldFiles(QStringLiteral("Hill")), 1);
+  EXPECT_EQ(AllFiles(), expected);
+  EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Media/Hill")));
+  EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("precious.jpg"))));
+
+  // A name that breaks the rules reaches nothing.
+  EXPECT_EQ(DeleteAcrefieldFiles(QStringLiteral("../Databases/Hill_B")), 1);
+  EXPECT_EQ(AllFiles(), expected);
+}
+
+TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnly) {
+  QTemporaryDir folder;
+  for (const char* name : {"a.tmp", "b.TMP", ".tmp", "sub/c.tmp", "sub/d.txt", "empty/e.tmp"})
+    WriteFile(folder.filePath(QString::fromLatin1(name)), "x");
+  EXPECT_EQ(DeleteFolderFiles(folder.path(), QStringLiteral(".tmp")), 0);
+  QStringList left;
+  QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) left << QDir(folder.path()).relativeFilePath(it.next());
+  left.sort();
+  EXPECT_EQ(left, (QStringList{".tmp", "b.TMP", "sub", "sub/d.txt"}));
+  EXPECT_NE(DeleteFolderFiles(folder.filePath(QStringLiteral("missing")), QString()), 0);
+}
+
+TEST(FileNamesTest, PatternsIgnoreCaseAndRenamesNeverReplace) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  for (const Case& c : {Case{"Hill_2021.bdb", "hill_*.BDB", true}, Case{"Hill_B_1.bdb", "Hill_*.bdb", true},
+                        Case{"Hill.bdb", "Hill_*.bdb", false}, Case{"README", "*.*", true},
+                        Case{"Müller.xml", "MÜLLER.XML", true}, Case{"a.xmlx", "*.xml", false},
+                        Case{"ab.csv", "a?.csv", true}})
+    EXPECT_EQ(MatchesFilePattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches) << c.name;
+
+  QTemporaryDir folder;
+  WriteFile(folder.filePath(QStringLiteral("a")), "a");
+  WriteFile(folder.filePath(QStringLiteral("b")), "b");
+  QString reason;
+  EXPECT_FALSE(RenameNoReplace(folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("b")), &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+  EXPECT_TRUE(RenameNoReplace(folder.filePath(QStringLiteral("a")), folder.filePath(QStringLiteral("A"))));
+}
+
+TEST_F(FarmFileCommandsTest, AFolderSettingWithoutItsFinalSlashKeepsTheFilesInside) {
+  QString folder = app_;
+  folder.chop(1);
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, folder.toStdU16String().c_str());
+  EXPECT_EQ(FarmDatabasePath(QStringLiteral("Hill")), app_ + QStringLiteral("Databases/Hill.db"));
+  EXPECT_EQ(FarmMediaFolder(QStringLiteral("Hill")), app_ + QStringLiteral("Media/Hill"));
+  EXPECT_EQ(BackupsFolder(), app_ + QStringLiteral("Backups/"));
+  EXPECT_EQ(ListFarmNames(), QStringList{QStringLiteral("Hill")});
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The farm lock: one holder at a time across descriptors and processes, one lock file
+// for every spelling of a name, released with its holder, who is named to the others.
+#include "db/farm/FarmLock.h"
+
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class FarmLockTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = TestHome() + QStringLiteral("/Databases/");
+    QDir().mkpath(folder_);
+  }
+  FarmLockResult Probe(const QString& farm) {
+    int lock = -1;
+    const FarmLockResult result = TryLockFarm(folder_, farm, &lock);
+    ReleaseFarmLock(&lock);
+    return result;
+  }
+  QString folder_;
+};
+
+}  // namespace
+
+TEST_F(FarmLockTest, OneHolderAtATimeAndNamesThatDifferInCaseShareTheLock) {
+  EXPECT_EQ(FarmLockPath(folder_, QStringLiteral("Müller Farm")), folder_ + QStringLiteral(".müller farm.lock"));
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Müller Farm"), &held), FarmLockResult::Taken);
+  EXPECT_GE(held, 0);
+  EXPECT_TRUE(QFileInfo(FarmLockPath(folder_, QStringLiteral("MÜLLER FARM"))).isHidden());
+  EXPECT_EQ(Probe(QStringLiteral("MÜLLER FARM")), FarmLockResult::InUse);
+  EXPECT_EQ(Probe(QStringLiteral("Other")), FarmLockResult::Taken);
+  ReleaseFarmLock(&held);
+  EXPECT_EQ(held, -1);
+  ReleaseFarmLock(&held);  // a second release does nothing
+  EXPECT_EQ(Probe(QStringLiteral("müller farm")), FarmLockResult::Taken);
+}
+
+TEST_F(FarmLockTest, ALockHeldByAnotherProcessIsInUseUntilThatProcessEnds) {
+  QProcess holder;
+  holder.start(QStringLiteral("flock"), {QStringLiteral("--close"), FarmLockPath(folder_, QStringLiteral("Home")), QStringLiteral("cat")});
+  ASSERT_TRUE(holder.waitForStarted());
+  bool inUse = false;
+  for (int i = 0; i < 500 && !inUse; ++i) {
+    inUse = Probe(QStringLiteral("Home")) == FarmLockResult::InUse;
+    if (!inUse) QThread::msleep(10);
+  }
+  EXPECT_TRUE(inUse);
+  // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the
+  // command, and a child not yet past closing its copy of the descriptor still holds
+  // the lock for a moment after the holder is gone.
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::Taken; }, 10000));
+}
+
+TEST_F(FarmLockTest, ANameThatCannotBeALockFileFails) {
+  int lock = 7;
+  EXPECT_EQ(TryLockFarm(folder_, QString(), &lock), FarmLockResult::Failed);
+  EXPECT_EQ(lock, -1);
+  EXPECT_EQ(TryLockFarm(folder_, QStringLiteral("a/b"), &lock), FarmLockResult::Failed);
+  EXPECT_EQ(TryLockFarm(folder_ + QStringLiteral("missing/"), QStringLiteral("Home"), &lock), FarmLockResult::Failed);
+}
+
+TEST_F(FarmLockTest, WhoeverFindsTheFarmInUseIsToldWhoHoldsIt) {
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(folder_, QStringLiteral("Home"), &held), FarmLockResult::Taken);
+  const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("HOME"));
+  EXPECT_EQ(holder.program, QCoreApplication::applicationName());
+  EXPECT_FALSE(holder.user.isEmpty());
+  EXPECT_EQ(holder.host, QSysInfo::machineHostName());
+  const QString text = FarmInUseText(QStringLiteral("Home"), holder);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open 'Home': ") + holder.user)) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("reminder"))) << text.toStdString();
+  ReleaseFarmLock(&held);
+
+  // A lock file that names nobody (a holder that wrote nothing): the old words.
+  QFile file(FarmLockPath(folder_, QStringLiteral("Home")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.close();
+  EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Home")).known());
+  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), {}),
+            QStringLiteral("Cannot open 'Home' while you are updating or deleting a reminder"));
+}
+
+TEST_F(FarmLockTest, WhatALockFileSaysIsOnlyShownAsPlainShortWords) {
+  // Anyone who can write the folder can write the file.
+  QFile file(FarmLockPath(folder_, QStringLiteral("Home")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QStringLiteral("program=<img src=x>Acre\u202Eevil\r\nuser=%1\x01\nhost=%s%d\nuser=second\n")
+                 .arg(QString(500, u'a'))
+                 .toUtf8());
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  const FarmLockHolder holder = ReadFarmLockHolder(folder_, QStringLiteral("Home"));
+  EXPECT_EQ(holder.program, QStringLiteral("img src=xAcreevil"));
+  EXPECT_EQ(holder.user, QStringLiteral("second"));
+  EXPECT_EQ(holder.host, QStringLiteral("%s%d"));
+  EXPECT_EQ(FarmInUseText(QStringLiteral("Home"), {QStringLiteral("P"), QStringLiteral("%s"), QStringLiteral("%s")}),
+            QStringLiteral("Cannot open 'Home': %s (%s) has it open in P"));
+
+  // Something other than a file under the lock file's name neither blocks nor is read.
+  ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, QStringLiteral("Home"))));
+  ASSERT_EQ(::mkfifo(FarmLockPath(folder_, QStringLiteral("Home")).toLocal8Bit().constData(), 0600), 0);
+  EXPECT_FALSE(ReadFarmLockHolder(folder_, QStringLiteral("Home")).known());
+}

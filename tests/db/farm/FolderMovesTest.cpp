@@ -1,0 +1,113 @@
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "db/farm/FolderMoves.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteTestFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList Listing(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class FolderMoves : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = TestHome() + "/moves/";
+    ASSERT_TRUE(QDir().mkpath(root_ + "from"));
+    ASSERT_TRUE(QDir().mkpath(root_ + "to"));
+  }
+  QString root_;
+};
+
+TEST_F(FolderMoves, SuitableFolders) {
+  const QString folder = root_ + "check";
+  EXPECT_EQ(CountExportFiles(folder), 1);  // missing
+  QDir().mkpath(folder);
+  EXPECT_EQ(CountExportFiles(folder), 1);  // empty
+  WriteTestFile(folder + "/a.xml", "a");
+  WriteTestFile(folder + "/B.CSV", "b");
+  WriteTestFile(folder + "/c.html", "c");
+  EXPECT_EQ(CountExportFiles(folder), 1);
+  EXPECT_EQ(CountBackupFiles(folder), 0);
+  for (const QString& odd : {QString("/notes.txt"), QString("/.hidden.xml"), QString("/sub")}) {
+    if (odd == "/sub") QDir().mkpath(folder + odd);
+    else WriteTestFile(folder + odd, "x");
+    EXPECT_EQ(CountExportFiles(folder), 0) << odd.toStdString();
+    QFileInfo(folder + odd).isDir() ? void(QDir(folder + odd).removeRecursively()) : void(QFile::remove(folder + odd));
+  }
+  WriteTestFile(folder + "/.xml", "too short a name");
+  EXPECT_EQ(CountExportFiles(folder), 0);
+}
+
+TEST_F(FolderMoves, MovesTheKindsFilesAndOverwritesSameNames) {
+  WriteTestFile(root_ + "from/a.xml", "new a");
+  WriteTestFile(root_ + "from/B.CSV", "b");
+  WriteTestFile(root_ + "from/c.html", "c");
+  WriteTestFile(root_ + "from/keep.txt", "not an export");
+  WriteTestFile(root_ + "to/a.xml", "old a");
+  MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
+  JobProgress progress;
+  EXPECT_EQ(MoveFiles(params, progress), kJobSucceeded);
+  EXPECT_EQ(Listing(root_ + "from"), QStringList{"keep.txt"});
+  EXPECT_EQ(Listing(root_ + "to"), (QStringList{"B.CSV", "a.xml", "c.html"}));
+  EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "new a");
+
+  // An empty source and the same folder under another spelling move nothing and lose nothing.
+  MoveFilesParams backups{kMoveBackups, root_ + "from", root_ + "to", {}};
+  EXPECT_EQ(MoveFiles(backups, progress), kJobSucceeded);
+  MoveFilesParams same{kMoveExports, root_ + "to", root_ + "from/../to/", {}};
+  EXPECT_EQ(MoveFiles(same, progress), kJobSucceeded);
+  EXPECT_EQ(Listing(root_ + "to"), (QStringList{"B.CSV", "a.xml", "c.html"}));
+}
+
+TEST_F(FolderMoves, EmptyFoldersMeanTheApplicationFolder) {
+  const QString app = TestHome() + "/app/";
+  QDir().mkpath(app + "Backups");
+  WriteRegistryString(nullptr, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                      reinterpret_cast<const char16_t*>(app.utf16()));
+  WriteTestFile(app + "Backups/Hill_20210305_140709.bdb", "zip");
+  MoveFilesParams params{kMoveBackups, {}, root_ + "to", {}};
+  JobProgress progress;
+  EXPECT_EQ(MoveFiles(params, progress), kJobSucceeded);
+  EXPECT_EQ(Listing(root_ + "to"), QStringList{"Hill_20210305_140709.bdb"});
+  MoveFilesParams back{kMoveBackups, root_ + "to", {}, {}};
+  EXPECT_EQ(MoveFiles(back, progress), kJobSucceeded);
+  EXPECT_EQ(Listing(app + "Backups"), QStringList{"Hill_20210305_140709.bdb"});
+}
+
+TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
+  WriteTestFile(root_ + "from/a.xml", "new a");
+  WriteTestFile(root_ + "from/b.xml", "b");
+  WriteTestFile(root_ + "from/c.xml", "c");
+  WriteTestFile(root_ + "to/a.xml", "the destination's own a");
+  // A folder named like the second file: every copy is made, but the second cannot take
+  // its name after the first one already has.
+  ASSERT_TRUE(QDir().mkpath(root_ + "to/b.xml/inside"));
+  MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
+  JobProgress progress;
+  EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
+  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location");
+  EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "b.xml", "c.xml"}));
+  EXPECT_EQ(ReadFile(root_ + "from/a.xml"), "new a");
+  EXPECT_EQ(Listing(root_ + "to"), (QStringList{"a.xml", "b.xml"}));
+  EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "the destination's own a");
+}
+
+}  // namespace

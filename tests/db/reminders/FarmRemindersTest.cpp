@@ -1,0 +1,219 @@
+// The reminders program's view of the farms: the scan over a folder of farm databases,
+// and opening one farm for a change of a listed reminder.
+#include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
+#include "db/farm/FarmLock.h"
+#include "db/reminders/FarmReminders.h"
+#include "db/reminders/ReminderList.h"
+#include "db/SqliteFile.h"
+
+#include "support/ReminderFarms.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class FarmRemindersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetRegionalState(RegionalStateForLocale(1033));
+    SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+    folder_ = TestHome() + QStringLiteral("/Databases/");
+    QDir().mkpath(folder_);
+  }
+  void TearDown() override {
+    SetClockForTests(std::nullopt);
+    SetRegionalState(RegionalState{});
+  }
+
+  // "farm|task" of each listed row, in list order.
+  static QStringList Listed(const FarmReminderScan& scan) {
+    QStringList rows;
+    for (const auto& row : scan.rows)
+      rows << QString::fromUtf16(row->farmName) + u'|' + QString::fromUtf16(row->TASK);
+    return rows;
+  }
+
+  // Turns the farm's reminders table into a recursive view that reads its one stored
+  // reminder over and over without end; without `rows` it gives no row at all, and
+  // still never ends.
+  QString MakeEndless(const QString& farm, bool rows) const {
+    const QByteArray view =
+        "ALTER TABLE dbReminder RENAME TO dbReminderSeed; "
+        "CREATE VIEW dbReminder AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+        "SELECT r.* FROM n, dbReminderSeed r" +
+        QByteArray(rows ? "" : " WHERE n.i < 0");
+    return SqliteExec(folder_ + farm + ".db", view.constData());
+  }
+
+  QString folder_;
+};
+
+TEST_F(FarmRemindersTest, EmptyFolderListsNothing) {
+  EXPECT_TRUE(ScanFarmReminders(folder_, kReminderFilterDue).rows.empty());
+  EXPECT_TRUE(ScanFarmReminders(folder_ + QStringLiteral("missing/"), kReminderFilterDue).rows.empty());
+}
+
+TEST_F(FarmRemindersTest, ListsCurrentFarmsInDateTimeAndFarmOrderAndSkipsTheOthers) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "North", u"0025",
+                             {{u"north ten", u"a20240310", 1000001}, {u"north nine", u"a20240310", 900001},
+                              {u"north earlier", u"a20240301"}, {u"north later", u"a20240601"}})
+                .size(),
+            4u);
+  // Blanks around the version are accepted; its farm sorts after North at the same time.
+  ASSERT_EQ(MakeReminderFarm(folder_, "Ridge", u" 0025 ", {{u"ridge nine", u"a20240310", 900001}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Old", u"0024", {{u"old", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Unversioned", nullptr, {{u"unversioned", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "NoTable", u"0025", {{u"gone", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(SqliteExec(folder_ + "NoTable.db", "DROP TABLE dbReminder").isEmpty());
+  // Longer than the list's farm column holds: skipped with a log line.
+  const QString longName(36, u'L');
+  ASSERT_EQ(MakeReminderFarm(folder_, longName, u"0025", {{u"long", u"a20240301"}}).size(), 1u);
+  // Not farm databases at all.
+  QFile garbage(folder_ + "Garbage.db");
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(4096, 'x'));
+  garbage.close();
+  QDir().mkpath(folder_ + "Folder.db");
+
+  int failures = 0;
+  const FarmReminderScan scan =
+      ScanFarmReminders(folder_, kReminderFilterDue, [&failures](DbHandle) { ++failures; });
+  EXPECT_EQ(Listed(scan), (QStringList{"North|north earlier", "North|north nine", "Ridge|ridge nine",
+                                       "North|north ten"}));
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+  // The scan only reads: no file appeared beside the farms.
+  EXPECT_FALSE(QFile::exists(folder_ + "North.db-journal"));
+
+  EXPECT_EQ(ScanFarmReminders(folder_, kReminderFilterAll).rows.size(), 5u);
+}
+
+// One crafted farm must not stop every reminder: its reading is given up at the scan's
+// limits, it is named, and the other farms are listed.
+TEST_F(FarmRemindersTest, AFarmThatReadsWithoutEndIsGivenUpAndTheOthersListed) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
+  const int32_t completed = kReminderUnitDays | kReminderCompleted;
+  ASSERT_EQ(MakeReminderFarm(folder_, "Endless", u"0025", {{u"endless", u"a20240301", 0, completed}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Flood", u"0025", {{u"flood", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Silent", u"0025", {{u"silent", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(MakeEndless("Endless", true).isEmpty());
+  ASSERT_TRUE(MakeEndless("Flood", true).isEmpty());
+  ASSERT_TRUE(MakeEndless("Silent", false).isEmpty());
+
+  // Rows stop at the rows' limit, whether the filter takes them or not, and a view that
+  // gives no row at all stops at the time limit.
+  const auto started = std::chrono::steady_clock::now();
+  int failures = 0;
+  const FarmReminderScan limited = ScanFarmReminders(
+      folder_, kReminderFilterDue, [&failures](DbHandle) { ++failures; }, FarmScanLimits{1500, 5000});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(Listed(limited), QStringList{"Good|good"});
+  EXPECT_EQ(limited.overLimitFarms, (QStringList{"Endless", "Flood", "Silent"}));
+  EXPECT_TRUE(limited.busyFarms.isEmpty());
+  EXPECT_EQ(failures, 0);
+
+  // A second look at named farms reads those only.
+  EXPECT_EQ(Listed(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Good"})), QStringList{"Good|good"});
+  EXPECT_TRUE(ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, {"Missing"}).rows.empty());
+}
+
+// A program that ends stops its scan at once, whatever the limits: the farm being read
+// is neither listed nor named.
+TEST_F(FarmRemindersTest, AStoppedScanEndsAtOnceInTheMiddleOfAFarm) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Endless", u"0025", {{u"endless", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(MakeEndless("Endless", false).isEmpty());
+  std::atomic<bool> stop = false;
+  FarmReminderScan scan;
+  std::thread scanner(
+      [&] { scan = ScanFarmReminders(folder_, kReminderFilterDue, {}, FarmScanLimits{3600 * 1000, 0, &stop}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto stopped = std::chrono::steady_clock::now();
+  stop = true;
+  scanner.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+  EXPECT_TRUE(Listed(scan).isEmpty());
+  EXPECT_TRUE(scan.overLimitFarms.isEmpty());
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+}
+
+TEST_F(FarmRemindersTest, FarmHeldByAWriterIsSkippedWithoutWaiting) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Busy", u"0025", {{u"busy", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Free", u"0025", {{u"free", u"a20240301"}}).size(), 1u);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_ + "Busy.db").toUtf8().constData(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; UPDATE dbReminder SET TASK='changing'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const auto started = std::chrono::steady_clock::now();
+  const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(Listed(scan), QStringList{"Free|free"});
+  // Named, so that the user learns of it and it is looked at again.
+  EXPECT_EQ(scan.busyFarms, QStringList{"Busy"});
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  const FarmReminderScan again = ScanFarmReminders(folder_, kReminderFilterDue);
+  EXPECT_EQ(Listed(again), (QStringList{"Busy|busy", "Free|free"}));
+  EXPECT_TRUE(again.busyFarms.isEmpty());
+}
+
+TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
+  const std::vector<RecordId> keys =
+      MakeReminderFarm(folder_, "Hill", u"0025", {{u"first", u"a20240301"}, {u"second", u"a20240302"}});
+  ASSERT_EQ(keys.size(), 2u);
+  FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 2u);
+  const ReminderRecord& first = *scan.rows[0];
+  const ReminderRecord& second = *scan.rows[1];
+
+  {
+    FarmChangeSession session;
+    ASSERT_EQ(session.open(folder_, first), ListedReminderCheck::Ready);
+    EXPECT_NE(session.database(), 0);
+    // While the session holds the farm, nobody else gets it.
+    int other = -1;
+    EXPECT_EQ(TryLockFarm(folder_, "hill", &other), FarmLockResult::InUse);
+  }
+  int held = -1;
+  ASSERT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
+  {
+    FarmChangeSession session;
+    EXPECT_EQ(session.open(folder_, first), ListedReminderCheck::InUse);
+  }
+  ReleaseFarmLock(&held);
+
+  // Changed after the scan, or deleted: refused, and the farm is free again.
+  ASSERT_TRUE(SqliteExec(folder_ + "Hill.db",
+                         ("UPDATE dbReminder SET TIMESTAMP='20990101000000' WHERE AFID_REM=" +
+                          QByteArray::number(first.AFID_REM))
+                             .constData())
+                  .isEmpty());
+  ASSERT_TRUE(
+      SqliteExec(folder_ + "Hill.db", ("DELETE FROM dbReminder WHERE AFID_REM=" + QByteArray::number(second.AFID_REM))
+                                          .constData())
+          .isEmpty());
+  for (const ReminderRecord* listed : {&first, &second}) {
+    FarmChangeSession session;
+    EXPECT_EQ(session.open(folder_, *listed), ListedReminderCheck::Changed);
+  }
+  ASSERT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
+  ReleaseFarmLock(&held);
+
+  // A farm whose database went away.
+  auto gone = std::make_unique<ReminderRecord>(first);
+  CopyToField(gone->farmName, u"Gone");
+  FarmChangeSession session;
+  EXPECT_EQ(session.open(folder_, *gone), ListedReminderCheck::NotOpened);
+  EXPECT_FALSE(QFile::exists(folder_ + "Gone.db"));
+}
+
+}  // namespace

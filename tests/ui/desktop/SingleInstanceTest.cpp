@@ -1,0 +1,246 @@
+// One running copy per user: a later copy reaches the first through the local socket.
+#include "ui/desktop/SingleInstance.h"
+
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+TEST(SingleInstanceTest, ALaterCopyAsksTheFirstToShowItselfAndHandsOver) {
+  SingleInstance first(QStringLiteral("TestProgram"));
+  EXPECT_FALSE(first.handOverToRunningCopy());
+  ASSERT_TRUE(first.listening());
+  EXPECT_TRUE(SingleInstance::SocketPath(QStringLiteral("TestProgram")).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+  QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+  SingleInstance second(QStringLiteral("TestProgram"));
+  EXPECT_TRUE(second.handOverToRunningCopy());
+  EXPECT_FALSE(second.listening());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 20000));
+
+  // Another program's name is another socket.
+  SingleInstance other(QStringLiteral("OtherProgram"));
+  EXPECT_FALSE(other.handOverToRunningCopy());
+}
+
+TEST(SingleInstanceTest, ASocketLeftByACopyThatDiedIsTakenOver) {
+  const QString path = SingleInstance::SocketPath(QStringLiteral("TestProgram"));
+  {
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  }
+  SingleInstance copy(QStringLiteral("TestProgram"));
+  EXPECT_FALSE(copy.handOverToRunningCopy());
+  EXPECT_TRUE(copy.listening());
+}
+
+namespace {
+
+// Writes `parts` one after the other on one connection to the running copy's socket.
+void SendInParts(const QString& path, const std::vector<QByteArray>& parts) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, name.constData(), name.size());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  ASSERT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const QByteArray& part : parts) {
+    // A part after a dropped line may find the connection closed: that is not checked here.
+    ::send(socket, part.constData(), part.size(), MSG_NOSIGNAL);
+    QTest::qWait(20);  // each part arrives on its own
+  }
+  ::close(socket);
+}
+
+}  // namespace
+
+TEST(SingleInstanceTest, OnlyWholeShowRequestsCountAndOtherTextIsDropped) {
+  SingleInstance first(QStringLiteral("TestProgram"));
+  ASSERT_FALSE(first.handOverToRunningCopy());
+  QSignalSpy shown(&first, &SingleInstance::showRequested);
+  const QString path = SingleInstance::SocketPath(QStringLiteral("TestProgram"));
+  struct Case {
+    const char* what;
+    std::vector<QByteArray> parts;
+    int requests;
+  };
+  const Case cases[] = {
+      {"a request split across writes", {"sh", "ow\n"}, 1},
+      {"other lines around requests", {"hello\nshow\n", "show\nshowing\n"}, 2},
+      {"a request without its line end", {"show"}, 0},
+      {"a long line, then a request on the dropped connection", {QByteArray(100, 'x'), "show\n"}, 0},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    SendInParts(path, c.parts);
+    QTest::qWait(100);
+    EXPECT_EQ(shown.count(), c.requests) << c.what;
+  }
+  // The running copy still answers a later copy.
+  SingleInstance later(QStringLiteral("TestProgram"));
+  EXPECT_TRUE(later.handOverToRunningCopy());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 20000));
+}
+
+namespace {
+
+// Sets an environment variable (or, with a null value, removes it) until the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    old_ = qgetenv(name);
+    if (value)
+      qputenv(name, QFile::encodeName(*value));
+    else
+      qunsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+QString MakeFolder(const QString& path, QFile::Permissions permissions) {
+  QDir().mkpath(path);
+  QFile::setPermissions(path, permissions);
+  return path;
+}
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kEverybody = kOwnerOnly | kOthers;
+
+}  // namespace
+
+// Another user must not be able to choose where the socket is: the runtime folder is used
+// only when it is the user's own, and the folder in the temporary folder is made private
+// and refused when somebody else prepared it.
+TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
+  const QString root = TestHome() + QStringLiteral("/folders");
+  const QString temp = MakeFolder(root + QStringLiteral("/tmp"), kOwnerOnly);
+  const ScopedEnv tempFolder("TMPDIR", &temp);
+  const QString fallback = temp + QStringLiteral("/acrefield-%1").arg(::getuid());
+  const QString privateRuntime = MakeFolder(root + QStringLiteral("/private"), kOwnerOnly);
+  const QString openRuntime = MakeFolder(root + QStringLiteral("/open"), kEverybody);
+  const QString linkedRuntime = root + QStringLiteral("/linked");
+  ASSERT_TRUE(QFile::link(privateRuntime, linkedRuntime));
+  const QString elsewhere = MakeFolder(root + QStringLiteral("/elsewhere"), kOwnerOnly);
+
+  struct Case {
+    const char* what;
+    std::optional<QString> runtime;
+    std::function<void()> prepareFallback;
+    QString folder;  // empty: none to be had
+  };
+  const Case cases[] = {
+      {"the private runtime folder", privateRuntime, [] {}, privateRuntime},
+      {"a runtime folder others may enter", openRuntime, [] {}, fallback},
+      {"a link to a private folder", linkedRuntime, [] {}, fallback},
+      {"a relative runtime folder", QStringLiteral("private"), [] {}, fallback},
+      {"no runtime folder", std::nullopt, [] {}, fallback},
+      {"the temporary one made open by someone",
+       std::nullopt,
+       [&] {
+         QDir(fallback).removeRecursively();
+         MakeFolder(fallback, kEverybody);
+       },
+       {}},
+      {"the temporary one a link to elsewhere",
+       std::nullopt,
+       [&] {
+         QDir(fallback).removeRecursively();
+         ASSERT_TRUE(QFile::link(elsewhere, fallback));
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(fallback);
+    QDir(fallback).removeRecursively();
+    c.prepareFallback();
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? &*c.runtime : nullptr);
+    EXPECT_EQ(SingleInstance::SocketFolder(), c.folder) << c.what;
+    if (c.folder == fallback) {
+      QFileInfo made(fallback);
+      EXPECT_FALSE(made.isSymLink()) << c.what;
+      EXPECT_EQ(made.permissions() & kOthers, QFile::Permissions()) << c.what;
+    }
+    // Without a folder of its own a copy neither hands over nor listens: it just runs.
+    SingleInstance copy(QStringLiteral("TestProgram"));
+    EXPECT_FALSE(copy.handOverToRunningCopy()) << c.what;
+    EXPECT_EQ(copy.listening(), !c.folder.isEmpty()) << c.what;
+    EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/TestProgram.instance"))) << c.what;
+  }
+}
+
+// A listener of another user at the socket's very path (planted there by somebody who
+// could) is not handed over to: this copy starts and answers later copies itself.
+TEST(SingleInstanceTest, AListenerOfAnotherUserIsIgnored) {
+  const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  passwd* nobody = ::getpwnam("nobody");
+  if (::getuid() != 0 || runuser.isEmpty() || python.isEmpty() || !nobody)
+    GTEST_SKIP() << "needs root, runuser, /usr/bin/python3 and the user nobody";
+  // A folder the other user may write in, beside the test's own folders (one file system).
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/acre-shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  QFile::setPermissions(shared.path(), kEverybody);
+  const QString planted = shared.path() + QStringLiteral("/listener");
+  QProcess listener;
+  listener.start(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), python,
+                           QStringLiteral("-c"),
+                           QStringLiteral("import socket, sys\n"
+                                          "s = socket.socket(socket.AF_UNIX)\n"
+                                          "s.bind(sys.argv[1])\n"
+                                          "s.listen(8)\n"
+                                          "print('ready', flush=True)\n"
+                                          "while True:\n"
+                                          "    c, _ = s.accept()\n"
+                                          "    c.recv(64)\n"
+                                          "    c.close()\n"),
+                           planted});
+  ASSERT_TRUE(listener.waitForReadyRead(20000)) << listener.readAllStandardError().constData();
+  ASSERT_EQ(listener.readAllStandardOutput().trimmed(), "ready");
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(planted).constData(), &info), 0);
+  ASSERT_EQ(info.st_uid, nobody->pw_uid);
+
+  const QString path = SingleInstance::SocketPath(QStringLiteral("TestProgram"));
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(path).constData()), 0);
+  SingleInstance copy(QStringLiteral("TestProgram"));
+  EXPECT_FALSE(copy.handOverToRunningCopy());
+  EXPECT_TRUE(copy.listening());
+  // The installer's request does not count the foreign listener as a running copy either.
+  listener.kill();
+  listener.waitForFinished();
+  QSignalSpy shown(&copy, &SingleInstance::showRequested);
+  SingleInstance later(QStringLiteral("TestProgram"));
+  EXPECT_TRUE(later.handOverToRunningCopy());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 20000));
+}

@@ -1,0 +1,203 @@
+#include "core/dates/Clock.h"
+#include "core/settings/SettingsStore.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/DialogLayout.h"
+#include "ui/lists/ListExport.h"
+#include "ui/lists/ListView.h"
+#include "ui/prompts/Prompt.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Catches what the program hands the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QList<QUrl> urls;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { urls << url; }
+};
+
+struct Row {
+  QString name;
+  QString secret;
+  int count;
+  QString note;
+};
+
+// A list of four columns: the second hidden, the third right-aligned, the fourth centred.
+class ExportListFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    dialog.resize(400, 300);
+    layout = CreateDialogLayout(&dialog);
+    view = new RecordListView(&dialog);
+    view->records()->setTextFunction([](const void* record, int column) {
+      const auto* row = static_cast<const Row*>(record);
+      switch (column) {
+        case 0:
+          return row->name;
+        case 1:
+          return row->secret;
+        case 2:
+          return QString::number(row->count);
+        default:
+          return row->note;
+      }
+    });
+    view->records()->setColumns({"Name", "Secret", "Count", "Note"},
+                                {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter});
+    const int widths[] = {120, 0, 60, 200};
+    for (int column = 0; column < 4; ++column) view->header()->resizeSection(column, widths[column]);
+    InsertListItem(view, 0, Row{"Smith & Sons", "x", 12, "says \"hi\""});
+    InsertListItem(view, 1, Row{"Ωμέγα", "y", 3, ""});
+    folder = TestHome() + QStringLiteral("/exports/");
+    QDir().mkpath(folder);
+    WriteRegistryString(0, ProductKeyPath, u"Exports", u"Options\\Locations",
+                        reinterpret_cast<const char16_t*>(folder.utf16()));
+    SetClockForTests(QDateTime(QDate(2024, 3, 5), QTime(13, 5)));
+  }
+
+  static QString Setting(const char16_t* name) {
+    char16_t buffer[261] = {};
+    ReadRegistryString(0, ProductKeyPath, name, u"Options\\Defaults", buffer, 261);
+    return QString::fromUtf16(buffer);
+  }
+
+  static QString Utf16File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xFF\xFE")) return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  }
+
+  // The prompt after a successful export: presses one of its buttons.
+  static std::function<void(QDialog&)> Press(int buttonId, QString* message = nullptr) {
+    return [buttonId, message](QDialog& prompt) {
+      auto* dialogLayout = DialogLayout::Of(&prompt);
+      ASSERT_TRUE(dialogLayout);
+      if (message)
+        *message = prompt.findChild<QPlainTextEdit*>() ? prompt.findChild<QPlainTextEdit*>()->toPlainText() : QString();
+      auto* button = dialogLayout->control<QAbstractButton>(buttonId);
+      ASSERT_TRUE(button);
+      button->click();
+    };
+  }
+
+  QDialog dialog;
+  DialogLayout* layout = nullptr;
+  RecordListView* view = nullptr;
+  QString folder;
+};
+
+TEST_F(ExportListFixture, TableFollowsColumnIndexesNotTheirDraggedOrder) {
+  view->header()->moveSection(3, 0);  // the user dragged "Note" to the front
+  const ExportTable table = ExportTableFromList(*view);
+  ASSERT_EQ(table.columns.size(), 4u);
+  EXPECT_EQ(table.columns[0].title, "Name");
+  EXPECT_EQ(table.columns[1].width, 0);
+  EXPECT_EQ(table.columns[2].align, ExportAlign::Right);
+  EXPECT_EQ(table.columns[3].align, ExportAlign::Center);
+  EXPECT_EQ(table.columns[3].width, 200);
+  ASSERT_EQ(table.rows.size(), 2u);
+  EXPECT_EQ(table.rows[0], QStringList({"Smith & Sons", "x", "12", "says \"hi\""}));
+}
+
+TEST_F(ExportListFixture, SaveDialogOpensOnTheLastTypeAndViewOpensTheFile) {
+  WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults", u"  HTML (Webpage, Unicode) ");
+  UiScript ui;
+  UrlCatcher desktop;
+  ui.planChoice(folder + QStringLiteral("herds"));  // no extension: the type's is added
+  QString message;
+  ui.planDialog(Press(kPromptSecond, &message));
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QStringLiteral("North/South"), false);
+
+  ASSERT_EQ(ui.chooserRequests().size(), 1u);
+  EXPECT_EQ(ui.chooserRequests()[0].title, "Create Export File");
+  EXPECT_EQ(ui.chooserRequests()[0].startPath, folder + QStringLiteral("Herds (North_South)"));
+  const QString written = folder + QStringLiteral("herds.html");
+  const QString html = Utf16File(written);
+  EXPECT_TRUE(html.startsWith(QStringLiteral("<html>\r\n")));
+  EXPECT_TRUE(html.contains(QStringLiteral("\r\nHerds\r\n")));
+  EXPECT_TRUE(html.contains(QStringLiteral("Created 05 March 2024 at 01:05pm by Acrefield Manager")));
+  EXPECT_TRUE(html.contains(QStringLiteral("Smith &amp; Sons")));
+  EXPECT_FALSE(html.contains(QStringLiteral("Secret")));
+  EXPECT_EQ(message.toStdString(), ("Creation of export file was successful.\n\n...\n\n" + written).toStdString());
+  EXPECT_EQ(Setting(u"LastExportListFilter"), "HTML (Webpage, Unicode)");
+  ASSERT_EQ(desktop.urls.size(), 1);
+  EXPECT_EQ(desktop.urls[0].toLocalFile(), written);
+}
+
+TEST_F(ExportListFixture, ChosenTypeIsRememberedAndOpenShowsTheFolder) {
+  UiScript ui;
+  UrlCatcher desktop;
+  QString offered;
+  SetChooserHook([&](const ChooserRequest& request) {
+    offered = *request.chosenFilter;
+    *request.chosenFilter = QStringLiteral("CSV (Comma delimited, UTF-8) (*.csv)");
+    return folder + QStringLiteral("list.csv");
+  });
+  ui.planDialog(Press(kPromptThird));
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+  EXPECT_EQ(offered, "XML (Excel compatible, Unicode) (*.xml)");  // nothing remembered yet: the first type
+  QFile file(folder + QStringLiteral("list.csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\"Name\",\"Count\",\"Note\"\r\n\"Smith & Sons\",\"12\",\"says \"\"hi\"\"\"\r\n"
+                                       "\"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1\",\"3\",\"\"\r\n"));
+  EXPECT_EQ(Setting(u"LastExportListFilter"), "CSV (Comma delimited, UTF-8)");
+  ASSERT_EQ(desktop.urls.size(), 1);
+  EXPECT_EQ(QDir(desktop.urls[0].toLocalFile()), QDir(folder));
+}
+
+TEST_F(ExportListFixture, NothingHappensForAnEmptyListACancelOrAFileThatCannotBeCreated) {
+  UiScript ui;  // an unplanned prompt would fail the test
+  ui.planChoice(QString());
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+  ui.planChoice(folder + QStringLiteral("missing/folder/list.xml"));
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("missing/folder/list.xml")));
+  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+
+  view->records()->clear();
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+  EXPECT_EQ(ui.chooserRequests().size(), 2u);
+}
+
+TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards) {
+  WriteRegistryString(0, ProductKeyPath, u"SMTPSignature", u"Options\\Defaults", u"  Jo at Acre Farm  ");
+  struct Mail {
+    QString to, subject, body, attachment, content;
+  } mail;
+  SetEmailComposer(
+      [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment) {
+        mail = {to, subject, body, attachment, Utf16File(attachment)};
+        return 0;  // not queued: the file goes all the same
+      });
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QStringLiteral("North"), true);
+  SetEmailComposer(nullptr);
+  EXPECT_EQ(mail.to, "");
+  EXPECT_EQ(mail.subject, "Herds");
+  EXPECT_EQ(mail.body, "See Attachment\r\n\r\nJo at Acre Farm");
+  EXPECT_EQ(mail.attachment, folder + QStringLiteral("Herds (North)_Email.html"));
+  EXPECT_TRUE(mail.content.startsWith(QStringLiteral("<html>")));
+  EXPECT_FALSE(QFile::exists(mail.attachment));
+}
+
+}  // namespace
+
+#include "ListExportTest.moc"

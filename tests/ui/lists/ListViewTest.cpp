@@ -1,0 +1,600 @@
+// Lists: columns from their set, sorting by header clicks, saved widths and order, rows
+// owned by the model, check boxes, and the keys that become messages.
+#include "ui/SampleDialog.h"
+
+#include "core/AppMessage.h"
+#include "core/lists/ListColumnSettings.h"
+#include "core/prompts/PromptSettings.h"
+#include "core/settings/RegionalState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
+#include "support/DialogDriving.h"
+#include "support/UiScript.h"
+#include "ui/KeyFilters.h"
+#include "ui/prompts/Prompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QVBoxLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <set>
+#include <vector>
+
+namespace {
+
+QStringList Column(const RecordListView* view, int column) {
+  QStringList texts;
+  for (int row = 0; row < view->records()->count(); ++row) texts << view->records()->cellText(row, column);
+  return texts;
+}
+
+void ClickHeader(RecordListView* view, int column) {
+  QHeaderView* header = view->header();
+  const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+std::u16string ReadListValue(const char16_t* name) {
+  char16_t buffer[kListSettingCapacity];
+  ReadListSetting(0, ProductKeyPath, name, buffer, kListSettingCapacity);
+  return buffer;
+}
+
+// A key press as the keyboard repeats it while the key is held down.
+void HoldKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "", true);
+  QApplication::sendEvent(widget, &repeat);
+}
+
+// Records the private messages a window receives.
+class MessageRecorder : public QWidget {
+ public:
+  std::vector<int> numbers;
+  bool event(QEvent* event) override {
+    if (event->type() == AppMessageEvent::Type()) {
+      numbers.push_back(static_cast<AppMessageEvent*>(event)->number());
+      return true;
+    }
+    return QWidget::event(event);
+  }
+};
+
+}  // namespace
+
+TEST(ListView, ColumnsComeFromTheirSet) {
+  RecordListView view;
+  EXPECT_TRUE(SetupListColumns(&view, 0, 1120, u"", u"", false));  // "CFU"
+  ASSERT_EQ(view.records()->columnCount(), 6);
+  EXPECT_EQ(view.records()->headerData(2, Qt::Horizontal).toString(), "Advanced");
+  EXPECT_EQ(view.header()->sectionSize(0), 90);
+  EXPECT_EQ(view.header()->sectionSize(3), 0) << "width 0: there but hidden";
+  EXPECT_EQ(view.records()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter,
+            int(Qt::AlignHCenter));
+  // An unknown set leaves the list without columns.
+  EXPECT_FALSE(SetupListColumns(&view, 5, 1120, u"", u"", false));
+  EXPECT_EQ(view.records()->columnCount(), 0);
+
+  // A "rest" column fills what the list has left once it is shown.
+  RecordListView shown;
+  shown.resize(600, 300);
+  SetupListColumns(&shown, 0, 1030, u"", u"", false);  // "LCL": 300, rest
+  shown.show();
+  Settle();
+  EXPECT_EQ(shown.header()->sectionSize(1), shown.width() - 300 - 2);
+}
+
+TEST(ListView, ScrollingSidewaysEndsAtTheLastColumnWhichFillsTheRest) {
+  SampleDialog dialog;  // "CAT": Categories 250, Description 500
+  RecordListView* list = dialog.list;
+  QHeaderView* header = list->header();
+  dialog.resize(400, 300);
+  dialog.show();
+  Settle();
+  QScrollBar* bar = list->horizontalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  // The range ends where the last column ends, and one click moves by pixels, not columns.
+  EXPECT_EQ(bar->maximum(), header->length() - list->viewport()->width());
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Settle();
+  EXPECT_GT(header->sectionViewportPosition(0) + header->sectionSize(0), 0) << "the first column is still in view";
+  bar->setValue(bar->maximum());
+  Settle();
+  EXPECT_EQ(header->sectionViewportPosition(1) + header->sectionSize(1), list->viewport()->width());
+
+  // Empty, there is nothing to scroll to.
+  list->records()->clear();
+  Settle();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(header->sectionViewportPosition(0), 0);
+
+  // Wider than its columns: the last one takes the rest, and no scroll bar.
+  dialog.fill();
+  dialog.resize(1100, 300);
+  Settle();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+  EXPECT_EQ(header->sectionSize(0), 250);
+}
+
+// A cell too narrow for its text gives the whole text as its tool tip; a cell that shows
+// all of it gives none.
+TEST(ListView, ACutCellShowsItsWholeTextAsToolTip) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1030, u"", u"", false);  // "LCL": 300, rest
+  view.records()->setTextFunction([](const void* record, int column) {
+    return column == 0 ? *static_cast<const QString*>(record) : QStringLiteral("x");
+  });
+  const QString whole = QStringLiteral("13 December 2026 and a little more");
+  view.records()->insertRecord(0, QStringLiteral("Short"));
+  view.records()->insertRecord(1, whole);
+  view.resize(600, 200);
+  view.show();
+  Settle();
+  const auto tipOf = [&](int row) {
+    const QRect cell = view.visualRect(view.records()->index(row, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view.viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    return shown;
+  };
+  EXPECT_EQ(tipOf(1), QString()) << "300 pixels hold it";
+  view.header()->resizeSection(0, view.fontMetrics().horizontalAdvance(whole) / 2);
+  Settle();
+  EXPECT_TRUE(view.cellTextCut(view.records()->index(1, 0)));
+  EXPECT_FALSE(view.cellTextCut(view.records()->index(0, 0)));
+  EXPECT_EQ(tipOf(1), whole);
+  EXPECT_EQ(tipOf(0), QString());
+}
+
+// A column opens wide enough for the longest text of the list's first page, unless the
+// user gave it a width: the reminders program's Date column (120 in its set) shows the
+// time after the date.
+TEST(ListView, ColumnsOpenWideEnoughForTheTextsOfTheFirstPage) {
+  const QString date = QStringLiteral("Wednesday 14 December 2026 at 10:30 AM");
+  const QString farm = QStringLiteral("Hilltop Farm with a name of some length");
+  struct Row {
+    QString farm, date, status;
+  };
+  const auto fill = [&](RecordListView& view, int rows, int longRow) {
+    view.records()->setTextFunction([](const void* record, int column) {
+      const auto* row = static_cast<const Row*>(record);
+      return column == 0 ? row->farm : column == 3 ? row->date : column == 4 ? row->status : QStringLiteral("x");
+    });
+    view.records()->clear();
+    std::vector<std::unique_ptr<Row>> records;
+    for (int i = 0; i < rows; ++i)
+      records.push_back(std::make_unique<Row>(Row{farm, i == longRow ? date : QStringLiteral("1 Dec 2026"), "Due"}));
+    view.records()->appendRecords(std::move(records));
+  };
+  const auto open = [](RecordListView& view, int subId, const char16_t* savedWidths) {
+    view.resize(700, 300);
+    SetupListColumns(&view, subId, 1270, savedWidths, u"", false);
+  };
+  const auto neededFor = [](RecordListView& view, int row, int column) {
+    return view.sizeHintForIndex(view.records()->index(row, column)).width();
+  };
+
+  // Filled before it is shown and again once shown: the Date column widens, the others
+  // keep the widths of their set, a hidden column stays hidden.
+  for (const bool fillWhileShown : {false, true}) {
+    SCOPED_TRACE(fillWhileShown ? "filled while shown" : "filled before shown");
+    RecordListView view;
+    open(view, 0, u"");  // "RM0": the Acrefield column hidden, Date 180
+    if (!fillWhileShown) fill(view, 3, 1);
+    view.show();
+    Settle();
+    if (fillWhileShown) fill(view, 3, 1);
+    EXPECT_GE(view.header()->sectionSize(3), neededFor(view, 1, 3));
+    EXPECT_GT(view.header()->sectionSize(3), 180);
+    EXPECT_FALSE(view.cellTextCut(view.records()->index(1, 3))) << "the whole date and time show";
+    EXPECT_EQ(view.header()->sectionSize(4), 100) << "a column whose texts fit keeps its width";
+    EXPECT_EQ(view.header()->sectionSize(0), 0) << "hidden stays hidden";
+  }
+
+  RecordListView program;
+  open(program, 9, u"");  // "RM9": Acrefield 150, Date 120
+  program.show();
+  Settle();
+  fill(program, 2, 0);
+  EXPECT_FALSE(program.cellTextCut(program.records()->index(0, 3)));
+  EXPECT_FALSE(program.cellTextCut(program.records()->index(0, 0)));
+
+  // A long text below the first page does not widen its column.
+  RecordListView longList;
+  open(longList, 9, u"");
+  longList.show();
+  Settle();
+  fill(longList, longList.firstPageRows() + 5, longList.firstPageRows() + 2);
+  EXPECT_EQ(longList.header()->sectionSize(3), 120);
+
+  // Widths the user saved stay as they are.
+  RecordListView saved;
+  open(saved, 9, u"150,180,100,90,100,220,100,220");
+  saved.show();
+  Settle();
+  fill(saved, 2, 0);
+  EXPECT_EQ(saved.header()->sectionSize(3), 90);
+
+  // So does a width the user drags: the next fill leaves the column as the user left it.
+  QWidget* header = program.header()->viewport();
+  const int edge = program.header()->sectionViewportPosition(3) + program.header()->sectionSize(3) - 1;
+  const int y = program.header()->height() / 2;
+  QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, y));
+  QTest::mouseMove(header, QPoint(edge - 40, y));
+  QTest::mouseMove(header, QPoint(edge - 80, y));
+  QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge - 80, y));
+  Settle();
+  const int dragged = program.header()->sectionSize(3);
+  ASSERT_LT(dragged, neededFor(program, 0, 3));
+  fill(program, 2, 0);
+  EXPECT_EQ(program.header()->sectionSize(3), dragged);
+}
+
+// A cell shows its text on one line: a text of several lines (a message's body with its
+// signature) neither makes its row higher than the others nor moves its neighbours down.
+TEST(ListView, ACellOfSeveralLinesShowsOnOneLine) {
+  RecordListView view;
+  view.resize(700, 300);
+  SetupListColumns(&view, 0, 1330, u"", u"", false);  // "EML"
+  view.records()->setTextFunction([](const void* record, int column) {
+    return column == 3 ? *static_cast<const QString*>(record) : QStringLiteral("a@example.org; b@example.org");
+  });
+  // The first row sets the height of every row, so a row of several lines comes first.
+  const QStringList bodies = {"See attachment\r\n\r\n-- \r\nHilltop Farm\r\n", "See attachment",
+                              "See attachment\n\nHilltop Farm", QString::fromUtf16(u"See\u2028attachment\rHilltop")};
+  for (const QString& body : bodies) view.records()->insertRecord(view.records()->count(), body);
+  view.show();
+  Settle();
+  const int oneRow = view.visualRect(view.records()->index(0, 0)).height();
+  for (int row = 0; row < view.records()->count(); ++row) {
+    SCOPED_TRACE(row);
+    const QString shown = view.records()->data(view.records()->index(row, 3)).toString();
+    EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r') || shown.contains(QChar(0x2028)));
+    EXPECT_EQ(view.visualRect(view.records()->index(row, 0)).height(), oneRow);
+    EXPECT_EQ(view.visualRect(view.records()->index(row, 0)).top(), row * oneRow) << "no band above a row";
+  }
+  EXPECT_EQ(view.records()->data(view.records()->index(0, 3)).toString(), "See attachment  --  Hilltop Farm ");
+  EXPECT_EQ(view.records()->cellText(0, 3), bodies[0]) << "the kept text, for sorting and export, is as it was";
+  EXPECT_LE(oneRow, view.fontMetrics().height() * 2) << "a row is one line high";
+}
+
+TEST(ListView, HeaderClicksSortAscendingThenDescendingWithTheArrow) {
+  const RegionalState before = CurrentRegionalState();
+  RegionalState english = before;
+  english.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  SetRegionalState(english);
+  struct Restore {
+    const RegionalState& state;
+    ~Restore() { SetRegionalState(state); }
+  } restore{before};
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  RecordListView* list = dialog.list;
+  SelectListRow(list, 0);  // "Layers"
+  ClickHeader(list, 0);
+  EXPECT_EQ(Column(list, 0), QStringList({"Ältere Tiere", "breeding stock", "Culls", "Layers"}));
+  EXPECT_EQ(list->header()->sortIndicatorSection(), 0);
+  EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(dialog.layout->lists[0].column, 0);
+  EXPECT_EQ(dialog.layout->sort.direction, 1);
+  const SampleRow* selected = SelectedRecord<SampleRow>(list);
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->name, u"Layers") << "the selection follows its row";
+
+  ClickHeader(list, 0);
+  EXPECT_EQ(Column(list, 0), QStringList({"Layers", "Culls", "breeding stock", "Ältere Tiere"}));
+  EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(dialog.layout->sort.direction, -1);
+
+  ClickHeader(list, 1);  // another column: ascending again
+  EXPECT_EQ(Column(list, 1), QStringList({"Hens in lay", "Kept for breeding", "Retired animals", "To be sold"}));
+  EXPECT_EQ(dialog.layout->sort.column, 1);
+  EXPECT_EQ(dialog.layout->sort.direction, 1);
+
+  // A comparator of the owner's: reads the layout's sort state.
+  DialogLayout* layout = dialog.layout;
+  list->setSorting(1, [layout](const void* a, const void* b) {
+    const int difference = static_cast<const SampleRow*>(a)->number - static_cast<const SampleRow*>(b)->number;
+    return difference * layout->sort.direction;
+  });
+  ClickHeader(list, 1);
+  ClickHeader(list, 0);
+  QStringList numbers;
+  for (int row = 0; row < 4; ++row) numbers << QString::number(list->records()->recordAt<SampleRow>(row)->number);
+  EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4"}));
+  ResetListSort(layout, 1);
+  EXPECT_EQ(layout->lists[0].column, -1);
+  SetListSortFirstColumn(layout, 1);
+  EXPECT_EQ(layout->sort.column, 0);
+}
+
+TEST(ListView, SavedWidthsAndOrderComeBackPerLanguage) {
+  LoadPromptSettings();
+  SetPromptSetting(kPromptSaveColumnLayout, kPromptYes, 0);
+  {
+    SampleDialog dialog;
+    dialog.show();
+    Settle();
+    QHeaderView* header = dialog.list->header();
+    header->resizeSection(0, 180);
+    header->moveSection(1, 0);
+    PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet,
+                   reinterpret_cast<intptr_t>(dialog.list));
+    Settle();
+  }
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"180,500");
+  EXPECT_EQ(ReadListValue(u"CAT_0000_O"), u"1,0");
+  {
+    SampleDialog again;
+    EXPECT_EQ(again.list->header()->sectionSize(0), 180);
+    EXPECT_EQ(again.list->header()->logicalIndex(0), 1);
+  }
+  // In another language the table's widths apply again.
+  const std::u16string saved = LanguageCode;
+  std::copy_n(u"0c01", 5, LanguageCode);
+  {
+    SampleDialog french;
+    EXPECT_EQ(french.list->header()->sectionSize(0), 250);
+    EXPECT_EQ(french.list->header()->logicalIndex(0), 0);
+  }
+  std::copy_n(saved.c_str(), 5, LanguageCode);
+}
+
+TEST(ListView, ColumnChangesAreOfferedForSavingThroughThePrompt) {
+  LoadPromptSettings();
+  UiScript ui;
+  SampleDialog dialog;
+  dialog.show();
+  Settle();
+  dialog.list->header()->resizeSection(1, 321);
+  ui.planDialog([](QDialog& prompt) {
+    DialogLayout* layout = DialogLayout::Of(&prompt);
+    layout->control<QCheckBox>(1228)->setChecked(true);
+    layout->control<QPushButton>(kPromptSecond)->click();  // No, and don't ask again
+  });
+  PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet, reinterpret_cast<intptr_t>(dialog.list));
+  Settle();
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"");
+  EXPECT_EQ(GetPromptSetting(kPromptSaveColumnLayout), kPromptNo);
+  PostAppMessage(&dialog, kMsgListColumnsChanged, SampleDialog::kColumnSet, reinterpret_cast<intptr_t>(dialog.list));
+  Settle();  // answered No without a prompt (an unplanned one would fail)
+  EXPECT_EQ(ReadListValue(u"CAT_0000_W"), u"");
+}
+
+TEST(ListView, RowsAreOwnedByTheModelAndFreedAtEveryRefill) {
+  const int before = SampleRow::alive;
+  {
+    SampleDialog dialog;
+    EXPECT_EQ(SampleRow::alive, before + 4);
+    dialog.fill();
+    EXPECT_EQ(SampleRow::alive, before + 4);
+    const void* record = nullptr;
+    EXPECT_EQ(GetSelectedListItem(dialog.list, &record), -1);
+    EXPECT_EQ(record, nullptr);
+    dialog.list->records()->removeRecordAt(0);
+    EXPECT_EQ(SampleRow::alive, before + 3);
+    EXPECT_EQ(dialog.list->records()->recordAt<int>(0), nullptr) << "a row of another type is not handed out";
+  }
+  EXPECT_EQ(SampleRow::alive, before);
+}
+
+TEST(ListView, TextsAreComputedOnceAndCheckBoxesToggle) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1015, u"", u"", true);
+  int calls = 0;
+  view.records()->setTextFunction([&calls](const void* record, int) {
+    ++calls;
+    return QString::number(*static_cast<const int*>(record));
+  });
+  InsertListItem(&view, 0, 7, true, true);
+  InsertListItem(&view, 1, 8);
+  EXPECT_EQ(calls, 4);
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  EXPECT_EQ(calls, 4) << "painting uses the kept texts";
+  EXPECT_EQ(GetSelectedListItem(&view), 0);
+  EXPECT_TRUE(view.records()->isChecked(0));
+  EXPECT_FALSE(view.records()->isChecked(1));
+  const QModelIndex second = view.records()->index(1, 0);
+  EXPECT_TRUE(view.records()->flags(second) & Qt::ItemIsUserCheckable);
+  view.records()->setData(second, Qt::Checked, Qt::CheckStateRole);
+  EXPECT_TRUE(view.records()->isChecked(1));
+  view.records()->refreshRow(1);
+  EXPECT_EQ(calls, 6);
+}
+
+TEST(ListView, TextsOnDemandAreWorkedOutForTheRowsShownAndKept) {
+  RecordListView view;
+  view.resize(200, 120);
+  SetupListColumns(&view, 0, 1015, u"", u"", true);
+  std::vector<int> asked;
+  view.records()->setTextFunction([&asked](const void* record, int) {
+    asked.push_back(*static_cast<const int*>(record));
+    return QString::number(*static_cast<const int*>(record));
+  });
+  view.records()->setTextsOnDemand(true);
+  int resets = 0, inserts = 0;
+  QObject::connect(view.records(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(view.records(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+  std::vector<std::unique_ptr<int>> rows;
+  for (int n = 1000; n > 0; --n) rows.push_back(std::make_unique<int>(n));
+  view.records()->appendRecords(std::move(rows));
+  EXPECT_EQ(resets, 1) << "an empty list is filled in one reset";
+  EXPECT_EQ(inserts, 0);
+  EXPECT_TRUE(asked.empty());
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LT(asked.size(), 100u) << "only the rows on the first page";
+  const size_t shown = asked.size();
+  view.viewport()->repaint();
+  EXPECT_EQ(asked.size(), shown) << "kept once worked out";
+  EXPECT_EQ(view.records()->cellText(999, 0), "1");
+  EXPECT_EQ(asked.back(), 1);
+  *view.records()->recordAt<int>(999) = 5;
+  view.records()->refreshRow(999);
+  EXPECT_EQ(view.records()->cellText(999, 0), "5") << "a refreshed row is asked again";
+  view.records()->sortRowsByText(0, 1, QCollator());
+  EXPECT_EQ(view.records()->cellText(0, 0), "10");  // texts compared: "10" < "100" < "1000" < "11"
+  // Sorting worked out the rows not yet kept: every row's two texts once, and the
+  // refreshed row's twice.
+  EXPECT_EQ(asked.size(), 2u * 1000 + 2);
+}
+
+TEST(ListView, TextsOnDemandFormatTheRowsShownOnceAndStoredRecordsLiveUntilTheRefill) {
+  RecordListView view;
+  SetupListColumns(&view, 0, 1015, u"", u"", false);
+  view.records()->setTextsOnDemand(true);
+  std::set<int> formatted;
+  int calls = 0;
+  view.records()->setTextFunction([&](const void* record, int) {
+    ++calls;
+    const int value = *static_cast<const int*>(record);
+    formatted.insert(value);
+    return QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0'));
+  });
+  auto storage = std::make_shared<std::vector<int>>(5000);
+  std::iota(storage->begin(), storage->end(), 0);
+  std::vector<int*> records;
+  for (int& value : *storage) records.push_back(&value);
+  const std::weak_ptr<std::vector<int>> watched = storage;
+  view.records()->appendStoredRecords(std::move(storage), records);
+  EXPECT_EQ(calls, 0);
+  ASSERT_EQ(view.records()->count(), 5000);
+
+  view.resize(300, 200);
+  view.show();
+  Settle();
+  view.viewport()->repaint();
+  EXPECT_FALSE(formatted.empty());
+  EXPECT_LT(formatted.size(), 100u) << "only the rows in view are formatted";
+  const int shown = calls;
+  view.viewport()->repaint();
+  EXPECT_EQ(calls, shown) << "a row's texts are kept once made";
+
+  EXPECT_EQ(view.records()->cellText(4321, 0), QStringLiteral("4321")) << "asked for, a row not shown has its text";
+  view.records()->sortRowsByText(0, -1, ListCollator());
+  EXPECT_EQ(view.records()->cellText(0, 0), QStringLiteral("4999")) << "a sort by text sees every row";
+  EXPECT_EQ(*view.records()->recordAt<int>(0), 4999);
+
+  view.records()->removeRecordAt(0);
+  EXPECT_FALSE(watched.expired()) << "the other rows still point into the storage";
+  view.records()->clear();
+  EXPECT_TRUE(watched.expired()) << "a refill frees the storage";
+}
+
+TEST(KeyFilters, ListKeysAndNumericFieldsPostMessages) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* list = new RecordListView(&window);
+  SetupListColumns(list, 0, 1015, u"", u"", false);
+  InsertListItem(list, 0, 1);
+  InsertListItem(list, 1, 2);
+  auto* field = new QLineEdit(&window);
+  SubclassListKeys(list);
+  SubclassNumericEdit(field);
+  window.show();
+  Settle();
+
+  QTest::keyPress(list, Qt::Key_Return);
+  QTest::keyRelease(list, Qt::Key_Return);
+  QTest::keyRelease(list, Qt::Key_Return);  // a release without its press posts nothing
+  QTest::keyPress(list, Qt::Key_Space);
+  HoldKey(list, Qt::Key_Space);  // held: every repeat counts
+  QTest::keyRelease(list, Qt::Key_Down);
+  QTest::keyRelease(list, Qt::Key_Left);
+  QTest::keyRelease(list, Qt::Key_Insert);
+  QTest::keyRelease(list, Qt::Key_Delete);
+  QTest::keyClicks(field, "1,5.2");
+  Settle();
+  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgEnterKey, kMsgEnterKey, kMsgEnterKey, kMsgSelectionMoved,
+                                              kMsgInsertKey, kMsgDeleteKey, kMsgDecimalSeparator,
+                                              kMsgDecimalSeparator}));
+  EXPECT_EQ(field->text(), "152");
+
+  RestoreKeyHandling(list);
+  window.numbers.clear();
+  QTest::keyRelease(list, Qt::Key_Insert);
+  Settle();
+  EXPECT_TRUE(window.numbers.empty());
+}
+
+TEST(ListView, DraggingAColumnEdgeTellsTheDialogOnce) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* list = new RecordListView(&window);
+  list->resize(500, 200);
+  SetupListColumns(list, 0, 1015, u"", u"", false);
+  list->watchColumnChanges(1015);
+  layout.onMessage(kMsgListColumnsChanged, [&](intptr_t wParam, intptr_t lParam) {
+    EXPECT_EQ(wParam, 1015);
+    EXPECT_EQ(lParam, reinterpret_cast<intptr_t>(list));
+    window.numbers.push_back(kMsgListColumnsChanged);
+  });
+  window.resize(520, 220);
+  window.show();
+  Settle();
+  QWidget* header = list->header()->viewport();
+  const int edge = list->header()->sectionSize(0) - 1;
+  const int y = list->header()->height() / 2;
+  QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, y));
+  QTest::mouseMove(header, QPoint(edge + 30, y));
+  QTest::mouseMove(header, QPoint(edge + 60, y));
+  QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 60, y));
+  Settle();
+  EXPECT_GT(list->header()->sectionSize(0), 250);
+  EXPECT_EQ(window.numbers, std::vector<int>{kMsgListColumnsChanged});
+  // Columns the program sets up are not the user's changes.
+  window.numbers.clear();
+  list->header()->resizeSection(1, 90);
+  QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, y));
+  Settle();
+  EXPECT_TRUE(window.numbers.empty());
+}
+
+TEST(KeyFilters, ActivatingControlsAndTabPages) {
+  MessageRecorder window;
+  DialogLayout layout(&window);
+  auto* picture = new QLabel("picture", &window);
+  picture->setFocusPolicy(Qt::StrongFocus);
+  auto* tabs = new QTabWidget(&window);
+  auto* page = new MessageRecorder;
+  tabs->addTab(page, "Page");
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(picture);
+  column->addWidget(tabs);
+  SubclassActivateKeys(picture);
+  SubclassTabFocus(tabs);
+  window.show();
+  Settle();
+
+  QTest::keyPress(picture, Qt::Key_Return);
+  QTest::keyRelease(picture, Qt::Key_Return);
+  QTest::keyPress(picture, Qt::Key_Space);
+  HoldKey(picture, Qt::Key_Space);  // a held key activates once
+  QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 6));
+  QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(5, 6));
+  tabs->tabBar()->setFocus();
+  Settle();
+  EXPECT_EQ(window.numbers, (std::vector<int>{kMsgActivate, kMsgActivate, kMsgActivate}));
+  EXPECT_EQ(page->numbers, std::vector<int>{kMsgTabFocused});
+}

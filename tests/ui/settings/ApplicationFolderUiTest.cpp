@@ -1,0 +1,63 @@
+// The application folder's sharing question at the first start.
+#include "core/files/ApplicationFolder.h"
+#include "core/settings/SettingsStore.h"
+#include "support/Screenshot.h"
+#include "support/TestEnv.h"
+#include "support/UiScript.h"
+#include "ui/settings/ApplicationFolderUi.h"
+#include "ui/DialogLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void ConfigureSharedDocuments(const QString& folder) {
+  const std::u16string subKey = std::u16string(ProductKeyPath) + u"\\" + kLocationsSubKey;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, subKey.c_str(), &key), ERROR_SUCCESS);
+  RegSetValue(key, kSharedDocumentsValue, REG_SZ, folder.utf16(), uint32_t(folder.size() + 1) * 2);
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+TEST(ApplicationFolderUi, SharingQuestionChoosesTheFolderOrEndsTheStart) {
+  ConfigureSharedDocuments(TestHome() + "/shared");
+  UiScript ui;
+  ui.planDialog([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(SetupApplicationFolder(), 0);
+
+  ui.planDialog([](QDialog& dialog) {
+    DialogLayout* layout = DialogLayout::Of(&dialog);
+    EXPECT_TRUE(layout->control<QRadioButton>(ShareDataDlg::kAllUsers)->isChecked());
+    SaveScreenshot(dialog, "share-data");
+    layout->control<QRadioButton>(ShareDataDlg::kCurrentUser)->setChecked(true);
+    layout->control<QPushButton>(ShareDataDlg::kOk)->click();
+  });
+  EXPECT_EQ(SetupApplicationFolder(), 1);
+  EXPECT_EQ(ApplicationFolderPath(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/AcrefieldManager/");
+}
+
+TEST(ApplicationFolderUi, ASettingsFileThatCannotBeReadIsNamedToTheUser) {
+  const QString hive = TestHome() + "/.config/TWK/registry.reg";
+  QDir().mkpath(TestHome() + "/.config/TWK");
+  QFile junk(hive);
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray("\0\0\0\xff\xfe[[[ not settings", 22));
+  junk.close();
+  UiScript ui;
+  ui.planAnswer(IDOK);
+  EXPECT_EQ(SetupApplicationFolder(), 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes()[0].text.contains(hive + ".bad")) << ui.boxes()[0].text.toStdString();
+  EXPECT_TRUE(QFile::exists(hive + ".bad"));
+}
