@@ -118,14 +118,19 @@ struct Installer {
         break;
       }
       log(name);
+      // Every name here was beside the wizard when the list was made: one that has gone
+      // since (a medium taken out, the folder cleaned meanwhile) fails the install like
+      // any other copy, or the programs would be left without their files.
       for (;;) {
         const int error = sink.copyFile ? sink.copyFile(name) : CopyInFolder(context.wizardFolder, folder, name);
-        if (error == 0 || error == ENOENT) break;
+        if (error == 0) break;
         if ((error == ETXTBSY || error == EBUSY) && sink.retryBusy && sink.retryBusy(name)) continue;
         if (IsRefusedName(error)) refuse(name);
         fail("InstallError2");
         break;
       }
+      // The bar counts the files in place, so a failure never shows it full.
+      if (context.failed) break;
       lastPercent = ReportProgress(sink, i + 1, int(copyList.size()), lastPercent);
     }
   }
@@ -155,7 +160,13 @@ struct Installer {
   void installIcon() {
     if (context.icon.isEmpty()) return;
     struct stat status {};
-    if (StatInFolder(folder, context.icon, status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = StatInFolder(folder, context.icon, status);
+    // An icon the setup did not hold was not copied: the entries go without one.
+    if (error == ENOENT) {
+      log(text("InstallIconMissing", {context.icon}));
+      return;
+    }
+    if (error != 0 || !S_ISREG(status.st_mode)) {
       refuse(context.icon);
       return;
     }
