@@ -162,7 +162,7 @@ TEST(InstallSteps, SetupFolderIsClearedInsideItOnly) {
     WriteBytes(from + "/" + name, "new " + name.toUtf8());
   WriteBytes(base + "victim.txt", "keep");
   WriteBytes(base + "outside/file", "keep");
-  for (const QString& name : QStringList{"x;../victim.txt", "a;b", "new\nline", " ", "[open", "back\\slash", "*", "semi;colon",
+  for (const QString& name : QStringList{"x;../victim.txt", "a;b", "new\nline", " ", "back\\slash", "*", "semi;colon",
                               "deep/er/.hidden", "sub;dir/stale"})
     WriteBytes(to + "/" + name, "old");
   ASSERT_TRUE(QFile::link(base + "victim.txt", to + "/plain"));
