@@ -250,6 +250,10 @@ struct Installer {
   void writeManifest() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog4"));
+    writeRecord();
+  }
+
+  void writeRecord() {
     const auto value = [&](const char* key) {
       return ReadControlValue(context, QStringLiteral("Desktop_Uninstall"), QString::fromLatin1(key));
     };
@@ -379,6 +383,9 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   if (!context.failed) installer.openLists();
   if (!context.failed) StopRemindersProgram(context);
   if (!context.failed) installer.copyFiles();
+  // A copy that stopped part way has left files in the install folder: they are recorded
+  // all the same, so that the removal finds them and can clean up.
+  if (context.failed && installer.fileList.size() > 0 && !context.uninstallParm.isEmpty()) installer.writeRecord();
   if (!context.failed && !context.shortcut.isEmpty()) installer.makeDesktopEntries();
   if (!context.failed && !context.uninstallParm.isEmpty()) installer.writeManifest();
   if (!context.failed) installer.removeOlderManifests();

@@ -428,6 +428,7 @@ TEST(InstallSteps, SetupFolderEmptiedDuringTheCopyFailsTheInstall) {
   WizardContext context;
   ASSERT_EQ(PrepareWizard(context, setup + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates)).status, 0);
   context.installFolder = TestHome() + "/programs/Acrefield Manager";
+  QFile::remove(InstallManifestPath("Acrefield Manager"));
   const QStringList listed = context.control.SectionLines("Desktop_Files");
   ASSERT_GT(listed.size(), 4);
   int copied = 0;
@@ -456,6 +457,8 @@ TEST(InstallSteps, SetupFolderEmptiedDuringTheCopyFailsTheInstall) {
   EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), listed.mid(0, 4));
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(QFileInfo(context.installFolder + "/" + listed[i]).isFile(), i < 3) << listed[i].toStdString();
+  // The files that did arrive are recorded, so that the removal finds them.
+  EXPECT_EQ(ReadExistingInstall(InstallManifestPath("Acrefield Manager")).folder, context.installFolder);
 }
 
 // A file that is busy asks Retry or Cancel: Retry puts it in place, Cancel fails the
