@@ -118,14 +118,19 @@ struct Installer {
         break;
       }
       log(name);
+      // Every name here was beside the wizard when the list was made: one that has gone
+      // since (a medium taken out, the folder cleaned meanwhile) fails the install like
+      // any other copy, or the programs would be left without their files.
       for (;;) {
         const int error = sink.copyFile ? sink.copyFile(name) : CopyInFolder(context.wizardFolder, folder, name);
-        if (error == 0 || error == ENOENT) break;
+        if (error == 0) break;
         if ((error == ETXTBSY || error == EBUSY) && sink.retryBusy && sink.retryBusy(name)) continue;
         if (IsRefusedName(error)) refuse(name);
         fail("InstallError2");
         break;
       }
+      // The bar counts the files in place, so a failure never shows it full.
+      if (context.failed) break;
       lastPercent = ReportProgress(sink, i + 1, int(copyList.size()), lastPercent);
     }
   }
@@ -155,7 +160,13 @@ struct Installer {
   void installIcon() {
     if (context.icon.isEmpty()) return;
     struct stat status {};
-    if (StatInFolder(folder, context.icon, status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = StatInFolder(folder, context.icon, status);
+    // An icon the setup did not hold was not copied: the entries go without one.
+    if (error == ENOENT) {
+      log(text("InstallIconMissing", {context.icon}));
+      return;
+    }
+    if (error != 0 || !S_ISREG(status.st_mode)) {
       refuse(context.icon);
       return;
     }
@@ -239,6 +250,10 @@ struct Installer {
   void writeManifest() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog4"));
+    writeRecord();
+  }
+
+  void writeRecord() {
     const auto value = [&](const char* key) {
       return ReadControlValue(context, QStringLiteral("Desktop_Uninstall"), QString::fromLatin1(key));
     };
@@ -368,6 +383,9 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   if (!context.failed) installer.openLists();
   if (!context.failed) StopRemindersProgram(context);
   if (!context.failed) installer.copyFiles();
+  // A copy that stopped part way has left files in the install folder: they are recorded
+  // all the same, so that the removal finds them and can clean up.
+  if (context.failed && installer.fileList.size() > 0 && !context.uninstallParm.isEmpty()) installer.writeRecord();
   if (!context.failed && !context.shortcut.isEmpty()) installer.makeDesktopEntries();
   if (!context.failed && !context.uninstallParm.isEmpty()) installer.writeManifest();
   if (!context.failed) installer.removeOlderManifests();

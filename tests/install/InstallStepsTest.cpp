@@ -140,6 +140,49 @@ TEST(InstallSteps, SetupFolderHoldsCopiesOfWhatTheControlFileLists) {
   EXPECT_EQ(QDir(SetupFolder()).entryList(QDir::Files).size(), listed.size());
 }
 
+// Every entry below `folder`, by its path there, without following a link.
+QStringList EntriesBelow(const QString& folder) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) entries << QDir(folder).relativeFilePath(it.next());
+  entries.sort();
+  return entries;
+}
+
+// The setup target's program, as the target runs it, clears whatever names the folder
+// holds (";" that a list would split at, "x;.." that would read as a way out, blanks,
+// line breaks, brackets, links out of it) without touching anything beside it, and copies
+// listed names that hold such characters too.
+TEST(InstallSteps, SetupFolderIsClearedInsideItOnly) {
+  const QString base = TestHome() + "/odd/";
+  const QString from = base + "build", to = base + "setup";
+  WriteBytes(from + "/AFInstall.INS", "[Desktop_Files]\nplain\nsemi;colon\n two  blanks \nsub;dir/in[ner]\n");
+  for (const QString& name : QStringList{"plain", "semi;colon", "two  blanks", "sub;dir/in[ner]"})
+    WriteBytes(from + "/" + name, "new " + name.toUtf8());
+  WriteBytes(base + "victim.txt", "keep");
+  WriteBytes(base + "outside/file", "keep");
+  for (const QString& name : QStringList{"x;../victim.txt", "a;b", "new\nline", " ", "back\\slash", "*", "semi;colon",
+                              "deep/er/.hidden", "sub;dir/stale"})
+    WriteBytes(to + "/" + name, "old");
+  ASSERT_TRUE(QFile::link(base + "victim.txt", to + "/plain"));
+  ASSERT_TRUE(QFile::link(base + "outside", to + "/way;out"));
+
+  QProcess maker;
+  maker.start(BuiltProgramPath("MakeSetupFolder"), {from, to, "AFInstall.INS"});
+  ASSERT_TRUE(maker.waitForFinished(60000));
+  EXPECT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+
+  EXPECT_EQ(ReadText(base + "victim.txt"), "keep");
+  EXPECT_EQ(ReadText(base + "outside/file"), "keep");
+  EXPECT_EQ(EntriesBelow(to),
+            QStringList({"AFInstall.INS", "plain", "semi;colon", "sub;dir", "sub;dir/in[ner]", "two  blanks"}));
+  for (const QString& name : QStringList{"plain", "semi;colon", "two  blanks", "sub;dir/in[ner]"}) {
+    EXPECT_FALSE(QFileInfo(to + "/" + name).isSymLink()) << name.toStdString();
+    EXPECT_EQ(ReadText(to + "/" + name), "new " + name) << name.toStdString();
+  }
+}
+
 // The whole installation from a setup folder into a temporary home, then the uninstall.
 TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
   const QStringList buildBefore = BuildSnapshot();
@@ -341,16 +384,20 @@ TEST(InstallSteps, UninstallTextsSpeakOfRemoving) {
 
 TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
   WizardFolder wizard;
-  wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\nmissing.txt\n../escape.txt\n[Desktop_Uninstall]\nUninstallParm=U.INS\n");
+  wizard.writeFiles("Icon=icon.svg\n", "[Desktop_Files]\nthere.txt\nmissing.txt\nicon.svg\n../escape.txt\n"
+                                      "[Desktop_Uninstall]\nUninstallParm=U.INS\n");
   wizard.write("there.txt", "x");
   WizardContext context;
   wizard.prepare(context);
   context.installFolder = TestHome() + "/dest";
   const QStringList log = Install(context);
   EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), QStringList({"there.txt"}));
-  // A name that leaves the folder is logged; a file that is simply missing is not.
+  // A name that leaves the folder is logged; a file that is simply missing is not. The
+  // entries' icon, missing too, is logged as missing, not as a refused name.
   EXPECT_TRUE(log.contains("Refused ../escape.txt."));
   EXPECT_FALSE(log.join('\n').contains("missing.txt"));
+  EXPECT_TRUE(log.contains("No icon icon.svg.")) << log.join('\n').toStdString();
+  EXPECT_FALSE(log.contains("Refused icon.svg."));
   EXPECT_TRUE(QFile::exists(context.installFolder + "/there.txt"));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/missing.txt"));
 }
@@ -371,6 +418,47 @@ TEST(InstallSteps, UnwritableListFailsTheInstall) {
   EXPECT_EQ(log.at(log.size() - 2), "Not installed.");
   EXPECT_TRUE(log.contains("List " + context.installFolder + "/Uninstall.lst not written."));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/there.txt"));
+}
+
+// The setup folder loses its files part way through the copy (a medium taken out, the
+// folder cleaned meanwhile): the install fails where the first file is gone, and the
+// list keeps every name put in place so far for the removal.
+TEST(InstallSteps, SetupFolderEmptiedDuringTheCopyFailsTheInstall) {
+  const QString setup = CopyOfSetupFolder();
+  WizardContext context;
+  ASSERT_EQ(PrepareWizard(context, setup + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates)).status, 0);
+  context.installFolder = TestHome() + "/programs/Acrefield Manager";
+  QFile::remove(InstallManifestPath("Acrefield Manager"));
+  const QStringList listed = context.control.SectionLines("Desktop_Files");
+  ASSERT_GT(listed.size(), 4);
+  int copied = 0;
+  QStringList log;
+  std::vector<int> percents;
+  InstallSink sink;
+  sink.log = [&log](const QString& line) { log << line; };
+  sink.progress = [&percents](int percent) { percents.push_back(percent); };
+  sink.copyFile = [&](const QString& name) {
+    const int error = CopyInFolder(context.wizardFolder, context.installFolder, name);
+    if (++copied == 3) {
+      for (const QString& file : QDir(setup).entryList(QDir::Files)) EXPECT_TRUE(QFile::remove(setup + file));
+    }
+    return error;
+  };
+  EXPECT_FALSE(RunInstall(context, sink));
+  EXPECT_EQ(context.failed.load(), 1);
+  EXPECT_EQ(log.at(log.size() - 2), "The installation did not complete.") << log.join('\n').toStdString();
+  const qsizetype error = log.indexOf("A file could not be copied.");
+  ASSERT_GT(error, 0) << log.join('\n').toStdString();
+  EXPECT_EQ(log.at(error - 1), listed[3]);
+  EXPECT_FALSE(log.join('\n').contains("symbolic link"));
+  // The bar stops at the three files in place.
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100 - (listed.size() - 3) * 100 / listed.size());
+  EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), listed.mid(0, 4));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(QFileInfo(context.installFolder + "/" + listed[i]).isFile(), i < 3) << listed[i].toStdString();
+  // The files that did arrive are recorded, so that the removal finds them.
+  EXPECT_EQ(ReadExistingInstall(InstallManifestPath("Acrefield Manager")).folder, context.installFolder);
 }
 
 // A file that is busy asks Retry or Cancel: Retry puts it in place, Cancel fails the

@@ -45,7 +45,7 @@ inline const char kTestTranslation[] =
     "FinishMsg=Done\nLaunch=Launch\nFinishStartup=Starts at logon.\n"
     "Install=Install\nInstallFolder=Folder: %s\nInstallSuccess=Installed.\nInstallFailure=Not installed.\n"
     "InstallListError=List %s not written.\nInstallRunning=%s is running.\nRemove=Remove\n"
-    "InstallRefused=Refused %s.\nUninstallSkipped=Skipped %s.\nUninstallKept=Record kept.\n"
+    "InstallRefused=Refused %s.\nInstallIconMissing=No icon %s.\nUninstallSkipped=Skipped %s.\nUninstallKept=Record kept.\n"
     "UninstallSuccess=Removed.\nUninstallFailure=Not removed.\n"
     "HelpFolder=Help\nManual=Manual\nManualTarget=manual.txt\nGuide=Guide\nGuideTarget=guide.txt\n"
     "Other=Other\nOtherTarget=other.txt\n"
