@@ -65,7 +65,8 @@ int OpenPrivateFolder(const QByteArray& path, bool create) {
     folder = next;
   }
   struct stat info {};
-  if (folder >= 0 && (::fstat(folder, &info) != 0 || info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+  if (folder >= 0 &&
+      (::fstat(folder, &info) != 0 || info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
     ::close(folder);
     return -1;
   }
@@ -91,10 +92,10 @@ QString StateSocketFolder() {
 
 // Opens the socket folder (see SocketFolder()) and names it in `path`; -1 when there is none.
 int OpenSocketFolder(QString* path) {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  int folder = OpenPrivateFolder(runtime, false);
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const int folder = runtime.isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(QDir::cleanPath(runtime)), false);
   if (folder >= 0) {
-    *path = QDir::cleanPath(QFile::decodeName(runtime));
+    *path = QDir::cleanPath(runtime);
     return folder;
   }
   *path = StateSocketFolder();
