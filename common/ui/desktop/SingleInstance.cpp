@@ -73,6 +73,16 @@ int OpenPrivateFolder(const QByteArray& path, bool create) {
   return folder;
 }
 
+// Makes the missing folders of `path` open to this user only: under a umask that leaves
+// new folders writable by the group they would not pass the check above.
+void MakeMissingFoldersPrivate(const QString& path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  for (qsizetype end = bytes.indexOf('/', 1);; end = bytes.indexOf('/', end + 1)) {
+    ::mkdir((end < 0 ? bytes : bytes.left(end)).constData(), S_IRWXU);
+    if (end < 0) break;
+  }
+}
+
 // The folder for the sockets when there is no runtime folder to be had: one in the
 // user's state folder, in the user's home, where no other user can make it first.
 QString StateSocketFolder() {
@@ -86,7 +96,7 @@ QString StateSocketFolder() {
     if (!home.startsWith(u'/')) return {};
     state = home + QStringLiteral("/.local/state");
   }
-  QDir().mkpath(state);
+  MakeMissingFoldersPrivate(QDir::cleanPath(state));
   return QDir::cleanPath(state) + QStringLiteral("/TWK");
 }
 

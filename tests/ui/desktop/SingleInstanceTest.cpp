@@ -142,6 +142,7 @@ TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
     std::function<void()> prepareFallback;
     QString folder;  // empty: none to be had
     QString home = TestHome();
+    mode_t umask = 022;  // new folders open to the group under 002
   };
   const Case cases[] = {
       {"the private runtime folder", privateRuntime, [] {}, privateRuntime},
@@ -172,12 +173,19 @@ TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
          QFile::setPermissions(state, kEverybody);
        },
        {}},
+      {"a state folder still to be made under a umask that opens it to the group",
+       std::nullopt,
+       [&] { QDir(home + QStringLiteral("/.local")).removeRecursively(); },
+       fallback,
+       TestHome(),
+       002},
   };
   for (const Case& c : cases) {
     QFile::remove(fallback);
     QDir(fallback).removeRecursively();
     MakeFolder(state, kOwnerOnly);
     c.prepareFallback();
+    const mode_t umaskBefore = ::umask(c.umask);
     const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? &*c.runtime : nullptr);
     const ScopedEnv homeFolder("HOME", &c.home);
     EXPECT_EQ(SingleInstance::SocketFolder(), c.folder) << c.what;
@@ -194,6 +202,7 @@ TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
     SingleInstance later(QStringLiteral("TestProgram"));
     EXPECT_EQ(later.handOverToRunningCopy(), !c.folder.isEmpty()) << c.what;
     EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/TestProgram.instance"))) << c.what;
+    ::umask(umaskBefore);
   }
 }
 
