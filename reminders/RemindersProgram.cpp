@@ -14,6 +14,12 @@ int RemindersProgramMain(ReminderAttention& attention) {
   if (!SetupApplicationFolder()) return 0;
   SingleInstance instance(QString::fromLatin1(kRemindersInstanceName));
   if (instance.handOverToRunningCopy()) return 0;
+  if (!instance.listening()) {
+    // Two copies that cannot see each other would both signal every reminder, and the
+    // installer could not reach this one.
+    ShowCannotRunAlone(nullptr);
+    return 1;
+  }
   LoadPromptSettings();
 
   // The window is hidden while it sleeps: the program ends when the window does.

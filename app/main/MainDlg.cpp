@@ -109,8 +109,11 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   instance_ = new SingleInstance(QStringLiteral("Acrefield"), this);
-  if (instance_->handOverToRunningCopy()) {
-    // Another copy runs and was asked to come forward: this one ends at once.
+  const bool handedOver = instance_->handOverToRunningCopy();
+  if (handedOver || !instance_->listening()) {
+    // Another copy runs and was asked to come forward, or this copy cannot tell whether
+    // one runs and must not run beside it unseen: this one ends at once.
+    if (!handedOver) ShowCannotRunAlone(nullptr);
     KeepStarting = 0;
     PostAppMessage(this, kMsgClose, 0);
     return;

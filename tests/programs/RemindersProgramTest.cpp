@@ -1,10 +1,11 @@
 // The reminders program as two processes: the first copy keeps running, a second start
 // hands over to it through its socket and ends at once; the installer's request over the
-// same socket ends the first.
+// same socket ends the first. So wherever the socket has to live.
 #include "core/files/ApplicationFolder.h"
 #include "core/settings/SettingsStore.h"
 #include "ui/desktop/SingleInstance.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,12 +26,6 @@ class RemindersProgramTest : public testing::Test {
     const QString app = TestHome() + QStringLiteral("/Acrefield Manager/");
     QDir().mkpath(app + QStringLiteral("Databases"));
     WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (QProcess* process : {&first_, &second_}) {
-      process->setProcessEnvironment(environment);
-      process->setProgram(BuiltProgramPath(QStringLiteral("AFReminders")));
-    }
   }
   void TearDown() override {
     for (QProcess* process : {&first_, &second_}) {
@@ -38,31 +35,70 @@ class RemindersProgramTest : public testing::Test {
     }
   }
 
+  // Starts a copy, then a second one that must hand over to it and end, then asks the first
+  // to end as the installer does; with the environment as it is now.
+  void SecondStartHandsOverAndTheInstallersRequestEndsTheFirst() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (QProcess* process : {&first_, &second_}) {
+      process->setProcessEnvironment(environment);
+      process->setProgram(BuiltProgramPath(QStringLiteral("AFReminders")));
+    }
+    const QString socket = SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName));
+    ASSERT_FALSE(socket.isEmpty());
+    first_.start();
+    ASSERT_TRUE(first_.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket) || first_.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(first_.state(), QProcess::Running) << first_.readAllStandardError().constData();
+
+    second_.start();
+    ASSERT_TRUE(second_.waitForFinished(60000));
+    EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().constData();
+    // The first copy goes on and still answers.
+    QTest::qWait(300);
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(socket));
+
+    EXPECT_TRUE(SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), 30000));
+    ASSERT_TRUE(first_.waitForFinished(30000));
+    EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first_.exitCode(), 0) << first_.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(socket));
+  }
+
   QProcess first_;
   QProcess second_;
 };
 
 TEST_F(RemindersProgramTest, SecondStartHandsOverAndTheInstallersRequestEndsTheFirst) {
-  const QString socket = SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName));
-  first_.start();
-  ASSERT_TRUE(first_.waitForStarted());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket) || first_.state() == QProcess::NotRunning; }, 60000));
-  ASSERT_EQ(first_.state(), QProcess::Running) << first_.readAllStandardError().constData();
+  SecondStartHandsOverAndTheInstallersRequestEndsTheFirst();
+}
 
-  second_.start();
-  ASSERT_TRUE(second_.waitForFinished(60000));
-  EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().constData();
-  // The first copy goes on and still answers.
-  QTest::qWait(300);
-  EXPECT_EQ(first_.state(), QProcess::Running);
-  EXPECT_TRUE(QFile::exists(socket));
+// Without a runtime folder the name another user made first in the temporary folder
+// changes nothing: the copies still find each other, and the installer finds the first.
+TEST_F(RemindersProgramTest, WithoutARuntimeFolderAnotherUserCannotSwitchTheGuardOff) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can make a folder that belongs to another user";
+  const QString temp = TestHome() + QStringLiteral("/tmp");
+  QDir().mkpath(temp);
+  ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
+  const QString taken = temp + QStringLiteral("/acrefield-%1").arg(::getuid());
+  QDir().mkpath(taken);
+  ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+  const ScopedEnv tempFolder("TMPDIR", &temp);
+  const ScopedEnv noRuntimeFolder("XDG_RUNTIME_DIR", nullptr);
+  SecondStartHandsOverAndTheInstallersRequestEndsTheFirst();
+}
 
-  EXPECT_TRUE(SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), 30000));
-  ASSERT_TRUE(first_.waitForFinished(30000));
-  EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first_.exitCode(), 0) << first_.readAllStandardError().constData();
-  EXPECT_FALSE(QFile::exists(socket));
+// A home so deep that the socket's path does not fit in a socket's address.
+TEST_F(RemindersProgramTest, AHomeTooDeepForASocketAddressStillHasOneCopy) {
+  const QString home = TestHome() + QStringLiteral("/%1/%1/%1").arg(QString(60, u'h'));
+  QDir().mkpath(home);
+  const ScopedEnv deepHome("HOME", &home);
+  const ScopedEnv noRuntimeFolder("XDG_RUNTIME_DIR", nullptr);
+  const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
+  ASSERT_TRUE(SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName)).startsWith(home));
+  SecondStartHandsOverAndTheInstallersRequestEndsTheFirst();
 }
 
 }  // namespace

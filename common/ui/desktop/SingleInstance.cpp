@@ -1,5 +1,8 @@
 #include "ui/desktop/SingleInstance.h"
 
+#include "core/texts/Texts.h"
+#include "ui/prompts/MessageBox.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,7 +10,10 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,21 +30,98 @@ constexpr qsizetype kLongestRequest = 64;
 // Where a connection's unread request text is kept, on its notifier.
 constexpr char kPendingProperty[] = "pendingRequest";
 
-// The socket address of `path`; false when the path does not fit in one.
-bool SocketAddress(const QString& path, sockaddr_un* address) {
-  const QByteArray name = QFile::encodeName(path);
+constexpr char kSocketSuffix[] = ".instance";
+
+// A folder's owner and mode that no other user can use to put something in it: this
+// user's or root's, and open to writing by others only when others may not remove or
+// rename what is not theirs (sticky, like the temporary folder).
+bool OthersCannotReplaceEntries(const struct stat& folder) {
+  return (folder.st_uid == ::getuid() || folder.st_uid == 0) &&
+         ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0);
+}
+
+// Opens the folder `path` (made when `create` and missing) when it is a folder of this user
+// that nobody else may enter and that no other user could have made first or can swap:
+// no link, and every folder on the way (where links lead to) is safe as above. -1 otherwise.
+int OpenPrivateFolder(const QByteArray& path, bool create) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (!path.startsWith('/') || slash == path.size() - 1) return -1;
+  char* parent = ::realpath(slash == 0 ? "/" : path.left(slash).constData(), nullptr);
+  if (!parent) return -1;
+  const QList<QByteArray> steps = QByteArray(parent).split('/') << path.mid(slash + 1);
+  std::free(parent);
+  int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (qsizetype i = 0; folder >= 0 && i < steps.size(); ++i) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || !OthersCannotReplaceEntries(info)) {
+      ::close(folder);
+      return -1;
+    }
+    if (steps[i].isEmpty()) continue;
+    const bool last = i == steps.size() - 1;
+    if (last && create) ::mkdirat(folder, steps[i].constData(), S_IRWXU);
+    const int next = ::openat(folder, steps[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+  }
+  struct stat info {};
+  if (folder >= 0 &&
+      (::fstat(folder, &info) != 0 || info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+    ::close(folder);
+    return -1;
+  }
+  return folder;
+}
+
+// Makes the missing folders of `path` open to this user only: under a umask that leaves
+// new folders writable by the group they would not pass the check above.
+void MakeMissingFoldersPrivate(const QString& path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  for (qsizetype end = bytes.indexOf('/', 1);; end = bytes.indexOf('/', end + 1)) {
+    ::mkdir((end < 0 ? bytes : bytes.left(end)).constData(), S_IRWXU);
+    if (end < 0) break;
+  }
+}
+
+// The folder for the sockets when there is no runtime folder to be had: one in the
+// user's state folder, in the user's home, where no other user can make it first.
+QString StateSocketFolder() {
+  QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  if (!state.startsWith(u'/')) {
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(u'/')) {
+      const passwd* user = ::getpwuid(::getuid());
+      home = user ? QFile::decodeName(user->pw_dir) : QString();
+    }
+    if (!home.startsWith(u'/')) return {};
+    state = home + QStringLiteral("/.local/state");
+  }
+  MakeMissingFoldersPrivate(QDir::cleanPath(state));
+  return QDir::cleanPath(state) + QStringLiteral("/TWK");
+}
+
+// Opens the socket folder (see SocketFolder()) and names it in `path`; -1 when there is none.
+int OpenSocketFolder(QString* path) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const int folder = runtime.isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(QDir::cleanPath(runtime)), false);
+  if (folder >= 0) {
+    *path = QDir::cleanPath(runtime);
+    return folder;
+  }
+  *path = StateSocketFolder();
+  return path->isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(*path), true);
+}
+
+// The address of the socket `fileName` in the open `folder`: named through the folder's
+// descriptor, so that a deep folder still fits in an address, and it is the very folder
+// that was checked.
+bool SocketAddress(int folder, const QByteArray& fileName, sockaddr_un* address) {
+  const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + '/' + fileName;
   *address = sockaddr_un{};
-  if (name.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address->sun_path) return false;
+  if (folder < 0 || fileName.isEmpty() || static_cast<size_t>(name.size()) >= sizeof address->sun_path) return false;
   address->sun_family = AF_UNIX;
   std::memcpy(address->sun_path, name.constData(), name.size());
   return true;
-}
-
-// A folder (not a link to one) of this user that nobody else may enter.
-bool IsOwnPrivateFolder(const QByteArray& path) {
-  struct stat info {};
-  return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // Whether the program at the other end of `socket` runs as this user.
@@ -51,7 +134,11 @@ bool PeerIsThisUser(int socket) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), path_(SocketPath(name)) {}
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent), fileName_(SocketFileName(name)) {
+  QString path;
+  folder_ = OpenSocketFolder(&path);
+}
 
 SingleInstance::~SingleInstance() {
   // A connection that ended is closed already and only waits to be deleted (disabled).
@@ -59,34 +146,37 @@ SingleInstance::~SingleInstance() {
     if (connection != accepting_ && connection->isEnabled()) ::close(static_cast<int>(connection->socket()));
   if (listener_ >= 0) {
     ::close(listener_);
-    ::unlink(QFile::encodeName(path_).constData());
+    ::unlinkat(folder_, fileName_.constData(), 0);
   }
+  if (folder_ >= 0) ::close(folder_);
+}
+
+QByteArray SingleInstance::SocketFileName(const QString& name) {
+  return QFile::encodeName(name) + kSocketSuffix;
 }
 
 QString SingleInstance::SocketFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (runtime.startsWith('/') && IsOwnPrivateFolder(runtime)) return QFile::decodeName(runtime);
-  const QString folder = QDir::tempPath() + QStringLiteral("/acrefield-%1").arg(::getuid());
-  const QByteArray name = QFile::encodeName(folder);
-  // Made by this user if nobody made it first; whoever made it, it must be the user's own.
-  if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST) return {};
-  return IsOwnPrivateFolder(name) ? folder : QString();
+  QString path;
+  const int folder = OpenSocketFolder(&path);
+  if (folder < 0) return {};
+  ::close(folder);
+  return path;
 }
 
 QString SingleInstance::SocketPath(const QString& name) {
   const QString folder = SocketFolder();
   if (folder.isEmpty()) return {};
-  return folder + u'/' + name + QStringLiteral(".instance");
+  return folder + u'/' + QFile::decodeName(SocketFileName(name));
 }
 
 bool SingleInstance::handOverToRunningCopy() {
-  if (path_.isEmpty()) return false;
-  if (tellRunningCopy(path_, kShowRequest)) return true;
+  if (folder_ < 0) return false;
+  if (tellRunningCopy(folder_, fileName_, kShowRequest)) return true;
   if (listen()) return false;
   // Another copy may have started listening between the two steps.
-  if (tellRunningCopy(path_, kShowRequest)) return true;
+  if (tellRunningCopy(folder_, fileName_, kShowRequest)) return true;
   // Nobody answers: the socket was left by a copy that ended without removing it.
-  ::unlink(QFile::encodeName(path_).constData());
+  ::unlinkat(folder_, fileName_.constData(), 0);
   listen();
   return false;
 }
@@ -94,19 +184,24 @@ bool SingleInstance::handOverToRunningCopy() {
 bool SingleInstance::listening() const { return listener_ >= 0; }
 
 bool SingleInstance::AskRunningCopyToQuit(const QString& name, int waitMs) {
-  const QString path = SocketPath(name);
-  if (!tellRunningCopy(path, kQuitRequest)) return true;
+  QString path;
+  const int folder = OpenSocketFolder(&path);
+  // Without the folder no copy can be running: a copy that finds none does not start.
+  if (folder < 0) return true;
+  const QByteArray fileName = SocketFileName(name);
+  bool ended = !tellRunningCopy(folder, fileName, kQuitRequest);
   // It ends when it gets to it; an empty request only asks whether it still answers.
-  for (int waited = 0; waited < waitMs; waited += kQuitPollMs) {
+  for (int waited = 0; !ended && waited < waitMs; waited += kQuitPollMs) {
     ::usleep(kQuitPollMs * 1000);
-    if (!tellRunningCopy(path, "")) return true;
+    ended = !tellRunningCopy(folder, fileName, "");
   }
-  return false;
+  ::close(folder);
+  return ended;
 }
 
-bool SingleInstance::tellRunningCopy(const QString& path, const char* request) {
+bool SingleInstance::tellRunningCopy(int folder, const QByteArray& fileName, const char* request) {
   sockaddr_un address;
-  if (!SocketAddress(path, &address)) return false;
+  if (!SocketAddress(folder, fileName, &address)) return false;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket < 0) return false;
   // A copy that hangs must not hold this one up: connecting and sending give up in time.
@@ -125,7 +220,7 @@ bool SingleInstance::tellRunningCopy(const QString& path, const char* request) {
 bool SingleInstance::listen() {
   if (listener_ >= 0) return true;
   sockaddr_un address;
-  if (!SocketAddress(path_, &address)) return false;
+  if (!SocketAddress(folder_, fileName_, &address)) return false;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket < 0) return false;
   // Only the user may reach the socket (its folder is the user's own as well).
@@ -133,9 +228,9 @@ bool SingleInstance::listen() {
     ::close(socket);
     return false;
   }
-  if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(socket, 8) != 0) {
+  if (::fchmodat(folder_, fileName_.constData(), S_IRUSR | S_IWUSR, 0) != 0 || ::listen(socket, 8) != 0) {
     ::close(socket);
-    ::unlink(address.sun_path);
+    ::unlinkat(folder_, fileName_.constData(), 0);
     return false;
   }
   listener_ = socket;
@@ -176,6 +271,14 @@ void SingleInstance::readRequests(QSocketNotifier* connection) {
   connection->setEnabled(false);
   ::close(socket);
   connection->deleteLater();
+}
+
+void ShowCannotRunAlone(QWidget* parent) {
+  QString text = Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
+                         u"The folder '%s' must be a folder of yours that other users can neither enter nor "
+                         u"have made, and not a link.");
+  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(StateSocketFolder()));
+  MessageBox(parent, text, ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 void BringWindowToFront(QWidget* window) {

@@ -8,6 +8,7 @@
 #include "db/farm/FarmLock.h"
 #include "main/PendingEntries.h"
 #include "support/DialogDriving.h"
+#include "support/ScopedEnv.h"
 #include "support/SettingsFileWrites.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/SingleInstance.h"
@@ -30,6 +31,8 @@
 
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -249,6 +252,27 @@ TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+// A copy that cannot make sure it runs alone (its socket folder is open to other users,
+// who could have made it) says so and ends as a second copy does, instead of running
+// where no later copy and no installer can find it.
+TEST_F(MainProgramTest, ACopyThatCannotMakeSureItRunsAloneSaysSoAndEnds) {
+  const ScopedEnv noRuntimeFolder("XDG_RUNTIME_DIR", nullptr);
+  const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
+  const QString socketFolder = TestHome() + QStringLiteral("/.local/state/TWK");
+  ASSERT_TRUE(QDir().mkpath(socketFolder));
+  ASSERT_EQ(::chmod(QFile::encodeName(socketFolder).constData(), 0777), 0);
+  UiScript script;
+  script.planAnswer(IDOK);
+  PlanMainWindow(script, [&](MainDlg& main) {
+    EXPECT_FALSE(main.opened());
+    EXPECT_EQ(KeepStarting.load(), 0);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  ASSERT_EQ(script.boxes().size(), 1u);
+  EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(script.boxes()[0].text.contains(socketFolder)) << script.boxes()[0].text.toStdString();
 }
 
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {

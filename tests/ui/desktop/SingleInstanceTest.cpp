@@ -1,6 +1,7 @@
 // One running copy per user: a later copy reaches the first through the local socket.
 #include "ui/desktop/SingleInstance.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -102,29 +103,6 @@ TEST(SingleInstanceTest, OnlyWholeShowRequestsCountAndOtherTextIsDropped) {
 
 namespace {
 
-// Sets an environment variable (or, with a null value, removes it) until the end of the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-    old_ = qgetenv(name);
-    if (value)
-      qputenv(name, QFile::encodeName(*value));
-    else
-      qunsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
 QString MakeFolder(const QString& path, QFile::Permissions permissions) {
   QDir().mkpath(path);
   QFile::setPermissions(path, permissions);
@@ -139,24 +117,32 @@ constexpr QFile::Permissions kEverybody = kOwnerOnly | kOthers;
 }  // namespace
 
 // Another user must not be able to choose where the socket is: the runtime folder is used
-// only when it is the user's own, and the folder in the temporary folder is made private
-// and refused when somebody else prepared it.
+// only when it is the user's own, else a folder in the user's state folder, made private
+// and refused when it, or a folder on its way, could have been prepared by somebody else.
+// A home too deep for a socket's address still has its socket there.
 TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
   const QString root = TestHome() + QStringLiteral("/folders");
-  const QString temp = MakeFolder(root + QStringLiteral("/tmp"), kOwnerOnly);
-  const ScopedEnv tempFolder("TMPDIR", &temp);
-  const QString fallback = temp + QStringLiteral("/acrefield-%1").arg(::getuid());
   const QString privateRuntime = MakeFolder(root + QStringLiteral("/private"), kOwnerOnly);
   const QString openRuntime = MakeFolder(root + QStringLiteral("/open"), kEverybody);
   const QString linkedRuntime = root + QStringLiteral("/linked");
   ASSERT_TRUE(QFile::link(privateRuntime, linkedRuntime));
   const QString elsewhere = MakeFolder(root + QStringLiteral("/elsewhere"), kOwnerOnly);
+  const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
+  const QString home = TestHome();
+  const QString deepHome = MakeFolder(home + QStringLiteral("/%1/%1/%1").arg(QString(60, u'd')), kOwnerOnly);
+  const QString state = home + QStringLiteral("/.local/state");
+  const QString fallback = state + QStringLiteral("/TWK");
+  ASSERT_GT(QFile::encodeName(deepHome + QStringLiteral("/.local/state/TWK/TestProgram.instance")).size(),
+            qsizetype(sizeof(sockaddr_un::sun_path)));
+  const bool asRoot = ::getuid() == 0;
 
   struct Case {
     const char* what;
     std::optional<QString> runtime;
     std::function<void()> prepareFallback;
     QString folder;  // empty: none to be had
+    QString home = TestHome();
+    mode_t umask = 022;  // new folders open to the group under 002
   };
   const Case cases[] = {
       {"the private runtime folder", privateRuntime, [] {}, privateRuntime},
@@ -164,37 +150,59 @@ TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
       {"a link to a private folder", linkedRuntime, [] {}, fallback},
       {"a relative runtime folder", QStringLiteral("private"), [] {}, fallback},
       {"no runtime folder", std::nullopt, [] {}, fallback},
-      {"the temporary one made open by someone",
+      {"a home too deep for a socket's address", std::nullopt, [] {},
+       deepHome + QStringLiteral("/.local/state/TWK"), deepHome},
+      {"the state one made open by someone",
+       std::nullopt,
+       [&] { MakeFolder(fallback, kEverybody); },
+       {}},
+      {"the state one a link to elsewhere", std::nullopt, [&] { ASSERT_TRUE(QFile::link(elsewhere, fallback)); }, {}},
+      {"the state one made by another user",
        std::nullopt,
        [&] {
-         QDir(fallback).removeRecursively();
-         MakeFolder(fallback, kEverybody);
+         MakeFolder(fallback, kOwnerOnly);
+         if (asRoot) {
+           ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+         }
        },
-       {}},
-      {"the temporary one a link to elsewhere",
+       asRoot ? QString() : fallback},
+      {"a folder on its way where others may swap it",
        std::nullopt,
        [&] {
-         QDir(fallback).removeRecursively();
-         ASSERT_TRUE(QFile::link(elsewhere, fallback));
+         MakeFolder(fallback, kOwnerOnly);
+         QFile::setPermissions(state, kEverybody);
        },
        {}},
+      {"a state folder still to be made under a umask that opens it to the group",
+       std::nullopt,
+       [&] { QDir(home + QStringLiteral("/.local")).removeRecursively(); },
+       fallback,
+       TestHome(),
+       002},
   };
   for (const Case& c : cases) {
     QFile::remove(fallback);
     QDir(fallback).removeRecursively();
+    MakeFolder(state, kOwnerOnly);
     c.prepareFallback();
+    const mode_t umaskBefore = ::umask(c.umask);
     const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? &*c.runtime : nullptr);
+    const ScopedEnv homeFolder("HOME", &c.home);
     EXPECT_EQ(SingleInstance::SocketFolder(), c.folder) << c.what;
-    if (c.folder == fallback) {
-      QFileInfo made(fallback);
+    if (!c.folder.isEmpty()) {
+      QFileInfo made(c.folder);
       EXPECT_FALSE(made.isSymLink()) << c.what;
       EXPECT_EQ(made.permissions() & kOthers, QFile::Permissions()) << c.what;
     }
-    // Without a folder of its own a copy neither hands over nor listens: it just runs.
+    // Without a folder of its own a copy neither hands over nor listens: it cannot tell
+    // whether another copy runs.
     SingleInstance copy(QStringLiteral("TestProgram"));
     EXPECT_FALSE(copy.handOverToRunningCopy()) << c.what;
     EXPECT_EQ(copy.listening(), !c.folder.isEmpty()) << c.what;
+    SingleInstance later(QStringLiteral("TestProgram"));
+    EXPECT_EQ(later.handOverToRunningCopy(), !c.folder.isEmpty()) << c.what;
     EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/TestProgram.instance"))) << c.what;
+    ::umask(umaskBefore);
   }
 }
 
