@@ -6,7 +6,6 @@
 #include "core/texts/CaseFold.h"
 #include "core/mail/EmailMessage.h"
 #include "core/mail/MailQueue.h"
-#include "core/mail/QueueFile.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"

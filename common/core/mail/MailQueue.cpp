@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +158,11 @@ QString RenameMailFile(const QString& path, const QString& extension) {
   const QFileInfo info(path);
   const QString stem = info.dir().filePath(info.completeBaseName());
   return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
+}
+
+bool DeleteMailFile(const QString& path) {
+  const QueueFile file(path);
+  return file.descriptor() >= 0 && file.StillNamed() && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 MailFileClaim::MailFileClaim(const QString& path) : file_(path) {

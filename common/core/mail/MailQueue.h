@@ -67,6 +67,10 @@ QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder(), Q
 // no name could be taken.
 QString RenameMailFile(const QString& path, const QString& extension);
 
+// Deletes a queue file that is the user's own plain file (QueueFile), never following a
+// link. False when the name is gone or stands for no such file.
+bool DeleteMailFile(const QString& path);
+
 // A waiting file one sender alone works on: an exclusive lock on the file opened as a
 // QueueFile, held until the claim is destroyed. Several programs may share one queue
 // folder; a file claimed by another sender is left to it. The lock ends with its

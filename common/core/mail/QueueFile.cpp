@@ -97,9 +97,3 @@ QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
   }
   return {};
 }
-
-bool DeleteMailFile(const QString& path) {
-  const QueueFile file(path);
-  if (file.descriptor() < 0 || !file.StillNamed()) return false;
-  return ::unlink(QFile::encodeName(path).constData()) == 0;
-}

@@ -52,7 +52,3 @@ class QueueFile {
 // Why a queue file was not read, naming the file: "20260329140509.que belongs to another
 // user ...". Empty for QueueFileFault::None.
 QString QueueFileFaultText(QueueFileFault fault, const QString& path);
-
-// Deletes a queue file that is the user's own plain file, never following a link. False
-// when the name is gone, or is not such a file.
-bool DeleteMailFile(const QString& path);
