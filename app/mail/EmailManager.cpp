@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 
 #include <memory>
 #include <vector>
@@ -105,7 +104,7 @@ int DeleteEmail(QWidget* dialog, RecordListView* list) {
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
   MarkDialogChanged(dialog);
-  if (!QFile::remove(entry->path))
+  if (!DeleteMailFile(entry->path))
     MessageBox(dialog, Text(kTextChangesHaveBeenDetectedItIs),
                ProductTitle(), MB_OK | MB_ICONWARNING);
   list->records()->removeRecordAt(index);
@@ -139,7 +138,7 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
     const TextId question = kind == kMailFailed ? kTextEmailHasBeenQueuedToBeSentDelete : kTextQueuedDeleteUnconfirmed;
     if (MessageBox(dialog, Text(question), ProductTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
       MarkDialogChanged(dialog);
-      QFile::remove(entry.path);
+      DeleteMailFile(entry.path);
       list->records()->removeRecordAt(index);
     }
   } else {

@@ -5,6 +5,7 @@
 #   plain     no TLS, AUTH accepted in the clear
 #   paused    as plain, but keeps the message and then waits the seconds written in
 #             FOLDER/pause (none when missing) before it answers the data
+# Every listener refuses a recipient whose mailbox is "nobody" with "550 5.1.1 no such user".
 # Usage: smtp-server.py FOLDER CERT KEY USER PASSWORD
 # Prints "ready STARTTLS_PORT TLS_PORT PLAIN_PORT PAUSED_PORT" when listening, and runs until its
 # standard input closes. Each message arrives as FOLDER/NNN.eml (the DATA bytes as
@@ -40,6 +41,12 @@ def uses_tls(server):
 class Keep:
     def __init__(self, name):
         self.name = name
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.split('@')[0].lower() == 'nobody':
+            return '550 5.1.1 no such user'
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
 
     async def handle_DATA(self, server, session, envelope):
         with lock:

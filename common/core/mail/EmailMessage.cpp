@@ -2,6 +2,7 @@
 
 #include "core/dates/Clock.h"
 #include "core/mail/MimeText.h"
+#include "core/mail/QueueFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -298,10 +299,9 @@ bool EmailMessage::SaveEml(std::string_view path) const {
 bool EmailMessage::LoadEml(std::string_view path) {
   *this = EmailMessage();
   date_ = QDateTime();
-  QFile file(PathOf(path));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
+  QueueFile file(PathOf(path));
+  QByteArray data;
+  if (!file.ReadAll(&data)) return false;
   return FromMime(std::string_view(data.constData(), size_t(data.size())));
 }
 

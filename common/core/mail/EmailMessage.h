@@ -30,8 +30,9 @@ class EmailMessage {
   // Writes the message file whole or not at all (never a half-written file). False
   // when it cannot be written.
   bool SaveEml(std::string_view path) const;
-  // Replaces this message by the one in the file. False when the file cannot be read
-  // or holds no message header; the message is then empty.
+  // Replaces this message by the one in the file, opened and checked as a QueueFile.
+  // False when it is not the user's own plain file of at most kMaxQueueFileBytes, cannot
+  // be read or holds no message header; the message is then empty.
   bool LoadEml(std::string_view path);
 
   const std::string& get_Subject() const { return subject_; }

@@ -115,15 +115,18 @@ struct MailManager::Transfer {
     return n;
   }
 
-  // Keeps the server's last answer line. Only what the server says is looked at: what
-  // we send (the login among it) is never kept.
+  // Keeps the server's last answer line before the goodbye. A failed command makes the
+  // library say goodbye at once, and the server's answer to that ("221 Bye") must not
+  // hide its answer to the command that failed. Of what we send only the goodbye is
+  // looked for: nothing we send (the login among it) is ever kept.
   static int Heard(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    if (type != CURLINFO_HEADER_IN) return 0;
+    auto* t = static_cast<Transfer*>(self);
+    if (type == CURLINFO_HEADER_OUT && std::string_view(data, size).substr(0, 4) == "QUIT") t->saidGoodbye = true;
+    if (type != CURLINFO_HEADER_IN || t->saidGoodbye) return 0;
     std::string_view text(data, size);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     const size_t lineStart = text.find_last_of('\n');
     if (lineStart != std::string_view::npos) text.remove_prefix(lineStart + 1);
-    auto* t = static_cast<Transfer*>(self);
     if (!text.empty()) t->lastReply = std::string(text.substr(0, kMaxReplyLength));
     if (t->dataSent) t->answeredData = true;
     return 0;
@@ -136,6 +139,7 @@ struct MailManager::Transfer {
   size_t sent = 0;
   bool dataSent = false;     // the whole message was handed over
   bool answeredData = false;  // the server answered after it
+  bool saidGoodbye = false;   // QUIT went out: later answers are not the ones that count
   std::string lastReply;
   char error[CURL_ERROR_SIZE];
 };

@@ -15,9 +15,7 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,11 +87,18 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
     result.fault = QueueFault::Attachment;
     return result;
   }
+  const std::string text = message.ToMime();
+  if (qint64(text.size()) > kMaxQueueFileBytes) {
+    result.error = Text(0, u"The message with the attachment %1 is larger than %2 MB and cannot be sent.")
+                       .arg(record.attachment)
+                       .arg(kMaxQueueFileBytes / (1024 * 1024));
+    result.fault = QueueFault::Attachment;
+    return result;
+  }
   QDir().mkpath(folder);
   // Written whole under a hidden name first, then given a waiting name that no other
   // file has: two messages queued in the same second both stay.
   QTemporaryFile scratch(QDir(folder).filePath(QStringLiteral(".queue-XXXXXX")));
-  const std::string text = message.ToMime();
   if (!scratch.open() || scratch.write(text.data(), qint64(text.size())) != qint64(text.size()) || !scratch.flush()) {
     result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, scratch.errorString());
     result.fault = QueueFault::Folder;
@@ -115,17 +120,31 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   return result;
 }
 
-int CountMailFiles(int kind, const QString& folder) { return CountMatchingFiles(folder, Pattern(kind)); }
+int CountMailFiles(int kind, const QString& folder) { return int(ListMailFiles(kind, folder).size()); }
 
-QStringList ListMailFiles(int kind, const QString& folder) {
+QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused) {
   struct Entry {
     QString path;
     QDateTime created;
   };
   std::vector<Entry> entries;
   for (const QString& name : MatchingFiles(folder, Pattern(kind))) {
-    const QFileInfo info(QDir(folder).filePath(name));
-    entries.push_back({info.filePath(), CreationTime(info)});
+    const QString path = QDir(folder).filePath(name);
+    // The listing saw a plain file, but the name may stand for something else by now.
+    const QueueFile file(path);
+    switch (file.fault()) {
+      case QueueFileFault::None:
+      case QueueFileFault::TooLarge:  // the user's own: the sender sets it aside
+        entries.push_back({path, CreationTime(QFileInfo(path))});
+        break;
+      case QueueFileFault::NotPlainFile:
+      case QueueFileFault::NotOwnFile:
+        if (refused) *refused << QueueFileFaultText(file.fault(), path);
+        break;
+      case QueueFileFault::Gone:
+      case QueueFileFault::Unreadable:
+        break;
+    }
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.created != b.created ? a.created < b.created : a.path < b.path;
@@ -141,26 +160,16 @@ QString RenameMailFile(const QString& path, const QString& extension) {
   return TakeFreeName(stem, extension, [&](const QString& name) { return RenameNoReplace(path, name); });
 }
 
-MailFileClaim::MailFileClaim(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  // The lock belongs to this open file, not to the process: two senders in one program
-  // shut each other out as two programs do.
-  struct stat locked {};
-  struct stat named {};
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &locked) != 0 ||
-      ::stat(name.constData(), &named) != 0 || locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
-    // Held by another sender, or it finished and renamed the file while this one waited
-    // for the lock (the name is gone or is another message's now).
-    ::close(descriptor);
-    return;
-  }
-  descriptor_ = descriptor;
+bool DeleteMailFile(const QString& path) {
+  const QueueFile file(path);
+  return file.descriptor() >= 0 && file.StillNamed() && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-MailFileClaim::~MailFileClaim() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+MailFileClaim::MailFileClaim(const QString& path) : file_(path) {
+  // The lock belongs to this open file, not to the process: two senders in one program
+  // shut each other out as two programs do. A sender that finished and renamed the file
+  // while this one waited leaves the name gone or another message's.
+  held_ = file_.descriptor() >= 0 && ::flock(file_.descriptor(), LOCK_EX | LOCK_NB) == 0 && file_.StillNamed();
 }
 
 QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder) {

@@ -5,6 +5,8 @@
 // as a normal case.
 #pragma once
 
+#include "core/mail/QueueFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,34 +50,44 @@ struct QueueResult {
 };
 // Writes the message file into `folder` under a waiting name no other file has, then
 // wakes the sender. The file appears whole or not at all. The attachment's content is
-// inside the file when this returns.
+// inside the file when this returns. A message larger than kMaxQueueFileBytes is not
+// queued (fault Attachment): the sender would never read it.
 [[nodiscard]] QueueResult QueueEmail(const EmailCompose& record, const QString& folder = MailQueueFolder());
 
-// The number of queue files of a kind; 0 when the folder cannot be read.
+// The number of queue files of a kind that ListMailFiles lists; 0 when the folder
+// cannot be read.
 int CountMailFiles(int kind, const QString& folder = MailQueueFolder());
-// The queue files of a kind, oldest first (by creation time, then name).
-QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder());
+// The queue files of a kind that are the user's own plain files (QueueFile), oldest
+// first (by creation time, then name). Each file left out because it is another user's
+// or no plain file is added to `refused` (when given) as its reason in words.
+QStringList ListMailFiles(int kind, const QString& folder = MailQueueFolder(), QStringList* refused = nullptr);
 
 // Renames a queue file to the same stem with `extension` ("sent", "error"), or, when
 // that name is taken, to stem + "_001" ... "_999". Answers the new path, or empty when
 // no name could be taken.
 QString RenameMailFile(const QString& path, const QString& extension);
 
-// A waiting file one sender alone works on: an exclusive lock on the open file, held
-// until the claim is destroyed. Several programs may share one queue folder; a file
-// claimed by another sender is left to it. The lock ends with its process, so a claim
-// left by a sender that died is free again at the next pass.
+// Deletes a queue file that is the user's own plain file (QueueFile), never following a
+// link. False when the name is gone or stands for no such file.
+bool DeleteMailFile(const QString& path);
+
+// A waiting file one sender alone works on: an exclusive lock on the file opened as a
+// QueueFile, held until the claim is destroyed. Several programs may share one queue
+// folder; a file claimed by another sender is left to it. The lock ends with its
+// process, so a claim left by a sender that died is free again at the next pass.
 class MailFileClaim {
  public:
   explicit MailFileClaim(const QString& path);
-  ~MailFileClaim();
-  MailFileClaim(const MailFileClaim&) = delete;
-  MailFileClaim& operator=(const MailFileClaim&) = delete;
-  // False when the file is gone, or another sender holds it or has already renamed it.
-  bool held() const { return descriptor_ >= 0; }
+  // False when the file is gone, is not the user's own plain file, or another sender
+  // holds it or has already renamed it.
+  bool held() const { return held_; }
+  // What was opened: its fault tells why a file is not held (None: another sender's),
+  // or that a held file is too large to be read.
+  QueueFile& file() { return file_; }
 
  private:
-  int descriptor_ = -1;
+  QueueFile file_;
+  bool held_ = false;
 };
 
 class EmailMessage;

@@ -6,13 +6,13 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/Texts.h"
 
-#include <QFile>
-
 #include "TWACMisc.h"
 
 namespace {
 
 constexpr int kLogError = 2;
+// Files left in the queue that the status text names; more are counted.
+constexpr int kNamedRefusedFiles = 3;
 
 bool Exiting(const MailSenderSetup& setup) {
   return (setup.exiting && *setup.exiting) || (setup.abort && *setup.abort);
@@ -68,19 +68,28 @@ SendPass SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& set
   MailManager manager;
   Configure(manager, setup, settings);
   SendPass pass;
-  for (const QString& path : ListMailFiles(kMailWaiting, setup.folder)) {
+  for (const QString& path : ListMailFiles(kMailWaiting, setup.folder, &pass.refused)) {
     if (Exiting(setup)) break;
-    // Another sender on the same folder has it, or has just finished it.
-    const MailFileClaim claim(path);
-    if (!claim.held()) continue;
+    MailFileClaim claim(path);
+    if (!claim.held()) {
+      // Another sender on the same folder has it, or has just finished it; or the name
+      // stands for another user's file or no plain file by now.
+      const QueueFileFault fault = claim.file().fault();
+      if (fault == QueueFileFault::NotOwnFile || fault == QueueFileFault::NotPlainFile)
+        pass.refused << QueueFileFaultText(fault, path);
+      continue;
+    }
     ++pass.handled;
     EmailMessage message;
+    QByteArray text;
     QString renamed;
-    if (!message.LoadEml(path.toStdString())) {
+    if (!claim.file().ReadAll(&text) || !message.FromMime(std::string_view(text.constData(), size_t(text.size())))) {
       // Gone meanwhile (deleted by another hand): nothing to do with it.
-      if (!QFile::exists(path)) continue;
+      if (!claim.file().StillNamed()) continue;
       // A file that never loads would be tried at every pass: it is set aside.
-      LogMailError(nullptr, kTextUnableToLoadEmailToSend, path);
+      const QueueFileFault fault = claim.file().fault();
+      LogMailError(nullptr, kTextUnableToLoadEmailToSend,
+                   fault == QueueFileFault::None ? path : QueueFileFaultText(fault, path));
       renamed = RenameMailFile(path, QStringLiteral("error"));
     } else if (manager.SendEmail(message)) {
       renamed = RenameMailFile(path, QStringLiteral("sent"));
@@ -110,17 +119,29 @@ void RunMailSenderWake(const MailSenderSetup& setup) {
   }
   Status(setup, QString());
   SendPass pass;
+  QStringList refused;
   // A pass that found every waiting file claimed leaves them to the senders that hold them.
   for (int waiting = CountMailFiles(kMailWaiting, setup.folder); waiting != 0 && !Exiting(setup);
        waiting = CountMailFiles(kMailWaiting, setup.folder)) {
     Status(setup, OutgoingMailText(waiting));
     pass = SendQueuedEmails(setup, settings, waiting);
+    refused << pass.refused;
     if (!pass.lastRename || pass.handled == 0) break;
   }
   if (!pass.lastRename || Exiting(setup)) return;
+  // Files the sender may not send stay where they are; they are named at every wake-up,
+  // also when nothing else waits.
+  ListMailFiles(kMailWaiting, setup.folder, &refused);
+  refused.removeDuplicates();
+  for (const QString& reason : refused)
+    fnLogMsg(0, ProductKeyPath, kLogError, 0, u"%s", reinterpret_cast<const char16_t*>(reason.utf16()));
   const int failed = CountMailFiles(kMailFailed, setup.folder);
   const int unconfirmed = CountMailFiles(kMailUnconfirmed, setup.folder);
-  Status(setup, failed != 0        ? FailedMailText(failed)
-                : unconfirmed != 0 ? UnconfirmedMailText(unconfirmed)
-                                   : QString());
+  QStringList status;
+  if (failed != 0) status << FailedMailText(failed);
+  else if (unconfirmed != 0) status << UnconfirmedMailText(unconfirmed);
+  status << refused.mid(0, kNamedRefusedFiles);
+  if (refused.size() > kNamedRefusedFiles)
+    status << Text(0, u"%1 more files are left in the queue.").arg(refused.size() - kNamedRefusedFiles);
+  Status(setup, status.join(u' '));
 }

@@ -6,6 +6,7 @@
 #include "core/mail/EmailSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -33,16 +34,19 @@ QString MailSettingsStateText(uint32_t status);
 
 // One pass over the waiting files, oldest first, each claimed first (a file another
 // sender holds is skipped): each is sent and renamed to ".sent", renamed to ".error"
-// when the server refuses it or it cannot be read as a message, or to ".unconfirmed"
-// when it went out whole but the server's answer never came; failures are logged.
-// `count` is the number of waiting files shown when it began.
+// when the server refuses it or it cannot be read as a message (too large among it), or
+// to ".unconfirmed" when it went out whole but the server's answer never came; failures
+// are logged. Another user's file and a name that is no plain file are left where they
+// are. `count` is the number of waiting files shown when it began.
 struct SendPass {
   bool lastRename = true;  // the last rename succeeded (or none was needed)
   int handled = 0;         // files this pass claimed
+  QStringList refused;     // the files left where they are, each with its reason
 };
 SendPass SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& settings, int count);
 
 // What the sender does when woken: with settings that passed their test, passes until
 // nothing waits (or a pass fails, or the program ends), then shows the number of failed
-// messages; with other settings it only says so.
+// messages and names (and logs) the waiting files it may not send; with other settings
+// it only says so.
 void RunMailSenderWake(const MailSenderSetup& setup);

@@ -3,6 +3,7 @@
 #include "core/mail/MailManager.h"
 #include "core/mail/MailQueue.h"
 #include "core/mail/MailSending.h"
+#include "core/mail/QueueFile.h"
 #include "support/MailSenderSetup.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
@@ -16,12 +17,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "TWACMisc.h"
 
 namespace {
 
@@ -52,6 +63,98 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
+
+// Another user: "nobody". Handing a file to it needs root.
+constexpr uid_t kOtherUser = 65534;
+
+bool GiveToOtherUser(const QString& path) {
+  return ::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+uid_t OwnerOf(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
+}
+
+// A file as large as a disk full of messages, with no block of it written.
+void WriteSparseFile(const QString& path, off_t size) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+// The lines the program logs while this lives.
+class LogLines {
+ public:
+  LogLines() { fnSetMessageHandle(this, &Keep); }
+  ~LogLines() { fnSetMessageHandle(nullptr, nullptr); }
+  QString all() const {
+    std::lock_guard lock(mutex_);
+    return lines_.join(u'\n');
+  }
+
+ private:
+  static void Keep(void* self, const char16_t* line) {
+    auto* log = static_cast<LogLines*>(self);
+    std::lock_guard lock(log->mutex_);
+    log->lines_ << QString::fromUtf16(line);
+  }
+  mutable std::mutex mutex_;
+  QStringList lines_;
+};
+
+// A second process that swaps a queue file and a named pipe between the file's name and
+// a hidden name beside it, over and over, as another user sharing the folder could.
+class SwappedForAPipe {
+ public:
+  explicit SwappedForAPipe(const QString& path)
+      : name_(QFile::encodeName(path)),
+        pipe_(QFile::encodeName(QFileInfo(path).dir().filePath(QStringLiteral(".pipe")))) {}
+  ~SwappedForAPipe() { Stop(); }
+
+  // False with the reason when the folder cannot take a pipe or swap names.
+  bool Start(QString* reason) {
+    if (::mkfifo(pipe_.constData(), 0600) != 0) return *reason = QStringLiteral("no named pipe can be made"), false;
+    if (!Exchange() || !Exchange()) return *reason = QStringLiteral("the file system cannot swap two names"), false;
+    const char* name = name_.constData();
+    const char* pipe = pipe_.constData();
+    child_ = ::fork();
+    if (child_ == 0) {
+      for (;;) ::renameat2(AT_FDCWD, name, AT_FDCWD, pipe, RENAME_EXCHANGE);
+    }
+    return child_ > 0 || (*reason = QStringLiteral("no second process"), false);
+  }
+
+  // Ends the second process and leaves the file under its name. `readerDone` tells when
+  // a reader that may be waiting on the pipe has returned: until then the pipe is opened
+  // for writing now and then, which lets a reader stuck in opening it go.
+  void Stop(const std::function<bool()>& readerDone = [] { return true; }) {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+      child_ = -1;
+      struct stat info {};
+      if (::lstat(name_.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) Exchange();
+    }
+    while (!readerDone()) {
+      for (const QByteArray& path : {name_, pipe_}) {
+        const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+ private:
+  bool Exchange() {
+    return ::renameat2(AT_FDCWD, name_.constData(), AT_FDCWD, pipe_.constData(), RENAME_EXCHANGE) == 0;
+  }
+
+  QByteArray name_;
+  QByteArray pipe_;
+  pid_t child_ = -1;
+};
 
 class MailQueueFiles : public ::testing::Test {
  protected:
@@ -97,7 +200,11 @@ TEST_F(MailQueueFiles, AFailedQueueWriteIsReportedAndLeavesNoFile) {
   missingAttachment.attachment = TestHome() + QStringLiteral("/gone.htm");
   EmailCompose badSender = Compose(QStringLiteral("Report"));
   badSender.from = QStringLiteral("Farm <farm\r\nBcc: all@example.org>");
-  for (const EmailCompose& record : {missingAttachment, badSender}) {
+  // No larger message is written than the sender reads.
+  EmailCompose tooLarge = Compose(QStringLiteral("Report"));
+  tooLarge.attachment = TestHome() + QStringLiteral("/large.csv");
+  WriteSparseFile(tooLarge.attachment, off_t(kMaxQueueFileBytes * 4 / 5));
+  for (const EmailCompose& record : {missingAttachment, badSender, tooLarge}) {
     const QueueResult result = QueueEmail(record, QueueFolder());
     EXPECT_FALSE(result.queued);
     EXPECT_FALSE(result.error.isEmpty());
@@ -116,6 +223,34 @@ TEST_F(MailQueueFiles, RenamesTakeNumberedNamesAndCountsGoByExtension) {
   EXPECT_EQ(CountMailFiles(kMailFailed, QueueFolder()), 1);
   EXPECT_EQ(CountMailFiles(kMailWaiting, QueueFolder()), 0);
   EXPECT_EQ(CountMailFiles(kMailWaiting, TestHome() + QStringLiteral("/none/")), 0);
+}
+
+// A shared queue folder may hold another user's message file: no reader of the queue
+// lists it, reads it, claims it or deletes it.
+TEST_F(MailQueueFiles, AnotherUsersFileIsNeitherListedNorReadNorClaimedNorDeleted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a file to another user needs root";
+  const struct {
+    const char* name;
+    int kind;
+  } files[] = {{"20260101000000.que", kMailWaiting}, {"20260101000000.sent", kMailSent},
+               {"20260101000000.error", kMailFailed}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const QString path = QueueFolder() + QString::fromLatin1(file.name);
+    ASSERT_TRUE(QFile::rename(Queue(Compose(QStringLiteral("Not yours"))), path));
+    ASSERT_TRUE(GiveToOtherUser(path));
+    QStringList refused;
+    EXPECT_EQ(ListMailFiles(file.kind, QueueFolder(), &refused), QStringList());
+    EXPECT_EQ(refused, QStringList({QString::fromLatin1(file.name) +
+                                    " belongs to another user; it is left where it is."}));
+    EXPECT_EQ(CountMailFiles(file.kind, QueueFolder()), 0);
+    EXPECT_FALSE(EmailMessage().LoadEml(path.toStdString()));
+    MailFileClaim claim(path);
+    EXPECT_FALSE(claim.held());
+    EXPECT_FALSE(DeleteMailFile(path));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(OwnerOf(path), kOtherUser);
+  }
 }
 
 // A message from outside names its attachment; only the name's last part may become a
@@ -373,4 +508,110 @@ TEST_F(MailSender, TheAnswerToTheDataDecidesAndWithoutItTheMessageIsUnconfirmed)
   }
   EXPECT_EQ(CountMailFiles(kMailUnconfirmed, QueueFolder()), 1);
   EXPECT_EQ(CountMailFiles(kMailWaiting, QueueFolder()) + CountMailFiles(kMailFailed, QueueFolder()), 0);
+}
+
+// Another user's message in a shared queue folder is not sent with this user's login:
+// it stays as it is and is named, at every wake-up, in the log and the e-mail status.
+TEST_F(MailSender, AnotherUsersMessageIsLeftWhereItIsAndNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a file to another user needs root";
+  const QString foreign = QueueFolder() + QStringLiteral("20260101000000.que");
+  WriteBytes(foreign, "From: <other@example.org>\r\nTo: <vet@example.org>\r\nSubject: Not yours\r\n\r\nbody\r\n");
+  ASSERT_TRUE(GiveToOtherUser(foreign));
+  Queue(Compose(QStringLiteral("Mine")));
+  const QString named = QStringLiteral("20260101000000.que belongs to another user; it is left where it is.");
+  LogLines log;
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260101000000.que", "20260329140509.sent"}));
+  EXPECT_EQ(OwnerOf(foreign), kOtherUser);
+  ASSERT_EQ(server_.Received().size(), 1u);
+  EXPECT_TRUE(server_.Received()[0].data.contains("Subject: Mine"));
+  EXPECT_EQ(sender.statuses.last(), named);
+  EXPECT_TRUE(log.all().contains(named)) << log.all().toStdString();
+  EXPECT_EQ(CountMailFiles(kMailWaiting, QueueFolder()), 0) << "nothing of this user's waits";
+
+  sender.statuses.clear();
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(sender.statuses.last(), named);
+  EXPECT_EQ(server_.Received().size(), 1u);
+}
+
+// A queue file larger than any message the program writes is never read into memory:
+// it is set aside, and the messages after it go.
+TEST_F(MailSender, AnOversizedQueueFileIsSetAsideAndTheOthersGo) {
+  const QString huge = QueueFolder() + QStringLiteral("20260101000000.que");
+  QDir().mkpath(QueueFolder());
+  WriteSparseFile(huge, off_t(40) * 1024 * 1024 * 1024);
+  Queue(Compose(QStringLiteral("Mine")));
+  LogLines log;
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260101000000.error", "20260329140509.sent"}));
+  ASSERT_EQ(server_.Received().size(), 1u);
+  EXPECT_EQ(sender.statuses.last(), "1 Email(s) with Error");
+  EXPECT_TRUE(log.all().contains("20260101000000.que is larger than the largest message (25 MB); it is set aside."))
+      << log.all().toStdString();
+  // The e-mail manager shows it without reading it.
+  EXPECT_EQ(ListMailFiles(kMailFailed, QueueFolder()), QStringList({QueueFolder() + "20260101000000.error"}));
+  EXPECT_FALSE(EmailMessage().LoadEml((QueueFolder() + "20260101000000.error").toStdString()));
+}
+
+// Between the listing and the opening another user may swap a queue file for a named
+// pipe. Opening a pipe to read waits for a writer that never comes, and the sender is
+// joined when the main window closes: no reader of the queue may wait on it.
+TEST_F(MailSender, ANameSwappedForANamedPipeHoldsNoReader) {
+  const struct {
+    const char* what;
+    // One try; true once the reader has met the pipe (and returned).
+    std::function<bool(const QString& path, TestMailSender& sender)> metPipe;
+  } readers[] = {
+      {"the sender",
+       [](const QString&, TestMailSender& sender) {
+         sender.statuses.clear();
+         RunMailSenderWake(sender.setup);
+         return !sender.statuses.isEmpty() && sender.statuses.last() ==
+                                                  QStringLiteral("20260329140509.que is not a plain file; "
+                                                                 "it is left where it is.");
+       }},
+      {"the claim",
+       [](const QString& path, TestMailSender&) {
+         MailFileClaim claim(path);
+         return claim.file().fault() == QueueFileFault::NotPlainFile;
+       }},
+      {"the manager's rows and its sending again",
+       [](const QString& path, TestMailSender&) { return !EmailMessage().LoadEml(path.toStdString()); }},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.what);
+    for (const QString& name : QDir(QueueFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      QFile::remove(QueueFolder() + name);
+    const QString path = Queue(Compose(QStringLiteral("Swapped")));
+    // Held as another sender would hold it, so the plain file is never sent and renamed
+    // away while the names are swapped.
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    SwappedForAPipe swapper(path);
+    QString reason;
+    if (!swapper.Start(&reason)) GTEST_SKIP() << reason.toStdString();
+
+    TestMailSender sender(server_, QueueFolder());
+    std::atomic<bool> met{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      while (!stop && !met) met = reader.metPipe(path, sender);
+      done = true;
+    });
+    // Only a reader stuck on the pipe stays this long without meeting it.
+    QElapsedTimer timer;
+    timer.start();
+    while (!met && timer.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(met) << "the reader waits on the pipe";
+    stop = true;
+    swapper.Stop([&] { return bool(done); });
+    worker.join();
+    ::close(held);
+    EXPECT_TRUE(server_.Received().empty());
+  }
 }

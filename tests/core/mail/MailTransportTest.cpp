@@ -212,6 +212,22 @@ TEST_F(MailTransport, EachFailureHasItsOwnResultAndNoneShowsThePassword) {
   EXPECT_EQ(CountEvents("auth starttls tls=1 ok=0"), 2) << "the wrong password was tried once per attempt";
 }
 
+// The library says goodbye right after a refused command; the server's answer to the
+// goodbye must not stand in for its reason.
+TEST_F(MailTransport, ARefusedRecipientShowsTheServersOwnReason) {
+  MailManager manager;
+  Configure(manager, MailEncryption::StartTls);
+  EmailMessage message = Message("to a mailbox the server does not know");
+  ASSERT_TRUE(message.AddTo("", "nobody@example.org"));
+  EXPECT_FALSE(manager.SendEmail(message));
+  EXPECT_EQ(manager.LastResult(), MailResult::MessageRefused);
+  EXPECT_NE(manager.LastErrorText().find("(server: 550 5.1.1 no such user)"), std::string::npos)
+      << manager.LastErrorText();
+  EXPECT_TRUE(server_.Received().empty());
+  // The manager goes on with the next message.
+  ASSERT_TRUE(manager.SendEmail(Message("next"))) << manager.LastErrorText();
+}
+
 TEST_F(MailTransport, AMessageWithoutSenderOrRecipientIsNotSent) {
   MailManager manager;
   Configure(manager, MailEncryption::StartTls);

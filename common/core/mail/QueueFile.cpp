@@ -1,0 +1,99 @@
+#include "core/mail/QueueFile.h"
+
+#include "core/texts/Texts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QueueFile::QueueFile(const QString& path) : path_(path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    // ELOOP: the name is a symbolic link.
+    fault_ = errno == ELOOP ? QueueFileFault::NotPlainFile : QueueFileFault::Gone;
+    return;
+  }
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) {
+    fault_ = QueueFileFault::Unreadable;
+  } else if (!S_ISREG(info.st_mode)) {
+    fault_ = QueueFileFault::NotPlainFile;
+  } else if (info.st_uid != ::geteuid()) {
+    fault_ = QueueFileFault::NotOwnFile;
+  } else {
+    fault_ = info.st_size > kMaxQueueFileBytes ? QueueFileFault::TooLarge : QueueFileFault::None;
+    descriptor_ = descriptor;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return;
+  }
+  ::close(descriptor);
+}
+
+QueueFile::~QueueFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool QueueFile::StillNamed() const {
+  struct stat named {};
+  return descriptor_ >= 0 && ::lstat(QFile::encodeName(path_).constData(), &named) == 0 && named.st_dev == device_ &&
+         named.st_ino == inode_;
+}
+
+bool QueueFile::ReadAll(QByteArray* bytes) {
+  bytes->clear();
+  if (descriptor_ < 0 || fault_ != QueueFileFault::None) return false;
+  struct stat info {};
+  if (::fstat(descriptor_, &info) != 0) {
+    fault_ = QueueFileFault::Unreadable;
+    return false;
+  }
+  // Room for one byte more than the file had, so that a file that grew since is seen
+  // growing; it may grow up to the limit, and one byte past it is refused.
+  QByteArray data(qsizetype(std::min<qint64>(info.st_size, kMaxQueueFileBytes) + 1), Qt::Uninitialized);
+  qsizetype total = 0;
+  for (;;) {
+    if (total == data.size()) {
+      if (total > kMaxQueueFileBytes) {
+        fault_ = QueueFileFault::TooLarge;
+        return false;
+      }
+      data.resize(qsizetype(std::min<qint64>(qint64(total) * 2, kMaxQueueFileBytes + 1)));
+    }
+    const ssize_t n = ::pread(descriptor_, data.data() + total, size_t(data.size() - total), off_t(total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fault_ = QueueFileFault::Unreadable;
+      return false;
+    }
+    if (n == 0) break;
+    total += qsizetype(n);
+  }
+  data.truncate(total);
+  *bytes = std::move(data);
+  return true;
+}
+
+QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  switch (fault) {
+    case QueueFileFault::None: return {};
+    case QueueFileFault::Gone: return Text(0, u"%1 is gone.").arg(name);
+    case QueueFileFault::NotPlainFile: return Text(0, u"%1 is not a plain file; it is left where it is.").arg(name);
+    case QueueFileFault::NotOwnFile:
+      return Text(0, u"%1 belongs to another user; it is left where it is.").arg(name);
+    case QueueFileFault::TooLarge:
+      return Text(0, u"%1 is larger than the largest message (%2 MB); it is set aside.")
+          .arg(name)
+          .arg(kMaxQueueFileBytes / (1024 * 1024));
+    case QueueFileFault::Unreadable: return Text(0, u"%1 cannot be read.").arg(name);
+  }
+  return {};
+}

@@ -1,0 +1,54 @@
+// A queue file opened for reading. The queue folder may be shared with other users, who
+// can put any file there, or swap a listed name for something else between the listing
+// and the opening. So a name is opened without following a link and without waiting
+// (a named pipe must not hold the program), and what was opened is checked: a plain
+// file, the user's own, no larger than the largest message the program writes. Every
+// reader of the queue (listing, claiming, sending, reading, deleting) opens it here.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+// The largest message file the program writes; a larger queue file is never read.
+inline constexpr qint64 kMaxQueueFileBytes = qint64(25) * 1024 * 1024;
+
+enum class QueueFileFault {
+  None,
+  Gone,          // no such name (any more), or it could not be opened
+  NotPlainFile,  // a named pipe, a folder, a device or a symbolic link
+  NotOwnFile,    // another user's file
+  TooLarge,      // larger than kMaxQueueFileBytes
+  Unreadable,    // reading it failed
+};
+
+class QueueFile {
+ public:
+  explicit QueueFile(const QString& path);
+  ~QueueFile();
+  QueueFile(const QueueFile&) = delete;
+  QueueFile& operator=(const QueueFile&) = delete;
+
+  const QString& path() const { return path_; }
+  QueueFileFault fault() const { return fault_; }
+  // The user's own plain file is kept open (also when it is too large, so that it can be
+  // claimed and set aside); -1 for every other outcome.
+  int descriptor() const { return descriptor_; }
+  // True while the path still names the file that was opened (not renamed or replaced).
+  bool StillNamed() const;
+  // The whole file, read from the opened file; false, with the fault set, when it is
+  // not open, is too large by now, or a read failed.
+  [[nodiscard]] bool ReadAll(QByteArray* bytes);
+
+ private:
+  QString path_;
+  QueueFileFault fault_ = QueueFileFault::Gone;
+  int descriptor_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+// Why a queue file was not read, naming the file: "20260329140509.que belongs to another
+// user ...". Empty for QueueFileFault::None.
+QString QueueFileFaultText(QueueFileFault fault, const QString& path);
