@@ -28,8 +28,9 @@ namespace {
 
 constexpr int32_t Triple(int minimum, int average, int maximum) { return minimum * 1000000 + average * 1000 + maximum; }
 
-// A poultry farm: chickens with their own hen and cock labels and a period of 19 to 23
-// days, a hen, a rooster and an animal of unknown gender.
+// A poultry farm: chickens with their own hen and cock labels, a period of 19 to 23 days
+// and a breeding reminder left over from older ready-made data, a hen, a rooster and an
+// animal of unknown gender.
 class IncubationDlgTest : public EventsTest {
  protected:
   void SetUp() override {
@@ -41,6 +42,8 @@ class IncubationDlgTest : public EventsTest {
       CopyToField(s.SIRE_LABEL, u"Rooster");
       s.GESTATION = Triple(19, 21, 23);
       s.OPTIONS = 0x2;
+      CopyToField(s.BRDREM1L, u"Candle eggs");
+      s.BRDREM1D = 7;
     });
     hen_ = AddBird(u"Henrietta", 2);
     rooster_ = AddBird(u"Red", 1);
@@ -168,6 +171,7 @@ TEST_F(IncubationDlgTest, ANewEggOfAHenIsWrittenWithItsMethodsAndTheirEstimate) 
             QStringLiteral("A-7|%1|0|2|a20200522").arg(hen_));
   EXPECT_EQ(StoredOne(u"SELECT AFID_HEN, TRIM(DATE), TRIM(COMMENTS) FROM dbIncubationXref"_s),
             u"0|a20200524|top shelf"_s);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbReminder"_s), u"0"_s) << "an egg reminds of no pregnancy";
 }
 
 TEST_F(IncubationDlgTest, TheCockIsFilledInForAnyAnimalButAHenAndBlankIdsAreRefused) {

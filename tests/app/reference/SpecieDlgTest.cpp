@@ -139,33 +139,43 @@ TEST_F(SpecieDlgTest, ALabelChangedOnlyInCaseIsNoChange) {
   EXPECT_EQ(QueryOne("SELECT BRDREM1L, TIMESTAMP FROM dbSpecies"), "Dry off|20200101000000");
 }
 
-// What a breed has of its own goes when its species loses that value.
-TEST_F(SpecieDlgTest, SwitchingToEggsTakesHeatAndRemindersFromTheSpeciesAndItsBreeds) {
-  const RecordId hen = AddSpecies(u"Hen", [](SpecieRecord& s) {
-    s.GESTATION = 20021022;
-    s.HEAT = 5006007;
-    CopyToField(s.BRDREM1L, u"Candle");
-    s.BRDREM1D = 7;
-  });
-  const RecordId bantam = AddBreed(hen, u"Bantam", [](BreedRecord& b) {
-    b.GESTATION = 19020021;
-    b.HEAT = 4005006;
-    b.BRDREM1D = 5;
-  });
-  auto stored = Specie(hen);
-  EXPECT_EQ(SaveWith(*stored,
-                     [](SpecieDlg& d) {
-                       Control<QRadioButton>(d, SpecieDlg::kEggs)->click();
-                       EXPECT_EQ(Control<QGroupBox>(d, SpecieDlg::kGestationGroup)->title(), "Incubation");
-                       EXPECT_FALSE(Control(d, SpecieDlg::kHeatGroup)->isVisible());
-                       EXPECT_FALSE(Control(d, SpecieDlg::kRemindersGroup)->isVisible());
-                     }),
-            IDOK);
-  EXPECT_EQ(QueryOne("SELECT OPTIONS, GESTATION, HEAT, TRIM(BRDREM1L), BRDREM1D FROM dbSpecies"), "2|20021022|0||0");
-  auto breed = Breed(bantam);
-  EXPECT_EQ(breed->GESTATION, 19020021);
-  EXPECT_EQ(breed->HEAT, 0);
-  EXPECT_EQ(breed->BRDREM1D, 0);
+// An egg-laying species has no breeding reminders and no heat cycle: the editor keeps
+// them out of sight and a save takes them from the species and from its breeds, whether
+// the user switches a species to Eggs or opens one that laid eggs already with reminders
+// stored (as farms made from older ready-made data hold them).
+TEST_F(SpecieDlgTest, AnEggLayingSpeciesIsSavedWithoutHeatAndRemindersInItOrItsBreeds) {
+  for (const bool storedAsEggs : {false, true}) {
+    SCOPED_TRACE(storedAsEggs ? "opened as eggs" : "switched to eggs");
+    const RecordId hen = AddSpecies(storedAsEggs ? u"Quail" : u"Hen", [&](SpecieRecord& s) {
+      s.OPTIONS = storedAsEggs ? kSpeciesEggs : 0;
+      s.GESTATION = 20021022;
+      s.HEAT = 5006007;
+      CopyToField(s.BRDREM1L, u"Candle");
+      s.BRDREM1D = 7;
+    });
+    const RecordId bantam = AddBreed(hen, u"Bantam", [](BreedRecord& b) {
+      b.GESTATION = 19020021;
+      b.HEAT = 4005006;
+      b.BRDREM1D = 5;
+    });
+    auto stored = Specie(hen);
+    EXPECT_EQ(SaveWith(*stored,
+                       [&](SpecieDlg& d) {
+                         if (!storedAsEggs) Control<QRadioButton>(d, SpecieDlg::kEggs)->click();
+                         EXPECT_EQ(Control<QGroupBox>(d, SpecieDlg::kGestationGroup)->title(), "Incubation");
+                         EXPECT_FALSE(Control(d, SpecieDlg::kHeatGroup)->isVisible());
+                         EXPECT_FALSE(Control(d, SpecieDlg::kRemindersGroup)->isVisible());
+                         EXPECT_EQ(Field(d, SpecieDlg::kReminderLabels[0]), "");
+                       }),
+              IDOK);
+    EXPECT_EQ(QueryOne(("SELECT OPTIONS, GESTATION, HEAT, TRIM(BRDREM1L), BRDREM1D FROM dbSpecies WHERE AFID_SPE = " +
+                        std::to_string(hen)).c_str()),
+              "2|20021022|0||0");
+    auto breed = Breed(bantam);
+    EXPECT_EQ(breed->GESTATION, 19020021);
+    EXPECT_EQ(breed->HEAT, 0);
+    EXPECT_EQ(breed->BRDREM1D, 0);
+  }
 }
 
 TEST_F(SpecieDlgTest, ClearingTheGestationTakesEveryRangeAndReminderFromTheBreeds) {

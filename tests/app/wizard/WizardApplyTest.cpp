@@ -302,7 +302,7 @@ TEST_F(WizardApplyTest, ANewFarmWithEverythingOfferedHoldsTheShippedData) {
   while (!speciesFile.value(sections + 1, u"NAME", 256).isEmpty()) ++sections;
   EXPECT_EQ(Count("dbSpecies"), sections);
   EXPECT_EQ(Stored("SELECT GESTATION, HEAT, BRDREM1D, BRDREM1L, OPTIONS FROM dbSpecies WHERE NAME = 'Cattle'"),
-            QStringList{"279283290|18021024|21|Check for heat|1"});
+            QStringList{"279283290|18021024|63|Dry off|1"});
   EXPECT_EQ(Stored("SELECT d.NAME || '|' || s.NAME FROM dbSpecies m JOIN dbSpecies d ON d.AFID_SPE = m.AFID_DAM "
                   "JOIN dbSpecies s ON s.AFID_SPE = m.AFID_SIRE WHERE m.NAME = 'Mule'"),
             QStringList{"Horse|Donkey"});

@@ -321,9 +321,11 @@ TEST(ReadyMadeShippedFiles, EveryKindIsThereWithoutGapsAndItsValuesRead) {
       if (species.value(n, u"NAME", 256) != QString::fromLatin1(name)) continue;
       found = true;
       EXPECT_NE(ParseDayTriple(species.value(n, u"GESTATION", 20)), 0) << name;
+      // An egg-laying species has no breeding reminders; the others remind of a pregnancy.
+      const bool laysEggs = IsYesValue(species.value(n, u"EGGS", 20, QStringLiteral("N")));
       int16_t days = 0;
       QString label;
-      EXPECT_TRUE(ReadSpecieReminder(species, n, 1, &days, &label)) << name;
+      EXPECT_EQ(ReadSpecieReminder(species, n, 1, &days, &label), !laysEggs) << name;
     }
     EXPECT_TRUE(found) << name;
   }
