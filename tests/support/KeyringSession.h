@@ -40,10 +40,15 @@ class KeyringSession : public ::testing::Test {
     if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
     // It answers searches before the unlocked keyring it makes takes writes: on a busy
     // machine a write in that moment fails. Wait until one goes through, then remove it.
+    // Under a heavy load (several test programs and builds at once) that moment has
+    // lasted over 20 s, so the wait is long; it ends as soon as a write goes through.
     QString error;
-    while (WriteSmtpPassword(QStringLiteral("probe"), &error) != SecretResult::Ok && waited.elapsed() < 20000)
-      QThread::msleep(100);
-    ASSERT_EQ(DeleteSmtpPassword(&error), SecretResult::Ok) << "the keyring takes no password: " << error.toStdString();
+    waited.restart();
+    SecretResult probe = SecretResult::Failed;
+    while ((probe = WriteSmtpPassword(QStringLiteral("probe"), &error)) != SecretResult::Ok && waited.elapsed() < 90000)
+      QThread::msleep(200);
+    ASSERT_EQ(probe, SecretResult::Ok) << "the keyring takes no password: " << error.toStdString();
+    ASSERT_EQ(DeleteSmtpPassword(&error), SecretResult::Ok) << "the keyring keeps the probe: " << error.toStdString();
   }
 
   void TearDown() override {
