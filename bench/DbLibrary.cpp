@@ -12,6 +12,7 @@
 #include "db/schema/Schema.h"
 
 #include "SqlText.h"
+#include "Utf16.h"
 #include "TWACODBC.h"
 
 #include "Median.h"
@@ -295,7 +296,7 @@ class DirectSide {
         auto* field = reinterpret_cast<char16_t*>(at);
         const unsigned char* text = sqlite3_column_text(st, col);
         const size_t n =
-            text ? dblib::DecodeUtf8(text, static_cast<size_t>(sqlite3_column_bytes(st, col)), field, c.size - 1) : 0;
+            text ? utf16::DecodeUtf8(text, static_cast<size_t>(sqlite3_column_bytes(st, col)), field, c.size - 1) : 0;
         std::memset(field + n, 0, (c.size - n) * sizeof(char16_t));
       }
     }

@@ -167,7 +167,7 @@ int ReadSqliteColumn(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* 
     if (wide) {
       auto* field = static_cast<char16_t*>(b.value);
       // The field keeps its terminator: at most capacity - 1 characters.
-      const size_t n = text ? DecodeUtf8(text, static_cast<size_t>(bytes), field, capacity - 1) : 0;
+      const size_t n = text ? utf16::DecodeUtf8(text, static_cast<size_t>(bytes), field, capacity - 1) : 0;
       std::memset(field + n, 0, (capacity - n) * sizeof(char16_t));
       SetIndicator(b, static_cast<int64_t>(n));
     } else {
@@ -190,7 +190,7 @@ int ReadSqliteColumn(ConnectionRecord* rec, const SqliteApi& api, sqlite3_stmt* 
   const size_t capacity = static_cast<size_t>(*b.capacity);
   if (wide) {
     auto* out = static_cast<char16_t*>(buffer);
-    const size_t n = DecodeUtf8(text, static_cast<size_t>(bytes), out, capacity - 1);
+    const size_t n = utf16::DecodeUtf8(text, static_cast<size_t>(bytes), out, capacity - 1);
     out[n] = 0;
     SetIndicator(b, static_cast<int64_t>(n));
   } else {

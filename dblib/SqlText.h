@@ -1,5 +1,5 @@
-// Small text helpers of the library: numbers written the same in every locale, UTF-8
-// decoded straight into fixed-capacity fields, and comparisons without regard to case.
+// Small text helpers of the library: numbers written the same in every locale and
+// comparisons without regard to case.
 #pragma once
 
 #include <charconv>
@@ -74,41 +74,5 @@ std::u16string IntText(Int value) {
 
 // A double with a fixed number of decimals ("%f" is 6), with a '.' in every locale.
 inline std::u16string FixedText(double value, int decimals) { return std::u16string(FixedDigits(value, decimals).view()); }
-
-// Decodes UTF-8 into at most `maxUnits` UTF-16 units at `out` (a surrogate pair is never
-// split) and returns the number written; no terminator is written.
-inline size_t DecodeUtf8(const unsigned char* in, size_t bytes, char16_t* out, size_t maxUnits) {
-  size_t i = 0, n = 0;
-  while (i < bytes && n < maxUnits) {
-    const unsigned char c = in[i];
-    if (c < 0x80) {
-      out[n++] = c;
-      ++i;
-      continue;
-    }
-    size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-    uint32_t cp = extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
-    bool ok = extra != 0 && i + extra < bytes;
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      if ((in[i + k] & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (in[i + k] & 0x3Fu);
-    }
-    if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out[n++] = 0xFFFD;
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      if (n + 2 > maxUnits) break;
-      cp -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(cp);
-    }
-    i += extra + 1;
-  }
-  return n;
-}
 
 }  // namespace dblib

@@ -16,38 +16,63 @@ inline size_t Length(const char16_t* text) {
   return n;
 }
 
-inline std::u16string FromUtf8(std::string_view in) {
-  std::u16string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    uint32_t cp = 0xFFFD;
-    size_t extra = 0;
-    if (c < 0x80) { cp = c; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    bool ok = true;
-    for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= in.size()) { ok = false; break; }
-      unsigned char cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
-    i += extra + 1;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+// The code point of the UTF-8 sequence at `in` (`bytes` > 0), decoded strictly: a
+// sequence that is overlong (C0 80 for U+0000, C0 AF for "/"), a surrogate (ED A0 80),
+// beyond U+10FFFF, cut short, or a byte that cannot start one answers U+FFFD. Sets
+// `*used` to the bytes taken: the whole sequence, or its first byte only when it is
+// invalid, so the bytes after it are read anew. Every byte sequence thus decodes as
+// Qt's decoder decodes it, and none turns into a character it does not spell out.
+inline char32_t DecodeCodePoint(const unsigned char* in, size_t bytes, size_t* used) {
+  const unsigned char lead = in[0];
+  *used = 1;
+  if (lead < 0x80) return lead;
+  size_t extra = 0;
+  char32_t cp = 0;
+  char32_t least = 0;  // the smallest code point that needs this many bytes
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07u, least = 0x10000;
+  } else {
+    return kReplacementCharacter;  // a continuation byte, C0, C1 or F5 to FF
   }
+  if (bytes <= extra) return kReplacementCharacter;
+  for (size_t k = 1; k <= extra; ++k) {
+    if ((in[k] & 0xC0) != 0x80) return kReplacementCharacter;
+    cp = (cp << 6) | (in[k] & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacementCharacter;
+  *used = extra + 1;
+  return cp;
+}
+
+// Decodes UTF-8 into at most `maxUnits` UTF-16 units at `out` (a surrogate pair is never
+// split) and returns the number written; no terminator is written.
+inline size_t DecodeUtf8(const unsigned char* in, size_t bytes, char16_t* out, size_t maxUnits) {
+  size_t i = 0, n = 0;
+  while (i < bytes && n < maxUnits) {
+    size_t used = 1;
+    char32_t cp = DecodeCodePoint(in + i, bytes - i, &used);
+    if (cp >= 0x10000) {
+      if (n + 2 > maxUnits) break;
+      cp -= 0x10000;
+      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+    i += used;
+  }
+  return n;
+}
+
+inline std::u16string FromUtf8(std::string_view in) {
+  std::u16string out(in.size(), u'\0');  // a byte never makes more than one unit
+  out.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data()), in.size(), out.data(), out.size()));
   return out;
 }
 

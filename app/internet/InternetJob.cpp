@@ -2,12 +2,13 @@
 
 #include "core/AppMessage.h"
 #include "core/ProgressJob.h"
+#include "core/files/WholeFile.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "core/internet/StoppableTransfers.h"
 #include "core/texts/Texts.h"
 
-#include <QSaveFile>
+#include <QFileDevice>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -115,7 +116,7 @@ class CurlRequest {
 struct Download {
   InternetJobParams* params = nullptr;
   CurlRequest* request = nullptr;
-  QSaveFile* file = nullptr;
+  WholeFile* file = nullptr;
   bool showProgress = false;
   bool started = false;
   bool refused = false;     // the reply is not 2xx: nothing is written
@@ -160,7 +161,7 @@ size_t OnDownloadBlock(char* data, size_t size, size_t count, void* user) {
       PostDownloadProgress(d);
     }
   }
-  const qint64 written = d.file->write(data, qint64(bytes));
+  const qint64 written = d.file->device().write(data, qint64(bytes));
   if (written != qint64(bytes)) {
     d.writeFailed = true;
     return 0;
@@ -255,8 +256,9 @@ QString InternetErrorBoxText(int status, const NetResult& result) {
 
 NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
                              qint64 sizeLimit) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {int(file.error()), file.errorString()};
+  WholeFile file(path);
+  QString reason;
+  if (!file.Open(&reason)) return {int(QFileDevice::OpenError), reason};
   CurlRequest request(params, url);
   Download d;
   d.params = &params;
@@ -268,17 +270,17 @@ NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, cons
   curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &OnDownloadBlock);
   curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, &d);
   const CURLcode code = request.perform();
-  // Whatever ends early leaves the file as it was: QSaveFile drops what was written.
+  // Whatever ends early leaves the file as it was: WholeFile drops what was written.
   if (params.cancelled()) return {-1, {}};
   if (d.refused || (code == CURLE_OK && !Is2xx(request.status()))) return request.statusFailure();
-  if (d.writeFailed) return {112, file.errorString()};
+  if (d.writeFailed) return {112, file.device().errorString()};
   if (d.tooLarge)
     return {kNetTooLarge, Text(0, u"The file is larger than the %1 KB allowed").arg((sizeLimit + 1023) / 1024)};
   if (code == CURLE_PARTIAL_FILE) return {-1, {}};
   if (code != CURLE_OK) return request.transferFailure(code);
   const long long length = request.contentLength();
   if (length >= 0 && length != d.total) return {-1, {}};
-  if (!file.commit()) return {int(file.error()), file.errorString()};
+  if (!file.Commit(&reason)) return {int(QFileDevice::WriteError), reason};
   return {};
 }
 

@@ -183,6 +183,32 @@ TEST(Records, TextLongerThanItsFieldIsCutAndTerminated) {
   EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
 }
 
+// Bytes in a farm that are not valid UTF-8 read as U+FFFD: an overlong U+0000 does not
+// end the field, an overlong "/" is not a slash.
+TEST(Records, InvalidUtf8InAFarmReadsAsReplacementCharacters) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  const struct {
+    const char16_t* bytes;
+    std::u16string text;
+  } cases[] = {{u"61C08062", u"a\uFFFD\uFFFDb"}, {u"C0AF", u"\uFFFD\uFFFD"}, {u"EDA08041", u"\uFFFD\uFFFD\uFFFDA"}};
+  for (const auto& c : cases) {
+    char16_t field[16] = {};
+    std::vector<ColumnBinding> b(2);
+    b[0].ordinal = 1;
+    b[0].cType = kCTypeWChar;
+    b[0].value = field;
+    b[0].length = 16;
+    QueryId q = 0;
+    const std::u16string sql = std::u16string(u"SELECT CAST(X'") + c.bytes + u"' AS TEXT)";
+    ASSERT_EQ(fnODBCStartQuery(db.handle, &q, b.data(), sql.c_str()), 1);
+    int got = 0;
+    ASSERT_EQ(fnODBCGetQuery(db.handle, q, b.data(), &got), 1);
+    EXPECT_EQ(std::u16string(field), c.text) << Q(c.bytes).toStdString();
+    EXPECT_EQ(fnODBCEndQuery(db.handle, q), 1);
+  }
+}
+
 TEST(Cursors, WalkRowsInOrderAndStayDoneAfterTheLast) {
   SqliteDb db;
   ASSERT_TRUE(db.created);

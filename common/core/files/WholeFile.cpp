@@ -2,6 +2,7 @@
 
 #include "core/files/FileNames.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
@@ -10,6 +11,62 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+
+// The scratch file's descriptor as a device, unbuffered. A buffered QFile forgets the
+// system's reason when a write goes through in part (a disk that fills up in the middle
+// of a block) and answers "Unknown error"; here the first failure's errno is kept.
+class WholeFile::Device final : public QIODevice {
+ public:
+  explicit Device(int fd) : fd_(fd) {
+    if (fd_ >= 0) QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  ~Device() override { Release(); }
+
+  bool isSequential() const override { return true; }
+  bool Failed() const { return failure_ != 0; }
+
+  // Flushes the file to disk and closes it; false with the reason kept when either fails.
+  bool Finish() {
+    if (!Failed() && ::fsync(fd_) != 0) Fail(errno);
+    if (::close(fd_) != 0 && !Failed()) Fail(errno);
+    fd_ = -1;
+    QIODevice::close();
+    return !Failed();
+  }
+
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (isOpen()) QIODevice::close();
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+
+  qint64 writeData(const char* data, qint64 size) override {
+    if (Failed() || fd_ < 0) return -1;
+    qint64 done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Fail(n < 0 ? errno : EIO);
+        return -1;
+      }
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  void Fail(int error) {
+    failure_ = error;
+    setErrorString(SystemErrorText(error));
+  }
+
+  int fd_;
+  int failure_ = 0;
+};
 
 namespace {
 
@@ -26,6 +83,14 @@ WholeFile::WholeFile(QString path) : path_(std::move(path)) {}
 
 WholeFile::~WholeFile() { Discard(); }
 
+QIODevice& WholeFile::device() {
+  // Before Open (or after a failed one) a closed device, which refuses writes.
+  if (!device_) device_ = std::make_unique<Device>(-1);
+  return *device_;
+}
+
+bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch_.isEmpty(); }
+
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
@@ -41,42 +106,31 @@ bool WholeFile::Open(QString* error) {
     if (error) *error = SystemErrorText(reason);
     return false;
   }
-  if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    if (error) *error = file_.errorString();
-    Discard();
-    return false;
-  }
+  device_ = std::make_unique<Device>(fd);
   return true;
 }
 
 bool WholeFile::Commit(QString* error) {
-  if (!file_.isOpen()) {
+  if (!IsOpen()) {
     if (error) *error = QStringLiteral("the file is not open");
     return false;
   }
-  bool ok = file_.flush() && file_.error() == QFileDevice::NoError;
-  QString reason = file_.errorString();
-  file_.close();
-  if (ok && file_.error() != QFileDevice::NoError) {
-    ok = false;
-    reason = file_.errorString();
-  }
-  if (ok && ::rename(QFile::encodeName(scratch_).constData(), QFile::encodeName(path_).constData()) != 0) {
-    ok = false;
+  QString reason;
+  if (!device_->Finish()) {
+    reason = device_->errorString();
+  } else if (::rename(QFile::encodeName(scratch_).constData(), QFile::encodeName(path_).constData()) != 0) {
     reason = SystemErrorText(errno);
+  } else {
+    scratch_.clear();
+    return true;
   }
-  if (!ok) {
-    if (error) *error = reason;
-    Discard();
-    return false;
-  }
-  scratch_.clear();
-  return true;
+  if (error) *error = reason;
+  Discard();
+  return false;
 }
 
 void WholeFile::Discard() {
-  if (file_.isOpen()) file_.close();
+  if (device_) device_->Release();
   if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
   scratch_.clear();
 }

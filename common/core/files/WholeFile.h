@@ -3,10 +3,15 @@
 // there (a symbolic link, another file) is ever opened, and Commit renames it onto its
 // name, replacing the entry of that name as an entry: a link there is replaced, never
 // followed. A write that failed, or a file never committed, leaves no file behind.
+//
+// Every failure is answered with the system's own reason ("No space left on device"),
+// kept from the call that failed.
 #pragma once
 
-#include <QFile>
+#include <QIODevice>
 #include <QString>
+
+#include <memory>
 
 class WholeFile {
  public:
@@ -17,17 +22,22 @@ class WholeFile {
 
   // Creates the scratch file; false with the reason in `error` when it cannot be made.
   [[nodiscard]] bool Open(QString* error);
-  QIODevice& device() { return file_; }
-  bool IsOpen() const { return file_.isOpen(); }
+  // Writes go straight to the scratch file. After a failed write the device refuses
+  // every further write and its errorString() is the system's reason.
+  QIODevice& device();
+  bool IsOpen() const;
   const QString& path() const { return path_; }
-  // Flushes, closes and renames onto the path. False with the reason in `error` when any
-  // write or the rename failed: then the scratch file is gone and the path untouched.
+  // Flushes to disk, closes and renames onto the path. False with the reason in `error`
+  // when any write, the flush or the rename failed: then the scratch file is gone and
+  // the path untouched.
   [[nodiscard]] bool Commit(QString* error);
   // Closes and removes the scratch file; the path is untouched.
   void Discard();
 
  private:
+  class Device;
+
   QString path_;
   QString scratch_;
-  QFile file_;
+  std::unique_ptr<Device> device_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/texts/CaseFold.h"
 #include "core/EventLoopTurn.h"
+#include "core/files/FileNames.h"
 #include "core/settings/RegistryHive.h"
 #include "core/settings/RegistryReadPass.h"
 
@@ -130,6 +131,7 @@ bool WriteWholeFile(int fd, const std::string& text) {
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // a write that takes nothing leaves errno as it was
     if (n <= 0) return false;
     p += n;
     left -= size_t(n);
@@ -179,6 +181,15 @@ int32_t Refresh(HiveState& st, Root root) {
   return ERROR_SUCCESS;
 }
 
+// The status of a hive file that could not be written; the system's reason goes to the
+// log, as the status alone does not keep it.
+int32_t HiveWriteFailure(const std::string& path, int error) {
+  const QString reason = SystemErrorText(error);
+  fnLogMsg(0, nullptr, kLogNotice, 0, u"Settings file %S cannot be written: %s", path.c_str(),
+           reinterpret_cast<const char16_t*>(reason.utf16()));
+  return StatusOfErrno(error);
+}
+
 // Writes the hive to its file: a temporary file beside it, flushed to disk, then
 // renamed over it. Call with the state's lock and the lock file held.
 int32_t WriteHive(HiveState& st, Root root) {
@@ -186,12 +197,13 @@ int32_t WriteHive(HiveState& st, Root root) {
   const std::string text = FormatRegistryText(st.hive, RootName(root));
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return StatusOfErrno(errno);
+  if (fd < 0) return HiveWriteFailure(path, errno);
   const bool written = WriteWholeFile(fd, text) && ::fsync(fd) == 0;
   const int writeError = errno;
   if (::close(fd) != 0 || !written) {
+    const int error = written ? errno : writeError;
     ::unlink(temp.c_str());
-    return StatusOfErrno(written ? errno : writeError);
+    return HiveWriteFailure(path, error);
   }
   if (st.damaged) {
     // Keep the damaged file as it was found, for whoever wants to recover its rest.
@@ -204,7 +216,7 @@ int32_t WriteHive(HiveState& st, Root root) {
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    return StatusOfErrno(error);
+    return HiveWriteFailure(path, error);
   }
   struct stat sb;
   if (::stat(path.c_str(), &sb) != 0) {
@@ -609,11 +621,7 @@ int32_t RegistryWriteBatch::End() {
   if (st.batchDirty) {
     st.batchDirty = false;
     status = WriteHive(st, root);
-    if (status != ERROR_SUCCESS) {
-      st.valid = false;
-      fnLogMsg(0, nullptr, kLogNotice, 0, u"Settings file %S cannot be written (status %d)", st.filePath.c_str(),
-               int(status));
-    }
+    if (status != ERROR_SUCCESS) st.valid = false;
   }
   ::close(st.batchLockFd);
   st.batchLockFd = -1;

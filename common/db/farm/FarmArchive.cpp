@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
 
 #include <memory>
@@ -212,21 +212,20 @@ ArchiveResult ExtractArchive(const QString& archivePath,
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entryCloser(entry, Zip().fclose);
     zip_uint64_t written = 0;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-      if (error) *error = target + QStringLiteral(": ") + file.errorString();
+    // An entry that is not read whole (damaged, cancelled, too long) leaves no file:
+    // the scratch file goes when `file` does.
+    WholeFile file(target);
+    QString reason;
+    if (!file.Open(&reason)) {
+      if (error) *error = target + QStringLiteral(": ") + reason;
       return ArchiveResult::Failed;
     }
     for (;;) {
-      if (progress.Cancelled()) {
-        file.cancelWriting();
-        return ArchiveResult::Cancelled;
-      }
+      if (progress.Cancelled()) return ArchiveResult::Cancelled;
       // A damaged entry (a CRC that does not match, data cut short) fails the read.
       const zip_int64_t n = Zip().fread(entry, block.data(), block.size());
       if (n < 0) {
         if (error) *error = names[i] + QStringLiteral(": ") + ZipErrorText(Zip().file_get_error(entry));
-        file.cancelWriting();
         return ArchiveResult::Failed;
       }
       if (n == 0) break;
@@ -234,19 +233,17 @@ ArchiveResult ExtractArchive(const QString& archivePath,
       written += zip_uint64_t(n);
       if (written > declared[i]) {
         if (error) *error = names[i] + QStringLiteral(": the entry holds more than its declared size");
-        file.cancelWriting();
         return ArchiveResult::Failed;
       }
-      if (file.write(block.data(), n) != n) {
-        if (error) *error = target + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
+      if (file.device().write(block.data(), n) != n) {
+        if (error) *error = target + QStringLiteral(": ") + file.device().errorString();
         return ArchiveResult::Failed;
       }
       done += zip_uint64_t(n);
       if (total > 0) progress.Percent(int(done * 100 / total));
     }
-    if (!file.commit()) {
-      if (error) *error = target + QStringLiteral(": ") + file.errorString();
+    if (!file.Commit(&reason)) {
+      if (error) *error = target + QStringLiteral(": ") + reason;
       return ArchiveResult::Failed;
     }
   }

@@ -1,6 +1,7 @@
 #include "db/farm/FarmSwap.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -88,12 +88,15 @@ bool ReadPlan(const QString& markerPath, FarmSwapPlan* plan) {
 }
 
 bool WriteMarker(const FarmSwapPlan& plan, QString* error) {
-  QSaveFile file(RestoreMarkerPath(plan.farm));
-  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(PlanObject(plan)).toJson()) < 0 || !file.commit()) {
-    *error = RestoreMarkerPath(plan.farm) + QStringLiteral(": ") + file.errorString();
-    return false;
+  WholeFile file(RestoreMarkerPath(plan.farm));
+  QString reason;
+  bool written = file.Open(&reason);
+  if (written) {
+    file.device().write(QJsonDocument(PlanObject(plan)).toJson());
+    written = file.Commit(&reason);  // answers a failed write too
   }
-  return true;
+  if (!written) *error = file.path() + QStringLiteral(": ") + reason;
+  return written;
 }
 
 bool CarryOut(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {

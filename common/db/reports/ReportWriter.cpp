@@ -121,13 +121,9 @@ void ReportWriter::WriteLines(const QStringList& lines) {
 ReportFileStatus ReportWriter::Close() {
   if (!IsOpen()) return {false, QStringLiteral("The report file %1 is not open.").arg(path_)};
   FlushPending();
+  // A write that failed is answered by the commit, with the system's reason.
   QString reason;
-  if (writeFailed_) {
-    reason = file_->device().errorString();
-    file_->Discard();
-  } else if (!file_->Commit(&reason)) {
-    writeFailed_ = true;
-  }
+  if (!file_->Commit(&reason)) writeFailed_ = true;
   file_.reset();
   if (writeFailed_)
     return {false, QStringLiteral("The report could not be written to %1: %2").arg(path_, reason)};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SqlText.h"
+#include "Utf16.h"
 
 int ForEachColumnRow(DbHandle database, TableDescriptor* list, int id, const WhereCondition* conditions,
                      ColumnBinding* bindings, void* record, ODBCRowReader reader, void* context) {
@@ -26,7 +26,7 @@ QString ColumnFieldText(const QueryColumn& column, size_t capacity, ColumnBlanks
   // UTF-8 never takes fewer bytes than the UTF-16 units it decodes to.
   QString text(qsizetype(std::min(size_t(column.bytes), capacity - 1)), Qt::Uninitialized);
   auto* units = reinterpret_cast<char16_t*>(text.data());
-  size_t end = dblib::DecodeUtf8(column.text, size_t(column.bytes), units, size_t(text.size()));
+  size_t end = utf16::DecodeUtf8(column.text, size_t(column.bytes), units, size_t(text.size()));
   end = size_t(std::find(units, units + end, u'\0') - units);
   size_t first = 0;
   if (blanks == ColumnBlanks::kTrimmed) {

@@ -1,6 +1,7 @@
 #include "ui/lists/ListExport.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 
 #include "core/dates/Clock.h"
 #include "core/reports/ReportMarkup.h"
@@ -13,8 +14,9 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QTreeView>
+
+#include "TWACMisc.h"
 
 #include <algorithm>
 
@@ -47,12 +49,20 @@ QString ExportsFolder() {
 
 ExportCreationTexts CreationTexts() { return TranslatedCreationTexts(); }
 
-// Writes the file whole or not at all; false when it could not be written.
+// Writes the file whole or not at all; false when it could not be written. The export
+// then ends without a word to the user; the system's reason goes to the log.
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  WriteListExport(file, type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
-  return file.commit();
+  WholeFile file(path);
+  QString reason;
+  bool written = file.Open(&reason);
+  if (written) {
+    WriteListExport(file.device(), type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
+    written = file.Commit(&reason);  // answers a failed write too
+  }
+  if (!written)
+    fnLogMsg(0, nullptr, kLogNotice, 0, u"The export file %s could not be written: %s", Utf16Chars(path),
+             Utf16Chars(reason));
+  return written;
 }
 
 void OfferToOpen(QWidget* owner, const QString& path) {

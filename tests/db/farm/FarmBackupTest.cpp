@@ -3,13 +3,18 @@
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
+#include "core/files/FileNames.h"
 
 #include "TWACMisc.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <thread>
 #include <zip.h>
 
@@ -285,6 +290,36 @@ TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {
   QString error;
   EXPECT_EQ(Restore(QStringLiteral("Hill"), archive, &error), ArchiveResult::Failed);
   EXPECT_TRUE(error.contains(QStringLiteral("free disk space"))) << error.toStdString();
+  EXPECT_EQ(AllFiles(), before);
+}
+
+// A file that cannot be written whole (a full disk, here the process's file size limit)
+// fails the backup and the restore with the system's reason, and changes nothing.
+TEST_F(FarmBackupTest, AFileThatCannotBeWrittenWholeNamesTheReason) {
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  WriteMedia(QStringLiteral("Hill/big.dat"), 1 << 20, 7);
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 8, 9)));
+  const auto before = AllFiles();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  // Room for the database's copy, not for the archive or the picture.
+  const qint64 database = QFileInfo(FarmDatabasePath(QStringLiteral("Hill"))).size();
+  ASSERT_LT(database, 512 << 10);
+  rlimit small = saved;
+  small.rlim_cur = rlim_t(database + (64 << 10));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  JobProgress progress;
+  QString path, backupError, restoreError;
+  const ArchiveResult backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &backupError);
+  const ArchiveResult restore = Restore(QStringLiteral("Hill"), archive, &restoreError);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(backup, ArchiveResult::Failed);
+  EXPECT_TRUE(backupError.contains(SystemErrorText(EFBIG))) << backupError.toStdString();
+  EXPECT_EQ(restore, ArchiveResult::Failed);
+  EXPECT_TRUE(restoreError.contains(SystemErrorText(EFBIG))) << restoreError.toStdString();
   EXPECT_EQ(AllFiles(), before);
 }
 

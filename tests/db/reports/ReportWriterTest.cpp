@@ -2,12 +2,15 @@
 #include "db/FarmRows.h"
 #include "db/reports/ReportFixture.h"
 
+#include "core/files/FileNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -54,8 +57,8 @@ TEST_F(ReportWriterTest, TitleBlockShowsTheFarmAndTheTwelveHourTime) {
 
 // A write that fails part way (the disk is full, here the process's file size limit)
 // leaves no short report: neither under its name, where an older file stays as it was,
-// nor under a scratch name.
-TEST_F(ReportWriterTest, FailedWriteLeavesNoShortFile) {
+// nor under a scratch name. The message names the system's reason.
+TEST_F(ReportWriterTest, FailedWriteLeavesNoShortFileAndNamesTheReason) {
   const QString folder = TestHome() + QStringLiteral("/Reports/");
   QDir().mkpath(folder);
   const QString path = folder + QStringLiteral("r.htm");
@@ -78,6 +81,7 @@ TEST_F(ReportWriterTest, FailedWriteLeavesNoShortFile) {
   std::signal(SIGXFSZ, savedSignal);
   EXPECT_FALSE(status.ok);
   EXPECT_TRUE(status.message.contains(path)) << status.message.toStdString();
+  EXPECT_TRUE(status.message.endsWith(QStringLiteral(": ") + SystemErrorText(EFBIG))) << status.message.toStdString();
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"r.htm"});
   QFile older(path);
   ASSERT_TRUE(older.open(QIODevice::ReadOnly));
