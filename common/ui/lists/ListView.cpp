@@ -89,13 +89,21 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
     connect(model_, signal, this, &RecordListView::updateHorizontalScrollBar);
   connect(model_, &QAbstractItemModel::modelReset, this, &RecordListView::updateHorizontalScrollBar);
-  // Columns are widened to what the first page shows as rows come in or change.
+  // Columns are widened to what the first page shows as rows come in or change; a row
+  // already measured is measured again only when its texts change.
   connect(model_, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { fitColumnsToRows(first, last); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnsToRows(0, model_->rowCount() - 1); });
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) { forgetFittedRows(first, last); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    fittedRecords_.clear();
+    fitColumnsToRows(0, model_->rowCount() - 1);
+  });
   connect(model_, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-            if (roles.isEmpty() || roles.contains(Qt::DisplayRole)) fitColumnsToRows(topLeft.row(), bottomRight.row());
+            if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)) return;
+            forgetFittedRows(topLeft.row(), bottomRight.row());
+            fitColumnsToRows(topLeft.row(), bottomRight.row());
           });
   updateHorizontalScrollBar();
 }
@@ -103,6 +111,7 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
 void RecordListView::setFitColumnsToTexts(bool fit) {
   fitColumnsToTexts_ = fit;
   sizedByUser_.clear();
+  fittedRecords_.clear();
 }
 
 int RecordListView::firstPageRows() const {
@@ -115,22 +124,37 @@ void RecordListView::fitColumnsToRows(int first, int last) {
   // first needed are not worked out for a list nobody sees yet.
   if (!fitColumnsToTexts_ || !isVisible()) return;
   first = std::max(first, 0);
-  last = std::min({last, model_->rowCount() - 1, firstPageRows() - 1});
+  last = std::min(last, model_->rowCount() - 1);
   if (first > last) return;
+  last = std::min(last, firstPageRows() - 1);
+  // The columns are as wide as the rows measured so far need; measuring a row's texts
+  // lays them out, so no row is measured twice (a list shown again, rows added below).
+  std::vector<int> rows;
+  for (int row = first; row <= last; ++row) {
+    const void* record = model_->rawRecordAt(row);
+    if (std::find(fittedRecords_.begin(), fittedRecords_.end(), record) != fittedRecords_.end()) continue;
+    rows.push_back(row);
+    fittedRecords_.push_back(record);
+  }
+  if (rows.empty()) return;
   QHeaderView* head = header();
   for (int column = 0; column < head->count(); ++column) {
     // A hidden column stays hidden, and a width the user gave stays.
     if (head->sectionSize(column) == 0 || head->isSectionHidden(column)) continue;
     if (column < static_cast<int>(sizedByUser_.size()) && sizedByUser_[column]) continue;
     int needed = 0;
-    for (int row = first; row <= last; ++row)
-      needed = std::max(needed, sizeHintForIndex(model_->index(row, column)).width());
+    for (int row : rows) needed = std::max(needed, sizeHintForIndex(model_->index(row, column)).width());
     if (needed > head->sectionSize(column)) {
       fitting_ = true;
       head->resizeSection(column, needed);
       fitting_ = false;
     }
   }
+}
+
+void RecordListView::forgetFittedRows(int first, int last) {
+  for (int row = std::max(first, 0); row <= last && row < model_->rowCount(); ++row)
+    std::erase(fittedRecords_, model_->rawRecordAt(row));
 }
 
 void RecordListView::updateHorizontalScrollBar() {

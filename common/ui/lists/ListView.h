@@ -58,8 +58,11 @@ class RecordListView : public QTreeView {
   void onHeaderClicked(int column);
   void onHeaderChangedByUser();
   void updateHorizontalScrollBar();
-  // Widens the columns to the texts of rows first..last that lie in the first page.
+  // Widens the columns to the texts of rows first..last that lie in the first page and
+  // were not measured yet.
   void fitColumnsToRows(int first, int last);
+  // Rows first..last are measured again when next fitted (their texts changed, or they go).
+  void forgetFittedRows(int first, int last);
 
   RecordListModel* model_;
   int listId_ = 0;
@@ -72,6 +75,9 @@ class RecordListView : public QTreeView {
   bool fitColumnsToTexts_ = false;
   bool fitting_ = false;
   std::vector<bool> sizedByUser_;  // by column
+  // The records whose texts the columns were fitted to since the columns were set up or
+  // the list was refilled.
+  std::vector<const void*> fittedRecords_;
 };
 
 // Clears the list and builds the columns of the set (list id, sub id): titles by text

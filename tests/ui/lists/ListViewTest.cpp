@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolTip>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -244,6 +246,68 @@ TEST(ListView, ColumnsOpenWideEnoughForTheTextsOfTheFirstPage) {
   ASSERT_LT(dragged, neededFor(program, 0, 3));
   fill(program, 2, 0);
   EXPECT_EQ(program.header()->sectionSize(3), dragged);
+}
+
+// Fitting measures each row of the first page once: no row below it, and no row again
+// when the list is shown again or grows below its first page; a row whose texts change
+// is measured again. The column is as wide as its widest cell of the first page.
+TEST(ListView, ColumnsAreFittedToEachRowOfTheFirstPageOnce) {
+  // Counts the Date cells whose size is asked for, by row.
+  class CountingDelegate : public QStyledItemDelegate {
+   public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable std::map<int, int> measuresByRow;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+      if (index.column() == 3) ++measuresByRow[index.row()];
+      return QStyledItemDelegate::sizeHint(option, index);
+    }
+  };
+  RecordListView view;
+  view.resize(700, 300);
+  SetupListColumns(&view, 9, 1270, u"", u"", false);  // "RM9": Date 120
+  auto* delegate = new CountingDelegate(&view);
+  view.setItemDelegate(delegate);
+  view.records()->setTextFunction([](const void* record, int column) {
+    return column == 3 ? *static_cast<const QString*>(record) : QStringLiteral("x");
+  });
+  view.show();
+  Settle();
+  constexpr int kLongerRow = 50;
+  const QString longDate = QStringLiteral("Wednesday 14 December 2026 at 10:30 AM");
+  const QString longer = longDate + QStringLiteral(", and a note of some length");
+  std::vector<std::unique_ptr<QString>> rows;
+  for (int row = 0; row < 60; ++row)
+    rows.push_back(std::make_unique<QString>(row == 2 ? longDate : row == kLongerRow ? longer : QStringLiteral("1 Dec 2026")));
+  view.records()->appendRecords(std::move(rows));
+  Settle();
+  const int page = view.firstPageRows();
+  ASSERT_GT(page, 3);
+  ASSERT_LT(page, kLongerRow);
+
+  // The first row also gives the height of every row, which the view asks for itself.
+  const auto measuredBelowTheFirstRow = [&] {
+    std::map<int, int> measured = delegate->measuresByRow;
+    measured.erase(0);
+    return measured;
+  };
+  std::map<int, int> once;
+  for (int row = 1; row < page; ++row) once[row] = 1;
+  EXPECT_EQ(measuredBelowTheFirstRow(), once) << "each row of the first page once, none below it";
+
+  view.hide();
+  view.show();
+  Settle();
+  InsertListItem(&view, view.records()->count(), longer);
+  Settle();
+  EXPECT_EQ(measuredBelowTheFirstRow(), once) << "shown again or grown below, nothing is measured again";
+
+  view.records()->refreshRow(1);
+  ++once[1];
+  EXPECT_EQ(measuredBelowTheFirstRow(), once) << "a changed row is measured again";
+
+  const auto widthOf = [&](int row) { return view.sizeHintForIndex(view.records()->index(row, 3)).width(); };
+  EXPECT_EQ(view.header()->sectionSize(3), widthOf(2)) << "as wide as the widest cell of the first page";
+  EXPECT_LT(view.header()->sectionSize(3), widthOf(kLongerRow));
 }
 
 // A cell shows its text on one line: a text of several lines (a message's body with its
