@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/mail/SmtpPassword.h"
+#include "support/TestEnv.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 class KeyringSession : public ::testing::Test {
  protected:
@@ -27,9 +30,33 @@ class KeyringSession : public ::testing::Test {
     if (address.trimmed().isEmpty()) GTEST_SKIP() << "no session bus could be started";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed().constData(), 1);
 
+    // A daemon that is asked before it has made its unlocked keyring may keep a locked
+    // one ("Cannot create an item in a locked collection"), as seen under a heavy load:
+    // such a daemon is stopped and a fresh one started on an empty keyring folder.
+    QString error;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      if (attempt > 1) {
+        StopProcess(keyring_.get());
+        QDir(TestHome() + "/.local/share/keyrings").removeRecursively();
+      }
+      switch (StartUnlockedKeyring(&error)) {
+        case Start::kTakesWrites: return;
+        case Start::kLocked: continue;
+        case Start::kNotStarted: GTEST_SKIP() << "gnome-keyring-daemon did not start";
+        case Start::kNoAnswer: GTEST_SKIP() << "the keyring did not answer";
+      }
+    }
+    FAIL() << "the keyring takes no password: " << error.toStdString();
+  }
+
+  enum class Start { kTakesWrites, kLocked, kNotStarted, kNoAnswer };
+
+  // Starts the daemon and waits until it takes a password; kLocked with its reason in
+  // `error` when it does not.
+  Start StartUnlockedKeyring(QString* error) {
     keyring_ = std::make_unique<QProcess>();
     keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-    if (!keyring_->waitForStarted(10000)) GTEST_SKIP() << "gnome-keyring-daemon did not start";
+    if (!keyring_->waitForStarted(10000)) return Start::kNotStarted;
     keyring_->write("unlock-for-test");
     keyring_->closeWriteChannel();
     // The daemon takes the Secret Service's name a moment after it starts.
@@ -37,27 +64,26 @@ class KeyringSession : public ::testing::Test {
     waited.start();
     QString password;
     while (ReadSmtpPassword(&password) != SecretResult::NotFound && waited.elapsed() < 10000) QThread::msleep(100);
-    if (ReadSmtpPassword(&password) != SecretResult::NotFound) GTEST_SKIP() << "the keyring did not answer";
+    if (ReadSmtpPassword(&password) != SecretResult::NotFound) return Start::kNoAnswer;
     // It answers searches before the unlocked keyring it makes takes writes: on a busy
     // machine a write in that moment fails. Wait until one goes through, then remove it.
-    // Under a heavy load (several test programs and builds at once) that moment has
-    // lasted over 20 s, so the wait is long; it ends as soon as a write goes through.
-    QString error;
     waited.restart();
-    SecretResult probe = SecretResult::Failed;
-    while ((probe = WriteSmtpPassword(QStringLiteral("probe"), &error)) != SecretResult::Ok && waited.elapsed() < 90000)
+    while (WriteSmtpPassword(QStringLiteral("probe"), error) != SecretResult::Ok) {
+      if (waited.elapsed() > 30000) return Start::kLocked;
       QThread::msleep(200);
-    ASSERT_EQ(probe, SecretResult::Ok) << "the keyring takes no password: " << error.toStdString();
-    ASSERT_EQ(DeleteSmtpPassword(&error), SecretResult::Ok) << "the keyring keeps the probe: " << error.toStdString();
+    }
+    return DeleteSmtpPassword(error) == SecretResult::Ok ? Start::kTakesWrites : Start::kLocked;
+  }
+
+  static void StopProcess(QProcess* process) {
+    if (!process) return;
+    process->terminate();
+    if (!process->waitForFinished(5000)) process->kill();
+    process->waitForFinished(2000);
   }
 
   void TearDown() override {
-    for (auto* process : {keyring_.get(), bus_.get()}) {
-      if (!process) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(2000);
-    }
+    for (auto* process : {keyring_.get(), bus_.get()}) StopProcess(process);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
