@@ -43,6 +43,7 @@ struct ConnectionRecord {
   int64_t rowsLeft;
   bool rowLimited;
   bool readTimedOut;
+  bool valueLimited;  // values (and rows) longer than a limit fail the read
 };
 
 // Finds the record of `handle` under the list lock; with `clearError` its last error and

@@ -7,6 +7,7 @@
 #include "TWACODBCReadOnly.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,6 +52,7 @@ void ClearReadLimits(ConnectionRecord* rec) {
   rec->rowsLeft = 0;
   rec->rowLimited = false;
   rec->readTimedOut = false;
+  rec->valueLimited = false;
 }
 
 }  // namespace
@@ -137,7 +139,8 @@ int fnODBCTransaction(DbHandle handle, int action) {
   return RunSqliteStatement(rec, kSql[action]);
 }
 
-int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows, const std::atomic<bool>* stop) {
+int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows, const std::atomic<bool>* stop,
+                        int32_t valueBytes) {
   ConnectionRecord* rec = FindConnection(handle);
   if (!rec) return 0;
   if (rec->mode != 0 || !rec->isOpen) {
@@ -145,7 +148,7 @@ int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows, con
     return 0;
   }
   const SqliteApi* api = Sqlite();
-  if ((milliseconds > 0 || stop) && (!api || !api->progress_handler)) {
+  if (((milliseconds > 0 || stop) && (!api || !api->progress_handler)) || (valueBytes > 0 && (!api || !api->limit))) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return 0;
   }
@@ -158,6 +161,9 @@ int fnODBCSetReadLimits(DbHandle handle, int32_t milliseconds, int32_t rows, con
   } else if (api && api->progress_handler) {
     api->progress_handler(db, 0, nullptr, nullptr);
   }
+  // The engine lowers a larger value to the most it was built for: no limit of ours.
+  if (api && api->limit) api->limit(db, kSqliteLimitLength, valueBytes > 0 ? valueBytes : INT32_MAX);
+  rec->valueLimited = valueBytes > 0;
   rec->rowLimited = rows > 0;
   rec->rowsLeft = rows;
   return 1;

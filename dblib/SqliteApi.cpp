@@ -4,6 +4,7 @@
 
 #include "TWACODBCReadOnly.h"
 
+#include "PlainFileVfs.h"
 #include "SqlParams.h"
 #include "SqlText.h"
 #include "UnicodeUpper.h"
@@ -111,6 +112,9 @@ bool LoadSqliteLibrary(ConnectionRecord* rec) {
   Bind(module, a.clear_bindings, "sqlite3_clear_bindings");
   Bind(module, a.open_v2, "sqlite3_open_v2");
   Bind(module, a.progress_handler, "sqlite3_progress_handler");
+  Bind(module, a.vfs_find, "sqlite3_vfs_find");
+  Bind(module, a.vfs_register, "sqlite3_vfs_register");
+  Bind(module, a.limit, "sqlite3_limit");
   // The module stays loaded for the rest of the process.
   g_loaded.store(true, std::memory_order_release);
   return true;
@@ -122,12 +126,20 @@ void SetSqliteError(ConnectionRecord* rec, sqlite3* db) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return;
   }
+  if (TakePlainFileRefusal()) {
+    SetError(rec, kDbErrNotPlainFile, u"A file of the database is not a plain file and was not opened.");
+    return;
+  }
   const int code = api->errcode(db);
   const char* msg = api->errmsg(db);
   int error = (code == 12 || code == 16) ? kDbErrNoData : kDbErrGeneric;
   if (code == kSqliteBusy || code == kSqliteLocked) error = kDbErrBusy;
   if (code == kSqliteInterrupt && rec->readTimedOut) {
     SetError(rec, kDbErrReadLimit, u"The read was stopped: it ran longer than its limit.");
+    return;
+  }
+  if (code == kSqliteTooBig && rec->valueLimited) {
+    SetError(rec, kDbErrReadLimit, u"The read was stopped: it met a value longer than its limit.");
     return;
   }
   std::u16string text = msg ? utf16::FromUtf8(msg) : std::u16string();
@@ -158,12 +170,14 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
   if (api.libversion) (void)api.libversion();
   sqlite3* db = nullptr;
   const std::string utf8 = utf16::ToUtf8(path);
-  if (readOnly && !api.open_v2) {
+  const char* vfs = readOnly ? PlainFileVfsName(api) : nullptr;
+  if (readOnly && (!api.open_v2 || !vfs)) {
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return nullptr;
   }
   const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
-  const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, nullptr) : api.open(utf8.c_str(), &db);
+  (void)TakePlainFileRefusal();  // one that no error followed
+  const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, vfs) : api.open(utf8.c_str(), &db);
   if (opened != kSqliteOk) {
     SetSqliteError(rec, db);
     api.close(db);

@@ -13,6 +13,7 @@ struct sqlite3_stmt;
 struct sqlite3_context;
 struct sqlite3_value;
 struct sqlite3_backup;
+struct sqlite3_vfs;
 
 namespace dblib {
 
@@ -25,6 +26,8 @@ inline constexpr int kSqliteDeterministic = 0x800;
 inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
 inline constexpr int kSqliteInterrupt = 9;
+inline constexpr int kSqliteTooBig = 18;
+inline constexpr int kSqliteLimitLength = 0;
 // How long a connection waits for another connection's lock before a write fails.
 inline constexpr int kBusyTimeoutMs = 5000;
 // The same for a read-only connection (kOpenReadOnly).
@@ -83,6 +86,10 @@ struct SqliteApi {
   int (*open_v2)(const char*, sqlite3**, int, const char*);
   // Stopping a read that runs past its time (fnODBCSetReadLimits).
   void (*progress_handler)(sqlite3*, int, int (*)(void*), void*);
+  // The read-only opens' own VFS (PlainFileVfs.h) and the longest value a read may meet.
+  sqlite3_vfs* (*vfs_find)(const char*);
+  int (*vfs_register)(sqlite3_vfs*, int);
+  int (*limit)(sqlite3*, int, int);
 };
 
 // The bound entry points, or null before the library is loaded.
@@ -93,8 +100,9 @@ const SqliteApi* Sqlite();
 bool LoadSqliteLibrary(ConnectionRecord* rec);
 
 // Opens (or creates) the SQLite file at the UTF-8 path with a busy timeout and upper();
-// with `readOnly` an existing file only, for reading, with the short busy timeout. On
-// failure records the engine's error (or error 8) and returns null.
+// with `readOnly` an existing plain file only (PlainFileVfs.h), for reading, with the
+// short busy timeout. On failure records the engine's error (or error 8) and returns
+// null.
 sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOnly = false);
 
 // Records the last error of the record's SQLite connection (code and message mapped to a

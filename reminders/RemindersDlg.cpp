@@ -234,12 +234,17 @@ int RemindersDlg::addScannedRows(FarmScanOutcome& outcome) {
 }
 
 void RemindersDlg::noteUnreadFarms(const ScanRequest& request, const FarmReminderScan& scan) {
-  if (request.farms.isEmpty()) overLimitFarms_.clear();
+  if (request.farms.isEmpty()) {
+    overLimitFarms_.clear();
+    notPlainFileFarms_.clear();
+  }
   overLimitFarms_ << scan.overLimitFarms;
+  notPlainFileFarms_ << scan.notPlainFileFarms;
   busyFarms_ = scan.busyFarms;
   QStringList lines;
   for (const QString& farm : busyFarms_) lines << FillPlaceholders(Text(kTextFarmInUseNotRead), {farm});
   for (const QString& farm : overLimitFarms_) lines << FillPlaceholders(Text(kTextFarmPastReadLimit), {farm});
+  for (const QString& farm : notPlainFileFarms_) lines << FillPlaceholders(Text(kTextFarmNotPlainFile), {farm});
   notice_->setText(lines.join(u'\n'));
   notice_->setVisible(!lines.isEmpty());
   if (busyFarms_.isEmpty()) {

@@ -95,6 +95,7 @@ class RemindersDlg : public ListManagerDlg {
   QLabel* notice_;
   QStringList busyFarms_;
   QStringList overLimitFarms_;
+  QStringList notPlainFileFarms_;
   ScanRequest unreadFarmsRequest_;
   QTimer unreadFarmsRetry_;
 };

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -199,6 +205,67 @@ TEST(SqliteOpen, ReadOnlyOpenReadsButNeitherCreatesNorWrites) {
   fnODBCReleaseHandle(reader);
 }
 
+// What takes a database's name, or its journal's, and is not a plain file is refused by
+// the read-only open without waiting for it: a pipe opened for reading would wait for a
+// writer without end. The other connections of the process open files as before.
+TEST(SqliteOpen, ReadOnlyOpenRefusesWhatIsNotAPlainFileWithoutWaiting) {
+  SqliteDb db;
+  ASSERT_TRUE(db.created);
+  CategoryRow first = Category(1, u"first");
+  ASSERT_EQ(Insert(db.handle, first), 1);
+  const QString folder = QFileInfo(Q(db.path)).absolutePath() + u'/';
+  const QByteArray pipe = QFile::encodeName(folder + "pipe.db");
+  const QByteArray journalPipe = QFile::encodeName(folder + "journaled.db-journal");
+  ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+  ASSERT_EQ(::symlink("pipe.db", QFile::encodeName(folder + "link.db").constData()), 0);
+  ASSERT_TRUE(QFile::copy(Q(db.path), folder + "journaled.db"));
+  ASSERT_EQ(::mkfifo(journalPipe.constData(), 0600), 0);
+
+  const struct {
+    const char* what;
+    std::u16string path;
+  } cases[] = {
+      {"a pipe", U(folder + "pipe.db")},
+      {"a link to a pipe", U(folder + "link.db")},
+      {"a device", u"/dev/null"},
+      {"a database whose journal is a pipe", U(folder + "journaled.db")},
+  };
+  std::vector<int> errors;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    DbHandle h = 0;
+    fnODBCGetHandle(&h, 0);
+    for (const auto& c : cases) {
+      if (fnODBCOpenDatabase(h, kDatabaseSqlite, c.path.c_str(), kOpenReadOnly, u"t", 1) == 1 &&
+          CountCategories(h) >= 0) {
+        errors.push_back(0);
+      } else {
+        errors.push_back(fnODBCGetLastError(h, nullptr, 0, nullptr));
+      }
+      fnODBCCloseDatabase(h, u"t", 1);
+    }
+    fnODBCReleaseHandle(h);
+    done = true;
+  });
+  // The watchdog only turns an open held for good into a failure instead of a hang; a
+  // writer then lets the open go.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60000)) << "a read-only open waited";
+  while (!done) {
+    for (const QByteArray& held : {pipe, journalPipe}) {
+      const int writer = ::open(held.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    std::this_thread::yield();
+  }
+  reader.join();
+  ASSERT_EQ(errors.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], kDbErrNotPlainFile) << cases[i].what;
+
+  CategoryRow second = Category(2, u"second");
+  EXPECT_EQ(Insert(db.handle, second), 1);
+  EXPECT_EQ(CountCategories(db.handle), 2);
+}
+
 // Rows a statement returns until it ends or fails; `code` gets the error code then (0
 // when it ended).
 int RowsUntilStopped(DbHandle h, const char16_t* sql, int* code) {
@@ -248,13 +315,23 @@ TEST(SqliteOpen, ReadLimitsStopReadsWithoutEnd) {
   fnODBCGetLastError(db.handle, message, 200, nullptr);
   EXPECT_EQ(std::u16string(message), u"The read was stopped: it ran longer than its limit.");
 
+  // A value longer than the limit fails the read before it is made whole.
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 0, 0, nullptr, 1000), 1);
+  EXPECT_EQ(RowsUntilStopped(db.handle, u"SELECT length(zeroblob(999))", &code), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(RowsUntilStopped(db.handle, u"SELECT length(zeroblob(100000000))", &code), 0);
+  EXPECT_EQ(code, kDbErrReadLimit);
+  fnODBCGetLastError(db.handle, message, 200, nullptr);
+  EXPECT_EQ(std::u16string(message), u"The read was stopped: it met a value longer than its limit.");
+
   // Opening again lifts the limits; so does setting none.
   ASSERT_EQ(fnODBCOpenDatabase(db.handle, kDatabaseSqlite, db.path.c_str(), 0, u"t", 1), 1);
   EXPECT_EQ(RowsUntilStopped(db.handle, bounded, &code), 3000);
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 1, 1), 1);
+  ASSERT_EQ(fnODBCSetReadLimits(db.handle, 1, 1, nullptr, 1), 1);
   ASSERT_EQ(fnODBCSetReadLimits(db.handle, 0, 0), 1);
   EXPECT_EQ(RowsUntilStopped(db.handle, bounded, &code), 3000);
+  EXPECT_EQ(RowsUntilStopped(db.handle, u"SELECT length(zeroblob(100000))", &code), 1);
 
   DbHandle closed = 0;
   ASSERT_EQ(fnODBCGetHandle(&closed, 0), 1);

@@ -26,6 +26,7 @@
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -229,24 +231,28 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   RemindersDlg& window = open();
   ASSERT_EQ(list()->records()->count(), 3);
 
-  // Another program holds the farm, as the main program does while the farm is open.
+  // Another program holds the farm, as the main program does while the farm is open: flock
+  // and the command it runs share the lock until the command's input ends.
   QProcess holder;
-  // -o: the lock stays with flock itself, so ending it frees the farm.
-  holder.start(flock, {QStringLiteral("-o"), FarmLockPath(databases_, "Hill"), QStringLiteral("sleep"), QStringLiteral("60")});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        int lock = -1;
-        const FarmLockResult result = TryLockFarm(databases_, "Hill", &lock);
-        ReleaseFarmLock(&lock);
-        return result == FarmLockResult::InUse;
-      },
-      10000));
-  script_.planDialog([&holder](QDialog& dialog) {
+  holder.start(flock, {FarmLockPath(databases_, "Hill"), QStringLiteral("cat")});
+  const auto farmLock = [&] {
+    int lock = -1;
+    const FarmLockResult result = TryLockFarm(databases_, "Hill", &lock);
+    ReleaseFarmLock(&lock);
+    return result;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return farmLock() == FarmLockResult::InUse; }, 20000));
+  script_.planDialog([&](QDialog& dialog) {
     ASSERT_TRUE(qobject_cast<PromptDlg*>(&dialog));
     EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>()->toPlainText().contains(
         "Cannot make changes to 'Hill' while open in Acrefield Manager"));
-    holder.kill();
-    holder.waitForFinished();
+    // The holder ends, and Retry comes once the farm is free (the deadline only turns a
+    // holder that never lets go into a failure).
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(60000));
+    const QDeadlineTimer deadline(60000);
+    while (farmLock() != FarmLockResult::Taken && !deadline.hasExpired()) QThread::msleep(2);
+    EXPECT_EQ(farmLock(), FarmLockResult::Taken);
     Press(dialog, kPromptSecond);  // Retry
   });
   bool editorOpened = false;
@@ -347,7 +353,8 @@ TEST_F(RemindersWindowTest, FarmsThatCannotBeReadAreNamedAndABusyOneIsLookedAtAg
   EXPECT_TRUE(notice->isVisibleTo(&window));
   EXPECT_EQ(notice->text(),
             "'Busy' is being changed by another program and was not read; it is looked at again in a minute.\n"
-            "'Endless' was not read: reading it took too long or gave too many rows (see the log).");
+            "'Endless' was not read: reading it took too long, gave too many rows or met a value too long for a "
+            "farm (see the log).");
   EXPECT_TRUE(window.unreadFarmsRetry().isActive());
   EXPECT_EQ(window.unreadFarmsRetry().interval(), 60 * 1000);
   SaveScreenshot(window, "reminders-unread-farms");
@@ -364,7 +371,9 @@ TEST_F(RemindersWindowTest, FarmsThatCannotBeReadAreNamedAndABusyOneIsLookedAtAg
   window.lookAgainAtUnreadFarms();
   settle();
   EXPECT_EQ(tasks(), (QStringList{"Trim hooves", "Order hay"}));
-  EXPECT_EQ(notice->text(), "'Endless' was not read: reading it took too long or gave too many rows (see the log).");
+  EXPECT_EQ(notice->text(),
+            "'Endless' was not read: reading it took too long, gave too many rows or met a value too long for a farm "
+            "(see the log).");
   EXPECT_FALSE(window.unreadFarmsRetry().isActive());
   // The window was shown already: no further signal.
   EXPECT_EQ(attention_.calls, QStringList{"attention"});

@@ -1086,5 +1086,6 @@ inline constexpr TextId kTextTipQuantityShouldNeverChangeUpdate{11998, u"Tip: Qu
 inline constexpr TextId kTextTipLeaveRemainingUnitsEmptyAnd{11999, u"Tip: Leave Remaining / Units empty and it will auto-populate with Quantity / Units when OK is pressed"};
 inline constexpr TextId kTextThisWillDeleteTheSelectedItem{12000, u"This will delete the selected item from the clipboard but will not delete the actual events.  Continue?"};
 inline constexpr TextId kTextFarmInUseNotRead{12071, u"'%s' is being changed by another program and was not read; it is looked at again in a minute."};
-inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: reading it took too long or gave too many rows (see the log)."};
+inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: reading it took too long, gave too many rows or met a value too long for a farm (see the log)."};
+inline constexpr TextId kTextFarmNotPlainFile{12073, u"'%s' was not read: its name stands for something other than a plain file (see the log)."};
 // clang-format on

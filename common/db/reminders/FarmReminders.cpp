@@ -13,6 +13,7 @@
 #include "db/options/Options.h"
 #include "db/reminders/ReminderList.h"
 #include "db/rows/RowAccess.h"
+#include "db/schema/Schema.h"
 
 #include "TWACMisc.h"
 #include "TWACODBCReadOnly.h"
@@ -42,7 +43,7 @@ class ScanHandle {
 };
 
 // What reading one farm came to.
-enum class FarmRead { Listed, Skipped, Busy, OverLimit, Failed };
+enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Failed };
 
 // The outcome of a failed read, by the library's last error.
 FarmRead FailedRead(DbHandle database) {
@@ -50,8 +51,17 @@ FarmRead FailedRead(DbHandle database) {
     case kDbErrNoSuchTable: return FarmRead::Skipped;
     case kDbErrBusy: return FarmRead::Busy;
     case kDbErrReadLimit: return FarmRead::OverLimit;
+    case kDbErrNotPlainFile: return FarmRead::NotPlainFile;
     default: return FarmRead::Failed;
   }
+}
+
+// The longest value or stored row a farm's read may meet. SQLite measures a stored row
+// as a whole against it, so it is the longest row any farm table can hold, twice over: a
+// farm made with one huge value is given up before the value is read.
+int32_t LongestValueBytes() {
+  static const int32_t bytes = int32_t(2 * LongestFarmRowBytes());
+  return bytes;
 }
 
 // Listed when the farm's format is the current one; Skipped when it is not (or unknown).
@@ -61,7 +71,9 @@ FarmRead CheckFormat(DbHandle database) {
   int found = 0;
   if (ReadOption(database, option, &found) != 1) {
     const FarmRead failed = FailedRead(database);
-    return failed == FarmRead::Busy || failed == FarmRead::OverLimit ? failed : FarmRead::Skipped;
+    return failed == FarmRead::Busy || failed == FarmRead::OverLimit || failed == FarmRead::NotPlainFile
+               ? failed
+               : FarmRead::Skipped;
   }
   if (found != 1) return FarmRead::Skipped;
   TrimText(u'B', option.TEXTVALUE);
@@ -99,7 +111,9 @@ FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmRemind
 void LogUnreadFarm(DbHandle database, const QString& farm, FarmRead read) {
   char16_t message[kDbMessageCapacity] = {};
   fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
-  const char16_t* why = read == FarmRead::Busy ? u"another program is writing it" : u"reading it went past its limit";
+  const char16_t* why = read == FarmRead::Busy           ? u"another program is writing it"
+                        : read == FarmRead::NotPlainFile ? u"its name stands for something other than a plain file"
+                                                         : u"reading it went past its limit";
   fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"Reminders: the farm '%s' was not read: %s (%s)", Utf16Chars(farm), why,
            message);
 }
@@ -156,12 +170,16 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     const QString farm = FarmOfFile(file);
     if (farm.isEmpty() || (!onlyFarms.isEmpty() && !onlyFarms.contains(farm))) continue;
     const QString path = databasesFolder + file;
-    if (fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders", __LINE__) !=
-        1)
-      continue;
     FarmRead read = FarmRead::Failed;
-    if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop) == 1)
+    const bool opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly,
+                                           u"FarmReminders", __LINE__) == 1;
+    if (!opened) {
+      // Gone since the folder was listed, say: nothing to name, unless something else took its name.
+      read = FailedRead(database) == FarmRead::NotPlainFile ? FarmRead::NotPlainFile : FarmRead::Skipped;
+    } else if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) ==
+               1) {
       read = ReadFarm(database, farm, filter, scan);
+    }
     if (stopped()) read = FarmRead::Skipped;
     switch (read) {
       case FarmRead::Listed:
@@ -174,12 +192,16 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         scan.overLimitFarms << farm;
         LogUnreadFarm(database, farm, read);
         break;
+      case FarmRead::NotPlainFile:
+        scan.notPlainFileFarms << farm;
+        LogUnreadFarm(database, farm, read);
+        break;
       case FarmRead::Failed:
         scan.failedFarms << farm;
         if (loadFailed) loadFailed(database);
         break;
     }
-    fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
+    if (opened) fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
   }
   SortRemindersByDateTimeAndFarm(scan.rows);
   return scan;

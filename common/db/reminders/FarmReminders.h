@@ -32,12 +32,16 @@ struct FarmReminderScan {
   QStringList busyFarms;
   // Farms whose reading went past the scan's limits (logged): not listed.
   QStringList overLimitFarms;
+  // Farms whose name stood for something other than a plain file (a pipe, a device)
+  // when the scan opened it (logged): not read.
+  QStringList notPlainFileFarms;
 };
 
 // What reading one farm may cost. A farm database made to read without end (its
 // reminders table a recursive view, say) would otherwise fill the memory and hold up
 // every other farm. Generous for a real farm: 100,000 reminders read in well under a
-// second and give as many rows.
+// second and give as many rows. Besides, a value or a row longer than any a farm's
+// schema allows ends the farm's read as past its limits.
 struct FarmScanLimits {
   int milliseconds = 15000;
   int rows = 200000;
@@ -51,7 +55,9 @@ struct FarmScanLimits {
 // the current one ("0025", blanks around it and case aside), when it has no reminders
 // table, and, with a log line, when its name breaks the farm-name rules (too long for the
 // list's farm column, or a character no farm name holds). A farm that another program is
-// writing, or whose reading goes past `limits`, is named in the answer (and logged).
+// writing, whose reading goes past `limits`, or whose name stands for something other
+// than a plain file when it is opened (never waited for), is named in the answer (and
+// logged).
 // `loadFailed` (may be empty) is called with the open handle when a farm's reminders
 // could not be read for another reason, so the caller can report it. Needs nothing of
 // the user-interface thread: it may run on a thread of its own.

@@ -8,6 +8,8 @@
 #include "db/records/JoinRecords.h"
 #include "db/schema/SchemaTables.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace schema_build;
@@ -237,6 +239,24 @@ const ColumnDescriptor* FindColumnByName(const TableDescriptor& descriptor, cons
       return &c;
   }
   return nullptr;
+}
+
+int64_t LongestFarmRowBytes() {
+  // A record's header size and each value's type: variable-length integers of up to 9 bytes.
+  constexpr int64_t kHeaderBytes = 9;
+  // A UTF-16 unit takes up to 3 bytes in UTF-8 (a surrogate pair, two units, takes 4).
+  constexpr int64_t kUtf8BytesPerUnit = 3;
+  int64_t longest = 0;
+  for (const TableDescriptor* table = TableList; table->id != kDescriptorListEnd; ++table) {
+    int64_t bytes = kHeaderBytes;
+    for (int i = 0; i < ColumnCount(*table); ++i) {
+      const ColumnDescriptor& c = table->columns[i];
+      const bool text = c.type == kColumnText || c.type == kColumnLongText || c.type == kColumnTextBlank;
+      bytes += kHeaderBytes + (text ? (int64_t(c.size) - 1) * kUtf8BytesPerUnit : 8);
+    }
+    longest = std::max(longest, bytes);
+  }
+  return longest;
 }
 
 int16_t ColumnOrdinal(const TableDescriptor* list, int id, const char16_t* name, const char16_t* sourceTable) {

@@ -98,5 +98,8 @@ const ColumnDescriptor* FindColumn(const TableDescriptor& descriptor, int ordina
 // The column named `name` (in a join: of source table `sourceTable`); null when absent.
 const ColumnDescriptor* FindColumnByName(const TableDescriptor& descriptor, const char16_t* name,
                                          const char16_t* sourceTable = u"");
+// The most bytes one row of a farm table can take as SQLite stores it: every text at its
+// capacity in UTF-8, every value with the most header bytes it can need.
+int64_t LongestFarmRowBytes();
 // The ordinal of a column of a descriptor of `list`, found by name; 0 when absent.
 int16_t ColumnOrdinal(const TableDescriptor* list, int id, const char16_t* name, const char16_t* sourceTable = u"");

@@ -12,8 +12,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -142,6 +149,87 @@ TEST_F(FarmRemindersTest, AStoppedScanEndsAtOnceInTheMiddleOfAFarm) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
   EXPECT_TRUE(Listed(scan).isEmpty());
   EXPECT_TRUE(scan.overLimitFarms.isEmpty());
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+}
+
+// Whoever can write the farms' folder can put a pipe under a farm's name at any moment,
+// between the folder's listing and the open included; opened for reading, a pipe waits
+// for a writer without end, and no stop flag reaches a scan held there. Here another
+// process keeps putting a pipe, a link to it and the farm in turn under one farm's name
+// while scans run: the pipe is named as not read, the other farm is listed every time,
+// and the scans end when they are stopped.
+TEST_F(FarmRemindersTest, APipeSwappedUnderAFarmsNameIsNamedAndNeverHoldsUpTheScan) {
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+  if (python.isEmpty()) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+  ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Swapped", u"0025", {{u"swapped", u"a20240301"}}).size(), 1u);
+  const QByteArray pipe = QFile::encodeName(folder_ + ".pipe");
+  ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+  QProcess swapper;
+  swapper.start(python, {QStringLiteral("-c"),
+                         QStringLiteral("import os, sys\n"
+                                        "os.chdir(sys.argv[1])\n"
+                                        "os.link('Swapped.db', '.farm')\n"
+                                        "os.symlink('.pipe', '.link')\n"
+                                        "print('swapping', flush=True)\n"
+                                        "while True:\n"
+                                        "    for taking in ('.pipe', '.farm', '.link', '.farm'):\n"
+                                        "        os.link(taking, '.next', follow_symlinks=False)\n"
+                                        "        os.rename('.next', 'Swapped.db')\n"),
+                         folder_});
+  ASSERT_TRUE(swapper.waitForReadyRead(20000)) << swapper.readAllStandardError().constData();
+
+  std::atomic<bool> stop = false;
+  std::atomic<bool> named = false;
+  std::atomic<bool> goodMissed = false;
+  std::atomic<bool> finished = false;
+  std::thread scanner([&] {
+    while (!stop) {
+      const FarmReminderScan scan =
+          ScanFarmReminders(folder_, kReminderFilterDue, {}, FarmScanLimits{15000, 200000, &stop});
+      if (stop) break;
+      if (!Listed(scan).contains("Good|good")) goodMissed = true;
+      if (scan.notPlainFileFarms == QStringList{"Swapped"}) named = true;
+    }
+    finished = true;
+  });
+  // The watchdogs only turn a scan held for good into a failure instead of a hang.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return named.load(); }, 120000));
+  stop = true;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 60000)) << "the scan did not end when stopped";
+  swapper.kill();
+  swapper.waitForFinished();
+  // A scan still held in the pipe's open is let go by a writer.
+  while (!finished) {
+    const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    std::this_thread::yield();
+  }
+  scanner.join();
+  EXPECT_FALSE(goodMissed);
+}
+
+// One reminder text of 64 MB (stored, or made as it is read) would take the scan's memory
+// and time while it is read: the farm is given up before the value is read, as past the
+// scan's limits, and the other farms are listed.
+TEST_F(FarmRemindersTest, AValueLongerThanAnyAFarmHoldsEndsThatFarmsRead) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Stored", u"0025", {{u"stored", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Made", u"0025", {{u"made", u"a20240301"}}).size(), 1u);
+  ASSERT_TRUE(SqliteExec(folder_ + "Stored.db", "UPDATE dbReminder SET TASK = printf('%.*c', 67108864, 'x')").isEmpty());
+  ASSERT_TRUE(SqliteExec(folder_ + "Made.db",
+                         "ALTER TABLE dbReminder RENAME TO dbReminderSeed; "
+                         "CREATE VIEW dbReminder AS SELECT AFID_REM, MODIFIED, AFID_XXX, TARGET, FLAGS, "
+                         "zeroblob(67108864) AS TASK, DATE, TIME, REMINDER, RESULT, TIMESTAMP "
+                         "FROM dbReminderSeed")
+                  .isEmpty());
+  int failures = 0;
+  const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue, [&failures](DbHandle) { ++failures; });
+  EXPECT_EQ(Listed(scan), QStringList{"Good|good"});
+  QStringList overLimit = scan.overLimitFarms;
+  overLimit.sort();
+  EXPECT_EQ(overLimit, (QStringList{"Made", "Stored"}));
+  EXPECT_EQ(failures, 0);
   EXPECT_TRUE(scan.failedFarms.isEmpty());
 }
 

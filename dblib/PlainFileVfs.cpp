@@ -1,0 +1,148 @@
+// The read-only opens' VFS. The engine's unix VFSes open every file through one
+// replaceable "open" call of the process, and a VFS of our own cannot reach inside the
+// default VFS's xOpen otherwise; so that call is replaced once for the whole process and
+// keeps its behaviour for every connection but those of this VFS: only on a thread inside
+// this VFS's xOpen (or its shared-memory mapping) is a file opened with O_NONBLOCK, so
+// that neither a pipe nor a device holds the open up, and is its kind taken from the
+// opened descriptor, so that a name swapped between a check and the open cannot pass.
+// The xOpen then refuses a file that is not a plain file, whichever file of the database
+// it is (the database, its journal, its write-ahead log). The shared-memory file of a
+// write-ahead log is opened by the engine outside xOpen: it is only opened without
+// waiting, and a pipe there fails the read.
+#include "PlainFileVfs.h"
+
+#include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+namespace dblib {
+namespace {
+
+using OpenCall = int (*)(const char*, int, int);
+
+constexpr const char* kVfsName = "acre-plain-files";
+
+sqlite3_vfs* g_base = nullptr;
+sqlite3_vfs g_vfs{};
+OpenCall g_engineOpen = nullptr;
+
+// What the calling thread's opens do and saw (see OpenWithoutWaiting).
+enum class Opened { Nothing, PlainFile, Other };
+thread_local bool t_withoutWaiting = false;
+thread_local Opened t_lastOpened = Opened::Nothing;
+thread_local bool t_refused = false;
+
+class WithoutWaiting {
+ public:
+  WithoutWaiting() {
+    t_withoutWaiting = true;
+    t_lastOpened = Opened::Nothing;
+  }
+  ~WithoutWaiting() { t_withoutWaiting = false; }
+  WithoutWaiting(const WithoutWaiting&) = delete;
+  WithoutWaiting& operator=(const WithoutWaiting&) = delete;
+};
+
+// The process's "open" for the engine: the engine's own, except inside WithoutWaiting.
+int OpenWithoutWaiting(const char* path, int flags, int mode) {
+  if (!t_withoutWaiting) return g_engineOpen(path, flags, mode);
+  const int fd = g_engineOpen(path, flags | O_NONBLOCK, mode);
+  if (fd < 0) return fd;
+  struct stat info {};
+  const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  t_lastOpened = plain ? Opened::PlainFile : Opened::Other;
+  // A plain file's descriptor as the engine asked for it.
+  if (plain && !(flags & O_NONBLOCK)) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+// The io methods of this VFS's files: the engine's, with the shared-memory mapping
+// (which opens the "-shm" file) made without waiting. One copy per set of the engine's
+// methods; a file whose methods find no room keeps the engine's.
+struct WrappedMethods {
+  sqlite3_io_methods methods;  // first: a file's pMethods points here
+  const sqlite3_io_methods* engine;
+};
+std::mutex g_methodsLock;
+constexpr int kMethodSets = 8;  // more than the engine's unix VFSes have
+WrappedMethods g_methods[kMethodSets];
+int g_methodsCount = 0;
+
+int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
+  const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
+  WithoutWaiting scope;
+  return wrapped->engine->xShmMap(file, region, size, extend, mapped);
+}
+
+const sqlite3_io_methods* Wrapped(const sqlite3_io_methods* engine) {
+  if (!engine || engine->iVersion < 2 || !engine->xShmMap) return engine;
+  std::lock_guard<std::mutex> lock(g_methodsLock);
+  for (int i = 0; i < g_methodsCount; ++i)
+    if (g_methods[i].engine == engine) return &g_methods[i].methods;
+  if (g_methodsCount == kMethodSets) return engine;
+  WrappedMethods& added = g_methods[g_methodsCount++];
+  added.methods = *engine;
+  added.methods.xShmMap = ShmMapWithoutWaiting;
+  added.engine = engine;
+  return &added.methods;
+}
+
+int OpenPlainFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  int rc = SQLITE_OK;
+  Opened opened = Opened::Nothing;
+  {
+    WithoutWaiting scope;
+    rc = g_base->xOpen(vfs, name, file, flags, outFlags);
+    opened = t_lastOpened;
+  }
+  if (rc != SQLITE_OK) return rc;
+  // Opened::Nothing: the engine reused a descriptor it kept from an earlier open of
+  // this file.
+  if (opened == Opened::Other) {
+    file->pMethods->xClose(file);
+    file->pMethods = nullptr;
+    t_refused = true;
+    return SQLITE_CANTOPEN;
+  }
+  file->pMethods = Wrapped(file->pMethods);
+  return SQLITE_OK;
+}
+
+const char* Register(const SqliteApi& api) {
+  if (!api.vfs_find || !api.vfs_register) return nullptr;
+  sqlite3_vfs* base = api.vfs_find(nullptr);
+  if (!base || base->iVersion < 3 || !base->xOpen || !base->xGetSystemCall || !base->xSetSystemCall) return nullptr;
+  const auto engineOpen = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
+  if (!engineOpen) return nullptr;
+  g_base = base;
+  g_engineOpen = engineOpen;
+  g_vfs = *base;
+  g_vfs.pNext = nullptr;
+  g_vfs.zName = kVfsName;
+  g_vfs.xOpen = OpenPlainFile;
+  if (base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenWithoutWaiting)) != SQLITE_OK)
+    return nullptr;
+  if (api.vfs_register(&g_vfs, 0) != SQLITE_OK) return nullptr;
+  return kVfsName;
+}
+
+}  // namespace
+
+const char* PlainFileVfsName(const SqliteApi& api) {
+  static const char* const name = Register(api);
+  return name;
+}
+
+bool TakePlainFileRefusal() {
+  const bool refused = t_refused;
+  t_refused = false;
+  return refused;
+}
+
+}  // namespace dblib

@@ -1,0 +1,20 @@
+// The VFS of read-only opens: SQLite's default VFS, except that the files of a database
+// must be plain files and that no open waits for one that is not. Whoever can write a
+// folder of farms can put a pipe or a device under a farm's name at any moment, between
+// the folder's listing and the open included; a pipe opened for reading waits for a
+// writer without end, and no stop flag reaches a thread held inside open().
+#pragma once
+
+#include "SqliteApi.h"
+
+namespace dblib {
+
+// The name to open a read-only connection with (registered the first time it is asked
+// for); null when the engine lacks what it needs.
+const char* PlainFileVfsName(const SqliteApi& api);
+
+// Whether this VFS refused a file on the calling thread (not a plain file) since the
+// last call; each call forgets it.
+bool TakePlainFileRefusal();
+
+}  // namespace dblib
