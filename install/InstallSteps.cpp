@@ -1,5 +1,6 @@
 #include "install/InstallSteps.h"
 
+#include "core/files/WholeFile.h"
 #include "install/DesktopEntries.h"
 #include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -35,16 +35,18 @@ QByteArray Utf16Le(const QString& text) {
   return bytes;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {}) {
+// False with the system's reason in `error` when the file cannot be written whole.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
+                         QFileDevice::Permissions permissions = {}) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) return false;
-  return permissions == QFileDevice::Permissions() || QFile::setPermissions(path, permissions);
+  WholeFile file(path);
+  if (file.Open(error)) file.device().write(bytes);
+  if (!file.IsOpen() || !file.Commit(error)) return false;
+  if (permissions == QFileDevice::Permissions()) return true;
+  QFile written(path);
+  if (written.setPermissions(permissions)) return true;
+  if (error) *error = written.errorString();
+  return false;
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ struct Installer {
   QFile fileList;
   QFile entryList;
   bool entryError = false;
+  QString entryReason;  // the system's reason for the first entry that could not be written
   QString iconName;  // the entries' Icon; empty until the icon is in the theme
 
   void log(const QString& line) const {
@@ -72,6 +75,11 @@ struct Installer {
   }
   QString text(const char* key, const QStringList& values = {}) const {
     return WizardText(context, QString::fromLatin1(key), values);
+  }
+  // A failed write: the line for it, then the system's reason on a line of its own.
+  void logWriteError(const char* key, const QString& reason) const {
+    log(text(key));
+    if (!reason.isEmpty()) log(reason);
   }
   void fail(const char* key, const QStringList& values = {}) {
     context.failed = 1;
@@ -139,9 +147,13 @@ struct Installer {
   bool makeEntry(const QString& entryFolder, const QString& name, const QString& program) {
     const QString path = entryFolder + u'/' + DesktopEntryFileName(name);
     if (!AppendListLine(entryList, path)) return false;
-    return WriteFileAtomically(path, DesktopEntryText(name, program, folder, iconName).toUtf8(),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QString reason;
+    if (WriteFileAtomically(path, DesktopEntryText(name, program, folder, iconName).toUtf8(), &reason,
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                QFileDevice::ReadGroup | QFileDevice::ReadOther))
+      return true;
+    if (entryReason.isEmpty()) entryReason = reason;
+    return false;
   }
 
   void makeEntries(const QString& entryFolder) {
@@ -192,7 +204,7 @@ struct Installer {
     if (context.startMenuShortcut || !context.publisher.isEmpty()) removeOldEntries(UserMenuFolder());
     if (!context.publisher.isEmpty()) makeGroup();
     else if (context.startMenuShortcut) makeEntries(UserMenuFolder());
-    if (entryError) log(text("InstallError3"));
+    if (entryError) logWriteError("InstallError3", entryReason);
   }
 
   // The publisher's folder in the menu, with the programs' entries and the extra ones the
@@ -272,7 +284,9 @@ struct Installer {
     line("HelpLink", value("HelpLink"));
     line("InstallLocation", folder);
     line("UninstallString", folder + u'/' + context.ownFileName + QStringLiteral(" /CTL=") + context.uninstallParm);
-    if (!WriteFileAtomically(InstallManifestPath(context.product), ini.toUtf8())) log(text("InstallError4"));
+    QString reason;
+    if (!WriteFileAtomically(InstallManifestPath(context.product), ini.toUtf8(), &reason))
+      logWriteError("InstallError4", reason);
   }
 
   void removeOlderManifests() {
@@ -293,9 +307,11 @@ struct Installer {
   void writeAutostart() {
     if (context.productSF.isEmpty() || context.shortcutSF.isEmpty()) return;
     const QString path = AutostartFolder() + u'/' + DesktopEntryFileName(context.productSF);
+    QString reason;
     if (!WriteFileAtomically(
-            path, DesktopEntryText(context.productSF, folder + u'/' + context.shortcutSF, folder, iconName).toUtf8()))
-      log(text("InstallError3"));
+            path, DesktopEntryText(context.productSF, folder + u'/' + context.shortcutSF, folder, iconName).toUtf8(),
+            &reason))
+      logWriteError("InstallError3", reason);
   }
 };
 

@@ -129,7 +129,15 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   record.message = QString::fromStdString(message.get_Body()).left(EmailCompose::kMessageCapacity - 1);
   // The attachment goes out again with the bytes it was sent with, from a fresh file
   // whose name is the attachment's bare name.
-  record.attachment = RestoreAttachment(message, ApplicationFolderPath() + QStringLiteral("Temp"));
+  QString restoreError;
+  record.attachment = RestoreAttachment(message, ApplicationFolderPath() + QStringLiteral("Temp"), &restoreError);
+  if (!restoreError.isEmpty()) {
+    MessageBox(dialog,
+               Text(0, u"The attachment %1 cannot be written: %2")
+                   .arg(QString::fromStdString(message.GetAttachmentFilename(0)), restoreError),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
   const int kind = ChosenKind(FilterCombo(dialog));
   const int queued = EditAndQueueEmail(dialog, record, database);
   RemoveRestoredAttachment(record.attachment);

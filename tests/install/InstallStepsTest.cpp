@@ -1,3 +1,4 @@
+#include "core/files/FileNames.h"
 #include "install/DesktopEntries.h"
 #include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
@@ -418,6 +419,28 @@ TEST(InstallSteps, UnwritableListFailsTheInstall) {
   EXPECT_EQ(log.at(log.size() - 2), "Not installed.");
   EXPECT_TRUE(log.contains("List " + context.installFolder + "/Uninstall.lst not written."));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/there.txt"));
+}
+
+// The installation record cannot take its place (a folder of its name): the install
+// goes through, and the log names the system's reason on the line after the failure.
+TEST(InstallSteps, AnUnwrittenRecordIsLoggedWithTheSystemsReason) {
+  WizardFolder wizard;
+  wizard.writeFiles({}, "[Desktop_Files]\nthere.txt\n[Desktop_Uninstall]\nUninstallParm=AFUninst.INS\n");
+  wizard.write("there.txt", "x");
+  WizardContext context;
+  wizard.prepare(context);
+  context.installFolder = TestHome() + "/dest";
+  const QString record = InstallManifestPath(context.product);
+  QDir().mkpath(record);
+  QStringList log;
+  InstallSink sink;
+  sink.log = [&](const QString& line) { log << line; };
+  EXPECT_TRUE(RunInstall(context, sink)) << log.join('\n').toStdString();
+  QDir(record).removeRecursively();
+  const qsizetype failure = log.indexOf("Record not written.");
+  ASSERT_GE(failure, 0) << log.join('\n').toStdString();
+  ASSERT_LT(failure + 1, log.size());
+  EXPECT_EQ(log.at(failure + 1).toStdString(), SystemErrorText(EISDIR).toStdString());
 }
 
 // The setup folder loses its files part way through the copy (a medium taken out, the

@@ -2,13 +2,13 @@
 
 #include "core/dates/Clock.h"
 #include "core/mail/MimeText.h"
+#include "core/files/WholeFile.h"
 #include "core/mail/QueueFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -285,15 +285,11 @@ std::string EmailMessage::ToMime() const {
   return out;
 }
 
-bool EmailMessage::SaveEml(std::string_view path) const {
-  QSaveFile file(PathOf(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
+bool EmailMessage::SaveEml(std::string_view path, QString* error) const {
+  WholeFile file(PathOf(path));
   const std::string text = ToMime();
-  if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  if (file.Open(error)) file.device().write(text.data(), qint64(text.size()));
+  return file.IsOpen() && file.Commit(error);
 }
 
 bool EmailMessage::LoadEml(std::string_view path) {

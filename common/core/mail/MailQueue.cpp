@@ -4,14 +4,14 @@
 #include "core/dates/Clock.h"
 #include "core/mail/EmailMessage.h"
 #include "core/files/FileNames.h"
+#include "core/files/WholeFile.h"
 #include "core/mail/MailEvent.h"
 #include "core/texts/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -98,23 +98,26 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   QDir().mkpath(folder);
   // Written whole under a hidden name first, then given a waiting name that no other
   // file has: two messages queued in the same second both stay.
-  QTemporaryFile scratch(QDir(folder).filePath(QStringLiteral(".queue-XXXXXX")));
-  if (!scratch.open() || scratch.write(text.data(), qint64(text.size())) != qint64(text.size()) || !scratch.flush()) {
-    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, scratch.errorString());
+  const QString hidden = QDir(folder).filePath(
+      QStringLiteral(".queue-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
+  WholeFile scratch(hidden);
+  QString reason;
+  if (scratch.Open(&reason)) scratch.device().write(text.data(), qint64(text.size()));
+  if (!scratch.IsOpen() || !scratch.Commit(&reason)) {
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
     result.fault = QueueFault::Folder;
     return result;
   }
   const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
-  QString renameError;
   result.path = TakeFreeName(stem, QStringLiteral("que"), [&](const QString& name) {
-    return RenameNoReplace(scratch.fileName(), name, &renameError);
+    return RenameNoReplace(hidden, name, &reason);
   });
   if (result.path.isEmpty()) {
-    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, renameError);
+    ::unlink(QFile::encodeName(hidden).constData());
+    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
     result.fault = QueueFault::Folder;
     return result;
   }
-  scratch.setAutoRemove(false);
   result.queued = true;
   SignalMailEvent();
   return result;
@@ -172,7 +175,7 @@ MailFileClaim::MailFileClaim(const QString& path) : file_(path) {
   held_ = file_.descriptor() >= 0 && ::flock(file_.descriptor(), LOCK_EX | LOCK_NB) == 0 && file_.StillNamed();
 }
 
-QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder) {
+QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder, QString* error) {
   if (message.NumAttachments() == 0) return {};
   const std::string data = message.GetAttachmentData(0);
   if (data.empty()) return {};
@@ -181,12 +184,14 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("attachment");
   QDir().mkpath(tempFolder);
   QTemporaryDir fresh(QDir(tempFolder).filePath(QStringLiteral("Email-XXXXXX")));
-  if (!fresh.isValid()) return {};
-  const QString path = QDir(fresh.path()).filePath(name);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
-      !file.commit())
+  if (!fresh.isValid()) {
+    if (error) *error = fresh.errorString();
     return {};
+  }
+  const QString path = QDir(fresh.path()).filePath(name);
+  WholeFile file(path);
+  if (file.Open(error)) file.device().write(data.data(), qint64(data.size()));
+  if (!file.IsOpen() || !file.Commit(error)) return {};
   fresh.setAutoRemove(false);
   return path;
 }

@@ -1,5 +1,7 @@
 #include "core/mail/SmtpPassword.h"
 
+#include "core/files/FileNames.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -44,6 +45,20 @@ void SetRunCopy(std::optional<QString> password) {
 std::optional<QString> RunCopyPassword() {
   std::lock_guard lock(ThisRun().mutex);
   return ThisRun().password;
+}
+
+// Writes all of `bytes`; 0, or the errno of the write that failed. A write that went
+// through in part is followed by one that says why it stopped.
+int WriteAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    done += written;
+  }
+  return 0;
 }
 
 void RemovePasswordFile() { QFile::remove(SmtpPasswordFilePath()); }
@@ -133,20 +148,20 @@ bool WriteSmtpPasswordFile(const QString& password, QString* error) {
   const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
   ::unlink(temporary.constData());
   const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  const auto fail = [&](int code) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(code));
+  if (fd < 0) {
+    if (error) *error = SystemErrorText(errno);
     return false;
-  };
-  if (fd < 0) return fail(errno);
-  const QByteArray bytes = password.toUtf8();
-  const bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
-                       ::fsync(fd) == 0;
-  const int code = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-    const int renameCode = written ? errno : code;
+  }
+  // The reason kept is the first call's that failed: a later call may change errno.
+  int reason = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  if (reason == 0) reason = WriteAll(fd, password.toUtf8());
+  if (reason == 0 && ::fsync(fd) != 0) reason = errno;
+  if (::close(fd) != 0 && reason == 0) reason = errno;
+  if (reason == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) reason = errno;
+  if (reason != 0) {
     ::unlink(temporary.constData());
-    return fail(renameCode);
+    if (error) *error = SystemErrorText(reason);
+    return false;
   }
   SetRunCopy(std::nullopt);
   return true;

@@ -4,6 +4,8 @@
 #include "core/mail/MailQueue.h"
 #include "core/mail/MailSending.h"
 #include "core/mail/QueueFile.h"
+#include "core/mail/SmtpPassword.h"
+#include "core/files/FileNames.h"
 #include "support/MailSenderSetup.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
@@ -17,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -285,6 +289,66 @@ TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
   }
   EXPECT_TRUE(QDir(temp).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/x")));
+}
+
+// A write the system refuses part way (a full disk, here the process's file size limit)
+// names the system's reason to the caller and leaves no file, whole or partial.
+TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
+  const QString temp = TestHome() + QStringLiteral("/Temp");
+  const QString eml = TestHome() + QStringLiteral("/Saved/out.eml");
+  QDir().mkpath(QueueFolder());
+  QDir().mkpath(QFileInfo(eml).path());
+  QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path());
+  EmailMessage withAttachment;
+  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
+                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                          "--b\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n" +
+                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
+  ASSERT_TRUE(withAttachment.FromMime(std::string_view(mime.constData(), size_t(mime.size()))));
+  const struct {
+    const char* writer;
+    std::function<QString()> write;  // the error the caller is given
+  } cases[] = {
+      {"queue", [] { return QueueEmail(Compose(QStringLiteral("Weights")), QueueFolder()).error; }},
+      {"restored attachment",
+       [&] {
+         QString error;
+         EXPECT_TRUE(RestoreAttachment(withAttachment, temp, &error).isEmpty());
+         return error;
+       }},
+      {"message file",
+       [&] {
+         QString error;
+         EXPECT_FALSE(withAttachment.SaveEml(eml.toStdString(), &error));
+         return error;
+       }},
+      {"password file",
+       [] {
+         QString error;
+         EXPECT_FALSE(WriteSmtpPasswordFile(QStringLiteral("Other-Bale-8"), &error));
+         return error;
+       }},
+  };
+  for (const auto& c : cases) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;  // a first write goes through in part
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString error = c.write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(error.endsWith(SystemErrorText(EFBIG))) << c.writer << ": " << error.toStdString();
+  }
+  EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
+  EXPECT_TRUE(QDir(QFileInfo(eml).path()).isEmpty());
+  EXPECT_TRUE(QDir(QFileInfo(SmtpPasswordFilePath()).path()).isEmpty());
+  for (const QString& fresh : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    EXPECT_TRUE(QDir(temp + u'/' + fresh).isEmpty()) << fresh.toStdString();
 }
 
 class MailSender : public MailQueueFiles {
