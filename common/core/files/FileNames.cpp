@@ -166,6 +166,18 @@ bool IsFolderEmpty(const QString& folder) {
   return !dir || EntryNames(dir.get()).isEmpty();
 }
 
+int WriteAllBytes(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;  // a write that takes nothing leaves errno as it was
+    data += written;
+    size -= size_t(written);
+  }
+  return 0;
+}
+
 QString SystemErrorText(int error) {
   char buffer[256] = {};
   // The GNU strerror_r answers the text, which may or may not be the buffer.

@@ -37,3 +37,7 @@ bool IsFolderEmpty(const QString& folder);
 
 // The system's text for an errno value.
 QString SystemErrorText(int error);
+
+// Writes all `size` bytes to the descriptor; 0, or the errno of the write that failed. A
+// write that went through in part is followed by one that says why it stopped.
+int WriteAllBytes(int fd, const char* data, size_t size);

@@ -45,17 +45,11 @@ class WholeFile::Device final : public QIODevice {
 
   qint64 writeData(const char* data, qint64 size) override {
     if (Failed() || fd_ < 0) return -1;
-    qint64 done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(fd_, data + done, size_t(size - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Fail(n < 0 ? errno : EIO);
-        return -1;
-      }
-      done += n;
+    if (const int error = WriteAllBytes(fd_, data, size_t(size)); error != 0) {
+      Fail(error);
+      return -1;
     }
-    return done;
+    return size;
   }
 
  private:

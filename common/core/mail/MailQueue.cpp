@@ -123,14 +123,11 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   return result;
 }
 
-int CountMailFiles(int kind, const QString& folder) { return int(ListMailFiles(kind, folder).size()); }
+namespace {
 
-QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused) {
-  struct Entry {
-    QString path;
-    QDateTime created;
-  };
-  std::vector<Entry> entries;
+// The paths of `kind` that are the user's own plain files, in the folder's order.
+QStringList OwnMailFiles(int kind, const QString& folder, QStringList* refused) {
+  QStringList paths;
   for (const QString& name : MatchingFiles(folder, Pattern(kind))) {
     const QString path = QDir(folder).filePath(name);
     // The listing saw a plain file, but the name may stand for something else by now.
@@ -138,7 +135,7 @@ QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused)
     switch (file.fault()) {
       case QueueFileFault::None:
       case QueueFileFault::TooLarge:  // the user's own: the sender sets it aside
-        entries.push_back({path, CreationTime(QFileInfo(path))});
+        paths << path;
         break;
       case QueueFileFault::NotPlainFile:
       case QueueFileFault::NotOwnFile:
@@ -149,6 +146,20 @@ QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused)
         break;
     }
   }
+  return paths;
+}
+
+}  // namespace
+
+int CountMailFiles(int kind, const QString& folder) { return int(OwnMailFiles(kind, folder, nullptr).size()); }
+
+QStringList ListMailFiles(int kind, const QString& folder, QStringList* refused) {
+  struct Entry {
+    QString path;
+    QDateTime created;
+  };
+  std::vector<Entry> entries;
+  for (const QString& path : OwnMailFiles(kind, folder, refused)) entries.push_back({path, CreationTime(QFileInfo(path))});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.created != b.created ? a.created < b.created : a.path < b.path;
   });

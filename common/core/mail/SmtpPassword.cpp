@@ -47,20 +47,6 @@ std::optional<QString> RunCopyPassword() {
   return ThisRun().password;
 }
 
-// Writes all of `bytes`; 0, or the errno of the write that failed. A write that went
-// through in part is followed by one that says why it stopped.
-int WriteAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    done += written;
-  }
-  return 0;
-}
-
 void RemovePasswordFile() { QFile::remove(SmtpPasswordFilePath()); }
 
 // The file's password, when there is a file that is a plain file of a sensible size.
@@ -154,7 +140,8 @@ bool WriteSmtpPasswordFile(const QString& password, QString* error) {
   }
   // The reason kept is the first call's that failed: a later call may change errno.
   int reason = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  if (reason == 0) reason = WriteAll(fd, password.toUtf8());
+  const QByteArray bytes = password.toUtf8();
+  if (reason == 0) reason = WriteAllBytes(fd, bytes.constData(), size_t(bytes.size()));
   if (reason == 0 && ::fsync(fd) != 0) reason = errno;
   if (::close(fd) != 0 && reason == 0) reason = errno;
   if (reason == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) reason = errno;

@@ -125,20 +125,6 @@ bool ReadWholeFile(int fd, std::string& text) {
   }
 }
 
-bool WriteWholeFile(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;  // a write that takes nothing leaves errno as it was
-    if (n <= 0) return false;
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
 // Brings the parsed hive up to date with its file; call with the state's lock held.
 int32_t Refresh(HiveState& st, Root root) {
   if (st.batchDirty) return ERROR_SUCCESS;  // the newest version is ours, in memory
@@ -198,10 +184,11 @@ int32_t WriteHive(HiveState& st, Root root) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return HiveWriteFailure(path, errno);
-  const bool written = WriteWholeFile(fd, text) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  if (::close(fd) != 0 || !written) {
-    const int error = written ? errno : writeError;
+  // The reason kept is the first call's that failed: a later call may change errno.
+  int error = WriteAllBytes(fd, text.data(), text.size());
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
     return HiveWriteFailure(path, error);
   }
