@@ -7,8 +7,8 @@
 // opened descriptor, so that a name swapped between a check and the open cannot pass.
 // The xOpen then refuses a file that is not a plain file, whichever file of the database
 // it is (the database, its journal, its write-ahead log). The shared-memory file of a
-// write-ahead log is opened by the engine outside xOpen: it is only opened without
-// waiting, and a pipe there fails the read.
+// write-ahead log is opened by the engine outside xOpen, in its mapping: it is opened
+// without waiting there, and one that is not a plain file fails the read as refused.
 #include "PlainFileVfs.h"
 
 #include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
@@ -74,10 +74,19 @@ constexpr int kMethodSets = 8;  // more than the engine's unix VFSes have
 WrappedMethods g_methods[kMethodSets];
 int g_methodsCount = 0;
 
+// A shared-memory file that is not a plain file fails the mapping as a refusal, so that
+// the read names it like any other file of the database that is not a plain file
+// instead of failing as an unknown error.
 int ShmMapWithoutWaiting(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
   const auto* wrapped = reinterpret_cast<const WrappedMethods*>(file->pMethods);
   WithoutWaiting scope;
-  return wrapped->engine->xShmMap(file, region, size, extend, mapped);
+  const int rc = wrapped->engine->xShmMap(file, region, size, extend, mapped);
+  if (t_lastOpened != Opened::Other) return rc;
+  t_refused = true;
+  // A device the engine could map is given up all the same; the engine unmaps it when
+  // the connection closes.
+  if (rc == SQLITE_OK && mapped) *mapped = nullptr;
+  return rc == SQLITE_OK ? SQLITE_IOERR_SHMOPEN : rc;
 }
 
 const sqlite3_io_methods* Wrapped(const sqlite3_io_methods* engine) {

@@ -23,7 +23,9 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 // beyond U+10FFFF, cut short, or a byte that cannot start one answers U+FFFD. Sets
 // `*used` to the bytes taken: the whole sequence, or its first byte only when it is
 // invalid, so the bytes after it are read anew. Every byte sequence thus decodes as
-// Qt's decoder decodes it, and none turns into a character it does not spell out.
+// Qt's decoder decodes it, but for one: a byte-order mark (EF BB BF) that begins a text
+// is kept as U+FEFF, where Qt drops it, so that no character of the text is lost. None
+// turns into a character it does not spell out.
 inline char32_t DecodeCodePoint(const unsigned char* in, size_t bytes, size_t* used) {
   const unsigned char lead = in[0];
   *used = 1;

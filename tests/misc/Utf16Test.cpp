@@ -22,12 +22,14 @@ std::string Hex(const std::string& bytes) {
 
 // A farm's text never turns into a character it does not spell out: an invalid or
 // overlong sequence is U+FFFD (one for each byte that cannot begin a character here,
-// as Qt's decoder has it), and the bytes after it are read anew.
+// as Qt's decoder has it), and the bytes after it are read anew. Nor does it lose one:
+// a byte-order mark that begins the text stays, where Qt's decoder drops it.
 TEST(Utf8Decoding, InvalidSequencesBecomeReplacementCharacters) {
   constexpr char16_t R = utf16::kReplacementCharacter;
   struct Case {
     std::string bytes;
     std::u16string text;
+    std::u16string qtText = text;  // where Qt's decoder differs
   };
   const Case cases[] = {
       {"a\xC3\xA9z", u"a\u00E9z"},
@@ -61,10 +63,13 @@ TEST(Utf8Decoding, InvalidSequencesBecomeReplacementCharacters) {
       // stray continuation bytes
       {"\x80", {R}},
       {"a\xBF\x80z", {u'a', R, R, u'z'}},
+      // a byte-order mark, at the start and further on
+      {"\xEF\xBB\xBF" "a", u"\uFEFFa", u"a"},
+      {"a\xEF\xBB\xBF", u"a\uFEFF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf16::FromUtf8(c.bytes), c.text) << Hex(c.bytes);
-    EXPECT_EQ(QtDecoded(c.bytes), c.text) << Hex(c.bytes);
+    EXPECT_EQ(QtDecoded(c.bytes), c.qtText) << Hex(c.bytes);
     char16_t field[16];
     const size_t n = utf16::DecodeUtf8(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), field,
                                        std::size(field));

@@ -209,6 +209,29 @@ TEST_F(FarmRemindersTest, APipeSwappedUnderAFarmsNameIsNamedAndNeverHoldsUpTheSc
   EXPECT_FALSE(goodMissed);
 }
 
+// A farm kept in write-ahead-log mode reads two files beside its own: the log, and the
+// shared memory that the engine opens on its own while it reads. A pipe under either
+// name is named as not read, never taken for a file that is not a farm.
+TEST_F(FarmRemindersTest, AFarmWhoseLogOrSharedMemoryIsAPipeIsNamed) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Good", u"0025", {{u"good", u"a20240301"}}).size(), 1u);
+  for (const char* farm : {"Log", "Memory"}) {
+    ASSERT_EQ(MakeReminderFarm(folder_, farm, u"0025", {{u"task", u"a20240301"}}).size(), 1u);
+    ASSERT_EQ(SqliteExec(folder_ + farm + ".db", "PRAGMA journal_mode=WAL"), QString());
+  }
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder_ + "Log.db-wal").constData(), 0600), 0);
+  QFile log(folder_ + "Memory.db-wal");
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.close();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder_ + "Memory.db-shm").constData(), 0600), 0);
+
+  const FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
+  EXPECT_EQ(Listed(scan), QStringList{"Good|good"});
+  QStringList named = scan.notPlainFileFarms;
+  named.sort();
+  EXPECT_EQ(named, (QStringList{"Log", "Memory"}));
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+}
+
 // One reminder text of 64 MB (stored, or made as it is read) would take the scan's memory
 // and time while it is read: the farm is given up before the value is read, as past the
 // scan's limits, and the other farms are listed.
