@@ -5,6 +5,8 @@
 # $1/unavailable and the tests that need it skip; this script itself always succeeds.
 set -u
 fixture=${1:?fixture folder}
+# A run that was cut short before its stop step left its server running: stop it first.
+bash "$(dirname "$0")/pg-stop.sh" "$fixture"
 rm -rf "$fixture"
 mkdir -p "$fixture"
 fail() { echo "$*" > "$fixture/unavailable"; echo "pg-start: $*"; exit 0; }

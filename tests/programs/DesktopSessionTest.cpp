@@ -7,16 +7,16 @@
 #include "ui/DialogLayout.h"
 #include "ui/prompts/Prompt.h"
 
+#include "support/ChildProcess.h"
+#include "support/DesktopSession.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,74 +24,25 @@
 
 #include <cstdio>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
-// Xvfb with openbox on a free display, ended with the object.
-class DesktopSession {
- public:
-  DesktopSession() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty()) {
-      problem_ = "Xvfb or openbox is not installed (scripts/install-deps installs them)";
-      return;
-    }
-    for (int number = 120 + getpid() % 200; number < 400 && display_.isEmpty(); ++number) {
-      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-        continue;
-      server_.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-      if (QTest::qWaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 20000) &&
-          server_.state() == QProcess::Running)
-        display_ = QStringLiteral(":%1").arg(number);
-    }
-    if (display_.isEmpty()) {
-      problem_ = "no X server could be started";
-      return;
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    windowManager_.setProcessEnvironment(environment);
-    windowManager_.start(openbox, {});
-    // The window manager is ready once it owns the screen's manager selection.
-    QTest::qWait(1500);
-    if (windowManager_.state() != QProcess::Running) problem_ = "openbox did not start";
-  }
-  ~DesktopSession() {
-    for (QProcess* process : {&windowManager_, &server_}) {
-      process->terminate();
-      if (!process->waitForFinished(10000)) process->kill();
-      process->waitForFinished();
-    }
-  }
-  const std::string& problem() const { return problem_; }
-
-  // Runs the probe tests named by `filter` of this program on the session's display;
-  // answers what they printed.
-  QString runProbe(const char* filter) const {
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The X libraries keep caches of their own to the end.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    probe.setProcessEnvironment(environment);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
-    if (!probe.waitForFinished(120000)) probe.kill();
-    return QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError());
-  }
-
- private:
-  QProcess server_;
-  QProcess windowManager_;
-  QString display_;
-  std::string problem_;
-};
+// Runs the probe tests named by `filter` of this program on the session's display;
+// answers what they printed.
+QString RunProbe(const DesktopSession& session, const char* filter) {
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), session.display());
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // The X libraries keep caches of their own to the end.
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  probe.setProcessEnvironment(environment);
+  EndWithTestProgram(probe);
+  probe.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
+  if (!probe.waitForFinished(120000)) StopProcess(probe);
+  return QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError());
+}
 
 // A dialog of the programs' kind: a DialogLayout with a saved placement.
 class PlacedDialog : public QDialog {
@@ -110,7 +61,7 @@ class PlacedDialog : public QDialog {
 TEST(DesktopSessionTest, ADialogOpensWhereItWasLastTime) {
   DesktopSession session;
   if (!session.problem().empty()) GTEST_SKIP() << session.problem();
-  const QString output = session.runProbe("DISABLED_DesktopProbe.OpenFourTimes");
+  const QString output = RunProbe(session, "DISABLED_DesktopProbe.OpenFourTimes");
   QList<QPoint> positions;
   const QRegularExpression line(QStringLiteral("opened at (-?\\d+),(-?\\d+)"));
   for (auto match = line.globalMatch(output); match.hasNext();) {
@@ -150,7 +101,7 @@ TEST(DISABLED_DesktopProbe, OpenFourTimes) {
 TEST(DesktopSessionTest, AWindowClosedMaximizedOpensMaximizedWithItsSizeBefore) {
   DesktopSession session;
   if (!session.problem().empty()) GTEST_SKIP() << session.problem();
-  const QString output = session.runProbe("DISABLED_DesktopProbe.MaximizeAndOpenAgain");
+  const QString output = RunProbe(session, "DISABLED_DesktopProbe.MaximizeAndOpenAgain");
   const QRegularExpression line(QStringLiteral("normal (\\d+)x(\\d+) reopened maximized (\\d) restored (\\d+)x(\\d+)"));
   const QRegularExpressionMatch found = line.match(output);
   ASSERT_TRUE(found.hasMatch()) << output.toStdString();
@@ -194,7 +145,7 @@ TEST(DISABLED_DesktopProbe, MaximizeAndOpenAgain) {
 TEST(DesktopSessionTest, PromptsShowTheirWholeMessage) {
   DesktopSession session;
   if (!session.problem().empty()) GTEST_SKIP() << session.problem();
-  const QString output = session.runProbe("DISABLED_DesktopProbe.ShowPrompts");
+  const QString output = RunProbe(session, "DISABLED_DesktopProbe.ShowPrompts");
   const QRegularExpression line(QStringLiteral("prompt (\\d) scrolls (\\d+) bar (\\d)"));
   int prompts = 0;
   for (auto match = line.globalMatch(output); match.hasNext(); ++prompts) {

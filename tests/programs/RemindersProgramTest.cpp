@@ -5,6 +5,7 @@
 #include "core/settings/SettingsStore.h"
 #include "ui/desktop/SingleInstance.h"
 
+#include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 
@@ -43,6 +44,7 @@ class RemindersProgramTest : public testing::Test {
     for (QProcess* process : {&first_, &second_}) {
       process->setProcessEnvironment(environment);
       process->setProgram(BuiltProgramPath(QStringLiteral("AFReminders")));
+      EndWithTestProgram(*process);
     }
     const QString socket = SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName));
     ASSERT_FALSE(socket.isEmpty());
@@ -55,8 +57,8 @@ class RemindersProgramTest : public testing::Test {
     ASSERT_TRUE(second_.waitForFinished(60000));
     EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().constData();
-    // The first copy goes on and still answers.
-    QTest::qWait(300);
+    // The first copy goes on and still answers: a later copy finds it and hands over too.
+    EXPECT_TRUE(SingleInstance(QString::fromLatin1(kRemindersInstanceName)).handOverToRunningCopy());
     EXPECT_EQ(first_.state(), QProcess::Running);
     EXPECT_TRUE(QFile::exists(socket));
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/mail/SmtpPassword.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ class KeyringSession : public ::testing::Test {
     for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"})
       if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << program << " is not installed";
     bus_ = std::make_unique<QProcess>();
+    EndWithTestProgram(*bus_);
     bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QByteArray address;
     while (!address.contains('\n') && bus_->waitForReadyRead(10000)) address += bus_->readAllStandardOutput();
@@ -36,7 +38,7 @@ class KeyringSession : public ::testing::Test {
     QString error;
     for (int attempt = 1; attempt <= 3; ++attempt) {
       if (attempt > 1) {
-        StopProcess(keyring_.get());
+        StopProcess(*keyring_);
         QDir(TestHome() + "/.local/share/keyrings").removeRecursively();
       }
       switch (StartUnlockedKeyring(&error)) {
@@ -55,6 +57,7 @@ class KeyringSession : public ::testing::Test {
   // `error` when it does not.
   Start StartUnlockedKeyring(QString* error) {
     keyring_ = std::make_unique<QProcess>();
+    EndWithTestProgram(*keyring_);
     keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
     if (!keyring_->waitForStarted(10000)) return Start::kNotStarted;
     keyring_->write("unlock-for-test");
@@ -75,15 +78,9 @@ class KeyringSession : public ::testing::Test {
     return DeleteSmtpPassword(error) == SecretResult::Ok ? Start::kTakesWrites : Start::kLocked;
   }
 
-  static void StopProcess(QProcess* process) {
-    if (!process) return;
-    process->terminate();
-    if (!process->waitForFinished(5000)) process->kill();
-    process->waitForFinished(2000);
-  }
-
   void TearDown() override {
-    for (auto* process : {keyring_.get(), bus_.get()}) StopProcess(process);
+    for (auto* process : {keyring_.get(), bus_.get()})
+      if (process) StopProcess(*process);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 

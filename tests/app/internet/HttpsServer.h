@@ -43,11 +43,14 @@ class HttpsServer {
     server_.setWorkingDirectory(folder_);
     server_.start(QStringLiteral("/usr/bin/python3"),
                   {script, root_, folder_ + QStringLiteral("cert.pem"), folder_ + QStringLiteral("key.pem")});
-    if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+    // It names its port once it listens, in one line that may come in pieces.
+    QByteArray line;
+    while (!line.contains('\n') && server_.waitForReadyRead(60000)) line += server_.readAllStandardOutput();
+    if (!line.contains('\n')) {
       *error = QStringLiteral("the https server did not start: ") + QString::fromUtf8(server_.readAllStandardError());
       return false;
     }
-    port_ = QString::fromUtf8(server_.readLine()).trimmed().toInt();
+    port_ = QString::fromUtf8(line).trimmed().toInt();
     if (port_ <= 0) {
       *error = QStringLiteral("the https server named no port");
       return false;

@@ -6,6 +6,7 @@
 #include "core/mail/QueueFile.h"
 #include "core/mail/SmtpPassword.h"
 #include "core/files/FileNames.h"
+#include "support/ChildProcess.h"
 #include "support/MailSenderSetup.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
@@ -123,8 +124,10 @@ class SwappedForAPipe {
     if (!Exchange() || !Exchange()) return *reason = QStringLiteral("the file system cannot swap two names"), false;
     const char* name = name_.constData();
     const char* pipe = pipe_.constData();
+    const pid_t parent = ::getpid();
     child_ = ::fork();
     if (child_ == 0) {
+      EndWithParent(parent);  // it swaps without end
       for (;;) ::renameat2(AT_FDCWD, name, AT_FDCWD, pipe, RENAME_EXCHANGE);
     }
     return child_ > 0 || (*reason = QStringLiteral("no second process"), false);
@@ -493,6 +496,7 @@ TEST_F(MailSender, AFileClaimedByAnotherSenderWaitsUntilThatSenderIsGone) {
   Queue(Compose(QStringLiteral("Free")));
   // Another sender, as far as the file is concerned: a process holding the lock.
   QProcess holder;
+  EndWithTestProgram(holder);
   holder.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),
                 QStringLiteral("import fcntl, sys, time\n"

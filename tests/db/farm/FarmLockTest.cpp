@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -54,12 +53,7 @@ TEST_F(FarmLockTest, ALockHeldByAnotherProcessIsInUseUntilThatProcessEnds) {
   QProcess holder;
   holder.start(QStringLiteral("flock"), {QStringLiteral("--close"), FarmLockPath(folder_, QStringLiteral("Home")), QStringLiteral("cat")});
   ASSERT_TRUE(holder.waitForStarted());
-  bool inUse = false;
-  for (int i = 0; i < 500 && !inUse; ++i) {
-    inUse = Probe(QStringLiteral("Home")) == FarmLockResult::InUse;
-    if (!inUse) QThread::msleep(10);
-  }
-  EXPECT_TRUE(inUse);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Probe(QStringLiteral("Home")) == FarmLockResult::InUse; }, 20000));
   // Killed, not ended: the kernel releases the lock all the same. flock(1) forks the
   // command, and a child not yet past closing its copy of the descriptor still holds
   // the lock for a moment after the holder is gone.

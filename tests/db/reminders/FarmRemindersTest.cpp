@@ -7,6 +7,7 @@
 #include "db/reminders/ReminderList.h"
 #include "db/SqliteFile.h"
 
+#include "support/ChildProcess.h"
 #include "support/ReminderFarms.h"
 #include "support/TestEnv.h"
 
@@ -166,6 +167,7 @@ TEST_F(FarmRemindersTest, APipeSwappedUnderAFarmsNameIsNamedAndNeverHoldsUpTheSc
   const QByteArray pipe = QFile::encodeName(folder_ + ".pipe");
   ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
   QProcess swapper;
+  EndWithTestProgram(swapper);  // it swaps without end
   swapper.start(python, {QStringLiteral("-c"),
                          QStringLiteral("import os, sys\n"
                                         "os.chdir(sys.argv[1])\n"

@@ -1,0 +1,20 @@
+// Programs and processes a test starts end with the test: the test stops them, and when
+// the test program itself dies first (a crash, the run's time limit) the kernel kills
+// them, so that no server or helper is left running after the run.
+#pragma once
+
+#include <sys/types.h>
+
+class QProcess;
+
+// Has the kernel kill the program `process` starts when the test program ends, however it
+// ends. Call before start().
+void EndWithTestProgram(QProcess& process);
+
+// For a child made with fork(), called in the child: the same for it, `parent` being the
+// process that forked it.
+void EndWithParent(pid_t parent);
+
+// Asks the program to end (SIGTERM), kills it when it has not ended after `graceMs`, and
+// returns once it has ended. Nothing to do when it is not running.
+void StopProcess(QProcess& process, int graceMs = 5000);

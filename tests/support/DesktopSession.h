@@ -1,0 +1,33 @@
+// A desktop as users have it, for tests that need one: an X server (Xvfb) on a display it
+// chooses itself, with a window manager (openbox) that frames the windows. Both end with
+// the object, or with the test program when that dies first.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <string>
+
+class DesktopSession {
+ public:
+  // Starts both and returns once the window manager manages the windows mapped from then
+  // on, or, bounded, once it is clear that there will be no desktop (see problem()).
+  DesktopSession();
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  // Why there is no desktop; empty when there is one. Tests skip with it.
+  const std::string& problem() const { return problem_; }
+  // The display, as DISPLAY takes it (":N").
+  const QString& display() const { return display_; }
+
+ private:
+  bool startServer(const QString& xvfb);
+  void startWindowManager(const QString& openbox, const QString& xprop);
+
+  QProcess server_;
+  QProcess windowManager_;
+  QString display_;
+  std::string problem_;
+};
