@@ -1,5 +1,6 @@
 #include "core/mail/QueueFile.h"
 
+#include "core/files/FileNames.h"
 #include "core/texts/Texts.h"
 
 #include <QFile>
@@ -82,7 +83,9 @@ bool QueueFile::ReadAll(QByteArray* bytes) {
 }
 
 QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
-  const QString name = QFileInfo(path).fileName();
+  // Anyone sharing the folder may have named the file: the name goes to the log and the
+  // status text on one line.
+  const QString name = PrintableName(QFileInfo(path).fileName());
   switch (fault) {
     case QueueFileFault::None: return {};
     case QueueFileFault::Gone: return Text(0, u"%1 is gone.").arg(name);

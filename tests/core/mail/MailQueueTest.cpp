@@ -97,6 +97,10 @@ class LogLines {
     std::lock_guard lock(mutex_);
     return lines_.join(u'\n');
   }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
 
  private:
   static void Keep(void* self, const char16_t* line) {
@@ -421,6 +425,29 @@ TEST_F(MailSender, AFileThatNeverLoadsIsSetAsideAndTheOthersGo) {
   RunMailSenderWake(sender.setup);
   EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260101000000.error", "20260329140509.sent"}));
   EXPECT_EQ(sender.statuses.last(), "1 Email(s) with Error");
+}
+
+// Anyone sharing the queue folder names its files: a name with a line break must not start
+// a log line of its own, where it would read as the program's own words.
+TEST_F(MailSender, ALoggedFileNameStaysOnItsLogLine) {
+  const QString forged = QStringLiteral("\n2026-03-29 14:05:10.000 [1] All e-mail was sent.");
+  const QString unreadable = QStringLiteral("20260101000000") + forged + QStringLiteral(".que");
+  const QString huge = QStringLiteral("20260101000001\r") + forged + QStringLiteral(".que");
+  WriteBytes(QueueFolder() + unreadable, QByteArray());
+  WriteSparseFile(QueueFolder() + huge, off_t(kMaxQueueFileBytes) + 1);
+  LogLines log;
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(CountMailFiles(kMailFailed, QueueFolder()), 2);
+  ASSERT_FALSE(log.lines().isEmpty());
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r')) << line.toStdString();
+  const QString escaped = QStringLiteral("\\n2026-03-29 14:05:10.000 [1] All e-mail was sent..que");
+  EXPECT_TRUE(log.lines().contains(QueueFolder() + QStringLiteral("20260101000000") + escaped))
+      << log.all().toStdString();
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("20260101000001\\r") + escaped +
+                                   QStringLiteral(" is larger than the largest message (25 MB); it is set aside.")))
+      << log.all().toStdString();
 }
 
 // At exit the transfer in hand is cut off: a server that never answers must not hold
