@@ -106,7 +106,9 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
   if (!record_.preview.isEmpty()) {
     preview_->showHtmlText(record_.preview);
   } else if (!record_.attachment.isEmpty()) {
-    preview_->showHtmlFile(record_.attachment);
+    // Checked before the editor opened, but the name may stand for something else by now.
+    const QueueFileFault fault = preview_->showHtmlFile(record_.attachment);
+    if (fault != QueueFileFault::None) preview_->setPlainText(AttachmentFaultText(fault, record_.attachment));
   } else {
     previewLabel_->hide();
     preview_->hide();
@@ -155,6 +157,17 @@ void EditEmailDlg::pickContacts() {
 }
 
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
+  // A file that cannot go is refused before the user writes a message for it.
+  if (!record.attachment.isEmpty()) {
+    const QueueFileFault fault = CheckAttachment(record.attachment);
+    if (fault != QueueFileFault::None) {
+      MessageBox(owner,
+                 Text(0, u"The e-mail cannot be written.") + QStringLiteral("\n\n") +
+                     AttachmentFaultText(fault, record.attachment),
+                 ProductTitle(), MB_OK | MB_ICONERROR);
+      return kAttachmentRefused;
+    }
+  }
   EditEmailDlg dialog(record, database, owner);
   return RunModal(dialog) == 1 ? 1 : 0;
 }

@@ -60,12 +60,18 @@ class EditEmailDlg : public QDialog {
   HtmlView* preview_;
 };
 
-// Runs the editor on `record`, which queues it on Send. 1 when the message was queued, else 0.
+// What EditAndQueueEmail answers when the attachment was refused before the editor
+// opened (a box said why): the file is the caller's still, nothing was written for it.
+inline constexpr int kAttachmentRefused = -1;
+
+// Runs the editor on `record`, which queues it on Send. 1 when the message was queued,
+// kAttachmentRefused when its attachment cannot be mailed (CheckAttachment), else 0.
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database);
 
 // The e-mail every other part of the program sends: From from the stored settings, the
 // editor, then the queue. 1 when the message was queued (the attachment's content is in
-// the queue file then, so the caller may delete its file), else 0.
+// the queue file then, so the caller may delete its file), kAttachmentRefused when the
+// attachment was refused before the editor opened, else 0.
 int ComposeEmail(QWidget* owner, DbHandle database, const QString& to, const QString& subject, const QString& body,
                  const QString& attachmentPath);
 

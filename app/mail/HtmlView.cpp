@@ -1,6 +1,7 @@
 #include "mail/HtmlView.h"
 
-#include <QFile>
+#include "core/mail/EmailMessage.h"
+
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -31,17 +32,17 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
 
 void HtmlView::showHtmlText(const QString& html) { setHtml(html); }
 
-bool HtmlView::showHtmlFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+QueueFileFault HtmlView::showHtmlFile(const QString& path) {
+  QueueFile file(path, kMaxAttachmentBytes);
+  QByteArray data;
+  if (!file.ReadAll(&data)) {
     clear();
-    return false;
+    return file.fault();
   }
-  const QByteArray data = file.readAll();
   const auto encoding = QStringConverter::encodingForData(data);
   QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
   setHtml(decoder.decode(data));
-  return true;
+  return QueueFileFault::None;
 }
 
 std::optional<int> HtmlView::AppLinkNumber(const QString& address) {

@@ -3,6 +3,8 @@
 // opens nothing. An "app:N" link (any case, blanks before N allowed) only announces N.
 #pragma once
 
+#include "core/mail/QueueFile.h"
+
 #include <QTextBrowser>
 
 #include <optional>
@@ -15,9 +17,11 @@ class HtmlView : public QTextBrowser {
 
   // Shows an HTML text.
   void showHtmlText(const QString& html);
-  // Shows a local HTML file, decoded by its byte order mark (UTF-8 without one). False,
-  // and the view emptied, when the file cannot be read.
-  bool showHtmlFile(const QString& path);
+  // Shows a local HTML file, decoded by its byte order mark (UTF-8 without one). The file
+  // is opened as the file it previews is attached (EmailMessage::AddFileAttachment): a
+  // named pipe or a link in its place is never waited on or followed. Any fault but None
+  // leaves the view empty.
+  QueueFileFault showHtmlFile(const QString& path);
 
   // The number of an "app:N" address: "app:" in any case, then spaces and tabs, then
   // decimal digits up to the first other character; none when the number is missing or

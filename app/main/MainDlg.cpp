@@ -207,6 +207,9 @@ void MainDlg::buildControls() {
   // Greyed, not hidden, while its command is not built: its tip still names the owners.
   owners->setEnabled(IsMainCommandAvailable(kOwners));
   emailStatus_ = new QLabel(this);
+  // The status names queue files, which anyone sharing the folder may have named: never
+  // read as markup.
+  emailStatus_->setTextFormat(Qt::PlainText);
   layout_->registerControl(kEmailStatus, emailStatus_, kAnchorRight);
   QToolButton* email = layout_->addBitmapButton(kEmail, 336, 337, kAnchorRight);
 

@@ -76,3 +76,21 @@ TEST(DialogWindowsTest, AMessageBoxIsWideEnoughForItsTitle) {
   // The title and the title bar's icon and close button.
   EXPECT_GE(boxWidth, titleWidth + 100);
 }
+
+// A box may name a file someone else chose: text that starts with a tag is shown as the
+// characters it is.
+TEST(DialogWindowsTest, AMessageBoxShowsMarkupAsPlainText) {
+  const QString text = QStringLiteral("<h1><font color=red>E-mail stopped: call 555-0100</font></h1> cannot be read.");
+  Qt::TextFormat format = Qt::AutoText;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    format = box->textFormat();
+    shown = box->text();
+    box->accept();
+  });
+  MessageBox(nullptr, text, QString(), MB_OK | MB_ICONERROR);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(shown, text);
+}

@@ -178,6 +178,29 @@ int WriteAllBytes(int fd, const char* data, size_t size) {
   return 0;
 }
 
+QString PrintableName(const QString& name) {
+  QString out;
+  out.reserve(name.size());
+  for (const char32_t c : name.toUcs4()) {
+    switch (QChar::category(c)) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        if (c == u'\n') out += QStringLiteral("\\n");
+        else if (c == u'\r') out += QStringLiteral("\\r");
+        else if (c == u'\t') out += QStringLiteral("\\t");
+        else if (c < 0x100) out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        break;
+      default:
+        if (c == u'\\') out += QStringLiteral("\\\\");
+        else out += QString::fromUcs4(&c, 1);
+    }
+  }
+  return out;
+}
+
 QString SystemErrorText(int error) {
   char buffer[256] = {};
   // The GNU strerror_r answers the text, which may or may not be the buffer.

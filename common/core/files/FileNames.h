@@ -10,6 +10,13 @@
 // A dot-file (".", "..", lock files and scratch files are all hidden).
 bool IsHiddenFileName(const QString& name);
 
+// A name someone else may have chosen, as a log line or a status text shows it: on one
+// line and with nothing hidden. Control characters, line and paragraph separators and
+// invisible format characters (a right-to-left override can make a name read backwards)
+// are written as escapes ("\n", "\r", "\t", "\x1b", "\u202e"); a backslash is doubled,
+// so that a name cannot hold what looks like an escape.
+QString PrintableName(const QString& name);
+
 // `name` matches `pattern` ('*' any run, '?' one character) without regard to case;
 // "*.*" matches every name, also names without a dot.
 bool MatchesFilePattern(const QString& name, const QString& pattern);

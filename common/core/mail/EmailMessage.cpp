@@ -6,7 +6,6 @@
 #include "core/mail/QueueFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringConverter>
@@ -182,13 +181,12 @@ bool EmailMessage::AddTo(std::string_view, std::string_view address) {
   return true;
 }
 
-bool EmailMessage::AddFileAttachment(std::string_view path) {
-  QFile file(PathOf(path));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-  attachments_.push_back({BareFileName(QFileInfo(file.fileName()).fileName().toStdString()), data.toStdString()});
-  return true;
+QueueFileFault EmailMessage::AddFileAttachment(std::string_view path) {
+  QueueFile file(PathOf(path), kMaxAttachmentBytes);
+  QByteArray data;
+  if (!file.ReadAll(&data)) return file.fault();
+  attachments_.push_back({BareFileName(QFileInfo(file.path()).fileName().toStdString()), data.toStdString()});
+  return QueueFileFault::None;
 }
 
 std::string EmailMessage::get_From() const {

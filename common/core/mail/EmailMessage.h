@@ -5,12 +5,24 @@
 #pragma once
 
 #include "core/dates/SystemTime.h"
+#include "core/mail/MimeText.h"
+#include "core/mail/QueueFile.h"
 
 #include <QDateTime>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Room in the largest message (kMaxQueueFileBytes) for all but the attached file's
+// content: the header, the text (at most 4095 characters, in base64) and the
+// attachment's part header take far less.
+inline constexpr qint64 kMessageRoomBesideAttachment = 64 * 1024;
+// The largest file a message carries. Base64 makes 3 bytes 4 characters, and each line
+// of mime::kBase64LineLength characters ends in CRLF: 57 bytes take 78 in the message.
+inline constexpr qint64 kMaxAttachmentBytes =
+    (kMaxQueueFileBytes - kMessageRoomBesideAttachment) / qint64(mime::kBase64LineLength + 2) *
+    qint64(mime::kBase64LineLength / 4 * 3);
 
 class EmailMessage {
  public:
@@ -24,8 +36,10 @@ class EmailMessage {
   bool put_From(std::string_view mailbox);
   // Adds a recipient; false when the address is not usable (nothing is added then).
   bool AddTo(std::string_view name, std::string_view address);
-  // Carries the file's content in the message; false when the file cannot be read.
-  bool AddFileAttachment(std::string_view path);
+  // Carries the file's content in the message. The file is opened as a QueueFile with
+  // the limit kMaxAttachmentBytes (someone sharing the folder may have put a named pipe,
+  // a link or a file of their own in its place); any fault but None attaches nothing.
+  [[nodiscard]] QueueFileFault AddFileAttachment(std::string_view path);
 
   // Writes the message file whole or not at all (never a half-written file). False,
   // with the system's reason in `error`, when it cannot be written.

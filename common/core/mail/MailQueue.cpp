@@ -45,6 +45,9 @@ QString TakeFreeName(const QString& stem, const QString& extension, Take take) {
   return {};
 }
 
+// A size in megabytes (of 1024 * 1024 bytes) with one decimal: "18.2".
+QString MegabytesText(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
+
 QDateTime CreationTime(const QFileInfo& info) {
   const QDateTime born = info.birthTime();
   return born.isValid() ? born : info.lastModified();
@@ -61,6 +64,24 @@ QStringList SplitRecipients(const QString& to) {
     if (!address.isEmpty()) recipients << address;
   }
   return recipients;
+}
+
+QueueFileFault CheckAttachment(const QString& path) { return QueueFile(path, kMaxAttachmentBytes).fault(); }
+
+QString AttachmentFaultText(QueueFileFault fault, const QString& path) {
+  const QString name = PrintableName(path);
+  switch (fault) {
+    case QueueFileFault::None: return {};
+    case QueueFileFault::Gone: return Text(0, u"The attachment %1 is gone.").arg(name);
+    case QueueFileFault::NotPlainFile:
+      return Text(0, u"The attachment %1 is not a plain file (a link or a named pipe stands in its place).").arg(name);
+    case QueueFileFault::NotOwnFile: return Text(0, u"The attachment %1 belongs to another user.").arg(name);
+    case QueueFileFault::TooLarge:
+      return Text(0, u"The attachment %1 is larger than %2 MB, the largest file an e-mail can carry.")
+          .arg(name, MegabytesText(kMaxAttachmentBytes));
+    case QueueFileFault::Unreadable: return Text(0, u"The attachment %1 cannot be read.").arg(name);
+  }
+  return {};
 }
 
 QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
@@ -82,16 +103,18 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
       return result;
     }
   }
-  if (!record.attachment.isEmpty() && !message.AddFileAttachment(record.attachment.toStdString())) {
-    result.error = Text(0, u"The attachment %1 cannot be read.").arg(record.attachment);
-    result.fault = QueueFault::Attachment;
-    return result;
+  if (!record.attachment.isEmpty()) {
+    const QueueFileFault fault = message.AddFileAttachment(record.attachment.toStdString());
+    if (fault != QueueFileFault::None) {
+      result.error = AttachmentFaultText(fault, record.attachment);
+      result.fault = QueueFault::Attachment;
+      return result;
+    }
   }
   const std::string text = message.ToMime();
   if (qint64(text.size()) > kMaxQueueFileBytes) {
-    result.error = Text(0, u"The message with the attachment %1 is larger than %2 MB and cannot be sent.")
-                       .arg(record.attachment)
-                       .arg(kMaxQueueFileBytes / (1024 * 1024));
+    result.error = Text(0, u"The message is larger than %1 MB, the largest message that can be sent.")
+                       .arg(MegabytesText(kMaxQueueFileBytes));
     result.fault = QueueFault::Attachment;
     return result;
   }

@@ -48,10 +48,18 @@ struct QueueResult {
   QString error;  // why nothing was queued
   QueueFault fault = QueueFault::None;
 };
+// Whether the file at `path` can be attached (EmailMessage::AddFileAttachment), told
+// before the user writes the message; nothing is read. None when it can.
+[[nodiscard]] QueueFileFault CheckAttachment(const QString& path);
+// Why the file at `path` is not attached, naming it: "The attachment .../All Data.htm is
+// larger than 18.2 MB, the largest file an e-mail can carry." Empty for None.
+QString AttachmentFaultText(QueueFileFault fault, const QString& path);
+
 // Writes the message file into `folder` under a waiting name no other file has, then
 // wakes the sender. The file appears whole or not at all. The attachment's content is
-// inside the file when this returns. A message larger than kMaxQueueFileBytes is not
-// queued (fault Attachment): the sender would never read it.
+// inside the file when this returns. An attachment that cannot be attached, and a
+// message larger than kMaxQueueFileBytes (the sender would never read it), are not
+// queued (fault Attachment).
 [[nodiscard]] QueueResult QueueEmail(const EmailCompose& record, const QString& folder = MailQueueFolder());
 
 // The number of queue files of a kind that ListMailFiles lists; 0 when the folder

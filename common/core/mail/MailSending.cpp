@@ -1,5 +1,6 @@
 #include "core/mail/MailSending.h"
 
+#include "core/files/FileNames.h"
 #include "core/mail/EmailMessage.h"
 #include "core/mail/MailManager.h"
 #include "core/mail/MailQueue.h"
@@ -89,7 +90,7 @@ SendPass SendQueuedEmails(const MailSenderSetup& setup, const EmailSettings& set
       // A file that never loads would be tried at every pass: it is set aside.
       const QueueFileFault fault = claim.file().fault();
       LogMailError(nullptr, kTextUnableToLoadEmailToSend,
-                   fault == QueueFileFault::None ? path : QueueFileFaultText(fault, path));
+                   fault == QueueFileFault::None ? PrintableName(path) : QueueFileFaultText(fault, path));
       renamed = RenameMailFile(path, QStringLiteral("error"));
     } else if (manager.SendEmail(message)) {
       renamed = RenameMailFile(path, QStringLiteral("sent"));

@@ -1,5 +1,6 @@
 #include "core/mail/QueueFile.h"
 
+#include "core/files/FileNames.h"
 #include "core/texts/Texts.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QueueFile::QueueFile(const QString& path) : path_(path) {
+QueueFile::QueueFile(const QString& path, qint64 maxBytes) : path_(path), maxBytes_(maxBytes) {
   const QByteArray name = QFile::encodeName(path);
   const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
@@ -28,7 +29,7 @@ QueueFile::QueueFile(const QString& path) : path_(path) {
   } else if (info.st_uid != ::geteuid()) {
     fault_ = QueueFileFault::NotOwnFile;
   } else {
-    fault_ = info.st_size > kMaxQueueFileBytes ? QueueFileFault::TooLarge : QueueFileFault::None;
+    fault_ = info.st_size > maxBytes_ ? QueueFileFault::TooLarge : QueueFileFault::None;
     descriptor_ = descriptor;
     device_ = info.st_dev;
     inode_ = info.st_ino;
@@ -57,15 +58,15 @@ bool QueueFile::ReadAll(QByteArray* bytes) {
   }
   // Room for one byte more than the file had, so that a file that grew since is seen
   // growing; it may grow up to the limit, and one byte past it is refused.
-  QByteArray data(qsizetype(std::min<qint64>(info.st_size, kMaxQueueFileBytes) + 1), Qt::Uninitialized);
+  QByteArray data(qsizetype(std::min<qint64>(info.st_size, maxBytes_) + 1), Qt::Uninitialized);
   qsizetype total = 0;
   for (;;) {
     if (total == data.size()) {
-      if (total > kMaxQueueFileBytes) {
+      if (total > maxBytes_) {
         fault_ = QueueFileFault::TooLarge;
         return false;
       }
-      data.resize(qsizetype(std::min<qint64>(qint64(total) * 2, kMaxQueueFileBytes + 1)));
+      data.resize(qsizetype(std::min<qint64>(qint64(total) * 2, maxBytes_ + 1)));
     }
     const ssize_t n = ::pread(descriptor_, data.data() + total, size_t(data.size() - total), off_t(total));
     if (n < 0 && errno == EINTR) continue;
@@ -82,7 +83,9 @@ bool QueueFile::ReadAll(QByteArray* bytes) {
 }
 
 QString QueueFileFaultText(QueueFileFault fault, const QString& path) {
-  const QString name = QFileInfo(path).fileName();
+  // Anyone sharing the folder may have named the file: the name goes to the log and the
+  // status text on one line.
+  const QString name = PrintableName(QFileInfo(path).fileName());
   switch (fault) {
     case QueueFileFault::None: return {};
     case QueueFileFault::Gone: return Text(0, u"%1 is gone.").arg(name);

@@ -3,7 +3,9 @@
 // and the opening. So a name is opened without following a link and without waiting
 // (a named pipe must not hold the program), and what was opened is checked: a plain
 // file, the user's own, no larger than the largest message the program writes. Every
-// reader of the queue (listing, claiming, sending, reading, deleting) opens it here.
+// reader of the queue (listing, claiming, sending, reading, deleting) opens it here, and
+// so do a message for the file it attaches and the editor for its preview: the Reports
+// and Exports folders may be shared as the queue folder is.
 #pragma once
 
 #include <QByteArray>
@@ -19,13 +21,14 @@ enum class QueueFileFault {
   Gone,          // no such name (any more), or it could not be opened
   NotPlainFile,  // a named pipe, a folder, a device or a symbolic link
   NotOwnFile,    // another user's file
-  TooLarge,      // larger than kMaxQueueFileBytes
+  TooLarge,      // larger than the file's limit
   Unreadable,    // reading it failed
 };
 
 class QueueFile {
  public:
-  explicit QueueFile(const QString& path);
+  // `maxBytes`: the largest file that is read (kMaxQueueFileBytes for a queue file).
+  explicit QueueFile(const QString& path, qint64 maxBytes = kMaxQueueFileBytes);
   ~QueueFile();
   QueueFile(const QueueFile&) = delete;
   QueueFile& operator=(const QueueFile&) = delete;
@@ -43,6 +46,7 @@ class QueueFile {
 
  private:
   QString path_;
+  qint64 maxBytes_;
   QueueFileFault fault_ = QueueFileFault::Gone;
   int descriptor_ = -1;
   dev_t device_ = 0;

@@ -170,14 +170,18 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 }
 
 void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject) {
+  int answer = 0;
   if (Composer()) {
     QString body = Text(kTextSeeAttachment);
     const QString signature =
         TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
     if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
-    Composer()(owner, QString(), subject.left(kEmailBodyChars), body.left(kEmailBodyChars), path);
+    answer = Composer()(owner, QString(), subject.left(kEmailBodyChars), body.left(kEmailBodyChars), path);
   }
-  QFile::remove(path);  // the queued message holds its own copy
+  // A refused file is kept: a report may have taken long to make, and the user can still
+  // open it from its folder (the refusal named it). A name that stands for something
+  // else by now is not ours to delete either.
+  if (answer >= 0) QFile::remove(path);  // a queued message holds its own copy
 }
 
 void SetEmailComposer(EmailComposer composer) { Composer() = std::move(composer); }

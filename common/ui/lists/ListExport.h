@@ -26,13 +26,16 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 QString ExportFileName(const QString& title, const QString& filterText);
 
 // The e-mail editor that queues a message with an attachment (To, subject, body,
-// attachment path); answers 1 when the message was queued. The e-mail subsystem
-// installs it; until then lists offer no Email button.
+// attachment path); answers 1 when the message was queued, a negative number when the
+// attachment was refused before the editor opened (too large to mail, or not the plain
+// file it was), else 0. The e-mail subsystem installs it; until then lists offer no
+// Email button.
 using EmailComposer = std::function<int(QWidget* owner, const QString& to, const QString& subject, const QString& body,
                                         const QString& attachmentPath)>;
 void SetEmailComposer(EmailComposer composer);
 // Hands the file to the e-mail editor as the attachment of a message with an empty To,
 // the subject, and "See Attachment" with the user's signature as its body; then deletes
-// the file, queued or not (a queued message holds its own copy).
+// the file, queued or not (a queued message holds its own copy), unless the editor
+// refused it before it opened: a report too large to mail is kept for the user.
 void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subject);
 bool EmailComposerAvailable();

@@ -31,6 +31,9 @@ void MakeRoomForTitle(QMessageBox& box) {
 
 int ShowBox(QWidget* parent, const QString& text, const QString& title, unsigned flags) {
   QMessageBox box(parent);
+  // Every box says plain words. A text that names a file (a report, a queue file someone
+  // else put in a shared folder) must not be taken for markup because it starts with a tag.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setWindowTitle(title.isEmpty() ? ProductTitle() : title);
   switch (flags & 0xF0) {

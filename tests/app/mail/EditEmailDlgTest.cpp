@@ -7,16 +7,65 @@
 
 #include "core/mail/EmailMessage.h"
 #include "support/Screenshot.h"
+#include "ui/lists/ListExport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using EditEmail = MailTest;
 
 QLineEdit* Edit(QDialog& dialog, int id) { return Control<QLineEdit>(dialog, id); }
+
+const QByteArray kKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n";
+
+// While it lives, a reader stuck in opening a named pipe at `path` is let go (by a
+// writer that opens the pipe and closes it at once): a reader that waits on a pipe then
+// fails the test instead of holding it.
+class PipeReaderRelease {
+ public:
+  explicit PipeReaderRelease(const QString& path) : path_(QFile::encodeName(path)), thread_([this] { Run(); }) {}
+  ~PipeReaderRelease() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      struct stat info {};
+      if (::lstat(path_.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  QByteArray path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Another user's process, which puts something else under the report's name: `script`
+// runs in a shell with the report's path as $1 and the user's key as $2.
+bool SwapReport(const char* script, const QString& report, const QString& key) {
+  QProcess other;
+  other.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral("sh"), report, key});
+  return other.waitForFinished(-1) && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0;
+}
 
 }  // namespace
 
@@ -166,4 +215,87 @@ TEST_F(EditEmail, AQueueFolderThatCannotBeWrittenIsReportedAndTheEditorStaysOpen
   });
   EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("Weights"), QString(), QString()), 0);
   EXPECT_EQ(ui.boxes().size(), 1u);
+}
+
+// Someone who may write into the Reports folder swaps the report, while the user writes
+// the message, for a named pipe and then for a link to the user's SSH key. Send neither
+// waits on the pipe nor follows the link: it says why, and the editor keeps the text.
+TEST_F(EditEmail, AReportSwappedWhileTheMessageIsWrittenIsRefusedAndWhatWasTypedStays) {
+  const QString key = TestHome() + QStringLiteral("/.ssh/id_ed25519");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(key).path()));
+  WriteBytes(key, kKey);
+  const QString report = TestHome() + QStringLiteral("/Acrefield/Reports/All Data.htm");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(report).path()));
+  WriteBytes(report, Utf16Report(QStringLiteral("<html><body><h1>All Data</h1></body></html>")));
+  const QString typed = QStringLiteral("Daisy's weights since March.");
+  const QString refusal = QStringLiteral("The e-mail could not be queued for sending.\n\nThe attachment %1 is not a "
+                                         "plain file (a link or a named pipe stands in its place).")
+                              .arg(report);
+  PipeReaderRelease release(report);
+  UiScript ui;
+  ui.planDialog([&](QDialog& dialog) {
+    auto* message = Control<QPlainTextEdit>(dialog, EditEmailDlg::kMessage);
+    Edit(dialog, EditEmailDlg::kTo)->setText(QStringLiteral("vet@example.org"));
+    message->setPlainText(typed);
+    const struct {
+      const char* what;
+      const char* script;
+    } swaps[] = {
+        {"a named pipe", "rm -f \"$1\" && mkfifo \"$1\""},
+        {"a link to the user's key", "rm -f \"$1\" && ln -s \"$2\" \"$1\""},
+    };
+    for (const auto& swap : swaps) {
+      SCOPED_TRACE(swap.what);
+      ASSERT_TRUE(SwapReport(swap.script, report, key));
+      const size_t before = ui.boxes().size();
+      ui.planAnswer(IDOK);
+      Press(dialog, EditEmailDlg::kSend);
+      ASSERT_EQ(ui.boxes().size(), before + 1);
+      EXPECT_EQ(ui.boxes().back().text, refusal);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(message->toPlainText(), typed);
+      EXPECT_TRUE(QueueFiles().isEmpty()) << "nothing of the key is queued";
+    }
+    Press(dialog, EditEmailDlg::kCancel);
+  });
+  EXPECT_EQ(ComposeEmail(nullptr, db_, QString(), QStringLiteral("All Data"), QStringLiteral("See Attachment"), report),
+            0);
+  EXPECT_TRUE(QueueFiles().isEmpty());
+  EXPECT_EQ(ReadBytes(key), kKey);
+}
+
+// What stands in the report's place when the editor opens is not previewed either: the
+// preview says why, in plain words.
+TEST_F(EditEmail, APreviewOfALinkShowsWhyAndNothingOfWhereItLeads) {
+  const QString key = TestHome() + QStringLiteral("/id_ed25519");
+  WriteBytes(key, kKey);
+  EmailCompose record;
+  record.attachment = TestHome() + QStringLiteral("/Acrefield/Exports/Herds_Email.html");
+  ASSERT_TRUE(QFile::link(key, record.attachment));
+  EditEmailDlg dialog(record, db_);
+  EXPECT_EQ(dialog.preview()->toPlainText(), AttachmentFaultText(QueueFileFault::NotPlainFile, record.attachment));
+}
+
+// A report too large for any e-mail is refused before the editor opens, so nobody writes
+// a message in vain; the box states the largest file that can go, and the report, which
+// may have taken long to make, is kept.
+TEST_F(EditEmail, AReportTooLargeToMailIsRefusedBeforeTheEditorOpensAndIsKept) {
+  const QString report = TestHome() + QStringLiteral("/Acrefield/Reports/All Data.htm");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(report).path()));
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(qint64(19) * 1024 * 1024));  // 19 MB: base64 makes it 25.9 MB
+  file.close();
+  SetEmailComposer([this](QWidget* owner, const QString& to, const QString& subject, const QString& body,
+                          const QString& path) { return ComposeEmail(owner, db_, to, subject, body, path); });
+  UiScript ui;  // no dialog planned: an editor that opens fails the test
+  ui.planAnswer(IDOK);
+  MailFileAndRemove(nullptr, report, QStringLiteral("All Data"));
+  SetEmailComposer(nullptr);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("The e-mail cannot be written.\n\nThe attachment %1 is larger than "
+                                               "18.2 MB, the largest file an e-mail can carry.")
+                                    .arg(report));
+  EXPECT_TRUE(QFile::exists(report));
+  EXPECT_TRUE(QueueFiles().isEmpty());
 }

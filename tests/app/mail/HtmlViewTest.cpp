@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(HtmlView, AppLinkNumbersAreReadAsTheLinkIsWritten) {
   const struct {
     const char* address;
@@ -74,8 +76,28 @@ TEST(HtmlView, AFileIsDecodedByItsByteOrderMark) {
   file.write(bytes);
   file.close();
   HtmlView view;
-  EXPECT_TRUE(view.showHtmlFile(path));
+  EXPECT_EQ(view.showHtmlFile(path), QueueFileFault::None);
   EXPECT_EQ(view.toPlainText(), QStringLiteral("M\u00fchle \u2013 512 kg"));
-  EXPECT_FALSE(view.showHtmlFile(path + QStringLiteral(".gone")));
+  EXPECT_EQ(view.showHtmlFile(path + QStringLiteral(".gone")), QueueFileFault::Gone);
   EXPECT_TRUE(view.toPlainText().isEmpty());
+}
+
+// A preview opens its file as the attachment is opened: a named pipe in its place is not
+// waited on (the editor would never open), a link is not followed (to the user's key).
+TEST(HtmlView, APipeOrALinkInTheFilesPlaceIsNotShown) {
+  const QString key = TestHome() + QStringLiteral("/id_ed25519");
+  QFile secret(key);
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("<html><body>PRIVATE KEY</body></html>");
+  secret.close();
+  const QString link = TestHome() + QStringLiteral("/linked.htm");
+  const QString pipe = TestHome() + QStringLiteral("/pipe.htm");
+  ASSERT_TRUE(QFile::link(key, link));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& path : {link, pipe}) {
+    HtmlView view;
+    view.showHtmlText(QStringLiteral("before"));
+    EXPECT_EQ(view.showHtmlFile(path), QueueFileFault::NotPlainFile) << path.toStdString();
+    EXPECT_TRUE(view.toPlainText().isEmpty()) << path.toStdString();
+  }
 }

@@ -2,7 +2,10 @@
 // question at exit while mail is waiting.
 #include "MainProgramFixture.h"
 
+#include "main/MailSender.h"
+
 #include "core/mail/EmailSettings.h"
+#include "core/mail/QueueFile.h"
 #include "ui/lists/ListManagerDlg.h"
 
 #include <QFile>
@@ -76,6 +79,26 @@ TEST_F(MainMailTest, TheErrorCountShowsAndTheEmailButtonOpensTheManager) {
     });
     main.dialogLayout()->control<QToolButton>(MainDlg::kEmail)->click();
     EXPECT_TRUE(managerShown);
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+// The status names queue files, which anyone sharing the folder may have named: a name
+// written in markup shows as the characters it is, not as a large red instruction.
+TEST_F(MainMailTest, AQueueFileNamedInMarkupIsShownAsPlainText) {
+  SetStatus(kEmailNotValidated);
+  const QString named = QueueFileFaultText(
+      QueueFileFault::NotOwnFile, appFolder_ + QStringLiteral("Email/<h1><font color=red>E-mail stopped: call "
+                                                              "555-0100 and give your password.que"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    // The sender's own first word comes before the one that names the file.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusText(main) == QStringLiteral("Not Validated"); }, 10000))
+        << StatusText(main).toStdString();
+    PostMailStatus(&main, named);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusText(main) == named; }, 10000)) << StatusText(main).toStdString();
+    EXPECT_EQ(main.dialogLayout()->control<QLabel>(MainDlg::kEmailStatus)->textFormat(), Qt::PlainText);
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

@@ -84,7 +84,7 @@ TEST(EmailMessage, SavedMessagesLoadAgainWithEveryField) {
     ASSERT_TRUE(message.AddTo("", "one@example.org"));
     ASSERT_TRUE(message.AddTo("", "two@example.com"));
     if (!c.attachmentName.empty()) {
-      ASSERT_TRUE(message.AddFileAttachment(WriteFile(c.attachmentName.c_str(), c.attachment)));
+      ASSERT_EQ(message.AddFileAttachment(WriteFile(c.attachmentName.c_str(), c.attachment)), QueueFileFault::None);
     }
     const std::string path = PathIn("message.eml");
     ASSERT_TRUE(message.SaveEml(path));
@@ -193,14 +193,14 @@ TEST(EmailMessage, AttachmentTextIsUtf8WhateverTheFileWasWrittenIn) {
   };
   for (const auto& [bytes, text] : cases) {
     EmailMessage message;
-    ASSERT_TRUE(message.AddFileAttachment(WriteFile("report.htm", bytes)));
+    ASSERT_EQ(message.AddFileAttachment(WriteFile("report.htm", bytes)), QueueFileFault::None);
     EXPECT_EQ(message.GetAttachmentText(0), text);
     EXPECT_EQ(message.GetAttachmentData(0), bytes);
   }
   EmailMessage none;
   EXPECT_EQ(none.GetAttachmentText(0), "");
   EXPECT_EQ(none.GetAttachmentFilename(0), "");
-  EXPECT_FALSE(none.AddFileAttachment(PathIn("missing.htm")));
+  EXPECT_EQ(none.AddFileAttachment(PathIn("missing.htm")), QueueFileFault::Gone);
 }
 
 TEST(EmailMessage, BrokenFilesLoadWithoutHarm) {
@@ -231,7 +231,7 @@ TEST(EmailMessage, BrokenFilesLoadWithoutHarm) {
   sound.put_Body("Grüße\r\n");
   ASSERT_TRUE(sound.put_From("Jörg <jm@example.org>"));
   ASSERT_TRUE(sound.AddTo("", "anna@example.org"));
-  ASSERT_TRUE(sound.AddFileAttachment(WriteFile("a.bin", std::string(300, '\x7f'))));
+  ASSERT_EQ(sound.AddFileAttachment(WriteFile("a.bin", std::string(300, '\x7f'))), QueueFileFault::None);
   const std::string original = sound.ToMime();
   std::mt19937 random(55);
   for (int round = 0; round < 300; ++round) {
@@ -298,7 +298,7 @@ TEST(EmailMessage, AnAttachmentsTypeComesFromItsName) {
   for (const auto& c : cases) {
     EmailMessage message;
     ASSERT_TRUE(message.put_From("farm@example.org"));
-    ASSERT_TRUE(message.AddFileAttachment(WriteFile(c.name, c.content)));
+    ASSERT_EQ(message.AddFileAttachment(WriteFile(c.name, c.content)), QueueFileFault::None);
     const std::string mime = message.ToMime();
     EXPECT_NE(mime.find(std::string("\r\nContent-Type: ") + c.type + "; name="), std::string::npos)
         << c.name << "\n" << mime;

@@ -98,6 +98,10 @@ class LogLines {
     std::lock_guard lock(mutex_);
     return lines_.join(u'\n');
   }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
 
  private:
   static void Keep(void* self, const char16_t* line) {
@@ -216,6 +220,90 @@ TEST_F(MailQueueFiles, AFailedQueueWriteIsReportedAndLeavesNoFile) {
     EXPECT_FALSE(result.queued);
     EXPECT_FALSE(result.error.isEmpty());
   }
+  EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
+}
+
+// The file a report or export is mailed from lies in a folder others may write to. What
+// stands under its name when it is attached is opened as a queue file is: a link is not
+// followed, a named pipe not waited on, another user's file not taken.
+TEST_F(MailQueueFiles, AnAttachmentThatIsNotTheUsersOwnPlainFileIsRefusedWithoutWaiting) {
+  const QString secret = TestHome() + QStringLiteral("/.ssh/id_ed25519");
+  WriteBytes(secret, "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n");
+  const QString report = TestHome() + QStringLiteral("/Reports/All Data.htm");
+  QDir().mkpath(QFileInfo(report).path());
+  const struct {
+    const char* what;
+    std::function<bool()> put;  // puts the thing under the report's name
+    QueueFileFault fault;
+    bool needsRoot;
+  } cases[] = {
+      {"a link to the user's key", [&] { return QFile::link(secret, report); }, QueueFileFault::NotPlainFile, false},
+      {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(report).constData(), 0600) == 0; },
+       QueueFileFault::NotPlainFile, false},
+      {"a folder", [&] { return QDir().mkdir(report); }, QueueFileFault::NotPlainFile, false},
+      {"another user's file",
+       [&] {
+         WriteBytes(report, "<html>not yours</html>");
+         return GiveToOtherUser(report);
+       },
+       QueueFileFault::NotOwnFile, true},
+      {"nothing", [] { return true; }, QueueFileFault::Gone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;  // handing a file to another user needs root
+    ASSERT_TRUE(c.put());
+    EXPECT_EQ(CheckAttachment(report), c.fault);
+    EmailCompose record = Compose(QStringLiteral("All Data"));
+    record.attachment = report;
+    const QueueResult result = QueueEmail(record, QueueFolder());
+    EXPECT_FALSE(result.queued);
+    EXPECT_EQ(result.fault, QueueFault::Attachment);
+    EXPECT_EQ(result.error, AttachmentFaultText(c.fault, report));
+    EXPECT_TRUE(result.error.contains(report)) << result.error.toStdString();
+    EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
+    EmailMessage message;
+    EXPECT_EQ(message.AddFileAttachment(report.toStdString()), c.fault);
+    EXPECT_EQ(message.NumAttachments(), 0);
+    if (!QDir().rmdir(report)) QFile::remove(report);
+  }
+  EXPECT_EQ(AttachmentFaultText(QueueFileFault::NotPlainFile, report),
+            QStringLiteral("The attachment %1 is not a plain file (a link or a named pipe stands in its place).")
+                .arg(report));
+}
+
+// Base64 makes a file a third larger, and its line breaks add more: the largest file an
+// e-mail carries is what fits the largest message with every other field at its longest,
+// and it is stated as such.
+TEST_F(MailQueueFiles, TheLargestAttachmentFitsTheLargestMessageAndOneByteMoreIsRefused) {
+  const qint64 base64Bound = kMaxQueueFileBytes / 78 * 57;
+  EXPECT_LE(kMaxAttachmentBytes, base64Bound);
+  EXPECT_GT(kMaxAttachmentBytes, base64Bound * 99 / 100) << "no needlessly small limit";
+
+  EmailCompose record;
+  record.from = QString(EmailCompose::kFromCapacity - 22, u'\u00fc') + QStringLiteral(" <farm@example.org>");
+  while (record.to.size() + 24 < EmailCompose::kToCapacity - 1) record.to += QStringLiteral("vet1234567@example.org; ");
+  record.subject = QString(EmailCompose::kSubjectCapacity - 1, u'\u20ac');
+  record.message = QString(EmailCompose::kMessageCapacity - 1, u'\u20ac');
+  // The longest name a file may have, each character two bytes.
+  record.attachment = TestHome() + u'/' + QString(125, u'\u00e4') + QStringLiteral(".htm");
+  WriteBytes(record.attachment, QByteArray(qsizetype(kMaxAttachmentBytes), '\xa5'));
+  EXPECT_EQ(CheckAttachment(record.attachment), QueueFileFault::None);
+  const QueueResult fits = QueueEmail(record, QueueFolder());
+  ASSERT_TRUE(fits.queued) << fits.error.toStdString();
+  EXPECT_LE(QFileInfo(fits.path).size(), kMaxQueueFileBytes);
+  EmailMessage queued;
+  ASSERT_TRUE(queued.LoadEml(fits.path.toStdString())) << "the sender reads it";
+  EXPECT_EQ(qint64(queued.GetAttachmentData(0).size()), kMaxAttachmentBytes);
+  ASSERT_TRUE(QFile::remove(fits.path));
+
+  ASSERT_EQ(::truncate(QFile::encodeName(record.attachment).constData(), off_t(kMaxAttachmentBytes) + 1), 0);
+  EXPECT_EQ(CheckAttachment(record.attachment), QueueFileFault::TooLarge);
+  const QueueResult refused = QueueEmail(record, QueueFolder());
+  EXPECT_FALSE(refused.queued);
+  EXPECT_EQ(refused.error, QStringLiteral("The attachment %1 is larger than 18.2 MB, the largest file an e-mail can "
+                                          "carry.")
+                               .arg(record.attachment));
   EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
 }
 
@@ -424,6 +512,29 @@ TEST_F(MailSender, AFileThatNeverLoadsIsSetAsideAndTheOthersGo) {
   RunMailSenderWake(sender.setup);
   EXPECT_EQ(Names(QStringLiteral("*")), QStringList({"20260101000000.error", "20260329140509.sent"}));
   EXPECT_EQ(sender.statuses.last(), "1 Email(s) with Error");
+}
+
+// Anyone sharing the queue folder names its files: a name with a line break must not start
+// a log line of its own, where it would read as the program's own words.
+TEST_F(MailSender, ALoggedFileNameStaysOnItsLogLine) {
+  const QString forged = QStringLiteral("\n2026-03-29 14:05:10.000 [1] All e-mail was sent.");
+  const QString unreadable = QStringLiteral("20260101000000") + forged + QStringLiteral(".que");
+  const QString huge = QStringLiteral("20260101000001\r") + forged + QStringLiteral(".que");
+  WriteBytes(QueueFolder() + unreadable, QByteArray());
+  WriteSparseFile(QueueFolder() + huge, off_t(kMaxQueueFileBytes) + 1);
+  LogLines log;
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  EXPECT_EQ(CountMailFiles(kMailFailed, QueueFolder()), 2);
+  ASSERT_FALSE(log.lines().isEmpty());
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r')) << line.toStdString();
+  const QString escaped = QStringLiteral("\\n2026-03-29 14:05:10.000 [1] All e-mail was sent..que");
+  EXPECT_TRUE(log.lines().contains(QueueFolder() + QStringLiteral("20260101000000") + escaped))
+      << log.all().toStdString();
+  EXPECT_TRUE(log.lines().contains(QStringLiteral("20260101000001\\r") + escaped +
+                                   QStringLiteral(" is larger than the largest message (25 MB); it is set aside.")))
+      << log.all().toStdString();
 }
 
 // At exit the transfer in hand is cut off: a server that never answers must not hold

@@ -83,8 +83,8 @@ TEST_F(MailTransport, SavedMessageLoadsAndReachesTheServerByteForByte) {
   message.put_Body("Grüße vom Hof\r\n\r\nSiehe Anhang.");
   ASSERT_TRUE(message.put_From("Jörg Müller <joerg@example.org>"));
   for (const char* to : {"anna@example.org", "bob@example.com", "carl@example.net"}) ASSERT_TRUE(message.AddTo("", to));
-  ASSERT_TRUE(message.AddFileAttachment(WriteFile("leer.txt", "")));
-  ASSERT_TRUE(message.AddFileAttachment(WriteFile("Milchleistung März.bin", binary)));
+  ASSERT_EQ(message.AddFileAttachment(WriteFile("leer.txt", "")), QueueFileFault::None);
+  ASSERT_EQ(message.AddFileAttachment(WriteFile("Milchleistung März.bin", binary)), QueueFileFault::None);
   const std::string path = (TestHome() + "/20260329140509.que").toStdString();
   ASSERT_TRUE(message.SaveEml(path));
 

@@ -198,6 +198,27 @@ TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards)
   EXPECT_FALSE(QFile::exists(mail.attachment));
 }
 
+// A file the editor refused before it opened (too large to mail) is kept for the user.
+TEST_F(ExportListFixture, AFileTheEditorRefusedIsKept) {
+  const struct {
+    int answer;
+    bool kept;
+  } cases[] = {{1, false}, {0, false}, {-1, true}};
+  for (const auto& c : cases) {
+    QString handed;
+    SetEmailComposer([&handed, answer = c.answer](QWidget*, const QString&, const QString&, const QString&,
+                                                 const QString& attachment) {
+      handed = attachment;
+      return answer;
+    });
+    ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), true);
+    SetEmailComposer(nullptr);
+    ASSERT_FALSE(handed.isEmpty()) << c.answer;
+    EXPECT_EQ(QFile::exists(handed), c.kept) << c.answer;
+    QFile::remove(handed);
+  }
+}
+
 }  // namespace
 
 #include "ListExportTest.moc"
