@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <pwd.h>
@@ -206,6 +208,56 @@ TEST(SingleInstanceTest, TheSocketLivesInAFolderOfTheUsersOwn) {
   }
 }
 
+namespace {
+
+// A listener run as another user through runuser. runuser waits for the program it
+// starts, so ending runuser alone would leave the listener running: the listener reports
+// its own process id, and it is ended first, then runuser. Both run in a session of their
+// own, which is ended whole should the listener not have reported yet.
+class ForeignListener {
+ public:
+  ForeignListener(const QString& runuser, const QString& python, const QString& path) {
+    process_.setChildProcessModifier([] { ::setsid(); });
+    process_.start(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), python,
+                             QStringLiteral("-c"),
+                             QStringLiteral("import os, socket, sys\n"
+                                            "s = socket.socket(socket.AF_UNIX)\n"
+                                            "s.bind(sys.argv[1])\n"
+                                            "s.listen(8)\n"
+                                            "print(os.getpid(), flush=True)\n"
+                                            "while True:\n"
+                                            "    c, _ = s.accept()\n"
+                                            "    c.recv(64)\n"
+                                            "    c.close()\n"),
+                             path});
+    if (!process_.waitForReadyRead(20000)) return;
+    bool number = false;
+    pid_ = process_.readAllStandardOutput().trimmed().toInt(&number);
+    if (!number) pid_ = 0;
+  }
+  ~ForeignListener() { stop(); }
+  ForeignListener(const ForeignListener&) = delete;
+  ForeignListener& operator=(const ForeignListener&) = delete;
+
+  // The listener's process id; 0 when it did not start.
+  pid_t pid() const { return pid_; }
+  QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+
+  // Ends the listener and runuser, and waits until both are gone: runuser ends once it
+  // has collected the listener.
+  void stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    if (pid_ <= 0 || ::kill(pid_, SIGKILL) != 0) ::kill(-pid_t(process_.processId()), SIGKILL);
+    process_.waitForFinished(-1);
+  }
+
+ private:
+  QProcess process_;
+  pid_t pid_ = 0;
+};
+
+}  // namespace
+
 // A listener of another user at the socket's very path (planted there by somebody who
 // could) is not handed over to: this copy starts and answers later copies itself.
 TEST(SingleInstanceTest, AListenerOfAnotherUserIsIgnored) {
@@ -219,21 +271,8 @@ TEST(SingleInstanceTest, AListenerOfAnotherUserIsIgnored) {
   ASSERT_TRUE(shared.isValid());
   QFile::setPermissions(shared.path(), kEverybody);
   const QString planted = shared.path() + QStringLiteral("/listener");
-  QProcess listener;
-  listener.start(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), python,
-                           QStringLiteral("-c"),
-                           QStringLiteral("import socket, sys\n"
-                                          "s = socket.socket(socket.AF_UNIX)\n"
-                                          "s.bind(sys.argv[1])\n"
-                                          "s.listen(8)\n"
-                                          "print('ready', flush=True)\n"
-                                          "while True:\n"
-                                          "    c, _ = s.accept()\n"
-                                          "    c.recv(64)\n"
-                                          "    c.close()\n"),
-                           planted});
-  ASSERT_TRUE(listener.waitForReadyRead(20000)) << listener.readAllStandardError().constData();
-  ASSERT_EQ(listener.readAllStandardOutput().trimmed(), "ready");
+  ForeignListener listener(runuser, python, planted);
+  ASSERT_GT(listener.pid(), 0) << listener.errors().toStdString();
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(planted).constData(), &info), 0);
   ASSERT_EQ(info.st_uid, nobody->pw_uid);
@@ -244,9 +283,10 @@ TEST(SingleInstanceTest, AListenerOfAnotherUserIsIgnored) {
   SingleInstance copy(QStringLiteral("TestProgram"));
   EXPECT_FALSE(copy.handOverToRunningCopy());
   EXPECT_TRUE(copy.listening());
-  // The installer's request does not count the foreign listener as a running copy either.
-  listener.kill();
-  listener.waitForFinished();
+  const pid_t foreign = listener.pid();
+  listener.stop();
+  EXPECT_EQ(::kill(foreign, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
   QSignalSpy shown(&copy, &SingleInstance::showRequested);
   SingleInstance later(QStringLiteral("TestProgram"));
   EXPECT_TRUE(later.handOverToRunningCopy());
