@@ -134,7 +134,7 @@ void SetGroupAndMode(const QString& path, gid_t group, mode_t mode) {
 }
 
 // Whether the test's user is the only member of its primary group, as with a group of the
-// user's own; the cases that need such a group are skipped otherwise.
+// user's own; the test that needs such a group is skipped otherwise.
 bool PrimaryGroupIsPrivate() {
   const passwd* me = ::getpwuid(::getuid());
   const group* primary = ::getgrgid(::getgid());
@@ -279,7 +279,6 @@ TEST(SingleInstanceTest, WritingByTheGroupIsTheUsersOnlyInAGroupOfTheUsersAlone)
   // Only root may give a folder of its own to a group it is not in.
   if (::getuid() != 0 || !nobody || nobody->pw_gid == ::getgid() || !emptyGroup || !PrimaryGroupIsPrivate())
     GTEST_SKIP() << "needs root, a primary group of root's alone, the user nobody and a group without members";
-  const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
   const QString home = TestHome();
   const QString local = LocalFolder();
   const QString fallback = StateSocketFolder();
