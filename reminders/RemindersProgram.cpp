@@ -17,7 +17,7 @@ int RemindersProgramMain(ReminderAttention& attention) {
   if (!instance.listening()) {
     // Two copies that cannot see each other would both signal every reminder, and the
     // installer could not reach this one.
-    ShowCannotRunAlone(nullptr);
+    ShowCannotRunAlone(nullptr, instance);
     return 1;
   }
   LoadPromptSettings();

@@ -113,7 +113,7 @@ MainDlg::MainDlg(QWidget* parent) : QDialog(parent) {
   if (handedOver || !instance_->listening()) {
     // Another copy runs and was asked to come forward, or this copy cannot tell whether
     // one runs and must not run beside it unseen: this one ends at once.
-    if (!handedOver) ShowCannotRunAlone(nullptr);
+    if (!handedOver) ShowCannotRunAlone(nullptr, *instance_);
     KeepStarting = 0;
     PostAppMessage(this, kMsgClose, 0);
     return;

@@ -533,8 +533,8 @@ TEST(InstallSteps, RunningRemindersProgramIsAskedToEndFirst) {
   });
   InstallSink sink;
   sink.copyFile = [&copiedWhileRunning, &context](const QString& name) {
-    if (QFile::exists(SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName))))
-      copiedWhileRunning = true;
+    for (const QString& socket : SingleInstance::SocketPaths(QString::fromLatin1(kRemindersInstanceName)))
+      if (QFile::exists(socket)) copiedWhileRunning = true;
     return CopyInFolder(context.wizardFolder, context.installFolder, name);
   };
   std::atomic<bool> done{false};

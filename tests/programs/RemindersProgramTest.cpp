@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -37,8 +39,10 @@ class RemindersProgramTest : public testing::Test {
   }
 
   // Starts a copy, then a second one that must hand over to it and end, then asks the first
-  // to end as the installer does; with the environment as it is now.
-  void SecondStartHandsOverAndTheInstallersRequestEndsTheFirst() {
+  // to end as the installer does; with the environment as it is now, but for the
+  // variable `laterWithout` (when given), which the second copy and the installer's
+  // request go without (as a shell outside the user's session does).
+  void SecondStartHandsOverAndTheInstallersRequestEndsTheFirst(const char* laterWithout = nullptr) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (QProcess* process : {&first_, &second_}) {
@@ -46,11 +50,16 @@ class RemindersProgramTest : public testing::Test {
       process->setProgram(BuiltProgramPath(QStringLiteral("AFReminders")));
       EndWithTestProgram(*process);
     }
-    const QString socket = SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName));
-    ASSERT_FALSE(socket.isEmpty());
+    if (laterWithout) environment.remove(QString::fromLatin1(laterWithout));
+    second_.setProcessEnvironment(environment);
+    const QStringList sockets = SingleInstance::SocketPaths(QString::fromLatin1(kRemindersInstanceName));
+    ASSERT_FALSE(sockets.isEmpty());
+    const auto socketsThere = [&] {
+      return std::all_of(sockets.begin(), sockets.end(), [](const QString& socket) { return QFile::exists(socket); });
+    };
     first_.start();
     ASSERT_TRUE(first_.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket) || first_.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketsThere() || first_.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(first_.state(), QProcess::Running) << first_.readAllStandardError().constData();
 
     second_.start();
@@ -60,13 +69,17 @@ class RemindersProgramTest : public testing::Test {
     // The first copy goes on and still answers: a later copy finds it and hands over too.
     EXPECT_TRUE(SingleInstance(QString::fromLatin1(kRemindersInstanceName)).handOverToRunningCopy());
     EXPECT_EQ(first_.state(), QProcess::Running);
-    EXPECT_TRUE(QFile::exists(socket));
+    EXPECT_TRUE(socketsThere());
 
-    EXPECT_TRUE(SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), 30000));
+    {
+      std::optional<ScopedEnv> installerEnvironment;
+      if (laterWithout) installerEnvironment.emplace(laterWithout, nullptr);
+      EXPECT_TRUE(SingleInstance::AskRunningCopyToQuit(QString::fromLatin1(kRemindersInstanceName), 30000));
+    }
     ASSERT_TRUE(first_.waitForFinished(30000));
     EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first_.exitCode(), 0) << first_.readAllStandardError().constData();
-    EXPECT_FALSE(QFile::exists(socket));
+    for (const QString& socket : sockets) EXPECT_FALSE(QFile::exists(socket)) << socket.toStdString();
   }
 
   QProcess first_;
@@ -75,6 +88,13 @@ class RemindersProgramTest : public testing::Test {
 
 TEST_F(RemindersProgramTest, SecondStartHandsOverAndTheInstallersRequestEndsTheFirst) {
   SecondStartHandsOverAndTheInstallersRequestEndsTheFirst();
+}
+
+// A copy started in the session is found by a second start and an install from a shell
+// without the session's runtime folder (su, sudo), which would otherwise run a second
+// copy that signals every reminder again, and leave the first running through an install.
+TEST_F(RemindersProgramTest, StartsWithoutTheSessionsRuntimeFolderFindTheCopyOfTheSession) {
+  SecondStartHandsOverAndTheInstallersRequestEndsTheFirst("XDG_RUNTIME_DIR");
 }
 
 // Without a runtime folder the name another user made first in the temporary folder
@@ -99,7 +119,7 @@ TEST_F(RemindersProgramTest, AHomeTooDeepForASocketAddressStillHasOneCopy) {
   const ScopedEnv deepHome("HOME", &home);
   const ScopedEnv noRuntimeFolder("XDG_RUNTIME_DIR", nullptr);
   const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
-  ASSERT_TRUE(SingleInstance::SocketPath(QString::fromLatin1(kRemindersInstanceName)).startsWith(home));
+  ASSERT_TRUE(SingleInstance::SocketPaths(QString::fromLatin1(kRemindersInstanceName)).value(0).startsWith(home));
   SecondStartHandsOverAndTheInstallersRequestEndsTheFirst();
 }
 

@@ -1,17 +1,20 @@
 #include "ui/desktop/SingleInstance.h"
 
+#include "core/files/PrivateFolder.h"
 #include "core/texts/Texts.h"
 #include "ui/prompts/MessageBox.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -32,84 +35,58 @@ constexpr char kPendingProperty[] = "pendingRequest";
 
 constexpr char kSocketSuffix[] = ".instance";
 
-// A folder's owner and mode that no other user can use to put something in it: this
-// user's or root's, and open to writing by others only when others may not remove or
-// rename what is not theirs (sticky, like the temporary folder).
-bool OthersCannotReplaceEntries(const struct stat& folder) {
-  return (folder.st_uid == ::getuid() || folder.st_uid == 0) &&
-         ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0);
-}
-
-// Opens the folder `path` (made when `create` and missing) when it is a folder of this user
-// that nobody else may enter and that no other user could have made first or can swap:
-// no link, and every folder on the way (where links lead to) is safe as above. -1 otherwise.
-int OpenPrivateFolder(const QByteArray& path, bool create) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (!path.startsWith('/') || slash == path.size() - 1) return -1;
-  char* parent = ::realpath(slash == 0 ? "/" : path.left(slash).constData(), nullptr);
-  if (!parent) return -1;
-  const QList<QByteArray> steps = QByteArray(parent).split('/') << path.mid(slash + 1);
-  std::free(parent);
-  int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (qsizetype i = 0; folder >= 0 && i < steps.size(); ++i) {
-    struct stat info {};
-    if (::fstat(folder, &info) != 0 || !OthersCannotReplaceEntries(info)) {
-      ::close(folder);
-      return -1;
-    }
-    if (steps[i].isEmpty()) continue;
-    const bool last = i == steps.size() - 1;
-    if (last && create) ::mkdirat(folder, steps[i].constData(), S_IRWXU);
-    const int next = ::openat(folder, steps[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(folder);
-    folder = next;
-  }
-  struct stat info {};
-  if (folder >= 0 &&
-      (::fstat(folder, &info) != 0 || info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
-    ::close(folder);
-    return -1;
-  }
-  return folder;
-}
-
-// Makes the missing folders of `path` open to this user only: under a umask that leaves
-// new folders writable by the group they would not pass the check above.
-void MakeMissingFoldersPrivate(const QString& path) {
-  const QByteArray bytes = QFile::encodeName(path);
-  for (qsizetype end = bytes.indexOf('/', 1);; end = bytes.indexOf('/', end + 1)) {
-    ::mkdir((end < 0 ? bytes : bytes.left(end)).constData(), S_IRWXU);
-    if (end < 0) break;
-  }
-}
-
-// The folder for the sockets when there is no runtime folder to be had: one in the
-// user's state folder, in the user's home, where no other user can make it first.
+// The state folder's place for the sockets: in the user's home, where no other user can
+// make it first, and the same for every copy of the user's whatever its environment.
 QString StateSocketFolder() {
-  QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (!state.startsWith(u'/')) {
-    QString home = qEnvironmentVariable("HOME");
-    if (!home.startsWith(u'/')) {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user ? QFile::decodeName(user->pw_dir) : QString();
-    }
-    if (!home.startsWith(u'/')) return {};
-    state = home + QStringLiteral("/.local/state");
+  QString home = qEnvironmentVariable("HOME");
+  if (!home.startsWith(u'/')) {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user ? QFile::decodeName(user->pw_dir) : QString();
   }
-  MakeMissingFoldersPrivate(QDir::cleanPath(state));
-  return QDir::cleanPath(state) + QStringLiteral("/TWK");
+  if (!home.startsWith(u'/')) return {};
+  return QDir::cleanPath(home + QStringLiteral("/.local/state/TWK"));
 }
 
-// Opens the socket folder (see SocketFolder()) and names it in `path`; -1 when there is none.
-int OpenSocketFolder(QString* path) {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const int folder = runtime.isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(QDir::cleanPath(runtime)), false);
-  if (folder >= 0) {
-    *path = QDir::cleanPath(runtime);
-    return folder;
+// A socket folder, open, with its path.
+struct OpenFolder {
+  QString path;
+  int descriptor;
+};
+
+// Opens the socket folders (see SocketFolders()); `refused` names the folder that kept
+// the state folder from being one (empty when it is), `onTheWay` whether that is a folder
+// on its way rather than the folder itself.
+std::vector<OpenFolder> OpenSocketFolders(QString* refused = nullptr, bool* onTheWay = nullptr) {
+  std::vector<OpenFolder> folders;
+  const QString state = StateSocketFolder();
+  QByteArray refusedState = QFile::encodeName(state);
+  if (!state.isEmpty()) {
+    MakeMissingFoldersPrivate(QFile::encodeName(QFileInfo(state).path()));
+    const int folder = OpenPrivateFolder(QFile::encodeName(state), true, &refusedState);
+    if (folder >= 0) folders.push_back({state, folder});
   }
-  *path = StateSocketFolder();
-  return path->isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(*path), true);
+  if (refused) *refused = QFile::decodeName(refusedState);
+  if (onTheWay) *onTheWay = !refusedState.isEmpty() && refusedState != QFile::encodeName(state);
+
+  const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  QByteArray refusedRuntime;
+  const int folder = runtime.isEmpty() ? -1 : OpenPrivateFolder(QFile::encodeName(runtime), false, &refusedRuntime);
+  if (folder < 0) return folders;
+  // A runtime folder that is the state folder is one place: a copy must not find itself
+  // there as another.
+  struct stat runtimeInfo {};
+  struct stat stateInfo {};
+  if (!folders.empty() && ::fstat(folder, &runtimeInfo) == 0 && ::fstat(folders[0].descriptor, &stateInfo) == 0 &&
+      runtimeInfo.st_dev == stateInfo.st_dev && runtimeInfo.st_ino == stateInfo.st_ino) {
+    ::close(folder);
+    return folders;
+  }
+  folders.push_back({runtime, folder});
+  return folders;
+}
+
+void CloseFolders(const std::vector<OpenFolder>& folders) {
+  for (const OpenFolder& folder : folders) ::close(folder.descriptor);
 }
 
 // The address of the socket `fileName` in the open `folder`: named through the folder's
@@ -124,103 +101,126 @@ bool SocketAddress(int folder, const QByteArray& fileName, sockaddr_un* address)
   return true;
 }
 
-// Whether the program at the other end of `socket` runs as this user.
-bool PeerIsThisUser(int socket) {
+// The process id of the program at the other end of `socket` when it runs as this user
+// (0 when its process cannot be seen from here); none when it runs as anybody else.
+std::optional<pid_t> PeerOfThisUser(int socket) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-         peer.uid == ::getuid();
+  if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
+      peer.uid != ::getuid())
+    return std::nullopt;
+  return peer.pid;
 }
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), fileName_(SocketFileName(name)) {
-  QString path;
-  folder_ = OpenSocketFolder(&path);
+  for (const OpenFolder& folder : OpenSocketFolders(&refused_, &refusedOnTheWay_))
+    places_.push_back({folder.descriptor});
 }
 
 SingleInstance::~SingleInstance() {
+  stopListening();
   // A connection that ended is closed already and only waits to be deleted (disabled).
   for (QSocketNotifier* connection : findChildren<QSocketNotifier*>())
-    if (connection != accepting_ && connection->isEnabled()) ::close(static_cast<int>(connection->socket()));
-  if (listener_ >= 0) {
-    ::close(listener_);
-    ::unlinkat(folder_, fileName_.constData(), 0);
-  }
-  if (folder_ >= 0) ::close(folder_);
+    if (connection->isEnabled()) ::close(static_cast<int>(connection->socket()));
+  for (const Place& place : places_) ::close(place.folder);
 }
 
 QByteArray SingleInstance::SocketFileName(const QString& name) {
   return QFile::encodeName(name) + kSocketSuffix;
 }
 
-QString SingleInstance::SocketFolder() {
-  QString path;
-  const int folder = OpenSocketFolder(&path);
-  if (folder < 0) return {};
-  ::close(folder);
-  return path;
+QStringList SingleInstance::SocketFolders() {
+  const std::vector<OpenFolder> folders = OpenSocketFolders();
+  QStringList paths;
+  for (const OpenFolder& folder : folders) paths << folder.path;
+  CloseFolders(folders);
+  return paths;
 }
 
-QString SingleInstance::SocketPath(const QString& name) {
-  const QString folder = SocketFolder();
-  if (folder.isEmpty()) return {};
-  return folder + u'/' + QFile::decodeName(SocketFileName(name));
+QStringList SingleInstance::SocketPaths(const QString& name) {
+  QStringList paths = SocketFolders();
+  for (QString& path : paths) path += u'/' + QFile::decodeName(SocketFileName(name));
+  return paths;
 }
 
 bool SingleInstance::handOverToRunningCopy() {
-  if (folder_ < 0) return false;
-  if (tellRunningCopy(folder_, fileName_, kShowRequest)) return true;
-  if (listen()) return false;
-  // Another copy may have started listening between the two steps.
-  if (tellRunningCopy(folder_, fileName_, kShowRequest)) return true;
-  // Nobody answers: the socket was left by a copy that ended without removing it.
-  ::unlinkat(folder_, fileName_.constData(), 0);
-  listen();
+  for (const Place& place : places_)
+    if (tellRunningCopy(place.folder, fileName_, kShowRequest)) return true;
+  // Every copy takes its places in the same order, so of two that start together the one
+  // that takes the first place they share goes on, and the other finds it there.
+  for (Place& place : places_) {
+    if (listen(place)) continue;
+    // Another copy may have started listening since it was asked.
+    if (tellRunningCopy(place.folder, fileName_, kShowRequest)) {
+      stopListening();
+      return true;
+    }
+    // Nobody answers: the socket was left by a copy that ended without removing it.
+    ::unlinkat(place.folder, fileName_.constData(), 0);
+    // A folder that takes no socket at all is no place to be found in, for any copy.
+    listen(place);
+  }
   return false;
 }
 
-bool SingleInstance::listening() const { return listener_ >= 0; }
-
-bool SingleInstance::AskRunningCopyToQuit(const QString& name, int waitMs) {
-  QString path;
-  const int folder = OpenSocketFolder(&path);
-  // Without the folder no copy can be running: a copy that finds none does not start.
-  if (folder < 0) return true;
-  const QByteArray fileName = SocketFileName(name);
-  bool ended = !tellRunningCopy(folder, fileName, kQuitRequest);
-  // It ends when it gets to it; an empty request only asks whether it still answers.
-  for (int waited = 0; !ended && waited < waitMs; waited += kQuitPollMs) {
-    ::usleep(kQuitPollMs * 1000);
-    ended = !tellRunningCopy(folder, fileName, "");
-  }
-  ::close(folder);
-  return ended;
+bool SingleInstance::listening() const {
+  return std::any_of(places_.begin(), places_.end(), [](const Place& place) { return place.listener >= 0; });
 }
 
-bool SingleInstance::tellRunningCopy(int folder, const QByteArray& fileName, const char* request) {
+QString SingleInstance::refusedFolder() const { return refused_; }
+
+bool SingleInstance::AskRunningCopyToQuit(const QString& name, int waitMs) {
+  const std::vector<OpenFolder> folders = OpenSocketFolders();
+  const QByteArray fileName = SocketFileName(name);
+  // A copy listens in every folder it has: each copy is asked once, and an empty request
+  // only asks whether it still answers. It ends when it gets to it.
+  std::vector<pid_t> asked;
+  bool answered = false;
+  for (int waited = 0;; waited += kQuitPollMs) {
+    answered = false;
+    for (const OpenFolder& folder : folders) {
+      const std::optional<pid_t> copy = tellRunningCopy(folder.descriptor, fileName, "");
+      if (!copy) continue;
+      answered = true;
+      // A copy whose process cannot be seen from here is asked again each time.
+      if (*copy != 0 && std::find(asked.begin(), asked.end(), *copy) != asked.end()) continue;
+      const std::optional<pid_t> told = tellRunningCopy(folder.descriptor, fileName, kQuitRequest);
+      if (told && *told != 0) asked.push_back(*told);
+    }
+    if (!answered || waited >= waitMs) break;
+    ::usleep(kQuitPollMs * 1000);
+  }
+  CloseFolders(folders);
+  // Without a folder no copy can be running: a copy that finds none does not start.
+  return !answered;
+}
+
+std::optional<pid_t> SingleInstance::tellRunningCopy(int folder, const QByteArray& fileName, const char* request) {
   sockaddr_un address;
-  if (!SocketAddress(folder, fileName, &address)) return false;
+  if (!SocketAddress(folder, fileName, &address)) return std::nullopt;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return false;
+  if (socket < 0) return std::nullopt;
   // A copy that hangs must not hold this one up: connecting and sending give up in time.
   const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
   ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   const auto length = static_cast<ssize_t>(std::strlen(request));
   // Only a copy of this user's may be handed over to: a listener of anybody else's is
   // as good as none.
-  const bool sent = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                    PeerIsThisUser(socket) &&
-                    (length == 0 || ::send(socket, request, size_t(length), MSG_NOSIGNAL) == length);
+  std::optional<pid_t> copy;
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    copy = PeerOfThisUser(socket);
+  if (copy && length > 0 && ::send(socket, request, size_t(length), MSG_NOSIGNAL) != length) copy.reset();
   ::close(socket);
-  return sent;
+  return copy;
 }
 
-bool SingleInstance::listen() {
-  if (listener_ >= 0) return true;
+bool SingleInstance::listen(Place& place) {
+  if (place.listener >= 0) return true;
   sockaddr_un address;
-  if (!SocketAddress(folder_, fileName_, &address)) return false;
+  if (!SocketAddress(place.folder, fileName_, &address)) return false;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (socket < 0) return false;
   // Only the user may reach the socket (its folder is the user's own as well).
@@ -228,20 +228,31 @@ bool SingleInstance::listen() {
     ::close(socket);
     return false;
   }
-  if (::fchmodat(folder_, fileName_.constData(), S_IRUSR | S_IWUSR, 0) != 0 || ::listen(socket, 8) != 0) {
+  if (::fchmodat(place.folder, fileName_.constData(), S_IRUSR | S_IWUSR, 0) != 0 || ::listen(socket, 8) != 0) {
     ::close(socket);
-    ::unlinkat(folder_, fileName_.constData(), 0);
+    ::unlinkat(place.folder, fileName_.constData(), 0);
     return false;
   }
-  listener_ = socket;
-  accepting_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-  connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+  place.listener = socket;
+  place.accepting = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+  connect(place.accepting, &QSocketNotifier::activated, this, [this, socket] { acceptConnections(socket); });
   return true;
 }
 
-void SingleInstance::acceptConnections() {
+void SingleInstance::stopListening() {
+  for (Place& place : places_) {
+    if (place.listener < 0) continue;
+    delete place.accepting;
+    place.accepting = nullptr;
+    ::close(place.listener);
+    place.listener = -1;
+    ::unlinkat(place.folder, fileName_.constData(), 0);
+  }
+}
+
+void SingleInstance::acceptConnections(int listener) {
   for (;;) {
-    const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int socket = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (socket < 0) return;
     auto* connection = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(connection, &QSocketNotifier::activated, this, [this, connection] { readRequests(connection); });
@@ -273,11 +284,18 @@ void SingleInstance::readRequests(QSocketNotifier* connection) {
   connection->deleteLater();
 }
 
-void ShowCannotRunAlone(QWidget* parent) {
-  QString text = Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
-                         u"The folder '%s' must be a folder of yours that other users can neither enter nor "
-                         u"have made, and not a link.");
-  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(StateSocketFolder()));
+void ShowCannotRunAlone(QWidget* parent, const SingleInstance& instance) {
+  QString text =
+      instance.refusedOnTheWay_
+          ? Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
+                    u"The folder '%s' must be a folder of yours or of the system's that no other user can "
+                    u"write in.")
+          : Text(0, u"Acrefield Manager cannot make sure that it runs only once, and does not start.\n\n"
+                    u"The folder '%s' must be a folder of yours that other users can neither enter nor "
+                    u"have made, and not a link.");
+  // A copy refused for want of a socket, not of a folder, names the folder in the home.
+  const QString folder = instance.refused_.isEmpty() ? StateSocketFolder() : instance.refused_;
+  text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(folder));
   MessageBox(parent, text, ProductTitle(), MB_OK | MB_ICONERROR);
 }
 

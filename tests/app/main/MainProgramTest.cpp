@@ -254,15 +254,16 @@ TEST_F(MainProgramTest, ASecondCopyHandsOverToTheFirstAndEnds) {
   EXPECT_EQ(AcrefieldMain(), 0);
 }
 
-// A copy that cannot make sure it runs alone (its socket folder is open to other users,
-// who could have made it) says so and ends as a second copy does, instead of running
-// where no later copy and no installer can find it.
+// A copy that cannot make sure it runs alone (a folder on the way to its socket folder is
+// open to other users, who could have made the socket folder) says so and ends as a
+// second copy does, instead of running where no later copy and no installer can find it.
+// It names the folder at fault.
 TEST_F(MainProgramTest, ACopyThatCannotMakeSureItRunsAloneSaysSoAndEnds) {
   const ScopedEnv noRuntimeFolder("XDG_RUNTIME_DIR", nullptr);
   const ScopedEnv noStateFolder("XDG_STATE_HOME", nullptr);
-  const QString socketFolder = TestHome() + QStringLiteral("/.local/state/TWK");
-  ASSERT_TRUE(QDir().mkpath(socketFolder));
-  ASSERT_EQ(::chmod(QFile::encodeName(socketFolder).constData(), 0777), 0);
+  const QString local = TestHome() + QStringLiteral("/.local");
+  ASSERT_TRUE(QDir().mkpath(local + QStringLiteral("/state/TWK")));
+  ASSERT_EQ(::chmod(QFile::encodeName(local).constData(), 0777), 0);
   UiScript script;
   script.planAnswer(IDOK);
   PlanMainWindow(script, [&](MainDlg& main) {
@@ -272,7 +273,7 @@ TEST_F(MainProgramTest, ACopyThatCannotMakeSureItRunsAloneSaysSoAndEnds) {
   EXPECT_EQ(AcrefieldMain(), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
   EXPECT_EQ(script.boxes()[0].flags, unsigned(MB_OK | MB_ICONERROR));
-  EXPECT_TRUE(script.boxes()[0].text.contains(socketFolder)) << script.boxes()[0].text.toStdString();
+  EXPECT_TRUE(script.boxes()[0].text.contains(u'\'' + local + u'\'')) << script.boxes()[0].text.toStdString();
 }
 
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased) {
