@@ -6,10 +6,12 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 // The scratch file's descriptor as a device, unbuffered. A buffered QFile forgets the
@@ -71,9 +73,19 @@ QString FolderOf(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+// The mode the file must have, when it is not simply the umask's: a private file's, or
+// that of the plain file at `path` that it will replace.
+std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
+  if (access == FileAccess::Private) return mode_t(0600);
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+    return mode_t(info.st_mode & 0777);
+  return std::nullopt;
+}
+
 }  // namespace
 
-WholeFile::WholeFile(QString path) : path_(std::move(path)) {}
+WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
 WholeFile::~WholeFile() { Discard(); }
 
@@ -88,12 +100,21 @@ bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
+  const std::optional<mode_t> mode = SettledMode(access_, path_);
   int fd = -1;
   int reason = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
     scratch_ = folder + QStringLiteral(".part-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Made the user's alone, then given its settled mode: the umask only takes away.
+    fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                mode ? 0600 : 0666);
     reason = fd < 0 ? errno : 0;
+  }
+  if (fd >= 0 && mode && ::fchmod(fd, *mode) != 0) {
+    reason = errno;
+    ::close(fd);
+    ::unlink(QFile::encodeName(scratch_).constData());
+    fd = -1;
   }
   if (fd < 0) {
     scratch_.clear();
