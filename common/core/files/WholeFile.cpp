@@ -13,22 +13,28 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
-// The scratch file's descriptor as a device, unbuffered. A buffered QFile forgets the
-// system's reason when a write goes through in part (a disk that fills up in the middle
-// of a block) and answers "Unknown error"; here the first failure's errno is kept.
+// The scratch file's descriptor as a device that gathers writes into blocks of its own.
+// A buffered QFile forgets the system's reason when a write goes through in part (a
+// disk that fills up in the middle of a block) and answers "Unknown error"; here the
+// first failure's errno is kept, whether it came from a write or from writing a block.
 class WholeFile::Device final : public QIODevice {
  public:
   explicit Device(int fd) : fd_(fd) {
-    if (fd_ >= 0) QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (fd_ < 0) return;
+    block_.reserve(kBlockBytes);
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
   ~Device() override { Release(); }
 
   bool isSequential() const override { return true; }
   bool Failed() const { return failure_ != 0; }
 
-  // Flushes the file to disk and closes it; false with the reason kept when either fails.
+  // Writes the block, flushes the file to disk and closes it; false with the reason
+  // kept when any of them fails.
   bool Finish() {
+    if (!Failed()) WriteBlock();
     if (!Failed() && ::fsync(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !Failed()) Fail(errno);
     fd_ = -1;
@@ -36,7 +42,9 @@ class WholeFile::Device final : public QIODevice {
     return !Failed();
   }
 
+  // Closes the file; what is gathered is dropped with it.
   void Release() {
+    block_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (isOpen()) QIODevice::close();
@@ -47,14 +55,33 @@ class WholeFile::Device final : public QIODevice {
 
   qint64 writeData(const char* data, qint64 size) override {
     if (Failed() || fd_ < 0) return -1;
-    if (const int error = WriteAllBytes(fd_, data, size_t(size)); error != 0) {
-      Fail(error);
-      return -1;
+    const auto bytes = size_t(size);
+    if (block_.size() + bytes > kBlockBytes && !WriteBlock()) return -1;
+    if (bytes >= kBlockBytes) {
+      if (!WriteOut(data, bytes)) return -1;  // no copy of what fills a block by itself
+    } else {
+      block_.insert(block_.end(), data, data + bytes);
     }
     return size;
   }
 
  private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  bool WriteBlock() {
+    const bool written = WriteOut(block_.data(), block_.size());
+    block_.clear();
+    return written;
+  }
+
+  bool WriteOut(const char* data, size_t size) {
+    if (const int error = WriteAllBytes(fd_, data, size); error != 0) {
+      Fail(error);
+      return false;
+    }
+    return true;
+  }
+
   void Fail(int error) {
     failure_ = error;
     setErrorString(SystemErrorText(error));
@@ -62,6 +89,7 @@ class WholeFile::Device final : public QIODevice {
 
   int fd_;
   int failure_ = 0;
+  std::vector<char> block_;
 };
 
 namespace {

@@ -32,14 +32,15 @@ class WholeFile {
 
   // Creates the scratch file; false with the reason in `error` when it cannot be made.
   [[nodiscard]] bool Open(QString* error);
-  // Writes go straight to the scratch file. After a failed write the device refuses
-  // every further write and its errorString() is the system's reason.
+  // Writes are gathered and go to the scratch file in large blocks. After a failed
+  // write the device refuses every further write and its errorString() is the
+  // system's reason; a write taken into the block that fails later fails Commit.
   QIODevice& device();
   bool IsOpen() const;
   const QString& path() const { return path_; }
-  // Flushes to disk, closes and renames onto the path. False with the reason in `error`
-  // when any write, the flush or the rename failed: then the scratch file is gone and
-  // the path untouched.
+  // Writes what is gathered, flushes to disk, closes and renames onto the path. False
+  // with the reason in `error` when any write, the flush or the rename failed: then the
+  // scratch file is gone and the path untouched.
   [[nodiscard]] bool Commit(QString* error);
   // Closes and removes the scratch file; the path is untouched.
   void Discard();

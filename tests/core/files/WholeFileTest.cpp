@@ -1,3 +1,4 @@
+#include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
@@ -88,4 +89,70 @@ TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
       EXPECT_EQ(ReadBytes(target), "old");
     }
   }
+}
+
+// Writes are gathered; small and large ones must still reach the file in their order.
+TEST(WholeFile, WritesOfEverySizeArriveInTheirOrder) {
+  const QString path = Folder() + QStringLiteral("mixed.bin");
+  QByteArray expected;
+  WholeFile file(path);
+  QString error;
+  ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+  for (const qsizetype size : {1, 700, 64 * 1024 - 1, 3, 64 * 1024, 200 * 1024, 5, 40 * 1024, 40 * 1024}) {
+    const QByteArray piece(size, char('a' + expected.size() % 26));
+    EXPECT_EQ(file.device().write(piece), size);
+    expected += piece;
+  }
+  EXPECT_FALSE(QFile::exists(path));
+  ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_TRUE(ScratchFiles().isEmpty());
+}
+
+// A write refused part way (a full disk; here the file size limit) is named with the
+// system's reason whether it failed at once or only when the gathered block went out,
+// and Commit fails: no file, neither under the name nor under the scratch name.
+TEST(WholeFile, AWriteTheSystemRefusesFailsCommitWithTheSystemsReason) {
+  const struct {
+    const char* what;
+    int writes;
+    qsizetype size;
+  } cases[] = {
+      {"small writes, refused when the block goes out", 50, 10},
+      {"one write larger than a block", 1, 300 * 1024},
+  };
+  const QString path = Folder() + QStringLiteral("refused.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString error;
+    {
+      WholeFile file(path);
+      ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+      const ScopedFileSizeLimit limit(64);
+      ASSERT_TRUE(limit.ok());
+      for (int i = 0; i < c.writes; ++i) file.device().write(QByteArray(c.size, 'x'));
+      EXPECT_FALSE(file.Commit(&error));
+    }
+    EXPECT_EQ(error, SystemErrorText(EFBIG));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(ScratchFiles().isEmpty());
+  }
+}
+
+// A device that failed refuses every later write, and what it took before is not written.
+TEST(WholeFile, AfterAFailedWriteTheDeviceRefusesMore) {
+  const QString path = Folder() + QStringLiteral("stopped.txt");
+  WholeFile file(path);
+  QString error;
+  ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+  {
+    const ScopedFileSizeLimit limit(16);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(file.device().write(QByteArray(100 * 1024, 'x')), -1);
+  }
+  EXPECT_EQ(file.device().errorString(), SystemErrorText(EFBIG));
+  EXPECT_EQ(file.device().write("more"), -1);
+  EXPECT_FALSE(file.Commit(&error));
+  EXPECT_EQ(error, SystemErrorText(EFBIG));
+  EXPECT_FALSE(QFile::exists(path));
 }
