@@ -50,6 +50,7 @@ void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& 
   request.title = title.left(255);
   request.animal = animal;
   request.started = ClockNow();
+  request.output = options.Output;
   QDir().mkpath(place.reportsFolder);
   DeliverReport(owner, WritePedigreeReport(place.database, request), request.title, options.Output);
 }

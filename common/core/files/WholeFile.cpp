@@ -6,27 +6,35 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
+#include <vector>
 
-// The scratch file's descriptor as a device, unbuffered. A buffered QFile forgets the
-// system's reason when a write goes through in part (a disk that fills up in the middle
-// of a block) and answers "Unknown error"; here the first failure's errno is kept.
+// The scratch file's descriptor as a device that gathers writes into blocks of its own.
+// A buffered QFile forgets the system's reason when a write goes through in part (a
+// disk that fills up in the middle of a block) and answers "Unknown error"; here the
+// first failure's errno is kept, whether it came from a write or from writing a block.
 class WholeFile::Device final : public QIODevice {
  public:
   explicit Device(int fd) : fd_(fd) {
-    if (fd_ >= 0) QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (fd_ < 0) return;
+    block_.reserve(kBlockBytes);
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
   ~Device() override { Release(); }
 
   bool isSequential() const override { return true; }
   bool Failed() const { return failure_ != 0; }
 
-  // Flushes the file to disk and closes it; false with the reason kept when either fails.
+  // Writes the block, flushes the file to disk and closes it; false with the reason
+  // kept when any of them fails.
   bool Finish() {
+    if (!Failed()) WriteBlock();
     if (!Failed() && ::fsync(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !Failed()) Fail(errno);
     fd_ = -1;
@@ -34,7 +42,9 @@ class WholeFile::Device final : public QIODevice {
     return !Failed();
   }
 
+  // Closes the file; what is gathered is dropped with it.
   void Release() {
+    block_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (isOpen()) QIODevice::close();
@@ -45,14 +55,33 @@ class WholeFile::Device final : public QIODevice {
 
   qint64 writeData(const char* data, qint64 size) override {
     if (Failed() || fd_ < 0) return -1;
-    if (const int error = WriteAllBytes(fd_, data, size_t(size)); error != 0) {
-      Fail(error);
-      return -1;
+    const auto bytes = size_t(size);
+    if (block_.size() + bytes > kBlockBytes && !WriteBlock()) return -1;
+    if (bytes >= kBlockBytes) {
+      if (!WriteOut(data, bytes)) return -1;  // no copy of what fills a block by itself
+    } else {
+      block_.insert(block_.end(), data, data + bytes);
     }
     return size;
   }
 
  private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  bool WriteBlock() {
+    const bool written = WriteOut(block_.data(), block_.size());
+    block_.clear();
+    return written;
+  }
+
+  bool WriteOut(const char* data, size_t size) {
+    if (const int error = WriteAllBytes(fd_, data, size); error != 0) {
+      Fail(error);
+      return false;
+    }
+    return true;
+  }
+
   void Fail(int error) {
     failure_ = error;
     setErrorString(SystemErrorText(error));
@@ -60,6 +89,7 @@ class WholeFile::Device final : public QIODevice {
 
   int fd_;
   int failure_ = 0;
+  std::vector<char> block_;
 };
 
 namespace {
@@ -71,9 +101,19 @@ QString FolderOf(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+// The mode the file must have, when it is not simply the umask's: a private file's, or
+// that of the plain file at `path` that it will replace.
+std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
+  if (access == FileAccess::Private) return mode_t(0600);
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+    return mode_t(info.st_mode & 0777);
+  return std::nullopt;
+}
+
 }  // namespace
 
-WholeFile::WholeFile(QString path) : path_(std::move(path)) {}
+WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
 WholeFile::~WholeFile() { Discard(); }
 
@@ -88,12 +128,21 @@ bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
+  const std::optional<mode_t> mode = SettledMode(access_, path_);
   int fd = -1;
   int reason = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
     scratch_ = folder + QStringLiteral(".part-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Made the user's alone, then given its settled mode: the umask only takes away.
+    fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                mode ? 0600 : 0666);
     reason = fd < 0 ? errno : 0;
+  }
+  if (fd >= 0 && mode && ::fchmod(fd, *mode) != 0) {
+    reason = errno;
+    ::close(fd);
+    ::unlink(QFile::encodeName(scratch_).constData());
+    fd = -1;
   }
   if (fd < 0) {
     scratch_.clear();

@@ -4,6 +4,11 @@
 // name, replacing the entry of that name as an entry: a link there is replaced, never
 // followed. A write that failed, or a file never committed, leaves no file behind.
 //
+// Who may read it is settled when the scratch file is made, so that it is never wider
+// for a moment: a private file is the user's alone (0600) whatever the umask; an
+// ordinary one keeps the mode of the plain file it replaces, and a new one gets the
+// umask's.
+//
 // Every failure is answered with the system's own reason ("No space left on device"),
 // kept from the call that failed.
 #pragma once
@@ -13,23 +18,29 @@
 
 #include <memory>
 
+enum class FileAccess {
+  Ordinary,  // the replaced file's mode, else 0666 less the umask
+  Private,   // 0600: messages, attachments, passwords
+};
+
 class WholeFile {
  public:
-  explicit WholeFile(QString path);
+  explicit WholeFile(QString path, FileAccess access = FileAccess::Ordinary);
   ~WholeFile();  // discards an uncommitted file
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
   // Creates the scratch file; false with the reason in `error` when it cannot be made.
   [[nodiscard]] bool Open(QString* error);
-  // Writes go straight to the scratch file. After a failed write the device refuses
-  // every further write and its errorString() is the system's reason.
+  // Writes are gathered and go to the scratch file in large blocks. After a failed
+  // write the device refuses every further write and its errorString() is the
+  // system's reason; a write taken into the block that fails later fails Commit.
   QIODevice& device();
   bool IsOpen() const;
   const QString& path() const { return path_; }
-  // Flushes to disk, closes and renames onto the path. False with the reason in `error`
-  // when any write, the flush or the rename failed: then the scratch file is gone and
-  // the path untouched.
+  // Writes what is gathered, flushes to disk, closes and renames onto the path. False
+  // with the reason in `error` when any write, the flush or the rename failed: then the
+  // scratch file is gone and the path untouched.
   [[nodiscard]] bool Commit(QString* error);
   // Closes and removes the scratch file; the path is untouched.
   void Discard();
@@ -38,6 +49,7 @@ class WholeFile {
   class Device;
 
   QString path_;
+  FileAccess access_;
   QString scratch_;
   std::unique_ptr<Device> device_;
 };

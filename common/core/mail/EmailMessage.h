@@ -41,8 +41,9 @@ class EmailMessage {
   // a link or a file of their own in its place); any fault but None attaches nothing.
   [[nodiscard]] QueueFileFault AddFileAttachment(std::string_view path);
 
-  // Writes the message file whole or not at all (never a half-written file). False,
-  // with the system's reason in `error`, when it cannot be written.
+  // Writes the message file whole or not at all (never a half-written file), readable
+  // by the user alone. False, with the system's reason in `error`, when it cannot be
+  // written.
   bool SaveEml(std::string_view path, QString* error = nullptr) const;
   // Replaces this message by the one in the file, opened and checked as a QueueFile.
   // False when it is not the user's own plain file of at most kMaxQueueFileBytes, cannot

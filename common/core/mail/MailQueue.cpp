@@ -120,10 +120,11 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
   }
   QDir().mkpath(folder);
   // Written whole under a hidden name first, then given a waiting name that no other
-  // file has: two messages queued in the same second both stay.
+  // file has: two messages queued in the same second both stay. The file is the user's
+  // alone, and every rename keeps it so (sent, failed, unconfirmed).
   const QString hidden = QDir(folder).filePath(
       QStringLiteral(".queue-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
-  WholeFile scratch(hidden);
+  WholeFile scratch(hidden, FileAccess::Private);
   QString reason;
   if (scratch.Open(&reason)) scratch.device().write(text.data(), qint64(text.size()));
   if (!scratch.IsOpen() || !scratch.Commit(&reason)) {
@@ -223,7 +224,7 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
     return {};
   }
   const QString path = QDir(fresh.path()).filePath(name);
-  WholeFile file(path);
+  WholeFile file(path, FileAccess::Private);
   if (file.Open(error)) file.device().write(data.data(), qint64(data.size()));
   if (!file.IsOpen() || !file.Commit(error)) return {};
   fresh.setAutoRemove(false);

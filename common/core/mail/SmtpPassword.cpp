@@ -1,6 +1,6 @@
 #include "core/mail/SmtpPassword.h"
 
-#include "core/files/FileNames.h"
+#include "core/files/WholeFile.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <optional>
 
@@ -129,27 +128,10 @@ void KeepSmtpPasswordForThisRun(const QString& password) {
 bool WriteSmtpPasswordFile(const QString& password, QString* error) {
   const QString path = SmtpPasswordFilePath();
   QDir().mkpath(QFileInfo(path).path());
-  // Written beside the file and renamed over it, so that the file is never seen half
-  // written and is created with the user's rights alone whatever the umask.
-  const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
-  ::unlink(temporary.constData());
-  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    if (error) *error = SystemErrorText(errno);
-    return false;
-  }
-  // The reason kept is the first call's that failed: a later call may change errno.
-  int reason = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  const QByteArray bytes = password.toUtf8();
-  if (reason == 0) reason = WriteAllBytes(fd, bytes.constData(), size_t(bytes.size()));
-  if (reason == 0 && ::fsync(fd) != 0) reason = errno;
-  if (::close(fd) != 0 && reason == 0) reason = errno;
-  if (reason == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) reason = errno;
-  if (reason != 0) {
-    ::unlink(temporary.constData());
-    if (error) *error = SystemErrorText(reason);
-    return false;
-  }
+  // Never seen half written, and the user's alone whatever the umask.
+  WholeFile file(path, FileAccess::Private);
+  if (file.Open(error)) file.device().write(password.toUtf8());
+  if (!file.IsOpen() || !file.Commit(error)) return false;
   SetRunCopy(std::nullopt);
   return true;
 }

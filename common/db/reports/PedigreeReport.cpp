@@ -67,6 +67,7 @@ QStringList CellLines(const Cell& cell, const QString& name) {
 ReportResult WritePedigreeReport(DbHandle database, const PedigreeReportRequest& request) {
   ReportOptions options;
   options.Kind = kReportPedigree;
+  options.Output = request.output;
   const auto body = [&](ReportWriter& report) {
     auto pedigree = std::make_unique<Pedigree>();
     FillPedigreeSlots(database, kPedigreeAnimal, request.animal, *pedigree);

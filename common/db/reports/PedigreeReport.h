@@ -10,6 +10,7 @@ struct PedigreeReportRequest {
   QString title;
   RecordId animal = 0;  // 0: every ancestor unknown
   QDateTime started;
+  int32_t output = kReportDisplay;  // kReportEmail: the file is to be mailed
 };
 
 // Writes the file; the caller shows or mails it when the result says it was written.

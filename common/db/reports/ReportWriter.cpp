@@ -72,7 +72,8 @@ ReportFileStatus ReportWriter::Open(const QString& path) {
   path_ = path;
   writeFailed_ = false;
   pending_.clear();
-  file_ = std::make_unique<WholeFile>(path);
+  file_ = std::make_unique<WholeFile>(
+      path, options_.Output == kReportEmail ? FileAccess::Private : FileAccess::Ordinary);
   QString reason;
   if (!file_->Open(&reason)) {
     file_.reset();

@@ -67,7 +67,8 @@ class ReportWriter {
   ReportWriter& operator=(const ReportWriter&) = delete;
 
   // ---- The file ----
-  // Starts the file that will be `path` and writes the byte-order mark.
+  // Starts the file that will be `path` and writes the byte-order mark. A report to be
+  // e-mailed is the user's alone, as the message that will carry it is.
   ReportFileStatus Open(const QString& path);
   // Flushes and closes the file and gives it its name; a write that failed on the way
   // (a full disk) is found here, and then no file is left, neither under its name nor

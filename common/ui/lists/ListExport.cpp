@@ -49,22 +49,6 @@ QString ExportsFolder() {
 
 ExportCreationTexts CreationTexts() { return TranslatedCreationTexts(); }
 
-// Writes the file whole or not at all; false when it could not be written. The export
-// then ends without a word to the user; the system's reason goes to the log.
-bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title) {
-  WholeFile file(path);
-  QString reason;
-  bool written = file.Open(&reason);
-  if (written) {
-    WriteListExport(file.device(), type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
-    written = file.Commit(&reason);  // answers a failed write too
-  }
-  if (!written)
-    fnLogMsg(0, nullptr, kLogNotice, 0, u"The export file %s could not be written: %s", Utf16Chars(path),
-             Utf16Chars(reason));
-  return written;
-}
-
 void OfferToOpen(QWidget* owner, const QString& path) {
   PromptParams prompt{};
   prompt.hideDontShow = 1;
@@ -97,6 +81,21 @@ void OfferToOpen(QWidget* owner, const QString& path) {
 }
 
 }  // namespace
+
+bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
+                     FileAccess access) {
+  WholeFile file(path, access);
+  QString reason;
+  bool written = file.Open(&reason);
+  if (written) {
+    WriteListExport(file.device(), type, table, title, FormatExportCreationLine(ClockNow(), CreationTexts()));
+    written = file.Commit(&reason);  // answers a failed write too
+  }
+  if (!written)
+    fnLogMsg(0, nullptr, kLogNotice, 0, u"The export file %s could not be written: %s", Utf16Chars(path),
+             Utf16Chars(reason));
+  return written;
+}
 
 ExportTable ExportTableFromList(const QTreeView& list) {
   ExportTable table;
@@ -162,7 +161,9 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
     if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf16(info.pattern).mid(1);
   }
 
-  if (!WriteExportFile(path, type, ExportTableFromList(*list), title)) return;
+  // The copy for e-mail becomes an attachment: the user's alone, as the message is.
+  const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
+  if (!WriteExportFile(path, type, ExportTableFromList(*list), title, access)) return;
   if (email)
     MailFileAndRemove(owner, path, title);
   else

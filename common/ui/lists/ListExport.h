@@ -3,6 +3,7 @@
 // HTML copy for e-mail and handing it to the e-mail editor.
 #pragma once
 
+#include "core/files/WholeFile.h"
 #include "core/reports/ListExportWriter.h"
 
 #include <QString>
@@ -15,6 +16,11 @@ class QWidget;
 // What a list shows: every column in column-index order with its width (0 when hidden),
 // title and alignment, and every row's texts in the list's current order.
 ExportTable ExportTableFromList(const QTreeView& list);
+
+// Writes the export file whole or not at all; false when it could not be written, with
+// the system's reason in the log (the export then ends without a word to the user).
+bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
+                     FileAccess access);
 
 // The export of `list` named by the title (text `titleId`, else `defaultTitle`) and, when
 // not empty, the filter text. Does nothing for an empty list.

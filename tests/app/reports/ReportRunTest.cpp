@@ -7,6 +7,7 @@
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
 #include "support/DialogDriving.h"
+#include "support/ProcessLimits.h"
 #include "support/UiScript.h"
 #include "support/UrlRecorder.h"
 #include "ui/lists/ListExport.h"
@@ -24,6 +25,7 @@ using Id = ReportOptionsDlg::ControlId;
 struct Composed {
   QString to, subject, body, path;
   bool fileThere = false;
+  int mode = -1;
 };
 
 class ReportRunTest : public FarmDbTest {
@@ -45,7 +47,7 @@ class ReportRunTest : public FarmDbTest {
   void InstallComposer(int answer) {
     SetEmailComposer([this, answer](QWidget*, const QString& to, const QString& subject, const QString& body,
                                     const QString& path) {
-      composed_.push_back({to, subject, body, path, QFile::exists(path)});
+      composed_.push_back({to, subject, body, path, QFile::exists(path), ModeOf(path)});
       return answer;
     });
   }
@@ -81,6 +83,7 @@ TEST_F(ReportRunTest, EmailIsOfferedOnlyWithTestedSettingsAndAnEditor) {
 }
 
 TEST_F(ReportRunTest, DisplayOpensTheFileAndKeepsIt) {
+  const ScopedUmask mask(022);
   QWidget owner;
   UiScript script;
   UrlRecorder desktop({"file"});
@@ -90,6 +93,7 @@ TEST_F(ReportRunTest, DisplayOpensTheFileAndKeepsIt) {
   EXPECT_TRUE(ReportFiles()[0].startsWith(QStringLiteral("ACRF_Hill_Farm_All_Data_")));
   ASSERT_EQ(desktop.urls.size(), 1);
   EXPECT_EQ(desktop.urls[0].toLocalFile(), place_.reportsFolder + ReportFiles()[0]);
+  EXPECT_EQ(ModeOf(place_.reportsFolder + ReportFiles()[0]), 0644) << "a report to show is an ordinary file";
   EXPECT_TRUE(script.boxes().empty());
 }
 
@@ -100,6 +104,7 @@ TEST_F(ReportRunTest, EmailHandsTheFileToTheEditorAndDeletesItQueuedOrNot) {
                       reinterpret_cast<const char16_t*>(signature.utf16()));
   const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId nanny = AddAnimal(db_, species, u"Nanny");
+  const ScopedUmask mask(022);
   QWidget owner;
   for (int answer : {1, 0}) {  // queued, then the editor cancelled
     composed_.clear();
@@ -122,6 +127,7 @@ TEST_F(ReportRunTest, EmailHandsTheFileToTheEditorAndDeletesItQueuedOrNot) {
       EXPECT_EQ(composed_[i].subject, subjects[int(i)]);
       EXPECT_TRUE(composed_[i].to.isEmpty());
       EXPECT_TRUE(composed_[i].fileThere) << "the editor gets the whole file";
+      EXPECT_EQ(composed_[i].mode, 0600) << "the attachment-to-be is the user's alone, as the message will be";
       EXPECT_TRUE(composed_[i].body.startsWith(QStringLiteral("See Attachment\r\n\r\nJo Hill\r\n")));
       EXPECT_EQ(composed_[i].body.size(), 255) << "the signature is cut to fit";
       EXPECT_FALSE(QFile::exists(composed_[i].path));

@@ -8,6 +8,7 @@
 #include "core/files/FileNames.h"
 #include "support/ChildProcess.h"
 #include "support/MailSenderSetup.h"
+#include "support/ProcessLimits.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -466,6 +467,61 @@ TEST_F(MailSender, ThreeWaitingMessagesAreSentAndRenamed) {
                                           "0 outgoing Email(s)", ""}));
 }
 
+// A queued message holds its attachment (a report of the farm, say) in full: whatever
+// the umask, every file of it is the user's alone, queued, sent, failed, restored and
+// queued again, and saved elsewhere. The queue folder may well be readable by others.
+TEST_F(MailSender, EveryFileOfAMessageIsTheUsersAloneWhateverTheUmask) {
+  const QString temp = TestHome() + QStringLiteral("/Temp");
+  const QString report = TestHome() + QStringLiteral("/herd.htm");
+  WriteBytes(report, "<html>Herd book</html>");
+  for (const mode_t umask : {mode_t(022), mode_t(002)}) {
+    SCOPED_TRACE(umask);
+    for (const QString& name : Names(QStringLiteral("*"))) QFile::remove(QueueFolder() + name);
+    const ScopedUmask mask(umask);
+    const auto allPrivate = [](const char* when) {
+      for (const QString& name : Names(QStringLiteral("*")))
+        EXPECT_EQ(ModeOf(QueueFolder() + name), 0600) << when << ": " << name.toStdString();
+    };
+    EmailCompose record = Compose(QStringLiteral("Herd book"));
+    record.attachment = report;
+    ASSERT_FALSE(Queue(record).isEmpty());
+    allPrivate("queued");
+    TestMailSender sender(server_, QueueFolder());
+    RunMailSenderWake(sender.setup);
+    ASSERT_EQ(CountMailFiles(kMailSent, QueueFolder()), 1);
+    allPrivate("sent");
+
+    ASSERT_FALSE(Queue(record).isEmpty());
+    sender.settings.port = uint32_t(ClosedLoopbackPort());
+    RunMailSenderWake(sender.setup);
+    const QStringList failed = ListMailFiles(kMailFailed, QueueFolder());
+    ASSERT_EQ(failed.size(), 1);
+    allPrivate("failed");
+
+    // Sent again as the e-mail manager does: the attachment restored, the message
+    // queued anew with it.
+    EmailMessage message;
+    ASSERT_TRUE(message.LoadEml(failed[0].toStdString()));
+    QString error;
+    EmailCompose again = Compose(QStringLiteral("Herd book"));
+    again.attachment = RestoreAttachment(message, temp, &error);
+    ASSERT_FALSE(again.attachment.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ModeOf(again.attachment), 0600) << "restored attachment";
+    ASSERT_FALSE(Queue(again).isEmpty());
+    RemoveRestoredAttachment(again.attachment);
+    allPrivate("queued again");
+    sender.settings = TestServerSettings(server_);
+    RunMailSenderWake(sender.setup);
+    EXPECT_EQ(CountMailFiles(kMailSent, QueueFolder()), 2);
+    allPrivate("sent again");
+
+    const QString saved = TestHome() + QStringLiteral("/saved.eml");
+    QFile::remove(saved);
+    ASSERT_TRUE(message.SaveEml(saved.toStdString(), &error)) << error.toStdString();
+    EXPECT_EQ(ModeOf(saved), 0600) << "saved message";
+  }
+}
+
 TEST_F(MailSender, AWrongServerFailsEveryFileAndShowsTheErrorCount) {
   Queue(Compose(QStringLiteral("One")));
   TestMailSender sender(server_, QueueFolder());
@@ -677,6 +733,7 @@ TEST_F(MailSender, TheAnswerToTheDataDecidesAndWithoutItTheMessageIsUnconfirmed)
     done = true;
     exit.join();
     EXPECT_EQ(Names(QStringLiteral("*")), QStringList({QString::fromUtf8(c.name)}));
+    EXPECT_EQ(ModeOf(QueueFolder() + QString::fromUtf8(c.name)), 0600);
     EXPECT_EQ(server_.Received().size(), before + 1);
     if (c.status) {
       EXPECT_EQ(sender.statuses.last(), QString::fromUtf8(c.status));

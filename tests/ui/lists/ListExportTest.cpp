@@ -1,5 +1,6 @@
 #include "core/dates/Clock.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
 #include "ui/DialogLayout.h"
@@ -164,6 +165,33 @@ TEST_F(ExportListFixture, ChosenTypeIsRememberedAndOpenShowsTheFolder) {
   EXPECT_EQ(QDir(desktop.urls[0].toLocalFile()), QDir(folder));
 }
 
+// An export written over a file keeps who may read it: a list the user kept to
+// themselves stays theirs alone, whatever the umask would give a new file.
+TEST_F(ExportListFixture, AnExportWrittenOverAFileKeepsItsMode) {
+  const QString path = folder + QStringLiteral("list.csv");
+  const ScopedUmask mask(022);
+  for (const int mode : {0600, 0640}) {
+    SCOPED_TRACE(mode);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    UiScript ui;
+    UrlCatcher desktop;
+    SetChooserHook([&](const ChooserRequest& request) {
+      *request.chosenFilter = QStringLiteral("CSV (Comma delimited, UTF-8) (*.csv)");
+      return path;
+    });
+    ui.planDialog(Press(kPromptFirst));
+    ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("\"Name\""));
+    EXPECT_EQ(ModeOf(path), mode);
+  }
+}
+
 TEST_F(ExportListFixture, NothingHappensForAnEmptyListACancelOrAFileThatCannotBeCreated) {
   UiScript ui;  // an unplanned prompt would fail the test
   ui.planChoice(QString());
@@ -182,10 +210,12 @@ TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards)
   WriteRegistryString(0, ProductKeyPath, u"SMTPSignature", u"Options\\Defaults", u"  Jo at Acre Farm  ");
   struct Mail {
     QString to, subject, body, attachment, content;
+    int mode = -1;
   } mail;
+  const ScopedUmask mask(022);
   SetEmailComposer(
       [&mail](QWidget*, const QString& to, const QString& subject, const QString& body, const QString& attachment) {
-        mail = {to, subject, body, attachment, Utf16File(attachment)};
+        mail = {to, subject, body, attachment, Utf16File(attachment), ModeOf(attachment)};
         return 0;  // not queued: the file goes all the same
       });
   ExportList(&dialog, view, 0, QStringLiteral("Herds"), QStringLiteral("North"), true);
@@ -195,6 +225,7 @@ TEST_F(ExportListFixture, EmailHandsAnHtmlCopyToTheEditorAndDeletesItAfterwards)
   EXPECT_EQ(mail.body, "See Attachment\r\n\r\nJo at Acre Farm");
   EXPECT_EQ(mail.attachment, folder + QStringLiteral("Herds (North)_Email.html"));
   EXPECT_TRUE(mail.content.startsWith(QStringLiteral("<html>")));
+  EXPECT_EQ(mail.mode, 0600) << "the attachment-to-be is the user's alone, as the message will be";
   EXPECT_FALSE(QFile::exists(mail.attachment));
 }
 

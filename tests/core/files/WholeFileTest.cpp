@@ -1,0 +1,158 @@
+#include "core/files/FileNames.h"
+#include "core/files/WholeFile.h"
+#include "support/ProcessLimits.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString Folder() {
+  const QString folder = TestHome() + QStringLiteral("/whole/");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// The scratch files in the folder (hidden, so a listing of the folder's files skips them).
+QStringList ScratchFiles() {
+  return QDir(Folder()).entryList({QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void Plant(const QString& path, int mode) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("old");
+  file.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+}
+
+}  // namespace
+
+// Who may read the file is settled from the start: the scratch file already has the
+// mode the file ends with, so it is never wider for a moment.
+TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
+  constexpr int kNone = -1;
+  constexpr int kLink = -2;  // a symbolic link to a 0600 file: the link is replaced
+  const struct {
+    const char* what;
+    FileAccess access;
+    mode_t umask;
+    int before;  // the mode of what is at the path, kNone or kLink
+    int after;
+  } cases[] = {
+      {"new, umask 022", FileAccess::Ordinary, 022, kNone, 0644},
+      {"new, umask 002", FileAccess::Ordinary, 002, kNone, 0664},
+      {"over 0600, umask 022", FileAccess::Ordinary, 022, 0600, 0600},
+      {"over 0640, umask 002", FileAccess::Ordinary, 002, 0640, 0640},
+      {"over 0664, umask 077", FileAccess::Ordinary, 077, 0664, 0664},
+      {"over a link, umask 022", FileAccess::Ordinary, 022, kLink, 0644},
+      {"private, umask 022", FileAccess::Private, 022, kNone, 0600},
+      {"private, umask 002", FileAccess::Private, 002, kNone, 0600},
+      {"private, umask 000", FileAccess::Private, 0, kNone, 0600},
+      {"private, umask 277", FileAccess::Private, 0277, kNone, 0600},
+      {"private over 0644", FileAccess::Private, 022, 0644, 0600},
+  };
+  const QString path = Folder() + QStringLiteral("file.txt");
+  const QString target = Folder() + QStringLiteral("target.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path);
+    QFile::remove(target);
+    if (c.before == kLink) {
+      Plant(target, 0600);
+      ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (c.before != kNone) {
+      Plant(path, c.before);
+    }
+    const ScopedUmask mask(c.umask);
+    WholeFile file(path, c.access);
+    QString error;
+    ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+    const QStringList scratch = ScratchFiles();
+    ASSERT_EQ(scratch.size(), 1);
+    EXPECT_EQ(ModeOf(Folder() + scratch[0]), c.after) << "the scratch file";
+    file.device().write("new");
+    ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+    EXPECT_EQ(ModeOf(path), c.after);
+    EXPECT_EQ(ReadBytes(path), "new");
+    if (c.before == kLink) {
+      EXPECT_EQ(ReadBytes(target), "old");
+    }
+  }
+}
+
+// Writes are gathered; small and large ones must still reach the file in their order.
+TEST(WholeFile, WritesOfEverySizeArriveInTheirOrder) {
+  const QString path = Folder() + QStringLiteral("mixed.bin");
+  QByteArray expected;
+  WholeFile file(path);
+  QString error;
+  ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+  for (const qsizetype size : {1, 700, 64 * 1024 - 1, 3, 64 * 1024, 200 * 1024, 5, 40 * 1024, 40 * 1024}) {
+    const QByteArray piece(size, char('a' + expected.size() % 26));
+    EXPECT_EQ(file.device().write(piece), size);
+    expected += piece;
+  }
+  EXPECT_FALSE(QFile::exists(path));
+  ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_TRUE(ScratchFiles().isEmpty());
+}
+
+// A write refused part way (a full disk; here the file size limit) is named with the
+// system's reason whether it failed at once or only when the gathered block went out,
+// and Commit fails: no file, neither under the name nor under the scratch name.
+TEST(WholeFile, AWriteTheSystemRefusesFailsCommitWithTheSystemsReason) {
+  const struct {
+    const char* what;
+    int writes;
+    qsizetype size;
+  } cases[] = {
+      {"small writes, refused when the block goes out", 50, 10},
+      {"one write larger than a block", 1, 300 * 1024},
+  };
+  const QString path = Folder() + QStringLiteral("refused.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString error;
+    {
+      WholeFile file(path);
+      ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+      const ScopedFileSizeLimit limit(64);
+      ASSERT_TRUE(limit.ok());
+      for (int i = 0; i < c.writes; ++i) file.device().write(QByteArray(c.size, 'x'));
+      EXPECT_FALSE(file.Commit(&error));
+    }
+    EXPECT_EQ(error, SystemErrorText(EFBIG));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(ScratchFiles().isEmpty());
+  }
+}
+
+// A device that failed refuses every later write, and what it took before is not written.
+TEST(WholeFile, AfterAFailedWriteTheDeviceRefusesMore) {
+  const QString path = Folder() + QStringLiteral("stopped.txt");
+  WholeFile file(path);
+  QString error;
+  ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+  {
+    const ScopedFileSizeLimit limit(16);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(file.device().write(QByteArray(100 * 1024, 'x')), -1);
+  }
+  EXPECT_EQ(file.device().errorString(), SystemErrorText(EFBIG));
+  EXPECT_EQ(file.device().write("more"), -1);
+  EXPECT_FALSE(file.Commit(&error));
+  EXPECT_EQ(error, SystemErrorText(EFBIG));
+  EXPECT_FALSE(QFile::exists(path));
+}
