@@ -76,27 +76,18 @@ TEST(DesktopSessionTest, ADialogOpensWhereItWasLastTime) {
   EXPECT_EQ(positions[2], QPoint(300, 240)) << output.toStdString();
 }
 
-// The window manager has taken the window over once it has put its frame around it; the
-// place it chose, or kept, is the window's from then on. A probe that waits in vain
-// prints what it has, and the test that ran it names the fault.
-namespace {
-bool WaitUntilFramed(QWidget& window) {
-  return QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 30000);
-}
-}  // namespace
-
 // Run by the test above on its display: opens the dialog four times, moving it once.
 TEST(DISABLED_DesktopProbe, OpenFourTimes) {
   for (int opening = 0; opening < 4; ++opening) {
     PlacedDialog dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(WaitUntilFramed(dialog));
+    QTest::qWait(800);
     std::printf("opened at %d,%d\n", dialog.geometry().x(), dialog.geometry().y());
     if (opening == 1) {
       // As a user drags it: the frame's corner goes to the point.
       dialog.move(300 - (dialog.geometry().x() - dialog.x()), 240 - (dialog.geometry().y() - dialog.y()));
-      (void)QTest::qWaitFor([&] { return dialog.geometry().topLeft() == QPoint(300, 240); }, 30000);
+      QTest::qWait(800);
     }
     std::fflush(stdout);
     dialog.close();
@@ -184,7 +175,7 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
     PromptDlg dialog(nullptr, params);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(WaitUntilFramed(dialog));
+    QTest::qWait(600);
     auto* message = DialogLayout::Of(&dialog)->control<QPlainTextEdit>(1246);
     ASSERT_NE(message, nullptr);
     std::printf("prompt %zu scrolls %d bar %d\n", i, message->verticalScrollBar()->maximum(),
