@@ -99,6 +99,7 @@ TEST_F(MainMailTest, AQueueFileNamedInMarkupIsShownAsPlainText) {
     PostMailStatus(&main, named);
     EXPECT_TRUE(QTest::qWaitFor([&] { return StatusText(main) == named; }, 10000)) << StatusText(main).toStdString();
     EXPECT_EQ(main.dialogLayout()->control<QLabel>(MainDlg::kEmailStatus)->textFormat(), Qt::PlainText);
+    SaveScreenshot(main, "main-mail-status-markup");
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
