@@ -10,6 +10,7 @@ namespace {
 
 // How long each of the two may take to come up, on a machine busy with other tests.
 constexpr int kStartLimitMs = 60000;
+constexpr int kWindowManagerAttempts = 3;
 
 std::string Text(const QByteArray& bytes) { return bytes.trimmed().right(600).toStdString(); }
 
@@ -58,7 +59,6 @@ void DesktopSession::startWindowManager(const QString& openbox, const QString& x
   environment.insert(QStringLiteral("DISPLAY"), display_);
   windowManager_.setProcessEnvironment(environment);
   EndWithTestProgram(windowManager_);
-  windowManager_.start(openbox, {});
   // Once it has taken the screen it names its check window on the root window; the
   // windows mapped from then on are its to place and frame.
   const auto managing = [&] {
@@ -67,10 +67,20 @@ void DesktopSession::startWindowManager(const QString& openbox, const QString& x
                         QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     return query.waitForFinished(10000) && query.readAllStandardOutput().contains("window id");
   };
-  const bool answered =
-      QTest::qWaitFor([&] { return windowManager_.state() == QProcess::NotRunning || managing(); }, kStartLimitMs);
-  if (answered && windowManager_.state() != QProcess::NotRunning) return;
-  problem_ = (answered ? "openbox ended: " : "openbox took no screen within a minute: ") +
-             Text(windowManager_.readAllStandardError());
-  StopProcess(windowManager_);
+  // On a busy machine openbox now and then ends at once, saying nothing; it is started
+  // again, a few times, once it has ended.
+  for (int attempt = 1; attempt <= kWindowManagerAttempts; ++attempt) {
+    windowManager_.start(openbox, {});
+    const bool answered =
+        QTest::qWaitFor([&] { return windowManager_.state() == QProcess::NotRunning || managing(); }, kStartLimitMs);
+    if (answered && windowManager_.state() != QProcess::NotRunning) {
+      problem_.clear();
+      return;
+    }
+    problem_ = answered ? "openbox ended (exit code " + std::to_string(windowManager_.exitCode()) +
+                              ", attempt " + std::to_string(attempt) + "): " + Text(windowManager_.readAllStandardError())
+                        : "openbox took no screen within a minute: " + Text(windowManager_.readAllStandardError());
+    StopProcess(windowManager_);
+    if (!answered) return;
+  }
 }
