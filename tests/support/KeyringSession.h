@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,9 +25,29 @@ class KeyringSession : public ::testing::Test {
   void SetUp() override {
     for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"})
       if (QStandardPaths::findExecutable(program).isEmpty()) GTEST_SKIP() << program << " is not installed";
+    // A session bus that starts no service on demand: with the system's service files a
+    // question asked before our daemon holds the Secret Service's name started a daemon
+    // of the bus's own, without the unlocked keyring, which then kept the name.
+    const QString config = TestHome() + "/session-bus.conf";
+    QFile configFile(config);
+    if (!configFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        configFile.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig>\n"
+                         "  <type>session</type>\n"
+                         "  <listen>unix:tmpdir=/tmp</listen>\n"
+                         "  <auth>EXTERNAL</auth>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                         "    <allow eavesdrop=\"true\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n") < 0)
+      GTEST_SKIP() << "the session bus's configuration could not be written";
+    configFile.close();
     bus_ = std::make_unique<QProcess>();
     EndWithTestProgram(*bus_);
-    bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    bus_->start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
     QByteArray address;
     while (!address.contains('\n') && bus_->waitForReadyRead(10000)) address += bus_->readAllStandardOutput();
     if (address.trimmed().isEmpty()) GTEST_SKIP() << "no session bus could be started";
