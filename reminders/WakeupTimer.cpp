@@ -16,7 +16,8 @@ constexpr int kClockCheckMs = 60 * 1000;
 WakeupTimer::WakeupTimer(QObject* parent) : QObject(parent) {
   exact_.setSingleShot(true);
   exact_.setTimerType(Qt::PreciseTimer);
-  connect(&exact_, &QTimer::timeout, this, &WakeupTimer::fire);
+  // The wait counts time, not the wall clock: at its end the clock decides.
+  connect(&exact_, &QTimer::timeout, this, &WakeupTimer::checkClock);
   minutely_.setInterval(kClockCheckMs);
   connect(&minutely_, &QTimer::timeout, this, &WakeupTimer::checkClock);
   // The login manager says when the computer goes to sleep (true) and wakes (false).
@@ -27,10 +28,12 @@ WakeupTimer::WakeupTimer(QObject* parent) : QObject(parent) {
 }
 
 void WakeupTimer::start(const QDateTime& moment) {
+  stop();
+  // A moment that does not exist would be reached at once, and again after every wake-up.
+  if (!moment.isValid()) return;
   moment_ = moment;
   armed_ = true;
-  const qint64 wait = std::clamp<qint64>(ClockNow().msecsTo(moment), 0, std::numeric_limits<int>::max());
-  exact_.start(static_cast<int>(wait));
+  waitForMoment();
   minutely_.start();
 }
 
@@ -41,7 +44,17 @@ void WakeupTimer::stop() {
 }
 
 void WakeupTimer::checkClock() {
-  if (armed_ && ClockNow() >= moment_) fire();
+  if (!armed_) return;
+  if (ClockNow().msecsTo(moment_) <= 0)
+    fire();
+  else
+    // The clock may have been set, or the zone changed, since the wait began.
+    waitForMoment();
+}
+
+void WakeupTimer::waitForMoment() {
+  const qint64 wait = std::clamp<qint64>(ClockNow().msecsTo(moment_), 0, std::numeric_limits<int>::max());
+  exact_.start(static_cast<int>(wait));
 }
 
 void WakeupTimer::fire() {

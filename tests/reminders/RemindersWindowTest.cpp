@@ -22,6 +22,7 @@
 
 #include "support/DialogDriving.h"
 #include "support/ReminderFarms.h"
+#include "support/ScopedTimeZone.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -29,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -42,7 +44,39 @@
 
 #include <optional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts the times a file is opened, by whichever thread or program.
+class FileOpens {
+ public:
+  explicit FileOpens(const QString& path) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (watch_ >= 0) ::inotify_add_watch(watch_, QFile::encodeName(path).constData(), IN_OPEN);
+  }
+  ~FileOpens() {
+    if (watch_ >= 0) ::close(watch_);
+  }
+  FileOpens(const FileOpens&) = delete;
+  FileOpens& operator=(const FileOpens&) = delete;
+
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t got = 0;
+    while (watch_ >= 0 && (got = ::read(watch_, buffer, sizeof buffer)) > 0)
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++count_;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    return count_;
+  }
+
+ private:
+  int watch_;
+  int count_ = 0;
+};
 
 class RecordingAttention : public ReminderAttention {
  public:
@@ -184,6 +218,43 @@ TEST_F(RemindersWindowTest, NothingDueSleepsAtOnceAndTheNextDueOneWakesIt) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(tasks(), QStringList{"Vaccinate"});
   EXPECT_EQ(attention_.calls, (QStringList{"attention", "sound"}));
+}
+
+// In a zone whose clock skips midnight, the program set to wake at midnight sleeps from
+// the evening before until the 01:00 the clock goes on from, and reads the farm once then.
+TEST_F(RemindersWindowTest, OnTheDayBeforeMidnightIsSkippedTheFarmIsReadOnceAndAgainAtOne) {
+  const ScopedTimeZone havana(QStringLiteral("America/Havana"));
+  SetClockForTests(QDateTime(QDate(2024, 3, 9), QTime(20, 0)));
+  WriteWakeupHour(24);
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Vaccinate", u"a20240311"}});
+  FileOpens opens(databases_ + "Hill.db");
+  RemindersDlg& window = open();
+  QSignalSpy woke(&window.wakeup(), &WakeupTimer::wakeUp);
+  // Nothing is due: asleep until 01:00, four hours away.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.scanning() && window.wakeup().moment().isValid(); }, 20000));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.snoozing());
+  EXPECT_TRUE(window.wakeup().armed());
+  EXPECT_EQ(window.wakeup().moment().date(), QDate(2024, 3, 10));
+  EXPECT_EQ(window.wakeup().moment().time(), QTime(1, 0));
+  EXPECT_EQ(ClockNow().msecsTo(window.wakeup().moment()), 4 * 3600 * 1000);
+  const int oneRead = opens.count();
+  EXPECT_GT(oneRead, 0);
+  window.wakeup().checkClock();
+  settle();
+  EXPECT_EQ(woke.count(), 0);
+  EXPECT_EQ(opens.count(), oneRead);
+
+  SetClockForTests(QDateTime(QDate(2024, 3, 10), QTime(1, 0, 30)));
+  window.wakeup().checkClock();
+  settle();
+  EXPECT_EQ(woke.count(), 1);
+  EXPECT_EQ(opens.count(), 2 * oneRead);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.wakeup().armed());
+  EXPECT_EQ(window.wakeup().moment().date(), QDate(2024, 3, 11));
+  EXPECT_EQ(window.wakeup().moment().time(), QTime(0, 0));
+  EXPECT_TRUE(attention_.calls.isEmpty());
 }
 
 TEST_F(RemindersWindowTest, SecondCopyWakesTheSleepingWindowAndRefillsWithoutSignals) {

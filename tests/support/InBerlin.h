@@ -2,24 +2,15 @@
 // its own zone back afterwards.
 #pragma once
 
+#include "support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
-#include <string>
 
 class InBerlin : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* zone = std::getenv("TZ")) saved_ = zone;
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
+  void SetUp() override { zone_.emplace(QStringLiteral("Europe/Berlin")); }
+  void TearDown() override { zone_.reset(); }
+  std::optional<ScopedTimeZone> zone_;
 };

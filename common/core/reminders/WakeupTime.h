@@ -16,5 +16,7 @@ void WriteWakeupHour(int hour);
 // The next moment the local wall clock shows `hour` (WakeupHourOf), at or after `now`:
 // today when that is not past yet, else the next calendar day at the same local hour,
 // so a change to or from daylight-saving time moves it by no hour. Hour 24 is the
-// midnight that ends today.
+// midnight that ends today. An hour the clock passes twice is the first time it shows
+// it; an hour it skips is the moment the clock goes on from (01:00 where midnight is
+// skipped). Always a valid moment.
 QDateTime NextWakeup(const QDateTime& now, int hour);
