@@ -1,5 +1,7 @@
 #include "install/FolderFiles.h"
 
+#include "core/files/FileNames.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -114,15 +116,27 @@ int CopyInFolder(const QString& sourceFolder, const QString& targetFolder, const
   if (const int error = OpenParent(targetFolder, name, true, targetParent, leaf)) return error;
   const QByteArray temporary = leaf + ".afnew";
   ::unlinkat(targetParent.get(), temporary.constData(), 0);
+  // Made with the source's mode, which the umask can only narrow (the owner may read and
+  // write it meanwhile), then given that mode whole.
+  const mode_t mode = status.st_mode & 0777;
   Descriptor target;
   target.reset(::openat(targetParent.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600));
+                        mode | S_IRUSR | S_IWUSR));
   if (target.get() < 0) return errno;
   int error = CopyBytes(source.get(), target.get());
-  if (error == 0 && ::fchmod(target.get(), status.st_mode & 0777) != 0) error = errno;
+  if (error == 0) error = GiveMode(target.get(), mode);
   target.reset(-1);
   if (error == 0 && ::renameat(targetParent.get(), temporary.constData(), targetParent.get(), leaf.constData()) != 0)
     error = errno;
   if (error != 0) ::unlinkat(targetParent.get(), temporary.constData(), 0);
   return error;
+}
+
+int GiveMode(int fd, mode_t mode) {
+  if (::fchmod(fd, mode) == 0) return 0;
+  const int refusal = errno;
+  if (!IsModeChangeRefused(refusal)) return refusal;
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return refusal;
+  return (made.st_mode & mode & S_IRWXU) == (mode & S_IRWXU) ? 0 : refusal;
 }

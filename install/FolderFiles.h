@@ -31,6 +31,13 @@ int RemoveInFolder(const QString& folder, const QString& name, bool isFolder = f
 // Copies the plain file `name` under `sourceFolder` to the same name under
 // `targetFolder`, making the missing folders of the name there. The copy is written
 // beside the target first and renamed into place, so a program running from the old
-// file keeps it and the new one replaces it whole. A source that is a link is refused.
-// Answers 0 or errno as above.
+// file keeps it and the new one replaces it whole. It gets the source's mode (GiveMode).
+// A source that is a link is refused. Answers 0 or errno as above.
 int CopyInFolder(const QString& sourceFolder, const QString& targetFolder, const QString& name);
+
+// Gives the open file `fd` the permission bits `mode`. Where the file system does not
+// change modes (a network share), the file as it was made will do when its owner has
+// all that `mode` gives the owner: a program must stay one the user can run, while who
+// else may read it is the share's to say. Answers 0, or errno: the refusal's when the
+// owner would lack something.
+int GiveMode(int fd, mode_t mode);

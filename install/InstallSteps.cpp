@@ -1,5 +1,6 @@
 #include "install/InstallSteps.h"
 
+#include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "install/DesktopEntries.h"
 #include "install/FolderFiles.h"
@@ -14,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,17 +37,19 @@ QByteArray Utf16Le(const QString& text) {
   return bytes;
 }
 
-// False with the system's reason in `error` when the file cannot be written whole.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
-                         QFileDevice::Permissions permissions = {}) {
+// False with the system's reason in `error` when the file cannot be written whole, or
+// cannot be given `mode` (when not 0) as far as its use needs (GiveMode).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, mode_t mode = 0) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   WholeFile file(path);
   if (file.Open(error)) file.device().write(bytes);
   if (!file.IsOpen() || !file.Commit(error)) return false;
-  if (permissions == QFileDevice::Permissions()) return true;
-  QFile written(path);
-  if (written.setPermissions(permissions)) return true;
-  if (error) *error = written.errorString();
+  if (mode == 0) return true;
+  const int written = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int failure = written < 0 ? errno : GiveMode(written, mode);
+  if (written >= 0) ::close(written);
+  if (failure == 0) return true;
+  if (error) *error = SystemErrorText(failure);
   return false;
 }
 
@@ -135,6 +139,7 @@ struct Installer {
         if ((error == ETXTBSY || error == EBUSY) && sink.retryBusy && sink.retryBusy(name)) continue;
         if (IsRefusedName(error)) refuse(name);
         fail("InstallError2");
+        if (!IsRefusedName(error)) log(SystemErrorText(error));
         break;
       }
       // The bar counts the files in place, so a failure never shows it full.
@@ -149,8 +154,7 @@ struct Installer {
     if (!AppendListLine(entryList, path)) return false;
     QString reason;
     if (WriteFileAtomically(path, DesktopEntryText(name, program, folder, iconName).toUtf8(), &reason,
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                            S_IRWXU | S_IRGRP | S_IROTH))
       return true;
     if (entryReason.isEmpty()) entryReason = reason;
     return false;

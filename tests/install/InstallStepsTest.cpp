@@ -8,6 +8,8 @@
 #include "install/WizardFiles.h"
 #include "install/WizardFrameDlg.h"
 #include "support/DialogDriving.h"
+#include "support/RefusedModes.h"
+#include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "tests/install/WizardFixture.h"
@@ -29,6 +31,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -510,6 +513,57 @@ TEST(InstallSteps, BusyFileAsksRetryOrCancel) {
   for (const MessageBoxCall& box : script.boxes()) {
     EXPECT_EQ(box.flags, unsigned(MB_ICONERROR | MB_RETRYCANCEL));
     EXPECT_EQ(box.text, "A file of Acrefield Manager is in use.");
+  }
+}
+
+// An install onto a file system that does not change modes (a network share), with the
+// menu there too: a file arrives as it was made when its owner has what the file needs.
+// A program the share does not let its owner run fails the install, and the log names
+// the system's reason.
+TEST(InstallSteps, AShareThatChangesNoModesTakesWhatItsOwnerCanUse) {
+  const QString share = RefusedModesFolder();
+  if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + "/share");
+  WizardFolder wizard;
+  wizard.writeFiles("Publisher=Tarnwick Software\n",
+                    "[Desktop_Files]\nreadme.txt\nfarmtool\n[Desktop_Shortcuts]\n1=|Guide|GuideTarget\n");
+  wizard.write("readme.txt", "read me");
+  wizard.write("farmtool", "#!/bin/sh\n");
+  ASSERT_TRUE(QFile::setPermissions(wizard.path("farmtool"), QFile::permissions(wizard.path("farmtool")) |
+                                                                 QFileDevice::ExeOwner | QFileDevice::ExeUser));
+  constexpr int kAsAsked = -1;
+  const struct {
+    const char* what;
+    const char* folder;
+    int shown;  // the mode the share gives every new file
+    bool installed;
+    bool runnableEntry;  // one that cannot be made runnable is logged; the install goes on
+  } cases[] = {
+      {"files made as asked", "/as-asked", kAsAsked, true, false},
+      {"every file shown 0644", "/not-runnable", 0644, false, false},
+      {"every file shown 0755", "/runnable", 0755, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<ScopedModeOfNewFiles> shown;
+    if (c.shown != kAsAsked) shown.emplace(mode_t(c.shown));
+    const QString data = share + c.folder + "-data";
+    const ScopedEnv dataHome("XDG_DATA_HOME", &data);
+    WizardContext context;
+    wizard.prepare(context);
+    context.installFolder = share + c.folder;
+    QStringList log;
+    InstallSink sink;
+    sink.log = [&log](const QString& line) { log << line; };
+    EXPECT_EQ(RunInstall(context, sink), c.installed) << log.join('\n').toStdString();
+    EXPECT_EQ(ReadText(context.installFolder + "/readme.txt"), "read me");
+    EXPECT_EQ(QFileInfo(context.installFolder + "/farmtool").isExecutable(), c.installed);
+    if (!c.installed) {
+      // The program's name, the failure's line, then the reason.
+      const qsizetype program = log.indexOf("farmtool");
+      ASSERT_GE(program, 0) << log.join('\n').toStdString();
+      EXPECT_EQ(log.value(program + 2), SystemErrorText(EOPNOTSUPP)) << log.join('\n').toStdString();
+    }
+    EXPECT_EQ(QFileInfo(UserMenuFolder() + "/Tarnwick Software/guide.desktop").isExecutable(), c.runnableEntry);
   }
 }
 

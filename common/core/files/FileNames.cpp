@@ -207,3 +207,5 @@ QString SystemErrorText(int error) {
   const char* text = ::strerror_r(error, buffer, sizeof buffer);
   return QString::fromLocal8Bit(text);
 }
+
+bool IsModeChangeRefused(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }

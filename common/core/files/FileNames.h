@@ -45,6 +45,11 @@ bool IsFolderEmpty(const QString& folder);
 // The system's text for an errno value.
 QString SystemErrorText(int error);
 
+// Whether `error`, the answer to a change of a file's mode, means that the file system
+// does not change modes at all (a network share, some FUSE file systems): the file
+// keeps the mode it was made with.
+bool IsModeChangeRefused(int error);
+
 // Writes all `size` bytes to the descriptor; 0, or the errno of the write that failed. A
 // write that went through in part is followed by one that says why it stopped.
 int WriteAllBytes(int fd, const char* data, size_t size);

@@ -111,6 +111,20 @@ std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
   return std::nullopt;
 }
 
+// Gives the new file `fd` its settled mode. A file system that does not change modes
+// leaves the file as it was made: enough for an ordinary file, and for a private one as
+// long as group and others get nothing. Empty, or why the file cannot be used.
+QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
+  if (::fchmod(fd, mode) == 0) return {};
+  const int refusal = errno;
+  if (!IsModeChangeRefused(refusal)) return SystemErrorText(refusal);
+  if (access == FileAccess::Ordinary) return {};
+  struct stat made {};
+  if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+  return QStringLiteral("other users could read it here, as the file system will not make it private (%1)")
+      .arg(SystemErrorText(refusal));
+}
+
 }  // namespace
 
 WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), access_(access) {}
@@ -133,20 +147,22 @@ bool WholeFile::Open(QString* error) {
   int reason = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
     scratch_ = folder + QStringLiteral(".part-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    // Made the user's alone, then given its settled mode: the umask only takes away.
+    // Made with its settled mode, which the umask can only narrow (the owner may read
+    // and write it meanwhile), then given that mode whole.
     fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                mode ? 0600 : 0666);
+                mode ? *mode | S_IRUSR | S_IWUSR : 0666);
     reason = fd < 0 ? errno : 0;
   }
-  if (fd >= 0 && mode && ::fchmod(fd, *mode) != 0) {
-    reason = errno;
+  QString refused;
+  if (fd >= 0 && mode) refused = GiveSettledMode(fd, *mode, access_);
+  if (!refused.isEmpty()) {
     ::close(fd);
     ::unlink(QFile::encodeName(scratch_).constData());
     fd = -1;
   }
   if (fd < 0) {
     scratch_.clear();
-    if (error) *error = SystemErrorText(reason);
+    if (error) *error = refused.isEmpty() ? SystemErrorText(reason) : refused;
     return false;
   }
   device_ = std::make_unique<Device>(fd);

@@ -7,7 +7,9 @@
 // Who may read it is settled when the scratch file is made, so that it is never wider
 // for a moment: a private file is the user's alone (0600) whatever the umask; an
 // ordinary one keeps the mode of the plain file it replaces, and a new one gets the
-// umask's.
+// umask's. Where the file system does not change modes (a network share), the file
+// keeps the mode it was made with: an ordinary one is written all the same, a private
+// one only when that mode gives group and others nothing.
 //
 // Every failure is answered with the system's own reason ("No space left on device"),
 // kept from the call that failed.

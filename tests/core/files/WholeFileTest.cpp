@@ -1,6 +1,7 @@
 #include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "support/ProcessLimits.h"
+#include "support/RefusedModes.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +60,7 @@ TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
       {"over 0600, umask 022", FileAccess::Ordinary, 022, 0600, 0600},
       {"over 0640, umask 002", FileAccess::Ordinary, 002, 0640, 0640},
       {"over 0664, umask 077", FileAccess::Ordinary, 077, 0664, 0664},
+      {"over a set-id 04755, umask 022", FileAccess::Ordinary, 022, 04755, 0755},
       {"over a link, umask 022", FileAccess::Ordinary, 022, kLink, 0644},
       {"private, umask 022", FileAccess::Private, 022, kNone, 0600},
       {"private, umask 002", FileAccess::Private, 002, kNone, 0600},
@@ -155,4 +161,68 @@ TEST(WholeFile, AfterAFailedWriteTheDeviceRefusesMore) {
   EXPECT_FALSE(file.Commit(&error));
   EXPECT_EQ(error, SystemErrorText(EFBIG));
   EXPECT_FALSE(QFile::exists(path));
+}
+
+// On a file system that does not change modes (a network share) every file is written
+// all the same, with the mode it was made with: a file written over is made with the
+// mode it replaces, as far as the umask lets. Only a private file that the share would
+// show to others is refused, with the reason, and nothing of it is left.
+TEST(WholeFile, WhereModesCannotBeChangedAFileKeepsTheModeItWasMadeWith) {
+  const QString share = RefusedModesFolder();
+  if (share.isEmpty()) return RunCaseWithModesRefused(Folder() + QStringLiteral("share"));
+  constexpr int kNone = -1;
+  const struct {
+    const char* what;
+    FileAccess access;
+    mode_t umask;
+    int before;  // the mode of the file at the path, or kNone
+    int shown;   // the mode the share gives every new file, or kNone: as asked
+    int after;   // or kNone: refused
+  } cases[] = {
+      {"new, umask 022", FileAccess::Ordinary, 022, kNone, kNone, 0644},
+      {"over 0640, umask 022", FileAccess::Ordinary, 022, 0640, kNone, 0640},
+      {"over 0666, umask 022", FileAccess::Ordinary, 022, 0666, kNone, 0644},
+      {"over a set-id 04755, umask 022", FileAccess::Ordinary, 022, 04755, kNone, 0755},
+      {"over 0600, the share shows 0644", FileAccess::Ordinary, 022, 0600, 0644, 0644},
+      {"private, umask 022", FileAccess::Private, 022, kNone, kNone, 0600},
+      {"private, umask 000", FileAccess::Private, 0, kNone, kNone, 0600},
+      {"private, umask 277", FileAccess::Private, 0277, kNone, kNone, 0400},
+      {"private over 0644, umask 022", FileAccess::Private, 022, 0644, kNone, 0600},
+      {"private, the share shows 0640", FileAccess::Private, 022, kNone, 0640, kNone},
+      {"private over 0600, the share shows 0644", FileAccess::Private, 022, 0600, 0644, kNone},
+  };
+  const QString path = share + QStringLiteral("/file.txt");
+  const auto scratchFiles = [&share] {
+    return QDir(share).entryList({QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden | QDir::System);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path);
+    if (c.before != kNone) {
+      // Made with its mode, as no change of mode is taken here.
+      const ScopedUmask none(0);
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c.before);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, "old", 3), 3);
+      ::close(fd);
+    }
+    const ScopedUmask mask(c.umask);
+    std::optional<ScopedModeOfNewFiles> shown;
+    if (c.shown != kNone) shown.emplace(mode_t(c.shown));
+    WholeFile file(path, c.access);
+    QString error;
+    if (c.after == kNone) {
+      EXPECT_FALSE(file.Open(&error));
+      EXPECT_TRUE(error.contains(SystemErrorText(EOPNOTSUPP))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("other users"))) << error.toStdString();
+      EXPECT_EQ(ReadBytes(path), c.before == kNone ? "<none>" : "old");
+    } else {
+      ASSERT_TRUE(file.Open(&error)) << error.toStdString();
+      file.device().write("new");
+      ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+      EXPECT_EQ(ReadBytes(path), "new");
+      EXPECT_EQ(ModeOf(path), c.after);
+    }
+    EXPECT_TRUE(scratchFiles().isEmpty());
+  }
 }

@@ -9,6 +9,7 @@
 #include "support/ChildProcess.h"
 #include "support/MailSenderSetup.h"
 #include "support/ProcessLimits.h"
+#include "support/RefusedModes.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -205,6 +206,33 @@ TEST_F(MailQueueFiles, MessagesQueuedInTheSameSecondEachKeepTheirOwnFile) {
   ASSERT_TRUE(message.LoadEml(third.toStdString()));
   EXPECT_EQ(message.get_Subject(), "Third");
   EXPECT_EQ(CountMailFiles(kMailWaiting, QueueFolder()), 3);
+}
+
+// A queue folder on a file system that does not change modes (a network share): the
+// message is queued whole, and its attachment restored and the message saved there, each
+// the user's alone as it was made.
+TEST_F(MailQueueFiles, AShareThatChangesNoModesTakesMessagesAndAttachments) {
+  const QString share = RefusedModesFolder();
+  if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + QStringLiteral("/share"));
+  const QString report = share + QStringLiteral("/herd.htm");
+  WriteBytes(report, "<html>Herd book</html>");
+  EmailCompose record = Compose(QStringLiteral("Herd book"));
+  record.attachment = report;
+  const QueueResult queued = QueueEmail(record, share + QStringLiteral("/Email/"));
+  ASSERT_TRUE(queued.queued) << queued.error.toStdString();
+  EXPECT_EQ(ListMailFiles(kMailWaiting, share + QStringLiteral("/Email/")), QStringList{queued.path});
+  EmailMessage message;
+  ASSERT_TRUE(message.LoadEml(queued.path.toStdString()));
+  EXPECT_EQ(message.get_Subject(), "Herd book");
+  QString error;
+  const QString restored = RestoreAttachment(message, share, &error);
+  ASSERT_FALSE(restored.isEmpty()) << error.toStdString();
+  QFile attachment(restored);
+  ASSERT_TRUE(attachment.open(QIODevice::ReadOnly));
+  EXPECT_EQ(attachment.readAll(), "<html>Herd book</html>");
+  const QString saved = share + QStringLiteral("/saved.eml");
+  ASSERT_TRUE(message.SaveEml(saved.toStdString(), &error)) << error.toStdString();
+  for (const QString& path : {queued.path, restored, saved}) EXPECT_EQ(ModeOf(path), 0600) << path.toStdString();
 }
 
 TEST_F(MailQueueFiles, AFailedQueueWriteIsReportedAndLeavesNoFile) {

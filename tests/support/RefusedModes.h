@@ -1,0 +1,36 @@
+// A folder on a file system that does not change modes, as a network share that the
+// desktop mounts: chmod, fchmod and fchmodat answer "Operation not supported" for
+// everything under it. A test run has no such mount, so the test case runs again in a
+// copy of its test program into which a small library is loaded first that answers so
+// (RefusedModesLibrary.cpp).
+//
+//   TEST(Files, OnAShare) {
+//     const QString share = RefusedModesFolder();
+//     if (share.isEmpty()) return RunCaseWithModesRefused(TestHome() + "/share");
+//     ... what the copy does on `share` ...
+//   }
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// In the copy: the folder (an absolute path without links or a final '/'); the test
+// fails when changes of mode are not refused there after all. Empty in the test
+// program itself.
+QString RefusedModesFolder();
+
+// Runs the running test case again in such a copy for `folder` (made when missing) and
+// waits until it has ended. The copy has a temporary home of its own; the test fails,
+// with the copy's output, when the copy fails.
+void RunCaseWithModesRefused(const QString& folder);
+
+// In the copy, for the scope: every file made under the folder gets `mode` less the
+// umask, whatever was asked, as a share that shows all its files alike.
+class ScopedModeOfNewFiles {
+ public:
+  explicit ScopedModeOfNewFiles(mode_t mode);
+  ~ScopedModeOfNewFiles();
+  ScopedModeOfNewFiles(const ScopedModeOfNewFiles&) = delete;
+  ScopedModeOfNewFiles& operator=(const ScopedModeOfNewFiles&) = delete;
+};

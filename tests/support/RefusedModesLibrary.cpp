@@ -1,0 +1,134 @@
+// Loaded first into a test program (LD_PRELOAD): the folder that ACRE_REFUSED_MODES_FOLDER
+// names (an absolute path without links) behaves as a file system that does not change
+// modes, as a network share mounted by the desktop. chmod, fchmod and fchmodat answer
+// EOPNOTSUPP for it and everything under it. While ACRE_REFUSED_MODES_MADE holds an
+// octal mode, every file made there gets that mode (less the umask) whatever was asked,
+// as a share that shows all its files alike. Both are read at each call, so a test may
+// change them as it goes. Everywhere else the calls go on to the system's own.
+
+// The calls are defined here under their own names, never as inline or 64-bit aliases.
+#undef _FORTIFY_SOURCE
+#undef _FILE_OFFSET_BITS
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename Call>
+Call Next(const char* name) {
+  return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
+// The path that `path` names from the folder `dir` (AT_FDCWD or a descriptor), without
+// resolving links or ".."; an empty `path` names `dir` itself. False when it cannot be told.
+bool FullPath(int dir, const char* path, char (&full)[PATH_MAX]) {
+  if (path && path[0] == '/') return std::snprintf(full, sizeof full, "%s", path) < int(sizeof full);
+  char base[PATH_MAX] = {};
+  if (dir == AT_FDCWD) {
+    if (!::getcwd(base, sizeof base)) return false;
+  } else {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t size = ::readlink(link, base, sizeof base - 1);
+    if (size <= 0) return false;
+    base[size] = '\0';
+  }
+  const int size = path && path[0] ? std::snprintf(full, sizeof full, "%s/%s", base, path)
+                                   : std::snprintf(full, sizeof full, "%s", base);
+  return size < int(sizeof full);
+}
+
+bool InFolder(int dir, const char* path) {
+  const char* folder = std::getenv("ACRE_REFUSED_MODES_FOLDER");
+  char full[PATH_MAX];
+  if (!folder || !folder[0] || !FullPath(dir, path, full)) return false;
+  const size_t size = std::strlen(folder);
+  return std::strncmp(full, folder, size) == 0 && (full[size] == '\0' || full[size] == '/');
+}
+
+int Refused() {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// The mode a file made at `path` gets: the share's own, or what was asked.
+mode_t MadeMode(int dir, const char* path, int flags, mode_t asked) {
+  const char* made = std::getenv("ACRE_REFUSED_MODES_MADE");
+  if ((flags & O_CREAT) == 0 || !made || !made[0] || !InFolder(dir, path)) return asked;
+  return mode_t(std::strtoul(made, nullptr, 8));
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  const bool given = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  return given ? mode_t(va_arg(arguments, unsigned)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int chmod(const char* path, mode_t mode) {
+  if (InFolder(AT_FDCWD, path)) return Refused();
+  static const auto next = Next<int (*)(const char*, mode_t)>("chmod");
+  return next(path, mode);
+}
+
+int fchmod(int fd, mode_t mode) {
+  if (InFolder(fd, "")) return Refused();
+  static const auto next = Next<int (*)(int, mode_t)>("fchmod");
+  return next(fd, mode);
+}
+
+int fchmodat(int dir, const char* path, mode_t mode, int flags) {
+  if (InFolder(dir, path)) return Refused();
+  static const auto next = Next<int (*)(int, const char*, mode_t, int)>("fchmodat");
+  return next(dir, path, mode, flags);
+}
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  static const auto next = Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, MadeMode(AT_FDCWD, path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  static const auto next = Next<int (*)(const char*, int, ...)>("open64");
+  return next(path, flags, MadeMode(AT_FDCWD, path, flags, mode));
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+  return next(dir, path, flags, MadeMode(dir, path, flags, mode));
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  static const auto next = Next<int (*)(int, const char*, int, ...)>("openat64");
+  return next(dir, path, flags, MadeMode(dir, path, flags, mode));
+}
+
+}  // extern "C"
