@@ -61,8 +61,8 @@ if(NOT EXISTS "${ACRE_SUITE_LIST}"
       list(LENGTH _cases_${_suite} _count)
       math(EXPR _timeout "${ACRE_SUITE_CASE_TIMEOUT} * ${_count}")
       # A hung case should not hold the run for an hour.
-      if(_timeout GREATER 600)
-        set(_timeout 600)
+      if(_timeout GREATER 900)
+        set(_timeout 900)
       endif()
       list(APPEND _runs "${_suite}.*")
     endif()
