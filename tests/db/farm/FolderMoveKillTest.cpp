@@ -18,25 +18,28 @@ class FolderMoveKillTest : public AppFolderFarmTest {
  protected:
   void TearDown() override { SetClockForTests(std::nullopt); }
 
-  // The backups of the farm that the restore list shows.
-  static QStringList RestoreList() {
+  // The backups of the farm that the restore list shows, in the order of their names.
+  static std::string RestoreList() {
     std::vector<BackupListRow> rows;
     JobProgress progress;
     QString error;
     EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Ok) << error.toStdString();
     QStringList names;
     for (const BackupListRow& row : rows) names << QString::fromUtf16(row.fileName);
-    names.sort();
-    return names;
+    return Sorted(names);
   }
 
   // The exports in the folder the settings name.
-  static QStringList ExportsListed() {
+  static std::string ExportsListed() {
     const QString folder = MoveFolderOrDefault(kMoveExports, LoadGeneralOptions().exports);
     QStringList names;
     for (const QString& pattern : MovedFilePatterns(kMoveExports)) names << MatchingFiles(folder, pattern);
+    return Sorted(names);
+  }
+
+  static std::string Sorted(QStringList names) {
     names.sort();
-    return names;
+    return names.join(u' ').toStdString();
   }
 
   static void CopyFolder(const QString& from, const QString& to) {
@@ -56,9 +59,10 @@ TEST_F(FolderMoveKillTest, AMoveKilledAtAnyStepLeavesEveryFileWhereTheSettingsLo
         << error.toStdString();
     backups << QFileInfo(path).fileName();
   }
-  backups.sort();
+  const std::string backupsListed = Sorted(backups);
   const QStringList exports = {QStringLiteral("Animals.csv"), QStringLiteral("Report.html"),
                                QStringLiteral("Weights.xml")};
+  const std::string exportsListed = Sorted(exports);
   QDir().mkpath(app_ + QStringLiteral("Exports"));
   for (const QString& name : exports) {
     QFile file(app_ + QStringLiteral("Exports/") + name);
@@ -83,8 +87,8 @@ TEST_F(FolderMoveKillTest, AMoveKilledAtAnyStepLeavesEveryFileWhereTheSettingsLo
     CopyFolder(kept + QStringLiteral("Backups"), app_ + QStringLiteral("Backups"));
     CopyFolder(kept + QStringLiteral("Exports"), app_ + QStringLiteral("Exports"));
     ASSERT_TRUE(SaveBackupsFolder(QString()) && SaveExportsFolder(QString()));
-    ASSERT_EQ(RestoreList(), backups);
-    ASSERT_EQ(ExportsListed(), exports);
+    ASSERT_EQ(RestoreList(), backupsListed);
+    ASSERT_EQ(ExportsListed(), exportsListed);
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -105,12 +109,12 @@ TEST_F(FolderMoveKillTest, AMoveKilledAtAnyStepLeavesEveryFileWhereTheSettingsLo
     ASSERT_TRUE(completed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
 
     // The next start.
-    EXPECT_EQ(RestoreList(), backups);
-    EXPECT_EQ(ExportsListed(), exports);
+    EXPECT_EQ(RestoreList(), backupsListed);
+    EXPECT_EQ(ExportsListed(), exportsListed);
   }
   const GeneralOptions stored = LoadGeneralOptions();
-  EXPECT_EQ(stored.backups, backupsTo);
-  EXPECT_EQ(stored.exports, exportsTo);
+  EXPECT_EQ(stored.backups.toStdString(), backupsTo.toStdString());
+  EXPECT_EQ(stored.exports.toStdString(), exportsTo.toStdString());
   EXPECT_TRUE(QDir(app_ + QStringLiteral("Backups")).isEmpty());
   EXPECT_TRUE(QDir(app_ + QStringLiteral("Exports")).isEmpty());
 }
