@@ -1,5 +1,6 @@
 #include "install/InstallSteps.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "install/DesktopEntries.h"
@@ -395,9 +396,24 @@ int ReportProgress(const InstallSink& sink, int done, int total, int lastPercent
   return percent;
 }
 
+void RemoveAbandonedWizardScratch(const WizardContext& context) {
+  QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder()};
+  if (!context.installFolder.isEmpty()) folders << QDir::cleanPath(context.installFolder);
+  if (!context.publisher.isEmpty() && IsBareName(context.publisher)) {
+    const QString group = UserMenuFolder() + u'/' + context.publisher;
+    folders << group;
+    // The group's folders of extra entries are named "<product> (<folder>)" (makeExtraEntry).
+    const QString productFolder = context.product + QStringLiteral(" (");
+    for (const QString& name : QDir(group).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot))
+      if (name.startsWith(productFolder) && name.endsWith(u')')) folders << group + u'/' + name;
+  }
+  for (const QString& folder : folders) RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+}
+
 bool RunInstall(WizardContext& context, const InstallSink& sink) {
   Installer installer(context, sink);
   context.failed = 0;
+  RemoveAbandonedWizardScratch(context);
   ReportProgress(sink, 0, 0, -1);
   installer.makeFolder();
   if (!context.failed) installer.openLists();

@@ -61,6 +61,7 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
   };
   context.failed = 0;
   context.wizardOwnFiles.clear();
+  RemoveAbandonedWizardScratch(context);
   const QString folder = QDir::cleanPath(context.installFolder);
   const QString fileListName = QStringLiteral("Uninstall.lst");
   const QString entryListName = QStringLiteral("Uninstall.scu");

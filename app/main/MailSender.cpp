@@ -50,6 +50,7 @@ void MailSenderThread(QWidget* window) {
   setup.exiting = &ExitingFlag;
   setup.abort = &MailTransferAbort();
   setup.status = [window](const QString& text) { PostMailStatus(window, text); };
+  RemoveAbandonedQueueScratch(setup.folder);
   while (WaitMailEvent()) {
     if (ExitingFlag) return;
     RunMailSenderWake(setup);

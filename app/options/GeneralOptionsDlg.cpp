@@ -271,14 +271,15 @@ bool GeneralOptionsDlg::checkFolder(const FolderKind& kind, const QString& store
   return false;
 }
 
-// Moves the files to the chosen folder; the stored folder changes only when they moved
-// (a move that fails has told the user).
+// Moves the files to the chosen folder (empty: the default), which the move stores as it
+// completes; the dialog's own copy changes only when they moved (a move that fails has
+// told the user).
 void GeneralOptionsDlg::moveFolder(const FolderKind& kind, QString& stored) {
-  const QString chosen = pathEdit(kind)->text();
+  QString chosen = pathEdit(kind)->text();
   if (chosen == stored) return;
   if (chosen == kind.defaultFolder()) {
-    if (!stored.isEmpty() && kind.move(this, stored, chosen)) stored.clear();
-    return;
+    if (stored.isEmpty()) return;
+    chosen.clear();
   }
   if (kind.move(this, stored, chosen)) stored = chosen;
 }
@@ -310,8 +311,8 @@ void GeneralOptionsDlg::accept() {
   }
   chosen.groupingMilk = uint32_t(std::max(0, groupingMilk_->currentIndex()));
   chosen.groupingEggs = uint32_t(std::max(0, groupingEggs_->currentIndex()));
-  // The folders' files have moved already: the dialog keeps their new places, so that
-  // OK again after a failed write stores where the files are.
+  // The folders' files have moved, and their new places are stored, already: the dialog
+  // keeps them, so that OK again after a failed write stores where the files are.
   options_.backups = chosen.backups;
   options_.exports = chosen.exports;
   if (!SaveGeneralOptions(chosen)) {

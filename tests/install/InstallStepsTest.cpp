@@ -10,6 +10,7 @@
 #include "support/DialogDriving.h"
 #include "support/RefusedModes.h"
 #include "support/ScopedEnv.h"
+#include "support/ScratchLeftovers.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
 #include "tests/install/WizardFixture.h"
@@ -404,6 +405,45 @@ TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
   EXPECT_FALSE(log.contains("Refused icon.svg."));
   EXPECT_TRUE(QFile::exists(context.installFolder + "/there.txt"));
   EXPECT_FALSE(QFile::exists(context.installFolder + "/missing.txt"));
+}
+
+// Entry and record writes that a crash ended before their commit leave scratch files in
+// the folders the wizard writes to; the next install or removal clears them there, and
+// nothing else.
+TEST(InstallSteps, InstallAndRemovalClearScratchOfKilledWritesFromTheirFolders) {
+  WizardFolder wizard;
+  wizard.writeFiles("Publisher=TWK Farms\n", "[Desktop_Files]\nthere.txt\n[Desktop_Uninstall]\nUninstallParm=U.INS\n");
+  wizard.write("there.txt", "x");
+  WizardContext context;
+  wizard.prepare(context);
+  context.installFolder = TestHome() + "/dest";
+  const QString group = UserMenuFolder() + "/TWK Farms";
+  const QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder(),
+                               group, group + "/Acrefield Manager (Help)", context.installFolder};
+  using Run = bool (*)(WizardContext&, const InstallSink&);
+  for (const Run run : {Run(RunInstall), Run(RunUninstall)}) {
+    QStringList stale, kept;
+    for (const QString& folder : folders) {
+      SCOPED_TRACE(folder.toStdString());
+      stale << LeaveKilledWholeFileWrite(folder + "/acrefield-manager.desktop");
+      kept << LeaveKilledWholeFileWrite(folder + "/acrefield-manager.desktop");  // a write may still be using it
+      ASSERT_FALSE(stale.back().isEmpty());
+      ASSERT_FALSE(kept.back().isEmpty());
+      ASSERT_TRUE(MakeAbandoned(stale.back()));
+    }
+    // Old, but elsewhere or of another name.
+    for (const QString& path : {LeaveKilledWholeFileWrite(TestHome() + "/Documents/letter.txt"),
+                                UserDesktopFolder() + "/notes.txt"}) {
+      if (!QFileInfo::exists(path)) WriteBytes(path, "kept");
+      ASSERT_TRUE(MakeAbandoned(path));
+      kept << path;
+    }
+    InstallSink sink;
+    run(context, sink);
+    for (const QString& path : stale) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept) QFile::remove(path);
+  }
 }
 
 TEST(InstallSteps, UnwritableListFailsTheInstall) {

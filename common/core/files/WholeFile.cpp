@@ -95,6 +95,8 @@ class WholeFile::Device final : public QIODevice {
 namespace {
 
 constexpr int kNameAttempts = 64;
+constexpr QLatin1StringView kScratchPrefix(".part-");
+constexpr int kScratchDigits = 16;
 
 QString FolderOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
@@ -146,7 +148,8 @@ bool WholeFile::Open(QString* error) {
   int fd = -1;
   int reason = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
-    scratch_ = folder + QStringLiteral(".part-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    scratch_ = folder + kScratchPrefix +
+               QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kScratchDigits, u'0');
     // Made with its settled mode, which the umask can only narrow (the owner may read
     // and write it meanwhile), then given that mode whole.
     fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -192,4 +195,11 @@ void WholeFile::Discard() {
   if (device_) device_->Release();
   if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
   scratch_.clear();
+}
+
+bool IsWholeFileScratchName(const QString& name) {
+  if (name.size() != kScratchPrefix.size() + kScratchDigits || !name.startsWith(kScratchPrefix)) return false;
+  for (const QChar c : QStringView(name).sliced(kScratchPrefix.size()))
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
 }

@@ -55,3 +55,8 @@ class WholeFile {
   QString scratch_;
   std::unique_ptr<Device> device_;
 };
+
+// Whether `name` is that of a WholeFile's scratch file: ".part-" and 16 lower-case hex
+// digits. A write ended before its commit (a crash, a power cut) leaves one beside its
+// target.
+bool IsWholeFileScratchName(const QString& name);

@@ -4,6 +4,7 @@
 #include "core/dates/Clock.h"
 #include "core/mail/EmailMessage.h"
 #include "core/files/FileNames.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/mail/MailEvent.h"
 #include "core/texts/Texts.h"
@@ -56,6 +57,8 @@ QDateTime CreationTime(const QFileInfo& info) {
 }  // namespace
 
 QString MailQueueFolder() { return ApplicationFolderPath() + QStringLiteral("Email/"); }
+
+void RemoveAbandonedQueueScratch(const QString& folder) { RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName); }
 
 QStringList SplitRecipients(const QString& to) {
   QStringList recipients;

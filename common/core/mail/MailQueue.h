@@ -35,6 +35,11 @@ enum MailFileKind : int { kMailSent = 0, kMailWaiting = 1, kMailFailed = 2, kMai
 // The queue folder, ending in '/'.
 QString MailQueueFolder();
 
+// Deletes from the queue folder the scratch files of message writes that a crash or a
+// power cut ended before their commit (RemoveAbandonedScratchFiles); the sender does so
+// as it starts.
+void RemoveAbandonedQueueScratch(const QString& folder = MailQueueFolder());
+
 // The recipients of a To text: split at ';', each piece cut to 255 characters and
 // trimmed; empty pieces are left out.
 QStringList SplitRecipients(const QString& to);

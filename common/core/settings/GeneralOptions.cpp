@@ -76,6 +76,9 @@ bool SaveGeneralOptions(const GeneralOptions& options) {
   return batch.End() == ERROR_SUCCESS && written;
 }
 
+bool SaveBackupsFolder(const QString& folder) { return WriteLocation(u"Backups", folder); }
+bool SaveExportsFolder(const QString& folder) { return WriteLocation(u"Exports", folder); }
+
 int GetLocationTracking() { return ReadDword(u"LocationTracking", 1) != 0 ? 1 : 0; }
 int GetMilkGrouping() { return static_cast<int>(ReadDword(kGroupingMilkValue, 0)); }
 int GetEggGrouping() { return static_cast<int>(ReadDword(kGroupingEggsValue, 0)); }

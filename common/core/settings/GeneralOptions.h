@@ -57,6 +57,12 @@ GeneralOptions LoadGeneralOptions();
 // that fails and answers false, as when the file cannot be written.
 bool SaveGeneralOptions(const GeneralOptions& options);
 
+// Writes only the folder of backups or of exports (empty: the application folder's own),
+// as a move of their files stores its destination; false when the settings file cannot
+// be written.
+bool SaveBackupsFolder(const QString& folder);
+bool SaveExportsFolder(const QString& folder);
+
 // 1 when a location is a required field for most records (LocationTracking, 1 when
 // missing), else 0.
 int GetLocationTracking();

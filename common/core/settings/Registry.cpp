@@ -2,12 +2,15 @@
 
 #include "core/texts/CaseFold.h"
 #include "core/EventLoopTurn.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
 #include "core/settings/RegistryHive.h"
 #include "core/settings/RegistryReadPass.h"
 
 #include "TWACMisc.h"
 #include "Utf16.h"
+
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,8 +84,28 @@ std::string ConfigFolder() {
   return std::string(home ? home : "") + "/.config/TWK";
 }
 
+constexpr char kUserHiveName[] = "registry.reg";
+constexpr char kMachineHiveName[] = "machine.reg";
+// The scratch file a write makes beside the hive file: mkostemp's six letters and digits.
+constexpr int kHiveScratchLetters = 6;
+
 std::string HiveFile(Root root) {
-  return ConfigFolder() + (root == Root::CurrentUser ? "/registry.reg" : "/machine.reg");
+  return ConfigFolder() + '/' + (root == Root::CurrentUser ? kUserHiveName : kMachineHiveName);
+}
+
+// "registry.reg.XXXXXX" or "machine.reg.XXXXXX": a write's scratch file (WriteHive).
+bool IsHiveScratchName(const QString& name) {
+  for (const char* hive : {kUserHiveName, kMachineHiveName}) {
+    const QLatin1StringView prefix(hive);
+    if (name.size() != prefix.size() + 1 + kHiveScratchLetters || !name.startsWith(prefix) ||
+        name[prefix.size()] != u'.')
+      continue;
+    bool letters = true;
+    for (const QChar c : QStringView(name).sliced(prefix.size() + 1))
+      letters = letters && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'));
+    if (letters) return true;
+  }
+  return false;
 }
 
 int32_t StatusOfErrno(int error) {
@@ -132,6 +155,9 @@ int32_t Refresh(HiveState& st, Root root) {
   if (path != st.filePath) {
     st.filePath = path;
     st.valid = false;
+    // The first look at a settings folder clears what writes killed before their rename
+    // left in it.
+    RemoveAbandonedScratchFiles(QFile::decodeName(path.substr(0, path.rfind('/')).c_str()), IsHiveScratchName);
   }
   struct stat sb;
   if (::stat(path.c_str(), &sb) != 0) {

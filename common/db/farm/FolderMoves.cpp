@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/settings/GeneralOptions.h"
 #include "core/texts/Texts.h"
 
 #include <QDir>
@@ -53,6 +54,11 @@ bool Rename(const QString& from, const QString& to) {
   return !error;
 }
 
+// The destination becomes the kind's stored folder.
+bool StoreDestination(const MoveFilesParams& params) {
+  return params.kind == kMoveExports ? SaveExportsFolder(params.destination) : SaveBackupsFolder(params.destination);
+}
+
 struct CopiedFile {
   QString name;
   bool setAside = false;  // the destination's own file of that name waits under SetAsideName
@@ -77,13 +83,21 @@ int CountExportFiles(const QString& folder) {
 
 int CountBackupFiles(const QString& folder) { return OnlyFilesEndingIn(folder, {QStringLiteral(".bdb")}); }
 
-int MoveFiles(MoveFilesParams& params, JobProgress& progress) {
+int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook& atStep) {
+  const auto step = [&atStep](MoveStep reached) {
+    if (atStep) atStep(reached);
+  };
+  const auto fail = [&] {
+    params.errorText = Text(kTextAnErrorOccurredMovingFilesTo);
+    progress.Status(params.errorText);
+    return kJobFailed;
+  };
   progress.Percent(0);
   const QString source = MoveFolderOrDefault(params.kind, params.source);
   const QString destination = MoveFolderOrDefault(params.kind, params.destination);
   // The same folder under another spelling: copying onto itself and deleting the
   // "originals" would delete the files.
-  if (SameFolder(source, destination)) return kJobSucceeded;
+  if (SameFolder(source, destination)) return StoreDestination(params) ? kJobSucceeded : fail();
 
   const QStringList patterns = MovedFilePatterns(params.kind);
   QStringList names;
@@ -100,7 +114,10 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress) {
     const QString part = destination + PartName(copied.size());
     QFile::remove(part);
     failed = !QFile::copy(source + name, part);
-    if (!failed) copied.push_back({name});
+    if (!failed) {
+      copied.push_back({name});
+      step(MoveStep::FileCopied);
+    }
   }
   for (size_t i = 0; i < copied.size() && !failed; ++i) {
     CopiedFile& file = copied[i];
@@ -111,7 +128,11 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress) {
       failed = !file.setAside;
     }
     if (!failed) failed = !(file.inPlace = Rename(destination + PartName(i), target));
+    if (!failed) step(MoveStep::FileInPlace);
   }
+  // Every file is in the destination: from here on the settings name it, and a move
+  // killed while deleting the originals has lost nothing from sight.
+  if (!failed) failed = !StoreDestination(params);
 
   if (failed) {
     for (size_t i = 0; i < copied.size(); ++i) {
@@ -119,14 +140,16 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress) {
       QFile::remove(destination + (file.inPlace ? file.name : PartName(i)));
       if (file.setAside) Rename(destination + SetAsideName(i), destination + file.name);
     }
-    params.errorText = Text(kTextAnErrorOccurredMovingFilesTo);
-    progress.Status(params.errorText);
-    return kJobFailed;
+    return fail();
   }
+  step(MoveStep::FolderStored);
   for (size_t i = 0; i < copied.size(); ++i)
     if (copied[i].setAside) QFile::remove(destination + SetAsideName(i));
   // Only what was moved goes: a file that arrived meanwhile stays.
-  for (const QString& name : names) QFile::remove(source + name);
+  for (const QString& name : names) {
+    QFile::remove(source + name);
+    step(MoveStep::OriginalDeleted);
+  }
   return kJobSucceeded;
 }
 

@@ -10,6 +10,7 @@
 #include "support/MailSenderSetup.h"
 #include "support/ProcessLimits.h"
 #include "support/RefusedModes.h"
+#include "support/ScratchLeftovers.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestEnv.h"
 
@@ -334,6 +335,25 @@ TEST_F(MailQueueFiles, TheLargestAttachmentFitsTheLargestMessageAndOneByteMoreIs
                                           "carry.")
                                .arg(record.attachment));
   EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
+}
+
+// A message write killed before its commit leaves a scratch file as large as the message
+// in the queue; the sender's start removes it once no write can still be using it.
+TEST_F(MailQueueFiles, TheSendersStartRemovesTheScratchOfKilledWritesOnly) {
+  const QString queued = Queue(Compose(QStringLiteral("Weights")));
+  const QString stale = LeaveKilledWholeFileWrite(QueueFolder() + QStringLiteral(".queue-00000000000000a1"));
+  const QString fresh = LeaveKilledWholeFileWrite(QueueFolder() + QStringLiteral(".queue-00000000000000a2"));
+  ASSERT_FALSE(stale.isEmpty());
+  ASSERT_FALSE(fresh.isEmpty());
+  const QString notes = QueueFolder() + QStringLiteral("notes.txt");
+  WriteBytes(notes, "kept");
+  for (const QString& path : {stale, notes, queued}) ASSERT_TRUE(MakeAbandoned(path));
+
+  RemoveAbandonedQueueScratch(QueueFolder());
+  EXPECT_FALSE(QFileInfo::exists(stale));
+  EXPECT_TRUE(QFileInfo::exists(fresh));
+  EXPECT_TRUE(QFileInfo::exists(notes));
+  EXPECT_EQ(ListMailFiles(kMailWaiting, QueueFolder()), QStringList{queued});
 }
 
 TEST_F(MailQueueFiles, RenamesTakeNumberedNamesAndCountsGoByExtension) {

@@ -5,6 +5,8 @@
 
 #include "TWACMisc.h"
 #include "Utf16.h"
+#include "support/ScopedEnv.h"
+#include "support/ScratchLeftovers.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -226,6 +228,51 @@ TEST(Registry, SeesChangesThatAnotherProcessMadeToTheFile) {
   ReplaceHiveFile(text);
   EXPECT_EQ(ReadRegistryDword(0, ProductKeyPath, &number, u"Options\\Defaults", u"Seen"), ERROR_SUCCESS);
   EXPECT_EQ(number, 2u);
+}
+
+// A settings write killed between its scratch file and the rename leaves the scratch
+// file beside the settings; the next start removes it when it first reads the settings,
+// and nothing else of the folder.
+TEST(Registry, TheFirstReadRemovesOldScratchFilesOfKilledWrites) {
+  const QString config = TestHome() + "/next-start";
+  const QString folder = config + "/TWK/";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString outside = TestHome() + "/outside.reg";
+  ASSERT_TRUE(QFile(outside).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(MakeAbandoned(outside));
+  const struct {
+    const char* name;
+    bool link;
+    bool old;
+    bool removed;
+  } files[] = {
+      {"registry.reg.Ab12Cd", false, true, true},
+      {"machine.reg.x9Y8z7", false, true, true},
+      {"registry.reg.Fr35h0", false, false, false},  // a write of another program may still be using it
+      {"registry.reg.bad", false, true, false},      // the damaged file kept aside
+      {"registry.reg.lock", false, true, false},
+      {"registry.reg.Ab12C", false, true, false},
+      {"registry.reg.Ab12Cd.x", false, true, false},
+      {"notes.reg.Ab12Cd", false, true, false},
+      {"registry.reg.L1nk00", true, true, false},
+  };
+  for (const auto& file : files) {
+    const QString path = folder + file.name;
+    ASSERT_TRUE(file.link ? QFile::link(outside, path) : QFile(path).open(QIODevice::WriteOnly)) << file.name;
+    if (file.old) {
+      ASSERT_TRUE(MakeAbandoned(path)) << file.name;
+    }
+  }
+  {
+    ScopedEnv env("XDG_CONFIG_HOME", &config);
+    uint32_t number = 0;
+    EXPECT_NE(ReadRegistryDword(0, ProductKeyPath, &number, u"Options\\Defaults", u"Any"), ERROR_SUCCESS);
+  }
+  for (const auto& file : files) {
+    const QFileInfo info(folder + file.name);
+    EXPECT_EQ(!info.exists() && !info.isSymLink(), file.removed) << file.name;
+  }
+  EXPECT_TRUE(QFileInfo(outside).isFile());
 }
 
 // In the running program reads look at the file once per event-loop turn: a value

@@ -1,6 +1,8 @@
 #include "core/files/ApplicationFolder.h"
+#include "core/settings/GeneralOptions.h"
 #include "core/settings/SettingsStore.h"
 #include "db/farm/FolderMoves.h"
+#include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -68,6 +70,7 @@ TEST_F(FolderMoves, MovesTheKindsFilesAndOverwritesSameNames) {
   EXPECT_EQ(Listing(root_ + "from"), QStringList{"keep.txt"});
   EXPECT_EQ(Listing(root_ + "to"), (QStringList{"B.CSV", "a.xml", "c.html"}));
   EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "new a");
+  EXPECT_EQ(LoadGeneralOptions().exports, root_ + "to");
 
   // An empty source and the same folder under another spelling move nothing and lose nothing.
   MoveFilesParams backups{kMoveBackups, root_ + "from", root_ + "to", {}};
@@ -87,9 +90,11 @@ TEST_F(FolderMoves, EmptyFoldersMeanTheApplicationFolder) {
   JobProgress progress;
   EXPECT_EQ(MoveFiles(params, progress), kJobSucceeded);
   EXPECT_EQ(Listing(root_ + "to"), QStringList{"Hill_20210305_140709.bdb"});
+  EXPECT_EQ(LoadGeneralOptions().backups, root_ + "to");
   MoveFilesParams back{kMoveBackups, root_ + "to", {}, {}};
   EXPECT_EQ(MoveFiles(back, progress), kJobSucceeded);
   EXPECT_EQ(Listing(app + "Backups"), QStringList{"Hill_20210305_140709.bdb"});
+  EXPECT_EQ(LoadGeneralOptions().backups, "") << "the default is stored as no folder";
 }
 
 TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
@@ -100,6 +105,7 @@ TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
   // A folder named like the second file: every copy is made, but the second cannot take
   // its name after the first one already has.
   ASSERT_TRUE(QDir().mkpath(root_ + "to/b.xml/inside"));
+  ASSERT_TRUE(SaveExportsFolder(root_ + "from"));
   MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
   JobProgress progress;
   EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
@@ -107,6 +113,29 @@ TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
   EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "b.xml", "c.xml"}));
   EXPECT_EQ(ReadFile(root_ + "from/a.xml"), "new a");
   EXPECT_EQ(Listing(root_ + "to"), (QStringList{"a.xml", "b.xml"}));
+  EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "the destination's own a");
+  EXPECT_EQ(LoadGeneralOptions().exports, root_ + "from");
+}
+
+// Every copy is in place, but the settings cannot take the new folder: the originals
+// stay, as the settings still name their folder, and the copies go.
+TEST_F(FolderMoves, AMoveWhoseFolderCannotBeStoredLeavesTheFilesWhereTheSettingsSay) {
+  WriteTestFile(root_ + "from/a.xml", "a");
+  WriteTestFile(root_ + "from/b.csv", "b");
+  WriteTestFile(root_ + "to/a.xml", "the destination's own a");
+  ASSERT_TRUE(SaveExportsFolder(root_ + "from"));
+  MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
+  JobProgress progress;
+  {
+    // The small files still copy; the settings file, longer, cannot be written.
+    ScopedFileSizeLimit full(64);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
+  }
+  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location");
+  EXPECT_EQ(LoadGeneralOptions().exports, root_ + "from");
+  EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "b.csv"}));
+  EXPECT_EQ(Listing(root_ + "to"), QStringList{"a.xml"});
   EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "the destination's own a");
 }
 
