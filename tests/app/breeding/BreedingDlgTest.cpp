@@ -363,6 +363,46 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent WHERE TRIM(DATE) = 'a20200510'"_s), u"2"_s);
 }
 
+// A delivery picked years after the breeding (the wrong year) is more than a gestation
+// holds: it is refused with a message and the result keeps what it had.
+TEST_F(BreedingDlgTest, ADeliveryMoreDaysAfterTheBreedingThanAGestationHoldsIsRefused) {
+  auto record = std::make_unique<BreedingRecord>();
+  record->AFID_SIRE = bull_;
+  CopyToField(record->DATE, u"a20200101");
+  CopyToField(record->RMVDATE, u"a20200105");
+  BreedingDlg dialog(db_, *record, daisy_);
+  dialog.show();
+  dialog.tabs()->setCurrentIndex(1);
+  Settle();
+  auto* type = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kType);
+  type->setCurrentIndex(type->findData(int(kResultDelivered)));
+  Q_EMIT type->activated(type->currentIndex());
+  auto* delivery = PageControl<QLineEdit>(dialog, 1, BreedingResultsPage::kDelivery);
+  const auto pick = [&](QDate date) {
+    ui.planDialog([date](QDialog& calendar) {
+      Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(date);
+      Press(calendar, CalendarDlg::kOk);
+    });
+    PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kDeliveryCalendar)->click();
+  };
+  // 1,457 to 1,461 days; then 2,188 to 2,192 days, which packed would overflow.
+  for (QDate late : {QDate(2024, 1, 1), QDate(2026, 1, 1)}) {
+    SCOPED_TRACE(late.toString(Qt::ISODate).toStdString());
+    const size_t boxes = ui.boxes().size();
+    ui.planAnswer(IDOK);
+    pick(late);
+    ASSERT_EQ(ui.boxes().size(), boxes + 1);
+    EXPECT_TRUE(ui.boxes().back().text.contains(u"999"_s)) << ui.boxes().back().text.toStdString();
+    EXPECT_EQ(delivery->text(), QString());
+    ASSERT_FALSE(dialog.dams().empty());
+    EXPECT_EQ(dialog.dams()[0].result.DLVDATE[0], u'\0');
+    EXPECT_EQ(dialog.dams()[0].result.GESTATION, 0);
+  }
+  pick(QDate(2020, 10, 8));
+  EXPECT_FALSE(delivery->text().isEmpty());
+  EXPECT_EQ(dialog.dams()[0].result.GESTATION, 277 * 1000000 + 279 * 1000 + 281);
+}
+
 // A new breeding as a user makes it: the cow's result delivered on a day picked in the
 // calendar, then a new calf. The page goes on showing the cow's result with the calf.
 TEST_F(BreedingDlgTest, AfterANewCalfTheResultsPageStillShowsTheDamsResult) {
