@@ -5,6 +5,7 @@
 
 #include "animals/Characteristics.h"
 
+#include "core/quantities/DimensionValue.h"
 #include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
