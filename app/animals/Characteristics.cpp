@@ -189,6 +189,10 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
 
 int CharacteristicPage::centimetres() const { return centimetres_->isChecked() ? 1 : 0; }
 
+QStringList CharacteristicPage::dimensionState(int row, int cm) const {
+  return {QString::number(cm), dimensionWholes_[row]->text(), QString::number(dimensionFractions_[row]->currentIndex())};
+}
+
 void CharacteristicPage::fillDimensionRows(const CharacteristicRecord& record, bool isNew) {
   const uint32_t v1 = DimensionValueOf(record, 0), v2 = DimensionValueOf(record, 1), v3 = DimensionValueOf(record, 2),
                  v4 = DimensionValueOf(record, 3);
@@ -198,6 +202,8 @@ void CharacteristicPage::fillDimensionRows(const CharacteristicRecord& record, b
   for (int row = 0; row < 4; ++row) {
     const bool typed = !asNew && DimensionType(record, row) != 0;
     FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, typed ? DimensionValueOf(record, row) : 0);
+    keptDimensions_[row].forget();
+    if (typed) keptDimensions_[row].keep(DimensionValueOf(record, row), dimensionState(row, cm));
     wholeEdit(row)->setEnabled(typed);
     fractionCombo(row)->setEnabled(typed);
   }
@@ -241,8 +247,17 @@ void CharacteristicPage::onUnitClicked(int cm) {
   if ((cm != 0) == showsCentimetres) return;
   for (int row = 0; row < 4; ++row) {
     const bool typed = !typeCombo(row)->currentText().trimmed().isEmpty();
-    const uint32_t value = typed ? ReadDimensionValue(wholeEdit(row), fractionCombo(row), showsCentimetres ? 1 : 0) : 0;
+    // An untouched stored length is converted from itself, not from its rounded parts,
+    // and stays untouched.
+    const auto kept = keptDimensions_[row].untouched(dimensionState(row, showsCentimetres ? 1 : 0));
+    const uint32_t value = !typed ? 0
+                           : kept ? *kept
+                                  : ReadDimensionValue(wholeEdit(row), fractionCombo(row), showsCentimetres ? 1 : 0);
     FillFractionCombo(wholeEdit(row), fractionCombo(row), cm, value);
+    if (typed && kept)
+      keptDimensions_[row].keep(*kept, dimensionState(row, cm));
+    else
+      keptDimensions_[row].forget();
   }
 }
 
@@ -280,8 +295,12 @@ void CharacteristicPage::checkAndCopy(PageBlock& base) {
       block.fail(kDimensionType[row], 3, kTextDimensions, kTextErrorMissingInformation);
       return;
     }
+    // A length left as it was shown is written back as stored: an inch value shown in
+    // centimetres beside another row's is not converted.
+    const auto kept = keptDimensions_[row].untouched(dimensionState(row, cm));
     if (entry->AFID_LST != 0)
-      SetDimension(record, row, entry->AFID_LST, ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
+      SetDimension(record, row, entry->AFID_LST,
+                   kept ? *kept : ReadDimensionValue(wholeEdit(row), fractionCombo(row), cm));
   }
   take(color_, record.COLOR, kCharacteristicTextCapacity);
   take(eye_, record.EYE, kCharacteristicTextCapacity);

@@ -4,6 +4,7 @@
 // deleting and writing the in-place edits of a characteristic row of the details pane.
 #pragma once
 
+#include "core/quantities/KeptValue.h"
 #include "db/records/AnimalRecords.h"
 #include "ui/editors/EditorPage.h"
 
@@ -79,6 +80,8 @@ class CharacteristicPage : public EditorPage {
 
  private:
   void fillDimensionRows(const CharacteristicRecord& record, bool isNew);
+  // What a dimension row shows in unit `cm`, by which an untouched row is known.
+  QStringList dimensionState(int row, int cm) const;
   void onTypeChosen(int row);
   void onNewType(int row);
   void onUnitClicked(int centimetres);
@@ -97,6 +100,7 @@ class CharacteristicPage : public EditorPage {
   QComboBox* dimensionTypes_[4] = {};
   QLineEdit* dimensionWholes_[4] = {};
   QComboBox* dimensionFractions_[4] = {};
+  KeptValue<uint32_t> keptDimensions_[4];  // the stored lengths, while untouched
   QLineEdit* color_ = nullptr;
   QLineEdit* eye_ = nullptr;
   QLineEdit* coat_ = nullptr;

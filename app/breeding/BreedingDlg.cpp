@@ -480,6 +480,9 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
   BreedingRecord& b = *breeding_;
   char16_t* date = removal ? b.RMVDATE : b.DATE;
   int32_t* time = removal ? &b.RMVTIME : &b.TIME;
+  char16_t formerDate[kStoredDateCapacity] = {};
+  CopyText(date, formerDate, kStoredDateCapacity, 0);
+  const int32_t formerTime = *time;
   int ok = 0;
   if (calculator) {
     ok = ShowDateCalculatorForDate(this, date, kStoredDateCapacity);
@@ -491,8 +494,20 @@ void BreedingDlg::pickDate(bool removal, bool calculator) {
                              b.RMVTIME);
   }
   if (!ok) return;
+  const auto storeGestations = [&] {
+    bool fit = true;
+    for (BreedingResultEntry& row : dams_) fit = StoreElapsedGestation(b, row.result) && fit;
+    return fit;
+  };
+  if (!storeGestations()) {
+    // A delivery would lie further from the breeding than a gestation holds: the date
+    // has the wrong year, and is refused.
+    CopyText(formerDate, date, kStoredDateCapacity, 0);
+    *time = formerTime;
+    (void)storeGestations();
+    MessageBox(this, ElapsedGestationTooLongText(), ProductTitle(), MB_OK | MB_ICONWARNING);
+  }
   showDates();
-  for (BreedingResultEntry& row : dams_) StoreElapsedGestation(b, row.result);
   showCurrentDam();
 }
 

@@ -427,7 +427,9 @@ void BreedingResultsPage::onTypeChosen() {
     r.STILLBORN = 0;
   }
   r.TYPE = code;
-  StoreElapsedGestation(*params_.breeding, r);
+  // The delivery date was kept from the former type: the gestation is cut, and said so.
+  if (!StoreElapsedGestation(*params_.breeding, r))
+    MessageBox(this, ElapsedGestationTooLongText(), ProductTitle(), MB_OK | MB_ICONWARNING);
   fill();
 }
 
@@ -438,6 +440,9 @@ void BreedingResultsPage::pickDate(bool delivery, bool calculator) {
   const BreedingRecord& b = *params_.breeding;
   char16_t* date = delivery ? r.DLVDATE : r.CONCPTNDATE;
   int32_t* time = delivery ? &r.DLVTIME : &r.CONCPTNTIME;
+  char16_t formerDate[kStoredDateCapacity] = {};
+  CopyDate(formerDate, date);
+  const int32_t formerTime = *time;
   int ok = 0;
   if (calculator) {
     ok = ShowDateCalculatorForDate(this, date, kStoredDateCapacity);
@@ -454,7 +459,15 @@ void BreedingResultsPage::pickDate(bool delivery, bool calculator) {
                              latestTime);
   }
   if (!ok) return;
-  StoreElapsedGestation(b, r);
+  if (!StoreElapsedGestation(b, r)) {
+    // A gestation longer than its column holds: a date with the wrong year, refused.
+    CopyText(formerDate, date, kStoredDateCapacity, 0);
+    *time = formerTime;
+    (void)StoreElapsedGestation(b, r);
+    MessageBox(this, ElapsedGestationTooLongText(), ProductTitle(), MB_OK | MB_ICONWARNING);
+    fill();
+    return;
+  }
   // The offspring's born events follow the delivery date.
   if (delivery)
     for (BreedingOffspring& entry : row->offspring) CopyDate(entry.bornEvent.DATE, r.DLVDATE);

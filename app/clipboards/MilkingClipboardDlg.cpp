@@ -8,7 +8,6 @@
 #include "reference/ContactLinkLists.h"
 
 #include "core/AppMessage.h"
-#include "core/quantities/Quantity.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -307,11 +306,9 @@ void MilkingClipboardDlg::readPage() {
     MilkingRecord& record = rowAt(r).record;
     if (record.AFID_ANI == 0) continue;
     const RowWidgets& c = rowWidgets_[r];
-    record.QUANTITY = int32_t(ReadQuantity(unit_, c.quantityWhole,
-                                           c.quantityFraction));
+    record.QUANTITY = int32_t(ReadKeptQuantity(keptQuantities_[r], unit_, c.quantityWhole, c.quantityFraction));
     CopyToField(record.COMMENT, TrimmedText(u'B', c.comment->text()));
-    record.CREAM = CreamFromTexts(c.creamWhole->text(),
-                                  c.creamFraction->text());
+    record.CREAM = ReadCream(keptCreams_[r], c.creamWhole, c.creamFraction);
     auto* how = c.how;
     record.HOW = how->currentIndex() <= 0 ? int16_t(-1) : int16_t(how->currentData().toInt());
   }
@@ -322,6 +319,8 @@ void MilkingClipboardDlg::showPage() {
     const RowWidgets& c = rowWidgets_[r];
     const MilkingRecord& record = rowAt(r).record;
     auto* animal = c.animal;
+    keptQuantities_[r] = KeptQuantity{};
+    keptCreams_[r].forget();
     if (record.AFID_ANI == 0) {
       ClearClipboardAnimalCombo(animal);
       continue;
@@ -330,7 +329,7 @@ void MilkingClipboardDlg::showPage() {
     auto* whole = c.quantityWhole;
     auto* fraction = c.quantityFraction;
     if (record.QUANTITY != 0) {
-      ShowQuantity(unit_, ConvertQuantity(uint32_t(record.QUANTITY), unit_) / 100, whole, fraction);
+      ShowKeptQuantity(keptQuantities_[r], uint32_t(record.QUANTITY), unit_, whole, fraction);
     } else {
       whole->clear();
       fraction->clear();
@@ -338,8 +337,7 @@ void MilkingClipboardDlg::showPage() {
     c.comment->setText(QString::fromUtf16(record.COMMENT));
     auto* creamWhole = c.creamWhole;
     auto* creamFraction = c.creamFraction;
-    creamWhole->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM / 100));
-    creamFraction->setText(record.CREAM == 0 ? QString() : QString::number(record.CREAM % 100));
+    ShowCream(keptCreams_[r], record.CREAM, creamWhole, creamFraction);
     auto* how = c.how;
     const int index = record.HOW < 0 ? -1 : how->findData(int(record.HOW));
     how->setCurrentIndex(index < 0 ? 0 : index);
@@ -359,8 +357,8 @@ void MilkingClipboardDlg::onUnit(int unit) {
   if (unit == unit_) return;
   for (int r = 0; r < kRowsPerPage; ++r) {
     const RowWidgets& c = rowWidgets_[r];
-    SwitchMilkQuantityUnit(UnitButton(unit), unit_, r == 0 ? quantityHeading_ : nullptr, c.quantityWhole, c.separator,
-                           c.quantityFraction);
+    SwitchKeptQuantityUnit(keptQuantities_[r], UnitButton(unit), unit_, r == 0 ? quantityHeading_ : nullptr,
+                           c.quantityWhole, c.separator, c.quantityFraction);
   }
   unit_ = unit;
 }

@@ -13,6 +13,7 @@
 #include "db/records/MilkingAndEggRecords.h"
 #include "ui/dates/EntryDateTime.h"
 #include "ui/editors/MilkingHowGroup.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include "TWACODBC.h"
 
@@ -140,6 +141,10 @@ class MilkingClipboardDlg : public QDialog {
   QToolButton* newLocation_ = nullptr;
   QToolButton* defaultMilkersButton_ = nullptr;
   RowWidgets rowWidgets_[kRowsPerPage];
+  // What each visible row was shown of its record, kept while its edits are untouched,
+  // so that turning the pages back and forth changes no amount.
+  KeptQuantity keptQuantities_[kRowsPerPage];
+  KeptValue<int16_t> keptCreams_[kRowsPerPage];
 };
 
 // The menu command: runs the clipboard for the main window's category. 1 when every

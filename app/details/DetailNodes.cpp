@@ -3,7 +3,6 @@
 #include "core/quantities/Quantity.h"
 #include "ui/lists/ListView.h"
 
-#include <algorithm>
 
 ListNode* DetailNodeAt(const RecordListView* list, int row) { return list->records()->recordAt<ListNode>(row); }
 
@@ -39,9 +38,14 @@ ListRedrawOff::~ListRedrawOff() {
 
 void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity) {
   ++group.count;
-  const int unit = QuantityUnitOf(quantity) <= kUnitLiters ? QuantityUnitOf(quantity) : kUnitPoundsOunces;
+  const int unit = QuantityUnitOf(quantity);
+  if (unit > kUnitLiters) {
+    // An amount in a unit the program does not know cannot be added to the others.
+    ++group.unknownCount;
+    group.unknownUnits[unit / 64] |= uint64_t{1} << (unit % 64);
+    return;
+  }
   ++group.unitCounts[unit];
-  const int64_t ounces = QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces));
-  group.total = static_cast<int32_t>(std::min<int64_t>(int64_t{group.total} + ounces, INT32_MAX));
+  group.total += QuantityAmount(ConvertQuantity(quantity, kUnitPoundsOunces));
   group.unitAmounts[unit] += QuantityAmount(quantity);
 }

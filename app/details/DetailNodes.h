@@ -68,17 +68,22 @@ constexpr int32_t kNoLotYet = -1;
 // its AFID_MIN is set) or its MedicationRecord; the rows of a breeding result hold the
 // result's BreedingRecord.
 
-// The group fields of a Details-1 milking row (zero in every other milking row).
+// The group fields of a Details-1 milking row (zero in every other milking row). Totals
+// and counts are 64-bit: a lifetime of records is summed whole.
 struct MilkingGroup {
   int32_t count;
   char16_t firstDate[256];
   char16_t lastDate[256];
-  uint16_t unitCounts[5];  // records per QUANTITY unit code 0 to 4 (others count as 0)
-  int32_t total;           // sum of the quantities in whole ounces
+  int64_t unitCounts[5];  // records per QUANTITY unit code 0 to 4
+  int64_t total;          // sum of the quantities in whole ounces
   // The amounts summed per unit code, each in that unit's own base, so that a group
   // shown in the unit its records were entered in shows their exact sum (the whole
   // ounces of `total` are up to half an ounce off per record).
   int64_t unitAmounts[5];
+  // Records whose unit code is none of 0 to 4: left out of the totals, and which codes
+  // they had (bit n of unknownUnits[n / 64] for code n, 5 to 99).
+  int64_t unknownCount;
+  uint64_t unknownUnits[2];
 };
 // Counts one record's QUANTITY into a milking group.
 void AddToMilkingGroup(MilkingGroup& group, uint32_t quantity);
@@ -91,7 +96,7 @@ struct EggGroup {
   int32_t count;
   char16_t firstDate[256];
   char16_t lastDate[256];
-  int32_t totalEggs;  // sum of QUANTITY read as unsigned 16-bit numbers
+  int64_t totalEggs;  // sum of QUANTITY read as unsigned 16-bit numbers
 };
 struct EggBlock {
   EggRecord egg;

@@ -12,6 +12,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalLists.h"
+#include "db/production/ProductionRecords.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/animals/PedigreeSlots.h"
 #include "ui/lists/ListView.h"
@@ -563,7 +564,7 @@ QString MilkingText(DetailRecordReader& reader, const MilkingRecord& m, int colu
 QString EggText(DetailRecordReader& reader, const EggRecord& e, int column) {
   switch (column) {
     case 0: return RecordDateAndTime(reader, e.DATE, e.TIME);
-    case 1: return QString::number(e.QUANTITY);
+    case 1: return QString::number(EggCount(e));
     case 2: {
       // A farm with its own size names shows them; the others the names of their scheme.
       const EggSettings& settings = reader.eggSettings();

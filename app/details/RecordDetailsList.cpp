@@ -17,7 +17,6 @@
 #include "ui/lists/ListView.h"
 
 #include <iterator>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -50,11 +49,6 @@ std::vector<int16_t> EventLinkColumns() {
   for (const char16_t* name : {u"AFID_EVT", u"AFID_ETY", u"AFID_LOC", u"DATE"})
     ordinals.push_back(ColumnOrdinal(JoinList, kJoinEventXrefEvent, name, u"dbEvent"));
   return ordinals;
-}
-
-int32_t SaturatingAdd(int32_t total, int64_t amount) {
-  const int64_t sum = int64_t{total} + amount;
-  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
 class Details1Filler {
@@ -149,7 +143,7 @@ class Details1Filler {
         kTableEggs, animal, grouping, groups, [](const EggRecord& record) { return record.AFID_EGG; },
         [](EggBlock& block, const EggRecord& record) {
           ++block.group.count;
-          block.group.totalEggs = SaturatingAdd(block.group.totalEggs, static_cast<uint16_t>(record.QUANTITY));
+          block.group.totalEggs += static_cast<uint16_t>(record.QUANTITY);
         });
     addGroups(groups, kRowEggs, animal);
     if (!result) fail(__LINE__);

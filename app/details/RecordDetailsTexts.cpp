@@ -412,11 +412,15 @@ QString DetailsColumn(DetailRecordReader& reader, const ListNode& node) {
       if (const auto* record = node.recordAs<CharacteristicRecord>()) return Str(record->COMMENT);
       return {};
     case kRowMilking:
-      if (const auto* block = node.recordAs<MilkingBlock>())
-        return QStringLiteral("%1, %2 %3")
-            .arg(MilkingGroupQuantityText(block->group))
-            .arg(block->group.count)
-            .arg(Text(kTextRecordS));
+      if (const auto* block = node.recordAs<MilkingBlock>()) {
+        QString text = QStringLiteral("%1, %2 %3")
+                           .arg(MilkingGroupQuantityText(block->group))
+                           .arg(block->group.count)
+                           .arg(Text(kTextRecordS));
+        if (const QString unknown = MilkingGroupUnknownUnitsText(block->group); !unknown.isEmpty())
+          text += QStringLiteral(", ") + unknown;
+        return text;
+      }
       return {};
     case kRowEggs:
       if (const auto* block = node.recordAs<EggBlock>())
@@ -455,26 +459,27 @@ int MilkingGroupDisplayUnit(const MilkingGroup& group) {
 
 QString MilkingGroupQuantityText(const MilkingGroup& group) {
   const int unit = MilkingGroupDisplayUnit(group);
-  const auto clamped = [](int64_t amount) {
-    return static_cast<uint32_t>(std::clamp<int64_t>(amount, 0, kMaxQuantityAmount));
-  };
-  uint32_t quantity = 0;
-  if (std::all_of(group.unitAmounts, group.unitAmounts + 5, [](int64_t amount) { return amount == 0; })) {
+  uint64_t amount = 0;
+  if (std::all_of(group.unitAmounts, group.unitAmounts + 5, [](int64_t sum) { return sum == 0; })) {
     // A group that carries only its ounces.
-    quantity = ConvertQuantity(MakeQuantity(clamped(group.total), kUnitPoundsOunces), unit);
+    amount = ConvertWideAmount(static_cast<uint64_t>(std::max<int64_t>(group.total, 0)), kUnitPoundsOunces, unit);
   } else {
     // The records entered in the shown unit count as entered; only the others are converted.
-    int64_t amount = 0;
     for (int from = 0; from < 5; ++from) {
-      if (group.unitAmounts[from] == 0) continue;
-      amount += from == unit ? group.unitAmounts[from]
-                             : QuantityAmount(ConvertQuantity(MakeQuantity(clamped(group.unitAmounts[from]), from), unit));
+      const auto sum = static_cast<uint64_t>(std::max<int64_t>(group.unitAmounts[from], 0));
+      amount += from == unit ? sum : ConvertWideAmount(sum, from, unit);
     }
-    quantity = MakeQuantity(clamped(amount), unit);
   }
-  char16_t text[128] = {};
-  FormatQuantity(quantity, text, 128, 0);
-  return Str(text);
+  return QuantityTotalText(amount, unit, 0);
+}
+
+QString MilkingGroupUnknownUnitsText(const MilkingGroup& group) {
+  if (group.unknownCount == 0) return {};
+  QStringList codes;
+  for (int code = kUnitLiters + 1; code < 100; ++code)
+    if (group.unknownUnits[code / 64] & (uint64_t{1} << (code % 64))) codes << QString::number(code);
+  return FillPlaceholders(Text(kTextNotInTheTotalUnknownUnit),
+                          {QString::number(group.unknownCount), codes.join(QStringLiteral(", "))});
 }
 
 QString Details1ListText(DetailRecordReader& reader, const ListNode* node, int column) {

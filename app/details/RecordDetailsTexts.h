@@ -137,8 +137,12 @@ QString Details1ListText(DetailRecordReader& reader, const ListNode* node, int c
 QString BreedingResultDueDate(DetailRecordReader& reader, const BreedingResultBlock& block);
 
 // The summary of a milking group: its total in the unit most of its records use (ties go
-// to the first of pounds and ounces, gallons, quarts, kilograms, litres), short words.
+// to the first of pounds and ounces, gallons, quarts, kilograms, litres), short words,
+// whole whatever its size.
 QString MilkingGroupQuantityText(const MilkingGroup& group);
+// What a milking group leaves out of its total: the count of its records in units the
+// program does not know and their codes; empty when there are none.
+QString MilkingGroupUnknownUnitsText(const MilkingGroup& group);
 // The unit code that summary uses.
 int MilkingGroupDisplayUnit(const MilkingGroup& group);
 

@@ -83,7 +83,7 @@ void AddEggToGroups(RecordListView* details1, int grouping, RecordId bird, const
     if (position == -1) CopyToField(group.firstDate, record.DATE);
     if (position == 1) CopyToField(group.lastDate, record.DATE);
     ++group.count;
-    group.totalEggs = static_cast<int32_t>(std::min<int64_t>(int64_t{group.totalEggs} + eggs, INT32_MAX));
+    group.totalEggs += eggs;
     details1->records()->refreshRow(row);
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "db/production/EggSizeNames.h"
 #include "db/options/FarmOptions.h"
+#include "core/quantities/KeptValue.h"
 #include "db/records/MilkingAndEggRecords.h"
 #include "TWACODBC.h"
 
@@ -65,6 +66,7 @@ class EggGeneralPage : public ProductionPage {
   EggEditParams& params_;
   // The controls read and changed after build(), kept as it builds them.
   QLineEdit* quantity_ = nullptr;
+  KeptValue<int16_t> keptQuantity_;  // a stored count, written back while untouched
   QComboBox* size_ = nullptr;
   QRadioButton* ounces_ = nullptr;
   QRadioButton* grams_ = nullptr;

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 void FillEggSizeCombo(QComboBox* combo, EggSizeNameTable& table, int16_t selectCode, const EggSettings& settings,
                       int metric) {
   combo->clear();
@@ -133,7 +135,11 @@ void EggGeneralPage::showRecord() {
   auto* hundredths = weightHundredths_;
   ShowDecimalWeight(unit, stored ? weight / 100 : 0, whole, hundredths, whole, hundredths);
   PrepareDecimalWeightEntry(unit, nullptr, whole, weightPoint_, hundredths);
-  quantity_->setText(QString::number(stored ? static_cast<uint16_t>(record.QUANTITY) : 1));
+  // A count of more digits than can be typed is shown whole, never cut.
+  const QString count = QString::number(stored ? EggCount(record) : 1);
+  quantity_->setMaxLength(std::max<int>(4, int(count.size())));
+  quantity_->setText(count);
+  if (stored) keptQuantity_.keep(record.QUANTITY, {count});
   FillEggSizeCombo(size_, params_.sizeNames, stored ? record.SIZE : 0, settings, unit);
   color_->setText(QString::fromUtf16(record.COLOR));
   comment_->setText(QString::fromUtf16(record.COMMENT));
@@ -163,6 +169,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   bool numeric = false;
   const uint32_t quantity = quantity_->text().trimmed().toUInt(&numeric);
   record.QUANTITY = static_cast<int16_t>(numeric && quantity <= 9999 ? quantity : 0);
+  if (const auto kept = keptQuantity_.untouched({quantity_->text()})) record.QUANTITY = *kept;
   auto* size = size_;
   if (size->currentIndex() < 0) {
     block.fail(kSize, 3, kTextSize, kTextErrorMissingInformation);

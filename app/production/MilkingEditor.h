@@ -9,7 +9,9 @@
 
 #include "db/options/FarmOptions.h"
 #include "db/records/MilkingAndEggRecords.h"
+#include "core/quantities/KeptValue.h"
 #include "ui/editors/MilkingHowGroup.h"
+#include "ui/quantities/QuantityEdit.h"
 
 #include "TWACODBC.h"
 
@@ -85,7 +87,9 @@ class MilkingGeneralPage : public ProductionPage {
   MilkingHowGroup how_ = {};
   QLineEdit* creamWhole_ = nullptr;
   QLineEdit* creamHundredths_ = nullptr;
+  KeptValue<int16_t> keptCream_;
   QRadioButton* unitButtons_[5] = {};  // by milk unit
+  KeptQuantity keptQuantity_;
   QLabel* quantityLabel_ = nullptr;
   QLineEdit* quantityWhole_ = nullptr;
   QLabel* quantitySeparator_ = nullptr;
@@ -113,6 +117,12 @@ MilkerContactActions MilkerContactDialogs();
 
 // Loads the farm's milking settings; while the unit was never set the milking options
 // dialog asks for it first. False when the user cancelled that.
+// The two cream edits of a milking: ShowCream shows a stored percentage ("5" and "05",
+// the whole edit widened for more digits than it takes) and keeps it; ReadCream gives
+// it back exactly while both edits are untouched, else reads what they hold.
+void ShowCream(KeptValue<int16_t>& kept, int16_t cream, QLineEdit* whole, QLineEdit* hundredths);
+int16_t ReadCream(const KeptValue<int16_t>& kept, const QLineEdit* whole, const QLineEdit* hundredths);
+
 bool LoadMilkingSettingsForUse(QWidget* window, DbHandle database, MilkingSettings& settings);
 
 // Add Milking for `animal` (0: nothing happens). A saved milking joins the first

@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kContactColumnSet = 1090;
@@ -40,6 +43,19 @@ QLineEdit* DigitsEdit(QWidget* parent, int digits) {
 }
 
 }  // namespace
+
+void ShowCream(KeptValue<int16_t>& kept, int16_t cream, QLineEdit* whole, QLineEdit* hundredths) {
+  const CreamTexts texts = CreamTextsOf(cream);
+  for (auto [edit, text] : {std::pair{whole, texts.whole}, std::pair{hundredths, texts.hundredths}}) {
+    edit->setMaxLength(std::max<int>(edit->maxLength(), int(text.size())));
+    edit->setText(text);
+  }
+  kept.keep(cream, {whole->text(), hundredths->text()});
+}
+
+int16_t ReadCream(const KeptValue<int16_t>& kept, const QLineEdit* whole, const QLineEdit* hundredths) {
+  return kept.untouched({whole->text(), hundredths->text()}).value_or(CreamFromTexts(whole->text(), hundredths->text()));
+}
 
 MilkingGeneralPage::MilkingGeneralPage(MilkingEditParams& params, DbHandle database, QWidget* parent)
     : ProductionPage(database, parent), params_(params) {
@@ -163,17 +179,17 @@ void MilkingGeneralPage::showRecord() {
   fillLocations(stored ? record.AFID_LOC : settings.location);
   const int how = stored ? record.HOW : settings.how;
   ShowMilkingHow(how_, how);
-  if (record.CREAM / 100 != 0) creamWhole_->setText(QString::number(record.CREAM / 100));
-  if (record.CREAM % 100 != 0)
-    creamHundredths_->setText(QString::number(record.CREAM % 100));
+  ShowCream(keptCream_, record.CREAM, creamWhole_, creamHundredths_);
 
   const auto quantity = static_cast<uint32_t>(record.QUANTITY);
   int unit = stored ? static_cast<int>(quantity % 100) : settings.unit;
   if (unit < 0 || unit > 4) unit = 0;
   params_.currentUnit = unit;
   unitButtons_[unit]->setChecked(true);
-  ShowQuantity(unit, stored ? quantity / 100 : 0, quantityWhole_,
-               quantityFraction_);
+  if (stored)
+    ShowKeptQuantity(keptQuantity_, quantity, unit, quantityWhole_, quantityFraction_);
+  else
+    ShowQuantity(unit, 0, quantityWhole_, quantityFraction_);
   PrepareQuantityEntry(unit, quantityLabel_, quantityWhole_,
                        quantitySeparator_, quantityFraction_);
   comment_->setText(QString::fromUtf16(record.COMMENT));
@@ -186,9 +202,8 @@ void MilkingGeneralPage::showRecord() {
 
 void MilkingGeneralPage::switchUnit(int unit) {
   params_.currentUnit =
-      SwitchMilkQuantityUnit(UnitButton(unit), params_.currentUnit, quantityLabel_,
-                             quantityWhole_, quantitySeparator_,
-                             quantityFraction_);
+      SwitchKeptQuantityUnit(keptQuantity_, UnitButton(unit), params_.currentUnit, quantityLabel_, quantityWhole_,
+                             quantitySeparator_, quantityFraction_);
   auto* whole = quantityWhole_;
   whole->setFocus();
   whole->selectAll();
@@ -231,8 +246,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   MilkingRecord& record = block.record;
   // Cream is read even when an earlier field is refused.
   const auto readRest = [&] {
-    record.CREAM = CreamFromTexts(creamWhole_->text(),
-                                  creamHundredths_->text());
+    record.CREAM = ReadCream(keptCream_, creamWhole_, creamHundredths_);
   };
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, false, &record.AFID_LOC)) {
     readRest();
@@ -243,8 +257,7 @@ void MilkingGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   CopyToField(record.COMMENT, enteredComment());
   for (int unit = 0; unit < 5; ++unit) {
     if (!unitButtons_[unit]->isChecked()) continue;
-    record.QUANTITY = static_cast<int32_t>(ReadQuantity(unit, quantityWhole_,
-                                                        quantityFraction_));
+    record.QUANTITY = static_cast<int32_t>(ReadKeptQuantity(keptQuantity_, unit, quantityWhole_, quantityFraction_));
     return;
   }
   record.QUANTITY = 0;

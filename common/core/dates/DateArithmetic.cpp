@@ -14,7 +14,15 @@ GestationTriple GestationTriple::Unpack(int32_t packed) {
   return {packed / 1000000, packed / 1000 % 1000, packed % 1000};
 }
 
-int32_t GestationTriple::pack() const { return minimum * 1000000 + average * 1000 + maximum; }
+bool GestationTriple::fits() const {
+  const auto inRange = [](int days) { return days >= 0 && days <= kMaxPackedDays; };
+  return inRange(minimum) && inRange(average) && inRange(maximum);
+}
+
+int32_t GestationTriple::pack() const {
+  const auto part = [](int days) { return std::clamp(days, 0, kMaxPackedDays); };
+  return part(minimum) * 1000000 + part(average) * 1000 + part(maximum);
+}
 
 namespace {
 
@@ -87,14 +95,14 @@ int RoundedDaysBetween(const QDateTime& start, const QDateTime& end) {
   return static_cast<int>(days);
 }
 
-int32_t CountDaysSince(char16_t* startDate, int32_t startTime, char16_t* secondStartDate,
-                       int32_t secondStartTime, char16_t* singleStartDate, int32_t singleStartTime,
-                       char16_t* endDate, int32_t endTime, int endRequired) {
+GestationTriple CountDaysBetween(char16_t* startDate, int32_t startTime, char16_t* secondStartDate,
+                                 int32_t secondStartTime, char16_t* singleStartDate, int32_t singleStartTime,
+                                 char16_t* endDate, int32_t endTime, int endRequired) {
   TrimBlanks(startDate);
   TrimBlanks(secondStartDate);
   TrimBlanks(singleStartDate);
   TrimBlanks(endDate);
-  if (endRequired && !IsGiven(endDate)) return 0;
+  if (endRequired && !IsGiven(endDate)) return {};
 
   const bool single = IsGiven(singleStartDate);
   std::optional<QDateTime> first;
@@ -107,12 +115,12 @@ int32_t CountDaysSince(char16_t* startDate, int32_t startTime, char16_t* secondS
   }
   if (!first) first = second;
   if (!second) second = first;
-  if (!first) return 0;
+  if (!first) return {};
 
   QDateTime end;
   if (utf16::Length(endDate) > 8) {
     const QDate date = CalendarDateOf(endDate);
-    if (!date.isValid()) return 0;
+    if (!date.isValid()) return {};
     end = WallClock(date, ClockTimeOf(endTime));
   } else {
     const QDateTime now = ClockNow();
@@ -134,7 +142,15 @@ int32_t CountDaysSince(char16_t* startDate, int32_t startTime, char16_t* secondS
   } else {
     days.minimum = fromFirst;
   }
-  return days.pack();
+  return days;
+}
+
+int32_t CountDaysSince(char16_t* startDate, int32_t startTime, char16_t* secondStartDate, int32_t secondStartTime,
+                       char16_t* singleStartDate, int32_t singleStartTime, char16_t* endDate, int32_t endTime,
+                       int endRequired) {
+  return CountDaysBetween(startDate, startTime, secondStartDate, secondStartTime, singleStartDate, singleStartTime,
+                          endDate, endTime, endRequired)
+      .pack();
 }
 
 int AddDayRangeToDate(const char16_t* startDate, const char16_t* endDate, int32_t range, int16_t daysBack,

@@ -12,12 +12,18 @@
 // A range of days packed into one integer, as the species, breed, animal and breeding
 // result columns store gestation, heat and incubation periods:
 // minimum * 1,000,000 + average * 1,000 + maximum, each part 0 to 999 days.
+inline constexpr int kMaxPackedDays = 999;
 struct GestationTriple {
   int minimum = 0;
   int average = 0;
   int maximum = 0;
 
   static GestationTriple Unpack(int32_t packed);
+  // Every part 0 to kMaxPackedDays, so that pack() keeps it as it is.
+  bool fits() const;
+  // A part outside 0 to kMaxPackedDays is packed as the nearer end of that range: a
+  // part never spills into its neighbour, and the packed value never overflows. Check
+  // fits() first where a cut value must be refused or told.
   int32_t pack() const;
   bool operator==(const GestationTriple&) const = default;
 };
@@ -35,8 +41,13 @@ enum PeriodGrouping : int {
 // 24 (nearest day, half a day rounding up). Negative when the end lies before the start.
 int RoundedDaysBetween(const QDateTime& start, const QDateTime& end);
 
-// The days from one or two possible starts to the end, as a GestationTriple.
-// Each start and the end are a stored date (its first date is used) and a stored time.
+// The days from one or two possible starts to the end, unpacked (parts may pass
+// kMaxPackedDays), by the rules of CountDaysSince below.
+GestationTriple CountDaysBetween(char16_t* startDate, int32_t startTime, char16_t* secondStartDate,
+                                 int32_t secondStartTime, char16_t* singleStartDate, int32_t singleStartTime,
+                                 char16_t* endDate, int32_t endTime, int endRequired);
+// The days from one or two possible starts to the end, as a packed GestationTriple
+// (a part beyond kMaxPackedDays packed as kMaxPackedDays). Each start and the end are a stored date (its first date is used) and a stored time.
 // `singleStartDate`, when given, replaces both starts. The end is "now" when its text
 // holds no date; with `endRequired` an empty end gives 0. The four date texts are
 // trimmed of blanks in place; null pointers count as empty. An end before a start

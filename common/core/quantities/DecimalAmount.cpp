@@ -22,9 +22,13 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   bool ok = false;
   double value = text.toDouble(&ok);  // QString reads "." whatever the locale
   if (!ok) return amount;
-  if (value == 0) value = 0;  // no "-0.000"
-  amount.value = value;
   amount.text = QString::number(value, 'f', 3);
+  // Zero is tested after the rounding to three decimals: "-0.0004" is "0.000" too.
+  if (amount.text.toDouble() == 0) {
+    amount.text = QString::number(0.0, 'f', 3);
+    value = 0;
+  }
+  amount.value = value;
   amount.status = amount.text.size() <= capacity - 1 ? DecimalAmountStatus::kNumber : DecimalAmountStatus::kTooLong;
   if (amount.status != DecimalAmountStatus::kNumber) amount.text.clear();
   return amount;

@@ -21,37 +21,40 @@ uint32_t Rounded(double amount) {
 
 bool IsVolume(int unit) { return unit == kUnitGallons || unit == kUnitQuarts; }
 
-// The amount of `a` in `source` counted in the base of `target` (both 0 to 4).
-uint32_t ConvertAmount(double a, int source, int target) {
-  if (source == target || (IsVolume(source) && IsVolume(target))) return Rounded(a);
+// The amount of `a` in `source` counted in the base of `target` (both 0 to 4), before
+// rounding.
+double ConvertedAmount(double a, int source, int target) {
+  if (source == target || (IsVolume(source) && IsVolume(target))) return a;
   switch (target) {
     case kUnitPoundsOunces:
-      if (source == kUnitKilograms) return Rounded(a * kOuncesPerGram);
-      if (IsVolume(source)) return Rounded(a * kMilkOuncesPerGallon / kFluidOuncesPerGallon);
-      return Rounded(a / kMillilitresPerGallon * kPoundsOfMilkPerGallon * kOuncesPerPound);
+      if (source == kUnitKilograms) return a * kOuncesPerGram;
+      if (IsVolume(source)) return a * kMilkOuncesPerGallon / kFluidOuncesPerGallon;
+      return a / kMillilitresPerGallon * kPoundsOfMilkPerGallon * kOuncesPerPound;
     case kUnitKilograms:
-      if (source == kUnitPoundsOunces) return Rounded(a * kGramsPerOunce);
+      if (source == kUnitPoundsOunces) return a * kGramsPerOunce;
       if (IsVolume(source)) {
-        return Rounded(a * kMilkOuncesPerGallon / kFluidOuncesPerGallon * kGramsPerOunce);
+        return a * kMilkOuncesPerGallon / kFluidOuncesPerGallon * kGramsPerOunce;
       }
-      return Rounded(a / kMillilitresPerGallon * kPoundsOfMilkPerGallon * kOuncesPerPound * kGramsPerOunce);
+      return a / kMillilitresPerGallon * kPoundsOfMilkPerGallon * kOuncesPerPound * kGramsPerOunce;
     case kUnitGallons:
     case kUnitQuarts:
-      if (source == kUnitPoundsOunces) return Rounded(a * kFluidOuncesPerGallon / kMilkOuncesPerGallon);
+      if (source == kUnitPoundsOunces) return a * kFluidOuncesPerGallon / kMilkOuncesPerGallon;
       if (source == kUnitKilograms) {
-        return Rounded(a * kOuncesPerGram * kFluidOuncesPerGallon / kMilkOuncesPerGallon);
+        return a * kOuncesPerGram * kFluidOuncesPerGallon / kMilkOuncesPerGallon;
       }
-      return Rounded(a / kMillilitresPerFluidOunce);
+      return a / kMillilitresPerFluidOunce;
     default:  // litres
       if (source == kUnitPoundsOunces) {
-        return Rounded(a / kOuncesPerPound / kPoundsOfMilkPerGallon * kMillilitresPerGallon);
+        return a / kOuncesPerPound / kPoundsOfMilkPerGallon * kMillilitresPerGallon;
       }
       if (source == kUnitKilograms) {
-        return Rounded(a * kOuncesPerGram / kOuncesPerPound / kPoundsOfMilkPerGallon * kMillilitresPerGallon);
+        return a * kOuncesPerGram / kOuncesPerPound / kPoundsOfMilkPerGallon * kMillilitresPerGallon;
       }
-      return Rounded(a * kMillilitresPerFluidOunce);
+      return a * kMillilitresPerFluidOunce;
   }
 }
+
+uint32_t ConvertAmount(double a, int source, int target) { return Rounded(ConvertedAmount(a, source, target)); }
 
 uint32_t ConvertWithin(uint32_t quantity, int targetUnit, int lastUnit) {
   const uint32_t amount = QuantityAmount(quantity);
@@ -83,4 +86,11 @@ uint32_t ConvertDecimalWeight(uint32_t decimalWeight, int targetUnit) {
     return MakeQuantity(Rounded(hundredths * kOuncesPerGram), targetUnit);
   }
   return MakeQuantity(hundredths, targetUnit);
+}
+
+uint64_t ConvertWideAmount(uint64_t amount, int source, int target) {
+  const auto known = [](int unit) { return unit >= 0 && unit <= kUnitLiters; };
+  if (!known(source) || !known(target)) return 0;
+  const double converted = ConvertedAmount(static_cast<double>(amount), source, target);
+  return converted > 0 ? static_cast<uint64_t>(converted + 0.5) : 0;
 }

@@ -39,6 +39,10 @@ inline constexpr bool IsBodyCondition(int unit) { return unit >= kExtremelyUnder
 // The quantity in `targetUnit` (0 to 4). A source unit outside 0 to 4 gives amount 0;
 // a target outside 0 to 4 keeps the amount and takes the new code.
 uint32_t ConvertQuantity(uint32_t quantity, int targetUnit);
+// An amount of any size (a sum of many records) counted in the base of `source`, in the
+// base of `target`, by the same factors and rounding, never cut; 0 when either unit is
+// not 0 to 4.
+uint64_t ConvertWideAmount(uint64_t amount, int source, int target);
 // The same between pounds and ounces and kilograms only.
 uint32_t ConvertWeight(uint32_t quantity, int targetUnit);
 // Between ounces and grams; any other pair keeps the hundredths and takes the new code.

@@ -1,6 +1,7 @@
 #include "core/quantities/QuantityEntry.h"
 
 #include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityText.h"
 
 #include <algorithm>
 
@@ -61,19 +62,12 @@ PairTexts QuantityPairTexts(int unit, uint32_t amount) {
     case kUnitKilograms:
       return KilogramsAndGrams(amount);
     case kUnitGallons:
-    case kUnitQuarts: {
-      const uint32_t perUnit = unit == kUnitGallons ? 128 : 32;
-      const uint32_t rest = amount % perUnit;
-      return {Number(amount / perUnit), rest ? ZeroPadded(rest * 100 / perUnit, 2) : QStringLiteral("0")};
-    }
+    case kUnitQuarts:
     case kUnitLiters: {
-      uint32_t litres = amount / 1000;
-      uint32_t hundredths = (amount % 1000 + 5) / 10;
-      if (hundredths == 100) {
-        ++litres;
-        hundredths = 0;
-      }
-      return {Number(litres), ZeroPadded(hundredths, 2)};
+      // Rounded as the lists round it, so that a saved amount reopens as it is listed.
+      const ShownAmount shown = ShownAmountOf(amount, unit);
+      const bool wholeUnits = unit != kUnitLiters && amount % (unit == kUnitGallons ? 128 : 32) == 0;
+      return {Number(shown.whole), wholeUnits ? QStringLiteral("0") : ZeroPadded(shown.fraction, 2)};
     }
     default:
       return PoundsAndOunces(amount);

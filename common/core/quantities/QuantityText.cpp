@@ -36,14 +36,14 @@ QString WordFor(const UnitWords& words, bool longWords, bool one) {
 }
 
 // "%d.<fraction> %s", "%d %s" (whole only) or "0.<fraction> %s" (fraction only).
-QString WholeAndFraction(uint32_t whole, uint32_t fraction, int digits, const QString& word) {
+QString WholeAndFraction(uint64_t whole, uint64_t fraction, int digits, const QString& word) {
   if (fraction == 0) return QStringLiteral("%1 %2").arg(whole).arg(word);
   return QStringLiteral("%1.%2 %3").arg(whole).arg(fraction, digits, 10, QChar(u'0')).arg(word);
 }
 
-QString PoundsAndOuncesText(uint32_t amount, bool longWords) {
-  const uint32_t pounds = amount / 16;
-  const uint32_t ounces = amount % 16;
+QString PoundsAndOuncesText(uint64_t amount, bool longWords) {
+  const uint64_t pounds = amount / 16;
+  const uint64_t ounces = amount % 16;
   const QString poundText = QStringLiteral("%1 %2").arg(pounds).arg(WordFor(kUnitWords[0], longWords, pounds < 2));
   const QString ounceText = QStringLiteral("%1 %2").arg(ounces).arg(WordFor(kOunceWords, longWords, ounces < 2));
   if (ounces == 0) return poundText;
@@ -52,42 +52,31 @@ QString PoundsAndOuncesText(uint32_t amount, bool longWords) {
 }
 
 // The text of a weight or volume in units 0 to 4; empty for an amount of 0.
-QString MeasureText(uint32_t amount, int unit, bool longWords) {
+QString MeasureText(uint64_t amount, int unit, bool longWords) {
   if (amount == 0) return {};
   if (unit == kUnitPoundsOunces) return PoundsAndOuncesText(amount, longWords);
-  uint32_t whole = 0;
-  uint32_t fraction = 0;
-  int digits = 2;
-  switch (unit) {
-    case kUnitKilograms:
-      whole = amount / 1000;
-      fraction = amount % 1000;
-      digits = 3;
-      break;
-    case kUnitGallons:
-      whole = amount / 128;
-      fraction = (amount % 128 * 1000 / 128 + 5) / 10;
-      break;
-    case kUnitQuarts:
-      whole = amount / 32;
-      fraction = (amount % 32 * 1000 / 32 + 5) / 10;
-      break;
-    default:  // litres
-      whole = amount / 1000;
-      fraction = (amount % 1000 + 5) / 10;
-      if (fraction == 100) {
-        ++whole;
-        fraction = 0;
-      }
-      break;
-  }
-  const bool exactlyOne = whole == 1 && fraction == 0;
-  return WholeAndFraction(whole, fraction, digits, WordFor(kUnitWords[unit], longWords, exactlyOne));
+  const ShownAmount shown = ShownAmountOf(amount, unit);
+  const bool exactlyOne = shown.whole == 1 && shown.fraction == 0;
+  return WholeAndFraction(shown.whole, shown.fraction, shown.digits, WordFor(kUnitWords[unit], longWords, exactlyOne));
 }
 
 int CopyOut(const QString& shown, char16_t* text, int capacity) { return CopyToBuffer(shown, text, capacity); }
 
 }  // namespace
+
+ShownAmount ShownAmountOf(uint64_t amount, int unit) {
+  switch (unit) {
+    case kUnitKilograms: return {amount / 1000, amount % 1000, 3};
+    case kUnitGallons: return {amount / 128, (amount % 128 * 1000 / 128 + 5) / 10, 2};
+    case kUnitQuarts: return {amount / 32, (amount % 32 * 1000 / 32 + 5) / 10, 2};
+    case kUnitLiters: {
+      const uint64_t hundredths = (amount % 1000 + 5) / 10;
+      if (hundredths == 100) return {amount / 1000 + 1, 0, 2};
+      return {amount / 1000, hundredths, 2};
+    }
+    default: return {amount / 16, amount % 16, 0};
+  }
+}
 
 int FormatQuantity(uint32_t quantity, char16_t* text, int capacity, int longWords) {
   const int unit = QuantityUnitOf(quantity);
@@ -121,4 +110,9 @@ int FormatDecimalWeight(uint32_t decimalWeight, char16_t* text, int capacity, in
                             .arg(hundredths % 100, 2, 10, QChar(u'0'))
                             .arg(Text(word));
   return CopyOut(shown, text, capacity);
+}
+
+QString QuantityTotalText(uint64_t amount, int unit, int longWords) {
+  if (unit < kUnitPoundsOunces || unit > kUnitLiters) return QStringLiteral("?");
+  return MeasureText(amount, unit, longWords != 0);
 }

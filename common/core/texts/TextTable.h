@@ -1088,4 +1088,6 @@ inline constexpr TextId kTextThisWillDeleteTheSelectedItem{12000, u"This will de
 inline constexpr TextId kTextFarmInUseNotRead{12071, u"'%s' is being changed by another program and was not read; it is looked at again in a minute."};
 inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: reading it took too long, gave too many rows or met a value too long for a farm (see the log)."};
 inline constexpr TextId kTextFarmNotPlainFile{12073, u"'%s' was not read: its name stands for something other than a plain file (see the log)."};
+inline constexpr TextId kTextNotInTheTotalUnknownUnit{12090, u"%d not in the total (unknown unit %s)"};
+inline constexpr TextId kTextDeliveryTooLongAfterBreeding{12091, u"The delivery would be more than %d days after the breeding or conception, which a gestation cannot hold. Please check the dates."};
 // clang-format on

@@ -50,26 +50,38 @@ int32_t DamHeatTriple(const BreedingResultDam& dam) {
   return dam.species.HEAT;
 }
 
-int32_t ElapsedGestation(const BreedingRecord& breeding, const BreedingXrefRecord& result, int deliveryRequired) {
+GestationTriple ElapsedGestationDays(const BreedingRecord& breeding, const BreedingXrefRecord& result,
+                                     int deliveryRequired) {
   // Copies: the day count trims its texts in place.
   BreedingRecord starts = breeding;
   BreedingXrefRecord ends = result;
   const QDate end = ends.DLVDATE[0] ? FirstDateOf(ends.DLVDATE) : ClockToday();
-  if (deliveryRequired && !ends.DLVDATE[0]) return 0;
+  if (deliveryRequired && !ends.DLVDATE[0]) return {};
   // A start after the end (a breeding in the future) has no gestation to count.
   const bool conceived = ends.CONCPTNDATE[0] != 0;
   const char16_t* const startDates[2] = {conceived ? ends.CONCPTNDATE : starts.DATE,
                                          conceived ? u"" : starts.RMVDATE};
   for (const char16_t* start : startDates) {
     const QDate date = FirstDateOf(start);
-    if (date.isValid() && end.isValid() && date > end) return 0;
+    if (date.isValid() && end.isValid() && date > end) return {};
   }
-  return CountDaysSince(starts.DATE, starts.TIME, starts.RMVDATE, starts.RMVTIME, ends.CONCPTNDATE, ends.CONCPTNTIME,
-                        ends.DLVDATE, ends.DLVTIME, deliveryRequired);
+  return CountDaysBetween(starts.DATE, starts.TIME, starts.RMVDATE, starts.RMVTIME, ends.CONCPTNDATE,
+                          ends.CONCPTNTIME, ends.DLVDATE, ends.DLVTIME, deliveryRequired);
 }
 
-void StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& result) {
-  result.GESTATION = result.TYPE == kResultDelivered ? ElapsedGestation(breeding, result, 1) : 0;
+int32_t ElapsedGestation(const BreedingRecord& breeding, const BreedingXrefRecord& result, int deliveryRequired) {
+  return ElapsedGestationDays(breeding, result, deliveryRequired).pack();
+}
+
+bool StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& result) {
+  const GestationTriple days =
+      result.TYPE == kResultDelivered ? ElapsedGestationDays(breeding, result, 1) : GestationTriple{};
+  result.GESTATION = days.pack();
+  return days.fits();
+}
+
+QString ElapsedGestationTooLongText() {
+  return FillPlaceholders(Text(kTextDeliveryTooLongAfterBreeding), {QString::number(kMaxPackedDays)});
 }
 
 int ApplyBreedingResultType(int16_t oldType, BreedingXrefRecord& result, const BreedingXrefRecord& stored,

@@ -8,6 +8,7 @@
 #include "db/records/BreedingRecords.h"
 #include "db/records/EventRecords.h"
 #include "db/records/SpeciesRecords.h"
+#include "core/dates/DateArithmetic.h"
 #include <QString>
 
 #include <cstdint>
@@ -49,10 +50,18 @@ int32_t DamHeatTriple(const BreedingResultDam& dam);
 // The gestation the result took (or has taken up to now), as a GestationTriple, from
 // the breeding's dates (or the conception) to the delivery; with `deliveryRequired` 0
 // while there is no delivery date, else counted to now. 0 when a start lies after the
-// end.
+// end. A part beyond kMaxPackedDays is packed as kMaxPackedDays.
 int32_t ElapsedGestation(const BreedingRecord& breeding, const BreedingXrefRecord& result, int deliveryRequired);
-// Sets the result's GESTATION: the gestation a delivered result took, else 0.
-void StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& result);
+// The same unpacked: its parts are the whole day counts.
+GestationTriple ElapsedGestationDays(const BreedingRecord& breeding, const BreedingXrefRecord& result,
+                                     int deliveryRequired);
+// Sets the result's GESTATION: the gestation a delivered result took, else 0. False
+// when the delivery lies more than kMaxPackedDays after a start (a date typed with the
+// wrong year): GESTATION then holds that many days, and the caller refuses the date
+// that caused it or says it was cut (ElapsedGestationTooLongText).
+[[nodiscard]] bool StoreElapsedGestation(const BreedingRecord& breeding, BreedingXrefRecord& result);
+// The message that tells a delivery too long after its breeding.
+QString ElapsedGestationTooLongText();
 
 // The result's TYPE was changed from `oldType`: clears the fields the new type does not
 // keep, the change bit of each cleared field set when it now differs from `stored` and

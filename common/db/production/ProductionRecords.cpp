@@ -38,6 +38,15 @@ int16_t CreamFromTexts(const QString& whole, const QString& hundredths) {
   return static_cast<int16_t>(TwoDigits(whole) * 100 + TwoDigits(hundredths));
 }
 
+CreamTexts CreamTextsOf(int16_t cream) {
+  const int magnitude = cream < 0 ? -int{cream} : int{cream};
+  CreamTexts texts;
+  if (magnitude / 100 != 0 || cream < 0)
+    texts.whole = (cream < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100);
+  if (magnitude % 100 != 0) texts.hundredths = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QChar(u'0'));
+  return texts;
+}
+
 int IsEggWeightInRange(uint32_t decimalWeight, QString* maximum) {
   const uint32_t unit = decimalWeight % 100;
   const uint32_t whole = decimalWeight / 10000;

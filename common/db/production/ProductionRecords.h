@@ -19,9 +19,22 @@
 int32_t MilkingChangeMask(const MilkingRecord& stored, const MilkingRecord& edited);
 int32_t EggChangeMask(const EggRecord& stored, const EggRecord& edited);
 
+// The number of eggs of a record: its QUANTITY read as an unsigned 16-bit number, as
+// every list, report, query and total reads it (a count is never negative: -5 written
+// by another program reads 65531 everywhere).
+inline uint16_t EggCount(const EggRecord& egg) { return static_cast<uint16_t>(egg.QUANTITY); }
+
 // A cream percentage typed as whole percent and hundredths: whole * 100 + hundredths,
 // each an unsigned number of at most two digits (anything else counts 0).
 int16_t CreamFromTexts(const QString& whole, const QString& hundredths);
+// What the two cream edits show for a stored percentage: the whole percent (empty when
+// 0) and the hundredths padded to two digits ("05"; empty when 0). A negative value
+// another program wrote shows its sign before the whole percent.
+struct CreamTexts {
+  QString whole;
+  QString hundredths;
+};
+CreamTexts CreamTextsOf(int16_t cream);
 
 // 1 when an egg's DecimalWeight lies in its unit's valid range (grams up to 9999.88,
 // ounces up to 352.73); else 0 with the range's upper end as text ("9999.88", "352.73").

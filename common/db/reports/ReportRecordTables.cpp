@@ -3,6 +3,7 @@
 #include "db/reports/ReportTables.h"
 
 #include "db/animals/AnimalLists.h"
+#include "db/production/ProductionRecords.h"
 
 #include "core/quantities/EggSizes.h"
 #include "core/quantities/Hundredths.h"
@@ -144,7 +145,7 @@ void WriteEggTableRow(ReportWriter& report, const EggSettings& settings, const E
   }
   char16_t weight[kRecordValueCapacity] = {};
   FormatDecimalWeight(static_cast<uint32_t>(egg.WEIGHT), weight, kRecordValueCapacity, 0);
-  ReportBodyCell count = Body(28, "21.0pt", kBB1, {QString::number(egg.QUANTITY)});
+  ReportBodyCell count = Body(28, "21.0pt", kBB1, {QString::number(EggCount(egg))});
   count.para = ReportPara::Right;
   WriteReportTableRow(report,
                       {Body(44, "33.4pt", kBB1, {QString::number(egg.AFID_EGG)}),

@@ -63,6 +63,21 @@ int SwitchTwoPairUnit(const TwoPairOperations& kind, int radioId, int oldUnit, Q
   return newUnit;
 }
 
+int MilkUnitOfRadio(int radioId) {
+  switch (radioId) {
+    case kRadioMilkKilograms: return kUnitKilograms;
+    case kRadioMilkGallons: return kUnitGallons;
+    case kRadioMilkQuarts: return kUnitQuarts;
+    case kRadioMilkLiters: return kUnitLiters;
+    default: return kUnitPoundsOunces;
+  }
+}
+
+// What an untouched pair is compared by: the unit it shows and its two texts.
+QStringList PairState(int unit, const QLineEdit* wholeEdit, const QLineEdit* fractionEdit) {
+  return {QString::number(unit), TextOf(wholeEdit), TextOf(fractionEdit)};
+}
+
 }  // namespace
 
 uint32_t ReadQuantity(int unit, const QLineEdit* wholeEdit, const QLineEdit* fractionEdit) {
@@ -85,25 +100,39 @@ int PrepareQuantityEntry(int unit, QLabel* label, QLineEdit* wholeEdit, QLabel* 
 
 int SwitchMilkQuantityUnit(int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
                            QLineEdit* fractionEdit) {
-  int newUnit = kUnitPoundsOunces;
-  switch (radioId) {
-    case kRadioMilkKilograms:
-      newUnit = kUnitKilograms;
-      break;
-    case kRadioMilkGallons:
-      newUnit = kUnitGallons;
-      break;
-    case kRadioMilkQuarts:
-      newUnit = kUnitQuarts;
-      break;
-    case kRadioMilkLiters:
-      newUnit = kUnitLiters;
-      break;
-    default:
-      break;
-  }
+  const int newUnit = MilkUnitOfRadio(radioId);
   const uint32_t converted = ConvertQuantity(ReadQuantity(oldUnit, wholeEdit, fractionEdit), newUnit);
   ShowQuantity(newUnit, QuantityAmount(converted), wholeEdit, fractionEdit);
+  PrepareQuantityEntry(newUnit, label, wholeEdit, separator, fractionEdit);
+  return newUnit;
+}
+
+void ShowKeptQuantity(KeptQuantity& kept, uint32_t stored, int unit, QLineEdit* wholeEdit, QLineEdit* fractionEdit) {
+  const int storedUnit = QuantityUnitOf(stored);
+  // An amount in a unit the program does not know is shown as it is, and kept so.
+  const uint32_t shown = storedUnit == unit || storedUnit > kUnitLiters ? stored : ConvertQuantity(stored, unit);
+  ShowQuantity(unit, QuantityAmount(shown), wholeEdit, fractionEdit);
+  kept.stored = stored;
+  kept.shown.keep(shown, PairState(unit, wholeEdit, fractionEdit));
+}
+
+uint32_t ReadKeptQuantity(const KeptQuantity& kept, int unit, const QLineEdit* wholeEdit,
+                          const QLineEdit* fractionEdit) {
+  if (const auto untouched = kept.shown.untouched(PairState(unit, wholeEdit, fractionEdit))) return *untouched;
+  return ReadQuantity(unit, wholeEdit, fractionEdit);
+}
+
+int SwitchKeptQuantityUnit(KeptQuantity& kept, int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit,
+                           QLabel* separator, QLineEdit* fractionEdit) {
+  // A changed pair, or an amount in a unit the program cannot convert, goes by its texts.
+  if (!kept.stored || QuantityUnitOf(*kept.stored) > kUnitLiters ||
+      !kept.shown.untouched(PairState(oldUnit, wholeEdit, fractionEdit))) {
+    kept.stored.reset();
+    kept.shown.forget();
+    return SwitchMilkQuantityUnit(radioId, oldUnit, label, wholeEdit, separator, fractionEdit);
+  }
+  const int newUnit = MilkUnitOfRadio(radioId);
+  ShowKeptQuantity(kept, *kept.stored, newUnit, wholeEdit, fractionEdit);
   PrepareQuantityEntry(newUnit, label, wholeEdit, separator, fractionEdit);
   return newUnit;
 }

@@ -7,6 +7,8 @@
 // imperial and the metric one); a dialog may pass the same edits for both.
 #pragma once
 
+#include "core/quantities/KeptValue.h"
+
 #include <cstdint>
 
 class QLabel;
@@ -32,6 +34,26 @@ int PrepareQuantityEntry(int unit, QLabel* label, QLineEdit* wholeEdit, QLabel* 
 // the unit of `radioId` and prepares the pair for it; returns the new unit.
 int SwitchMilkQuantityUnit(int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit, QLabel* separator,
                            QLineEdit* fractionEdit);
+
+// A stored Quantity shown in a pair, kept as it is while the pair is untouched (see
+// KeptValue): an amount shown rounded, or in a unit the program does not know, is
+// written back exactly. `stored` is what was given; the kept value is what the pair
+// stands for in the unit it shows (the stored value, or it converted to that unit).
+struct KeptQuantity {
+  std::optional<uint32_t> stored;
+  KeptValue<uint32_t> shown;
+};
+// Shows `stored` in the pair for `unit` (converted when stored in another unit 0 to 4)
+// and keeps it.
+void ShowKeptQuantity(KeptQuantity& kept, uint32_t stored, int unit, QLineEdit* wholeEdit, QLineEdit* fractionEdit);
+// The kept value while the pair is untouched in `unit`, else what it holds as typed.
+uint32_t ReadKeptQuantity(const KeptQuantity& kept, int unit, const QLineEdit* wholeEdit,
+                          const QLineEdit* fractionEdit);
+// SwitchMilkQuantityUnit for a pair with a kept value: an untouched pair shows the
+// stored value converted from itself (not from the rounded texts) and stays untouched;
+// a changed pair is converted from its texts and forgets the stored value.
+int SwitchKeptQuantityUnit(KeptQuantity& kept, int radioId, int oldUnit, QLabel* label, QLineEdit* wholeEdit,
+                           QLabel* separator, QLineEdit* fractionEdit);
 
 // Weights in pounds and ounces or kilograms and grams.
 uint32_t ReadWeight(int unit, const QLineEdit* poundsEdit, const QLineEdit* ouncesEdit,

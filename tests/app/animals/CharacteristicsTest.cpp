@@ -5,6 +5,7 @@
 
 #include "animals/Characteristics.h"
 
+#include "core/quantities/DimensionValue.h"
 #include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,48 @@ TEST_F(CharacteristicsTest, DimensionsSwitchUnitsRowByRow) {
   Click(page, CharacteristicPage::kInches);
   Click(page, CharacteristicPage::kCentimeters);
   EXPECT_EQ(Row(page, 3), std::make_pair(QString("31"), QString(".40")));
+}
+
+// A record with one length in inches and one in centimetres opens in centimetres; an
+// edit of another field, with the units switched or not, writes each untouched length
+// back as stored, not converted (10 1/16 in is shown as 25.60 cm).
+TEST_F(CharacteristicsTest, AnUntouchedLengthIsWrittenBackInItsOwnUnit) {
+  struct Case {
+    uint32_t inches;
+    std::vector<int> clicks;
+  };
+  const Case cases[] = {
+      {MakeQuantity(10 * 16 + 1, kDimensionInches), {}},
+      {MakeQuantity(3 * 16 + 15, kDimensionInches), {CharacteristicPage::kInches, CharacteristicPage::kCentimeters}},
+      {MakeQuantity(7 * 16 + 5, kDimensionInches), {CharacteristicPage::kInches}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inches);
+    const RecordId key = Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& r) {
+      r.AFID_ANI = animal_;
+      r.AFID_DIM1 = length_;
+      r.DIMENSION1 = static_cast<int32_t>(c.inches);
+      r.AFID_DIM2 = length_;
+      r.DIMENSION2 = static_cast<int32_t>(MakeQuantity(314, kDimensionCentimetres));
+    });
+    auto block = std::make_unique<CharacteristicEditBlock>();
+    block->animal = animal_;
+    ASSERT_TRUE(ReadRecordInto(db_, key, block->record, &ReadCharacteristic));
+    EditCharacteristicDlg dialog(*block, db_);
+    dialog.show();
+    CharacteristicPage& page = *dialog.page();
+    EXPECT_EQ(page.centimetres(), 1);
+    for (int click : c.clicks) Click(page, click);
+    Edit(page, CharacteristicPage::kComment)->setText("Measured");
+    Press(dialog, EditCharacteristicDlg::kOk);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(One(QStringLiteral("SELECT DIMENSION1 || '|' || DIMENSION2 || '|' || COMMENT FROM dbCharacteristics "
+                                 "WHERE AFID_CHR = %1")
+                      .arg(key)
+                      .toUtf8()
+                      .constData()),
+              QString("%1|31401|Measured").arg(c.inches));
+  }
 }
 
 TEST_F(CharacteristicsTest, ANewCharacteristicOpensInTheLocalesUnitsAndIsWrittenOnce) {

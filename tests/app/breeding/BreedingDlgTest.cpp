@@ -10,6 +10,7 @@
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "db/rows/RowAccess.h"
+#include "core/dates/DateArithmetic.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
@@ -361,6 +362,49 @@ TEST_F(BreedingDlgTest, OffspringAreCreatedLinkedOrRefusedOnTheResultsPage) {
                        .arg(result)),
             (QStringList{u"Calf|0"_s, u"Heifer|0"_s}));
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbEvent WHERE TRIM(DATE) = 'a20200510'"_s), u"2"_s);
+}
+
+// A delivery picked years after the breeding (the wrong year) is more than a gestation
+// holds: it is refused with a message and the result keeps what it had.
+TEST_F(BreedingDlgTest, ADeliveryMoreDaysAfterTheBreedingThanAGestationHoldsIsRefused) {
+  auto record = std::make_unique<BreedingRecord>();
+  record->AFID_SIRE = bull_;
+  CopyToField(record->DATE, u"a20200101");
+  CopyToField(record->RMVDATE, u"a20200105");
+  BreedingDlg dialog(db_, *record, daisy_);
+  dialog.show();
+  dialog.tabs()->setCurrentIndex(1);
+  Settle();
+  auto* type = PageControl<QComboBox>(dialog, 1, BreedingResultsPage::kType);
+  type->setCurrentIndex(type->findData(int(kResultDelivered)));
+  Q_EMIT type->activated(type->currentIndex());
+  auto* delivery = PageControl<QLineEdit>(dialog, 1, BreedingResultsPage::kDelivery);
+  const auto pick = [&](QDate date) {
+    ui.planDialog([date](QDialog& calendar) {
+      Control<QCalendarWidget>(calendar, CalendarDlg::kCalendar)->setSelectedDate(date);
+      Press(calendar, CalendarDlg::kOk);
+    });
+    PageControl<QAbstractButton>(dialog, 1, BreedingResultsPage::kDeliveryCalendar)->click();
+  };
+  // 1,457 to 1,461 days; then 2,188 to 2,192 days, which packed would overflow.
+  for (QDate late : {QDate(2024, 1, 1), QDate(2026, 1, 1)}) {
+    SCOPED_TRACE(late.toString(Qt::ISODate).toStdString());
+    const size_t boxes = ui.boxes().size();
+    ui.planAnswer(IDOK);
+    pick(late);
+    ASSERT_EQ(ui.boxes().size(), boxes + 1);
+    EXPECT_TRUE(ui.boxes().back().text.contains(u"999"_s)) << ui.boxes().back().text.toStdString();
+    EXPECT_EQ(delivery->text(), QString());
+    ASSERT_FALSE(dialog.dams().empty());
+    EXPECT_EQ(dialog.dams()[0].result.DLVDATE[0], u'\0');
+    EXPECT_EQ(dialog.dams()[0].result.GESTATION, 0);
+  }
+  pick(QDate(2020, 10, 8));
+  EXPECT_FALSE(delivery->text().isEmpty());
+  // 277 to 281 days, a day more when the time picked passes the breeding's.
+  const GestationTriple took = GestationTriple::Unpack(dialog.dams()[0].result.GESTATION);
+  EXPECT_EQ(took.maximum - took.minimum, 4);
+  EXPECT_NEAR(took.maximum, 281, 1);
 }
 
 // A new breeding as a user makes it: the cow's result delivered on a day picked in the

@@ -69,6 +69,30 @@ TEST_F(MilkingClipboardTest, PagesOpenAsRowsFillAndAnAnimalIsOfferedInOneRowOnly
   EXPECT_EQ(dialog->rows()[11].record.AFID_ANI, does[0]);
 }
 
+// Turning the pages reads each row and shows it again: an amount must come back as it
+// was typed, as often as the pages turn (1.05 gal was read back as 1.04, then 1.03).
+TEST_F(MilkingClipboardTest, TurningThePagesChangesNoAmount) {
+  const std::vector<RecordId> does = AddDoes(12);
+  auto dialog = Open();
+  Press(*dialog, MilkingClipboardDlg::UnitButton(kMilkGallons));
+  const auto& first = MilkingClipboardDlg::kRowControls[0];
+  for (int row = 0; row < 11; ++row) ASSERT_TRUE(ChooseInCombo(AnimalCombo(*dialog, row), does[size_t(row)]));
+  Type(*dialog, first.quantityWhole, u"1"_s);
+  Type(*dialog, first.quantityFraction, u"05"_s);
+  Type(*dialog, first.creamWhole, u"5"_s);
+  Type(*dialog, first.creamFraction, u"05"_s);
+  for (int turn = 0; turn < 3; ++turn) {
+    Press(*dialog, MilkingClipboardDlg::kFirstPage + 1);
+    Press(*dialog, MilkingClipboardDlg::kFirstPage);
+    ASSERT_EQ(dialog->currentPage(), 0);
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityWhole)->text(), u"1"_s) << turn;
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.quantityFraction)->text(), u"05"_s) << turn;
+    EXPECT_EQ(Control<QLineEdit>(*dialog, first.creamFraction)->text(), u"05"_s) << turn;
+  }
+  EXPECT_EQ(dialog->rows()[0].record.QUANTITY, int32_t(134 * 100 + 2)) << "1.05 gal in fluid ounces";
+  EXPECT_EQ(dialog->rows()[0].record.CREAM, 505);
+}
+
 TEST_F(MilkingClipboardTest, AFailedThirdWriteOfFiveKeepsTwoWrittenAndPacksTheRestToPageOne) {
   const RecordId milker = Add<ContactRecord>(kTableContacts, [](ContactRecord& c) { CopyToField(c.NAME, u"Ann"); });
   ASSERT_EQ(WriteOptionText(db_, kOptionMilkers, QString::number(milker).toStdU16String().c_str()), 1);

@@ -12,6 +12,7 @@
 #include "core/quantities/Quantity.h"
 #include "core/settings/SettingsStore.h"
 #include "db/FarmFixture.h"
+#include "db/SqliteFile.h"
 #include "db/animals/PedigreeSlots.h"
 #include "ui/lists/ListView.h"
 #include "db/records/AnimalRecords.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -138,6 +140,37 @@ class DetailsTest : public FarmDbTest {
       CopyToField(e.DATE, date);
       e.QUANTITY = count;
     });
+  }
+
+  // Stores `copies` more rows of `table` alike the one whose `keyColumn` is `key`, with
+  // keys above a million and every key before, in one statement of SQLite's own (one transaction): fast
+  // enough for the hundred thousand records of a lifetime's totals.
+  void CopyRow(const char* table, const char* keyColumn, RecordId key, int copies) {
+    const QString path = farmPath();
+    const QString tableName = QString::fromLatin1(table);
+    const QString keyName = QString::fromLatin1(keyColumn);
+    const SqliteResult info =
+        SqliteRows(path, QStringLiteral("PRAGMA table_info(%1)").arg(tableName).toUtf8().constData());
+    ASSERT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    const SqliteResult last =
+        SqliteRows(path, QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyName, tableName).toUtf8().constData());
+    ASSERT_EQ(last.rows.size(), 1) << last.error.toStdString();
+    const qlonglong base = std::max(last.rows.first().toLongLong(), 1000000LL);
+    QStringList columns;
+    QStringList values;
+    for (const QString& row : info.rows) {
+      const QString column = row.section(u'|', 1, 1);
+      columns << column;
+      values << (column == keyName ? QStringLiteral("%1 + i").arg(base) : column);
+    }
+    const QString sql = QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO %2 (%3) SELECT %4 FROM %2, n WHERE %5 = %6")
+                            .arg(copies)
+                            .arg(tableName, columns.join(u','), values.join(u','), keyName)
+                            .arg(key);
+    const QString error = SqliteExec(path, sql.toUtf8().constData());
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   }
 
   // Three full generations above a new animal, each ancestor named by its position

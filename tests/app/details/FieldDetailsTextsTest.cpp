@@ -462,6 +462,9 @@ TEST_F(FieldDetailsTextsTest, MilkingAndEggColumns) {
   EXPECT_EQ(Details2ListText(*reader_, edits_, &eggs, 1), "12");
   EXPECT_EQ(Details2ListText(*reader_, edits_, &eggs, 2), EggSizeClassText(0, 0, 0, 3, 1));
   EXPECT_TRUE(Details2ListText(*reader_, edits_, &eggs, 3).startsWith("62.00")) << Details2ListText(*reader_, edits_, &eggs, 3).toStdString();
+  // A count stored as -5 reads as the group's total, the report and the queries read it.
+  egg->value.egg.QUANTITY = -5;
+  EXPECT_EQ(Details2ListText(*reader_, edits_, &eggs, 1), "65531");
 }
 
 TEST_F(FieldDetailsTextsTest, TextsAreKeptUntilARowIsRedrawn) {

@@ -189,7 +189,7 @@ TEST_F(DetailsTest, MilkingGroupCountsUnitsAndTotalsOunces) {
   ASSERT_EQ(FillDetails1(cow), 1);
   const ListNode* row = Details1Row(kRowMilking);
   const MilkingGroup& group = row->recordAs<MilkingBlock>()->group;
-  EXPECT_EQ(std::vector<int>(group.unitCounts, group.unitCounts + 5), (std::vector<int>{0, 0, 1, 1, 0}));
+  EXPECT_EQ(std::vector<int64_t>(group.unitCounts, group.unitCounts + 5), (std::vector<int64_t>{0, 0, 1, 1, 0}));
   const auto ounces = [](uint32_t q) { return QuantityAmount(ConvertQuantity(q, kUnitPoundsOunces)); };
   EXPECT_EQ(group.total, int32_t(ounces(quarts) + ounces(gallons)));
   // One day only: a single date.
@@ -201,16 +201,24 @@ TEST_F(DetailsTest, MilkingGroupCountsUnitsAndTotalsOunces) {
 
 TEST_F(DetailsTest, MilkingSummaryUsesTheUnitMostRecordsUse) {
   struct Case {
-    std::vector<int> counts;  // units 0 to 4
+    std::vector<int64_t> counts;  // units 0 to 4
     int unit;
   };
   for (const Case& c : {Case{{0, 0, 3, 3, 0}, kUnitGallons}, Case{{2, 0, 0, 0, 2}, kUnitPoundsOunces},
                         Case{{0, 1, 0, 0, 2}, kUnitLiters}, Case{{0, 2, 0, 2, 0}, kUnitQuarts},
-                        Case{{0, 0, 0, 0, 0}, kUnitPoundsOunces}}) {
+                        Case{{0, 0, 0, 0, 0}, kUnitPoundsOunces},
+                        // More records than a 16-bit counter holds: 100,000 read as 34,464.
+                        Case{{0, 0, 40000, 0, 100000}, kUnitLiters}}) {
     MilkingGroup group{};
-    for (int i = 0; i < 5; ++i) group.unitCounts[i] = static_cast<uint16_t>(c.counts[i]);
+    for (int i = 0; i < 5; ++i) group.unitCounts[i] = c.counts[i];
     EXPECT_EQ(MilkingGroupDisplayUnit(group), c.unit);
   }
+  // Counted record by record.
+  MilkingGroup mixed{};
+  for (int i = 0; i < 100000; ++i) AddToMilkingGroup(mixed, MakeQuantity(1000, kUnitLiters));
+  for (int i = 0; i < 40000; ++i) AddToMilkingGroup(mixed, MakeQuantity(128, kUnitGallons));
+  EXPECT_EQ(mixed.unitCounts[kUnitLiters], 100000);
+  EXPECT_EQ(MilkingGroupDisplayUnit(mixed), kUnitLiters);
   MilkingGroup group{};
   group.unitCounts[kUnitGallons] = 1;
   group.total = 1376;  // 10 gallons of milk, in ounces
@@ -241,6 +249,48 @@ TEST_F(DetailsTest, MilkingSummaryShowsRecordsOfTheShownUnitAsEntered) {
     for (uint32_t quantity : c.records) AddToMilkingGroup(group, quantity);
     EXPECT_EQ(MilkingGroupQuantityText(group), shown(c.expected)) << c.records.size();
   }
+}
+
+// A lifetime of records is totalled whole: 3,000 milkings of 15 l pass the 42,949.67 l a
+// packed quantity holds, 100,000 records pass a 16-bit counter, and 33,000 egg counts
+// of 65,535 pass 2^31 eggs.
+TEST_F(DetailsTest, ALifetimeOfRecordsIsCountedAndTotalledWhole) {
+  struct Case {
+    const char* what;
+    int copies;
+    uint32_t quantity;  // a milking's, or 0 for egg counts of 65,535
+    const char* details;
+  };
+  const Case cases[] = {
+      {"3,000 milkings of 15 l", 3000, MakeQuantity(15000, kUnitLiters), "45000 l, 3000 Record(s)"},
+      {"100,000 milkings of 15 l", 100000, MakeQuantity(15000, kUnitLiters), "1500000 l, 100000 Record(s)"},
+      {"3,000 milkings of 150 gal", 3000, MakeQuantity(19200, kUnitGallons), "450000 gal, 3000 Record(s)"},
+      {"33,000 egg counts", 33000, 0, "2162655000 Egg(s), 33000 Record(s)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RecordId animal = AddAnimal(u"Cow");
+    if (c.quantity != 0)
+      CopyRow("dbMilking", "AFID_MLK", AddMilking(animal, u"a20100105", c.quantity), c.copies - 1);
+    else
+      CopyRow("dbEggs", "AFID_EGG", AddEgg(animal, u"a20100105", int16_t(-1)), c.copies - 1);
+    ASSERT_EQ(FillDetails1(animal), 1);
+    const ListNode* row = Details1Row(c.quantity != 0 ? kRowMilking : kRowEggs);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Text1(row, 3), c.details);
+    if (c.quantity != 0) {
+      EXPECT_EQ(row->recordAs<MilkingBlock>()->group.unitCounts[QuantityUnitOf(c.quantity)], c.copies);
+    }
+  }
+}
+
+TEST_F(DetailsTest, AMilkingInAnUnknownUnitIsLeftOutOfTheTotalAndNamed) {
+  const RecordId cow = AddAnimal(u"Cow");
+  AddMilking(cow, u"a20100105", MakeQuantity(2000, kUnitLiters));
+  AddMilking(cow, u"a20100106", MakeQuantity(500, 7));
+  AddMilking(cow, u"a20100107", MakeQuantity(300, 42));
+  ASSERT_EQ(FillDetails1(cow), 1);
+  EXPECT_EQ(Text1(Details1Row(kRowMilking), 3), "2 l, 3 Record(s), 2 not in the total (unknown unit 7, 42)");
 }
 
 TEST_F(DetailsTest, EggGroupAddsQuantitiesAsUnsignedNumbers) {

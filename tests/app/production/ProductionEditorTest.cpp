@@ -11,6 +11,7 @@
 #include "core/quantities/EggSizes.h"
 #include "core/settings/GeneralOptions.h"
 #include "core/quantities/Quantity.h"
+#include "core/quantities/QuantityText.h"
 #include "core/dates/StoredDate.h"
 #include "db/options/FarmOptions.h"
 #include "db/production/ProductionRecords.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -203,7 +206,7 @@ TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
   ASSERT_TRUE(ReadRecordInto(db_, store(MakeQuantity(2500, kUnitLiters)), *record, ReadMilking));
   PlanEditor([](ProductionEditDlg& editor) {
     EXPECT_EQ(editor.windowTitle(), u"Acrefield Manager - Milking (Edit)"_s);
-    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), u"5"_s) << "5.05 %";
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), u"05"_s) << "5.05 %";
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
   EXPECT_EQ(StoredOne(u"SELECT TIMESTAMP FROM dbMilking"_s), u"20000101000000"_s) << "nothing changed: nothing written";
@@ -219,7 +222,144 @@ TEST_F(ProductionTest, EditingAMilkingWritesOnlyWhatChanged) {
         << "an unknown unit opens as pounds and ounces";
   });
   ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
-  EXPECT_EQ(record->QUANTITY, static_cast<int32_t>(MakeQuantity(12, kUnitPoundsOunces)));
+  EXPECT_EQ(record->QUANTITY, static_cast<int32_t>(MakeQuantity(12, 7))) << "untouched: kept as stored";
+  PlanEditor([](ProductionEditDlg& editor) { Type(editor, MilkingGeneralPage::kQuantityFraction, u"13"_s); });
+  ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+  EXPECT_EQ(record->QUANTITY, static_cast<int32_t>(MakeQuantity(13, kUnitPoundsOunces))) << "typed: as shown";
+}
+
+// A milking opened and saved with its amount untouched keeps the amount it had, however
+// the rounded texts would read back; the editor shows it as the details list does.
+TEST_F(ProductionTest, AnUntouchedMilkingAmountSurvivesEverySave) {
+  SetMilkUnit(kMilkLiters);
+  struct Case {
+    uint32_t quantity;
+    const char16_t* whole;
+    const char16_t* fraction;
+    const char16_t* listed;
+  };
+  const Case cases[] = {
+      {MakeQuantity(134, kUnitGallons), u"1", u"05", u"1.05 gal"},  // 1.05 gal typed: read back as 1.04 before
+      {MakeQuantity(34, kUnitGallons), u"0", u"27", u"0.27 gal"},   // 1 l switched to gallons
+      {MakeQuantity(41, kUnitQuarts), u"1", u"28", u"1.28 qt"},
+      {MakeQuantity(1234, kUnitLiters), u"1", u"23", u"1.23 l"},    // written by another program
+      {MakeQuantity(150000, kUnitLiters), u"150", u"00", u"150 l"},  // more digits than can be typed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.listed).toStdString());
+    const RecordId key = Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cow_;
+      CopyToField(m.DATE, u"a20240305");
+      m.QUANTITY = static_cast<int32_t>(c.quantity);
+    });
+    char16_t listed[64] = {};
+    FormatQuantity(c.quantity, listed, 64, 0);
+    EXPECT_EQ(QString::fromUtf16(listed), QString::fromUtf16(c.listed));
+    auto record = std::make_unique<MilkingRecord>();
+    for (int save = 1; save <= 3; ++save) {
+      ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
+      PlanEditor([&](ProductionEditDlg& editor) {
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole), QString::fromUtf16(c.whole));
+        EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityFraction), QString::fromUtf16(c.fraction));
+        // Another field changes, so the record is written each time.
+        Type(editor, ProductionPage::kComment, QStringLiteral("save %1").arg(save));
+      });
+      ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+      EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, COMMENT FROM dbMilking WHERE AFID_MLK = %1").arg(key)),
+                QStringLiteral("%1|save %2").arg(c.quantity).arg(save));
+    }
+  }
+}
+
+// A unit switched on an untouched amount converts the stored amount itself; switching
+// back to its own unit gives it back exactly.
+TEST_F(ProductionTest, AnUntouchedMilkingAmountConvertsFromItselfWhenTheUnitSwitches) {
+  SetMilkUnit(kMilkLiters);
+  const RecordId key = Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+    m.AFID_ANI = cow_;
+    CopyToField(m.DATE, u"a20240305");
+    m.QUANTITY = static_cast<int32_t>(MakeQuantity(1000, kUnitLiters));
+  });
+  auto record = std::make_unique<MilkingRecord>();
+  // Through quarts and back to litres, then to gallons.
+  for (auto [switches, stored] : {std::pair{std::vector<int>{kMilkQuarts, kMilkLiters}, MakeQuantity(1000, kUnitLiters)},
+                                  std::pair{std::vector<int>{kMilkGallons}, MakeQuantity(34, kUnitGallons)}}) {
+    ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      for (int unit : switches) Click(editor, MilkingGeneralPage::UnitButton(unit));
+    });
+    ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+    EXPECT_EQ(record->QUANTITY, static_cast<int32_t>(stored)) << switches.size() << " (1 l is 33.8 fl oz)";
+  }
+}
+
+TEST_F(ProductionTest, ATypedMilkingAmountReopensAsTheListShowsIt) {
+  SetMilkUnit(kMilkGallons);
+  PlanEditor([](ProductionEditDlg& editor) {
+    Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+    Type(editor, MilkingGeneralPage::kQuantityWhole, u"1"_s);
+    Type(editor, MilkingGeneralPage::kQuantityFraction, u"05"_s);
+  });
+  ASSERT_EQ(ShowAddMilkingDialog(nullptr, db_, nullptr, cow_), 1);
+  auto record = std::make_unique<MilkingRecord>();
+  ASSERT_TRUE(ReadRecordInto(db_, StoredOne(u"SELECT AFID_MLK FROM dbMilking"_s).toInt(), *record, ReadMilking));
+  char16_t listed[64] = {};
+  FormatQuantity(static_cast<uint32_t>(record->QUANTITY), listed, 64, 0);
+  EXPECT_EQ(QString::fromUtf16(listed), u"1.05 gal"_s);
+  PlanEditor([](ProductionEditDlg& editor) {
+    EXPECT_EQ(Shown(editor, MilkingGeneralPage::kQuantityWhole) + u'.' + Shown(editor, MilkingGeneralPage::kQuantityFraction),
+              u"1.05"_s);
+  });
+  ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+}
+
+// Values another program stored that the edits cannot hold as typed (a cream of more
+// digits than its edit takes, or negative; an egg count of more than four digits, or
+// negative) survive an edit of another field; 5.05 % shows as 5 and 05.
+TEST_F(ProductionTest, StoredCreamAndEggCountsSurviveAnEditOfAnotherField) {
+  SetMilkUnit(kMilkLiters);
+  SetEggRegion(3);
+  struct Case {
+    int16_t value;
+    const char16_t* whole;  // the shown cream's whole percent, or the shown egg count
+    const char16_t* hundredths;
+  };
+  for (const Case& c : {Case{505, u"5", u"05"}, Case{12345, u"123", u"45"}, Case{-5, u"-0", u"05"}}) {
+    SCOPED_TRACE(c.value);
+    const RecordId key = Add<MilkingRecord>(kTableMilking, [&](MilkingRecord& m) {
+      m.AFID_ANI = cow_;
+      CopyToField(m.DATE, u"a20240305");
+      m.CREAM = c.value;
+      m.QUANTITY = static_cast<int32_t>(MakeQuantity(1000, kUnitLiters));
+    });
+    auto record = std::make_unique<MilkingRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadMilking));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamWhole), QString::fromUtf16(c.whole));
+      EXPECT_EQ(Shown(editor, MilkingGeneralPage::kCreamHundredths), QString::fromUtf16(c.hundredths));
+      Type(editor, ProductionPage::kComment, u"edited"_s);
+    });
+    ASSERT_EQ(ShowEditMilkingDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT CREAM, COMMENT FROM dbMilking WHERE AFID_MLK = %1").arg(key)),
+              QStringLiteral("%1|edited").arg(c.value));
+  }
+  for (const Case& c : {Case{12345, u"12345", nullptr}, Case{-5, u"65531", nullptr}, Case{9999, u"9999", nullptr}}) {
+    SCOPED_TRACE(c.value);
+    const RecordId key = Add<EggRecord>(kTableEggs, [&](EggRecord& e) {
+      e.AFID_ANI = cow_;
+      CopyToField(e.DATE, u"a20240305");
+      e.QUANTITY = c.value;
+    });
+    auto record = std::make_unique<EggRecord>();
+    ASSERT_TRUE(ReadRecordInto(db_, key, *record, ReadEgg));
+    PlanEditor([&](ProductionEditDlg& editor) {
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.whole));
+      Type(editor, EggGeneralPage::kColor, u"brown"_s);
+    });
+    ASSERT_EQ(ShowEditEggDialog(nullptr, db_, nullptr, 0, cow_, record.get()), 1);
+    EXPECT_EQ(StoredOne(QStringLiteral("SELECT QUANTITY, COLOR FROM dbEggs WHERE AFID_EGG = %1").arg(key)),
+              QStringLiteral("%1|brown").arg(c.value));
+  }
 }
 
 TEST_F(ProductionTest, UnsetMilkingSettingsAskFirstAndCancellingOpensNoEditor) {

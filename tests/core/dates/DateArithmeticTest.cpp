@@ -43,6 +43,25 @@ TEST(DateArithmetic, GestationTriplePacksMinimumAverageMaximum) {
   EXPECT_EQ(GestationTriple::Unpack(145000), (GestationTriple{0, 145, 0}));
 }
 
+TEST(DateArithmetic, APartOutsideItsThreeDigitsIsPackedAtItsLimitNeverSpilled) {
+  struct Case {
+    GestationTriple days;
+    bool fits;
+    int32_t packed;
+  };
+  const Case cases[] = {
+      {{999, 999, 999}, true, 999999999},
+      {{0, 0, 1461}, false, 999},                 // would read 0/1/461
+      {{2188, 2190, 2192}, false, 999999999},     // would overflow 32 bits
+      {{INT32_MAX, INT32_MAX, INT32_MAX}, false, 999999999},
+      {{-1, 5, 0}, false, 5000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.days.fits(), c.fits) << c.days.maximum;
+    EXPECT_EQ(c.days.pack(), c.packed) << c.days.maximum;
+  }
+}
+
 TEST(DateArithmetic, CountDaysSinceTable) {
   const CountCase cases[] = {
       {"start date only: the maximum", u"a20100301", 0, u"", 0, u"", 0, u"a20100609", 0, 0, 100},

@@ -1,5 +1,6 @@
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityEntry.h"
+#include "core/quantities/QuantityText.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,9 @@ TEST(QuantityEntry, ShowingAPair) {
       {kUnitKilograms, 1050, {"1", "050"}},
       {kUnitKilograms, 1000, {"1", "0"}},
       {kUnitGallons, 192, {"1", "50"}},
-      {kUnitGallons, 34, {"0", "26"}},
+      {kUnitGallons, 34, {"0", "27"}},
+      {kUnitGallons, 134, {"1", "05"}},
+      {kUnitQuarts, 41, {"1", "28"}},
       {kUnitGallons, 128, {"1", "0"}},
       {kUnitQuarts, 40, {"1", "25"}},
       {kUnitLiters, 3785, {"3", "79"}},
@@ -101,4 +104,55 @@ TEST(QuantityEntry, ShapesOfThePairs) {
   EXPECT_EQ(WeightPairShape(kUnitPoundsOunces), (PairShape{2, 2, u','}));
   EXPECT_EQ(DecimalWeightPairShape(kDecimalGrams), (PairShape{4, 2, u'.'}));
   EXPECT_EQ(DecimalWeightPairShape(kDecimalOunces), (PairShape{3, 2, u'.'}));
+}
+
+// The pair shows an amount as the lists show it, and a typed amount of gallons or
+// litres reopens as typed.
+TEST(QuantityEntry, APairShowsWhatTheListShowsAndATypedAmountComesBackAsTyped) {
+  for (int unit : {kUnitGallons, kUnitQuarts, kUnitLiters}) {
+    for (uint32_t amount = 1; amount <= 5000; ++amount) {
+      const PairTexts pair = QuantityPairTexts(unit, amount);
+      char16_t listed[64] = {};
+      FormatQuantity(MakeQuantity(amount, unit), listed, 64, 0);
+      const QString number = pair.fraction.toInt() == 0 ? pair.whole : pair.whole + u'.' + pair.fraction;
+      ASSERT_EQ(QString::fromUtf16(listed).section(u' ', 0, 0), number) << unit << " " << amount;
+    }
+    // A hundredth of a quart is less than the fluid ounce an amount is counted in:
+    // typed quarts come back as the nearest amount there is, as the list shows it.
+    if (unit == kUnitQuarts) continue;
+    for (int whole = 0; whole <= 2; ++whole) {
+      for (int hundredths = 1; hundredths <= 99; ++hundredths) {
+        const QString fraction = QStringLiteral("%1").arg(hundredths, 2, 10, QChar(u'0'));
+        const uint32_t typed = QuantityFromPair(unit, QString::number(whole), fraction);
+        ASSERT_EQ(QuantityPairTexts(unit, QuantityAmount(typed)), (PairTexts{QString::number(whole), fraction}))
+            << unit << " " << whole << "." << fraction.toStdString();
+      }
+    }
+  }
+}
+
+TEST(Quantity, TotalsOfAnySizeConvertAndShowWhole) {
+  // Where a packed quantity holds the amount, the wide conversion agrees with it.
+  for (int from = 0; from <= kUnitLiters; ++from)
+    for (int to = 0; to <= kUnitLiters; ++to)
+      for (uint32_t amount : {1u, 7u, 134u, 1000u, 15000u, 378541u})
+        EXPECT_EQ(ConvertWideAmount(amount, from, to), QuantityAmount(ConvertQuantity(MakeQuantity(amount, from), to)))
+            << from << " " << to << " " << amount;
+  EXPECT_EQ(ConvertWideAmount(45000000, kUnitLiters, kUnitLiters), 45000000u);
+  EXPECT_EQ(ConvertWideAmount(128000000000ull, kUnitGallons, kUnitQuarts), 128000000000ull);
+  EXPECT_EQ(ConvertWideAmount(1000, 7, kUnitLiters), 0u) << "no unit known, nothing converted";
+
+  struct Case {
+    uint64_t amount;
+    int unit;
+    const char* shown;
+  } const cases[] = {
+      {45000000, kUnitLiters, "45000 l"},       // beyond the 42,949.67 l a packed quantity holds
+      {1500000005, kUnitLiters, "1500000.01 l"},
+      {450000 * 128ull, kUnitGallons, "450000 gal"},
+      {5000000000ull * 16 + 3, kUnitPoundsOunces, "5000000000 lb 3 oz"},
+      {0, kUnitLiters, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuantityTotalText(c.amount, c.unit, 0), QString::fromUtf8(c.shown)) << c.shown;
+  EXPECT_EQ(QuantityTotalText(5, 7, 0), QStringLiteral("?"));
 }

@@ -287,24 +287,59 @@ TEST(BreedingResults, ElapsedGestationCountsFromTheStartsToTheDelivery) {
   CopyToField(breeding->RMVDATE, u"a20200322");  // 100 days before
   CopyToField(result->DLVDATE, u"a20200630");
   result->TYPE = kResultDelivered;
-  StoreElapsedGestation(*breeding, *result);
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
   EXPECT_EQ(result->GESTATION, Triple(100, 102, 104));
   breeding->RMVDATE[0] = 0;
-  StoreElapsedGestation(*breeding, *result);
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
   EXPECT_EQ(result->GESTATION, 104);
   CopyToField(result->CONCPTNDATE, u"a20200321");
-  StoreElapsedGestation(*breeding, *result);
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
   EXPECT_EQ(result->GESTATION, Triple(0, 101, 0));
   result->TYPE = kResultConfirmed;
-  StoreElapsedGestation(*breeding, *result);
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
   EXPECT_EQ(result->GESTATION, 0) << "only a delivered result keeps a gestation";
 
   // A conception after the delivery has no gestation to count.
   result->TYPE = kResultDelivered;
   CopyToField(result->CONCPTNDATE, u"a20200701");
-  StoreElapsedGestation(*breeding, *result);
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
   EXPECT_EQ(result->GESTATION, 0);
   SetClockForTests(std::nullopt);
+}
+
+// A delivery typed with the wrong year lies years after the breeding: more days than a
+// packed part holds (999), or with a removal date more than the packed value can carry
+// without overflowing (2,147 days). The store says so and keeps each part at its limit.
+TEST(BreedingResults, AGestationLongerThanAPackedPartIsCutAndSaidSo) {
+  struct Case {
+    const char16_t* removal;
+    const char16_t* delivery;
+    int32_t gestation;
+  };
+  const Case cases[] = {
+      {u"", u"a20240101", Triple(0, 0, 999)},                     // 1,461 days
+      {u"a20200105", u"a20260101", Triple(999, 999, 999)},        // 2,188 and 2,192 days
+      {u"a20200105", u"a20350101", Triple(999, 999, 999)},        // over 5,000 days
+      {u"", u"a20220927", Triple(0, 0, 999)},                     // 1,000 days
+  };
+  auto breeding = std::make_unique<BreedingRecord>();
+  auto result = std::make_unique<BreedingXrefRecord>();
+  CopyToField(breeding->DATE, u"a20200101");
+  result->TYPE = kResultDelivered;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.delivery).toStdString());
+    CopyToField(breeding->RMVDATE, c.removal);
+    CopyToField(result->DLVDATE, c.delivery);
+    EXPECT_FALSE(StoreElapsedGestation(*breeding, *result));
+    EXPECT_EQ(result->GESTATION, c.gestation);
+    EXPECT_EQ(ElapsedGestation(*breeding, *result, 1), c.gestation);
+  }
+  EXPECT_FALSE(ElapsedGestationTooLongText().isEmpty());
+  // 999 days still fit.
+  breeding->RMVDATE[0] = 0;
+  CopyToField(result->DLVDATE, u"a20220926");
+  EXPECT_TRUE(StoreElapsedGestation(*breeding, *result));
+  EXPECT_EQ(result->GESTATION, 999);
 }
 
 TEST(BreedingResults, TheGestationEstimateShowsBandsTextAndProgress) {

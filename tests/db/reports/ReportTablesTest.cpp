@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void ExpectGolden(const QString& name, const QStringList& lines) {
@@ -154,6 +156,15 @@ TEST_F(ReportTablesTest, AnimalRecordTables) {
                  }
                  WriteEggTableRow(r, settings, egg, shaded);
                }));
+  // A count another program stored as -5 reads as every list and query reads it.
+  EggRecord negative{};
+  negative.AFID_EGG = 10;
+  negative.QUANTITY = -5;
+  const QString counted =
+      Table(WriteEggTableHeader, [&](ReportWriter& r, bool shaded) { WriteEggTableRow(r, settings, negative, shaded); })
+          .join(u'\n');
+  EXPECT_TRUE(counted.contains(u"65531"_s)) << counted.toStdString();
+  EXPECT_FALSE(counted.contains(u">-5<"_s));
 
   auto money = std::make_unique<FinTransactionRecord>();
   money->AFID_FIN = 11;
