@@ -26,6 +26,7 @@
 #include "ui/dates/DateCueBanner.h"
 #include "ui/DialogLayout.h"
 #include "ui/quantities/DimensionEntry.h"
+#include "ui/quantities/NumberRow.h"
 #include "ui/icons/Icons.h"
 #include "ui/combos/ListEntryCombo.h"
 #include "ui/lists/ListView.h"
@@ -157,8 +158,7 @@ CharacteristicPage::CharacteristicPage(const CharacteristicEditBlock& block, DbH
     layout_->registerControl(kDimensionFraction[row], fraction);
     dimensionGrid->addWidget(type, row + 1, 0);
     dimensionGrid->addWidget(add, row + 1, 1);
-    dimensionGrid->addWidget(whole, row + 1, 2);
-    dimensionGrid->addWidget(fraction, row + 1, 3);
+    dimensionGrid->addWidget(NumberRow(dimensions, {whole, fraction}), row + 1, 2, 1, 2);
     FillListEntryCombo(nullptr, type, database_, DimensionType(record, row), kListDimensions, 1);
     connect(type, qOverload<int>(&QComboBox::activated), this, [this, row] { onTypeChosen(row); });
     connect(add, &QToolButton::clicked, this, [this, row] { onNewType(row); });

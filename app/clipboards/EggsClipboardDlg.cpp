@@ -31,6 +31,7 @@
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/quantities/QuantityEdit.h"
+#include "ui/quantities/NumberRow.h"
 #include "ui/reference/ReferenceEditing.h"
 #include "ui/RunModal.h"
 #include "ui/combos/SpeciesCombos.h"
@@ -251,9 +252,7 @@ void EggsClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.weightWhole, whole);
   layout_->registerControl(c.weightPoint, point);
   layout_->registerControl(c.weightHundredths, hundredths);
-  grid->addWidget(whole, line, 3);
-  grid->addWidget(point, line, 4);
-  grid->addWidget(hundredths, line, 5);
+  grid->addWidget(NumberRow(frame, {whole, point, hundredths}), line, 3, 1, 3);
   auto* color = new QLineEdit(frame);
   color->setMaxLength(255);
   color->setPlaceholderText(Text(kTextColor));

@@ -26,6 +26,7 @@
 #include "ui/editors/MilkingHowGroup.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/quantities/QuantityEdit.h"
+#include "ui/quantities/NumberRow.h"
 #include "ui/reference/ReferenceEditing.h"
 #include "ui/RunModal.h"
 #include "ui/prompts/DbErrorBox.h"
@@ -184,9 +185,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.quantityWhole, whole);
   layout_->registerControl(c.separator, separator);
   layout_->registerControl(c.quantityFraction, fraction);
-  grid->addWidget(whole, line, 1);
-  grid->addWidget(separator, line, 2);
-  grid->addWidget(fraction, line, 3);
+  grid->addWidget(NumberRow(frame, {whole, separator, fraction}), line, 1, 1, 3);
   auto* comment = new QLineEdit(frame);
   comment->setMaxLength(255);
   layout_->registerControl(c.comment, comment, kAnchorGrowWidth);
@@ -198,9 +197,7 @@ void MilkingClipboardDlg::buildRow(QGridLayout* grid, int visibleRow) {
   layout_->registerControl(c.creamWhole, creamWhole, kAnchorRight);
   layout_->registerControl(c.creamPoint, point, kAnchorRight);
   layout_->registerControl(c.creamFraction, creamFraction, kAnchorRight);
-  grid->addWidget(creamWhole, line, 5);
-  grid->addWidget(point, line, 6);
-  grid->addWidget(creamFraction, line, 7);
+  grid->addWidget(NumberRow(frame, {creamWhole, point, creamFraction}), line, 5, 1, 3);
   auto* how = new QComboBox(frame);
   how->addItem(QString());
   for (const auto& choice : kMilkingHows) how->addItem(Text(choice.text), int(choice.how));

@@ -258,7 +258,11 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
       combo_ = combo;
       host_->layout()->addWidget(edit_);
       host_->layout()->addWidget(combo);
-      if (row.kind == kRowCharacteristic) return FillDimensionPair(edit_, combo, row);
+      if (row.kind == kRowCharacteristic) {
+        // A length's whole part and its fraction read left to right in every language.
+        host_->setLayoutDirection(Qt::LeftToRight);
+        return FillDimensionPair(edit_, combo, row);
+      }
       edit_->setText(textOf(row.field));
       if (!fill(combo)) return false;
       if (rule.sorted) combo->model()->sort(0);

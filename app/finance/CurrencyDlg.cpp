@@ -126,9 +126,7 @@ CurrencyDlg::CurrencyDlg(DbHandle database, CurrencyRecord& record, QWidget* par
   grid->addWidget(symbolLabel, 2, 0);
   grid->addLayout(symbolRow, 2, 1);
   auto* rateRow = new QHBoxLayout;
-  rateRow->addWidget(rate_.whole);
-  rateRow->addWidget(rate_.point);
-  rateRow->addWidget(rate_.fraction);
+  rateRow->addWidget(rate_.row);
   rateRow->addSpacing(8);
   rateRow->addWidget(against_);
   rateRow->addStretch(1);

@@ -103,9 +103,7 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   grid->addWidget(comments_, 3, 1);
   grid->addWidget(runningBalance_, 4, 1);
   auto* balanceRow = new QHBoxLayout;
-  balanceRow->addWidget(balance_.whole);
-  balanceRow->addWidget(balance_.point);
-  balanceRow->addWidget(balance_.fraction);
+  balanceRow->addWidget(balance_.row);
   balanceRow->addSpacing(8);
   balanceRow->addWidget(currency_);
   balanceRow->addWidget(newCurrency_);

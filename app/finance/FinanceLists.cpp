@@ -18,6 +18,7 @@
 #include "ui/RunModal.h"
 #include "ui/KeyFilters.h"
 #include "ui/prompts/Prompt.h"
+#include "ui/quantities/NumberRow.h"
 #include "ui/reference/ReferenceEditing.h"
 
 #include <QComboBox>
@@ -127,7 +128,7 @@ void TwoPartEdits::clear() {
 }
 
 void TwoPartEdits::setShown(bool shown) {
-  for (QWidget* widget : {static_cast<QWidget*>(whole), static_cast<QWidget*>(point), static_cast<QWidget*>(fraction)})
+  for (QWidget* widget : {row, static_cast<QWidget*>(whole), static_cast<QWidget*>(point), static_cast<QWidget*>(fraction)})
     widget->setVisible(shown);
 }
 
@@ -146,6 +147,7 @@ TwoPartEdits MakeTwoPartEdits(DialogLayout* layout, int wholeId, int pointId, in
   edits.point = new QLabel(QStringLiteral("."), dialog);
   edits.fraction = DigitsEdit(dialog, fractionDigits);
   edits.fraction->setAlignment(Qt::AlignLeft);
+  edits.row = NumberRow(dialog, {edits.whole, edits.point, edits.fraction});
   layout->registerControl(wholeId, edits.whole, kAnchorFixed);
   layout->registerControl(pointId, edits.point, kAnchorFixed);
   layout->registerControl(fractionId, edits.fraction, kAnchorFixed);

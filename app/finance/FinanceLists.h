@@ -54,10 +54,11 @@ int FillFinanceList(QWidget* dialog, DbHandle database, RecordListView* list, in
                     CellTextFunction cellText, const ListCompare& compare, int sortSlot,
                     int checkState, Prepare prepare, Select select, const char16_t* module);
 
-// A two-part number: the whole-part edit, the "." between, the fraction edit. Digits
-// only; a "." or "," typed in the whole part moves the focus to the fraction, all of it
-// selected.
+// A two-part number: the whole-part edit, the "." between, the fraction edit, in a row
+// that reads left to right in every language. Digits only; a "." or "," typed in the
+// whole part moves the focus to the fraction, all of it selected.
 struct TwoPartEdits {
+  QWidget* row = nullptr;  // the three side by side: the dialog places this
   QLineEdit* whole = nullptr;
   QLabel* point = nullptr;
   QLineEdit* fraction = nullptr;

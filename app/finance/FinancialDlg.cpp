@@ -136,9 +136,7 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   grid->addWidget(number_, 3, 1);
   comboRow(4, dateLabel, date_, dateField.calendar, dateField.calculator);
   auto* amountRow = new QHBoxLayout;
-  amountRow->addWidget(amount_.whole);
-  amountRow->addWidget(amount_.point);
-  amountRow->addWidget(amount_.fraction);
+  amountRow->addWidget(amount_.row);
   amountRow->addSpacing(8);
   amountRow->addWidget(currency_);
   amountRow->addWidget(newCurrencyButton);

@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -187,6 +188,12 @@ void MainDlg::buildControls() {
     action->setEnabled(command == kExitCommand || IsMainCommandAvailable(command));
     connect(action, &QAction::triggered, this, [this, command] { onCommand(command, 0); });
   }
+  // F10 opens the first menu, as in every desktop program; Alt+letter opens the menu of
+  // that mnemonic.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().first());
+  });
   // Each pop-up of the menu bar brings its items' states up to date as it opens.
   const QList<QAction*> popups = menuBar_->actions();
   for (int index = 0; index < popups.size(); ++index) {

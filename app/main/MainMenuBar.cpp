@@ -1,5 +1,7 @@
 #include "main/MainMenuBar.h"
 
+#include "main/MenuMnemonics.h"
+
 #include "core/texts/Texts.h"
 
 #include <QAction>
@@ -220,6 +222,23 @@ QAction* FindEntryAction(QMenuBar* bar, const MenuTextEntry& entry) {
   return action;
 }
 
+// Gives the items of one menu level their mnemonics, from the texts they hold now, then
+// the levels below them.
+void MarkMnemonics(const QList<QAction*>& level) {
+  QList<QAction*> items;
+  QStringList texts;
+  for (QAction* action : level) {
+    if (action->isSeparator()) continue;
+    items << action;
+    texts << action->text();
+  }
+  const QStringList marked = WithMnemonics(texts);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    items[i]->setText(marked[i]);
+    if (QMenu* popup = items[i]->menu()) MarkMnemonics(popup->actions());
+  }
+}
+
 // Adds separators to `popup` until its next item lands at `position`.
 void PadTo(QMenu* popup, int position) {
   while (popup->actions().size() < position) popup->addSeparator();
@@ -249,6 +268,7 @@ QMenu* BuildContextMenu(int menuId, QWidget* parent) {
     QAction* action = popup->addAction(EntryText(*entry));
     action->setData(entry->commandId);
   }
+  MarkMnemonics(popup->actions());
   return popup;
 }
 
@@ -260,6 +280,7 @@ void TranslateMenu(QMenu* popup, int menuId) {
     if (Depth(*entry) != 2 || entry->path[0] != 0) continue;
     if (QAction* action = ActionAt(popup->actions(), entry->path[1])) action->setText(EntryText(*entry));
   }
+  MarkMnemonics(popup->actions());
 }
 
 QAction* FindMenuCommand(QMenu* popup, int commandId) {
@@ -299,6 +320,7 @@ void BuildMainMenu(QMenuBar* bar) {
     action->setCheckable(IsCheckable(entry->commandId));
     parent->addAction(action);
   }
+  MarkMnemonics(bar->actions());
 }
 
 void TranslateMenu(QMenuBar* bar, int menuId) {
@@ -307,6 +329,7 @@ void TranslateMenu(QMenuBar* bar, int menuId) {
   for (const MenuTextEntry* entry = table; entry->path[0] != N; ++entry) {
     if (QAction* action = FindEntryAction(bar, *entry)) action->setText(EntryText(*entry));
   }
+  MarkMnemonics(bar->actions());
   bar->update();
 }
 

@@ -37,7 +37,8 @@ struct MenuTextEntry {
 const MenuTextEntry* FindMenuTextTable(int menuId);
 
 // Fills `bar` with the items of menu 146 in the language in effect; each action carries
-// its command id as data.
+// its command id as data. Here and below, every item gets a mnemonic of its menu level
+// (MenuMnemonics.h), so the keyboard reaches it.
 void BuildMainMenu(QMenuBar* bar);
 // Gives every item of the menu that the table of `menuId` lists its text in the
 // language in effect.

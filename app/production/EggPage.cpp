@@ -9,6 +9,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
 #include "ui/quantities/QuantityEdit.h"
+#include "ui/quantities/NumberRow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -101,7 +102,8 @@ void EggGeneralPage::build() {
   weightPoint_ = point;
   weightHundredths_ = hundredths;
   SubclassNumericEdit(whole);
-  for (QWidget* w : std::initializer_list<QWidget*>{weightLabel, whole, point, hundredths}) weightLine->addWidget(w);
+  weightLine->addWidget(weightLabel);
+  weightLine->addWidget(NumberRow(weightGroup, {whole, point, hundredths}));
   weightLine->addStretch(1);
   grid->addWidget(weightGroup, 4, 0, 1, 2);
   layout_->onMessage(kMsgDecimalSeparator, [whole, hundredths](intptr_t, intptr_t) {

@@ -16,6 +16,7 @@
 #include "ui/prompts/MessageBox.h"
 #include "ui/editors/MilkingHowGroup.h"
 #include "ui/quantities/QuantityEdit.h"
+#include "ui/quantities/NumberRow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,7 +92,7 @@ void MilkingGeneralPage::build() {
   creamHundredths_ = creamHundredths;
   SubclassNumericEdit(creamWhole);
   auto* creamLine = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{creamWhole, point, creamHundredths, percent}) creamLine->addWidget(w);
+  creamLine->addWidget(NumberRow(this, {creamWhole, point, creamHundredths, percent}));
   creamLine->addStretch(1);
   grid->addLayout(creamLine, 3, 1);
 
@@ -123,7 +124,8 @@ void MilkingGeneralPage::build() {
   quantitySeparator_ = separator;
   quantityFraction_ = fraction;
   SubclassNumericEdit(whole);
-  for (QWidget* w : std::initializer_list<QWidget*>{amountLabel, whole, separator, fraction}) amount->addWidget(w);
+  amount->addWidget(amountLabel);
+  amount->addWidget(NumberRow(quantity, {whole, separator, fraction}));
   amount->addStretch(1);
   quantityBox->addLayout(amount);
   grid->addWidget(quantity, 4, 0, 1, 2);

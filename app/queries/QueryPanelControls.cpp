@@ -3,6 +3,7 @@
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/KeyFilters.h"
+#include "ui/quantities/NumberRow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -52,9 +53,7 @@ AmountPair AddAmountPair(DialogLayout* layout, QGridLayout* grid, QWidget* paren
   layout->registerControl(separatorId, separator);
   layout->registerControl(fractionId, fraction);
   SubclassNumericEdit(whole);
-  grid->addWidget(whole, row, 1);
-  grid->addWidget(separator, row, 2);
-  grid->addWidget(fraction, row, 3);
+  grid->addWidget(NumberRow(parent, {whole, separator, fraction}), row, 1);
   return {whole, separator, fraction};
 }
 

@@ -4,6 +4,7 @@
 #include "core/quantities/Quantity.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
+#include "ui/quantities/NumberRow.h"
 #include "ui/KeyFilters.h"
 #include "ui/quantities/QuantityEdit.h"
 
@@ -77,7 +78,6 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(length + 1, u'0')) + 12);
     edit->setAlignment(Qt::AlignRight);
     layout_->registerControl(id, edit, kAnchorNone);
-    amounts->addWidget(edit);
     return edit;
   };
   pounds_ = amountEdit(kWeightPounds, 4);
@@ -85,8 +85,8 @@ WeightEntry::WeightEntry(DialogLayout* layout, QWidget* parent)
   kilograms_ = amountEdit(kWeightKilogramsEdit, 4);
   separator_ = new QLabel(QStringLiteral("."), this);
   layout_->registerControl(kWeightSeparator, separator_, kAnchorNone);
-  amounts->addWidget(separator_);
   grams_ = amountEdit(kWeightGrams, 3);
+  amounts->addWidget(NumberRow(this, {pounds_, ounces_, kilograms_, separator_, grams_}));
   amounts->addStretch(1);
   grid->addLayout(amounts, (row + 1) / 2, 0, 1, 2);
   // A decimal point typed in the kilograms moves on to the grams.

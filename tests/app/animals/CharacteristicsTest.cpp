@@ -8,6 +8,7 @@
 #include "core/quantities/DimensionValue.h"
 #include "core/settings/RegionalState.h"
 #include "support/DialogDriving.h"
+#include "support/ReadingOrder.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/quantities/WeightEntry.h"
@@ -87,6 +88,32 @@ TEST_F(CharacteristicsTest, WeightUnitsConvertWhatIsTyped) {
   Click(page, kWeightScoreFirst + 2);
   EXPECT_EQ(page.weightEntry()->quantity(), 97u);
   EXPECT_FALSE(Edit(page, kWeightPounds)->isEnabled());
+}
+
+TEST_F(CharacteristicsTest, RightToLeftWeightsAndLengthsStillReadLeftToRight) {
+  const RightToLeftApplication rightToLeft;
+  CharacteristicEditBlock block;
+  block.record.AFID_CHR = 1;
+  block.record.WEIGHT = static_cast<int32_t>(MakeQuantity(1500, kUnitKilograms));
+  block.record.AFID_DIM1 = length_;
+  block.record.DIMENSION1 = static_cast<int32_t>(MakeQuantity(314, 1));
+  CharacteristicPage page(block, db_, nullptr);
+  page.show();
+  ASSERT_EQ(page.layoutDirection(), Qt::RightToLeft);
+  DialogLayout* layout = page.dialogLayout();
+  const struct {
+    const char* what;
+    std::vector<int> parts;  // whole part first
+    const char* reads;
+  } rows[] = {{"weight", {kWeightKilogramsEdit, kWeightSeparator, kWeightGrams}, "1.500"},
+              {"length", {CharacteristicPage::kDimensionWhole[0], CharacteristicPage::kDimensionFraction[0]}, "31.40"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<QWidget*> parts;
+    for (int id : row.parts) parts.push_back(layout->control(id));
+    EXPECT_LT(parts.front()->mapToGlobal(QPoint(0, 0)).x(), parts.back()->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_EQ(TextReadLeftToRight(parts), row.reads);
+  }
 }
 
 TEST_F(CharacteristicsTest, DimensionsSwitchUnitsRowByRow) {

@@ -8,7 +8,9 @@
 #include "main/MainDetailEditing.h"
 
 #include "core/dates/StoredTime.h"
+#include "core/quantities/Quantity.h"
 #include "db/rows/RowAccess.h"
+#include "support/ReadingOrder.h"
 #include "support/UiScript.h"
 
 #include <QApplication>
@@ -432,6 +434,25 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   ASSERT_TRUE(ReadBreeding(db_, breeding, &slot));
   EXPECT_EQ(QString::fromUtf16(stored->FEE), QStringLiteral("12.500"));
   EXPECT_EQ(stored->FEETYPE, 1);
+}
+
+TEST_F(DetailEditingTest, RightToLeftALengthsEditorStillReadsLeftToRight) {
+  const RecordId cow = AddAnimal(u"Cow");
+  Add<CharacteristicRecord>(kTableCharacteristics, [&](CharacteristicRecord& c) {
+    c.AFID_ANI = cow;
+    c.AFID_DIM1 = AddListEntry(u"Length", 6);
+    c.DIMENSION1 = static_cast<int32_t>(MakeQuantity(314, 1));  // 31.4 cm
+  });
+  const RightToLeftApplication rightToLeft;
+  ASSERT_NE(Show(cow, kRowCharacteristic), nullptr);
+  ASSERT_EQ(details2_.layoutDirection(), Qt::RightToLeft);
+  ASSERT_TRUE(Open(kRowCharacteristic, 0x20));
+  Settle();
+  QWidget* whole = editing_->lineEdit();
+  QWidget* fraction = editing_->comboBox();
+  EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).x(), fraction->mapToGlobal(QPoint(0, 0)).x());
+  EXPECT_EQ(TextReadLeftToRight({whole, fraction}), "31.40");
+  editing_->end(true);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "finance/FinAccountDlg.h"
 #include "finance/FinancialDlg.h"
 
+#include "support/ReadingOrder.h"
+
 namespace {
 
 class TwoPartAmountsTest : public FinanceTest {
@@ -25,6 +27,7 @@ class TwoPartAmountsTest : public FinanceTest {
   struct Editor {
     const char* name;
     int wholeId;
+    int pointId;
     int fractionId;
     std::function<RecordId(int32_t)> store;
     std::function<std::unique_ptr<QDialog>(RecordId)> open;
@@ -32,7 +35,7 @@ class TwoPartAmountsTest : public FinanceTest {
   };
   std::vector<Editor> Editors() {
     return {
-        {"financial record", FinancialDlg::kAmountWhole, FinancialDlg::kAmountHundredths,
+        {"financial record", FinancialDlg::kAmountWhole, FinancialDlg::kAmountPoint, FinancialDlg::kAmountHundredths,
          [this](int32_t value) { return AddFinancial(0, kFinancialTargetFarm, bank_, feed_, value, dollar_); },
          [this](RecordId key) -> std::unique_ptr<QDialog> {
            financial_ = std::make_unique<FinTransactionRecord>();
@@ -41,7 +44,7 @@ class TwoPartAmountsTest : public FinanceTest {
            return std::make_unique<FinancialDlg>(db_, *financial_);
          },
          [this](RecordId key) { return Value("SELECT AMOUNT, MODIFIED FROM dbFinancial WHERE AFID_FIN = ", key); }},
-        {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalanceHundredths,
+        {"account balance", FinAccountDlg::kBalanceWhole, FinAccountDlg::kBalancePoint, FinAccountDlg::kBalanceHundredths,
          [this](int32_t value) {
            const std::u16string name = QStringLiteral("Savings %1").arg(value).toStdU16String();
            return AddAccount(name.c_str(), kAccountRunningBalance, value, dollar_);
@@ -53,7 +56,7 @@ class TwoPartAmountsTest : public FinanceTest {
            return std::make_unique<FinAccountDlg>(db_, *account_);
          },
          [this](RecordId key) { return Value("SELECT BALANCE, MODIFIED FROM dbFinAcct WHERE AFID_FNA = ", key); }},
-        {"currency rate", CurrencyDlg::kRateWhole, CurrencyDlg::kRateDecimals,
+        {"currency rate", CurrencyDlg::kRateWhole, CurrencyDlg::kRatePoint, CurrencyDlg::kRateDecimals,
          [this](int32_t value) {
            const QString code = QString(QChar(u'A' + codes_ / 26)) + QChar(u'A' + codes_ % 26) + u'X';
            ++codes_;
@@ -131,6 +134,23 @@ TEST_F(TwoPartAmountsTest, AnEditedValueTheEditsCannotHoldIsRefused) {
       const int32_t typed = 12 * (rate ? 10000 : 100) + c.fraction;
       EXPECT_THAT(editor.stored(key).toStdString(), testing::StartsWith(std::to_string(typed) + "|"));
     }
+  }
+}
+
+TEST_F(TwoPartAmountsTest, RightToLeftANumberStillReadsLeftToRight) {
+  // Mirrored, 12.50 would stand on the screen as "50.12".
+  const RightToLeftApplication rightToLeft;
+  for (const Editor& editor : Editors()) {
+    SCOPED_TRACE(editor.name);
+    const bool rate = editor.fractionId == CurrencyDlg::kRateDecimals;
+    auto dialog = editor.open(editor.store(rate ? 125000 : 1250));
+    dialog->show();
+    ASSERT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    QWidget* whole = Control(*dialog, editor.wholeId);
+    QWidget* fraction = Control(*dialog, editor.fractionId);
+    EXPECT_LT(whole->mapToGlobal(QPoint(0, 0)).x(), fraction->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_EQ(TextReadLeftToRight({whole, Control(*dialog, editor.pointId), fraction}),
+              rate ? "12.5000" : "12.50");
   }
 }
 

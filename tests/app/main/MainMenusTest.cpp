@@ -5,12 +5,15 @@
 #include "main/MainLists.h"
 #include "main/MenuState.h"
 #include "main/MainMenuBar.h"
+#include "main/MenuMnemonics.h"
 
 #include "core/texts/Texts.h"
 #include "support/Screenshot.h"
 #include "ui/desktop/FileChooser.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -157,7 +160,8 @@ class MainMenusTest : public MainProgramTest {
     Q_EMIT menu->aboutToShow();
     QStringList texts;
     for (QAction* action : menu->actions())
-      if (!action->isSeparator() && action->isEnabled() && action->data().toInt() != 0) texts << action->text();
+      if (!action->isSeparator() && action->isEnabled() && action->data().toInt() != 0)
+        texts << ShownMenuText(action->text());
     return texts;
   }
 };
@@ -203,12 +207,42 @@ TEST_F(MainMenusTest, MenusOfTheRunningWindowWithAndWithoutAFarmAndWhileEditing)
     InstallFrench();
     std::unique_ptr<QMenu> menu(BuildListContextMenu(&main, MainDlg::kCategories));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Ajouter..."));
-    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Supprimer"));
+    EXPECT_EQ(ShownMenuText(menu->actions()[0]->text()), QStringLiteral("Ajouter..."));
+    EXPECT_EQ(ShownMenuText(menu->actions()[2]->text()), QStringLiteral("Supprimer"));
     menu.reset(BuildListContextMenu(&main, MainDlg::kDetails1));
-    EXPECT_EQ(menu->actions()[11]->text(), QStringLiteral("Supprimer"));
+    EXPECT_EQ(ShownMenuText(menu->actions()[11]->text()), QStringLiteral("Supprimer"));
     TranslateMenu(main.menuBar(), kMainMenuId);
-    EXPECT_EQ(main.menuBar()->actions()[0]->text(), QStringLiteral("Fichier"));
+    EXPECT_EQ(ShownMenuText(main.menuBar()->actions()[0]->text()), QStringLiteral("Fichier"));
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+}
+
+TEST_F(MainMenusTest, F10AndAltWithALetterOpenTheMenus) {
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    // Whether `menu` opened from the key, then closed again.
+    const auto opensAndCloses = [](QMenu* menu) {
+      const bool opened = QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; });
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+      return opened;
+    };
+    const QList<QAction*> titles = main.menuBar()->actions();
+    QTest::keyClick(&main, Qt::Key_F10);
+    EXPECT_TRUE(opensAndCloses(titles[0]->menu())) << "F10 opens the File menu";
+    for (QAction* title : titles) {
+      const QKeySequence key = QKeySequence::mnemonic(title->text());
+      SCOPED_TRACE(ShownMenuText(title->text()).toStdString() + " " + key.toString().toStdString());
+      EXPECT_EQ(key.count(), 1);
+      if (key.isEmpty()) continue;
+      QTest::keyClick(&main, key[0].key(), key[0].keyboardModifiers());
+      EXPECT_TRUE(opensAndCloses(title->menu()));
+    }
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);

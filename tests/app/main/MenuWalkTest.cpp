@@ -12,6 +12,7 @@
 #include "main/FarmFileCommands.h"
 #include "main/MainLists.h"
 #include "main/MainMenuBar.h"
+#include "main/MenuMnemonics.h"
 
 #include "animals/AnimalViewOptions.h"
 #include "core/quantities/Quantity.h"
@@ -281,7 +282,7 @@ void EnabledItems(QMenu* popup, const QString& path, std::vector<std::pair<QActi
   Q_EMIT popup->aboutToShow();
   for (QAction* action : popup->actions()) {
     if (action->isSeparator()) continue;
-    const QString name = path + QStringLiteral(" > ") + action->text();
+    const QString name = path + QStringLiteral(" > ") + ShownMenuText(action->text());
     if (QMenu* nested = action->menu())
       EnabledItems(nested, name, items);
     else if (action->isEnabled())
@@ -389,7 +390,7 @@ TEST_F(MenuWalkTest, EveryEnabledItemOfEveryMenuOpensSomethingThatClosesAgain) {
 
       for (QAction* title : main.menuBar()->actions()) {
         std::vector<std::pair<QAction*, QString>> items;
-        EnabledItems(title->menu(), title->text(), items);
+        EnabledItems(title->menu(), ShownMenuText(title->text()), items);
         for (const auto& [action, name] : items) {
           const int command = action->data().toInt();
           if (command == MainDlg::kExitCommand || walkedMenu.count(command)) continue;
@@ -407,7 +408,8 @@ TEST_F(MenuWalkTest, EveryEnabledItemOfEveryMenuOpensSomethingThatClosesAgain) {
         ASSERT_TRUE(menu) << listId;
         std::vector<std::pair<int, QString>> items;
         for (QAction* action : menu->actions())
-          if (!action->isSeparator() && action->isEnabled()) items.emplace_back(action->data().toInt(), action->text());
+          if (!action->isSeparator() && action->isEnabled())
+            items.emplace_back(action->data().toInt(), ShownMenuText(action->text()));
         menu.reset();
         for (const auto& [command, text] : items) {
           if (walkedContext[listId].count(command)) continue;

@@ -16,12 +16,14 @@
 #include "db/options/FarmOptions.h"
 #include "db/production/ProductionRecords.h"
 #include "db/rows/RowAccess.h"
+#include "support/ReadingOrder.h"
 #include "ui/lists/ListView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -551,6 +553,58 @@ TEST_F(ProductionTest, EachEditorHasItsOwnSizeNames) {
   FillEggSizeNames(custom, settings, 1, 0);
   EXPECT_EQ(QString::fromUtf16(custom.entries[1].name), u"Small"_s);
   EXPECT_TRUE(QString::fromUtf16(custom.entries[2].name).startsWith(u"Size 5"_s));
+}
+
+TEST_F(ProductionTest, RightToLeftAmountsStillReadLeftToRight) {
+  SetMilkUnit(kMilkLiters);
+  SetEggRegion(3);
+  const RightToLeftApplication rightToLeft;
+  const RecordId hen = AddAnimal(u"Henrietta");
+  // What each editor gets typed (control, text), then the rows it is read back from.
+  struct Row {
+    std::vector<int> parts;  // whole part first
+    const char* reads;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, QString>> typed;
+    std::vector<Row> rows;
+    std::function<int()> run;  // opens the editor
+  } editors[] = {
+      {"milking",
+       {{MilkingGeneralPage::kCreamWhole, u"5"_s},
+        {MilkingGeneralPage::kCreamHundredths, u"25"_s},
+        {MilkingGeneralPage::kQuantityWhole, u"12"_s},
+        {MilkingGeneralPage::kQuantityFraction, u"5"_s}},
+       {{{MilkingGeneralPage::kCreamWhole, MilkingGeneralPage::kCreamPoint, MilkingGeneralPage::kCreamHundredths,
+          MilkingGeneralPage::kCreamPercent},
+         "5.25%"},
+        {{MilkingGeneralPage::kQuantityWhole, MilkingGeneralPage::kQuantitySeparator,
+          MilkingGeneralPage::kQuantityFraction},
+         "12.5"}},
+       [this] { return ShowAddMilkingDialog(nullptr, db_, nullptr, cow_); }},
+      {"eggs",
+       {{EggGeneralPage::kWeightWhole, u"12"_s}, {EggGeneralPage::kWeightHundredths, u"50"_s}},
+       {{{EggGeneralPage::kWeightWhole, EggGeneralPage::kWeightPoint, EggGeneralPage::kWeightHundredths}, "12.50"}},
+       [this, hen] { return ShowAddEggDialog(nullptr, db_, nullptr, hen); }},
+  };
+  for (const auto& e : editors) {
+    SCOPED_TRACE(e.what);
+    PlanEditor([&e](ProductionEditDlg& editor) {
+      for (const auto& [id, text] : e.typed) Type(editor, id, text);
+      editor.show();
+      Settle();
+      ASSERT_EQ(editor.layoutDirection(), Qt::RightToLeft);
+      for (const Row& row : e.rows) {
+        std::vector<QWidget*> parts;
+        for (int id : row.parts) parts.push_back(OnPage(editor, id));
+        EXPECT_LT(parts.front()->mapToGlobal(QPoint(0, 0)).x(), parts.back()->mapToGlobal(QPoint(0, 0)).x());
+        EXPECT_EQ(TextReadLeftToRight(parts), row.reads);
+      }
+      editor.reject();
+    });
+    e.run();
+  }
 }
 
 }  // namespace

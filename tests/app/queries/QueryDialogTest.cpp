@@ -20,6 +20,7 @@
 #include "core/settings/SettingsStore.h"
 #include "db/options/FarmOptions.h"
 #include "db/reference/SpeciesRules.h"
+#include "support/ReadingOrder.h"
 #include "ui/lists/ListView.h"
 #include "ui/quantities/QuantityEdit.h"
 
@@ -619,5 +620,48 @@ TEST_F(QueryTest, UnitSwitchConvertsBothAmountsEvenTheHiddenOne) {
     EXPECT_EQ(line(fraction1)->text(), QString::fromUtf16(c.firstAfter.fraction)) << label;
     EXPECT_EQ(line(whole2)->text(), QString::fromUtf16(c.secondAfter.whole)) << label;
     EXPECT_EQ(line(fraction2)->text(), QString::fromUtf16(c.secondAfter.fraction)) << label;
+  }
+}
+
+TEST_F(QueryTest, RightToLeftBothAmountsStillReadLeftToRight) {
+  AddSpecies(u"Cattle", kSpeciesMilking);
+  AddSpecies(u"Hens", kSpeciesEggs);
+  const RightToLeftApplication rightToLeft;
+  using Milk = QueryMilkQuantityPanel;
+  using Weight = QueryWeightPanel;
+  const struct {
+    uint16_t queryType;
+    int page;
+    int32_t unit;
+    int between;
+    int pairs[2][3];  // whole, separator, fraction of each end
+  } cases[] = {
+      {kQueryMilking, 4, kUnitLiters, kQuantityBetween,
+       {{Milk::kWhole1, Milk::kSeparator1, Milk::kFraction1}, {Milk::kWhole2, Milk::kSeparator2, Milk::kFraction2}}},
+      {kQueryEggsByFlock, 6, kDecimalGrams, Weight::kBetween,
+       {{Weight::kWhole1, Weight::kSeparator1, Weight::kFraction1},
+        {Weight::kWhole2, Weight::kSeparator2, Weight::kFraction2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queryType);
+    params_ = std::make_unique<QueryParams>();
+    params_->Db = db_;
+    params_->QueryType = c.queryType;
+    params_->JoinId = c.queryType == kQueryMilking ? kJoinMilkingAnimal : kJoinEggAnimal;
+    params_->UnitChoice = c.unit;
+    QueryDlg& dialog = Open();
+    ASSERT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+    ShowPage(c.page - 1);
+    SwitchCriterion(false);
+    OnPage<QRadioButton>(dialog, c.page, c.between)->click();
+    Settle();
+    for (const auto& pair : c.pairs) {
+      std::vector<QWidget*> parts;
+      for (int id : pair) parts.push_back(OnPage(dialog, c.page, id));
+      OnPage<QLineEdit>(dialog, c.page, pair[0])->setText(QStringLiteral("12"));
+      OnPage<QLineEdit>(dialog, c.page, pair[2])->setText(QStringLiteral("50"));
+      EXPECT_LT(parts.front()->mapToGlobal(QPoint(0, 0)).x(), parts.back()->mapToGlobal(QPoint(0, 0)).x());
+      EXPECT_EQ(TextReadLeftToRight(parts), "12.50");
+    }
   }
 }
