@@ -164,7 +164,8 @@ QString FormatDatePart(const QString& yyyymmdd, uint32_t flags) {
   QString text;
   if (date.day) text += QString::number(date.day) + u' ';
   if (date.month >= 1 && date.month <= 12) text += AbbreviatedMonth(date.month) + u' ';
-  if (showYear) text += QString::number(date.year);
+  // Four digits as in numbers: year 24 shown as "24" would read back as a day.
+  if (showYear) text += FourDigits(date.year);
   // Without a year the text would end in a blank; a range would then show two.
   while (text.endsWith(u' ')) text.chop(1);
   return text;

@@ -50,17 +50,20 @@ inline constexpr int32_t kSortKeyFreeText = 999999991;
 inline constexpr int32_t kSortKeyUnknown = 999999981;
 inline constexpr int32_t kSortKeyDead = 999999971;
 
-// Reads a typed date (at most 255 characters). Text that is not a date is kept as free
-// text ("0" + the trimmed text, cut to the capacity). `plainDate`, when given, is set to
+// Reads a typed date (at most 255 characters), digits of any script included. Text that
+// is not a date is kept as free text ("0" + the trimmed text, cut to the capacity). `plainDate`, when given, is set to
 // 1 when the text was a date without a qualifier word. Always returns 1.
 int ParseDateText(const char16_t* text, char16_t* storedDate, int capacity, int* plainDate = nullptr);
 QString ParseDateText(const QString& text, bool* plainDate = nullptr);
 
 // Steps of the parser: the words of a typed date ("/", "-" and "." are words of their
-// own; at most `maxTokens`, the last taking the rest of the text); empty when a word has
-// more than 20 characters.
+// own, except the period that ends an abbreviated month name such as "Dez."; at most
+// `maxTokens`, the last taking the rest of the text); empty when a word has more than
+// 20 characters.
 QStringList SplitDateTokens(const QString& text, int maxTokens = 15);
-// True when the words are a numeric date in the regional date order (d/m/y and the like).
+// True when the words are a numeric date in the regional date order (d/m/y and the like),
+// also as partial dates are shown: "00" for a month or day not known, and month and day
+// without a year ("02/29", "29.02").
 bool IsNumericDate(const QStringList& tokens);
 
 // Display text of a stored date. Returns 1 when the whole text fitted, else 0 with the

@@ -42,6 +42,25 @@ bool IsNumber(const QString& text) { return IsNumberText(reinterpret_cast<const 
 bool IsDateSeparator(QChar c) { return c == u'/' || c == u'-' || c == u'.'; }
 bool IsDateSeparatorToken(const QString& token) { return token.size() == 1 && IsDateSeparator(token[0]); }
 
+// The year of a numeric field: two digits at most follow the two-digit rule, a year
+// written with more ("0024") is that year.
+int NumericYear(const QString& token, int number) { return token.size() <= 2 ? ExpandTwoDigitYear(number) : number; }
+
+// A date in numbers without its year at `t`, as it is shown: two fields of two digits
+// with the regional separator between them ("02/29"; "29.02" in day-month order), and
+// no third field after them.
+bool IsYearlessNumericDateAt(const QStringList& tokens, qsizetype t) {
+  if (t + 2 >= tokens.size()) return false;
+  const QString& first = tokens[t];
+  const QString& second = tokens[t + 2];
+  if (first.size() != 2 || second.size() != 2 || !IsDigitText(first) || !IsDigitText(second)) return false;
+  if (tokens[t + 1] != DateSeparator()) return false;
+  if (t + 3 < tokens.size() && IsDateSeparatorToken(tokens[t + 3])) return false;
+  const int month = (GetDateOrder() == kDateOrderDayMonthYear ? second : first).toInt();
+  const int day = (GetDateOrder() == kDateOrderDayMonthYear ? first : second).toInt();
+  return month <= 12 && day <= 31 && (month || day);
+}
+
 QString TrimBlanks(const QString& text) {
   qsizetype begin = 0;
   qsizetype end = text.size();
@@ -100,23 +119,35 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     // Out-of-range numbers are kept out of range, so that fits() refuses them.
     const int number = int(std::clamp(LeadingInteger(token), -1LL, 100000LL));
     if (numeric) {
+      if (field == 0 && IsYearlessNumericDateAt(tokens, t)) {
+        // Month and day (day and month in day-month-year order), whatever the order of
+        // a date with its year.
+        const int first = tokens[t].toInt();
+        const int second = tokens[t + 2].toInt();
+        date.month = order == kDateOrderDayMonthYear ? second : first;
+        date.day = order == kDateOrderDayMonthYear ? first : second;
+        position += 3;
+        t += 3;
+        continue;
+      }
       if (field == 0) {
         if (!isNumber) {
           ++position;
           continue;
         }
-        if (order == kDateOrderYearMonthDay) date.year = ExpandTwoDigitYear(number);
+        if (order == kDateOrderYearMonthDay) date.year = NumericYear(token, number);
         else if (order == kDateOrderDayMonthYear) date.day = number;
         else date.month = number;
-      } else if (number == 0) {
-        if (!IsDateSeparatorToken(token)) return false;
+      } else if (IsDateSeparatorToken(token)) {
         ++t;  // a separator between the fields
         continue;
+      } else if (number == 0 && !IsDigitText(token)) {
+        return false;  // "00" is a part not known; other text is no field
       } else if (field == 1) {
         (order == kDateOrderMonthDayYear ? date.day : date.month) = number;
       } else {
         if (order == kDateOrderYearMonthDay) date.day = number;
-        else date.year = ExpandTwoDigitYear(number);
+        else date.year = NumericYear(token, number);
       }
       ++position;
       ++t;
@@ -125,7 +156,8 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     // Month names.
     if (field == 0) {
       if (isNumber) {
-        dayReadFirst = number < 32;
+        // A year is shown with four digits, so "0024" is no day.
+        dayReadFirst = number < 32 && token.size() <= 2;
         (dayReadFirst ? date.day : date.year) = number;
         ++t;
       }
@@ -179,6 +211,8 @@ QStringList SplitDateTokens(const QString& text, int maxTokens) {
     }
     const qsizetype start = i;
     while (i < n && text[i] != u' ' && !IsDateSeparator(text[i])) ++i;
+    // The period that ends an abbreviated month name ("Dez.", "janv.") is part of it.
+    if (i < n && text[i] == u'.' && i > start && IsMonthNameBeforePeriod(QStringView(text).mid(start, i - start))) ++i;
     if (i > start) tokens.append(text.mid(start, i - start));
     skipBlanks();
     while (i < n && IsDateSeparator(text[i]) && tokens.size() < maxTokens) {
@@ -192,6 +226,7 @@ QStringList SplitDateTokens(const QString& text, int maxTokens) {
 }
 
 bool IsNumericDate(const QStringList& tokens) {
+  if (IsYearlessNumericDateAt(tokens, 0)) return true;
   if (tokens.size() < 5) return false;
   if (!IsDateSeparatorToken(tokens[1]) || tokens[1] != tokens[3]) return false;
   const long long first = LeadingInteger(tokens[0]);
@@ -203,28 +238,32 @@ bool IsNumericDate(const QStringList& tokens) {
     case kDateOrderDayMonthYear: day = first, month = second, year = third; break;
     default: month = first, day = second, year = third; break;
   }
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year != 0;
+  // A month or day not known is shown as "00" ("00/00/2024" is the year alone).
+  const bool digits = IsDigitText(tokens[0]) && IsDigitText(tokens[2]) && IsDigitText(tokens[4]);
+  const int lowest = digits ? 0 : 1;
+  return month >= lowest && month <= 12 && day >= lowest && day <= 31 && year != 0;
 }
 
 QString ParseDateText(const QString& typed, bool* plainDate) {
   if (plainDate) *plainDate = false;
   const QString text = TrimBlanks(typed.left(kMaxTypedLength));
   if (text.isEmpty()) return {};
+  const QString freeText = QString(kDateFreeText) + text;
   if (!IsNumber(text)) {
     if (SameWord(text, u"DEAD")) return QString(kDateDead);
     if (SameWord(text, u"UNKNOWN")) return QString(kDateUnknown);
   }
   char16_t qualifier = kDateExact;
-  QString rest = text;
+  const QString read = AsciiDigits(text);
+  QString rest = read;
   for (const QualifierKeyword& entry : kQualifierWords) {
     const QStringView word(entry.word);
-    if (word.size() < text.size() && SameWord(QStringView(text).left(word.size()), word)) {
+    if (word.size() < read.size() && SameWord(QStringView(read).left(word.size()), word)) {
       qualifier = entry.qualifier;
-      rest = text.mid(word.size());
+      rest = read.mid(word.size());
       break;
     }
   }
-  const QString freeText = QString(kDateFreeText) + text;
   const QStringList tokens = SplitDateTokens(rest);
   if (tokens.isEmpty()) return freeText;
 

@@ -8,13 +8,6 @@
 
 namespace {
 
-bool IsDigits(const QString& text) {
-  if (text.isEmpty()) return false;
-  for (QChar c : text)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
 bool EndsWithDesignator(const QString& text, const QString& designator) {
   return !designator.isEmpty() && text.endsWith(designator, Qt::CaseInsensitive);
 }
@@ -37,15 +30,15 @@ int ParseTimeText(const QString& typed, int32_t* storedTime) {
   const QStringList pieces = text.trimmed().split(state.timeSeparator);
   if (pieces.size() > 3) return 0;
   // Signs are not part of a time: a negative hour would pack into a wrong time.
-  if (!IsDigits(pieces[0])) return 0;
+  if (!IsDigitText(pieces[0])) return 0;
   const long long hour = LeadingInteger(pieces[0]);
   long long minute = 0;
   long long second = 0;
   if (pieces.size() > 1 && !pieces[1].isEmpty()) {
-    if (!IsDigits(pieces[1])) return 0;
+    if (!IsDigitText(pieces[1])) return 0;
     minute = LeadingInteger(pieces[1]);
     if (pieces.size() > 2 && !pieces[2].isEmpty()) {
-      if (!IsDigits(pieces[2])) return 0;
+      if (!IsDigitText(pieces[2])) return 0;
       second = LeadingInteger(pieces[2]);
     }
   }

@@ -43,16 +43,29 @@ int DateOrderOfFormat(const QString& format) {
   return kDateOrderMonthDayYear;
 }
 
+void AddMonthName(MonthNameEntry* table, int& rows, const QString& name, uint32_t localeId, int month) {
+  if (rows >= kMonthNameRows || name.isEmpty() || name.size() > 13) return;  // a name that does not fit is skipped
+  MonthNameEntry& row = table[rows++];
+  std::fill(std::begin(row.name), std::end(row.name), u'\0');
+  std::copy_n(name.utf16(), name.size(), row.name);
+  row.localeId = localeId;
+  row.month = month;
+}
+
 void AddMonthNames(MonthNameEntry* table, int& rows, const QLocale& locale, uint32_t localeId,
                    QLocale::FormatType form) {
-  for (int month = 1; month <= 12 && rows < kMonthNameRows; ++month) {
-    const QString name = locale.monthName(month, form);
-    if (name.isEmpty() || name.size() > 13) continue;  // a name that does not fit is skipped
-    MonthNameEntry& row = table[rows++];
-    std::fill(std::begin(row.name), std::end(row.name), u'\0');
-    std::copy_n(name.utf16(), name.size(), row.name);
-    row.localeId = localeId;
-    row.month = month;
+  for (int month = 1; month <= 12; ++month) AddMonthName(table, rows, locale.monthName(month, form), localeId, month);
+}
+
+// The names a month has on its own ("Mär" beside "März", "март" beside "мар.") where
+// they are not the forms used within a date; a form that differs only by its period
+// already matches.
+void AddStandaloneMonthNames(MonthNameEntry* table, int& rows, const QLocale& locale, uint32_t localeId,
+                             QLocale::FormatType form) {
+  for (int month = 1; month <= 12; ++month) {
+    const QString name = locale.standaloneMonthName(month, form);
+    const QString inDate = locale.monthName(month, form);
+    if (name != inDate && name + u'.' != inDate) AddMonthName(table, rows, name, localeId, month);
   }
 }
 
@@ -66,6 +79,8 @@ void FillMonthNames(RegionalState& state) {
   if (!english) AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::LongFormat);
   AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
   if (!english) AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::ShortFormat);
+  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat);
+  AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
 }
 
 // Case and accents ignored: decomposed, non-spacing marks dropped, case folded.
@@ -91,6 +106,13 @@ bool MonthRowMatches(const MonthNameEntry& row, const QString& word) {
   if (word.size() == length) return true;
   const QChar next = word[length];
   return next == u' ' || next == u'-' || next == u'.';
+}
+
+// The table of a state set without one; the caller holds the lock.
+void BuildMonthNamesOnce() {
+  if (g_monthNamesBuilt) return;
+  FillMonthNames(g_state);
+  g_monthNamesBuilt = true;
 }
 
 }  // namespace
@@ -161,13 +183,22 @@ void BuildMonthNameTable() {
 
 int MatchMonthName(const QString& word) {
   std::lock_guard guard(g_stateLock);
-  if (!g_monthNamesBuilt) {
-    FillMonthNames(g_state);
-    g_monthNamesBuilt = true;
-  }
+  BuildMonthNamesOnce();
   for (int i = 0; i < kMonthNameRows && g_state.monthNames[i].month != 0; ++i)
     if (MonthRowMatches(g_state.monthNames[i], word)) return g_state.monthNames[i].month;
   return 0;
+}
+
+bool IsMonthNameBeforePeriod(QStringView word) {
+  if (word.isEmpty()) return false;
+  const QString withPeriod = ComparisonForm(word) + u'.';
+  std::lock_guard guard(g_stateLock);
+  BuildMonthNamesOnce();
+  for (int i = 0; i < kMonthNameRows && g_state.monthNames[i].month != 0; ++i) {
+    const QString name = QString::fromUtf16(g_state.monthNames[i].name);
+    if (name.endsWith(u'.') && ComparisonForm(name) == withPeriod) return true;
+  }
+  return false;
 }
 
 int MatchMonthName(const char16_t* word) { return MatchMonthName(QString::fromUtf16(word ? word : u"")); }

@@ -20,7 +20,9 @@ struct MonthNameEntry {
   uint32_t localeId;  // the locale the name was taken from
   int month;          // 1 to 12; 0 ends the table
 };
-inline constexpr int kMonthNameRows = 48;
+// The four blocks of full and abbreviated names, then the locale's standalone forms
+// where they differ from the forms used within a date.
+inline constexpr int kMonthNameRows = 72;
 
 struct InstalledLocales {
   int count = 0;
@@ -70,6 +72,9 @@ int IsRegionalDateDisplay();
 // " ", "-" or "."; a name ending in "." matches with or without the period.
 int MatchMonthName(const char16_t* word);
 int MatchMonthName(const QString& word);
+// True when `word` with a period after it is a month name of the table that ends in its
+// period ("Dez" of "Dez."): that period is part of the name, not a date separator.
+bool IsMonthNameBeforePeriod(QStringView word);
 // Fills the month-name table of the current state from its locale.
 void BuildMonthNameTable();
 

@@ -1,5 +1,7 @@
 #include "core/texts/TextNumber.h"
 
+#include <algorithm>
+
 long long LeadingInteger(QStringView text) {
   qsizetype i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
@@ -11,4 +13,15 @@ long long LeadingInteger(QStringView text) {
     value = value * 10 + (text[i].unicode() - u'0');
   }
   return negative ? -value : value;
+}
+
+bool IsDigitText(QStringView text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString AsciiDigits(const QString& text) {
+  QString result = text;
+  for (QChar& c : result)
+    if (c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0) c = QChar(u'0' + c.digitValue());
+  return result;
 }

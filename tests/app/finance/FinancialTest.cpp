@@ -7,6 +7,7 @@
 #include "finance/FinancialLists.h"
 
 #include "core/dates/StoredDate.h"
+#include "core/settings/RegionalState.h"
 #include "ui/dates/DatePickers.h"
 
 #include <QLabel>
@@ -175,6 +176,39 @@ TEST_F(FinancialTest, AStoredRecordWithoutAmountKeepsItsDate) {
   Press(dialog, FinancialDlg::kOk);
   EXPECT_EQ(One("SELECT DATE, MEMO, MODIFIED FROM dbFinancial"),
             QStringLiteral("a20200301|bulk oats|%1").arg(0x20000000 | 0x10000000 | 0x400));
+}
+
+// The regional setting of a user in another country; the tests' own is restored after.
+class FinancialInLocaleTest : public FinancialTest {
+ protected:
+  void TearDown() override {
+    SetRegionalState(saved_);
+    FinancialTest::TearDown();
+  }
+  const RegionalState saved_ = CurrentRegionalState();
+};
+
+// The dialog shows the date with the locale's abbreviated month ("15 Dez. 2020"); OK reads
+// it again, so a record whose memo alone changed must keep its date.
+TEST_F(FinancialInLocaleTest, ARecordSavedAgainInTheUsersLocaleKeepsItsDate) {
+  const struct {
+    uint32_t locale;
+    const char16_t* date;
+  } cases[] = {{1031, u"a20201215"}, {1036, u"a20200715"}, {1043, u"a20200315"}, {1049, u"a20201215"}};
+  for (const auto& c : cases) {
+    SetRegionalState(RegionalStateForLocale(c.locale));
+    const RecordId key = AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 0, 0, c.date);
+    auto record = std::make_unique<FinTransactionRecord>();
+    FinTransactionRecord* slot = record.get();
+    ASSERT_EQ(ReadFinTransaction(db_, key, &slot), 1);
+    FinancialDlg dialog(db_, *record);
+    dialog.show();
+    Control<QPlainTextEdit>(dialog, FinancialDlg::kMemo)->setPlainText(QStringLiteral("bulk oats"));
+    Press(dialog, FinancialDlg::kOk);
+    const QByteArray sql = "SELECT DATE, MEMO FROM dbFinancial WHERE AFID_FIN = " + QByteArray::number(key);
+    EXPECT_EQ(One(sql.constData()).toStdString(), QString::fromUtf16(c.date).toStdString() + "|bulk oats")
+        << c.locale << " showed " << FormatStoredDate(QString::fromUtf16(c.date), FieldDateDisplayFlags()).toStdString();
+  }
 }
 
 TEST_F(FinancialTest, OwnersSeeOnlyTheirRecordsInOrder) {

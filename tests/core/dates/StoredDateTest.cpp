@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr uint32_t kUs = 1033;
 constexpr uint32_t kUk = 2057;
 constexpr uint32_t kFrance = 1036;
+constexpr uint32_t kGermany = 1031;
+constexpr uint32_t kRussia = 1049;
 
 void UseLocale(uint32_t lcid) { SetRegionalState(RegionalStateForLocale(lcid)); }
 
@@ -80,6 +84,39 @@ TEST_F(StoredDates, ParsesTypedDatesInEachLocale) {
       {kFrance, u"3 fevr 2011", u"a20110203", 1},
       {kFrance, u"1 janv 2010", u"a20100101", 1},
       {kFrance, u"BET 1 mars 2000 - 5 avr 2001", u"e2000030120010405", 0},
+      // An abbreviated name's period is part of the name, typed or left out, in any case;
+      // a period after a name that has none still splits the words.
+      {kFrance, u"15 janv. 2026", u"a20260115", 1},
+      {kFrance, u"Bef 15 JANV. 2026", u"c20260115", 0},
+      {kGermany, u"15 Dez. 2026", u"a20261215", 1},
+      {kGermany, u"15 dez 2026", u"a20261215", 1},
+      {kGermany, u"Dez.2026", u"a20261200", 1},
+      {kGermany, u"15 Dez.. 2026", u"015 Dez.. 2026", 0},
+      {kGermany, u"15.12.2026", u"a20261215", 1},
+      // Standalone forms, where the locale has other names within a date.
+      {kGermany, u"1 Mär 2026", u"a20260301", 1},
+      {kRussia, u"1 март 2026", u"a20260301", 1},
+      {kRussia, u"1 мая 2026", u"a20260501", 1},
+      {kRussia, u"май 2026", u"a20260500", 1},
+      // Partial dates in numbers as they are shown: "00" for a part not known, no year.
+      {kUs, u"02/29", u"a00000229", 1},
+      {kUs, u"02/00/2024", u"a20240200", 1},
+      {kUs, u"00/00/2024", u"a20240000", 1},
+      {kUs, u"01/01/0024", u"a00240101", 1},
+      {kUs, u"BET 02/29 AND 03/01", u"e0000022900000301", 0},
+      {kUs, u"2/29", u"02/29", 0},
+      {kUs, u"02-29", u"002-29", 0},
+      {kUs, u"00/00", u"000/00", 0},
+      {kUs, u"02/29x", u"002/29x", 0},
+      {kUk, u"29/02", u"a00000229", 1},
+      {kGermany, u"00.12.2026", u"a20261200", 1},
+      // A year of four digits is the year, never a day or a two-digit year.
+      {kUs, u"0024", u"a00240000", 1},
+      {kUs, u"ABT 0024", u"b00240000", 0},
+      {kUs, u"24", u"a00000024", 1},
+      // Digits of other scripts are the digits they stand for.
+      {kUs, u"\u0661\u0665 Mar \u0662\u0660\u0662\u0666", u"a20260315", 1},
+      {kUs, u"\u06F0\u06F3/\u06F1\u06F5/\u06F2\u06F0\u06F1\u06F0", u"a20100315", 1},
   };
   for (const ParseCase& c : cases) {
     UseLocale(c.locale);
@@ -156,6 +193,60 @@ TEST_F(StoredDates, FormatsStoredDatesInEachLocale) {
     EXPECT_EQ(FormatStoredDate(c.stored, shown, 256, c.flags), 1);
     EXPECT_EQ(QString::fromUtf16(shown), QString::fromUtf16(c.shown))
         << c.locale << " " << QString::fromUtf16(c.stored).toStdString() << " " << c.flags;
+  }
+}
+
+// The user's own locale, as a user whose system is set to it has it.
+class StoredDatesInUserLocales : public StoredDates {
+ protected:
+  void TearDown() override {
+    QLocale::setDefault(before_);
+    StoredDates::TearDown();
+  }
+  static void UseUserLocale(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    SetRegionalState(RegionalStateForLocale(0));
+  }
+  static QStringList ShownDates() {
+    QStringList stored;
+    for (int month = 1; month <= 12; ++month) {
+      const int day = 2 * month + 5;
+      const QString monthDay = QStringLiteral("%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+      const QString monthOnly = monthDay.left(2) + u"00"_s;
+      stored << u"a2026"_s + monthDay << u"b2026"_s + monthOnly << u"c0000"_s + monthDay << u"d2039"_s + monthDay
+             << u"e2026"_s + monthDay + u"2027"_s + monthOnly << u"a0024"_s + monthDay << u"a0000"_s + monthOnly;
+    }
+    stored << u"a20240000"_s << u"a00240000"_s << u"b00050000"_s << u"a00000229"_s << u"e1995000020000000"_s
+           << u"e19950000"_s << u"e00000301"_s << u"d99991231"_s << u"c21000700"_s << u"a00990101"_s;
+    return stored;
+  }
+  const QLocale before_;
+};
+
+// What the program shows of a stored date, in words or in numbers, must be read back as
+// that same date, or editing a record would turn its date into free text.
+TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
+  const char* const locales[] = {"de_DE", "fr_FR", "nl_NL", "sv_SE", "ru_RU", "ar_EG", "ja_JP", "en_US"};
+  const uint32_t flagSets[] = {0, kDateLongWords, kDateNumeric, kDateLongWords | kDateNumeric};
+  for (const char* name : locales) {
+    const QLocale locale(QString::fromLatin1(name));
+    UseUserLocale(locale);
+    const QChar zero = locale.zeroDigit().at(0);
+    for (const QString& stored : ShownDates()) {
+      for (const uint32_t flags : flagSets) {
+        const QString shown = FormatStoredDate(stored, flags);
+        QStringList forms{shown};
+        if (zero != u'0') {  // the same text in the digits of the locale
+          QString localDigits = shown;
+          for (QChar& c : localDigits)
+            if (c.isDigit()) c = QChar(zero.unicode() + c.digitValue());
+          forms << localDigits;
+        }
+        for (const QString& form : forms)
+          EXPECT_EQ(ParseDateText(form).toStdString(), stored.toStdString())
+              << name << " " << form.toStdString() << " flags " << flags;
+      }
+    }
   }
 }
 

@@ -36,7 +36,7 @@ TEST_F(Regional, LocaleValuesFollowTheChosenLocale) {
       {1033, kDateOrderMonthDayYear, u"/", 0, 24},
       {2057, kDateOrderDayMonthYear, u"/", 1, 48},
       {1036, kDateOrderDayMonthYear, u"/", 1, 48},
-      {1031, kDateOrderDayMonthYear, u".", 1, 48},
+      {1031, kDateOrderDayMonthYear, u".", 1, 52},  // and "Mär", "Jun", "Jul", "Sep" on their own
       {1053, kDateOrderYearMonthDay, u"-", 1, 48},
   };
   for (const auto& c : cases) {
