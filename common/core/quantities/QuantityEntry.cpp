@@ -1,6 +1,7 @@
 #include "core/quantities/QuantityEntry.h"
 
 #include "core/quantities/Quantity.h"
+#include "core/texts/TextNumber.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace {
 
 uint64_t UnsignedNumber(const QString& text) {
   bool ok = false;
-  const uint64_t value = text.toULongLong(&ok);
+  const uint64_t value = AsciiDigits(text).toULongLong(&ok);
   return ok ? value : 0;
 }
 

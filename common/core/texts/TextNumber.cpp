@@ -12,3 +12,21 @@ long long LeadingInteger(QStringView text) {
   }
   return negative ? -value : value;
 }
+
+QString AsciiDigits(QStringView text) {
+  QString ascii;
+  ascii.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t code = text[i].unicode();
+    const bool pair = QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (pair) code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+    if (QChar::isDigit(code)) {
+      ascii += QChar(u'0' + QChar::digitValue(code));
+    } else {
+      ascii += text[i];
+      if (pair) ascii += text[i + 1];
+    }
+    if (pair) ++i;
+  }
+  return ascii;
+}

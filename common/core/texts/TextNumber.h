@@ -1,8 +1,15 @@
 // Numbers at the start of texts, read the way typed values and INI values are read.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 // The leading decimal integer of a text: blanks skipped, an optional sign, the digits up
 // to the first other character; 0 when there are none. Saturates far beyond 32 bits.
 long long LeadingInteger(QStringView text);
+
+// `text` with every decimal digit of any script ("٦" Arabic-Indic, "۶" Persian, "৬"
+// Bengali, "६" Devanagari, full-width "６" ...) replaced by the ASCII digit of the same
+// value, the rest as it was. A locale lets its user type its own digits; QString reads
+// only ASCII ones, so a typed number goes through this before it is read.
+QString AsciiDigits(QStringView text);
