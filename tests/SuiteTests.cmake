@@ -7,7 +7,8 @@
 # Set by the caller (ACRE_SUITE_SETTINGS, the file that sets them): ACRE_SUITE_PROGRAM,
 # ACRE_SUITE_LIST (where the registrations are
 # kept between runs), ACRE_SUITE_ENVIRONMENT, ACRE_SUITE_PROPERTIES,
-# ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT.
+# ACRE_SUITE_CASE_BY_CASE, ACRE_SUITE_CASE_TIMEOUT, ACRE_SUITE_LOCALE (the suites that
+# get the label "locale").
 
 if(NOT EXISTS "${ACRE_SUITE_PROGRAM}")
   get_filename_component(_program_name "${ACRE_SUITE_PROGRAM}" NAME)
@@ -66,12 +67,22 @@ if(NOT EXISTS "${ACRE_SUITE_LIST}"
       endif()
       list(APPEND _runs "${_suite}.*")
     endif()
+    # A suite of dates, times and numbers runs in the machine's language (the others in
+    # the C locale, TestMain.cpp), and carries the label the test script runs again
+    # under other languages.
+    set(_labels "")
+    set(_environment "${ACRE_SUITE_ENVIRONMENT}")
+    list(FIND ACRE_SUITE_LOCALE "${_suite}" _locale)
+    if(_locale GREATER -1)
+      set(_labels " LABELS locale")
+      list(APPEND _environment "ACRE_TEST_MACHINE_LOCALE=1")
+    endif()
     foreach(_run IN LISTS _runs)
       string(APPEND _registrations
              "add_test([==[${_run}]==] [==[${ACRE_SUITE_PROGRAM}]==] [==[--gtest_filter=${_run}]==])\n"
              "set_tests_properties([==[${_run}]==] PROPERTIES TIMEOUT ${_timeout}"
              " SKIP_REGULAR_EXPRESSION [==[\\[ *SKIPPED *\\] .*none failed]==]"
-             " ENVIRONMENT [==[${ACRE_SUITE_ENVIRONMENT}]==] ${ACRE_SUITE_PROPERTIES})\n")
+             " ENVIRONMENT [==[${_environment}]==] ${ACRE_SUITE_PROPERTIES}${_labels})\n")
     endforeach()
   endforeach()
   file(WRITE "${ACRE_SUITE_LIST}" "${_registrations}")

@@ -18,6 +18,7 @@
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/breeding/BreedingHistory.h"
@@ -318,7 +319,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   connect(newLocation, &QToolButton::clicked, this, &BreedingResultsPage::onNewLocation);
   connect(offspring_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showFields(); });
   connect(stillborn_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(text.toUInt());
+    if (params_.currentResult) params_.currentResult->result.STILLBORN = int16_t(AsciiDigits(text).toUInt());
   });
   bindControls();
   layout_->ready = true;

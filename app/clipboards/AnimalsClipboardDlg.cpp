@@ -13,6 +13,7 @@
 #include "core/settings/GeneralOptions.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/dates/StoredDate.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/animals/AnimalLists.h"
@@ -559,7 +560,7 @@ void AnimalsClipboardDlg::showRowPage(int row) {
 void AnimalsClipboardDlg::onNameChanged(int line) {
   if (!layout_->ready) return;
   AnimalsClipboardRow& row = block_.rows[block_.page * kClipboardLines + line];
-  const QString text = Trimmed(rowLines_[line].name->text()).left(255);
+  const QString text = LeftWhole(Trimmed(rowLines_[line].name->text()), 255);
   if (!text.isEmpty()) {
     const bool wasNamed = IsRowNamed(row);
     CopyToField(row.NAME, reinterpret_cast<const char16_t*>(text.utf16()));
@@ -756,7 +757,7 @@ bool AnimalsClipboardDlg::checkBeforeSave(AnimalsClipboardTemplate& shared) {
                                                               : kGenderUnknown;
   animal.AFID_MOTHER = SelectedParentKey(dam_);
   animal.AFID_FATHER = SelectedParentKey(sire_);
-  const QString note = note_->toPlainText().left(kNoteCapacity - 1).trimmed();
+  const QString note = LeftWhole(note_->toPlainText(), kNoteCapacity - 1).trimmed();
   CopyToField(animal.ANINOTE, reinterpret_cast<const char16_t*>(note.utf16()));
 
   auto* eventType = eventType_;

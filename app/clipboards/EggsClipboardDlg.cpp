@@ -14,6 +14,7 @@
 #include "core/quantities/Quantity.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/rows/ChangeTracking.h"
@@ -387,7 +388,7 @@ bool EggsClipboardDlg::readPage() {
     if (!isUsed(entry)) continue;
     const RowWidgets& c = rows_[r];
     bool numeric = false;
-    const uint32_t quantity = c.quantity->text().trimmed().toUInt(&numeric);
+    const uint32_t quantity = AsciiDigits(c.quantity->text()).trimmed().toUInt(&numeric);
     entry.QUANTITY = int16_t(numeric && quantity <= 9999 ? quantity : 0);
     entry.SIZE = EggSizeCodeOfRow(sizeNames_, c.size->currentIndex());
     auto* whole = c.weightWhole;

@@ -8,12 +8,14 @@
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
 #include "core/dates/SystemTime.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/quantities/DimensionEntry.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/Prompt.h"
+#include "ui/editors/WholeCharacters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -161,6 +163,8 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
     if (rule.digitsOnly) {
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
       edit->setAlignment(Qt::AlignRight);
+    } else {
+      KeepCharactersWhole(edit);
     }
     edit->installEventFilter(this);
     return edit;
@@ -355,7 +359,7 @@ void DetailCellEditing::destroyEditor() {
 
 void DetailCellEditing::onCalendar() {
   if (!edit_) return;
-  QString text = edit_->text().left(256);
+  QString text = LeftWhole(edit_->text(), 256);
   const QString earliest = rule_.earliest;
   const QString latest = rule_.latest;
   const int chosen = ShowCalendar(list_->window(), text, nullptr,

@@ -47,7 +47,7 @@ bool IsMedicationField(int32_t field) {
 }
 
 void Put(const QString& text, char16_t* field, int capacity) {
-  const QString cut = text.left(capacity - 1);
+  const QString cut = LeftWhole(text, capacity - 1);
   CopyText(reinterpret_cast<const char16_t*>(cut.utf16()), field, capacity, 0);
 }
 const char16_t* Chars(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
@@ -136,7 +136,7 @@ void DetailCellEditing::takeValue() {
       char16_t* target = DetailTextColumn(kind, field, record, &capacity);
       if (!target) return;
       int plain = 0;
-      const QString typed = edit_->text().left(255);
+      const QString typed = LeftWhole(edit_->text(), 255);
       ParseDateText(Chars(typed), target, capacity, &plain);
       if (kind == kRowEvent && field == kEventBits.NEXTPLANNED)
         static_cast<EventRecord*>(record)->nextPlannedExact = plain;

@@ -483,7 +483,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
       if (FindListEntryByName(database_, Utf16Chars(form), kListForm, found.get())) event.AFID_FORM = found->AFID_LST;
     }
     if (event.AFID_FORM != 0) entered = true;
-    CopyToField(event.LOT, text(lot_).left(20));
+    CopyToField(event.LOT, LeftWhole(text(lot_), 20));
     if (event.LOT[0] != 0) entered = true;
   }
   // 2. Route, delivery method and delivery location.
@@ -506,7 +506,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     }
     const bool hasDose = event.DOSE[0] != 0;  // a dose of 0 is entered but not stored
     entry(kUnitsCombo, &event.AFID_UNITS);
-    CopyToField(event.FREQDUR, text(frequency_).left(25));
+    CopyToField(event.FREQDUR, LeftWhole(text(frequency_), 25));
     if (event.FREQDUR[0] != 0) entered = true;
     if (block.ok) {
       if (hasDose && event.AFID_UNITS == 0)
@@ -561,7 +561,7 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     event.AFID_MIN = params_.inventoryItem.AFID_MIN;
     medication = event.AFID_MIN != 0;
   } else {
-    const QString name = text(medication_).left(50);
+    const QString name = LeftWhole(text(medication_), 50);
     if (!name.isEmpty()) {
       auto found = std::make_unique<MedicationRecord>();
       if (FindMedicationByName(database_, Utf16Chars(name), found.get())) event.AFID_MEDNAME = found->AFID_MED;

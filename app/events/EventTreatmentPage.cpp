@@ -72,7 +72,7 @@ void EventTreatmentPage::checkAndCopy(PageBlock& pageBlock) {
   for (size_t i = 0; i < kTreatmentFields; ++i) {
     const TreatmentField& field = kFields[i];
     if ((params_.eventType.FLAGS & field.bit) == 0) continue;
-    const QString text = edits_[i]->toPlainText().left(kTreatmentCapacity - 1);
+    const QString text = LeftWhole(edits_[i]->toPlainText(), kTreatmentCapacity - 1);
     CopyToField(event.*field.column, TrimmedText(u'B', text));
   }
 }

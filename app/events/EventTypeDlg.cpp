@@ -425,8 +425,8 @@ int32_t EditEventTypeDlg::enteredFlags() const {
 }
 
 void EditEventTypeDlg::accept() {
-  const QString name = TrimmedText(u'B', name_->text().left(255));
-  const QString label = TrimmedText(u'B', secondPartyLabel_->text().left(15));
+  const QString name = TrimmedText(u'B', LeftWhole(name_->text(), 255));
+  const QString label = TrimmedText(u'B', LeftWhole(secondPartyLabel_->text(), 15));
   const int16_t classification = classes_->classification();
   const int32_t flags = enteredFlags();
   RecordId location = 0;

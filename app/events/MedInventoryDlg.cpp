@@ -519,15 +519,15 @@ void EditMedInventoryDlg::accept() {
       return;
     }
   }
-  CopyToField(item.COST, TrimmedText(u'B', cost_->text().left(10)));
-  CopyToField(item.LOT, TrimmedText(u'B', lot_->text().left(20)));
+  CopyToField(item.COST, TrimmedText(u'B', LeftWhole(cost_->text(), 10)));
+  CopyToField(item.LOT, TrimmedText(u'B', LeftWhole(lot_->text(), 20)));
   if (!readAmount(quantity_, quantityUnits_, kTextQuantity, false, item.QUANTITY, &item.Q_AFID_UNITS,
                   kListUnits))
     return;
   if (!readAmount(remaining_, remainingUnits_, kTextRemaining, true, item.REMAINING, &item.R_AFID_UNITS,
                   kListUnits))
     return;
-  CopyToField(item.COMMENT, TrimmedText(u'B', comment_->toPlainText().left(255)));
+  CopyToField(item.COMMENT, TrimmedText(u'B', LeftWhole(comment_->toPlainText(), 255)));
   item.AFID_FORM = static_cast<int32_t>(comboEntry(form_, kListForm));
   item.AFID_ROUTE = static_cast<int32_t>(comboEntry(route_, kListRoute));
   item.AFID_DM = static_cast<int32_t>(comboEntry(deliveryMethod_, kListDeliveryMethod));

@@ -123,11 +123,11 @@ EditMedicationDlg::EditMedicationDlg(DbHandle database, MedicationRecord& record
 
 void EditMedicationDlg::accept() {
   auto row = std::make_unique<MedicationRecord>(record_);
-  CopyToField(row->NAME, TrimmedText(u'B', brand_->text().left(50)));
-  CopyToField(row->GENERIC, TrimmedText(u'B', generic_->text().left(255)));
+  CopyToField(row->NAME, TrimmedText(u'B', LeftWhole(brand_->text(), 50)));
+  CopyToField(row->GENERIC, TrimmedText(u'B', LeftWhole(generic_->text(), 255)));
   using MultiLineField = decltype(MedicationRecord::DESCRIPTION);
   MultiLineField* multis[5] = {&row->DESCRIPTION, &row->MANUFACTURER, &row->WARNINGS, &row->DOSAGES, &row->COMMENT};
-  for (int i = 0; i < 5; ++i) CopyToField(*multis[i], TrimmedText(u'B', texts_[i]->toPlainText().left(255)));
+  for (int i = 0; i < 5; ++i) CopyToField(*multis[i], TrimmedText(u'B', LeftWhole(texts_[i]->toPlainText(), 255)));
 
   if (!AcceptNameCheck(this, brand_, CheckMedicationName(database_, *row, record_))) return;
   bool written = false;

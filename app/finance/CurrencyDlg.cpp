@@ -209,9 +209,9 @@ void CurrencyDlg::defaultToggled(bool on) {
 }
 
 bool CurrencyDlg::readFields(CurrencyRecord& entered, bool& makeDefault) {
-  const QString code = code_->text().trimmed().left(3);
-  CopyToField(entered.DESCRIPTION, description_->text().trimmed().left(255));
-  CopyToField(entered.SYMBOL, symbol_->text().trimmed().left(4));
+  const QString code = LeftWhole(code_->text().trimmed(), 3);
+  CopyToField(entered.DESCRIPTION, LeftWhole(description_->text().trimmed(), 255));
+  CopyToField(entered.SYMBOL, LeftWhole(symbol_->text().trimmed(), 4));
   entered.OPTIONS = trails_->isChecked() ? kCurrencySymbolTrails : 0;
   const std::optional<int32_t> rate = rate_.value(kRateScale);
   entered.XRATE = rate.value_or(0);

@@ -73,7 +73,8 @@ FinAccountDlg::FinAccountDlg(DbHandle database, FinAccountRecord& record, QWidge
   comments_->setTabChangesFocus(true);
   comments_->setFixedHeight(comments_->fontMetrics().lineSpacing() * 4 + 12);
   connect(comments_, &QPlainTextEdit::textChanged, comments_, [this] {
-    if (comments_->toPlainText().size() > kCommentsLimit) comments_->setPlainText(comments_->toPlainText().left(kCommentsLimit));
+    if (comments_->toPlainText().size() > kCommentsLimit)
+      comments_->setPlainText(LeftWhole(comments_->toPlainText(), kCommentsLimit));
   });
   runningBalance_ = new QCheckBox(Text(kTextDisplayRunningBalance), this);
   auto* balanceLabel = new QLabel(Text(kTextStartingBalance), this);
@@ -164,10 +165,10 @@ void FinAccountDlg::pickCurrency() {
 
 void FinAccountDlg::accept() {
   auto entered = std::make_unique<FinAccountRecord>(record_);
-  const QString name = name_->text().trimmed().left(255);
+  const QString name = LeftWhole(name_->text().trimmed(), 255);
   CopyToField(entered->NAME, name);
-  CopyToField(entered->NUMBER, number_->text().trimmed().left(50));
-  CopyToField(entered->COMMENTS, comments_->toPlainText().trimmed().left(kCommentsLimit));
+  CopyToField(entered->NUMBER, LeftWhole(number_->text().trimmed(), 50));
+  CopyToField(entered->COMMENTS, LeftWhole(comments_->toPlainText().trimmed(), kCommentsLimit));
   entered->TYPE = kAccountCash;
   for (int i = 0; i < 4; ++i)
     if (types_[i]->isChecked()) entered->TYPE = kTypeOfRadio[i];

@@ -77,9 +77,9 @@ FinCategoryDlg::FinCategoryDlg(DbHandle database, FinCategoryRecord& record, QWi
 
 void FinCategoryDlg::accept() {
   auto entered = std::make_unique<FinCategoryRecord>(record_);
-  const QString name = name_->text().trimmed().left(255);
+  const QString name = LeftWhole(name_->text().trimmed(), 255);
   CopyToField(entered->NAME, name);
-  CopyToField(entered->DESCRIPTION, description_->text().trimmed().left(255));
+  CopyToField(entered->DESCRIPTION, LeftWhole(description_->text().trimmed(), 255));
   entered->TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
   entered->OPTIONS = taxes_->isChecked() ? kCategoryTaxes : 0;
   if (!AcceptUniqueName<FinCategoryRecord>(this, name_, database_, name, record_.AFID_FNC, FindFinCategoryByName))

@@ -110,7 +110,7 @@ FinancialDlg::FinancialDlg(DbHandle database, FinTransactionRecord& record, QWid
   memo_->setTabChangesFocus(true);
   memo_->setFixedHeight(memo_->fontMetrics().lineSpacing() * 4 + 12);
   connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] {
-    if (memo_->toPlainText().size() > kMemoLimit) memo_->setPlainText(memo_->toPlainText().left(kMemoLimit));
+    if (memo_->toPlainText().size() > kMemoLimit) memo_->setPlainText(LeftWhole(memo_->toPlainText(), kMemoLimit));
   });
   const QString helpTopic = isNew_ ? QStringLiteral("::/html/AFFinancial.htm#Add")
                                : QStringLiteral("::/html/AFFinancial.htm#Edit");
@@ -246,14 +246,14 @@ void FinancialDlg::accept() {
   entered.AFID_FNA = SelectedFinAccountKey(database_, account_);
   entered.AFID_FNC = SelectedFinCategoryKey(database_, category_);
   entered.TYPE = income_->isChecked() ? kFinancialIncome : kFinancialExpense;
-  CopyToField(entered.NUMBER, number_->text().trimmed().left(10));
+  CopyToField(entered.NUMBER, LeftWhole(number_->text().trimmed(), 10));
   const QString dateText = date_->text().trimmed();
   CopyToField(entered.DATE, dateText.isEmpty() ? QString() : ParseDateText(dateText));
   const std::optional<int32_t> amount = amount_.value(kAmountScale);
   entered.AMOUNT = amount.value_or(0);
   entered.AFID_CUR = SelectedCurrencyKey(database_, currency_);
-  CopyToField(entered.PAYEE, payee_->text().trimmed().left(255));
-  CopyToField(entered.MEMO, memo_->toPlainText().trimmed().left(kMemoLimit));
+  CopyToField(entered.PAYEE, LeftWhole(payee_->text().trimmed(), 255));
+  CopyToField(entered.MEMO, LeftWhole(memo_->toPlainText().trimmed(), kMemoLimit));
   entry->amountValid = amount.has_value();
   entry->amountEmpty = amount_.empty();
 

@@ -553,7 +553,7 @@ void IncubationDlg::removeMethod() {
 void IncubationDlg::accept() {
   IncubationRecord& egg = *params_.incubation;
   // An identification of blanks alone identifies nothing.
-  const QString eggId = eggId_->text().left(255).trimmed();
+  const QString eggId = LeftWhole(eggId_->text(), 255).trimmed();
   if (eggId.isEmpty()) {
     ShowFieldError(this, eggId_, kFieldPlain, kTextIdentification, kTextErrorMissingInformation);
     return;
@@ -561,7 +561,7 @@ void IncubationDlg::accept() {
   CopyToField(egg.EGGID, Utf16Chars(eggId));
   egg.LOCATION = SelectedLocationKey(location_);
   ReadIncubationStatusCombo(status_, &egg.STATUS);
-  const QString comment = comment_->toPlainText().left(8192).trimmed();
+  const QString comment = LeftWhole(comment_->toPlainText(), 8192).trimmed();
   CopyToField(egg.COMMENTS, Utf16Chars(comment));
   if (!CheckDbResult(this, SaveIncubation(database_, egg, isNew_, params_.methods))) return;
   done(1);

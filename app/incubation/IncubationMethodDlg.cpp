@@ -232,7 +232,7 @@ void IncubationMethodDlg::accept() {
     return;
   }
   method_.LOCATION = SelectedLocationKey(location);
-  const QString comment = comment_->toPlainText().left(8192).trimmed();
+  const QString comment = LeftWhole(comment_->toPlainText(), 8192).trimmed();
   CopyToField(method_.COMMENTS, Utf16Chars(comment));
   done(1);
 }

@@ -71,7 +71,7 @@ AskQuestionDlg::AskQuestionDlg(QWidget* parent) : QDialog(parent), layout_(Creat
   connect(question_, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = question_->toPlainText();
     if (text.size() <= kQuestionLimit) return;
-    question_->setPlainText(text.left(kQuestionLimit));
+    question_->setPlainText(LeftWhole(text, kQuestionLimit));
     question_->moveCursor(QTextCursor::End);
   });
 

@@ -4,6 +4,7 @@
 #include "reference/ContactPersonPickers.h"
 
 #include "core/mail/EmailSettings.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/icons/Icons.h"
@@ -63,7 +64,7 @@ EditEmailDlg::EditEmailDlg(EmailCompose& record, DbHandle database, QWidget* par
   connect(message_, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = message_->toPlainText();
     if (text.size() < EmailCompose::kMessageCapacity) return;
-    message_->setPlainText(text.left(EmailCompose::kMessageCapacity - 1));
+    message_->setPlainText(LeftWhole(text, EmailCompose::kMessageCapacity - 1));
     message_->moveCursor(QTextCursor::End);
   });
   previewLabel_ = Label(layout_, this, kPreviewLabel,
@@ -153,7 +154,7 @@ void EditEmailDlg::pickContacts() {
   if (!picked) return;
   QString to = to_->text().trimmed();
   if (!to.isEmpty()) to += QStringLiteral("; ");
-  to_->setText((to + *picked).left(EmailCompose::kToCapacity - 1));
+  to_->setText(LeftWhole(to + *picked, EmailCompose::kToCapacity - 1));
 }
 
 int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
@@ -174,16 +175,16 @@ int EditAndQueueEmail(QWidget* owner, EmailCompose& record, DbHandle database) {
 
 QString StoredSender() {
   const EmailSettings settings = ReadEmailSettings();
-  return (settings.name.trimmed() + QStringLiteral(" <") + settings.address.trimmed() + u'>')
-      .left(EmailCompose::kFromCapacity - 1);
+  return LeftWhole(settings.name.trimmed() + QStringLiteral(" <") + settings.address.trimmed() + u'>',
+                   EmailCompose::kFromCapacity - 1);
 }
 
 int ComposeEmail(QWidget* owner, DbHandle database, const QString& to, const QString& subject, const QString& body,
                  const QString& attachmentPath) {
   EmailCompose record;
-  record.to = to.left(EmailCompose::kToCapacity - 1);
-  record.subject = subject.left(EmailCompose::kSubjectCapacity - 1);
-  record.message = body.left(EmailCompose::kMessageCapacity - 1);
+  record.to = LeftWhole(to, EmailCompose::kToCapacity - 1);
+  record.subject = LeftWhole(subject, EmailCompose::kSubjectCapacity - 1);
+  record.message = LeftWhole(body, EmailCompose::kMessageCapacity - 1);
   record.attachment = attachmentPath;
   record.from = StoredSender();
   return EditAndQueueEmail(owner, record, database);

@@ -48,7 +48,7 @@ constexpr struct {
 
 EmailListEntry* Entry(const void* row) { return static_cast<EmailListEntry*>(const_cast<void*>(row)); }
 
-QString Utf8(const std::string& text, int chars) { return QString::fromStdString(text).left(chars); }
+QString Utf8(const std::string& text, int chars) { return LeftWhole(QString::fromStdString(text), chars); }
 
 QComboBox* FilterCombo(QWidget* dialog) {
   const auto* manager = qobject_cast<ListManagerDlg*>(dialog);
@@ -123,10 +123,10 @@ int SendEmailAgain(QWidget* dialog, DbHandle database, RecordListView* list) {
   EmailMessage message;
   if (!message.LoadEml(entry.path.toStdString())) return 0;
   EmailCompose record;
-  record.to = entry.to.left(EmailCompose::kToCapacity - 1);
+  record.to = LeftWhole(entry.to, EmailCompose::kToCapacity - 1);
   record.from = entry.from;
   record.subject = entry.subject;
-  record.message = QString::fromStdString(message.get_Body()).left(EmailCompose::kMessageCapacity - 1);
+  record.message = LeftWhole(QString::fromStdString(message.get_Body()), EmailCompose::kMessageCapacity - 1);
   // The attachment goes out again with the bytes it was sent with, from a fresh file
   // whose name is the attachment's bare name.
   QString restoreError;
@@ -168,7 +168,7 @@ void LoadEmailListEntry(EmailListEntry& entry) {
     if (address.empty()) break;
     recipients << QString::fromStdString(address);
   }
-  entry.to = recipients.join(QStringLiteral("; ")).left(kToChars);
+  entry.to = LeftWhole(recipients.join(QStringLiteral("; ")), kToChars);
   entry.from = Utf8(message.get_From(), kFromChars);
   entry.subject = Utf8(message.get_Subject(), kSubjectChars);
   entry.body = Utf8(message.get_Body(), kBodyChars);

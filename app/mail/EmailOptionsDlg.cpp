@@ -3,6 +3,7 @@
 #include "mail/SmtpTestDlg.h"
 
 #include "core/mail/SmtpPassword.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/icons/Icons.h"
@@ -158,11 +159,11 @@ void EmailOptionsDlg::bindControls() {
 }
 
 EmailSettings EmailOptionsDlg::entered() const {
-  const auto text = [](const QLineEdit* edit) { return edit->text().trimmed().left(kTextChars); };
+  const auto text = [](const QLineEdit* edit) { return LeftWhole(edit->text().trimmed(), kTextChars); };
   EmailSettings s;
   s.name = text(name_);
   s.address = text(address_);
-  s.signature = signature_->toPlainText().trimmed().left(kSignatureChars);
+  s.signature = LeftWhole(signature_->toPlainText().trimmed(), kSignatureChars);
   s.user = text(user_);
   s.password = text(password_);
   s.server = text(server_);

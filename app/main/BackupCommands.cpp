@@ -138,7 +138,7 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
   if (combo && combo->currentIndex() >= 0) {
     ZipJobParams job;
     job.kind = kZipListBackups;
-    CopyToField(job.farmName, combo->currentText().left(kFarmNameMaxLength));
+    CopyToField(job.farmName, LeftWhole(combo->currentText(), kFarmNameMaxLength));
     job.worker = ListBackupsThread;
     // The worker reads the archives; the rows go into the list here, on this thread.
     const int ended = RunZipJob(dialog, job);

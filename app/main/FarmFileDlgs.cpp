@@ -24,7 +24,7 @@
 namespace {
 
 // What an edit of a farm name gives: at most 35 characters, blanks trimmed at both ends.
-QString ReadFarmName(const QLineEdit* edit) { return TrimmedText(u'B', edit->text().left(kFarmNameMaxLength)); }
+QString ReadFarmName(const QLineEdit* edit) { return TrimmedText(u'B', LeftWhole(edit->text(), kFarmNameMaxLength)); }
 
 QLineEdit* NewNameEdit(QWidget* parent) {
   auto* edit = new QLineEdit(parent);

@@ -176,7 +176,7 @@ bool HasIniFile(const QString& folder) {
 
 // Language files live beside the program and are read there; they are never copied.
 bool IsLanguageFile(const QString& name) {
-  const QString prefix = name.left(4).toUpper();
+  const QString prefix = LeftWhole(name, 4).toUpper();
   return prefix == QLatin1String("DSK_") || prefix == QLatin1String("DEV_") || prefix == QLatin1String("COM_");
 }
 

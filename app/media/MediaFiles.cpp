@@ -72,7 +72,7 @@ QString KeyOfAttributes(const QString& attributes) {
   const qsizetype start = 5;
   qsizetype end = attributes.indexOf(u'"', start);
   if (end < 0) end = attributes.size();
-  return UnescapeXmlText(attributes.mid(start, end - start)).trimmed().left(kMetadataKeyCapacity - 1);
+  return LeftWhole(UnescapeXmlText(attributes.mid(start, end - start)).trimmed(), kMetadataKeyCapacity - 1);
 }
 
 // "YYYY:MM:DD hh:mm:ss" to "aYYYYMMDD"; empty unless year, month and day are all set.
@@ -272,7 +272,7 @@ QString ReadPictureMetadataXml(const QString& path) {
     xml += u'<' + element + u'>';
     for (const PictureTag& tag : tags) {
       if (tag.model != model->id || !KeepPictureTag(model->id, tag.key, tag.value)) continue;
-      xml += TagXml(tag.key.left(kMetadataKeyCapacity - 1), tag.description, tag.value);
+      xml += TagXml(LeftWhole(tag.key, kMetadataKeyCapacity - 1), tag.description, tag.value);
     }
     xml += QStringLiteral("</") + element + u'>';
   }

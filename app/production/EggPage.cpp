@@ -4,6 +4,7 @@
 #include "core/AppMessage.h"
 #include "core/quantities/EggSizes.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 #include "core/texts/Texts.h"
 #include "db/production/ProductionRecords.h"
 #include "ui/DialogLayout.h"
@@ -169,7 +170,7 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   EggRecord& record = block.record;
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, true, &record.AFID_LOC)) return;
   bool numeric = false;
-  const uint32_t quantity = quantity_->text().trimmed().toUInt(&numeric);
+  const uint32_t quantity = AsciiDigits(quantity_->text()).trimmed().toUInt(&numeric);
   record.QUANTITY = static_cast<int16_t>(numeric && quantity <= 9999 ? quantity : 0);
   if (const auto kept = keptQuantity_.untouched({quantity_->text()})) record.QUANTITY = *kept;
   auto* size = size_;

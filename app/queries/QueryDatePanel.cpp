@@ -199,7 +199,7 @@ bool QueryDatePanel::readDateField(PageBlock& block, const DateRow& row, decltyp
                                    int32_t* time) const {
   date[0] = 0;
   *time = 0;
-  const QString text = Trimmed(row.date).left(255);
+  const QString text = LeftWhole(Trimmed(row.date), 255);
   if (text.isEmpty()) {
     block.fail(row.dateId, 0, kTextDate, kTextErrorMissingInformation);
     return false;

@@ -13,6 +13,7 @@
 #include "core/AppMessage.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "db/queries/Queries.h"
 #include "db/reference/SpeciesRules.h"
@@ -143,7 +144,7 @@ const char16_t* HelpAnchor(int titleNumber) {
 QString KindName(const TypeInfo& info) {
   QString name = Text(info.title);
   if (info.subtitle.text) name += QStringLiteral(" - ") + Text(info.subtitle);
-  return name.left(255);
+  return LeftWhole(name, 255);
 }
 
 bool EmailSettingsValidated() {

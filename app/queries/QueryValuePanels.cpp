@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "core/quantities/Quantity.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
@@ -109,7 +110,7 @@ void QueryTextPanel::checkAndCopy(PageBlock& pageBlock) {
   const bool fourWords = modifier == kContainsAny || modifier == kContainsAll;
   bool anyWord = false;
   for (int i = 0; i < (fourWords ? 4 : 1); ++i) {
-    const QString word = words_[i]->text().trimmed().left(255);
+    const QString word = LeftWhole(words_[i]->text().trimmed(), 255);
     CopyToField(c.TextWords[i], reinterpret_cast<const char16_t*>(word.utf16()));
     anyWord = anyWord || !word.isEmpty();
   }

@@ -42,7 +42,7 @@ QString FirstOf(const char16_t* own, const char16_t* first, const char16_t* firs
 // The contact named by the combo's current entry or the edit; key 0 when there is none.
 std::unique_ptr<ContactRecord> NamedContact(DbHandle database, QComboBox* combo, QLineEdit* edit) {
   auto contact = std::make_unique<ContactRecord>();
-  const QString text = combo ? combo->currentText() : edit ? edit->text().left(255) : QString();
+  const QString text = combo ? combo->currentText() : edit ? LeftWhole(edit->text(), 255) : QString();
   const QString name = TrimmedText(u'B', text);
   if (name.isEmpty() || !FindContactByName(database, Utf16Chars(name), contact.get())) ClearRecord(*contact);
   return contact;

@@ -110,7 +110,7 @@ ContactDlg::ContactDlg(DbHandle database, ContactRecord& record, QWidget* parent
       connect(note, &QPlainTextEdit::textChanged, note, [note] {
         if (note->toPlainText().size() > kNoteLimit) {
           QTextCursor cursor = note->textCursor();
-          note->setPlainText(note->toPlainText().left(kNoteLimit));
+          note->setPlainText(LeftWhole(note->toPlainText(), kNoteLimit));
           cursor.movePosition(QTextCursor::End);
           note->setTextCursor(cursor);
         }

@@ -89,7 +89,7 @@ void MergeSpecieSection(WizardSpecie& target, bool found, const PredefinedDataFi
         if (!ReadSpecieReminder(file, number, pair, &pairDays, &label)) break;
         if (*days[pair - 1] != 0) continue;
         *days[pair - 1] = pairDays;
-        CopyToField(ReminderLabel(row, pair - 1), label.left(20));
+        CopyToField(ReminderLabel(row, pair - 1), LeftWhole(label, 20));
         mark(true, kSpecieReminderDayBits[pair - 1]);
       }
     }

@@ -263,8 +263,8 @@ void WizardPage::sortAtStart() {
 }
 
 int WizardPage::addTypedEntry() {
-  const QString name = name_->text().left(255).trimmed();
-  const QString description = description_->text().left(255).trimmed();
+  const QString name = LeftWhole(name_->text(), 255).trimmed();
+  const QString description = LeftWhole(description_->text(), 255).trimmed();
   QChar forbidden;
   const WizardNameCheck check = CheckWizardName(list_->records(), name, &forbidden);
   QString error;

@@ -4,6 +4,7 @@
 #include "core/settings/WindowPlacement.h"
 #include "core/settings/SettingsStore.h"
 #include "ui/desktop/Help.h"
+#include "ui/editors/WholeCharacters.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
 #include "ui/TextFitting.h"
@@ -116,7 +117,11 @@ void MarkDialogChanged(const QWidget* widget) {
 int DialogLayout::registerControl(int id, QWidget* control, int anchor) {
   if (!control) return static_cast<int>(controls_.size());
   // A read-only box shows a text the program wrote there: all of it, whatever its length.
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) KeepReadOnlyTextWhole(edit);
+  // A box cut at its length keeps no half of a character.
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    KeepReadOnlyTextWhole(edit);
+    KeepCharactersWhole(edit);
+  }
   if (anchor != kAnchorNone) {
     QSizePolicy policy = control->sizePolicy();
     policy.setHorizontalPolicy(AnchorGrowsWidth(anchor) ? QSizePolicy::Expanding : QSizePolicy::Fixed);

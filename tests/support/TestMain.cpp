@@ -1,6 +1,7 @@
 // The main of every test program: a QApplication on the offscreen platform, and a
 // fresh temporary home and a free clock for each test.
 #include "core/dates/Clock.h"
+#include "core/settings/RegionalState.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -20,13 +21,28 @@ class FreshHomeListener : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo&) override { RemoveTestHome(); }
 };
 
+// A test that compares texts compares them as the C locale shows them (English month
+// names, "." decimals), whatever the machine's language; so do the programs it starts.
+// The suites of dates, times and numbers and of the editors that read them are run with
+// ACRE_TEST_MACHINE_LOCALE set: they take the machine's language, and the test script
+// runs them under other languages too.
+void PinLocaleUnlessMachineLocaleWanted() {
+  if (qEnvironmentVariableIsSet("ACRE_TEST_MACHINE_LOCALE")) return;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MEASUREMENT"})
+    ::unsetenv(name);
+  ::setenv("LANG", "C.UTF-8", 1);
+  QLocale::setDefault(QLocale::c());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  PinLocaleUnlessMachineLocaleWanted();
   StartFreshTestHome();  // for anything set up before the first test
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  SetRegionalState(RegionalState{});  // made before main, from the machine's locale
   testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener);
   const int result = RUN_ALL_TESTS();
   RemoveTestHome();

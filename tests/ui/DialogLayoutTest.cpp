@@ -120,6 +120,46 @@ TEST(DialogLayout, ReadOnlyBoxesWidenToTheirWholeText) {
   EXPECT_EQ(shown->width(), before) << "a short text gives the room back";
 }
 
+// A box cut at its maximum length, whether the text is set, pasted at the end or typed in
+// the middle, keeps whole characters: an emoji that would lose its second half is left
+// out, the cursor stays where the user was.
+TEST(DialogLayout, BoxesCutAtTheirLengthKeepWholeCharacters) {
+  const QString cow = QStringLiteral("\U0001F404");  // two UTF-16 units
+  const QString a = QStringLiteral("a");
+  const QString b = QStringLiteral("b");
+  const struct {
+    const char* how;
+    QString before;
+    int cursor;  // where the insert goes; -1: setText
+    QString added;
+    QString kept;
+    int keptCursor;
+  } cases[] = {
+      {"set", QString(), -1, QString(254, u'a') + cow, QString(254, u'a'), 254},
+      {"set", QString(), -1, QString(253, u'a') + cow, QString(253, u'a') + cow, 255},
+      {"pasted at the end", QString(254, u'a'), 254, cow, QString(254, u'a'), 254},
+      {"typed in the middle", a + b + QString(252, u'c'), 1, cow + u'x', a + b + QString(252, u'c'), 1},
+      {"typed in the middle", a + b + QString(251, u'c'), 1, cow + u'x', a + cow + b + QString(251, u'c'), 3},
+  };
+  QDialog dialog;
+  DialogLayout* layout = CreateDialogLayout(&dialog);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setMaxLength(255);
+  layout->registerControl(900, edit);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.cursor < 0) {
+      edit->setText(c.added);
+    } else {
+      edit->setText(c.before);
+      edit->setCursorPosition(c.cursor);
+      edit->insert(c.added);
+    }
+    EXPECT_EQ(edit->text(), c.kept);
+    EXPECT_EQ(edit->cursorPosition(), c.keptCursor);
+  }
+}
+
 TEST(DialogLayout, GrowsWithItsAnchorsAndNeverBelowItsFirstSize) {
   SampleDialog dialog;
   dialog.show();

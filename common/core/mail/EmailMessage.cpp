@@ -28,9 +28,12 @@ std::string Lower(std::string_view text) {
 }
 
 // A name from a message or a path, made safe to use as a file name in a folder: the
-// last part of any path, no control characters, never empty, "." or "..".
+// last part of any path, no control characters, never empty, "." or "..". Only "/"
+// separates folders here: a backslash is an ordinary character of a file's name, and
+// the messages read are the program's own queued and sent files, whose names went out
+// as the user's file was called.
 std::string BareFileName(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
+  const size_t slash = name.find_last_of('/');
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::string out;
   for (char c : name)

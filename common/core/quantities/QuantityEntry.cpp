@@ -2,6 +2,7 @@
 
 #include "core/quantities/Quantity.h"
 #include "core/quantities/QuantityText.h"
+#include "core/texts/TextNumber.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace {
 
 uint64_t UnsignedNumber(const QString& text) {
   bool ok = false;
-  const uint64_t value = text.toULongLong(&ok);
+  const uint64_t value = AsciiDigits(text).toULongLong(&ok);
   return ok ? value : 0;
 }
 

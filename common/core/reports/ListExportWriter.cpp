@@ -1,4 +1,6 @@
 #include "core/reports/ListExportWriter.h"
+
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextTable.h"
 
 #include <QIODevice>
@@ -24,10 +26,10 @@ std::vector<const ExportColumn*> VisibleColumns(const ExportTable& table) {
 
 QString CellOf(const ExportTable& table, const QStringList& row, const ExportColumn* column) {
   const auto index = static_cast<qsizetype>(column - table.columns.data());
-  return index < row.size() ? row[index].left(kExportCellChars) : QString();
+  return index < row.size() ? LeftWhole(row[index], kExportCellChars) : QString();
 }
 
-QString TitleOf(const ExportColumn* column) { return column->title.left(kExportTitleChars); }
+QString TitleOf(const ExportColumn* column) { return LeftWhole(column->title, kExportTitleChars); }
 
 // Writes the lines of one file, all in its encoding.
 class LineWriter {

@@ -14,6 +14,11 @@
 // capacity - 1 characters. Returns 1 when the whole text fitted, else 0.
 int CopyToBuffer(const QString& text, char16_t* buffer, int capacity);
 
+// The first `limit` UTF-16 units of `text` as QString::left gives them, one less when
+// the cut would split a surrogate pair (WholeCharsLength): what a field or a cell of a
+// limited length keeps of a longer text.
+QString LeftWhole(const QString& text, qsizetype limit);
+
 // `text` trimmed as TrimText does it with `mode` ('B': blanks at both ends).
 QString TrimmedText(char16_t mode, const QString& text);
 

@@ -19,9 +19,20 @@ bool IsDigitText(QStringView text) {
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString AsciiDigits(const QString& text) {
-  QString result = text;
-  for (QChar& c : result)
-    if (c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0) c = QChar(u'0' + c.digitValue());
-  return result;
+QString AsciiDigits(QStringView text) {
+  QString ascii;
+  ascii.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t code = text[i].unicode();
+    const bool pair = QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (pair) code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+    if (QChar::isDigit(code)) {
+      ascii += QChar(u'0' + QChar::digitValue(code));
+    } else {
+      ascii += text[i];
+      if (pair) ascii += text[i + 1];
+    }
+    if (pair) ++i;
+  }
+  return ascii;
 }

@@ -9,5 +9,9 @@
 long long LeadingInteger(QStringView text);
 // True for a text of the digits 0 to 9 only, at least one (no sign, no blank).
 bool IsDigitText(QStringView text);
-// The text with the decimal digits of every script as the digits 0 to 9 ("١٥" is "15").
-QString AsciiDigits(const QString& text);
+
+// `text` with every decimal digit of any script ("٦" Arabic-Indic, "۶" Persian, "৬"
+// Bengali, "६" Devanagari, full-width "６" ...) replaced by the ASCII digit of the same
+// value, the rest as it was. A locale lets its user type its own digits; QString reads
+// only ASCII ones, so a typed number goes through this before it is read.
+QString AsciiDigits(QStringView text);

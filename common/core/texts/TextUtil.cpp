@@ -44,6 +44,14 @@ bool IsBlankOrComma(char16_t c) { return c == u' ' || c == u','; }
 
 }  // namespace
 
+int WholeCharsLength(const char16_t* text, int length, int limit) {
+  if (limit >= length) return length;
+  if (limit <= 0) return 0;
+  const bool highBefore = text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF;
+  const bool lowAfter = text[limit] >= 0xDC00 && text[limit] <= 0xDFFF;
+  return highBefore && lowAfter ? limit - 1 : limit;
+}
+
 int CopyText(const char16_t* source, char16_t* destination, int capacity, int append) {
   if (!destination || capacity <= 0) return 0;
   if (!append) std::fill_n(destination, capacity, u'\0');
@@ -51,7 +59,7 @@ int CopyText(const char16_t* source, char16_t* destination, int capacity, int ap
   const int room = capacity - used;
   if (room <= 1) return 0;
   const int length = Length(source);
-  const int copied = std::min(length, room - 1);
+  const int copied = WholeCharsLength(source, length, room - 1);
   if (copied > 0) std::memmove(destination + used, source, size_t(copied) * sizeof(char16_t));
   destination[used + copied] = 0;
   return copied == length ? 1 : 0;

@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+// The length at which a cut of `text` (`length` UTF-16 units) to at most `limit` units
+// keeps whole characters: `limit`, or one less when the units on both sides of the cut
+// are the halves of one surrogate pair; the whole length when it is within the limit.
+// Half a pair would be stored as invalid UTF-8 and read back as U+FFFD.
+int WholeCharsLength(const char16_t* text, int length, int limit);
+
 // Copies `source` into `destination` (appends to its text with a non-zero `append`;
 // otherwise the whole destination is cleared first). 1 when the whole source fitted,
-// 0 when it was cut or there was no room; the destination stays terminated.
+// 0 when it was cut or there was no room; the destination stays terminated. A cut
+// never splits a character (WholeCharsLength).
 int CopyText(const char16_t* source, char16_t* destination, int capacity, int append);
 
 // CopyText into a record's fixed-capacity field, whose capacity the field itself gives.

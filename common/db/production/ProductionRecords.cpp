@@ -1,6 +1,7 @@
 #include "db/production/ProductionRecords.h"
 
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 #include "db/rows/ChangeTracking.h"
 #include "db/rows/ColumnBits.h"
 #include "db/rows/ColumnChanges.h"
@@ -19,7 +20,7 @@ namespace {
 
 int TwoDigits(const QString& text) {
   bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
+  const int value = AsciiDigits(text).trimmed().toInt(&ok);
   return ok && value >= 0 && value <= 99 ? value : 0;
 }
 

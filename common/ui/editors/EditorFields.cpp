@@ -28,7 +28,7 @@ void LimitPlainText(QPlainTextEdit* edit, int limit) {
   QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
     const QString text = edit->toPlainText();
     if (text.size() <= limit) return;
-    edit->setPlainText(text.left(limit));
+    edit->setPlainText(LeftWhole(text, limit));
     edit->moveCursor(QTextCursor::End);
   });
 }

@@ -123,7 +123,7 @@ ExportTable ExportTableFromList(const QTreeView& list) {
 }
 
 QString ExportFileName(const QString& title, const QString& filterText) {
-  QString name = title.left(kNameChars);
+  QString name = LeftWhole(title, kNameChars);
   if (!filterText.isEmpty()) name += QStringLiteral(" (") + filterText + QLatin1Char(')');
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   return name;
@@ -134,7 +134,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   if (!list || !list->model() || list->model()->rowCount() == 0) return;
   if (email && !Composer()) return;
   const QString folder = ExportsFolder();
-  const QString title = Text(titleId, Utf16Chars(defaultTitle)).left(kNameChars);
+  const QString title = LeftWhole(Text(titleId, Utf16Chars(defaultTitle)), kNameChars);
   const QString name = ExportFileName(title, filterText);
 
   QString path;
@@ -177,7 +177,7 @@ void MailFileAndRemove(QWidget* owner, const QString& path, const QString& subje
     const QString signature =
         TrimmedText(u'B', ReadSetting(u"SMTPSignature", u"Options\\Defaults", kSignatureCapacity));
     if (!signature.isEmpty()) body += QStringLiteral("\r\n\r\n") + signature;
-    answer = Composer()(owner, QString(), subject.left(kEmailBodyChars), body.left(kEmailBodyChars), path);
+    answer = Composer()(owner, QString(), LeftWhole(subject, kEmailBodyChars), LeftWhole(body, kEmailBodyChars), path);
   }
   // A refused file is kept: a report may have taken long to make, and the user can still
   // open it from its folder (the refusal named it). A name that stands for something

@@ -1,6 +1,7 @@
 #include "ui/quantities/DimensionEntry.h"
 
 #include "core/quantities/DimensionValue.h"
+#include "core/texts/TextNumber.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ int FillFractionCombo(QLineEdit* whole, QComboBox* fraction, int showCentimetres
 }
 
 uint32_t ReadDimensionValue(const QLineEdit* whole, const QComboBox* fraction, int centimetres) {
-  const uint32_t number = whole ? LeadingNumber(whole->text().left(255)) : 0;
+  const uint32_t number = whole ? LeadingNumber(AsciiDigits(whole->text().left(255))) : 0;
   const int index = fraction && fraction->currentIndex() > 0 ? fraction->currentIndex() : 0;
   return DimensionFromParts(number, index, centimetres ? 1 : 0);
 }

@@ -62,7 +62,7 @@ QPlainTextEdit* LimitedText(QWidget* parent, const char16_t* text, int limit) {
   edit->setTabChangesFocus(true);
   QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
     if (edit->toPlainText().size() <= limit) return;
-    edit->setPlainText(edit->toPlainText().left(limit));
+    edit->setPlainText(LeftWhole(edit->toPlainText(), limit));
     QTextCursor cursor = edit->textCursor();
     cursor.movePosition(QTextCursor::End);
     edit->setTextCursor(cursor);
@@ -124,7 +124,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
   QLineEdit* owner = ReadOnlyField(this);
   // Cut as the reminders list cuts it into its row.
   const qsizetype targetLength = qsizetype(std::size(reminder_.targetText)) - 1;
-  owner->setText(ReminderTargetText(reminder_.database, reminder_).text.left(targetLength));
+  owner->setText(LeftWhole(ReminderTargetText(reminder_.database, reminder_).text, targetLength));
   owner->setCursorPosition(0);
   layout_->registerControl(kTarget, owner, kAnchorGrowWidth);
 

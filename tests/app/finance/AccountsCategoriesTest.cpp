@@ -47,6 +47,20 @@ TEST_F(AccountsTest, NamesAreUniqueWithoutRegardToCase) {
   EXPECT_EQ(Stored("SELECT NAME FROM dbFinAcct"), QStringList{"FARM BANK"});
 }
 
+// A name cut at its field's length of 255 keeps whole characters: an emoji that the cut
+// would halve is left out, one that fits is stored whole and reads back as typed.
+TEST_F(AccountsTest, ANameCutAtItsLengthKeepsWholeCharacters) {
+  const QString cow = QStringLiteral("\U0001F404");  // two UTF-16 units
+  for (const QString& pasted : {QString(254, u'a') + cow, QString(253, u'b') + cow}) {
+    auto record = std::make_unique<FinAccountRecord>();
+    auto dialog = AccountDialog(*record, pasted);
+    Press(*dialog, FinAccountDlg::kOk);
+    EXPECT_EQ(dialog->result(), 1);
+  }
+  EXPECT_EQ(Stored("SELECT NAME FROM dbFinAcct ORDER BY NAME"),
+            (QStringList{QString(254, u'a'), QString(253, u'b') + cow}));
+}
+
 TEST_F(AccountsTest, StartingBalanceNeedsAnAmountAndACurrency) {
   AddCurrency(u"USD");
   MakeDefault(u"USD");

@@ -18,10 +18,12 @@
 #include "db/rows/RowAccess.h"
 #include "support/ReadingOrder.h"
 #include "ui/lists/ListView.h"
+#include "support/ScopedLocale.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -38,6 +40,14 @@ W* OnPage(ProductionEditDlg& editor, int id) {
 void Type(ProductionEditDlg& editor, int id, const QString& text) { OnPage<QLineEdit>(editor, id)->setText(text); }
 QString Shown(ProductionEditDlg& editor, int id) { return OnPage<QLineEdit>(editor, id)->text(); }
 void Click(ProductionEditDlg& editor, int id) { OnPage<QRadioButton>(editor, id)->click(); }
+
+// Typed key by key, as a keyboard of the locale's script types it: the edit's validator
+// sees every key.
+void TypeKeys(ProductionEditDlg& editor, int id, const QString& text) {
+  auto* edit = OnPage<QLineEdit>(editor, id);
+  edit->clear();
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 QString DateText(const char16_t* stored) { return FormatStoredDate(QString::fromUtf16(stored), 0); }
 
@@ -478,6 +488,43 @@ TEST_F(ProductionTest, AddEggsStoresTheBirdsRecordWithWeightAndSize) {
       << "12.50 grams";
   ASSERT_EQ(details1.records()->count(), 1);
   EXPECT_EQ(DetailNodeAt(&details1, 0)->recordAs<EggBlock>()->group.totalEggs, 6);
+}
+
+// A locale whose digits are not ASCII lets its user type them in the egg count and the
+// milk amount; they are the numbers they show, never 0.
+TEST_F(ProductionTest, EggsAndMilkTypedInTheLocalesDigitsAreStoredAsTheNumbersTyped) {
+  SetEggRegion(3);
+  SetMilkUnit(kMilkLiters);
+  const struct {
+    const char* locale;
+    const char16_t* eggs;
+    const char16_t* litres;
+    const char16_t* hundredths;
+  } cases[] = {
+      {"ar_EG", u"\u0661\u0662", u"\u0661\u0662", u"\u0665"},  // Arabic-Indic 12, 12.5
+      {"fa_IR", u"\u06F1\u06F2", u"\u06F1\u06F2", u"\u06F5"},  // Persian 12, 12.5
+      {"bn_BD", u"\u09E7\u09E8", u"\u09E7\u09E8", u"\u09EB"},  // Bengali 12, 12.5
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ScopedLocale locale{QLocale(QString::fromLatin1(c.locale))};
+    PlanEditor([&](ProductionEditDlg& editor) {
+      Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+      TypeKeys(editor, EggGeneralPage::kQuantity, QString::fromUtf16(c.eggs));
+      EXPECT_EQ(Shown(editor, EggGeneralPage::kQuantity), QString::fromUtf16(c.eggs)) << "the validator takes them";
+    });
+    ASSERT_EQ(ShowAddEggDialog(nullptr, db_, nullptr, cow_), 1);
+    PlanEditor([&](ProductionEditDlg& editor) {
+      Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+      TypeKeys(editor, MilkingGeneralPage::kQuantityWhole, QString::fromUtf16(c.litres));
+      TypeKeys(editor, MilkingGeneralPage::kQuantityFraction, QString::fromUtf16(c.hundredths));
+      TypeKeys(editor, MilkingGeneralPage::kCreamWhole, QString::fromUtf16(c.hundredths));
+    });
+    ASSERT_EQ(ShowAddMilkingDialog(nullptr, db_, nullptr, cow_), 1);
+  }
+  EXPECT_EQ(Stored(u"SELECT QUANTITY FROM dbEggs"_s), QStringList(std::size(cases), u"12"_s));
+  EXPECT_EQ(Stored(u"SELECT QUANTITY, CREAM FROM dbMilking"_s), QStringList(std::size(cases), u"1250004|500"_s))
+      << "12.5 litres, 5 % cream";
 }
 
 TEST_F(ProductionTest, EggWeightsConvertAndStayInTheirRange) {

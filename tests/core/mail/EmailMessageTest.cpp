@@ -74,6 +74,8 @@ TEST(EmailMessage, SavedMessagesLoadAgainWithEveryField) {
       {"=?utf-8?B?QQ==?= taken literally ", std::string(2500, 'x') + "\r\n--=_acre_", "Ann <a@example.org>",
        "report.htm", "abc"},
       {"  leading and trailing  ", "\tTab\r\n", "=?utf-8?B?QQ==?= <q@example.org>", "", ""},
+      // A backslash is part of a file's name here, not a folder's end.
+      {"Cows", "list", "Ann <a@example.org>", "Cows a\\g.csv", "Name\tDam\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
@@ -95,6 +97,9 @@ TEST(EmailMessage, SavedMessagesLoadAgainWithEveryField) {
     EmailMessage loaded;
     ASSERT_TRUE(loaded.LoadEml(path));
     ExpectSameMessage(message, loaded);
+    if (!c.attachmentName.empty()) {
+      EXPECT_EQ(loaded.GetAttachmentFilename(0), c.attachmentName);
+    }
     EXPECT_EQ(loaded.ToMime(), saved) << "a loaded message is sent exactly as its file holds it";
     const SystemTime date = loaded.get_LocalDate();
     EXPECT_EQ(date.year, 2026);

@@ -398,13 +398,15 @@ TEST_F(MailQueueFiles, AnotherUsersFileIsNeitherListedNorReadNorClaimedNorDelete
 }
 
 // A message from outside names its attachment; only the name's last part may become a
-// file, inside a fresh folder of Temp, with the bytes as they were attached.
+// file, inside a fresh folder of Temp, with the bytes as they were attached. A backslash
+// separates no folders: it stays in the name.
 TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
   const QString temp = TestHome() + QStringLiteral("/Temp");
   const struct {
     const char* name;
     const char* expected;
-  } cases[] = {{"../../x", "x"}, {"..", "attachment"}, {"/etc/passwd", "passwd"}, {"..\\\\..\\\\y.htm", "y.htm"}};
+  } cases[] = {
+      {"../../x", "x"}, {"..", "attachment"}, {"/etc/passwd", "passwd"}, {"..\\\\..\\\\y.htm", "..\\..\\y.htm"}};
   for (const auto& c : cases) {
     const QByteArray mime = QByteArray("From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
                                        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"

@@ -203,15 +203,31 @@ TEST(ListExport, CreationLineUsesATwelveHourClock) {
             QStringLiteral("Erstellt 05 März 2024 um 09:07am by Acrefield Manager"));
 }
 
-TEST(ListExport, LongTextsAreCutToTheListsLimits) {
-  ExportTable table;
-  table.columns = {{QString(300, QLatin1Char('T')), 100}};
-  table.rows = {{QString(1500, QLatin1Char('c'))}};
-  const QByteArray bytes = Export(ExportFileType::CommaText, table);
-  const QList<QByteArray> lines = bytes.split('\n');
-  ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines[0], "\"" + QByteArray(kExportTitleChars, 'T') + "\"\r");
-  EXPECT_EQ(lines[1], "\"" + QByteArray(kExportCellChars, 'c') + "\"\r");
+// A cut never splits a character: an emoji (two UTF-16 units) that the limit would halve
+// is left out whole, one that ends exactly at the limit stays.
+TEST(ListExport, LongTextsAreCutToTheListsLimitsInWholeCharacters) {
+  const QString cow = QStringLiteral("\U0001F404");
+  const struct {
+    int letters;  // counted from the limit
+    QString tail;
+    int keptLetters;  // counted from the limit
+    QString keptTail;
+  } cases[] = {
+      {+45, QString(), 0, QString()},
+      {-1, cow + u'x', -1, QString()},
+      {-2, cow + u'x', -2, cow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    ExportTable table;
+    table.columns = {{QString(kExportTitleChars + c.letters, u'T') + c.tail, 100}};
+    table.rows = {{QString(kExportCellChars + c.letters, u'c') + c.tail}};
+    const QList<QByteArray> lines = Export(ExportFileType::CommaText, table).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QByteArray tail = c.keptTail.toUtf8() + "\"\r";
+    EXPECT_EQ(lines[0], "\"" + QByteArray(kExportTitleChars + c.keptLetters, 'T') + tail);
+    EXPECT_EQ(lines[1], "\"" + QByteArray(kExportCellChars + c.keptLetters, 'c') + tail);
+  }
 }
 
 }  // namespace

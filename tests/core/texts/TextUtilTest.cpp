@@ -45,6 +45,11 @@ TEST(TextUtil, CopyTextCutsAtTheCapacityAndAppends) {
       {u"abcd", u"e", 5, 1, u"abcd", 0},  // already full: nothing changes
       {u"abcd", u"", 5, 1, u"abcd", 0},
       {u"", u"", 1, 0, u"", 0},
+      // A character of two UTF-16 units is kept whole or left out, never halved.
+      {u"", u"ab\U0001F404", 4, 0, u"ab", 0},
+      {u"", u"a\U0001F404", 4, 0, u"a\U0001F404", 1},
+      {u"a", u"b\U0001F404c", 4, 1, u"ab", 0},
+      {u"", u"a\U0001F404c", 4, 0, u"a\U0001F404", 0},
   };
   for (const Case& c : cases) {
     Buffer buffer(c.capacity, c.initial);
