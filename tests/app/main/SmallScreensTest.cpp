@@ -25,6 +25,7 @@
 #include "ui/lists/ListManagerDlg.h"
 
 #include <QAbstractScrollArea>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLayout>
 #include <QProcess>
@@ -90,9 +91,12 @@ void Report(QWidget& window, const char* name, std::initializer_list<int> ids) {
     line += QStringLiteral(" control%1=").arg(id) + pixels(QRect(control->mapTo(&window, QPoint()), control->size()));
   }
   // A control laid out in a window smaller than its contents is squeezed over its
-  // neighbours, unless it lies in an area that scrolls.
+  // neighbours, unless it lies in an area that scrolls, or holds one (tabs whose pages
+  // scroll).
   for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (!control->isVisibleTo(&window) || control->layout() || qobject_cast<QAbstractScrollArea*>(control)) continue;
+    if (!control->isVisibleTo(&window) || control->layout() || qobject_cast<QAbstractScrollArea*>(control) ||
+        !control->findChildren<QAbstractScrollArea*>().isEmpty())
+      continue;
     QWidget* parent = control->parentWidget();
     if (!parent || !parent->layout() || !LaidOutIn(parent->layout(), control)) continue;
     bool scrolls = false;
@@ -366,8 +370,10 @@ TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
   // Each window the probe reports is looked at; then the probe closes it and goes on.
   QStringList seen;
   QByteArray said;
+  const QDeadlineTimer deadline(300000);
   for (;;) {
-    while (!probe.canReadLine() && probe.state() == QProcess::Running) probe.waitForReadyRead(1000);
+    while (!probe.canReadLine() && probe.state() == QProcess::Running && !deadline.hasExpired())
+      probe.waitForReadyRead(1000);
     if (!probe.canReadLine()) break;
     const QByteArray line = probe.readLine();
     said += line;
@@ -377,6 +383,7 @@ TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
     probe.write("next\n");
     probe.waitForBytesWritten();
   }
+  EXPECT_FALSE(deadline.hasExpired()) << "the probe went on for five minutes";
   if (!probe.waitForFinished(60000)) StopProcess(probe);
   said += probe.readAll() + probe.readAllStandardError();
   EXPECT_EQ(probe.exitCode(), 0) << said.toStdString();
