@@ -370,7 +370,8 @@ TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
   // Each window the probe reports is looked at; then the probe closes it and goes on.
   QStringList seen;
   QByteArray said;
-  const QDeadlineTimer deadline(300000);
+  // A session takes well under a minute on a busy machine.
+  const QDeadlineTimer deadline(150000);
   for (;;) {
     while (!probe.canReadLine() && probe.state() == QProcess::Running && !deadline.hasExpired())
       probe.waitForReadyRead(1000);
@@ -383,7 +384,13 @@ TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
     probe.write("next\n");
     probe.waitForBytesWritten();
   }
-  EXPECT_FALSE(deadline.hasExpired()) << "the probe went on for five minutes";
+  if (deadline.hasExpired()) {
+    // What the screen showed when the probe stopped getting on.
+    const QString picture = PictureFolder() + QStringLiteral("/%1-stuck.png").arg(QLatin1String(screen.name));
+    Output(QStringLiteral("import"), {QStringLiteral("-display"), session.display(), QStringLiteral("-window"),
+                                      QStringLiteral("root"), picture});
+    ADD_FAILURE() << "the probe got no further for minutes; the screen is in " << picture.toStdString();
+  }
   if (!probe.waitForFinished(60000)) StopProcess(probe);
   said += probe.readAll() + probe.readAllStandardError();
   EXPECT_EQ(probe.exitCode(), 0) << said.toStdString();
