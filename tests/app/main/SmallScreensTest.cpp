@@ -359,6 +359,10 @@ TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
   environment.insert(QStringLiteral("DISPLAY"), session.display());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   if (screen.scale) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(screen.scale));
+  // No session bus: the desktop has none, and one launched on demand for its display
+  // outlives the probe and held up the next probe's start.
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                     QStringLiteral("unix:path=") + TestHome() + QStringLiteral("/no-bus"));
   // The X libraries keep caches of their own to the end.
   environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   probe.setProcessEnvironment(environment);
