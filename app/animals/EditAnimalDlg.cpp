@@ -45,6 +45,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -323,7 +324,7 @@ void EditAnimalDlg::build() {
   layout_->setHelpTopic(QStringLiteral("::/html/AFAddAnimal.htm#AnimalScreen"), kHelp);
 
   auto* main = new QVBoxLayout(this);
-  main->addLayout(body, 1);
+  main->addWidget(ScrollingArea(body, this), 1);
   main->addWidget(separator);
   main->addLayout(buttons);
 

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -235,6 +236,7 @@ void BreedingDlg::build() {
   pages_[1] = new BreedingResultsPage(params_, database_, tabs_);
   pages_[2] = new BreedingRemindersPage(params_, database_, tabs_);
   pages_[3] = new BreedingGestationPage(params_, database_, tabs_);
+  for (QWidget* page : pages_) ScrollWhenSqueezed(page);
   tabs_->addTab(pages_[0], Text(kTextHeatCycle));
   tabs_->addTab(pages_[1], Text(kTextResults));
   tabs_->addTab(pages_[2], Text(kTextBreedingRemindersTab));
@@ -246,8 +248,10 @@ void BreedingDlg::build() {
 
   auto [buttons, ok, cancel] = MakeOkCancelRow(layout_, this, kOk, kCancel, kAnchorBottomRight);
 
+  // On a small screen the fields above and the pages scroll; the dams' list keeps its
+  // buttons in view.
   auto* main = new QVBoxLayout(this);
-  main->addLayout(top);
+  main->addWidget(ScrollingArea(top, this));
   main->addLayout(middle, 1);
   main->addLayout(buttons);
 

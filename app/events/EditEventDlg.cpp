@@ -98,6 +98,7 @@ void EditEventDlg::createPages() {
       case kEventCharacteristicsPage: entry.page = new EventCharacteristicsPage(params_, database_, tabs_); break;
       default: continue;
     }
+    ScrollWhenSqueezed(entry.page);
     tabs_->addTab(entry.page, Text(row.title));
   }
   pages_[n].marker = kTabTableEnd;

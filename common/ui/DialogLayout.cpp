@@ -20,9 +20,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +167,35 @@ int DialogLayout::controlId(const QWidget* control) const {
 
 // ---- Size ----
 
+// The screen a window opens on: its parent's, or the one it was given.
+static QScreen* OpeningScreen(const QWidget* window) {
+  if (const QWidget* parent = window->parentWidget()) return parent->window()->screen();
+  return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The frame the window manager puts around a window, as it is around a framed window of
+// the program; before one is framed, room for a title bar and borders.
+static QMargins WindowFrame() {
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    if (frame == inside) continue;
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+  }
+  return {8, 36, 8, 8};
+}
+
+// Where the inside of a window may lie on `screen` so that its frame stays within the
+// screen's available area (panels and docks left out).
+static QRect RoomOnScreen(const QScreen* screen) {
+  if (!screen) return {};
+  // Scaled, a frame's sides are rounded to whole pixels: a pixel more on each keeps the
+  // frame within the area.
+  return screen->availableGeometry() - (WindowFrame() + QMargins(1, 1, 1, 1));
+}
+
 void DialogLayout::captureInitialSize() {
   if (initialCaptured_) return;
   initialCaptured_ = true;
@@ -172,7 +203,12 @@ void DialogLayout::captureInitialSize() {
   if (QLayout* layout = dialog_->layout()) layout->activate();
   if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
   initialSize_ = dialog_->size();
+  // A window opens within its screen, however much its contents ask for: what does not
+  // fit is squeezed or scrolls (ScrollWhenSqueezed), and the buttons stay in reach.
+  const QRect room = dialog_->isWindow() ? RoomOnScreen(OpeningScreen(dialog_)) : QRect();
+  if (room.isValid()) initialSize_ = initialSize_.boundedTo(room.size());
   applyMinimum();
+  if (dialog_->size() != initialSize_) dialog_->resize(initialSize_);
 }
 
 QSize DialogLayout::initialSize() {
@@ -186,7 +222,10 @@ void DialogLayout::applyMinimum() {
   // A page inside a tab or a frame is sized by its container; pinning it to the size it
   // happened to have when first shown would push it past the container's edge.
   if (!dialog_->isWindow() && !explicitSet) return;
-  const QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
+  QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
+  // Never larger than the screen it opens on: the user can always make it fit.
+  const QRect room = dialog_->isWindow() ? RoomOnScreen(OpeningScreen(dialog_)) : QRect();
+  if (room.isValid()) minimum = minimum.boundedTo(room.size());
   dialog_->setMinimumSize(minimum);
   dialog_->setMaximumSize(resizableWidth_ ? QWIDGETSIZE_MAX : minimum.width(),
                           resizableHeight_ ? QWIDGETSIZE_MAX : minimum.height());
@@ -201,6 +240,57 @@ void DialogLayout::setResizable(bool width, bool height) {
   resizableWidth_ = width;
   resizableHeight_ = height;
   applyMinimum();
+}
+
+// A scroll area that asks for what its contents need: where they fit, the window is laid
+// out as without it; a window made smaller than them squeezes the area, which scrolls.
+namespace {
+class FittingScrollArea : public QScrollArea {
+ public:
+  explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The contents show on the window's own background, as they did before they scrolled.
+    viewport()->setAutoFillBackground(false);
+  }
+  QSize sizeHint() const override { return withFrame(widget() ? widget()->sizeHint() : QScrollArea::sizeHint()); }
+  QSize minimumSizeHint() const override {
+    return withFrame(widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Contents that change what they need tell the window's layout through the area.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  QSize withFrame(QSize size) const { return size + QSize(2 * frameWidth(), 2 * frameWidth()); }
+};
+}  // namespace
+
+QScrollArea* ScrollingArea(QLayout* contents, QWidget* parent) {
+  auto* area = new FittingScrollArea(parent);
+  // The contents keep the margins and spacing they had where they were.
+  const QMargins margins = contents->contentsMargins();
+  const int spacing = contents->spacing();
+  auto* holder = new QWidget;
+  holder->setLayout(contents);
+  contents->setContentsMargins(margins);
+  contents->setSpacing(spacing);
+  area->setWidget(holder);
+  return area;
+}
+
+void ScrollWhenSqueezed(QWidget* page) {
+  QLayout* contents = page->layout();
+  if (!contents) return;
+  // The page keeps its place (a tab's widget stays the page); its layout moves into the area.
+  QScrollArea* area = ScrollingArea(contents, page);
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(area);
 }
 
 // ---- Placement ----
@@ -247,20 +337,28 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
     const PlacementPair stored = UnpackPlacement(positionValue);
     position = QPoint(stored.low, stored.high);
   }
-  if (sizeValue != 0 || positionValue != 0) {
-    const QScreen* screen = QGuiApplication::screenAt(position);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect placed =
-          ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), screen->availableGeometry());
-      dialog_->resize(placed.size());
-      position = placed.topLeft();
-    }
+  // Saved or not, the size fits the screen the window opens on (a default size set in code
+  // too), and a saved place lies on it.
+  const QScreen* screen = positionValue != 0 ? QGuiApplication::screenAt(position) : nullptr;
+  if (!screen) screen = OpeningScreen(dialog_);
+  const QRect room = RoomOnScreen(screen);
+  if (room.isValid()) {
+    const QRect clamped = ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), room);
+    dialog_->resize(clamped.size());
+    position = clamped.topLeft();
+  }
+  // A window of its own with no place saved opens in the middle of the room (a dialog
+  // opens over its parent): left to itself it may be put with its title bar above the
+  // screen's edge on a scaled screen.
+  bool placed = positionValue != 0;
+  if (!placed && !dialog_->parentWidget() && room.isValid()) {
+    position = room.topLeft() + QPoint((room.width() - dialog_->width()) / 2, (room.height() - dialog_->height()) / 2);
+    placed = true;
   }
   // The inside of the window is placed, not its frame: the window manager draws the
   // frame around it, so the place does not depend on whether the frame was known when
   // the position was saved.
-  if (positionValue != 0) dialog_->setGeometry(QRect(position, dialog_->size()));
+  if (placed) dialog_->setGeometry(QRect(position, dialog_->size()));
   // Maximized on top of the normal placement, which the window keeps for when the user
   // restores it.
   if (!maximizedValueName_.isEmpty()) {

@@ -25,6 +25,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QLayout;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 
@@ -220,6 +222,16 @@ void SetWaitCursor(QWidget* dialog, bool on);
 // Gives a dialog laid out by a layout the width `width` (at least its size hint's) and
 // the height its contents need at that width: wrapped texts get all their lines.
 void ResizeToWidth(QWidget* dialog, int width);
+
+// Contents taller or wider than a small screen: a window never opens larger than its
+// screen, and a part of it that cannot shrink goes into a scroll area that asks for what
+// the part needs. Where it fits, nothing changes; on a small screen the part scrolls and
+// what lies outside it (the buttons) stays in view.
+// Answers a scroll area holding `contents`, to put into the dialog's layout in its place.
+QScrollArea* ScrollingArea(QLayout* contents, QWidget* parent);
+// Moves the contents of `page` (its layout) into such an area that fills the page, which
+// stays the same widget (a tab page stays its tab's widget).
+void ScrollWhenSqueezed(QWidget* page);
 
 // Installs the tool-tip and progress-bar functions of the utility library. Done by the
 // first DialogLayout; programs may call it earlier.

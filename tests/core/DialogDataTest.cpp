@@ -38,6 +38,27 @@ TEST(WindowPlacement, ValuesPackLowAndHighWordsAsSignedNumbers) {
   EXPECT_EQ(value, PackPlacement(10, 20));
 }
 
+// A window is put within the screen's available area; its minimum counts only where the
+// area has room for it.
+TEST(WindowPlacement, ClampKeepsTheWindowWithinTheAreaEvenBelowItsMinimum) {
+  const QRect area(0, 30, 1366, 700);
+  struct Case {
+    const char* what;
+    QRect saved;
+    QSize minimum;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"fits", {100, 100, 600, 400}, {300, 200}, {100, 100, 600, 400}},
+      {"raised to its minimum", {100, 100, 200, 100}, {300, 200}, {100, 100, 300, 200}},
+      {"larger than the area", {-50, 0, 3000, 2000}, {300, 200}, {0, 30, 1366, 700}},
+      {"moved back in", {1300, 650, 600, 400}, {300, 200}, {766, 330, 600, 400}},
+      {"minimum taller than the area", {200, 40, 682, 853}, {682, 853}, {200, 30, 682, 700}},
+      {"minimum wider and taller", {0, 0, 900, 900}, {1500, 900}, {0, 30, 1366, 700}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClampPlacement(c.saved, c.minimum, area), c.expected) << c.what;
+}
+
 TEST(ListColumnSets, TableHoldsSeventyOneConsistentSets) {
   int sets = 0;
   std::set<std::pair<int, int>> keys;

@@ -16,7 +16,7 @@ std::string Text(const QByteArray& bytes) { return bytes.trimmed().right(600).to
 
 }  // namespace
 
-DesktopSession::DesktopSession() {
+DesktopSession::DesktopSession(QSize screen) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
@@ -24,7 +24,7 @@ DesktopSession::DesktopSession() {
     problem_ = "Xvfb, openbox or xprop is not installed (scripts/install-deps installs them)";
     return;
   }
-  if (startServer(xvfb)) startWindowManager(openbox, xprop);
+  if (startServer(xvfb, screen)) startWindowManager(openbox, xprop);
 }
 
 DesktopSession::~DesktopSession() {
@@ -32,13 +32,13 @@ DesktopSession::~DesktopSession() {
   StopProcess(server_);
 }
 
-bool DesktopSession::startServer(const QString& xvfb) {
+bool DesktopSession::startServer(const QString& xvfb, QSize screen) {
   // The server takes a free display itself and writes its number once it takes
   // connections: no number is guessed, and none can be taken by another server between a
   // look and the start.
   EndWithTestProgram(server_);
   server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   const QDeadlineTimer deadline(kStartLimitMs);
   QByteArray number;
   while (!number.contains('\n') && server_.waitForReadyRead(int(deadline.remainingTime())))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -11,8 +12,9 @@
 class DesktopSession {
  public:
   // Starts both and returns once the window manager manages the windows mapped from then
-  // on, or, bounded, once it is clear that there will be no desktop (see problem()).
-  DesktopSession();
+  // on, or, bounded, once it is clear that there will be no desktop (see problem()). The
+  // screen has the size `screen`.
+  explicit DesktopSession(QSize screen = QSize(1280, 900));
   ~DesktopSession();
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -23,7 +25,7 @@ class DesktopSession {
   const QString& display() const { return display_; }
 
  private:
-  bool startServer(const QString& xvfb);
+  bool startServer(const QString& xvfb, QSize screen);
   void startWindowManager(const QString& openbox, const QString& xprop);
 
   QProcess server_;

@@ -17,8 +17,10 @@ int WritePlacementValue(const char16_t* productKeyPath, const char16_t* subKey, 
 
 QRect ClampPlacement(const QRect& saved, const QSize& minimum, const QRect& available) {
   if (!available.isValid()) return saved;
-  const int width = std::max(std::min(saved.width(), available.width()), minimum.width());
-  const int height = std::max(std::min(saved.height(), available.height()), minimum.height());
+  // The minimum yields to the screen: a window that does not fit has its buttons out of reach.
+  const QSize least = minimum.boundedTo(available.size());
+  const int width = std::max(std::min(saved.width(), available.width()), least.width());
+  const int height = std::max(std::min(saved.height(), available.height()), least.height());
   const int x = std::max(std::min(saved.x(), available.right() + 1 - width), available.left());
   const int y = std::max(std::min(saved.y(), available.bottom() + 1 - height), available.top());
   return {x, y, width, height};

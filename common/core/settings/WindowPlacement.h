@@ -29,8 +29,8 @@ int WritePlacementValue(const char16_t* productKeyPath, const char16_t* subKey, 
 // The sub-key every dialog keeps its placement in.
 inline constexpr char16_t kWindowsSubKey[] = u"Options\\Windows";
 
-// Where a window with a saved placement opens: its saved size, but no larger than the
-// screen's available area (and never below `minimum`), moved so that it lies within
+// Where a window opens: its saved size, but no larger than the screen's available area
+// (and not below `minimum` where the area has room for it), moved so that it lies within
 // that area. Settings written on a larger screen, or edited by hand, cannot put a
 // window out of reach.
 QRect ClampPlacement(const QRect& saved, const QSize& minimum, const QRect& available);

@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "core/texts/Texts.h"
+#include "ui/DialogLayout.h"
 
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -10,7 +11,9 @@
 QWidget* AddTabPage(TabPageEntry& entry, QTabWidget* tabs) {
   if (!entry.createPage || !tabs) return nullptr;
   entry.page = entry.createPage(tabs);
-  if (entry.page) tabs->addTab(entry.page, Text(entry.titleTextNumber, entry.defaultTitle));
+  if (!entry.page) return nullptr;
+  ScrollWhenSqueezed(entry.page);
+  tabs->addTab(entry.page, Text(entry.titleTextNumber, entry.defaultTitle));
   return entry.page;
 }
 

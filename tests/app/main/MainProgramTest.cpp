@@ -209,6 +209,9 @@ TEST_F(MainProgramTest, AtTheFirstStartFarmNamesAndColumnTitlesAreWhole) {
   SetLastOpen(longest);
   UiScript script;
   PlanMainWindow(script, [&](MainDlg& main) {
+    // The test's screen is smaller than the window's first size, which it has where the
+    // screen has room for it.
+    main.resize(980, 620);
     QApplication::processEvents();
     QComboBox* combo = main.farmCombo();
     ASSERT_EQ(combo->currentText(), longest);
