@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -169,10 +170,18 @@ void EggGeneralPage::checkAndCopy(PageBlock& pageBlock) {
   auto& block = static_cast<EggPageBlock&>(pageBlock);
   EggRecord& record = block.record;
   if (!readDateTime(block, record.DATE, &record.TIME) || !readLocation(block, true, &record.AFID_LOC)) return;
+  const QString typed = quantity_->text().trimmed();
   bool numeric = false;
-  const uint32_t quantity = AsciiDigits(quantity_->text()).trimmed().toUInt(&numeric);
-  record.QUANTITY = static_cast<int16_t>(numeric && quantity <= 9999 ? quantity : 0);
-  if (const auto kept = keptQuantity_.untouched({quantity_->text()})) record.QUANTITY = *kept;
+  uint32_t quantity = AsciiDigits(typed).toUInt(&numeric);
+  // The locale's validator also lets its grouping through ("1.000" in German).
+  if (!numeric) quantity = QLocale().toUInt(typed, &numeric);
+  const auto kept = keptQuantity_.untouched({quantity_->text()});
+  if (!kept && !typed.isEmpty() && (!numeric || quantity > 9999)) {
+    block.fail(kQuantity, 0, kTextQuantity, kTextErrorInvalidValue);
+    return;
+  }
+  record.QUANTITY = static_cast<int16_t>(numeric ? quantity : 0);
+  if (kept) record.QUANTITY = *kept;
   auto* size = size_;
   if (size->currentIndex() < 0) {
     block.fail(kSize, 3, kTextSize, kTextErrorMissingInformation);

@@ -527,6 +527,33 @@ TEST_F(ProductionTest, EggsAndMilkTypedInTheLocalesDigitsAreStoredAsTheNumbersTy
       << "12.5 litres, 5 % cream";
 }
 
+TEST_F(ProductionTest, AnEggCountTheValidatorLetsThroughHalfTypedIsRefusedNotStoredAsZero) {
+  SetEggRegion(3);
+  // The locale's validator takes its grouping as a number still being typed.
+  const struct {
+    const char* locale;
+    const char16_t* typed;
+  } cases[] = {{"en_US", u"1,0"}, {"de_DE", u"1.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
+    const QString typed = QString::fromUtf16(c.typed);
+    PlanEditor([&](ProductionEditDlg& editor) {
+      Type(editor, ProductionPage::kDate, DateText(u"a20240305"));
+      TypeKeys(editor, EggGeneralPage::kQuantity, typed);
+      ASSERT_EQ(Shown(editor, EggGeneralPage::kQuantity), typed);
+      ui.planAnswer(IDOK);
+      Press(editor, ProductionEditDlg::kOk);
+      EXPECT_TRUE(editor.isVisible());
+      ASSERT_FALSE(ui.boxes().empty());
+      EXPECT_EQ(ui.boxes().back().text, u"Error: Invalid value"_s);
+      Type(editor, EggGeneralPage::kQuantity, u"7"_s);
+    });
+    ASSERT_EQ(ShowAddEggDialog(nullptr, db_, nullptr, cow_), 1);
+  }
+  EXPECT_EQ(Stored(u"SELECT QUANTITY FROM dbEggs"_s), (QStringList{u"7"_s, u"7"_s}));
+}
+
 TEST_F(ProductionTest, EggWeightsConvertAndStayInTheirRange) {
   SetEggRegion(3);
   PlanEditor([this](ProductionEditDlg& editor) {
