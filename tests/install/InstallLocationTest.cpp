@@ -185,6 +185,15 @@ TEST_F(LocationPageTest, NewInstallationOffersTheDefaultFolderAndChecksIt) {
   EXPECT_EQ(context_.cleanSourceOnExit.load(), 1);
 }
 
+TEST_F(LocationPageTest, AFolderCutAtTheFieldsLengthKeepsWholeCharacters) {
+  open({});
+  auto* folder = control<QLineEdit>(LocationPage::kFolderId);
+  const QString path = u'/' + QString(258, u'a') + QString::fromUtf16(u"\U0001F404");  // a cow at the limit
+  folder->setText(path);
+  EXPECT_EQ(folder->text(), path.left(259)) << "the half of the pair is dropped, the rest kept";
+  EXPECT_FALSE(folder->text().back().isHighSurrogate());
+}
+
 TEST_F(LocationPageTest, InstallingIntoTheWizardFolderKeepsTheSources) {
   open("[Desktop_Files]\nAFInstall.INS\n");
   control<QLineEdit>(LocationPage::kFolderId)->setText(wizard_.folder());
