@@ -3,7 +3,6 @@
 #include "core/quantities/Quantity.h"
 #include "ui/lists/ListView.h"
 
-
 ListNode* DetailNodeAt(const RecordListView* list, int row) { return list->records()->recordAt<ListNode>(row); }
 
 int InsertDetailRow(RecordListView* list, int position, const ListNode& node, bool select) {

@@ -196,6 +196,11 @@ static QRect RoomOnScreen(const QScreen* screen) {
   return screen->availableGeometry() - (WindowFrame() + QMargins(1, 1, 1, 1));
 }
 
+// The room of the screen `widget` opens on, when it is a window; none for a page.
+static QRect RoomForWindow(const QWidget* widget) {
+  return widget->isWindow() ? RoomOnScreen(OpeningScreen(widget)) : QRect();
+}
+
 void DialogLayout::captureInitialSize() {
   if (initialCaptured_) return;
   initialCaptured_ = true;
@@ -205,7 +210,7 @@ void DialogLayout::captureInitialSize() {
   initialSize_ = dialog_->size();
   // A window opens within its screen, however much its contents ask for: what does not
   // fit is squeezed or scrolls (ScrollWhenSqueezed), and the buttons stay in reach.
-  const QRect room = dialog_->isWindow() ? RoomOnScreen(OpeningScreen(dialog_)) : QRect();
+  const QRect room = RoomForWindow(dialog_);
   if (room.isValid()) initialSize_ = initialSize_.boundedTo(room.size());
   applyMinimum();
   if (dialog_->size() != initialSize_) dialog_->resize(initialSize_);
@@ -224,7 +229,7 @@ void DialogLayout::applyMinimum() {
   if (!dialog_->isWindow() && !explicitSet) return;
   QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
   // Never larger than the screen it opens on: the user can always make it fit.
-  const QRect room = dialog_->isWindow() ? RoomOnScreen(OpeningScreen(dialog_)) : QRect();
+  const QRect room = RoomForWindow(dialog_);
   if (room.isValid()) minimum = minimum.boundedTo(room.size());
   dialog_->setMinimumSize(minimum);
   dialog_->setMaximumSize(resizableWidth_ ? QWIDGETSIZE_MAX : minimum.width(),
