@@ -57,9 +57,10 @@ int ParseDateText(const char16_t* text, char16_t* storedDate, int capacity, int*
 QString ParseDateText(const QString& text, bool* plainDate = nullptr);
 
 // Steps of the parser: the words of a typed date ("/", "-" and "." are words of their
-// own, except the period that ends an abbreviated month name such as "Dez."; at most
-// `maxTokens`, the last taking the rest of the text); empty when a word has more than
-// 20 characters.
+// own; a month name is one word with its blanks and periods, "thg 1", "de gen.", and
+// with a period typed after it, "Dez.", "Mär."; at most `maxTokens`, the last taking
+// the rest of the text); empty when a word other than a month name has more than 20
+// characters.
 QStringList SplitDateTokens(const QString& text, int maxTokens = 15);
 // True when the words are a numeric date in the regional date order (d/m/y and the like),
 // also as partial dates are shown: "00" for a month or day not known, and month and day

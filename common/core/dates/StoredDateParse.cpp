@@ -155,6 +155,12 @@ bool ReadDateTokens(const QStringList& tokens, char16_t qualifier, DateFields da
     }
     // Month names.
     if (field == 0) {
+      // A locale may write its months in digits ("1" to "12"): such a number is the month
+      // unless a month name follows it.
+      if (isNumber && MatchMonthName(token) && !(t + 1 < tokens.size() && MatchMonthName(tokens[t + 1]))) {
+        ++position;
+        continue;
+      }
       if (isNumber) {
         // A year is shown with four digits, so "0024" is no day.
         dayReadFirst = number < 32 && token.size() <= 2;
@@ -206,13 +212,23 @@ QStringList SplitDateTokens(const QString& text, int maxTokens) {
   skipBlanks();
   while (i < n && tokens.size() < maxTokens) {
     if (tokens.size() == maxTokens - 1) {
-      tokens.append(text.mid(i));
+      const QString last = text.mid(i);
+      if (last.size() > kMaxTokenLength && MonthNameAt(last).length != last.size()) return {};
+      tokens.append(last);
       break;
     }
     const qsizetype start = i;
-    while (i < n && text[i] != u' ' && !IsDateSeparator(text[i])) ++i;
-    // The period that ends an abbreviated month name ("Dez.", "janv.") is part of it.
-    if (i < n && text[i] == u'.' && i > start && IsMonthNameBeforePeriod(QStringView(text).mid(start, i - start))) ++i;
+    // A month name is one word whatever it holds: "thg 1", "de gen.", "ม.ค.".
+    const MonthNameMatch name = MonthNameAt(QStringView(text).mid(start));
+    if (name.length > 0) {
+      i += name.length;
+      // A period after a name is part of it ("Dez.", "Mär."), not a separator; a number
+      // that names a month keeps the period between the fields of a numeric date.
+      if (i < n && text[i] == u'.' && text[i - 1] != u'.' && !IsDigitText(QStringView(text).mid(start, i - start))) ++i;
+    } else {
+      while (i < n && text[i] != u' ' && !IsDateSeparator(text[i])) ++i;
+      if (i - start > kMaxTokenLength) return {};
+    }
     if (i > start) tokens.append(text.mid(start, i - start));
     skipBlanks();
     while (i < n && IsDateSeparator(text[i]) && tokens.size() < maxTokens) {
@@ -220,8 +236,6 @@ QStringList SplitDateTokens(const QString& text, int maxTokens) {
       skipBlanks();
     }
   }
-  for (const QString& token : tokens)
-    if (token.size() > kMaxTokenLength) return {};
   return tokens;
 }
 

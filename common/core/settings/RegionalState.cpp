@@ -43,11 +43,73 @@ int DateOrderOfFormat(const QString& format) {
   return kDateOrderMonthDayYear;
 }
 
+// How names are compared: case folded, with the digits of any script as the ASCII
+// digits of their values, and either with their non-spacing marks or without them. Marks
+// count first: in Thai they are vowels ("มี.ค." March, "ม.ค." January); only a typed name
+// no name matches with them is compared without, so that "fevr" is "févr".
+enum class Marks { kKept, kDropped };
+
+void AppendComparisonForm(char32_t code, Marks marks, QString& key) {
+  if (QChar::isDigit(code)) {
+    key += QChar(u'0' + QChar::digitValue(code));
+    return;
+  }
+  const auto append = [&](char32_t part) {
+    if (marks == Marks::kKept || QChar::category(part) != QChar::Mark_NonSpacing)
+      key += QChar::fromUcs4(QChar::toCaseFolded(part));
+  };
+  if (code < 0x80 || QChar::decompositionTag(code) != QChar::Canonical) {
+    append(code);
+    return;
+  }
+  // Decomposed, so that a letter typed with its accent as one character or as two compares alike.
+  const QString decomposed = QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_D);
+  for (const char32_t part : decomposed.toUcs4()) append(part);
+}
+
+// The code point at `i` of `text` and the number of UTF-16 units it takes.
+char32_t CodePointAt(QStringView text, qsizetype i, qsizetype* units) {
+  const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+  *units = pair ? 2 : 1;
+  return pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+}
+
+QString ComparisonForm(QStringView text, Marks marks) {
+  QString key;
+  for (qsizetype i = 0, units = 0; i < text.size(); i += units) AppendComparisonForm(CodePointAt(text, i, &units), marks, key);
+  return key;
+}
+
+// The comparison form of the start of a text, with where in the text each length of it
+// ends, so that a name matched in the comparison form has its length in the text.
+struct FoldedStart {
+  QString key;
+  QList<std::pair<qsizetype, qsizetype>> ends;  // key length and text length after each character
+
+  FoldedStart(QStringView text, Marks marks, qsizetype keyLimit) {
+    for (qsizetype i = 0, units = 0; i < text.size() && key.size() <= keyLimit; i += units) {
+      AppendComparisonForm(CodePointAt(text, i, &units), marks, key);
+      ends.append({key.size(), i + units});
+    }
+  }
+  // The text length whose comparison form is `keyLength` long, marks that add nothing
+  // after it included; -1 when the length falls inside a character.
+  qsizetype TextLength(qsizetype keyLength) const {
+    qsizetype length = -1;
+    for (const auto& [keyEnd, textEnd] : ends) {
+      if (keyEnd > keyLength) break;
+      if (keyEnd == keyLength) length = textEnd;
+    }
+    return length;
+  }
+};
+
 void AddMonthName(MonthNameEntry* table, int& rows, const QString& name, uint32_t localeId, int month) {
-  if (rows >= kMonthNameRows || name.isEmpty() || name.size() > 13) return;  // a name that does not fit is skipped
+  if (rows >= kMonthNameRows || name.isEmpty()) return;
   MonthNameEntry& row = table[rows++];
-  std::fill(std::begin(row.name), std::end(row.name), u'\0');
-  std::copy_n(name.utf16(), name.size(), row.name);
+  row.name = name;
+  row.key = ComparisonForm(name, Marks::kKept);
+  row.plainKey = ComparisonForm(name, Marks::kDropped);
   row.localeId = localeId;
   row.month = month;
 }
@@ -69,43 +131,54 @@ void AddStandaloneMonthNames(MonthNameEntry* table, int& rows, const QLocale& lo
   }
 }
 
+// The longest names first, so that a name that begins another ("thg 1", "thg 10") never
+// takes its place; rows of the same length keep their order.
+void LongestFirst(MonthNameEntry* begin, MonthNameEntry* end) {
+  std::stable_sort(begin, end, [](const MonthNameEntry& a, const MonthNameEntry& b) { return a.key.size() > b.key.size(); });
+}
+
 void FillMonthNames(RegionalState& state) {
   std::fill(std::begin(state.monthNames), std::end(state.monthNames), MonthNameEntry{});
   const uint32_t localeId = state.chosenLocale ? state.chosenLocale : LcidOfLocale(state.locale);
   const bool english = localeId == 1033;
   const QLocale englishUs(QLocale::English, QLocale::UnitedStates);
+  // The locale's own names come before the English ones: "may" is November in Basaa.
   int rows = 0;
   AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat);
-  if (!english) AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::LongFormat);
   AddMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
-  if (!english) AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::ShortFormat);
   AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::LongFormat);
   AddStandaloneMonthNames(state.monthNames, rows, state.locale, localeId, QLocale::ShortFormat);
-}
-
-// Case and accents ignored: decomposed, non-spacing marks dropped, case folded.
-QString ComparisonForm(QStringView text) {
-  const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-  QString result;
-  result.reserve(decomposed.size());
-  for (QChar c : decomposed)
-    if (c.category() != QChar::Mark_NonSpacing) result.append(c);
-  return result.toCaseFolded();
-}
-
-bool MonthRowMatches(const MonthNameEntry& row, const QString& word) {
-  const QString name = QString::fromUtf16(row.name);
-  qsizetype length = name.size();
-  if (word.size() < length) {
-    const bool optionalPeriod = length > 1 && name.endsWith(u'.') && word.size() >= length - 1;
-    if (!optionalPeriod) return false;
-    --length;
+  const int ownRows = rows;
+  if (!english) {
+    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::LongFormat);
+    AddMonthNames(state.monthNames, rows, englishUs, 1033, QLocale::ShortFormat);
   }
-  if (ComparisonForm(QStringView(word).left(length)) != ComparisonForm(QStringView(name).left(length)))
-    return false;
-  if (word.size() == length) return true;
-  const QChar next = word[length];
-  return next == u' ' || next == u'-' || next == u'.';
+  LongestFirst(state.monthNames, state.monthNames + ownRows);
+  LongestFirst(state.monthNames + ownRows, state.monthNames + rows);
+}
+
+bool EndsMonthName(QStringView text, qsizetype length) {
+  return length == text.size() || text[length] == u' ' || text[length] == u'-' || text[length] == u'.';
+}
+
+MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks marks) {
+  const auto keyOf = [marks](const MonthNameEntry& row) -> const QString& {
+    return marks == Marks::kKept ? row.key : row.plainKey;
+  };
+  qsizetype longest = 0;
+  for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) longest = std::max(longest, keyOf(table[i]).size());
+  const FoldedStart folded(text, marks, longest);
+  for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) {
+    const QString& key = keyOf(table[i]);
+    // A name that ends in a period matches with or without it.
+    const qsizetype shortest = key.size() > 1 && key.endsWith(u'.') ? key.size() - 1 : key.size();
+    for (qsizetype keyLength = key.size(); keyLength >= shortest && keyLength > 0; --keyLength) {
+      if (!folded.key.startsWith(QStringView(key).left(keyLength))) continue;
+      const qsizetype length = folded.TextLength(keyLength);
+      if (length > 0 && EndsMonthName(text, length)) return {table[i].month, length};
+    }
+  }
+  return {};
 }
 
 // The table of a state set without one; the caller holds the lock.
@@ -181,24 +254,13 @@ void BuildMonthNameTable() {
   g_monthNamesBuilt = true;
 }
 
-int MatchMonthName(const QString& word) {
+MonthNameMatch MonthNameAt(QStringView text) {
   std::lock_guard guard(g_stateLock);
   BuildMonthNamesOnce();
-  for (int i = 0; i < kMonthNameRows && g_state.monthNames[i].month != 0; ++i)
-    if (MonthRowMatches(g_state.monthNames[i], word)) return g_state.monthNames[i].month;
-  return 0;
+  const MonthNameMatch withMarks = MatchRows(g_state.monthNames, text, Marks::kKept);
+  return withMarks.month ? withMarks : MatchRows(g_state.monthNames, text, Marks::kDropped);
 }
 
-bool IsMonthNameBeforePeriod(QStringView word) {
-  if (word.isEmpty()) return false;
-  const QString withPeriod = ComparisonForm(word) + u'.';
-  std::lock_guard guard(g_stateLock);
-  BuildMonthNamesOnce();
-  for (int i = 0; i < kMonthNameRows && g_state.monthNames[i].month != 0; ++i) {
-    const QString name = QString::fromUtf16(g_state.monthNames[i].name);
-    if (name.endsWith(u'.') && ComparisonForm(name) == withPeriod) return true;
-  }
-  return false;
-}
+int MatchMonthName(const QString& word) { return MonthNameAt(word).month; }
 
 int MatchMonthName(const char16_t* word) { return MatchMonthName(QString::fromUtf16(word ? word : u"")); }

@@ -16,12 +16,14 @@ enum DateOrder : int {
 };
 
 struct MonthNameEntry {
-  char16_t name[14];  // up to 13 characters
-  uint32_t localeId;  // the locale the name was taken from
-  int month;          // 1 to 12; 0 ends the table
+  QString name;           // as the locale writes it, blanks and periods included
+  QString key;            // the name as it is compared (see MonthNameAt) ...
+  QString plainKey;       // ... and the same without accents
+  uint32_t localeId = 0;  // the locale the name was taken from
+  int month = 0;          // 1 to 12; 0 ends the table
 };
-// The four blocks of full and abbreviated names, then the locale's standalone forms
-// where they differ from the forms used within a date.
+// The locale's full, abbreviated and standalone names (the standalone ones where they
+// differ from the forms used within a date), then the English full and abbreviated names.
 inline constexpr int kMonthNameRows = 72;
 
 struct InstalledLocales {
@@ -67,14 +69,21 @@ QString DateSeparator();
 int IsMetricLocale();
 // 1 when the `DisplayRegionalDate` setting is 1 (read at every call).
 int IsRegionalDateDisplay();
-// Month number 1 to 12 of the start of `word`, 0 when it names no month. Compared
-// without regard to case and accents; the name must end the word or be followed by
-// " ", "-" or "."; a name ending in "." matches with or without the period.
+struct MonthNameMatch {
+  int month = 0;          // 1 to 12; 0 when no name begins the text
+  qsizetype length = 0;   // characters of the text the name took
+};
+// The month name that begins `text`: the whole text the locale writes for it, blanks,
+// articles and inner periods included ("thg 1", "de gen.", "ม.ค.", "كانون الثاني").
+// The locale's own names are tried before the English ones, the longest first, so that
+// "may" is November in a locale that writes it so and "thg 10" is not "thg 1".
+// Compared without regard to case, with the digits of any script as the digits they
+// stand for, and without regard to accents where no name matches with them; the name must end the text or be followed by " ", "-" or ".";
+// a name ending in "." matches with or without its period.
+MonthNameMatch MonthNameAt(QStringView text);
+// Month number 1 to 12 of the start of `word` (MonthNameAt), 0 when it names no month.
 int MatchMonthName(const char16_t* word);
 int MatchMonthName(const QString& word);
-// True when `word` with a period after it is a month name of the table that ends in its
-// period ("Dez" of "Dez."): that period is part of the name, not a date separator.
-bool IsMonthNameBeforePeriod(QStringView word);
 // Fills the month-name table of the current state from its locale.
 void BuildMonthNameTable();
 

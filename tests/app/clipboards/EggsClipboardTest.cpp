@@ -6,10 +6,14 @@
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "core/dates/StoredDate.h"
+#include "core/texts/NameOrder.h"
 #include "db/options/FarmOptions.h"
 
+#include <QCollator>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +88,11 @@ TEST_F(EggsClipboardTest, ByFlockOffersEggSpeciesAndAnInvalidWeightKeepsThePage)
   QComboBox* species = Subject(*dialog, 0);
   QStringList offered;
   for (int i = 0; i < species->count(); ++i) offered << species->itemText(i);
-  EXPECT_EQ(offered, (QStringList{QString(), u"Chicken"_s, u"Duck"_s}));
+  // In the order of the user's language: Czech sorts "Ch" after "H", so "Duck" first.
+  QStringList eggLayers{u"Chicken"_s, u"Duck"_s};
+  const QCollator collator = NameCollator();
+  std::sort(eggLayers.begin(), eggLayers.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  EXPECT_EQ(offered, QStringList{QString()} + eggLayers);
   ASSERT_TRUE(ChooseInCombo(species, ducks_));
   EXPECT_EQ(Edit(*dialog, EggsClipboardDlg::kRowControls[0].quantity)->text(), u"1"_s);
   Control<QComboBox>(*dialog, EggsClipboardDlg::kRowControls[0].location)->setCurrentIndex(0);

@@ -55,7 +55,7 @@ TEST_F(StoredDates, ParsesTypedDatesInEachLocale) {
       {kUs, u"1995 AND 2000", u"01995 AND 2000", 0},
       {kUs, u"ABT ", u"0ABT", 0},
       {kUs, u"ABT xyz", u"0ABT xyz", 0},
-      {kUs, u"Mar. 2010", u"0Mar. 2010", 0},
+      {kUs, u"Mar. 2010", u"a20100300", 1},
       {kUs, u"15-Mar-2010", u"015-Mar-2010", 0},
       {kUs, u"03/15/10", u"a20100315", 1},
       {kUs, u"7/4/24", u"a20240704", 1},
@@ -223,30 +223,96 @@ class StoredDatesInUserLocales : public StoredDates {
   const QLocale before_;
 };
 
+// The same text with its ASCII digits in the digits of the locale, as its user types them.
+QString InLocaleDigits(const QString& text, const QLocale& locale) {
+  const QList<uint> zero = locale.zeroDigit().toUcs4();
+  if (zero.size() != 1 || zero[0] == u'0') return text;
+  QString local;
+  for (const QChar c : text) {
+    if (c >= u'0' && c <= u'9') {
+      const char32_t digit = zero[0] + uint(c.digitValue());
+      local += QString::fromUcs4(&digit, 1);
+    } else {
+      local += c;
+    }
+  }
+  return local;
+}
+
 // What the program shows of a stored date, in words or in numbers, must be read back as
-// that same date, or editing a record would turn its date into free text.
+// that same date in every locale the user may have, or editing a record would turn its
+// date into free text (or, worse, into another date).
 TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
-  const char* const locales[] = {"de_DE", "fr_FR", "nl_NL", "sv_SE", "ru_RU", "ar_EG", "ja_JP", "en_US"};
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(locales.size(), 500);
   const uint32_t flagSets[] = {0, kDateLongWords, kDateNumeric, kDateLongWords | kDateNumeric};
-  for (const char* name : locales) {
-    const QLocale locale(QString::fromLatin1(name));
+  const QStringList shownDates = ShownDates();
+  int failures = 0;
+  for (const QLocale& locale : locales) {
     UseUserLocale(locale);
-    const QChar zero = locale.zeroDigit().at(0);
-    for (const QString& stored : ShownDates()) {
+    for (const QString& stored : shownDates) {
       for (const uint32_t flags : flagSets) {
         const QString shown = FormatStoredDate(stored, flags);
-        QStringList forms{shown};
-        if (zero != u'0') {  // the same text in the digits of the locale
-          QString localDigits = shown;
-          for (QChar& c : localDigits)
-            if (c.isDigit()) c = QChar(zero.unicode() + c.digitValue());
-          forms << localDigits;
+        const QString localDigits = InLocaleDigits(shown, locale);
+        for (const QString& form : {shown, localDigits}) {
+          const QString read = ParseDateText(form);
+          if (read == stored) continue;
+          ADD_FAILURE() << locale.bcp47Name().toStdString() << " (" << locale.name().toStdString() << ") \""
+                        << form.toStdString() << "\" flags " << flags << " reads back as " << read.toStdString()
+                        << ", stored " << stored.toStdString();
+          if (++failures == 40) return;  // enough to see the fault
         }
-        for (const QString& form : forms)
-          EXPECT_EQ(ParseDateText(form).toStdString(), stored.toStdString())
-              << name << " " << form.toStdString() << " flags " << flags;
       }
     }
+  }
+}
+
+// Typed forms the program does not show itself are read as their month too.
+TEST_F(StoredDatesInUserLocales, MonthNamesAreReadAsTheLocaleWritesThem) {
+  const struct {
+    const char* locale;
+    const char16_t* typed;
+    const char16_t* stored;
+  } cases[] = {
+      // The locale's own name before the English one: "may" is November in Basaa.
+      {"bas_CM", u"15 may 2026", u"a20261115"},
+      {"bas_CM", u"15 May 2026", u"a20261115"},
+      {"bas_CM", u"15 June 2026", u"a20260615"},
+      // With or without a final period, whether the name has one or not.
+      {"de_DE", u"15 Mär. 2024", u"a20240315"},
+      {"de_DE", u"15 Mär 2024", u"a20240315"},
+      {"de_DE", u"15 März 2024", u"a20240315"},
+      {"de_DE", u"Mär.2024", u"a20240300"},
+      {"de_DE", u"15 Mär.. 2024", u"015 Mär.. 2024"},
+      // Articles, blanks and inner periods belong to the name; the bare name is read too.
+      {"ca_ES", u"15 de gen. 2026", u"a20260115"},
+      {"ca_ES", u"15 DE GEN 2026", u"a20260115"},
+      {"ca_ES", u"15 gen. 2026", u"a20260115"},
+      {"ca_ES", u"1 d’abr. 2026", u"a20260401"},
+      {"ca_ES", u"Bet 1 de febr. 2026 and 15 de març 2026", u"e2026020120260315"},
+      {"ca_ES", u"15 January 2026", u"a20260115"},
+      {"vi_VN", u"15 thg 1 2026", u"a20260115"},
+      {"vi_VN", u"15 thg 10 2026", u"a20261015"},
+      {"vi_VN", u"thg 12 2026", u"a20261200"},
+      {"vi_VN", u"15 thg 13 2026", u"015 thg 13 2026"},
+      {"mn_MN", u"15 10-р сар 2026", u"a20261015"},
+      {"th_TH", u"28 ก.พ. 2026", u"a20260228"},
+      {"th_TH", u"28 ก.พ 2026", u"a20260228"},
+      {"th_TH", u"Abt ธ.ค. 2026", u"b20261200"},
+      {"ar_IQ", u"15 تشرين الأول 2026", u"a20261015"},
+      {"ar_IQ", u"15 تشرين الثاني 2026", u"a20261115"},
+      {"ar_IQ", u"١٥ كانون الثاني ٢٠٢٦", u"a20260115"},
+      {"lkt_US", u"15 Ištáwičhayazaŋ Wí 2026", u"a20260315"},
+      // Months written in digits: a lone number that names a month is the month.
+      {"dz_BT", u"༡ ༢༠༢༦", u"a20260100"},
+      {"dz_BT", u"12 ༡ 2026", u"a20260112"},
+      {"dz_BT", u"12 2026", u"a20261200"},
+  };
+  for (const auto& c : cases) {
+    UseUserLocale(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(ParseDateText(QString::fromUtf16(c.typed)), QString::fromUtf16(c.stored))
+        << c.locale << " " << QString::fromUtf16(c.typed).toStdString();
   }
 }
 

@@ -73,6 +73,33 @@ TEST_F(Regional, MonthNamesMatchWithoutCaseOrAccentsAndWithOptionalPeriods) {
   for (const auto& c : cases) EXPECT_EQ(MatchMonthName(c.word), c.month) << QString::fromUtf16(c.word).toStdString();
 }
 
+// A month name is the whole text the locale writes for it; the locale's own names come
+// before the English ones and a longer name before one it begins with.
+TEST_F(Regional, MonthNamesAreFoundAtTheStartOfATextAsTheLocaleWritesThem) {
+  const QLocale before;
+  const struct {
+    const char* locale;
+    const char16_t* text;
+    int month;
+    qsizetype length;
+  } cases[] = {
+      {"vi_VN", u"thg 1 2026", 1, 5},      {"vi_VN", u"thg 10 2026", 10, 6},   {"vi_VN", u"thg 1x", 0, 0},
+      {"ca_ES", u"de gen. 2026", 1, 7},    {"ca_ES", u"de gen 2026", 1, 6},    {"ca_ES", u"d’abr.", 4, 6},
+      {"th_TH", u"ม.ค. 2026", 1, 4},       {"th_TH", u"มี.ค. 2026", 3, 5},     {"th_TH", u"มิ.ย.", 6, 5},
+      {"mn_MN", u"11-р сар 2026", 11, 8},  {"ar_IQ", u"تشرين الأول 2026", 10, 11},
+      {"bas_CM", u"may 2026", 11, 3},      {"bas_CM", u"March 2026", 3, 5},    {"de_DE", u"Mär. 2026", 3, 3},
+      {"de_DE", u"Marz 2026", 3, 4},       {"de_DE", u"2026", 0, 0},
+  };
+  for (const auto& c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    SetRegionalState(RegionalStateForLocale(0));
+    const MonthNameMatch match = MonthNameAt(QString::fromUtf16(c.text));
+    EXPECT_EQ(match.month, c.month) << c.locale << " " << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(match.length, c.length) << c.locale << " " << QString::fromUtf16(c.text).toStdString();
+  }
+  QLocale::setDefault(before);
+}
+
 TEST_F(Regional, StartUpReadsTheLocaleSetting) {
   uint32_t uk = 2057;
   ASSERT_EQ(WriteRegistryDword(nullptr, ProductKeyPath, &uk, u"Options\\Defaults", u"Locale"), ERROR_SUCCESS);
