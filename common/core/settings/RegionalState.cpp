@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -49,22 +50,25 @@ int DateOrderOfFormat(const QString& format) {
 // no name matches with them is compared without, so that "fevr" is "févr".
 enum class Marks { kKept, kDropped };
 
-void AppendComparisonForm(char32_t code, Marks marks, QString& key) {
+// Hands the comparison form of one character to `append`, a unit at a time.
+template <class Append>
+void ComparisonFormOf(char32_t code, Marks marks, Append&& append) {
   if (QChar::isDigit(code)) {
-    key += QChar(u'0' + QChar::digitValue(code));
+    append(char16_t(u'0' + QChar::digitValue(code)));
     return;
   }
-  const auto append = [&](char32_t part) {
-    if (marks == Marks::kKept || QChar::category(part) != QChar::Mark_NonSpacing)
-      key += QChar::fromUcs4(QChar::toCaseFolded(part));
+  const auto appendPart = [&](char32_t part) {
+    if (marks == Marks::kDropped && QChar::category(part) == QChar::Mark_NonSpacing) return;
+    const auto folded = QChar::fromUcs4(QChar::toCaseFolded(part));
+    for (const QChar unit : QStringView(folded)) append(unit.unicode());
   };
   if (code < 0x80 || QChar::decompositionTag(code) != QChar::Canonical) {
-    append(code);
+    appendPart(code);
     return;
   }
   // Decomposed, so that a letter typed with its accent as one character or as two compares alike.
   const QString decomposed = QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_D);
-  for (const char32_t part : decomposed.toUcs4()) append(part);
+  for (const char32_t part : decomposed.toUcs4()) appendPart(part);
 }
 
 // The code point at `i` of `text` and the number of UTF-16 units it takes.
@@ -76,32 +80,38 @@ char32_t CodePointAt(QStringView text, qsizetype i, qsizetype* units) {
 
 QString ComparisonForm(QStringView text, Marks marks) {
   QString key;
-  for (qsizetype i = 0, units = 0; i < text.size(); i += units) AppendComparisonForm(CodePointAt(text, i, &units), marks, key);
+  for (qsizetype i = 0, units = 0; i < text.size(); i += units)
+    ComparisonFormOf(CodePointAt(text, i, &units), marks, [&key](char16_t unit) { key += QChar(unit); });
   return key;
 }
 
 // The comparison form of the start of a text, with where in the text each length of it
-// ends, so that a name matched in the comparison form has its length in the text.
-struct FoldedStart {
-  QString key;
-  QList<std::pair<qsizetype, qsizetype>> ends;  // key length and text length after each character
-
+// ends, so that a name matched in the comparison form has its length in the text. On
+// the stack: the reader looks for a name at every word of every typed date.
+class FoldedStart {
+ public:
   FoldedStart(QStringView text, Marks marks, qsizetype keyLimit) {
-    for (qsizetype i = 0, units = 0; i < text.size() && key.size() <= keyLimit; i += units) {
-      AppendComparisonForm(CodePointAt(text, i, &units), marks, key);
-      ends.append({key.size(), i + units});
+    std::fill(std::begin(textEnds_), std::end(textEnds_), -1);
+    textEnds_[0] = 0;
+    keyLimit = std::min(keyLimit, kRoom - kMostPerCharacter);
+    for (qsizetype i = 0, units = 0; i < text.size() && size_ <= keyLimit; i += units) {
+      ComparisonFormOf(CodePointAt(text, i, &units), marks, [this](char16_t unit) { key_[size_++] = unit; });
+      textEnds_[size_] = i + units;  // marks that add nothing move the end past them
     }
   }
-  // The text length whose comparison form is `keyLength` long, marks that add nothing
-  // after it included; -1 when the length falls inside a character.
-  qsizetype TextLength(qsizetype keyLength) const {
-    qsizetype length = -1;
-    for (const auto& [keyEnd, textEnd] : ends) {
-      if (keyEnd > keyLength) break;
-      if (keyEnd == keyLength) length = textEnd;
-    }
-    return length;
+  // The length in the text of a name whose comparison form is `key`, -1 when the text
+  // does not begin with it or its end falls inside a character.
+  qsizetype MatchedLength(QStringView key) const {
+    if (key.size() > size_ || !std::equal(key.begin(), key.end(), key_)) return -1;
+    return textEnds_[key.size()];
   }
+
+ private:
+  static constexpr qsizetype kRoom = 160;
+  static constexpr qsizetype kMostPerCharacter = 40;  // a decomposed, case-folded character
+  QChar key_[kRoom];
+  qsizetype size_ = 0;
+  qsizetype textEnds_[kRoom + 1];
 };
 
 void AddMonthName(MonthNameEntry* table, int& rows, const QString& name, uint32_t localeId, int month) {
@@ -165,16 +175,29 @@ MonthNameMatch MatchRows(const MonthNameEntry* table, QStringView text, Marks ma
   const auto keyOf = [marks](const MonthNameEntry& row) -> const QString& {
     return marks == Marks::kKept ? row.key : row.plainKey;
   };
+  if (text.isEmpty()) return {};
+  // Most words of a typed date are numbers and joining words: a name must begin with
+  // the first character before the rest is worth folding.
+  qsizetype units = 0;
+  std::optional<QChar> first;
+  ComparisonFormOf(CodePointAt(text, 0, &units), marks, [&first](char16_t unit) {
+    if (!first) first = QChar(unit);
+  });
   qsizetype longest = 0;
-  for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) longest = std::max(longest, keyOf(table[i]).size());
+  bool anyBegins = false;
+  for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) {
+    const QString& key = keyOf(table[i]);
+    longest = std::max(longest, key.size());
+    anyBegins = anyBegins || (first && !key.isEmpty() && key[0] == *first);
+  }
+  if (!anyBegins) return {};
   const FoldedStart folded(text, marks, longest);
   for (int i = 0; i < kMonthNameRows && table[i].month != 0; ++i) {
     const QString& key = keyOf(table[i]);
     // A name that ends in a period matches with or without it.
     const qsizetype shortest = key.size() > 1 && key.endsWith(u'.') ? key.size() - 1 : key.size();
     for (qsizetype keyLength = key.size(); keyLength >= shortest && keyLength > 0; --keyLength) {
-      if (!folded.key.startsWith(QStringView(key).left(keyLength))) continue;
-      const qsizetype length = folded.TextLength(keyLength);
+      const qsizetype length = folded.MatchedLength(QStringView(key).left(keyLength));
       if (length > 0 && EndsMonthName(text, length)) return {table[i].month, length};
     }
   }

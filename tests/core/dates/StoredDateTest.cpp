@@ -254,8 +254,9 @@ TEST_F(StoredDatesInUserLocales, EveryShownDateReadsBackAsItsStoredDate) {
     for (const QString& stored : shownDates) {
       for (const uint32_t flags : flagSets) {
         const QString shown = FormatStoredDate(stored, flags);
-        const QString localDigits = InLocaleDigits(shown, locale);
-        for (const QString& form : {shown, localDigits}) {
+        QStringList forms{shown};
+        if (const QString localDigits = InLocaleDigits(shown, locale); localDigits != shown) forms << localDigits;
+        for (const QString& form : forms) {
           const QString read = ParseDateText(form);
           if (read == stored) continue;
           ADD_FAILURE() << locale.bcp47Name().toStdString() << " (" << locale.name().toStdString() << ") \""
