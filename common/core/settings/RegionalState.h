@@ -70,16 +70,17 @@ int IsMetricLocale();
 // 1 when the `DisplayRegionalDate` setting is 1 (read at every call).
 int IsRegionalDateDisplay();
 struct MonthNameMatch {
-  int month = 0;          // 1 to 12; 0 when no name begins the text
-  qsizetype length = 0;   // characters of the text the name took
+  int month = 0;         // 1 to 12; 0 when no name begins the text
+  qsizetype length = 0;  // characters of the text the name took
 };
 // The month name that begins `text`: the whole text the locale writes for it, blanks,
 // articles and inner periods included ("thg 1", "de gen.", "ม.ค.", "كانون الثاني").
 // The locale's own names are tried before the English ones, the longest first, so that
 // "may" is November in a locale that writes it so and "thg 10" is not "thg 1".
 // Compared without regard to case, with the digits of any script as the digits they
-// stand for, and without regard to accents where no name matches with them; the name must end the text or be followed by " ", "-" or ".";
-// a name ending in "." matches with or without its period.
+// stand for, and without regard to accents where no name matches with them; the name
+// must end the text or be followed by " ", "-" or "."; a name ending in "." matches with
+// or without its period.
 MonthNameMatch MonthNameAt(QStringView text);
 // Month number 1 to 12 of the start of `word` (MonthNameAt), 0 when it names no month.
 int MatchMonthName(const char16_t* word);
