@@ -35,6 +35,7 @@
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,7 +43,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QIntValidator>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -308,7 +308,7 @@ BreedingResultsPage::BreedingResultsPage(BreedingEditParams& params, DbHandle da
   grid->addWidget(stillbornLabel, 5, 0);
   stillborn_ = new QLineEdit(this);
   stillborn_->setMaxLength(2);
-  stillborn_->setValidator(new QIntValidator(0, 99, stillborn_));
+  stillborn_->setValidator(NewDigitsValidator(stillborn_, 2));
   layout_->registerControl(kStillborn, stillborn_, kAnchorFixed);
   grid->addWidget(stillborn_, 5, 1);
   grid->setColumnStretch(1, 1);

@@ -16,6 +16,7 @@
 #include "ui/lists/ListView.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/editors/WholeCharacters.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QTimer>
@@ -161,7 +161,7 @@ bool DetailCellEditing::buildEditor(const CellRule& rule, ListNode& row) {
     edit->setFrame(true);
     if (rule.limit > 0) edit->setMaxLength(rule.digitsOnly ? rule.limit : rule.limit - 1);
     if (rule.digitsOnly) {
-      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      edit->setValidator(NewDigitsValidator(edit));
       edit->setAlignment(Qt::AlignRight);
     } else {
       KeepCharactersWhole(edit);

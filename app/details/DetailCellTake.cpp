@@ -23,6 +23,7 @@
 #include "ui/lists/ListView.h"
 #include "ui/combos/LocationCombo.h"
 #include "ui/prompts/MessageBox.h"
+#include "core/texts/TextNumber.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ void DetailCellEditing::takeValue() {
     case CellEditorKind::kNote: {
       const QString text = TrimmedText(u'B', edit_ ? edit_->text() : note_->toPlainText());
       if (kind == kRowBreedingResult && field == kBreedingResultBits.STILLBORN) {
-        WriteDetailNumber(kind, field, record, text.toInt());
+        WriteDetailNumber(kind, field, record, AsciiDigits(text).toInt());
         break;
       }
       int capacity = 0;

@@ -20,6 +20,7 @@
 #include "ui/prompts/Prompt.h"
 #include "ui/quantities/NumberRow.h"
 #include "ui/reference/ReferenceEditing.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,7 +29,6 @@
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ std::u16string Upper(const char16_t* text) {
 QLineEdit* DigitsEdit(QWidget* parent, int digits) {
   auto* edit = new QLineEdit(parent);
   edit->setMaxLength(digits);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(NewDigitsValidator(edit));
   edit->setAlignment(Qt::AlignRight);
   const int width = edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0'));
   edit->setFixedWidth(width + 12);

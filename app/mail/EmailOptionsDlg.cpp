@@ -11,6 +11,8 @@
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,7 +41,7 @@ QLineEdit* TextEdit(QWidget* parent, const QString& text) {
 
 QLineEdit* NumberEdit(QWidget* parent, uint32_t value, int digits) {
   auto* edit = new QLineEdit(QString::number(value), parent);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(NewDigitsValidator(edit));
   edit->setMaxLength(digits);
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, u'0')) + 16);
   return edit;
@@ -167,8 +168,8 @@ EmailSettings EmailOptionsDlg::entered() const {
   s.user = text(user_);
   s.password = text(password_);
   s.server = text(server_);
-  s.port = port_->text().toUInt();
-  s.timeout = timeout_->text().toUInt();
+  s.port = AsciiDigits(port_->text()).toUInt();
+  s.timeout = AsciiDigits(timeout_->text()).toUInt();
   s.encryption = uint32_t(std::max(0, encryption_->currentIndex()));
   return s;
 }

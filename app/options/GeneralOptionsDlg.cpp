@@ -13,6 +13,8 @@
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,7 +71,7 @@ constexpr ReminderRow kReminderRows[kReminderKinds] = {{1331, kTextGeneral},
 
 QLineEdit* DigitsEdit(QWidget* parent, int width) {
   auto* edit = new QLineEdit(parent);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(NewDigitsValidator(edit));
   edit->setMaxLength(width);
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(width + 1, u'0')) + 16);
   return edit;
@@ -96,7 +97,7 @@ QLabel* Label(DialogLayout* layout, QWidget* parent, int id, TextId text) {
   return label;
 }
 
-uint32_t NumberOf(const QLineEdit* edit) { return edit->text().toUInt(); }
+uint32_t NumberOf(const QLineEdit* edit) { return AsciiDigits(edit->text()).toUInt(); }
 
 // A folder the user may choose for backups or exports: an existing, writable folder
 // outside the application folder (whose own folders are reached by "Set to default").

@@ -9,6 +9,8 @@
 #include "db/options/FarmOptions.h"
 #include "ui/DialogLayout.h"
 #include "ui/quantities/QuantityEdit.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -194,7 +195,7 @@ QueryEggQuantityPanel::QueryEggQuantityPanel(QueryParams& params, QWidget* paren
     auto* edit = new QLineEdit(amount);
     edit->setMaxLength(4);
     edit->setMaximumWidth(70);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edit));
+    edit->setValidator(NewDigitsValidator(edit, 4));
     layout_->registerControl(id, edit);
     row->addWidget(edit);
     *member = edit;
@@ -222,7 +223,7 @@ void QueryEggQuantityPanel::checkAndCopy(PageBlock& pageBlock) {
   if (criterionOff()) return;
   QueryCriteria& c = block.criteria;
   const int modifier = modifiers_.checkedId(kQuantityEqual);
-  const auto count = [](const QLineEdit* edit) { return edit->text().trimmed().toUInt(); };
+  const auto count = [](const QLineEdit* edit) { return AsciiDigits(edit->text().trimmed()).toUInt(); };
   const uint32_t first = count(count1_);
   uint32_t second = 0;
   if (TwoAmounts(modifier)) {

@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "ui/DialogLayout.h"
+#include "core/texts/TextNumber.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -120,7 +121,10 @@ class KeyFilter : public QObject {
   bool numericEvent(QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->text() == QStringLiteral(".") || key->text() == QStringLiteral(",")) {
+    const QString text = key->text();
+    const bool separator = text == QStringLiteral(".") || text == QStringLiteral(",") ||
+                           text == QString(QChar(kArabicDecimalSeparator));
+    if (separator) {
       if (!key->isAutoRepeat()) post(kMsgDecimalSeparator);
       return true;
     }

@@ -103,6 +103,28 @@ TEST(BreedingSaveRules, AnAcceptedEntryIsTakenIntoTheBreeding) {
   EXPECT_EQ(QString::fromUtf16(breeding->BEHAVIOR), u"Calm"_s);
 }
 
+// The dialog's fee and the details list's fee cell read a typed fee alike: a decimal
+// comma, the digits of another script and the Arabic decimal separator give the same
+// stored fee in both, never an empty one.
+TEST(BreedingSaveRules, TheDialogAndTheFeeCellStoreATypedFeeAlike) {
+  for (const char16_t* typed : {u"12.5", u"12,50", u"\u0661\u0662\u066B\u0665\u0660", u"\u0661\u0662.\u0665\u0660",
+                                u"\u06F1\u06F2\u066B\u06F5", u"\u0967\u0968,\u096B"}) {
+    const QString text = QString::fromUtf16(typed);
+    SCOPED_TRACE(text.toStdString());
+    auto breeding = std::make_unique<BreedingRecord>();
+    breeding->AFID_SIRE = 7;
+    BreedingEntry entry{true, 3, 0, text, 2, true, 4, QString(), 1};
+    ASSERT_FALSE(CheckBreedingEntry(*breeding, entry).has_value());
+    EXPECT_EQ(QString::fromUtf16(breeding->FEE), u"12.500"_s);
+    EXPECT_EQ(breeding->FEETYPE, 2);
+    char16_t fee[11] = {};
+    CopyToField(fee, typed);
+    int16_t type = 2;
+    ASSERT_FALSE(CheckBreedingFeeCell(fee, type).has_value());
+    EXPECT_EQ(QString::fromUtf16(fee), u"12.500"_s);
+  }
+}
+
 TEST(BreedingSaveRules, AFeeCellNeedsANumberThatFitsAndItsType) {
   struct Case {
     const char* what;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 
 template <class W = QWidget>
 W* Control(QDialog& dialog, int id) {
@@ -17,4 +18,10 @@ inline void Press(QDialog& dialog, int id) { Control<QAbstractButton>(dialog, id
 // Lets posted events, and what they post in turn, run.
 inline void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Types `text` into `widget` key by key, as a keyboard of another script does: each
+// character one key press bearing it (QTest::keyClicks takes ASCII only).
+inline void TypeCharacters(QWidget* widget, const QString& text) {
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

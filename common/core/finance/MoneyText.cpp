@@ -1,5 +1,7 @@
 #include "core/finance/MoneyText.h"
 
+#include "core/texts/TextNumber.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,20 +36,20 @@ QString FormatExchangeRate(int32_t tenThousandths) {
 }
 
 int64_t TwoPartNumber(const QString& whole, const QString& fraction, int scale) {
-  const QString w = whole.trimmed();
-  const QString f = fraction.trimmed();
+  const QString w = AsciiDigits(whole.trimmed());
+  const QString f = AsciiDigits(fraction.trimmed());
   if (!DigitsOnly(w) || !DigitsOnly(f) || w.size() > 9 || f.size() > 9) return -1;
   return (w.isEmpty() ? 0 : w.toLongLong()) * scale + (f.isEmpty() ? 0 : f.toLongLong());
 }
 
 int64_t ExchangeRateFromParts(const QString& whole, const QString& decimals) {
-  const QString places = decimals.trimmed();
+  const QString places = AsciiDigits(decimals.trimmed());
   if (places.size() > 4) return -1;
   return TwoPartNumber(whole, places.leftJustified(4, u'0'), 10000);
 }
 
 QString FourRateDecimals(const QString& decimals) {
-  const QString places = decimals.trimmed();
+  const QString places = AsciiDigits(decimals.trimmed());
   if (places.isEmpty() || places.size() > 4 || !DigitsOnly(places)) return decimals;
   return places.leftJustified(4, u'0');
 }

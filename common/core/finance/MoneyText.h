@@ -17,7 +17,7 @@ QString FormatAccountBalance(int32_t hundredths, const QString& code);
 QString FormatExchangeRate(int32_t tenThousandths);
 
 // The number of a whole-part and a fraction edit: whole * scale + fraction, each read
-// as an unsigned number (an empty text reads 0), so a fraction edit holding "5" with
+// as an unsigned number in the digits of any script (an empty text reads 0), so a fraction edit holding "5" with
 // scale 10000 adds 0.0005. -1 when either text holds anything but digits.
 int64_t TwoPartNumber(const QString& whole, const QString& fraction, int scale);
 

@@ -1,24 +1,28 @@
 #include "core/quantities/DecimalAmount.h"
 
+#include "core/texts/TextNumber.h"
+
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   DecimalAmount amount;
-  QString text = typed.trimmed();
+  // The user may type the digits of their own script, and Arabic and Persian users
+  // their decimal separator.
+  QString text = AsciiDigits(typed.trimmed());
   if (text.isEmpty()) return amount;
   amount.status = DecimalAmountStatus::kNotNumber;
   int points = 0;
   int digits = 0;
   for (int i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
-    if (c.isDigit() && c.unicode() < 128) {
+    if (c >= u'0' && c <= u'9') {
       ++digits;
-    } else if (c == u'.' || c == u',') {
+    } else if (c == u'.' || c == u',' || c == kArabicDecimalSeparator) {
+      text[i] = u'.';
       ++points;
     } else if (!(i == 0 && (c == u'-' || c == u'+'))) {
       return amount;
     }
   }
   if (digits == 0 || points > 1) return amount;
-  text.replace(u',', u'.');
   bool ok = false;
   double value = text.toDouble(&ok);  // QString reads "." whatever the locale
   if (!ok) return amount;

@@ -14,8 +14,9 @@ struct DecimalAmount {
   QString text;  // the stored form ("5.000"); empty unless status is kNumber
 };
 
-// Reads `typed` (blanks at both ends ignored): digits with an optional sign in front and
-// one decimal point, "." or ","; anything else is kNotNumber. A number is written with
+// Reads `typed` (blanks at both ends ignored): digits of any script with an optional sign
+// in front and one decimal point, ".", "," or the Arabic "٫"; anything else is
+// kNotNumber. A number is written with
 // three decimals ("%1.3f", minus zero as "0.000"); when that text is longer than
 // `capacity` - 1 characters (the column with its terminator) the status is kTooLong.
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);

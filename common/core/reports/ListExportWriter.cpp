@@ -2,6 +2,7 @@
 
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextTable.h"
+#include "core/texts/TextDirection.h"
 
 #include <QIODevice>
 
@@ -158,10 +159,10 @@ void WriteHtmlPage(LineWriter& line, const ExportTable& table, const QString& ti
   };
   for (const char16_t* text : kHead) line(Text(text));
   line(QStringLiteral("<p><h1 align=center>"));
-  line(EscapeExportMarkup(title));
+  line(PageText(title, false));
   line(QStringLiteral("</h1></p1>"));
   line(QStringLiteral("<p align=center><span style='font-size:10.0pt'>"));
-  line(EscapeExportMarkup(creationLine));
+  line(PageText(creationLine, false));
   line(QStringLiteral("</span></p>"));
   line(QStringLiteral("</div>"));
   line(QStringLiteral("&nbsp;"));
@@ -178,7 +179,7 @@ void WriteHtmlPage(LineWriter& line, const ExportTable& table, const QString& ti
              .arg(column->width * 3 / 4 * 12));
     line(paragraph);
     line(QStringLiteral("<b><span style='font-family:\"Cambria\",\"serif\"'>"));
-    line(EscapeExportMarkup(TitleOf(column)));
+    line(PageText(TitleOf(column), false));
     line(QStringLiteral("</span></b>"));
     line(QStringLiteral("</p>"));
     line(QStringLiteral("</td>"));
@@ -196,7 +197,7 @@ void WriteHtmlPage(LineWriter& line, const ExportTable& table, const QString& ti
       line(cellOpen);
       line(paragraph);
       line(QStringLiteral("<span style='font-family:\"Cambria\",\"serif\"'>"));
-      line(text.isEmpty() ? QStringLiteral("&nbsp") : EscapeExportMarkup(text));
+      line(text.isEmpty() ? QStringLiteral("&nbsp") : PageText(text, false));
       line(QStringLiteral("</span></p></td>"));
     }
     line(QStringLiteral("</tr>"));
@@ -298,6 +299,11 @@ QString EscapeExportMarkup(const QString& text, bool quotes) {
     }
   }
   return out;
+}
+
+QString PageText(const QString& text, bool quotes) {
+  return MarkRightToLeftRuns(text, QStringLiteral("<bdi>"), QStringLiteral("</bdi>"),
+                             [quotes](const QString& piece) { return EscapeExportMarkup(piece, quotes); });
 }
 
 QString QuoteCsvField(const QString& text) {

@@ -10,9 +10,10 @@
 #include <QStringList>
 
 // A record's text as page text: "&", "<", ">" and '"' become entities, so a name shows
-// as it was typed and never acts as markup. Every record text passes here once, where it
+// as it was typed and never acts as markup, and a right-to-left name or date keeps its
+// order among the page's words (PageText). Every record text passes here once, where it
 // is written.
-inline QString ReportText(const QString& text) { return EscapeExportMarkup(text, true); }
+inline QString ReportText(const QString& text) { return PageText(text, true); }
 
 // The longest report file name and path, in bytes of the file system's encoding.
 inline constexpr int kReportNameBytes = 255;

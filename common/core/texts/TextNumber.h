@@ -15,3 +15,6 @@ bool IsDigitText(QStringView text);
 // value, the rest as it was. A locale lets its user type its own digits; QString reads
 // only ASCII ones, so a typed number goes through this before it is read.
 QString AsciiDigits(QStringView text);
+
+// The decimal separator of Arabic and Persian numbers ("١٫٥" is 1.5); no digit.
+inline constexpr char16_t kArabicDecimalSeparator = u'\u066B';

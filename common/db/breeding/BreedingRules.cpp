@@ -9,12 +9,16 @@
 #include "core/texts/Texts.h"
 #include "db/rows/ColumnBits.h"
 
+#include <type_traits>
+
 namespace {
 
 constexpr int32_t kRuleBreedingDateBit = ColumnBit(schema_tables::kBreeding, u"DATE");
 constexpr int32_t kRuleBreedingRemovedBit = ColumnBit(schema_tables::kBreeding, u"RMVDATE");
 constexpr int32_t kRuleBreedingFeeTypeBit = ColumnBit(schema_tables::kBreeding, u"FEETYPE");
 constexpr int32_t kRuleBreedingFeeBit = ColumnBit(schema_tables::kBreeding, u"FEE");
+
+constexpr int kFeeCapacity = int(std::extent_v<decltype(BreedingRecord::FEE)>);
 
 constexpr const char16_t* kRuleHeatLabels[] = {u"1st Heat", u"2nd Heat", u"3rd Heat", u"4th Heat", u"5th Heat"};
 
@@ -52,21 +56,20 @@ int32_t TodaySortKey() {
 FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   if (b.AFID_SIRE == 0) return BreedingRefusal(BreedingField::kSire, kTextSire, kTextErrorMissingInformation);
   if (entry.typeChosen) b.TYPE = entry.type;
-  const QString feeText = entry.feeText.left(10);
-  QString fee;
-  if (!feeText.isEmpty()) {
-    if (!IsNumberText(Utf16Chars(feeText), 1))
-      return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
-    const double value = feeText.toDouble();
-    if (value != 0) fee = QString::asprintf("%1.3f", value);
-  }
-  if (entry.feeType != 0 && fee.isEmpty())
+  // Read as every other typed amount is (a decimal comma, the user's own digits), so that
+  // the fee stored is the one the details list and the event's cost read back.
+  const DecimalAmount fee = ReadDecimalAmount(entry.feeText.left(10), kFeeCapacity);
+  if (fee.status == DecimalAmountStatus::kNotNumber)
+    return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
+  const bool tooLong = fee.status == DecimalAmountStatus::kTooLong;
+  const bool charged = tooLong || (fee.status == DecimalAmountStatus::kNumber && fee.value != 0);
+  if (entry.feeType != 0 && !charged)
     return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMissingInformation);
-  if (entry.feeType == 0 && !fee.isEmpty())
+  if (entry.feeType == 0 && charged)
     return BreedingRefusal(BreedingField::kFeeType, kTextFeeType, kTextErrorMissingInformation);
-  if (fee.size() > 10) return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
+  if (tooLong) return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
   b.FEETYPE = entry.feeType;
-  CopyToField(b.FEE, Utf16Chars(fee));
+  CopyToField(b.FEE, charged ? fee.text : QString());
   if (!entry.locationChosen)
     return BreedingRefusal(BreedingField::kLocation, kTextLocation, kTextErrorMissingInformation);
   b.LOCATION = entry.location;
@@ -88,7 +91,7 @@ FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& fee
     return std::nullopt;
   }
   if (feeType == 0) return BreedingRefusal(kRuleBreedingFeeTypeBit, kTextFeeType, kTextErrorMissingInformation);
-  const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(fee), 11);
+  const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(fee), kFeeCapacity);
   if (amount.status == DecimalAmountStatus::kNotNumber)
     return BreedingRefusal(kRuleBreedingFeeBit, kTextFee, kTextErrorMustBeNumeric);
   if (amount.status == DecimalAmountStatus::kTooLong)

@@ -2,6 +2,7 @@
 
 #include "core/texts/CaseFold.h"
 #include "ui/combos/ComboNames.h"
+#include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "db/queries/Queries.h"
 #include "db/schema/Schema.h"

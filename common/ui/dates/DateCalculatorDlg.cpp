@@ -9,6 +9,8 @@
 #include "ui/DialogLayout.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,13 +34,13 @@ QPushButton* AddCalculatorButton(DialogLayout* layout, QWidget* parent, int id, 
 QLineEdit* AddCount(DialogLayout* layout, QWidget* parent, int id) {
   auto* edit = new QLineEdit(parent);
   edit->setMaxLength(kCountDigits);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(NewDigitsValidator(edit));
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
   layout->registerControl(id, edit, kAnchorNone);
   return edit;
 }
 
-int CountOf(const QLineEdit* edit) { return edit->text().toInt(); }
+int CountOf(const QLineEdit* edit) { return AsciiDigits(edit->text()).toInt(); }
 
 QString CountText(int count, bool shown) { return shown ? QString::number(count) : QString(); }
 

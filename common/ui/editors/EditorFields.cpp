@@ -6,19 +6,20 @@
 #include "ui/DialogLayout.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTextCursor>
 
 QLineEdit* NewDaysEdit(QWidget* parent, int digits) {
   auto* edit = new QLineEdit(parent);
   edit->setMaxLength(digits);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  edit->setValidator(NewDigitsValidator(edit));
   edit->setAlignment(Qt::AlignRight);
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + 8);
   return edit;
@@ -64,7 +65,7 @@ void ShowDayRange(const DayRangeFields& range, int32_t packed) {
 }
 
 void ReadDayRange(const DayRangeFields& range, uint32_t* minimum, uint32_t* average, uint32_t* maximum) {
-  const auto number = [&](int i) { return range.edits[i]->text().trimmed().toUInt(); };
+  const auto number = [&](int i) { return AsciiDigits(range.edits[i]->text().trimmed()).toUInt(); };
   *minimum = number(0);
   *average = number(1);
   *maximum = number(2);

@@ -4,6 +4,7 @@
 #include "core/lists/ListColumnSettings.h"
 #include "core/texts/NameOrder.h"
 #include "core/settings/RegionalState.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/prompts/PromptSettingsUi.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -45,6 +47,17 @@ void ApplyWidths(RecordListView* view, const std::vector<int>& widths) {
 
 const QCollator* g_sortCollator = nullptr;
 
+// Draws each cell with its right-to-left runs set apart, so that a date with an Arabic
+// month or a name with its number keeps its order in the cell. Only the drawn text
+// changes: the model's texts, which are sorted, copied and exported, stay as they are.
+class CellTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return IsolateRightToLeftRuns(QStyledItemDelegate::displayText(value, locale));
+  }
+};
+
 ListSortState* SlotState(DialogLayout* layout, int slot) {
   if (!layout || slot < 1 || slot > DialogLayout::kListSlots) return nullptr;
   return &layout->lists[slot - 1];
@@ -56,6 +69,7 @@ ListSortState* SlotState(DialogLayout* layout, int slot) {
 
 RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new RecordListModel(this)) {
   setModel(model_);
+  setItemDelegate(new CellTextDelegate(this));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -236,7 +250,8 @@ bool RecordListView::viewportEvent(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     if (cellTextCut(index)) {
-      QToolTip::showText(help->globalPos(), model_->data(index, Qt::DisplayRole).toString(), viewport(),
+      QToolTip::showText(help->globalPos(),
+                         IsolateRightToLeftRuns(model_->data(index, Qt::DisplayRole).toString()), viewport(),
                          visualRect(index));
       return true;
     }

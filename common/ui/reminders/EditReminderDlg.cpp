@@ -22,6 +22,8 @@
 #include "ui/OkCancelRow.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,7 +152,7 @@ EditReminderDlg::EditReminderDlg(ReminderRecord& reminder, const ReminderReplica
 
   // ---- Pre-notify ----
   auto* count = preNotifyCount_ = new QLineEdit(this);
-  count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), count));
+  count->setValidator(NewDigitsValidator(count));
   count->setMaxLength(kReminderCountDigits);
   count->setFixedWidth(count->fontMetrics().horizontalAdvance(QString(kReminderCountDigits + 1, u'0')) + 16);
   layout_->registerControl(kPreNotifyCount, count, kAnchorFixed);
@@ -281,7 +282,7 @@ void EditReminderDlg::showReplication() {
 void EditReminderDlg::accept() {
   ReminderRecord& r = reminder_;
   CopyToField(r.TASK, TrimmedText(u'B', task_->toPlainText()));
-  r.REMINDER = static_cast<int16_t>(preNotifyCount_->text().toUInt());
+  r.REMINDER = static_cast<int16_t>(AsciiDigits(preNotifyCount_->text()).toUInt());
   if (const int row = preNotifyUnit_->currentIndex(); row >= 0)
     r.FLAGS = (r.FLAGS & ~kReminderUnitMask) | kPreNotifyUnitRows[row].unitBit;
   if (completed_->isChecked())

@@ -9,6 +9,8 @@
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/RunModal.h"
+#include "core/texts/TextNumber.h"
+#include "ui/editors/DigitsValidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,7 +73,7 @@ void SelectValue(QComboBox* list, int value) { list->setCurrentIndex(list->findD
 std::optional<uint16_t> FieldNumber(const QLineEdit* field) {
   const QString text = field->text().trimmed();
   if (text.isEmpty()) return std::nullopt;
-  return static_cast<uint16_t>(text.toUInt());
+  return static_cast<uint16_t>(AsciiDigits(text).toUInt());
 }
 
 QString Number(int value) { return value > 0 ? QString::number(value) : QString(); }
@@ -96,7 +97,7 @@ ReminderReplicationDlg::ReminderReplicationDlg(ReminderRecord& reminder, QWidget
   };
   const auto numberField = [this](int id, int digits) {
     auto* field = new QLineEdit(this);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    field->setValidator(NewDigitsValidator(field));
     field->setMaxLength(digits);
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(digits + 1, u'0')) + 16);
     layout_->registerControl(id, field, kAnchorFixed);

@@ -10,6 +10,7 @@
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "db/rows/RowAccess.h"
+#include "support/ScopedLocale.h"
 #include "core/dates/DateArithmetic.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/DialogLayout.h"
@@ -231,6 +232,39 @@ TEST_F(BreedingDlgTest, RefusedFieldsKeepTheDialogOpenAndWriteNothing) {
   EXPECT_EQ(ui.boxes()[1].title, u"Dam"_s) << "no dam listed";
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbBreeding"_s), u"0"_s);
+}
+
+// A fee is typed as the user's locale writes amounts: with a decimal comma, or in Arabic
+// digits with either decimal separator. Each is stored as the amount typed.
+TEST_F(BreedingDlgTest, AFeeTypedAsTheLocaleWritesItIsStored) {
+  AddLocation(u"Barn");
+  const struct {
+    const char* locale;
+    const char16_t* fee;
+  } cases[] = {{"fr_FR", u"12,50"},
+               {"de_DE", u"12,50"},
+               {"ar_EG", u"\u0661\u0662\u066B\u0665\u0660"},
+               {"ar_EG", u"\u0661\u0662.\u0665\u0660"}};
+  for (const auto& c : cases) {
+    const QString fee = QString::fromUtf16(c.fee);
+    SCOPED_TRACE(std::string(c.locale) + " " + fee.toStdString());
+    const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
+    auto breeding = std::make_unique<BreedingRecord>();
+    BreedingDlg dialog(db_, *breeding, bull_);
+    dialog.show();
+    Settle();
+    addDam(dialog, u"Daisy"_s);
+    auto* location = Control<QComboBox>(dialog, BreedingDlg::kLocation);
+    location->setCurrentIndex(location->findText(u"Barn"_s));
+    TypeCharacters(Control<QLineEdit>(dialog, BreedingDlg::kFee), fee);
+    EXPECT_EQ(Control<QLineEdit>(dialog, BreedingDlg::kFee)->text(), fee);
+    auto* feeType = Control<QComboBox>(dialog, BreedingDlg::kFeeType);
+    feeType->setCurrentIndex(feeType->findData(1));
+    Press(dialog, BreedingDlg::kOk);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+  }
+  EXPECT_EQ(Stored(u"SELECT TRIM(FEE), FEETYPE FROM dbBreeding"_s), QStringList(4, u"12.500|1"_s));
 }
 
 // The dam's owner link is written inside the breeding's save: its failure is shown once,

@@ -8,6 +8,7 @@
 
 #include "core/dates/StoredDate.h"
 #include "core/settings/RegionalState.h"
+#include "support/ScopedLocale.h"
 #include "ui/dates/DatePickers.h"
 
 #include <QLabel>
@@ -113,6 +114,32 @@ TEST_F(FinancialTest, FieldsAreCheckedInTurn) {
   Fill(0, kFinancialTargetFarm);
   EXPECT_EQ(host_.list()->records()->cellText(0, 5), QString());
   EXPECT_EQ(host_.list()->records()->cellText(0, 2), QStringLiteral("Income"));
+}
+
+// The amount is typed key by key in the digits of the user's script: each reaches its
+// edit and the record keeps the amount, never 0.
+TEST_F(FinancialTest, AnAmountTypedInTheDigitsOfAnotherScriptIsStored) {
+  const struct {
+    const char* locale;
+    const char16_t* whole;
+    const char16_t* hundredths;
+  } cases[] = {{"ar_EG", u"\u0661\u0662", u"\u0665\u0660"},
+               {"fa_IR", u"\u06F1\u06F2", u"\u06F5\u06F0"},
+               {"hi_IN", u"\u0967\u0968", u"\u096B\u0966"},
+               {"en_US", u"\u0661\u0662", u"\u0665\u0660"}};  // the digits of another keyboard
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
+    auto record = std::make_unique<FinTransactionRecord>();
+    auto dialog = NewDialog(*record);
+    // The Arabic decimal separator moves on to the hundredths as "." does.
+    TypeCharacters(Control<QLineEdit>(*dialog, FinancialDlg::kAmountWhole), QString::fromUtf16(c.whole) + u'\u066B');
+    TypeCharacters(Control<QLineEdit>(*dialog, FinancialDlg::kAmountHundredths), QString::fromUtf16(c.hundredths));
+    EXPECT_EQ(Control<QLineEdit>(*dialog, FinancialDlg::kAmountWhole)->text(), QString::fromUtf16(c.whole));
+    Press(*dialog, FinancialDlg::kOk);
+    EXPECT_EQ(dialog->result(), 1);
+  }
+  EXPECT_EQ(Stored("SELECT AMOUNT FROM dbFinancial"), QStringList(4, QStringLiteral("1250")));
 }
 
 TEST_F(FinancialTest, AmountsShowInTheirOwnCurrency) {

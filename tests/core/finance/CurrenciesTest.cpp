@@ -76,7 +76,10 @@ TEST(MoneyText, TwoPartNumbers) {
   } cases[] = {{"1", "5", 10000, 10005},     {"1", "5000", 10000, 15000}, {"", "", 10000, 0},
                {"12", "5", 100, 1205},        {"12", "50", 100, 1250},     {"", "07", 100, 7},
                {"99999", "9999", 10000, 999999999}, {" 3 ", "", 100, 300}, {"1a", "", 100, -1},
-               {"1", "-5", 100, -1}};
+               {"1", "-5", 100, -1},
+               // the digits of another script, as its user types them
+               {"\u0661\u0662", "\u0665\u0660", 100, 1250}, {"\u06F1\u06F2", "\u06F5", 100, 1205},
+               {"\u0967\u0968", "\u096B\u0966", 100, 1250}, {"\u0661\u066B", "", 100, -1}};
   for (const auto& c : cases)
     EXPECT_EQ(TwoPartNumber(QString::fromUtf8(c.whole), QString::fromUtf8(c.fraction), c.scale), c.value)
         << c.whole << "/" << c.fraction;
@@ -91,7 +94,8 @@ TEST(MoneyText, ExchangeRateDecimalsArePlacesFilledOnTheRight) {
     const char* shown;
   } cases[] = {{"1", "08", 10800, "0800"},       {"1", "0005", 10005, "0005"}, {"1", "5", 15000, "5000"},
                {"1", "", 10000, ""},             {"", "25", 2500, "2500"},     {"99999", "9999", 999999999, "9999"},
-               {"1", "12345", -1, "12345"},      {"1", "5x", -1, "5x"},        {"x", "5", -1, "5000"}};
+               {"1", "12345", -1, "12345"},      {"1", "5x", -1, "5x"},        {"x", "5", -1, "5000"},
+               {"\u0661", "\u0660\u0668", 10800, "0800"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ExchangeRateFromParts(QString::fromUtf8(c.whole), QString::fromUtf8(c.decimals)), c.rate)
         << c.whole << "/" << c.decimals;

@@ -34,6 +34,34 @@ TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
   }
 }
 
+// The digits of every script and the Arabic decimal separator, as a user of that script
+// types them, whatever the locale; a separator still counts once.
+TEST(DecimalAmount, ReadsTheDigitsAndSeparatorOfOtherScripts) {
+  const struct {
+    const char16_t* typed;
+    DecimalAmountStatus status;
+    const char* text;
+  } cases[] = {
+      {u"\u0661\u0662\u066B\u0665\u0660", DecimalAmountStatus::kNumber, "12.500"},   // Arabic
+      {u"\u0661\u0662.\u0665", DecimalAmountStatus::kNumber, "12.500"},
+      {u"-\u06F3\u066B\u06F2\u06F5", DecimalAmountStatus::kNumber, "-3.250"},          // Persian
+      {u"\u0967\u0966,\u096B", DecimalAmountStatus::kNumber, "10.500"},                  // Devanagari
+      {u"\uFF17", DecimalAmountStatus::kNumber, "7.000"},                                  // full-width
+      {u"\U0001D7D0\U0001D7D7", DecimalAmountStatus::kNumber, "29.000"},                  // two units a digit
+      {u"\u0661\u066B\u0662\u066B\u0663", DecimalAmountStatus::kNotNumber, ""},
+      {u"\u0661\u066B\u0662,\u0663", DecimalAmountStatus::kNotNumber, ""},
+      {u"\u066B", DecimalAmountStatus::kNotNumber, ""},
+      {u"\u00B2", DecimalAmountStatus::kNotNumber, ""},                                    // no decimal digit
+  };
+  for (const auto& c : cases) {
+    const QString typed = QString::fromUtf16(c.typed);
+    SCOPED_TRACE(typed.toStdString());
+    const DecimalAmount amount = ReadDecimalAmount(typed, 11);
+    EXPECT_EQ(amount.status, c.status);
+    EXPECT_EQ(amount.text, QString::fromLatin1(c.text));
+  }
+}
+
 TEST(DecimalAmount, GermanLocaleStillWritesAPoint) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

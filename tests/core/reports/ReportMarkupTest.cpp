@@ -80,6 +80,17 @@ TEST(ReportMarkup, RecordTextsNeverBecomeMarkup) {
   EXPECT_EQ(ReportCellText(QStringLiteral("a<b")), QStringLiteral("a&lt;b"));
 }
 
+// A browser isolates what is inside <bdi>: a date with an Arabic month and a name in
+// Arabic keep their order, and the page's words and numbers around them keep theirs.
+TEST(ReportMarkup, RightToLeftNamesAndDatesAreIsolatedInThePage) {
+  EXPECT_EQ(ReportText(QString::fromUtf16(u"5 \u0645\u0627\u0631\u0633 2024")),
+            QString::fromUtf16(u"<bdi>5 \u0645\u0627\u0631\u0633 2024</bdi>"));
+  EXPECT_EQ(ReportText(QString::fromUtf16(u"Bet 1 \u064A\u0646\u0627\u064A\u0631 2022 and 15 \u0645\u0627\u0631\u0633 2022")),
+            QString::fromUtf16(u"Bet <bdi>1 \u064A\u0646\u0627\u064A\u0631 2022</bdi> and <bdi>15 \u0645\u0627\u0631\u0633 2022</bdi>"));
+  EXPECT_EQ(ReportText(QString::fromUtf16(u"\u0628\u0642\u0631\u0629\"\u0661 <x>")),
+            QString::fromUtf16(u"<bdi>\u0628\u0642\u0631\u0629&quot;\u0661</bdi> &lt;x&gt;"));
+}
+
 TEST(ReportMarkup, ShadedCellsCarryTheBackgroundWhereTheColumnSays) {
   ReportBodyCell cell;
   cell.width = 44;

@@ -186,6 +186,17 @@ TEST_F(ReportWriterTest, HeadingsAndDividersShowNamesAsText) {
                          "<h1 align=center>Contacts</h1></p>", "</div>", "&nbsp;"}));
 }
 
+// An Arabic name with its number: the name is isolated, so a browser draws it whole and
+// the record number after it, not before.
+TEST_F(ReportWriterTest, ARightToLeftNameKeepsItsNumberAfterIt) {
+  auto animal = std::make_unique<AnimalRecord>();
+  animal->AFID_ANI = 6;
+  CopyToField(animal->NAME, u"\u0628\u0642\u0631\u0629 \u0661\u0662 (\u0623)");
+  const QStringList lines = Written([&](ReportWriter& r) { r.WriteAnimalSubHeading(AnimalSubHeading::Events, *animal, true); });
+  EXPECT_TRUE(lines.contains(QString::fromUtf16(u"Events for <bdi>\u0628\u0642\u0631\u0629 \u0661\u0662 (\u0623)</bdi> [6]")))
+      << lines.join(u'\n').toStdString();
+}
+
 TEST_F(ReportWriterTest, ContactRowsSkipMissingContactsAndMarkTheOthers) {
   const RecordId species = Add<SpecieRecord>(kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
   const RecordId goat = AddAnimal(db_, species, u"Bess");

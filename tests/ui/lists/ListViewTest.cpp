@@ -7,10 +7,13 @@
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/RegionalState.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
 #include "support/DialogDriving.h"
+#include "support/Screenshot.h"
 #include "support/UiScript.h"
 #include "ui/KeyFilters.h"
+#include "ui/lists/ListExport.h"
 #include "ui/prompts/Prompt.h"
 
 #include <QApplication>
@@ -19,10 +22,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QVBoxLayout>
@@ -30,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -661,4 +668,120 @@ TEST(KeyFilters, ActivatingControlsAndTabPages) {
   Settle();
   EXPECT_EQ(window.numbers, (std::vector<int>{kMsgActivate, kMsgActivate, kMsgActivate}));
   EXPECT_EQ(page->numbers, std::vector<int>{kMsgTabFocused});
+}
+
+namespace {
+
+// What the view hands its style to draw in each cell, with the direction of the line.
+class DrawnCells : public QProxyStyle {
+ public:
+  struct Cell {
+    QString text;
+    Qt::LayoutDirection direction;
+  };
+  mutable std::vector<Cell> cells;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option); item && element == CE_ItemViewItem)
+      cells.push_back({item->text, item->direction});
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+// Where the pieces (found in this order in the text) come on the line as it is laid out
+// in that direction: the middle of each, from the left.
+std::vector<qreal> DrawnMiddles(const DrawnCells::Cell& cell, const QFont& font, const QStringList& pieces) {
+  QTextLayout layout(cell.text, font);
+  QTextOption option;
+  option.setTextDirection(cell.direction);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(100000);
+  layout.endLayout();
+  std::vector<qreal> middles;
+  qsizetype from = 0;
+  for (const QString& piece : pieces) {
+    const qsizetype at = cell.text.indexOf(piece, from);
+    EXPECT_GE(at, 0) << piece.toStdString();
+    // The positions inside the piece: its edges would be shared with its neighbours.
+    qreal sum = 0;
+    for (qsizetype i = at + 1; i < at + piece.size(); ++i) sum += line.cursorToX(int(i));
+    middles.push_back(sum / qreal(piece.size() - 1));
+    from = at + piece.size();
+  }
+  return middles;
+}
+
+// Whether the pieces come one after the other, left to right or right to left.
+bool InOrder(const std::vector<qreal>& middles) {
+  return std::is_sorted(middles.begin(), middles.end(), std::less_equal<>()) ||
+         std::is_sorted(middles.begin(), middles.end(), std::greater_equal<>());
+}
+
+}  // namespace
+
+// A date with an Arabic month, an Arabic name with its number and a qualified date are
+// drawn with their parts in order, in a left-to-right and a right-to-left window alike;
+// the texts kept for sorting, copies and exports have no mark added.
+TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
+  const QString day = QStringLiteral("12"), year = QStringLiteral("2022");
+  const QString october = QString::fromUtf16(u"\u0623\u0643\u062A\u0648\u0628\u0631");
+  const QString january = QString::fromUtf16(u"\u064A\u0646\u0627\u064A\u0631");
+  const QString march = QString::fromUtf16(u"\u0645\u0627\u0631\u0633");
+  const QString cow = QString::fromUtf16(u"\u0628\u0642\u0631\u0629"), digits = QString::fromUtf16(u"\u0661\u0662"),
+                letter = QString::fromUtf16(u"(\u0623)");
+  const QStringList texts = {day + u' ' + october + u' ' + year, cow + u' ' + digits + u' ' + letter + QStringLiteral(" [6]"),
+                             QStringLiteral("Bet 15 ") + january + QStringLiteral(" 2022 and 15 ") + march +
+                                 QStringLiteral(" 2023")};
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+    DrawnCells style;
+    RecordListView view;
+    view.setStyle(&style);
+    view.setLayoutDirection(direction);
+    view.records()->setColumns({QStringLiteral("Text")}, {Qt::AlignLeft});
+    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
+    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
+    view.resize(900, 200);
+    view.header()->resizeSection(0, 880);
+    view.show();
+    Settle();
+    style.cells.clear();
+    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
+    view.viewport()->grab();
+    ASSERT_GE(style.cells.size(), 3u);
+    const auto drawn = [&](int row) {
+      for (const DrawnCells::Cell& cell : style.cells) {
+        QString plain = cell.text;
+        plain.remove(QChar(kFirstStrongIsolate)).remove(QChar(kPopDirectionalIsolate));
+        if (plain == texts[row]) return cell;
+      }
+      ADD_FAILURE() << "row " << row << " was not drawn";
+      return DrawnCells::Cell{};
+    };
+    const QFont font = view.font();
+    EXPECT_TRUE(InOrder(DrawnMiddles(drawn(0), font, {day, october, year}))) << "day, month, year";
+    const std::vector<qreal> name = DrawnMiddles(drawn(1), font, {cow, digits, letter, QStringLiteral("[6]")});
+    EXPECT_TRUE(InOrder({name[0], name[1], name[2]})) << "the name's words";
+    EXPECT_TRUE(direction == Qt::LeftToRight ? name[3] > *std::max_element(name.begin(), name.begin() + 3)
+                                             : name[3] < *std::min_element(name.begin(), name.begin() + 3))
+        << "the number after the name";
+    const std::vector<qreal> between = DrawnMiddles(
+        drawn(2), font, {QStringLiteral("Bet"), QStringLiteral("15"), january, year, QStringLiteral("and"),
+                         QStringLiteral("15"), march, QStringLiteral("2023")});
+    EXPECT_TRUE(InOrder({between[1], between[2], between[3]})) << "the first date";
+    EXPECT_TRUE(InOrder({between[5], between[6], between[7]})) << "the second date";
+    if (direction == Qt::LeftToRight) {
+      EXPECT_TRUE(between[0] < std::min({between[1], between[2], between[3]}) &&
+                  std::max({between[1], between[2], between[3]}) < between[4] &&
+                  between[4] < std::min({between[5], between[6], between[7]}))
+          << "Bet, the first date, and, the second date";
+    }
+    for (int row = 0; row < view.records()->count(); ++row)
+      EXPECT_EQ(view.records()->data(view.records()->index(row, 0)).toString(), texts[row]);
+    const ExportTable exported = ExportTableFromList(view);
+    ASSERT_EQ(exported.rows.size(), size_t(texts.size()));
+    for (int row = 0; row < texts.size(); ++row) EXPECT_EQ(exported.rows[size_t(row)].first(), texts[row]);
+  }
 }
