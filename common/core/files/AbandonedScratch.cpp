@@ -7,7 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+
+namespace {
+
+std::atomic<void (*)()> g_scratchStepHook{nullptr};
+
+}  // namespace
+
+void ReachScratchStep() {
+  if (const auto hook = g_scratchStepHook.load()) hook();
+}
+
+void SetScratchStepHookForTests(void (*hook)()) { g_scratchStepHook = hook; }
 
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
   if (folder.isEmpty() || !isScratchName) return 0;
