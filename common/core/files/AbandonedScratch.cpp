@@ -12,15 +12,15 @@
 
 namespace {
 
-std::atomic<void (*)()> g_scratchStepHook{nullptr};
+std::atomic<void (*)(const QString&)> g_scratchStepHook{nullptr};
 
 }  // namespace
 
-void ReachScratchStep() {
-  if (const auto hook = g_scratchStepHook.load()) hook();
+void ReachScratchStep(const QString& scratch) {
+  if (const auto hook = g_scratchStepHook.load()) hook(scratch);
 }
 
-void SetScratchStepHookForTests(void (*hook)()) { g_scratchStepHook = hook; }
+void SetScratchStepHookForTests(void (*hook)(const QString& scratch)) { g_scratchStepHook = hook; }
 
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
   if (folder.isEmpty() || !isScratchName) return 0;

@@ -17,8 +17,8 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // ago. Answers the number deleted; a folder that cannot be read deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
 
-// Reached by every writer once its scratch file holds all it will hold, just before the
-// commit gives the file its name: the moment a crash leaves the most behind. Does nothing
-// unless a test set a hook, which may stop or kill the process there.
-void ReachScratchStep();
-void SetScratchStepHookForTests(void (*hook)());
+// Reached by every writer once its scratch file `scratch` holds all it will hold, just
+// before the commit gives the file its name: the moment a crash leaves the most behind.
+// Does nothing unless a test set a hook, which may stop or kill the process there.
+void ReachScratchStep(const QString& scratch);
+void SetScratchStepHookForTests(void (*hook)(const QString& scratch));

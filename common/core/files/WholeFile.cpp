@@ -189,7 +189,7 @@ QString WholeFile::CommitToFreeName(const std::function<QString(const QString& s
   if (!device_->Finish()) {
     reason = device_->errorString();
   } else {
-    ReachScratchStep();
+    ReachScratchStep(scratch_);
     taken = take(scratch_, &reason);
   }
   if (!taken.isEmpty()) {

@@ -203,7 +203,7 @@ int32_t WriteHive(HiveState& st, Root root) {
     ::unlink(temp.c_str());
     return HiveWriteFailure(path, error);
   }
-  ReachScratchStep();
+  ReachScratchStep(scratch);
   if (st.damaged) {
     // Keep the damaged file as it was found, for whoever wants to recover its rest.
     const std::string kept = path + ".bad";

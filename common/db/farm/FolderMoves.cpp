@@ -86,7 +86,7 @@ QString CopyToScratchFile(const QString& from, const QString& folder) {
     ::unlink(QFile::encodeName(scratch).constData());
     return {};
   }
-  ReachScratchStep();
+  ReachScratchStep(scratch);
   return scratch;
 }
 

@@ -80,7 +80,7 @@ zip_int64_t ZipScratchTarget::Call(void* state, void* data, zip_uint64_t length,
       if (::close(target.fd_) != 0 && error == 0) error = errno;
       target.fd_ = -1;
       if (error != 0) return target.Fail(ZIP_ER_WRITE, error);
-      ReachScratchStep();
+      ReachScratchStep(target.scratch_);
       if (::rename(QFile::encodeName(target.scratch_).constData(), QFile::encodeName(target.archive_).constData()) != 0)
         return target.Fail(ZIP_ER_RENAME, errno);
       target.scratch_.clear();
