@@ -167,7 +167,7 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
     const QString copy = CopyToScratchFile(source + name, destination);
     failed = copy.isEmpty();
     if (!failed) {
-      copied.push_back({name, copy});
+      copied.push_back({name, copy, {}, false});
       step(MoveStep::FileCopied);
     }
   }

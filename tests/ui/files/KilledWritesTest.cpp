@@ -178,7 +178,7 @@ TEST_F(KilledWritesTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyon
     }
 
     entry.nextRun();
-    EXPECT_EQ(ScratchFiles(entry.folder), QStringList{QFileInfo(running).fileName()});
+    EXPECT_EQ(ScratchFiles(entry.folder).join(u' ').toStdString(), QFileInfo(running).fileName().toStdString());
     for (const QString& name : usersOwn) EXPECT_TRUE(QFileInfo::exists(entry.folder + u'/' + name)) << name.toStdString();
     ASSERT_TRUE(QFile::remove(running));
     for (const QString& name : usersOwn) ASSERT_TRUE(QFile::remove(entry.folder + u'/' + name));
