@@ -7,7 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+
+namespace {
+
+std::atomic<void (*)(const QString&)> g_scratchStepHook{nullptr};
+
+}  // namespace
+
+void ReachScratchStep(const QString& scratch) {
+  if (const auto hook = g_scratchStepHook.load()) hook(scratch);
+}
+
+void SetScratchStepHookForTests(void (*hook)(const QString& scratch)) { g_scratchStepHook = hook; }
 
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
   if (folder.isEmpty() || !isScratchName) return 0;

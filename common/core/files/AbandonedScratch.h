@@ -1,6 +1,8 @@
 // Scratch files that writes leave behind when a crash or a power cut ends them before
-// their commit. Each writer names its scratch files after a pattern of its own; where the
-// program looks into a folder anyway, it removes those that no write can still be using.
+// their commit. Every scratch file the programs make carries one mark (see
+// IsWholeFileScratchName), which no file of the user's carries; each part of a program
+// removes, as it starts to write into a folder, those there that no write can still be
+// using.
 #pragma once
 
 #include <QString>
@@ -14,3 +16,9 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // a folder or another user's file stays) last changed more than kAbandonedScratchSeconds
 // ago. Answers the number deleted; a folder that cannot be read deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
+
+// Reached by every writer once its scratch file `scratch` holds all it will hold, just
+// before the commit gives the file its name: the moment a crash leaves the most behind.
+// Does nothing unless a test set a hook, which may stop or kill the process there.
+void ReachScratchStep(const QString& scratch);
+void SetScratchStepHookForTests(void (*hook)(const QString& scratch));

@@ -1,5 +1,7 @@
 #include "core/files/ApplicationFolder.h"
 
+#include "core/files/AbandonedScratch.h"
+#include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
 
 #include "TWACMisc.h"
@@ -8,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QFile>
+
+#include <unistd.h>
 
 const char16_t* const ApplicationSubFolders[9] = {u"Logs",      u"Reports", u"Exports", u"Email", u"Databases",
                                                   u"Media",     u"Backups", u"Other",   u"Temp"};
@@ -36,8 +40,14 @@ bool MakeWritableFolder(const QString& folder) {
   if (!QDir().mkpath(folder)) return false;
   for (const char16_t* sub : ApplicationSubFolders)
     if (!QDir(folder).mkpath(Str(sub))) return false;
-  QTemporaryFile probe(folder + QStringLiteral(".write-test-XXXXXX"));
-  return probe.open();
+  // The probe is a scratch file like any other: one a crash left goes at the next probe.
+  RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+  QString probe;
+  const int fd = CreateScratchFile(folder, 0600, &probe);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(QFile::encodeName(probe).constData());
+  return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/files/WholeFile.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
 
 #include <QFile>
@@ -145,17 +146,10 @@ bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
   const std::optional<mode_t> mode = SettledMode(access_, path_);
-  int fd = -1;
-  int reason = EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
-    scratch_ = folder + kScratchPrefix +
-               QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kScratchDigits, u'0');
-    // Made with its settled mode, which the umask can only narrow (the owner may read
-    // and write it meanwhile), then given that mode whole.
-    fd = ::open(QFile::encodeName(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                mode ? *mode | S_IRUSR | S_IWUSR : 0666);
-    reason = fd < 0 ? errno : 0;
-  }
+  // Made with its settled mode, which the umask can only narrow (the owner may read and
+  // write it meanwhile), then given that mode whole.
+  int fd = CreateScratchFile(folder, mode ? *mode | S_IRUSR | S_IWUSR : 0666, &scratch_);
+  const int reason = fd < 0 ? errno : 0;
   QString refused;
   if (fd >= 0 && mode) refused = GiveSettledMode(fd, *mode, access_);
   if (!refused.isEmpty()) {
@@ -173,28 +167,66 @@ bool WholeFile::Open(QString* error) {
 }
 
 bool WholeFile::Commit(QString* error) {
+  return !CommitToFreeName(
+              [this](const QString& scratch, QString* reason) {
+                if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path_).constData()) == 0)
+                  return path_;
+                *reason = SystemErrorText(errno);
+                return QString();
+              },
+              error)
+              .isEmpty();
+}
+
+QString WholeFile::CommitToFreeName(const std::function<QString(const QString& scratch, QString* error)>& take,
+                                    QString* error) {
   if (!IsOpen()) {
     if (error) *error = QStringLiteral("the file is not open");
-    return false;
+    return {};
   }
   QString reason;
+  QString taken;
   if (!device_->Finish()) {
     reason = device_->errorString();
-  } else if (::rename(QFile::encodeName(scratch_).constData(), QFile::encodeName(path_).constData()) != 0) {
-    reason = SystemErrorText(errno);
   } else {
+    ReachScratchStep(scratch_);
+    taken = take(scratch_, &reason);
+  }
+  if (!taken.isEmpty()) {
     scratch_.clear();
-    return true;
+    return taken;
   }
   if (error) *error = reason;
   Discard();
-  return false;
+  return {};
 }
 
 void WholeFile::Discard() {
   if (device_) device_->Release();
   if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
   scratch_.clear();
+}
+
+int CreateScratchFile(const QString& folder, mode_t mode, QString* path) {
+  int fd = -1;
+  int reason = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0 && reason == EEXIST; ++attempt) {
+    *path = NewScratchFilePath(folder);
+    fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    reason = fd < 0 ? errno : 0;
+  }
+  if (fd < 0) {
+    path->clear();
+    errno = reason;
+  }
+  return fd;
+}
+
+QString NewScratchFilePath(const QString& folder) {
+  QString path = folder;
+  if (!path.isEmpty() && !path.endsWith(u'/')) path += u'/';
+  return path + kScratchPrefix +
+         QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(kScratchDigits, u'0');
 }
 
 bool IsWholeFileScratchName(const QString& name) {

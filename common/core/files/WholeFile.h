@@ -18,7 +18,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include <sys/types.h>
 
 enum class FileAccess {
   Ordinary,  // the replaced file's mode, else 0666 less the umask
@@ -44,6 +47,13 @@ class WholeFile {
   // with the reason in `error` when any write, the flush or the rename failed: then the
   // scratch file is gone and the path untouched.
   [[nodiscard]] bool Commit(QString* error);
+  // Like Commit, for a file that must never replace another: once the file is written
+  // and flushed, `take(scratch, error)` gives the scratch file its name without replacing
+  // any entry (RenameNoReplace), trying the names it will, and answers the path taken, or
+  // empty with the reason in `error`. Answers the path taken; empty with the reason when
+  // a write, the flush or `take` failed: then the scratch file is gone.
+  [[nodiscard]] QString CommitToFreeName(
+      const std::function<QString(const QString& scratch, QString* error)>& take, QString* error);
   // Closes and removes the scratch file; the path is untouched.
   void Discard();
 
@@ -60,3 +70,13 @@ class WholeFile {
 // digits. A write ended before its commit (a crash, a power cut) leaves one beside its
 // target.
 bool IsWholeFileScratchName(const QString& name);
+
+// A new path for a scratch file in `folder` that carries the same mark: the folder, then
+// ".part-" and 16 random lower-case hex digits. For a writer whose scratch file is not a
+// WholeFile (a copy, a file a library writes); it must create the file exclusively, as a
+// name is only unlikely to be taken, never sure to be free.
+QString NewScratchFilePath(const QString& folder);
+// Creates a new scratch file of that name in `folder`, exclusively and never through a
+// link, with `mode` (less the umask); answers its descriptor and sets `path`, or -1 with
+// errno set and `path` empty.
+int CreateScratchFile(const QString& folder, mode_t mode, QString* path);

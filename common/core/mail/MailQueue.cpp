@@ -11,12 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,25 @@ QString TakeFreeName(const QString& stem, const QString& extension, Take take) {
   return {};
 }
 
+// Gives a written message file the first free waiting name of `stem` ("<stem>.que",
+// "<stem>_001.que" ...), never replacing a file: answers the path taken, or empty with the
+// reason.
+std::function<QString(const QString&, QString*)> TakeWaitingName(const QString& stem) {
+  return [stem](const QString& written, QString* reason) {
+    return TakeFreeName(stem, QStringLiteral("que"),
+                        [&](const QString& name) { return RenameNoReplace(written, name, reason); });
+  };
+}
+
+// ".queue-" and 16 lower-case hex digits.
+bool IsHiddenQueueName(const QString& name) {
+  constexpr QLatin1StringView kPrefix(".queue-");
+  constexpr qsizetype kDigits = 16;
+  return name.size() == kPrefix.size() + kDigits && name.startsWith(kPrefix) &&
+         std::all_of(name.begin() + kPrefix.size(), name.end(),
+                     [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
 // A size in megabytes (of 1024 * 1024 bytes) with one decimal: "18.2".
 QString MegabytesText(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
 
@@ -58,7 +78,24 @@ QDateTime CreationTime(const QFileInfo& info) {
 
 QString MailQueueFolder() { return ApplicationFolderPath() + QStringLiteral("Email/"); }
 
-void RemoveAbandonedQueueScratch(const QString& folder) { RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName); }
+void RemoveAbandonedQueueScratch(const QString& folder) {
+  RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
+  // Earlier versions committed a message under a hidden name first and gave it its
+  // waiting name after: one killed between the two left the whole message hidden. It
+  // takes the waiting name of the time it was written, and goes with the rest.
+  const QDir queue(folder);
+  for (const QString& name : queue.entryList({QStringLiteral(".queue-*")}, QDir::Files | QDir::Hidden)) {
+    if (!IsHiddenQueueName(name)) continue;
+    const QString path = queue.filePath(name);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid())
+      continue;
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(info.st_mtime);
+    QString reason;
+    TakeWaitingName(queue.filePath(written.toString(QStringLiteral("yyyyMMddHHmmss"))))(path, &reason);
+  }
+}
 
 QStringList SplitRecipients(const QString& to) {
   QStringList recipients;
@@ -122,25 +159,15 @@ QueueResult QueueEmail(const EmailCompose& record, const QString& folder) {
     return result;
   }
   QDir().mkpath(folder);
-  // Written whole under a hidden name first, then given a waiting name that no other
-  // file has: two messages queued in the same second both stay. The file is the user's
-  // alone, and every rename keeps it so (sent, failed, unconfirmed).
-  const QString hidden = QDir(folder).filePath(
-      QStringLiteral(".queue-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
-  WholeFile scratch(hidden, FileAccess::Private);
+  // Written whole under a scratch name, then given a waiting name that no other file
+  // has: two messages queued in the same second both stay. The file is the user's alone,
+  // and every rename keeps it so (sent, failed, unconfirmed).
+  const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
+  WholeFile scratch(stem + QStringLiteral(".que"), FileAccess::Private);
   QString reason;
   if (scratch.Open(&reason)) scratch.device().write(text.data(), qint64(text.size()));
-  if (!scratch.IsOpen() || !scratch.Commit(&reason)) {
-    result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
-    result.fault = QueueFault::Folder;
-    return result;
-  }
-  const QString stem = QDir(folder).filePath(ClockNow().toString(QStringLiteral("yyyyMMddHHmmss")));
-  result.path = TakeFreeName(stem, QStringLiteral("que"), [&](const QString& name) {
-    return RenameNoReplace(hidden, name, &reason);
-  });
+  if (scratch.IsOpen()) result.path = scratch.CommitToFreeName(TakeWaitingName(stem), &reason);
   if (result.path.isEmpty()) {
-    ::unlink(QFile::encodeName(hidden).constData());
     result.error = Text(0, u"The message cannot be written to %1: %2").arg(folder, reason);
     result.fault = QueueFault::Folder;
     return result;

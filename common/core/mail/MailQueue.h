@@ -36,8 +36,9 @@ enum MailFileKind : int { kMailSent = 0, kMailWaiting = 1, kMailFailed = 2, kMai
 QString MailQueueFolder();
 
 // Deletes from the queue folder the scratch files of message writes that a crash or a
-// power cut ended before their commit (RemoveAbandonedScratchFiles); the sender does so
-// as it starts.
+// power cut ended before their commit (RemoveAbandonedScratchFiles), and gives a whole
+// message that an earlier version left under its hidden name (".queue-<16 hex digits>")
+// the waiting name of the time it was written; the sender does so as it starts.
 void RemoveAbandonedQueueScratch(const QString& folder = MailQueueFolder());
 
 // The recipients of a To text: split at ';', each piece cut to 255 characters and

@@ -4,6 +4,7 @@
 #include "core/EventLoopTurn.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/FileNames.h"
+#include "core/files/WholeFile.h"
 #include "core/settings/RegistryHive.h"
 #include "core/settings/RegistryReadPass.h"
 
@@ -86,26 +87,9 @@ std::string ConfigFolder() {
 
 constexpr char kUserHiveName[] = "registry.reg";
 constexpr char kMachineHiveName[] = "machine.reg";
-// The scratch file a write makes beside the hive file: mkostemp's six letters and digits.
-constexpr int kHiveScratchLetters = 6;
 
 std::string HiveFile(Root root) {
   return ConfigFolder() + '/' + (root == Root::CurrentUser ? kUserHiveName : kMachineHiveName);
-}
-
-// "registry.reg.XXXXXX" or "machine.reg.XXXXXX": a write's scratch file (WriteHive).
-bool IsHiveScratchName(const QString& name) {
-  for (const char* hive : {kUserHiveName, kMachineHiveName}) {
-    const QLatin1StringView prefix(hive);
-    if (name.size() != prefix.size() + 1 + kHiveScratchLetters || !name.startsWith(prefix) ||
-        name[prefix.size()] != u'.')
-      continue;
-    bool letters = true;
-    for (const QChar c : QStringView(name).sliced(prefix.size() + 1))
-      letters = letters && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'));
-    if (letters) return true;
-  }
-  return false;
 }
 
 int32_t StatusOfErrno(int error) {
@@ -156,8 +140,8 @@ int32_t Refresh(HiveState& st, Root root) {
     st.filePath = path;
     st.valid = false;
     // The first look at a settings folder clears what writes killed before their rename
-    // left in it.
-    RemoveAbandonedScratchFiles(QFile::decodeName(path.substr(0, path.rfind('/')).c_str()), IsHiveScratchName);
+    // left in it: the hives' and the mail password file's.
+    RemoveAbandonedScratchFiles(QFile::decodeName(path.substr(0, path.rfind('/')).c_str()), IsWholeFileScratchName);
   }
   struct stat sb;
   if (::stat(path.c_str(), &sb) != 0) {
@@ -207,9 +191,10 @@ int32_t HiveWriteFailure(const std::string& path, int error) {
 int32_t WriteHive(HiveState& st, Root root) {
   const std::string& path = st.filePath;
   const std::string text = FormatRegistryText(st.hive, RootName(root));
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  QString scratch;
+  const int fd = CreateScratchFile(QFile::decodeName(path.substr(0, path.rfind('/')).c_str()), 0600, &scratch);
   if (fd < 0) return HiveWriteFailure(path, errno);
+  const std::string temp = QFile::encodeName(scratch).toStdString();
   // The reason kept is the first call's that failed: a later call may change errno.
   int error = WriteAllBytes(fd, text.data(), text.size());
   if (error == 0 && ::fsync(fd) != 0) error = errno;
@@ -218,6 +203,7 @@ int32_t WriteHive(HiveState& st, Root root) {
     ::unlink(temp.c_str());
     return HiveWriteFailure(path, error);
   }
+  ReachScratchStep(scratch);
   if (st.damaged) {
     // Keep the damaged file as it was found, for whoever wants to recover its rest.
     const std::string kept = path + ".bad";

@@ -6,6 +6,7 @@
 
 #include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
+#include "db/farm/ZipScratchTarget.h"
 
 #include <memory>
 
@@ -88,14 +89,20 @@ bool IsRelativeEntryPath(const QString& name) {
 ArchiveResult WriteArchive(const QString& archivePath, const std::vector<ArchiveFile>& files, const QString& firstComment,
                            JobProgress& progress, QString* error) {
   if (!LoadZipLibrary(error)) return ArchiveResult::Failed;
-  int code = 0;
-  // libzip writes into a temporary file beside the archive and renames it over the
-  // archive's name only when zip_close succeeds.
-  ZipArchive archive(Zip().open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  // Written into a scratch file beside the archive, which takes the archive's name only
+  // when zip_close succeeds. The target outlives the archive, which frees its source.
+  ZipScratchTarget target(archivePath);
+  zip_error_t openError;
+  Zip().error_init_with_code(&openError, ZIP_ER_OK);
+  zip_source_t* written = target.Source(&openError);
+  ZipArchive archive(written ? Zip().open_from_source(written, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
-    if (error) *error = OpenErrorText(code);
+    if (written) Zip().source_free(written);
+    if (error) *error = ZipErrorText(&openError);
+    Zip().error_fini(&openError);
     return ArchiveResult::Failed;
   }
+  Zip().error_fini(&openError);
   for (size_t i = 0; i < files.size(); ++i) {
     const QString& path = files[i].path;
     zip_source_t* source = Zip().source_file(archive.get(), QFile::encodeName(path).constData(), 0, 0);

@@ -1,6 +1,8 @@
 #include "db/farm/FarmBackup.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 #include "core/texts/CaseFold.h"
 #include "core/dates/Clock.h"
 #include "core/settings/SettingsStore.h"
@@ -170,6 +172,8 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     why = QStringLiteral("The backups folder cannot be made: ") + folder;
     return ArchiveResult::Failed;
   }
+  // What an earlier backup killed part way left there goes first.
+  RemoveAbandonedScratchFiles(folder, IsWholeFileScratchName);
   const QString archive = folder + BackupFileName(farm, ClockNow());
   if (archivePath) *archivePath = archive;
   progress.Status(farm);

@@ -1,6 +1,7 @@
 #include "db/farm/FarmSwap.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
@@ -166,12 +167,6 @@ bool IsScratchFolderName(QStringView name) {
   return false;
 }
 
-// "<archive>.bdb.XXXXXX": the archive writer's temporary copy.
-bool IsHalfWrittenArchiveName(QStringView name) {
-  constexpr QLatin1StringView kSuffix(".bdb.");
-  return name.size() > kSuffix.size() + 6 && IsUniquePart(name.last(6)) && name.chopped(6).endsWith(kSuffix);
-}
-
 // ".<farm>.restoring", the suffix in any case as folder listings match it.
 QStringList Markers() {
   constexpr QLatin1StringView kSuffix(".restoring");
@@ -219,24 +214,17 @@ void RemoveAbandonedScratch() {
     FarmSwapPlan plan;
     if (ReadPlan(DatabasesFolder() + name, &plan)) needed.insert(QFileInfo(plan.scratchFolder).fileName());
   }
-  bool backupRunning = false;
   const QDir temp(TempFolder());
   for (const QString& name : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
     if (!IsScratchFolderName(name)) continue;
     int lock = -1;
-    if (!TryLockFile(temp.filePath(name) + QLatin1String(kOwnerFile), &lock)) {
-      backupRunning = backupRunning || name.startsWith(QStringLiteral(".backup-"));
-      continue;
-    }
+    if (!TryLockFile(temp.filePath(name) + QLatin1String(kOwnerFile), &lock)) continue;
     if (!needed.contains(name)) QDir(temp.filePath(name)).removeRecursively();
     ::close(lock);
   }
-  // The archive writer's temporary copy "<archive>.XXXXXX" of a backup that never ended.
-  if (backupRunning) return;
-  const QDir backups(BackupsFolder());
-  for (const QString& name : backups.entryList(QDir::Files | QDir::Hidden)) {
-    if (IsHalfWrittenArchiveName(name)) QFile::remove(backups.filePath(name));
-  }
+  // The scratch files of restore markers and of archives whose writes never ended.
+  RemoveAbandonedScratchFiles(DatabasesFolder(), IsWholeFileScratchName);
+  RemoveAbandonedScratchFiles(BackupsFolder(), IsWholeFileScratchName);
 }
 
 ScratchFolder::ScratchFolder(const QString& purpose) {

@@ -42,8 +42,8 @@ QString RestoreMarkerPath(const QString& farm);
 int FinishInterruptedRestores();
 
 // Deletes what killed backups and restores left behind: their scratch folders below
-// "Temp" that no running job holds, and the archive writer's half-written files beside
-// the backups. Only the program's own scratch names are touched.
+// "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)
+// of restore markers in the databases folder and of archives in the backups folder.
 void RemoveAbandonedScratch();
 
 // A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for

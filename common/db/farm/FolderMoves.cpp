@@ -1,7 +1,9 @@
 #include "db/farm/FolderMoves.h"
 
 #include "core/AppMessage.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 #include "core/settings/GeneralOptions.h"
 #include "core/texts/Texts.h"
 
@@ -9,8 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -19,7 +28,21 @@ QString WithSlash(QString path) {
   return path;
 }
 
-// Entries of a kind's folder that CountExportFiles and CountBackupFiles accept.
+// ".<number>.acre-moving": a copy of a move that earlier versions made, under a name of
+// its own.
+bool IsEarlierMoveCopyName(const QString& name) {
+  constexpr QLatin1StringView kSuffix(".acre-moving");
+  if (name.size() <= kSuffix.size() + 1 || !name.startsWith(u'.') || !name.endsWith(kSuffix)) return false;
+  const QStringView number = QStringView(name).sliced(1, name.size() - 1 - kSuffix.size());
+  return std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// What a move writes that is no file of the user's: a copy or a set-aside file of a move,
+// this version's or an earlier one's.
+bool IsMoveScratchName(const QString& name) { return IsWholeFileScratchName(name) || IsEarlierMoveCopyName(name); }
+
+// Entries of a kind's folder that CountExportFiles and CountBackupFiles accept. A move's
+// scratch files are no entries of the user's: they go at the next move.
 int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
   const QDir dir(folder);
   if (!dir.exists()) return 1;
@@ -27,6 +50,7 @@ int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString name = entry.fileName();
+    if (entry.isFile() && !entry.isSymLink() && IsMoveScratchName(name)) continue;
     if (entry.isDir() || !entry.isFile() || name.startsWith(u'.') || name.size() < 5) return 0;
     bool matches = false;
     for (const QString& ending : endings) matches = matches || name.endsWith(ending, Qt::CaseInsensitive);
@@ -35,11 +59,36 @@ int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
   return 1;
 }
 
-// Copies are made under hidden names and take their real names only once every file was
-// copied; a file of the same name that the destination held is set aside until the move
-// is complete. So a move that fails leaves both folders as they were.
-QString PartName(size_t index) { return QStringLiteral(".%1.acre-moving").arg(index); }
-QString SetAsideName(size_t index) { return QStringLiteral(".%1.acre-replaced").arg(index); }
+// Copies are made under scratch names and take their real names only once every file
+// was copied; a file of the same name that the destination held is set aside under a
+// scratch name until the move is complete. So a move that fails leaves both folders as
+// they were, and what a killed move leaves goes at the next.
+
+// Copies `from` into a new scratch file of `folder`, flushed to disk (the original goes
+// once the copy has its name); answers the scratch file's path, or empty when the copy
+// failed, leaving nothing behind.
+QString CopyToScratchFile(const QString& from, const QString& folder) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  struct stat info {};
+  if (::fstat(source.handle(), &info) != 0) return {};
+  QString scratch;
+  const int fd = CreateScratchFile(folder, 0600, &scratch);
+  if (fd < 0) return {};
+  // The copy may be read as the original could.
+  bool copied = ::fchmod(fd, info.st_mode & 0777) == 0 || IsModeChangeRefused(errno);
+  std::vector<char> block(1 << 20);
+  for (qint64 n = 0; copied && (n = source.read(block.data(), qint64(block.size()))) != 0;)
+    copied = n > 0 && WriteAllBytes(fd, block.data(), size_t(n)) == 0;
+  copied = copied && ::fsync(fd) == 0;
+  copied = ::close(fd) == 0 && copied;
+  if (!copied) {
+    ::unlink(QFile::encodeName(scratch).constData());
+    return {};
+  }
+  ReachScratchStep(scratch);
+  return scratch;
+}
 
 bool SameFolder(const QString& first, const QString& second) {
   std::error_code error;
@@ -61,7 +110,8 @@ bool StoreDestination(const MoveFilesParams& params) {
 
 struct CopiedFile {
   QString name;
-  bool setAside = false;  // the destination's own file of that name waits under SetAsideName
+  QString copy;      // the scratch file the copy was written to
+  QString setAside;  // the scratch name the destination's own file of that name waits under
   bool inPlace = false;
 };
 
@@ -105,17 +155,19 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
     for (const QString& name : MatchingFiles(source, pattern))
       if (!names.contains(name)) names.append(name);
 
+  // What moves killed before left in either folder goes first.
+  for (const QString& folder : {source, destination}) RemoveAbandonedScratchFiles(folder, IsMoveScratchName);
+
   std::vector<CopiedFile> copied;
   bool failed = !names.isEmpty() && !QDir().mkpath(destination);
   for (qsizetype i = 0; i < names.size() && !failed; ++i) {
     const QString& name = names[i];
     progress.Status(name);
     progress.Percent(int((i + 1) * 100 / names.size()));
-    const QString part = destination + PartName(copied.size());
-    QFile::remove(part);
-    failed = !QFile::copy(source + name, part);
+    const QString copy = CopyToScratchFile(source + name, destination);
+    failed = copy.isEmpty();
     if (!failed) {
-      copied.push_back({name});
+      copied.push_back({name, copy, {}, false});
       step(MoveStep::FileCopied);
     }
   }
@@ -123,11 +175,11 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
     CopiedFile& file = copied[i];
     const QString target = destination + file.name;
     if (QFileInfo(target).isFile()) {
-      QFile::remove(destination + SetAsideName(i));
-      file.setAside = Rename(target, destination + SetAsideName(i));
-      failed = !file.setAside;
+      const QString setAside = NewScratchFilePath(destination);
+      failed = !Rename(target, setAside);
+      if (!failed) file.setAside = setAside;
     }
-    if (!failed) failed = !(file.inPlace = Rename(destination + PartName(i), target));
+    if (!failed) failed = !(file.inPlace = Rename(file.copy, target));
     if (!failed) step(MoveStep::FileInPlace);
   }
   // Every file is in the destination: from here on the settings name it, and a move
@@ -135,16 +187,15 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   if (!failed) failed = !StoreDestination(params);
 
   if (failed) {
-    for (size_t i = 0; i < copied.size(); ++i) {
-      const CopiedFile& file = copied[i];
-      QFile::remove(destination + (file.inPlace ? file.name : PartName(i)));
-      if (file.setAside) Rename(destination + SetAsideName(i), destination + file.name);
+    for (const CopiedFile& file : copied) {
+      QFile::remove(file.inPlace ? destination + file.name : file.copy);
+      if (!file.setAside.isEmpty()) Rename(file.setAside, destination + file.name);
     }
     return fail();
   }
   step(MoveStep::FolderStored);
-  for (size_t i = 0; i < copied.size(); ++i)
-    if (copied[i].setAside) QFile::remove(destination + SetAsideName(i));
+  for (const CopiedFile& file : copied)
+    if (!file.setAside.isEmpty()) QFile::remove(file.setAside);
   // Only what was moved goes: a file that arrived meanwhile stays.
   for (const QString& name : names) {
     QFile::remove(source + name);

@@ -36,7 +36,7 @@ QString MoveFolderOrDefault(int32_t kind, const QString& folder);
 // 1 when every entry of the folder is a plain, visible file whose name has at least 5
 // characters and ends, without regard to case, in ".xml", ".csv" or ".html" (exports)
 // or ".bdb" (backups); also for an empty or missing folder. 0 at the first entry that is
-// not.
+// not. The scratch files a killed move left are passed over: the next move removes them.
 int CountExportFiles(const QString& folder);
 int CountBackupFiles(const QString& folder);
 

@@ -11,7 +11,9 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
+#include "core/files/AbandonedScratch.h"
 
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <utility>
@@ -72,6 +74,8 @@ ReportFileStatus ReportWriter::Open(const QString& path) {
   path_ = path;
   writeFailed_ = false;
   pending_.clear();
+  // What a report killed before its end left in the folder goes first.
+  RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
   file_ = std::make_unique<WholeFile>(
       path, options_.Output == kReportEmail ? FileAccess::Private : FileAccess::Ordinary);
   QString reason;

@@ -1,5 +1,6 @@
 #include "ui/lists/ListExport.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
 
@@ -84,6 +85,8 @@ void OfferToOpen(QWidget* owner, const QString& path) {
 
 bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable& table, const QString& title,
                      FileAccess access) {
+  // What an export killed before its end left in the folder goes first.
+  RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
   WholeFile file(path, access);
   QString reason;
   bool written = file.Open(&reason);

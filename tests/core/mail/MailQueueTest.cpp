@@ -643,6 +643,30 @@ TEST_F(MailSender, ALoggedFileNameStaysOnItsLogLine) {
       << log.all().toStdString();
 }
 
+// Earlier versions committed a message under a hidden name first and gave it its
+// waiting name after; one killed in between left the whole message hidden. The sender's
+// start gives it the waiting name of the time it was written, and it is sent.
+TEST_F(MailSender, AWholeMessageLeftUnderItsHiddenNameIsSentAfterTheNextStart) {
+  const QString queued = Queue(Compose(QStringLiteral("Hidden")));
+  const QString hidden = QueueFolder() + QStringLiteral(".queue-00000000000000a1");
+  ASSERT_TRUE(QFile::rename(queued, hidden));
+  const QDateTime written(QDate(2026, 3, 28), QTime(9, 30, 0));
+  {
+    QFile file(hidden);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+  }
+  // Not a message's hidden name: stays as it is.
+  WriteBytes(QueueFolder() + QStringLiteral(".queue-notes"), "kept");
+
+  RemoveAbandonedQueueScratch(QueueFolder());
+  TestMailSender sender(server_, QueueFolder());
+  RunMailSenderWake(sender.setup);
+  ASSERT_EQ(server_.Received().size(), 1u);
+  EXPECT_TRUE(server_.Received()[0].data.contains("Subject: Hidden"));
+  EXPECT_EQ(Names(QStringLiteral("*")), QStringList({".queue-notes", "20260328093000.sent"}));
+}
+
 // At exit the transfer in hand is cut off: a server that never answers must not hold
 // the program, and the message was not sent, so it keeps waiting.
 TEST_F(MailSender, AnAbortedTransferLeavesItsMessageWaiting) {

@@ -246,15 +246,17 @@ TEST(Registry, TheFirstReadRemovesOldScratchFilesOfKilledWrites) {
     bool old;
     bool removed;
   } files[] = {
-      {"registry.reg.Ab12Cd", false, true, true},
-      {"machine.reg.x9Y8z7", false, true, true},
-      {"registry.reg.Fr35h0", false, false, false},  // a write of another program may still be using it
-      {"registry.reg.bad", false, true, false},      // the damaged file kept aside
+      {".part-0123456789abcdef", false, true, true},
+      {".part-9876543210fedcba", false, false, false},  // a write of another program may still be using it
+      {".part-1111111111111111", true, true, false},
+      {"registry.reg.bad", false, true, false},  // the damaged file kept aside
       {"registry.reg.lock", false, true, false},
-      {"registry.reg.Ab12C", false, true, false},
-      {"registry.reg.Ab12Cd.x", false, true, false},
-      {"notes.reg.Ab12Cd", false, true, false},
-      {"registry.reg.L1nk00", true, true, false},
+      // The user's own files, however much they look like a write's.
+      {"registry.reg.backup", false, true, false},
+      {"machine.reg.before", false, true, false},
+      {"registry.reg.241215", false, true, false},
+      {"registry.reg.Ab12Cd", false, true, false},
+      {"notes.part-1", false, true, false},
   };
   for (const auto& file : files) {
     const QString path = folder + file.name;

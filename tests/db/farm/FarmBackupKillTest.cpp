@@ -6,6 +6,7 @@
 #include "core/dates/Clock.h"
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
+#include "support/ScratchLeftovers.h"
 
 #include <QTest>
 
@@ -121,11 +122,10 @@ TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTh
         QDir(app_ + QStringLiteral("Temp")).entryList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden);
     return !scratch.isEmpty() && QFileInfo::exists(app_ + QStringLiteral("Temp/") + scratch[0] + QStringLiteral("/farm.db"));
   };
-  const auto archiveBegun = [&] {
-    return !QDir(app_ + QStringLiteral("Backups"))
-                .entryList({QStringLiteral("Hill_20210305_150000.bdb.*")}, QDir::Files | QDir::Hidden)
-                .isEmpty();
+  const auto archiveScratch = [&] {
+    return QDir(app_ + QStringLiteral("Backups")).entryList({QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
   };
+  const auto archiveBegun = [&] { return !archiveScratch().isEmpty(); };
   for (const std::function<bool()>& killWhen : {std::function<bool()>(snapshotTaken), std::function<bool()>(archiveBegun)}) {
     const pid_t child = RunInChild([&] {
       JobProgress progress;
@@ -136,6 +136,8 @@ TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTh
     ::kill(child, SIGKILL);
     ASSERT_TRUE(EndedByKill(child));
 
+    // The next start, once no write can still be using the half-written archive.
+    for (const QString& name : archiveScratch()) ASSERT_TRUE(MakeAbandoned(app_ + QStringLiteral("Backups/") + name));
     RemoveAbandonedScratch();
     ExpectOnlyTheFarmsFiles({QFileInfo(first).fileName()});
     QFile file(first);
@@ -154,7 +156,7 @@ TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTh
 TEST_F(FarmBackupKillTest, TheCleanUpLeavesARunningJobsScratchAlone) {
   ScratchFolder running(QStringLiteral("backup"));
   ASSERT_TRUE(running.isValid());
-  QFile half(app_ + QStringLiteral("Backups/Hill_20210305_150000.bdb.Ab12Cd"));
+  QFile half(NewScratchFilePath(app_ + QStringLiteral("Backups")));
   ASSERT_TRUE(half.open(QIODevice::WriteOnly));
   half.close();
   // Files that only look alike are not the program's scratch.

@@ -1,0 +1,34 @@
+// Where a new archive is written: the zip library writes it through this target into a
+// scratch file beside the archive, which carries the mark of every scratch file the
+// programs make (NewScratchFilePath), and the commit renames it onto the archive's name.
+// The library's own way would leave a scratch file of a name of its own after a crash.
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+#include <zip.h>
+
+class ZipScratchTarget {
+ public:
+  explicit ZipScratchTarget(QString archivePath) : archive_(std::move(archivePath)) {}
+  ~ZipScratchTarget();  // removes a scratch file left uncommitted
+  ZipScratchTarget(const ZipScratchTarget&) = delete;
+  ZipScratchTarget& operator=(const ZipScratchTarget&) = delete;
+
+  // A zip source for zip_open_from_source that writes the archive through this target,
+  // which must outlive it; null with `error` set when the library cannot make one.
+  zip_source_t* Source(zip_error_t* error);
+
+ private:
+  static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
+  zip_int64_t Fail(int zipError, int systemError);
+  void RemoveScratch();
+
+  QString archive_;
+  QString scratch_;
+  int fd_ = -1;
+  int zipError_ = ZIP_ER_OK;
+  int systemError_ = 0;
+};
