@@ -3,6 +3,7 @@
 #include "core/files/FileNames.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -63,6 +64,14 @@ int OpenParent(const QString& folder, const QString& name, bool makeFolders, Des
   return 0;
 }
 
+constexpr int kScratchNameAttempts = 64;
+
+// A copy is written under the name every whole-file write of the programs gives its
+// scratch file (IsWholeFileScratchName), so that the sweeps know one killed part way.
+QByteArray ScratchName() {
+  return ".part-" + QByteArray::number(quint64(QRandomGenerator::system()->generate64()), 16).rightJustified(16, '0');
+}
+
 int CopyBytes(int from, int to) {
   char buffer[65536];
   for (;;) {
@@ -114,15 +123,19 @@ int CopyInFolder(const QString& sourceFolder, const QString& targetFolder, const
 
   Descriptor targetParent;
   if (const int error = OpenParent(targetFolder, name, true, targetParent, leaf)) return error;
-  const QByteArray temporary = leaf + ".afnew";
-  ::unlinkat(targetParent.get(), temporary.constData(), 0);
   // Made with the source's mode, which the umask can only narrow (the owner may read and
   // write it meanwhile), then given that mode whole.
   const mode_t mode = status.st_mode & 0777;
+  QByteArray temporary;
   Descriptor target;
-  target.reset(::openat(targetParent.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        mode | S_IRUSR | S_IWUSR));
-  if (target.get() < 0) return errno;
+  int made = EEXIST;
+  for (int attempt = 0; attempt < kScratchNameAttempts && made == EEXIST; ++attempt) {
+    temporary = ScratchName();
+    target.reset(::openat(targetParent.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode | S_IRUSR | S_IWUSR));
+    made = target.get() < 0 ? errno : 0;
+  }
+  if (made != 0) return made;
   int error = CopyBytes(source.get(), target.get());
   if (error == 0) error = GiveMode(target.get(), mode);
   target.reset(-1);

@@ -30,8 +30,10 @@ int RemoveInFolder(const QString& folder, const QString& name, bool isFolder = f
 
 // Copies the plain file `name` under `sourceFolder` to the same name under
 // `targetFolder`, making the missing folders of the name there. The copy is written
-// beside the target first and renamed into place, so a program running from the old
-// file keeps it and the new one replaces it whole. It gets the source's mode (GiveMode).
+// beside the target first, under a whole-file write's scratch name (IsWholeFileScratchName,
+// which the sweeps of abandoned scratch files know), and renamed into place, so a
+// program running from the old file keeps it and the new one replaces it whole. It gets
+// the source's mode (GiveMode).
 // A source that is a link is refused. Answers 0 or errno as above.
 int CopyInFolder(const QString& sourceFolder, const QString& targetFolder, const QString& name);
 

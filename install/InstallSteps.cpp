@@ -396,9 +396,38 @@ int ReportProgress(const InstallSink& sink, int done, int total, int lastPercent
   return percent;
 }
 
+namespace {
+
+// The install folder and its sub-folders that hold a file the control file or the list
+// of installed files names: where copies are written. A step that is a link, or a name
+// that leaves the folder, is not followed.
+QStringList InstallFolderTree(const WizardContext& context) {
+  if (context.installFolder.isEmpty()) return {};
+  const QString folder = QDir::cleanPath(context.installFolder);
+  QStringList names = ReadUninstallList(folder + QStringLiteral("/Uninstall.lst"));
+  for (const QString& section : {QStringLiteral("Desktop_Files"), QStringLiteral("Device_Files")})
+    names << ControlSectionLines(context, section);
+  QStringList folders = {folder};
+  for (const QString& name : names) {
+    QStringList steps = name.split(u'/');
+    steps.removeLast();
+    for (qsizetype i = 1; i <= steps.size(); ++i) {
+      const QString sub = steps.mid(0, i).join(u'/');
+      struct stat status {};
+      if (StatInFolder(folder, sub, status) != 0 || !S_ISDIR(status.st_mode)) break;
+      if (!folders.contains(folder + u'/' + sub)) folders << folder + u'/' + sub;
+    }
+  }
+  return folders;
+}
+
+}  // namespace
+
 void RemoveAbandonedWizardScratch(const WizardContext& context) {
-  QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder()};
-  if (!context.installFolder.isEmpty()) folders << QDir::cleanPath(context.installFolder);
+  QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder(),
+                         IconThemeAppsFolder(QStringLiteral("icon.svg")), IconThemeAppsFolder(QStringLiteral("icon.png"))};
+  folders << InstallFolderTree(context);
+  if (!context.product.isEmpty()) folders << QFileInfo(InstallManifestPath(context.product)).absolutePath();
   if (!context.publisher.isEmpty() && IsBareName(context.publisher)) {
     const QString group = UserMenuFolder() + u'/' + context.publisher;
     folders << group;

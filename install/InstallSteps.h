@@ -27,10 +27,11 @@ struct InstallSink {
 // to end before its files are replaced or removed, and waits a few seconds for it.
 void StopRemindersProgram(const WizardContext& context);
 
-// Deletes the scratch files that entry and record writes of an install killed part way
-// left in the folders the install and the uninstall write to: the install folder, the
-// desktop, the autostart folder, the menu, the publisher's group in it and the group's
-// folders of the product. Both runs do this first.
+// Deletes the scratch files that copies, entry and record writes of a run killed part
+// way left in the folders the install and the uninstall write to: the install folder and
+// its sub-folders of installed files, the icon theme's folders, the desktop, the autostart
+// folder, the menu, the publisher's group in it and the group's folders of the product,
+// and the folder of the installation record. Both runs do this first.
 void RemoveAbandonedWizardScratch(const WizardContext& context);
 
 // Runs every step in order and answers whether all went (the context's failed flag

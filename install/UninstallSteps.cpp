@@ -44,10 +44,20 @@ bool IsEntryFile(const QString& entry) {
   return false;
 }
 
-// Shared libraries stay while the wizard, which loads them, still runs.
+// Shared libraries are the wizard's own too: it cannot start again without them.
 bool IsSharedLibrary(const QString& name) {
   const QString file = name.section(u'/', -1);
   return file.endsWith(QStringLiteral(".so")) || file.contains(QStringLiteral(".so."));
+}
+
+// Deletes the folders that hold the listed files when they are empty, the deepest first.
+void RemoveEmptiedFolders(const QString& folder, const QStringList& files) {
+  QStringList folders;
+  for (const QString& line : files)
+    for (qsizetype slash = line.lastIndexOf(u'/'); slash > 0; slash = line.lastIndexOf(u'/', slash - 1))
+      if (!folders.contains(line.left(slash))) folders << line.left(slash);
+  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+  for (const QString& sub : folders) RemoveInFolder(folder, sub, true);
 }
 
 }  // namespace
@@ -60,7 +70,6 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     return WizardText(context, QString::fromLatin1(key), values);
   };
   context.failed = 0;
-  context.wizardOwnFiles.clear();
   RemoveAbandonedWizardScratch(context);
   const QString folder = QDir::cleanPath(context.installFolder);
   const QString fileListName = QStringLiteral("Uninstall.lst");
@@ -104,17 +113,20 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     log(text("UninstallError1"));
   }
 
-  // The files, but not the wizard's own ones, which it needs until it closes.
+  // The files, but not the wizard's own ones: without them the removal could not be
+  // run again should it end before its record is gone.
   log(text("UninstallLog2"));
   StopRemindersProgram(context);
   error = false;
-  for (const QString& line : files) {
+  QStringList wizardFiles;
+  const auto isWizardFile = [&](const QString& line) {
     const QString path = folder + u'/' + line;
-    if (path == context.translationFile || path == context.controlFile ||
-        line.compare(context.ownFileName, Qt::CaseInsensitive) == 0)
-      continue;
-    if (IsSharedLibrary(line)) {
-      if (!context.wizardOwnFiles.contains(line)) context.wizardOwnFiles << line;
+    return path == context.translationFile || path == context.controlFile ||
+           line.compare(context.ownFileName, Qt::CaseInsensitive) == 0 || IsSharedLibrary(line);
+  };
+  for (const QString& line : files) {
+    if (isWizardFile(line)) {
+      if (!wizardFiles.contains(line)) wizardFiles << line;
       continue;
     }
     for (;;) {
@@ -134,20 +146,45 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     log(text("UninstallError2"));
   }
 
-  // The record and the lists go only when everything else went: with them the removal
-  // can be run again once its cause is mended.
+  // The wizard's own files, the folders of the installed files, the lists and the record
+  // go only when everything else went, and the record last: as long as it is there the
+  // removal can be run again, once its cause is mended or after it was killed. A running
+  // program's file and libraries can go while it runs; it has read its texts at start.
   log(text("UninstallLog4"));
   if (context.failed) {
     log(text("UninstallKept"));
   } else {
-    const QFileInfo manifest(InstallManifestPath(context.product));
-    const int result = RemoveInFolder(manifest.absolutePath(), manifest.fileName());
-    if (result != 0 && result != ENOENT) {
+    for (const QString& path : {context.translationFile, context.controlFile, folder + u'/' + context.ownFileName}) {
+      const QFileInfo file(path);
+      if (QDir::cleanPath(file.absolutePath()) == folder && !wizardFiles.contains(file.fileName()))
+        wizardFiles << file.fileName();
+    }
+    // What a removal run again no longer needs goes first; from the wizard's first file
+    // to the record it cannot be started again.
+    RemoveEmptiedFolders(folder, files);
+    const auto remove = [&](const QString& name) {
+      const int result = error ? 0 : RemoveInFolder(folder, name);
+      if (result != 0 && result != ENOENT && !IsRefusedName(result)) error = true;
+    };
+    remove(entryListName);
+    for (const QString& line : wizardFiles) remove(line);
+    remove(fileListName);
+    if (error) {
       context.failed = 1;
-      log(text("UninstallError4"));
+      log(text("UninstallError2"));
+      log(text("UninstallKept"));
     } else {
-      RemoveInFolder(folder, fileListName);
-      RemoveInFolder(folder, entryListName);
+      // The install folder and its parent, when nothing else (the farms) is left in them.
+      if (RemoveInFolder(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName(), true) == 0) {
+        const QFileInfo parent(QFileInfo(folder).absolutePath());
+        RemoveInFolder(parent.absolutePath(), parent.fileName(), true);
+      }
+      const QFileInfo manifest(InstallManifestPath(context.product));
+      const int result = RemoveInFolder(manifest.absolutePath(), manifest.fileName());
+      if (result != 0 && result != ENOENT) {
+        context.failed = 1;
+        log(text("UninstallError4"));
+      }
     }
   }
 
@@ -158,19 +195,4 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
   log(stars);
   if (!context.failed && sink.progress) sink.progress(100);
   return !context.failed;
-}
-
-void RemoveWizardAfterUninstall(const WizardContext& context) {
-  const QString folder = QDir::cleanPath(context.installFolder);
-  for (const QString& file : {context.controlFile, context.translationFile}) {
-    const QFileInfo info(file);
-    RemoveInFolder(info.absolutePath(), info.fileName());
-  }
-  RemoveInFolder(folder, context.ownFileName);
-  for (const QString& name : context.wizardOwnFiles) RemoveInFolder(folder, name);
-  // The folder and its parent go only when nothing is left in them.
-  if (RemoveInFolder(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName(), true) == 0) {
-    const QFileInfo parent(QFileInfo(folder).absolutePath());
-    RemoveInFolder(parent.absolutePath(), parent.fileName(), true);
-  }
 }

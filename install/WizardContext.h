@@ -80,10 +80,6 @@ struct WizardContext {
   uint64_t requiredBytes = 0;
   QString deviceManagerPath;
 
-  // Listed files the uninstall leaves for the wizard, which needs them until it closes
-  // (its shared libraries); they go with the wizard itself.
-  QStringList wizardOwnFiles;
-
   std::vector<LanguageEntry> languages;
   // The control and translation files as read at start.
   IniFile control;

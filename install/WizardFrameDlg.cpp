@@ -1,7 +1,6 @@
 #include "install/WizardFrameDlg.h"
 
 #include "install/PageTable.h"
-#include "install/UninstallSteps.h"
 #include "install/WizardFiles.h"
 #include "install/WizardPage.h"
 #include "install/WizardStart.h"
@@ -144,9 +143,9 @@ void WizardFrameDlg::closeWizard() {
   // The sources go only once they were installed: a wizard cancelled before that
   // must leave them for the next try.
   const bool installed = context_.workerStarted && !context_.failed && !context_.uninstalled;
-  // After a removal that did not finish the wizard stays, to be run again.
+  // A removal took the wizard's own files with it (or, when it did not finish, left them
+  // to be run again).
   if (context_.cleanSourceOnExit && installed) (void)DeleteSourceFiles(context_);
-  else if (context_.uninstalled && !context_.failed) RemoveWizardAfterUninstall(context_);
   done(kResultClosed);
 }
 

@@ -289,11 +289,9 @@ TEST(InstallSteps, InstallsTheBuildAndUninstallsIt) {
   EXPECT_FALSE(QFile::exists(icon));
   EXPECT_FALSE(QFile::exists(InstallManifestPath("Acrefield Manager")));
   EXPECT_FALSE(QFile::exists(folder + "/Acrefield"));
-  // The wizard and the libraries it loads stay until it closes.
-  EXPECT_TRUE(QFile::exists(folder + "/AFInstall"));
-  EXPECT_TRUE(QFile::exists(folder + "/libTWACMisc.so"));
-  RemoveWizardAfterUninstall(remover);
+  // The wizard and its libraries went too, before the record.
   EXPECT_FALSE(QFile::exists(folder + "/AFInstall"));
+  EXPECT_FALSE(QFile::exists(folder + "/libTWACMisc.so"));
   EXPECT_FALSE(QFile::exists(folder + "/AFUninst.INS"));
   EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({"Databases"}));
   EXPECT_TRUE(QFile::exists(folder + "/Databases/My Farm.db"));
@@ -364,7 +362,6 @@ TEST(InstallSteps, UnfinishedUninstallCanRunAgain) {
   log = Uninstall(third);
   EXPECT_EQ(log.at(log.size() - 2), "The program was removed successfully.") << log.join('\n').toStdString();
   EXPECT_FALSE(QFile::exists(InstallManifestPath("Acrefield Manager")));
-  RemoveWizardAfterUninstall(third);
   EXPECT_FALSE(QFile::exists(folder));
 }
 
@@ -407,19 +404,23 @@ TEST(InstallSteps, MissingFilesAreNeitherCopiedNorListed) {
   EXPECT_FALSE(QFile::exists(context.installFolder + "/missing.txt"));
 }
 
-// Entry and record writes that a crash ended before their commit leave scratch files in
-// the folders the wizard writes to; the next install or removal clears them there, and
-// nothing else.
+// Copies, entry and record writes that a crash ended before their commit leave scratch
+// files in the folders the wizard writes to; the next install or removal clears them
+// there, and nothing else.
 TEST(InstallSteps, InstallAndRemovalClearScratchOfKilledWritesFromTheirFolders) {
   WizardFolder wizard;
-  wizard.writeFiles("Publisher=TWK Farms\n", "[Desktop_Files]\nthere.txt\n[Desktop_Uninstall]\nUninstallParm=U.INS\n");
+  wizard.writeFiles("Publisher=TWK Farms\n",
+                    "[Desktop_Files]\nthere.txt\nsub/in.txt\n[Desktop_Uninstall]\nUninstallParm=U.INS\n");
   wizard.write("there.txt", "x");
+  wizard.write("sub/in.txt", "x");
   WizardContext context;
   wizard.prepare(context);
   context.installFolder = TestHome() + "/dest";
   const QString group = UserMenuFolder() + "/TWK Farms";
   const QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder(),
-                               group, group + "/Acrefield Manager (Help)", context.installFolder};
+                               group, group + "/Acrefield Manager (Help)", context.installFolder,
+                               context.installFolder + "/sub", IconThemeAppsFolder("a.svg"), IconThemeAppsFolder("a.png"),
+                               QFileInfo(InstallManifestPath(context.product)).absolutePath()};
   using Run = bool (*)(WizardContext&, const InstallSink&);
   for (const Run run : {Run(RunInstall), Run(RunUninstall)}) {
     QStringList stale, kept;

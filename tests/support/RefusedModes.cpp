@@ -22,8 +22,8 @@ namespace {
 constexpr char kFolderVariable[] = "ACRE_REFUSED_MODES_FOLDER";
 constexpr char kMadeVariable[] = "ACRE_REFUSED_MODES_MADE";
 
-// The address sanitizer's runtime as this program has it loaded: in the copy it must
-// come before the library, first of all.
+}  // namespace
+
 QStringList SanitizerRuntimes() {
   QStringList found;
   QFile maps(QStringLiteral("/proc/self/maps"));
@@ -36,8 +36,6 @@ QStringList SanitizerRuntimes() {
   }
   return found;
 }
-
-}  // namespace
 
 QString RefusedModesFolder() {
   const QString folder = qEnvironmentVariable(kFolderVariable);

@@ -12,8 +12,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
+
+// The address sanitizer's runtime as this program has it loaded: a library loaded first
+// into a copy (LD_PRELOAD) must come after it.
+QStringList SanitizerRuntimes();
 
 // In the copy: the folder (an absolute path without links or a final '/'); the test
 // fails when changes of mode are not refused there after all. Empty in the test

@@ -1,0 +1,26 @@
+// A test case's copy killed at a chosen moment, as a crash or a power cut ends a program:
+// the case runs again in a copy of its test program that stops just before it renames a
+// file onto a given path or deletes that path (StopAtFileLibrary.cpp), and is killed
+// there with SIGKILL. The copy works in the home of the test that started it.
+//
+//   TEST(Files, KilledWrite) {
+//     if (IsStoppedCopy()) return WriteTheFile(ChildRole());   // the copy's part
+//     ASSERT_TRUE(KillCopyAt(path, "write"));                  // the test's part
+//     ... what the killed copy left ...
+//   }
+#pragma once
+
+#include <QString>
+
+// In the copy: true. In the test program itself: false.
+bool IsStoppedCopy();
+// In the copy: the `role` KillCopyAt was given.
+QString ChildRole();
+// The home the test works in: the test's own, or in the copy that of the test that
+// started it (whose HOME and XDG folders the copy takes over when it starts the case).
+QString WorkingHome();
+
+// Runs the running test case again in a copy told `role`, waits until it stopped at
+// `path` (an absolute path whose folder has no links) and kills it. False, with the
+// copy's output added to the test's failure, when the copy ended without stopping there.
+bool KillCopyAt(const QString& path, const QString& role);
