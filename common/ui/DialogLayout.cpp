@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -191,6 +192,12 @@ class FittingScrollArea : public QScrollArea {
   QSize minimumSizeHint() const override {
     return withFrame(widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint());
   }
+  // Contents put into the area because they are taller than the window can be: its
+  // scroll bar takes room beside them, which they would otherwise lose in width.
+  void reserveScrollBar() {
+    reserveBar_ = true;
+    updateGeometry();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -200,7 +207,12 @@ class FittingScrollArea : public QScrollArea {
   }
 
  private:
-  QSize withFrame(QSize size) const { return size + QSize(2 * frameWidth(), 2 * frameWidth()); }
+  QSize withFrame(QSize size) const {
+    const int bar = reserveBar_ ? verticalScrollBar()->sizeHint().width() : 0;
+    return size + QSize(2 * frameWidth() + bar, 2 * frameWidth());
+  }
+
+  bool reserveBar_ = false;
 };
 }  // namespace
 
@@ -244,6 +256,15 @@ static QRect RoomOnScreen(const QScreen* screen) {
 // The room of the screen `widget` opens on, when it is a window; none for a page.
 static QRect RoomForWindow(const QWidget* widget) {
   return widget->isWindow() ? RoomOnScreen(OpeningScreen(widget)) : QRect();
+}
+
+// Moves a window in its normal state, and shrinks it where it must, into the room of its
+// screen.
+static void KeepInRoom(QWidget* window) {
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  const QRect room = RoomForWindow(window);
+  if (!room.isValid() || room.contains(window->geometry())) return;
+  window->setGeometry(ClampPlacement(window->geometry(), window->minimumSize(), room));
 }
 
 void DialogLayout::captureInitialSize() {
@@ -302,6 +323,7 @@ static void ScrollAllButButtons(QWidget* window) {
   auto* box = qobject_cast<QBoxLayout*>(window->layout());
   if (!box || box->count() < 2 || !HoldsPushButton(box->itemAt(box->count() - 1))) {
     ScrollWhenSqueezed(window);
+    if (auto* area = window->findChild<FittingScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->reserveScrollBar();
     return;
   }
   auto* contents = new QBoxLayout(box->direction());
@@ -317,7 +339,9 @@ static void ScrollAllButButtons(QWidget* window) {
       contents->setStretch(contents->count() - 1, stretch);
     }
   }
-  box->insertWidget(0, ScrollingArea(contents, window), 1);
+  QScrollArea* area = ScrollingArea(contents, window);
+  static_cast<FittingScrollArea*>(area)->reserveScrollBar();
+  box->insertWidget(0, area, 1);
 }
 
 // The pages of the window's tabs that do not scroll yet are put into areas that do;
@@ -329,6 +353,7 @@ static bool ScrollTabPages(QWidget* window) {
       QWidget* page = tabs->widget(i);
       if (!page || !page->layout() || !page->findChildren<QScrollArea*>().isEmpty()) continue;
       ScrollWhenSqueezed(page);
+      if (auto* area = page->findChild<FittingScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->reserveScrollBar();
       any = true;
     }
   }
@@ -380,7 +405,9 @@ void DialogLayout::followContents() {
   applyMinimum();
   const QRect room = RoomForWindow(dialog_);
   dialog_->resize(room.isValid() ? hint.boundedTo(room.size()) : hint);
+  if (dialog_->isVisible()) KeepInRoom(dialog_);
 }
+
 
 void DialogLayout::setMinimumSize(QSize minimum) {
   explicitMinimum_ = minimum;
@@ -637,6 +664,10 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Show:
         captureInitialSize();
+        // A window given its place before its size yielded to the screen (a dialog over
+        // its parent) is moved to where it fits.
+        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->testAttribute(Qt::WA_Moved))
+          KeepInRoom(dialog_);
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
         if (frameChecksLeft_ > 0) frameTimer_->start();
