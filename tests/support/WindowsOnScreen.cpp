@@ -87,6 +87,7 @@ void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> 
     if (!push->isVisibleTo(&window) || InScrollingArea(push, window)) continue;
     line += QStringLiteral(" button%1=").arg(++button) + pixels(QRect(push->mapTo(&window, QPoint()), push->size()));
   }
+  const int slack = ratio == qRound(ratio) ? 0 : 1;
   // A control laid out in a window smaller than its contents is squeezed over its
   // neighbours, unless it lies in an area that scrolls, or holds one (tabs whose pages
   // scroll).
@@ -98,10 +99,16 @@ void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> 
     if (!parent || !parent->layout() || !LaidOutIn(parent->layout(), control)) continue;
     if (InScrollingArea(control, window)) continue;
     const QSize need = Needs(*control);
-    if (control->width() < need.width() || control->height() < need.height())
-      line += QStringLiteral(" squeezed=%1:%2").arg(QLatin1String(control->metaObject()->className()),
-                                                    control->objectName().isEmpty() ? QStringLiteral("-")
-                                                                                    : control->objectName());
+    // At a fractional scale the window's size in whole device pixels comes back a part
+    // of a pixel smaller: a pixel less is rounding, not a squeezed control.
+    if (control->width() + slack < need.width() || control->height() + slack < need.height())
+      line += QStringLiteral(" squeezed=%1:%2:%3x%4<%5x%6")
+                  .arg(QLatin1String(control->metaObject()->className()),
+                       control->objectName().isEmpty() ? QStringLiteral("-") : control->objectName())
+                  .arg(control->width())
+                  .arg(control->height())
+                  .arg(need.width())
+                  .arg(need.height());
   }
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);

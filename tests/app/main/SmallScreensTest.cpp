@@ -10,6 +10,7 @@
 #include "MainProgramFixture.h"
 #include "WalkFarm.h"
 
+#include "animals/AnimalViewOptions.h"
 #include "main/MainCommands.h"
 #include "main/MainLists.h"
 #include "main/QueryCommands.h"
@@ -375,11 +376,17 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
           if (!action->isEnabled()) continue;
           std::printf("item %s\n", qPrintable(name));
           std::fflush(stdout);
+          const uint32_t flagsBefore = MenuFlags;
           action->trigger();
           ::Settle();
           (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000);
           ::Settle();
           windows.sweep();
+          // A View option chosen again is put back, so that the scenes' animals stay listed.
+          if (MenuFlags != flagsBefore) {
+            action->trigger();
+            ::Settle();
+          }
           ++walked;
           if (HasFatalFailure()) return;
         }
