@@ -336,6 +336,8 @@ class WindowWalk : public QObject {
   int reported_ = 0;
 };
 
+constexpr int kCheckForUpdateCommand = 32891;
+
 // The share of the walk one probe takes: the items whose command number leaves `part`
 // when divided by `parts` (ACRE_WALK_PART "part/parts").
 struct WalkShare {
@@ -369,7 +371,11 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
         walk::EnabledItems(title->menu(), ShownMenuText(title->text()), items);
         for (const auto& [action, name] : items) {
           const int command = action->data().toInt();
-          if (command == MainDlg::kExitCommand || command % share.parts != share.part || done.count(command)) continue;
+          // Exit ends the walk; Check for Update waits on the network, with a window that
+          // comes and goes before it can be looked at.
+          if (command == MainDlg::kExitCommand || command == kCheckForUpdateCommand ||
+              command % share.parts != share.part || done.count(command))
+            continue;
           done.insert(command);
           walk::SetScene(main, farm, scene);
           Q_EMIT title->menu()->aboutToShow();
