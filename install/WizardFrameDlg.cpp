@@ -99,6 +99,14 @@ void WizardFrameDlg::updateButtons() {
   back_->setText(GetWizardText(context_, QStringLiteral("Back")));
   next_->setText(GetWizardText(context_, QStringLiteral("Next")));
   cancel_->setText(GetWizardText(context_, row->lastPage ? QStringLiteral("Finish") : QStringLiteral("Cancel")));
+  // Enter presses the button that goes on: Next, and Finish on the last page, where Next
+  // is hidden. Finish also takes the focus there, which nothing else on that page wants.
+  if (row->lastPage) {
+    cancel_->setDefault(true);
+    cancel_->setFocus();
+  } else {
+    next_->setDefault(true);
+  }
 }
 
 void WizardFrameDlg::enableButtons(bool back, bool next, bool cancel) {

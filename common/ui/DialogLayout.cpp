@@ -15,13 +15,17 @@
 #include <QScreen>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +44,9 @@ constexpr int kPlacementSaveDelayMs = 250;
 // Geometry changes this close together belong to one change of the window (a drag step,
 // or a window manager maximizing it).
 constexpr qint64 kGeometryBurstMs = 100;
+// How long after showing a window, and how often, its frame is looked for.
+constexpr int kFrameCheckMs = 50;
+constexpr int kFrameChecks = 60;
 
 const char* const kLayoutProperty = "acreDialogLayout";
 
@@ -89,6 +96,9 @@ DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
   saveTimer_->setSingleShot(true);
   saveTimer_->setInterval(kPlacementSaveDelayMs);
   connect(saveTimer_, &QTimer::timeout, this, &DialogLayout::writePending);
+  frameTimer_ = new QTimer(this);
+  frameTimer_->setInterval(kFrameCheckMs);
+  connect(frameTimer_, &QTimer::timeout, this, &DialogLayout::keepFrameOnScreen);
   clock_.start();
 }
 
@@ -167,25 +177,72 @@ int DialogLayout::controlId(const QWidget* control) const {
 
 // ---- Size ----
 
+// A scroll area that asks for what its contents need: where they fit, the window is laid
+// out as without it; a window made smaller than them squeezes the area, which scrolls.
+namespace {
+class FittingScrollArea : public QScrollArea {
+ public:
+  explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The contents show on the window's own background, as they did before they scrolled.
+    viewport()->setAutoFillBackground(false);
+  }
+  QSize sizeHint() const override { return withFrame(widget() ? widget()->sizeHint() : QScrollArea::sizeHint()); }
+  QSize minimumSizeHint() const override {
+    return withFrame(widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint());
+  }
+  // Contents put into the area because they are taller than the window can be: its
+  // scroll bar takes room beside them, which they would otherwise lose in width.
+  void reserveScrollBar() {
+    reserveBar_ = true;
+    updateGeometry();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Contents that change what they need tell the window's layout through the area.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  QSize withFrame(QSize size) const {
+    const int bar = reserveBar_ ? verticalScrollBar()->sizeHint().width() : 0;
+    return size + QSize(2 * frameWidth() + bar, 2 * frameWidth());
+  }
+
+  bool reserveBar_ = false;
+};
+}  // namespace
+
 // The screen a window opens on: its parent's, or the one it was given.
 static QScreen* OpeningScreen(const QWidget* window) {
   if (const QWidget* parent = window->parentWidget()) return parent->window()->screen();
   return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
+// The frame the window manager puts around `window`, or nothing while it has none.
+static std::optional<QMargins> FrameAround(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect inside = window->geometry();
+  if (frame == inside) return std::nullopt;
+  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                  frame.bottom() - inside.bottom());
+}
+
 // The frame the window manager puts around a window, as it is around a framed window of
-// the program; before one is framed, room for a title bar and borders.
-static QMargins WindowFrame() {
+// the program; nothing before one is framed.
+static std::optional<QMargins> KnownWindowFrame() {
   for (const QWidget* window : QApplication::topLevelWidgets()) {
     if (!window->isVisible()) continue;
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    if (frame == inside) continue;
-    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-            frame.bottom() - inside.bottom()};
+    if (const std::optional<QMargins> frame = FrameAround(window)) return frame;
   }
-  return {8, 36, 8, 8};
+  return std::nullopt;
 }
+
+// The known frame, or before one is known, room for a title bar and borders.
+static QMargins WindowFrame() { return KnownWindowFrame().value_or(QMargins(8, 36, 8, 8)); }
 
 // Where the inside of a window may lie on `screen` so that its frame stays within the
 // screen's available area (panels and docks left out).
@@ -201,12 +258,23 @@ static QRect RoomForWindow(const QWidget* widget) {
   return widget->isWindow() ? RoomOnScreen(OpeningScreen(widget)) : QRect();
 }
 
+// Moves a window in its normal state, and shrinks it where it must, into the room of its
+// screen.
+static void KeepInRoom(QWidget* window) {
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  const QRect room = RoomForWindow(window);
+  if (!room.isValid() || room.contains(window->geometry())) return;
+  window->setGeometry(ClampPlacement(window->geometry(), window->minimumSize(), room));
+}
+
 void DialogLayout::captureInitialSize() {
   if (initialCaptured_) return;
   initialCaptured_ = true;
   dialog_->ensurePolished();
+  yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
   if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
+  if (pinnedToContents_) pinnedSize_ = dialog_->layout()->totalSizeHint();
   initialSize_ = dialog_->size();
   // A window opens within its screen, however much its contents ask for: what does not
   // fit is squeezed or scrolls (ScrollWhenSqueezed), and the buttons stay in reach.
@@ -227,14 +295,119 @@ void DialogLayout::applyMinimum() {
   // A page inside a tab or a frame is sized by its container; pinning it to the size it
   // happened to have when first shown would push it past the container's edge.
   if (!dialog_->isWindow() && !explicitSet) return;
-  QSize minimum = explicitSet ? explicitMinimum_ : initialSize_;
+  QSize minimum = explicitSet ? explicitMinimum_ : pinnedToContents_ ? pinnedSize_ : initialSize_;
   // Never larger than the screen it opens on: the user can always make it fit.
   const QRect room = RoomForWindow(dialog_);
   if (room.isValid()) minimum = minimum.boundedTo(room.size());
   dialog_->setMinimumSize(minimum);
-  dialog_->setMaximumSize(resizableWidth_ ? QWIDGETSIZE_MAX : minimum.width(),
-                          resizableHeight_ ? QWIDGETSIZE_MAX : minimum.height());
+  // A pinned window grows no larger than its contents, and shrinks only where its screen
+  // is smaller than they are.
+  const QSize largest = pinnedToContents_ ? pinnedSize_.expandedTo(minimum) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  dialog_->setMaximumSize(resizableWidth_ ? largest.width() : minimum.width(),
+                          resizableHeight_ ? largest.height() : minimum.height());
 }
+
+// A push button, or a row or column that holds one: what finishes the window's task.
+static bool HoldsPushButton(QLayoutItem* item) {
+  if (QWidget* widget = item->widget())
+    return qobject_cast<QPushButton*>(widget) || qobject_cast<QDialogButtonBox*>(widget);
+  if (QLayout* layout = item->layout())
+    for (int i = 0; i < layout->count(); ++i)
+      if (HoldsPushButton(layout->itemAt(i))) return true;
+  return false;
+}
+
+// Moves what `window` lays out into an area that scrolls, all but its row of buttons
+// (the last item of a box layout that holds push buttons), which stays in view beside it.
+static void ScrollAllButButtons(QWidget* window) {
+  auto* box = qobject_cast<QBoxLayout*>(window->layout());
+  if (!box || box->count() < 2 || !HoldsPushButton(box->itemAt(box->count() - 1))) {
+    ScrollWhenSqueezed(window);
+    if (auto* area = window->findChild<FittingScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->reserveScrollBar();
+    return;
+  }
+  auto* contents = new QBoxLayout(box->direction());
+  contents->setContentsMargins(0, 0, 0, 0);
+  contents->setSpacing(box->spacing());
+  while (box->count() > 1) {
+    const int stretch = box->stretch(0);
+    QLayoutItem* item = box->takeAt(0);
+    if (QLayout* nested = item->layout()) {
+      contents->addLayout(nested, stretch);
+    } else {
+      contents->addItem(item);
+      contents->setStretch(contents->count() - 1, stretch);
+    }
+  }
+  QScrollArea* area = ScrollingArea(contents, window);
+  static_cast<FittingScrollArea*>(area)->reserveScrollBar();
+  box->insertWidget(0, area, 1);
+}
+
+// The pages of the window's tabs that do not scroll yet are put into areas that do;
+// answers whether there was one.
+static bool ScrollTabPages(QWidget* window) {
+  bool any = false;
+  for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      QWidget* page = tabs->widget(i);
+      if (!page || !page->layout() || !page->findChildren<QScrollArea*>().isEmpty()) continue;
+      ScrollWhenSqueezed(page);
+      if (auto* area = page->findChild<FittingScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->reserveScrollBar();
+      any = true;
+    }
+  }
+  return any;
+}
+
+void DialogLayout::yieldToScreen() {
+  QLayout* layout = dialog_->layout();
+  if (!layout || !dialog_->isWindow()) return;
+  // A layout that pins the window to its contents' size would hold it there past the
+  // screen's edge: the window keeps that size itself (applyMinimum), where it fits.
+  if (layout->sizeConstraint() == QLayout::SetFixedSize) {
+    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    pinnedToContents_ = true;
+  }
+  layout->activate();
+  const QRect room = RoomForWindow(dialog_);
+  if (!room.isValid()) return;
+  const QSize needs = layout->totalMinimumSize();
+  if (needs.width() <= room.width() && needs.height() <= room.height()) return;
+  // A window that scrolls a part of its own already chose what scrolls.
+  for (const QScrollArea* area : dialog_->findChildren<QScrollArea*>())
+    if (dynamic_cast<const FittingScrollArea*>(area)) return;
+  // What cannot shrink with the window scrolls instead of being squeezed: the pages of its
+  // tabs, or else all of it but its buttons. The controls move into the areas; the order
+  // the Tab key goes through them and the focus stay as they were.
+  std::vector<QPointer<QWidget>> tabOrder;
+  for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_; w = w->nextInFocusChain()) tabOrder.emplace_back(w);
+  const QPointer<QWidget> focus = dialog_->focusWidget();
+  if (!ScrollTabPages(dialog_)) ScrollAllButButtons(dialog_);
+  QWidget* previous = nullptr;
+  for (const QPointer<QWidget>& w : tabOrder) {
+    if (!w || !dialog_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+  if (focus && dialog_->isAncestorOf(focus)) focus->setFocus();
+  layout->activate();
+}
+
+void DialogLayout::followContents() {
+  followPending_ = false;
+  QLayout* layout = dialog_->layout();
+  if (!layout || !pinnedToContents_) return;
+  layout->activate();
+  const QSize hint = layout->totalSizeHint();
+  if (hint == pinnedSize_) return;
+  pinnedSize_ = hint;
+  applyMinimum();
+  const QRect room = RoomForWindow(dialog_);
+  dialog_->resize(room.isValid() ? hint.boundedTo(room.size()) : hint);
+  if (dialog_->isVisible()) KeepInRoom(dialog_);
+}
+
 
 void DialogLayout::setMinimumSize(QSize minimum) {
   explicitMinimum_ = minimum;
@@ -246,34 +419,6 @@ void DialogLayout::setResizable(bool width, bool height) {
   resizableHeight_ = height;
   applyMinimum();
 }
-
-// A scroll area that asks for what its contents need: where they fit, the window is laid
-// out as without it; a window made smaller than them squeezes the area, which scrolls.
-namespace {
-class FittingScrollArea : public QScrollArea {
- public:
-  explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    // The contents show on the window's own background, as they did before they scrolled.
-    viewport()->setAutoFillBackground(false);
-  }
-  QSize sizeHint() const override { return withFrame(widget() ? widget()->sizeHint() : QScrollArea::sizeHint()); }
-  QSize minimumSizeHint() const override {
-    return withFrame(widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint());
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // Contents that change what they need tell the window's layout through the area.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-  }
-
- private:
-  QSize withFrame(QSize size) const { return size + QSize(2 * frameWidth(), 2 * frameWidth()); }
-};
-}  // namespace
 
 QScrollArea* ScrollingArea(QLayout* contents, QWidget* parent) {
   auto* area = new FittingScrollArea(parent);
@@ -346,7 +491,13 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   // too), and a saved place lies on it.
   const QScreen* screen = positionValue != 0 ? QGuiApplication::screenAt(position) : nullptr;
   if (!screen) screen = OpeningScreen(dialog_);
-  const QRect room = RoomOnScreen(screen);
+  // A saved place was taken with the real frame around the window. Before any window of
+  // the program shows that frame, a guess at it would shrink and move a window saved
+  // filling the screen on every start: the inside is kept within the screen's area, and
+  // the frame is looked at once the window shows with it.
+  const bool frameUnknown = positionValue != 0 && screen && !KnownWindowFrame();
+  const QRect room = frameUnknown ? screen->availableGeometry() : RoomOnScreen(screen);
+  frameChecksLeft_ = frameUnknown ? kFrameChecks : 0;
   if (room.isValid()) {
     const QRect clamped = ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), room);
     dialog_->resize(clamped.size());
@@ -376,6 +527,19 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   placementRestoring_ = false;
   sizeChanged_ = false;
   moved_ = false;
+}
+
+void DialogLayout::keepFrameOnScreen() {
+  const std::optional<QMargins> frame = FrameAround(dialog_);
+  if (!frame && --frameChecksLeft_ > 0) return;
+  frameChecksLeft_ = 0;
+  frameTimer_->stop();
+  const QScreen* screen = dialog_->screen();
+  if (!frame || !screen || !inNormalState()) return;
+  // Only a frame that does not fit is brought back: a placement that fits stays as saved.
+  const QRect area = screen->availableGeometry();
+  if (area.contains(dialog_->geometry() + *frame)) return;
+  dialog_->setGeometry(ClampPlacement(dialog_->geometry(), dialog_->minimumSize(), area - *frame));
 }
 
 void DialogLayout::noteNormalGeometry() {
@@ -500,8 +664,20 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Show:
         captureInitialSize();
+        // A window given its place before its size yielded to the screen (a dialog over
+        // its parent) is moved to where it fits.
+        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->testAttribute(Qt::WA_Moved))
+          KeepInRoom(dialog_);
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
+        if (frameChecksLeft_ > 0) frameTimer_->start();
+        break;
+      case QEvent::LayoutRequest:
+        // The layout answers the request after this filter: the window follows once it has.
+        if (pinnedToContents_ && !followPending_) {
+          followPending_ = true;
+          QMetaObject::invokeMethod(this, &DialogLayout::followContents, Qt::QueuedConnection);
+        }
         break;
       case QEvent::Resize:
         if (shown_) onResized();

@@ -164,6 +164,9 @@ class DialogLayout : public QObject {
   QWidget* findControl(int id) const;
   [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
+  void yieldToScreen();
+  void followContents();
+  void keepFrameOnScreen();
   void applyMinimum();
   void onResized();
   void onMoved();
@@ -179,6 +182,11 @@ class DialogLayout : public QObject {
   QSize explicitMinimum_;
   bool resizableWidth_ = true;
   bool resizableHeight_ = true;
+  // A window whose layout pinned it to its contents' size: it keeps that size where the
+  // screen has room for it, and follows its contents when they change.
+  bool pinnedToContents_ = false;
+  QSize pinnedSize_;
+  bool followPending_ = false;
 
   QString sizeValueName_;
   QString positionValueName_;
@@ -202,6 +210,10 @@ class DialogLayout : public QObject {
   QElapsedTimer clock_;
   bool shown_ = false;
   QTimer* saveTimer_ = nullptr;
+  // A saved placement was kept before the window manager's frame was known: once it is,
+  // a frame that reaches past the screen brings the window back onto it.
+  QTimer* frameTimer_ = nullptr;
+  int frameChecksLeft_ = 0;
 
   std::map<int, MessageHandler> messageHandlers_;
   std::map<int, void*> tips_;  // control id -> tip object (the control itself)

@@ -9,6 +9,7 @@
 #include "ui/desktop/Help.h"
 #include "ui/prompts/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +62,28 @@ TEST(WizardFrame, WithoutSwitchesWelcomeLeadsToFinish) {
   Press(frame, WizardFrameDlg::kCancelId);
   EXPECT_EQ(frame.result(), WizardFrameDlg::kResultClosed);
   EXPECT_FALSE(frame.isVisible());
+}
+
+// Enter presses the button that goes on, as it does on every page: Next, and on the last
+// page, where Next is hidden, Finish, which has the focus there.
+TEST(WizardFrame, EnterGoesOnAndFinishesOnTheLastPage) {
+  WizardFolder wizard;
+  wizard.writeFiles({});
+  WizardContext context;
+  wizard.prepare(context);
+  WizardFrameDlg frame(context);
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  Settle();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_Return);
+  Settle();
+  ASSERT_EQ(context.currentPage, kPageFinish);
+  EXPECT_EQ(QApplication::focusWidget(), Button(frame, WizardFrameDlg::kCancelId));
+  EXPECT_TRUE(Button(frame, WizardFrameDlg::kCancelId)->isDefault());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_Return);
+  EXPECT_FALSE(frame.isVisible());
+  EXPECT_EQ(frame.result(), WizardFrameDlg::kResultClosed);
 }
 
 TEST(WizardFrame, BackFromLocationSkipsASwitchedOffAgreement) {

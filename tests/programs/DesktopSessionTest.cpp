@@ -3,6 +3,7 @@
 // display (the probe tests below are not run otherwise).
 #include "core/prompts/PromptParams.h"
 #include "core/texts/TextBuffer.h"
+#include "core/settings/SettingsStore.h"
 #include "core/settings/WindowPlacement.h"
 #include "ui/DialogLayout.h"
 #include "ui/prompts/Prompt.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -184,4 +186,93 @@ TEST(DISABLED_DesktopProbe, ShowPrompts) {
     dialog.close();
     QApplication::processEvents();
   }
+}
+
+namespace {
+
+QRect StoredProbePlacement() {
+  uint32_t size = 0;
+  uint32_t position = 0;
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbeSize", &size);
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbePos", &position);
+  const PlacementPair where = UnpackPlacement(position);
+  const PlacementPair extent = UnpackPlacement(size);
+  return {where.low, where.high, extent.low, extent.high};
+}
+
+QMargins FrameOf(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect inside = window.geometry();
+  return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+          frame.bottom() - inside.bottom()};
+}
+
+QString Numbers(const QRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+QRect ParseRect(const QString& output, const QString& label) {
+  const QRegularExpressionMatch found =
+      QRegularExpression(label + QStringLiteral(" (-?\\d+) (-?\\d+) (\\d+) (\\d+)")).match(output);
+  if (!found.hasMatch()) return {};
+  return {found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt(), found.captured(4).toInt()};
+}
+
+const Qt::WindowFlags kResizableWindow = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+// A window the user made fill the screen opens filling it again, also as the program's
+// first window, before any frame of the window manager is known to it.
+TEST(DesktopSessionTest, AWindowSavedFillingTheScreenReopensWhereItWas) {
+  DesktopSession session;
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  const QString saving = RunProbe(session, "DISABLED_DesktopProbe.FillTheScreen");
+  const QRect saved = ParseRect(saving, QStringLiteral("saved"));
+  const QRect area = ParseRect(saving, QStringLiteral("area"));
+  const QRect frame = ParseRect(saving, QStringLiteral("framed"));
+  ASSERT_TRUE(saved.isValid()) << saving.toStdString();
+  EXPECT_EQ(frame, area) << "the frame fills the screen\n" << saving.toStdString();
+
+  qputenv("ACRE_PROBE_PLACEMENT", Numbers(saved).toUtf8());
+  const QString opening = RunProbe(session, "DISABLED_DesktopProbe.OpenSavedPlacement");
+  qunsetenv("ACRE_PROBE_PLACEMENT");
+  EXPECT_EQ(ParseRect(opening, QStringLiteral("opened")), saved) << opening.toStdString();
+}
+
+// Run by the test above: makes the window's frame fill the screen's work area and says
+// what was saved.
+TEST(DISABLED_DesktopProbe, FillTheScreen) {
+  PlacedDialog dialog(kResizableWindow);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << "no frame";
+  const QRect area = dialog.screen()->availableGeometry();
+  const QRect inside = area - FrameOf(dialog);
+  dialog.setGeometry(inside);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.geometry() == inside && dialog.frameGeometry() == area; }, 10000))
+      << Numbers(dialog.geometry()).toStdString();
+  dialog.close();
+  QApplication::processEvents();
+  std::printf("area %s\nframed %s\nsaved %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(dialog.frameGeometry())),
+              qPrintable(Numbers(StoredProbePlacement())));
+  std::fflush(stdout);
+}
+
+// Run by the test above: stores the placement it is given, opens the window as the
+// program's first and says where it is once its frame is known.
+TEST(DISABLED_DesktopProbe, OpenSavedPlacement) {
+  const QStringList numbers = qEnvironmentVariable("ACRE_PROBE_PLACEMENT").split(u' ');
+  ASSERT_EQ(numbers.size(), 4);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbePos", PackPlacement(numbers[0].toInt(), numbers[1].toInt()));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"ProbeSize", PackPlacement(numbers[2].toInt(), numbers[3].toInt()));
+  PlacedDialog dialog(kResizableWindow);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << "no frame";
+  // Settled: the frame within the screen's area (a window that reached past it would be
+  // brought back once its frame is known).
+  const QRect area = dialog.screen()->availableGeometry();
+  (void)QTest::qWaitFor([&] { return area.contains(dialog.frameGeometry()); }, 5000);
+  std::printf("opened %s\n", qPrintable(Numbers(dialog.geometry())));
+  std::fflush(stdout);
 }

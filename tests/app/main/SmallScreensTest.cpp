@@ -3,9 +3,14 @@
 // 910 x 512 of a 1366 x 768 one). On a desktop with a window manager (Xvfb and openbox), a
 // probe, this program started again on the desktop, opens each window as the programs do
 // and says where its buttons are inside it; the test reads where the window and its frame
-// lie from the window system, keeps a picture of the screen, and lets the probe go on.
+// lie from the window system, keeps a picture of the screen, and lets the probe go on
+// (support/WindowsOnScreen.h). Besides the main windows named here, a walk of every item
+// of every menu opens every window those lead to, with the windows of the lists' New and
+// Edit, at 200 % on a 1920 x 1080 screen and at 150 % on a 1366 x 768 one.
 #include "MainProgramFixture.h"
+#include "WalkFarm.h"
 
+#include "animals/AnimalViewOptions.h"
 #include "main/MainCommands.h"
 #include "main/MainLists.h"
 #include "main/QueryCommands.h"
@@ -18,109 +23,36 @@
 #include "db/records/ReferenceRecords.h"
 #include "reminders/ReminderAttention.h"
 #include "reminders/RemindersDlg.h"
-#include "support/ChildProcess.h"
-#include "support/DesktopSession.h"
+#include "support/WindowsOnScreen.h"
 #include "support/DialogDriving.h"
 #include "support/ReminderFarms.h"
+#include "ui/dates/CalendarDlg.h"
+#include "ui/dates/DateCalculatorDlg.h"
+#include "ui/desktop/FileChooser.h"
+#include "ui/desktop/Help.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/prompts/MessageBox.h"
+#include "ui/RunModal.h"
 
-#include <QAbstractScrollArea>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QLayout>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
+#include <QAbstractButton>
+#include <QAction>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
-#include <iostream>
+#include <memory>
+#include <set>
 #include <string>
-
-#include <poll.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 // ---- The probe: runs on the desktop ----
-
-// Whether `layout`, or a layout inside it, places `widget`.
-bool LaidOutIn(QLayout* layout, const QWidget* widget) {
-  for (int i = 0; i < layout->count(); ++i) {
-    QLayoutItem* item = layout->itemAt(i);
-    if (item->widget() == widget) return true;
-    if (item->layout() && LaidOutIn(item->layout(), widget)) return true;
-  }
-  return false;
-}
-
-// The least room a layout gives `widget` when its window has room enough.
-QSize Needs(const QWidget& widget) {
-  const QSizePolicy policy = widget.sizePolicy();
-  const QSize hint = widget.sizeHint();
-  const QSize least = widget.minimumSizeHint();
-  const auto along = [](QSizePolicy::Policy p, int hinted, int smallest) {
-    if (p == QSizePolicy::Ignored) return 0;
-    return (p & QSizePolicy::ShrinkFlag) ? smallest : std::max(hinted, smallest);
-  };
-  QSize need(along(policy.horizontalPolicy(), hint.width(), least.width()),
-             along(policy.verticalPolicy(), hint.height(), least.height()));
-  need = need.boundedTo(widget.maximumSize());
-  if (widget.minimumWidth() > 0) need.setWidth(widget.minimumWidth());
-  if (widget.minimumHeight() > 0) need.setHeight(widget.minimumHeight());
-  return need;
-}
-
-// Says where `window` and the controls `ids` are (in the window, in the screen's pixels),
-// and which controls outside a scrolling area got less room than they need; then waits
-// until the test has looked at the window.
-void Report(QWidget& window, const char* name, std::initializer_list<int> ids) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << name;
-  Settle();
-  const qreal ratio = window.devicePixelRatioF();
-  const auto pixels = [ratio](const QRect& r) {
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(qRound(r.x() * ratio))
-        .arg(qRound(r.y() * ratio))
-        .arg(qRound(r.width() * ratio))
-        .arg(qRound(r.height() * ratio));
-  };
-  QString line = QStringLiteral("window %1 %2").arg(QLatin1String(name)).arg(window.winId());
-  const DialogLayout* layout = DialogLayout::Of(&window);
-  for (int id : ids) {
-    QWidget* control = layout ? layout->control(id) : nullptr;
-    if (!control || !control->isVisibleTo(&window)) continue;
-    line += QStringLiteral(" control%1=").arg(id) + pixels(QRect(control->mapTo(&window, QPoint()), control->size()));
-  }
-  // A control laid out in a window smaller than its contents is squeezed over its
-  // neighbours, unless it lies in an area that scrolls, or holds one (tabs whose pages
-  // scroll).
-  for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (!control->isVisibleTo(&window) || control->layout() || qobject_cast<QAbstractScrollArea*>(control) ||
-        !control->findChildren<QAbstractScrollArea*>().isEmpty())
-      continue;
-    QWidget* parent = control->parentWidget();
-    if (!parent || !parent->layout() || !LaidOutIn(parent->layout(), control)) continue;
-    bool scrolls = false;
-    for (QWidget* up = parent; up && up != &window; up = up->parentWidget())
-      scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(up);
-    if (scrolls) continue;
-    const QSize need = Needs(*control);
-    if (control->width() < need.width() || control->height() < need.height())
-      line += QStringLiteral(" squeezed=%1:%2").arg(QLatin1String(control->metaObject()->className()),
-                                                    control->objectName().isEmpty() ? QStringLiteral("-")
-                                                                                    : control->objectName());
-  }
-  std::printf("%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
-  const bool looked = QTest::qWaitFor(
-      [] {
-        pollfd input{0, POLLIN, 0};
-        return ::poll(&input, 1, 0) > 0;
-      },
-      300000);
-  ASSERT_TRUE(looked) << "the test never looked at " << name;
-  std::string answer;
-  std::getline(std::cin, answer);
-}
 
 // The probe's own farm: a herd with a cow and a hen of species that are milked and lay
 // eggs, and an event type.
@@ -185,12 +117,12 @@ TEST_F(DISABLED_ScreenProbe, OpenEveryWindow) {
     selection.categoryKey = farm.herd;
     selection.animalKey = farm.cow;
     ASSERT_EQ(RefillMainLists(&main, CurrentDatabase, kRefillAll, selection, 1), 1);
-    Report(main, "main-window", {MainDlg::kHelp, MainDlg::kLogs, MainDlg::kEmail, MainDlg::kEmailStatus});
+    ReportWindow(main, "main-window", {MainDlg::kHelp, MainDlg::kLogs, MainDlg::kEmail, MainDlg::kEmailStatus});
 
     // The dialogs of the main window: OK, Cancel and Help in reach.
     const auto look = [&](int command, const char* name) {
       script.planDialog([name](QDialog& dialog) {
-        Report(dialog, name, {1, 2, 6});
+        ReportWindow(dialog, name, {1, 2, 6});
         dialog.reject();
       });
       RunMainCommand(&main, command, 0);
@@ -219,191 +151,318 @@ TEST_F(DISABLED_ScreenProbe, OpenEveryWindow) {
   QuietAttention attention;
   RemindersDlg reminders(attention);
   ASSERT_TRUE(QTest::qWaitFor([&] { return reminders.isVisible() && !reminders.scanning(); }, 60000));
-  Report(reminders, "reminders", {ListManagerDlg::kOkButton, ListManagerDlg::kCancelButton});
+  ReportWindow(reminders, "reminders", {ListManagerDlg::kOkButton, ListManagerDlg::kCancelButton});
   reminders.hide();
+
+  // The date pickers the editors' date fields open, today's date in them.
+  CalendarParams calendarParams;
+  calendarParams.timeWanted = 1;
+  calendarParams.value = SystemTimeOf(QDate::currentDate());
+  CalendarDlg calendar(calendarParams);
+  calendar.show();
+  ReportWindow(calendar, "calendar", {CalendarDlg::kOk, CalendarDlg::kCancel});
+  calendar.hide();
+  SystemTime calculated = SystemTimeOf(QDate::currentDate());
+  DateCalculatorDlg calculator(calculated);
+  calculator.show();
+  ReportWindow(calculator, "date-calculator", {DateCalculatorDlg::kOk, DateCalculatorDlg::kCancel});
+  calculator.hide();
+}
+
+// ---- The walk: every window the menus and lists open ----
+
+constexpr int kWalkPollMs = 20;
+constexpr int kEscapeAgainMs = 500;
+constexpr int kGiveUpMs = 8000;
+// A list's rows come a moment after its window; an empty list is given this long.
+constexpr int kListFillMs = 3000;
+
+// Walks the windows a command opens as a user who looks at each: every window that shows
+// is reported (ReportWindow) and closed with Escape. A list's window first opens its New and,
+// with its first row selected, its Edit, and ends with OK on that row (a list that picks
+// a record opens the editor for it); the windows those open are walked the same way.
+// File choosers, help pages and addresses given to the desktop open nothing.
+class WindowWalk : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit WindowWalk(MainDlg& main) : main_(main) {
+    SetRunModalHook(nullptr);
+    SetMessageBoxHook(nullptr);
+    SetChooserHook([](const ChooserRequest&) { return QString(); });
+    SetHelpOpenHook([](const QUrl&) {});
+    for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    QTimer::singleShot(kWalkPollMs, this, &WindowWalk::poll);
+  }
+  ~WindowWalk() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    SetHelpOpenHook(nullptr);
+    SetChooserHook(nullptr);
+  }
+
+  int reported() const { return reported_; }
+
+  // Windows of their own a command left open beside the main window are looked at too,
+  // and closed.
+  void sweep() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window == &main_ || !window->isVisible() || window->windowType() == Qt::Popup ||
+          window->windowType() == Qt::ToolTip)
+        continue;
+      report(*window);
+      window->close();
+    }
+  }
+
+ public Q_SLOTS:
+  void open(const QUrl&) {}
+
+ private:
+  static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
+
+  struct Visit {
+    QPointer<QWidget> window;
+    int stage = 0;
+    bool acting = false;  // a button pressed for it has not returned yet
+    QElapsedTimer since;  // since the stage began
+    qint64 lastEscape = -kEscapeAgainMs;
+  };
+
+  void report(QWidget& window) {
+    reporting_ = true;
+    const QString name = QString::fromLatin1(window.metaObject()->className()) + QStringLiteral("-%1").arg(++reported_);
+    std::printf("title %s: %s\n", qPrintable(name), qPrintable(window.windowTitle()));
+    ReportWindow(window, qPrintable(name), {1, 2, 6});
+    reporting_ = false;
+  }
+
+  void poll() {
+    // Armed again first: a window opened below runs its own loop, in which the polls go on.
+    QTimer::singleShot(kWalkPollMs, this, &WindowWalk::poll);
+    if (reporting_) return;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menu->close();
+      return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &main_) return;
+    while (!visits_.empty() && (!visits_.back()->window || !visits_.back()->window->isVisible())) visits_.pop_back();
+    if (visits_.empty() || visits_.back()->window != modal) {
+      auto visit = std::make_shared<Visit>();
+      visit->window = modal;
+      visit->since.start();
+      visits_.push_back(visit);
+    }
+    const std::shared_ptr<Visit> visit = visits_.back();
+    if (visit->acting) return;
+    auto* list = qobject_cast<ListManagerDlg*>(modal);
+    switch (visit->stage) {
+      case 0:
+        report(*modal);
+        next(*visit);
+        return;
+      case 1:
+        if (list) press(visit, list, ListManagerDlg::kNewButton);
+        next(*visit);
+        return;
+      case 2:
+      case 3:
+        if (list) {
+          auto* rows = Control<RecordListView>(*list, ListManagerDlg::kList);
+          if (!rows) {
+            next(*visit);
+            return;
+          }
+          if (rows->records()->count() == 0) {
+            if (visit->since.elapsed() > kListFillMs) next(*visit);
+            return;
+          }
+          SelectListRow(rows, 0);
+          press(visit, list, visit->stage == 2 ? ListManagerDlg::kEditButton : ListManagerDlg::kOkButton);
+        }
+        next(*visit);
+        return;
+      default:
+        escape(*visit);
+    }
+  }
+
+  static void next(Visit& visit) {
+    ++visit.stage;
+    visit.since.start();
+  }
+
+  // Presses a button of the list from the event queue: the window it opens runs its own
+  // loop, in which the polls go on.
+  void press(const std::shared_ptr<Visit>& visit, ListManagerDlg* list, int id) {
+    QPointer<QAbstractButton> button = Control<QAbstractButton>(*list, id);
+    if (!button || !button->isVisible() || !button->isEnabled()) return;
+    visit->acting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [visit, button] {
+          if (button) button->click();
+          visit->acting = false;
+          visit->since.start();
+        },
+        Qt::QueuedConnection);
+  }
+
+  void escape(Visit& visit) {
+    QWidget* window = visit.window;
+    if (visit.since.elapsed() > kGiveUpMs) {
+      // Not this test's subject: the walk goes on.
+      if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->done(0);
+      else
+        window->close();
+      return;
+    }
+    if (visit.since.elapsed() - visit.lastEscape < kEscapeAgainMs) return;
+    visit.lastEscape = visit.since.elapsed();
+    QPointer<QWidget> target = window;
+    QMetaObject::invokeMethod(
+        this,
+        [target] {
+          if (target && target->isVisible() && QApplication::activeModalWidget() == target)
+            QTest::keyClick(target, Qt::Key_Escape);
+        },
+        Qt::QueuedConnection);
+  }
+
+  MainDlg& main_;
+  std::vector<std::shared_ptr<Visit>> visits_;
+  bool reporting_ = false;
+  int reported_ = 0;
+};
+
+constexpr int kCheckForUpdateCommand = 32891;
+
+// The share of the walk one probe takes: the items whose command number leaves `part`
+// when divided by `parts` (ACRE_WALK_PART "part/parts").
+struct WalkShare {
+  int part = 0;
+  int parts = 1;
+};
+
+WalkShare WalkShareFromEnvironment() {
+  const QStringList share = qEnvironmentVariable("ACRE_WALK_PART", QStringLiteral("0/1")).split(u'/');
+  return {share.value(0).toInt(), std::max(1, share.value(1).toInt())};
+}
+
+// Run by the walk tests below on their desktop: every item of every menu in its share,
+// in the selections of the walk's farm, with every window each opens.
+TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
+  const WalkShare share = WalkShareFromEnvironment();
+  CreateFarm(QStringLiteral("Hill"));
+  SetLastOpen(QStringLiteral("Hill"));
+  UiScript script;
+  int walked = 0;
+  PlanMainWindow(script, [&](MainDlg& main) {
+    ASSERT_NE(CurrentDatabase, 0);
+    const walk::WalkFarm farm = walk::StoreWalkFarm();
+    WindowWalk windows(main);
+    std::set<int> done;
+    for (const walk::Scene& scene : walk::kScenes) {
+      walk::SetScene(main, farm, scene);
+      if (HasFatalFailure()) break;
+      for (QAction* title : main.menuBar()->actions()) {
+        std::vector<std::pair<QAction*, QString>> items;
+        walk::EnabledItems(title->menu(), ShownMenuText(title->text()), items);
+        for (const auto& [action, name] : items) {
+          const int command = action->data().toInt();
+          // Exit ends the walk; Check for Update waits on the network, with a window that
+          // comes and goes before it can be looked at.
+          if (command == MainDlg::kExitCommand || command == kCheckForUpdateCommand ||
+              command % share.parts != share.part || done.count(command))
+            continue;
+          done.insert(command);
+          walk::SetScene(main, farm, scene);
+          Q_EMIT title->menu()->aboutToShow();
+          if (!action->isEnabled()) continue;
+          std::printf("item %s\n", qPrintable(name));
+          std::fflush(stdout);
+          const uint32_t flagsBefore = MenuFlags;
+          action->trigger();
+          ::Settle();
+          (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 60000);
+          ::Settle();
+          windows.sweep();
+          // A View option chosen again is put back, so that the scenes' animals stay listed.
+          if (MenuFlags != flagsBefore) {
+            action->trigger();
+            ::Settle();
+          }
+          ++walked;
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+    std::printf("walked %d items, %d windows\n", walked, windows.reported());
+    ExitProgram(main);
+  });
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_GT(walked, 0);
 }
 
 // ---- The test: looks at the windows from outside, as the window system has them ----
 
-QString Output(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(30000)) StopProcess(process);
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-struct XWindow {
-  bool viewable = false;
-  QRect inside;         // the window's inside, on the screen
-  QMargins frame;       // the window manager's frame around it
-  bool framed = false;
-  QSize minimum;        // the smallest size the window lets the user give it
-};
-
-XWindow ReadXWindow(const QString& display, const QString& id) {
-  XWindow window;
-  const QString info = Output(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
-  const auto number = [&](const char* label) {
-    const QRegularExpression pattern(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
-    return pattern.match(info).captured(1).toInt();
-  };
-  window.viewable = info.contains(QStringLiteral("Map State: IsViewable"));
-  window.inside = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                        number("Height"));
-  const QString hints = Output(QStringLiteral("xprop"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id,
-                                                          QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("WM_NORMAL_HINTS")});
-  const QRegularExpressionMatch extents =
-      QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)")).match(hints);
-  window.framed = extents.hasMatch();
-  window.frame = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
-                          extents.captured(4).toInt());
-  const QRegularExpressionMatch minimum =
-      QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)")).match(hints);
-  window.minimum = QSize(minimum.captured(1).toInt(), minimum.captured(2).toInt());
-  return window;
-}
-
-// The part of the screen windows may take, as the window manager announces it.
-QRect WorkArea(const QString& display) {
-  const QString root = Output(QStringLiteral("xprop"), {QStringLiteral("-display"), display, QStringLiteral("-root"),
-                                                         QStringLiteral("_NET_WORKAREA")});
-  const QRegularExpressionMatch area =
-      QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(root);
-  return {area.captured(1).toInt(), area.captured(2).toInt(), area.captured(3).toInt(), area.captured(4).toInt()};
-}
-
-// Where pictures of the screens go: the run's picture folder, or the test output folder
-// beside the test programs.
-QString PictureFolder() {
-  const QString folder = qEnvironmentVariable(
-      "ACRE_SCREENSHOT_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/small-screens"));
-  QDir().mkpath(folder);
-  return folder;
-}
-
-struct Screen {
-  const char* name;
-  QSize size;
-  const char* scale;  // QT_SCALE_FACTOR, or none
-};
-
-void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
-
 // One desktop per screen, all the windows on it.
-const Screen kScreens[] = {
+const DesktopScreen kScreens[] = {
     {"1366x768", {1366, 768}, nullptr},
     {"1024x768", {1024, 768}, nullptr},
     {"1920x1080_150", {1920, 1080}, "1.5"},
     {"1366x768_150", {1366, 768}, "1.5"},
+    {"1920x1080_200", {1920, 1080}, "2"},
 };
 
 // The windows the probe opens, in its order.
 const char* const kWindows[] = {"main-window",    "add-event",    "new-animal",      "edit-animal",   "breeding",
-                                "query-events", "query-financial", "query-milking", "reminders"};
+                                "query-events", "query-financial", "query-milking", "reminders",
+                                "calendar",     "date-calculator"};
 
-// Looks at the window the probe reported in `line`: inside the work area, its minimum
-// too, its buttons inside it and on the screen, nothing squeezed; a picture of the screen.
-void LookAt(const QString& display, const Screen& screen, const QString& line, const QRect& work) {
-  const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
-  const QString name = parts.value(1);
-  const QString id = parts.value(2);
-  SCOPED_TRACE(name.toStdString());
-  XWindow window;
-  // The window manager has taken the window over once it shows it with its frame.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        window = ReadXWindow(display, id);
-        return window.viewable && window.framed;
-      },
-      60000))
-      << "never shown with a frame";
-  const QRect frame = window.inside + window.frame;
-  EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                    << frame.height() << " beyond the work area " << work.width() << "x"
-                                    << work.height();
-  const QSize least = window.minimum.grownBy(window.frame);
-  EXPECT_LE(least.width(), work.width()) << "cannot be made narrow enough";
-  EXPECT_LE(least.height(), work.height()) << "cannot be made short enough";
-  for (const QString& part : parts.mid(3)) {
-    const QString value = part.section(u'=', 1);
-    if (part.startsWith(QStringLiteral("squeezed="))) {
-      ADD_FAILURE() << "squeezed below what it needs: " << value.toStdString();
-      continue;
-    }
-    const QStringList numbers = value.split(u',');
-    const QRect control(numbers.value(0).toInt(), numbers.value(1).toInt(), numbers.value(2).toInt(),
-                        numbers.value(3).toInt());
-    const QRect onScreen = control.translated(window.inside.topLeft());
-    EXPECT_TRUE(QRect(QPoint(), window.inside.size()).contains(control)) << part.toStdString() << " cut off";
-    EXPECT_TRUE(work.contains(onScreen)) << part.toStdString() << " off the screen";
-  }
-  const QString picture = PictureFolder() + QStringLiteral("/%1-%2.png").arg(QLatin1String(screen.name), name);
-  Output(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"), picture});
-  EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
-}
-
-class SmallScreens : public testing::TestWithParam<Screen> {};
+class SmallScreens : public testing::TestWithParam<DesktopScreen> {};
 
 TEST_P(SmallScreens, EveryWindowOpensInsideTheScreenWithItsButtonsInReach) {
-  for (const QString& tool : {QStringLiteral("xwininfo"), QStringLiteral("import")})
-    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool.toStdString() << " is not installed";
-  const Screen& screen = GetParam();
-  DesktopSession session(screen.size);
-  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
-  QRect work;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !(work = WorkArea(session.display())).isEmpty(); }, 60000))
-      << "the window manager announced no work area";
-
-  QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), session.display());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  if (screen.scale) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(screen.scale));
-  // No session bus: the desktop has none, and one launched on demand for its display
-  // outlives the probe and held up the next probe's start.
-  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                     QStringLiteral("unix:path=") + TestHome() + QStringLiteral("/no-bus"));
-  // The X libraries keep caches of their own to the end.
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-  probe.setProcessEnvironment(environment);
-  EndWithTestProgram(probe);
-  probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                        QStringLiteral("--gtest_filter=DISABLED_ScreenProbe.*")});
-  ASSERT_TRUE(probe.waitForStarted());
-
-  // Each window the probe reports is looked at; then the probe closes it and goes on.
-  QStringList seen;
-  QByteArray said;
   // A session takes well under a minute on a busy machine.
-  const QDeadlineTimer deadline(150000);
-  for (;;) {
-    while (!probe.canReadLine() && probe.state() == QProcess::Running && !deadline.hasExpired())
-      probe.waitForReadyRead(1000);
-    if (!probe.canReadLine()) break;
-    const QByteArray line = probe.readLine();
-    said += line;
-    if (!line.startsWith("window ")) continue;
-    seen << QString::fromUtf8(line).section(u' ', 1, 1);
-    LookAt(session.display(), screen, QString::fromUtf8(line.trimmed()), work);
-    probe.write("next\n");
-    probe.waitForBytesWritten();
-  }
-  if (deadline.hasExpired()) {
-    // What the screen showed when the probe stopped getting on.
-    const QString picture = PictureFolder() + QStringLiteral("/%1-stuck.png").arg(QLatin1String(screen.name));
-    Output(QStringLiteral("import"), {QStringLiteral("-display"), session.display(), QStringLiteral("-window"),
-                                      QStringLiteral("root"), picture});
-    ADD_FAILURE() << "the probe got no further for minutes; the screen is in " << picture.toStdString();
-  }
-  if (!probe.waitForFinished(60000)) StopProcess(probe);
-  said += probe.readAll() + probe.readAllStandardError();
-  EXPECT_EQ(probe.exitCode(), 0) << said.toStdString();
+  const ProbeRun run = WatchProbe(GetParam(), "DISABLED_ScreenProbe.OpenEveryWindow", {}, 150, true);
+  if (IsSkipped()) return;
   QStringList expected;
   for (const char* window : kWindows) expected << QLatin1String(window);
-  EXPECT_EQ(seen, expected) << said.toStdString();
+  EXPECT_EQ(run.seen, expected) << run.said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SmallScreens, testing::ValuesIn(kScreens),
-                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DesktopScreen>& info) { return std::string(info.param.name); });
+
+// The walk of every menu on the two most scaled desktops, in shares small enough for one
+// test case each on a busy machine.
+constexpr int kWalkParts = 6;
+const DesktopScreen kScaledScreens[] = {
+    {"1920x1080_200", {1920, 1080}, "2"},
+    {"1366x768_150", {1366, 768}, "1.5"},
+};
+
+class EveryWindowScaled : public testing::TestWithParam<std::tuple<DesktopScreen, int>> {};
+
+TEST_P(EveryWindowScaled, OpensInsideTheScreenWithItsButtonsInReachAndNothingSqueezed) {
+  const auto& [screen, part] = GetParam();
+  const ProbeRun run = WatchProbe(screen, "DISABLED_ScreenProbe.WalkEveryMenu",
+                                  {QStringLiteral("ACRE_WALK_PART=%1/%2").arg(part).arg(kWalkParts)}, 270, false);
+  if (IsSkipped()) return;
+  // Every share of the menus opens windows: the walk found them.
+  EXPECT_FALSE(run.seen.isEmpty()) << run.said;
+  // Which item opened a window that failed: the probe names each item and window.
+  if (HasFailure()) std::printf("%s\n", run.said.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, EveryWindowScaled,
+                         testing::Combine(testing::ValuesIn(kScaledScreens), testing::Range(0, kWalkParts)),
+                         [](const testing::TestParamInfo<std::tuple<DesktopScreen, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_part" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
+
+#include "SmallScreensTest.moc"

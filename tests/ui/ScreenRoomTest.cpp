@@ -1,0 +1,145 @@
+// A window yields to its screen whatever its layout asks: one pinned to its contents' size,
+// or with more rows than the screen has room for, scrolls its contents and keeps its
+// buttons in view; a saved placement that fits the screen comes back as saved.
+#include "core/settings/SettingsStore.h"
+#include "core/settings/WindowPlacement.h"
+#include "support/DialogDriving.h"
+#include "ui/DialogLayout.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A form of `rows` fields, on the window itself or on a tab page, above OK and Cancel.
+class FormDialog : public QDialog {
+ public:
+  FormDialog(int rows, bool pinned, bool onTab) : layout(new DialogLayout(this)) {
+    auto* main = new QVBoxLayout(this);
+    QWidget* holder = this;
+    if (onTab) {
+      auto* tabs = new QTabWidget(this);
+      holder = new QWidget(tabs);
+      tabs->addTab(holder, QStringLiteral("Page"));
+      main->addWidget(tabs);
+    }
+    auto* form = new QFormLayout;
+    for (int row = 0; row < rows; ++row) {
+      auto* field = new QLineEdit(holder);
+      fields.push_back(field);
+      form->addRow(QStringLiteral("Field %1").arg(row), field);
+    }
+    if (onTab)
+      holder->setLayout(form);
+    else
+      main->addLayout(form);
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    main->addLayout(buttons);
+    if (pinned) main->setSizeConstraint(QLayout::SetFixedSize);
+  }
+
+  DialogLayout* layout;
+  std::vector<QLineEdit*> fields;
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+
+bool InScrollArea(const QWidget* widget) {
+  for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+    if (qobject_cast<const QScrollArea*>(up)) return true;
+  return false;
+}
+
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+TEST(ScreenRoom, AWindowTallerThanItsScreenScrollsItsContentsAndKeepsItsButtonsInView) {
+  struct Case {
+    const char* what;
+    bool pinned;
+    bool onTab;
+  };
+  const Case cases[] = {
+      {"pinned to its contents", true, false},
+      {"free to resize", false, false},
+      {"fields on a tab page", false, true},
+  };
+  const int rows = Available().height() / 10;  // far more than fit
+  for (const Case& c : cases) {
+    FormDialog dialog(rows, c.pinned, c.onTab);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.what;
+    Settle();
+    EXPECT_LE(dialog.height(), Available().height()) << c.what;
+    EXPECT_LE(dialog.minimumHeight(), Available().height()) << c.what << ": cannot be made small enough";
+    for (QPushButton* button : {dialog.ok, dialog.cancel}) {
+      EXPECT_FALSE(InScrollArea(button)) << c.what;
+      EXPECT_TRUE(dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint()), button->size()))) << c.what;
+    }
+    // Nothing squeezed: the fields keep their height and scroll.
+    for (QLineEdit* field : dialog.fields) {
+      EXPECT_TRUE(InScrollArea(field)) << c.what;
+      EXPECT_GE(field->height(), field->minimumSizeHint().height()) << c.what;
+    }
+    // Tab goes through the fields in their order, as before they moved, then the buttons.
+    QWidget* at = dialog.fields.front();
+    for (size_t n = 1; n < dialog.fields.size(); ++n) {
+      at = at->nextInFocusChain();
+      while (!(at->focusPolicy() & Qt::TabFocus)) at = at->nextInFocusChain();
+      ASSERT_EQ(at, dialog.fields[n]) << c.what << ": field " << n;
+    }
+  }
+}
+
+TEST(ScreenRoom, APinnedWindowThatFitsKeepsItsContentsSizeAndFollowsThem) {
+  FormDialog dialog(3, true, false);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  Settle();
+  const QSize designed = dialog.layout->initialSize();
+  EXPECT_EQ(dialog.size(), designed);
+  EXPECT_EQ(dialog.minimumSize(), designed);
+  EXPECT_EQ(dialog.maximumSize(), designed) << "it does not grow past its contents";
+  EXPECT_FALSE(InScrollArea(dialog.fields.front())) << "what fits does not scroll";
+  // A control that comes to need more room makes it taller, as its layout asks.
+  dialog.fields.back()->setMinimumHeight(dialog.fields.back()->height() + 100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.height() >= designed.height() + 100; }, 5000));
+  EXPECT_EQ(dialog.size(), dialog.maximumSize());
+}
+
+TEST(ScreenRoom, APlacementSavedFillingTheScreenComesBackAsSaved) {
+  // No window of the program has a frame yet; the placement was saved with one around it.
+  const QRect area = Available();
+  const QRect saved = area.adjusted(1, 20, -1, -5);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"FullSize", PackPlacement(saved.width(), saved.height()));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"FullPos", PackPlacement(saved.x(), saved.y()));
+  FormDialog dialog(3, false, false);
+  dialog.layout->restorePlacement(QStringLiteral("Full"));
+  EXPECT_EQ(dialog.geometry(), saved);
+  // One that reaches past the screen is still brought onto it.
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, u"FullSize",
+                      PackPlacement(area.width() + 100, area.height() + 100));
+  FormDialog larger(3, false, false);
+  larger.layout->restorePlacement(QStringLiteral("Full"));
+  EXPECT_TRUE(area.contains(larger.geometry()));
+}
+
+}  // namespace
