@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+
 // Status numbers of a start that failed.
 constexpr int kStartFileNotFound = 2;
 constexpr int kStartAccessDenied = 5;
