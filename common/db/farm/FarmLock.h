@@ -2,8 +2,8 @@
 // ("Databases/.<farm in lower case>.lock"). The main program holds it while the farm is
 // open, the reminders program while it changes one reminder; whoever cannot take it
 // treats the farm as in use. The kernel releases it when its holder ends, so a crashed
-// program never leaves a farm locked. The lock file itself stays, open to every user. Its holder writes into
-// it who it is, so that whoever finds the farm in use can be told.
+// program never leaves a farm locked. The lock file itself stays, open to every user.
+// Its holder writes into it who it is, so that whoever finds the farm in use can be told.
 #pragma once
 
 #include <QString>

@@ -321,10 +321,7 @@ TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
   {
     QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh
-echo $$ > '%1.part' && mv '%1.part' '%1'
-exec sleep 100
-")
+    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 100\n")
                      .arg(running)
                      .toUtf8());
   }
