@@ -1,5 +1,6 @@
 #include "reminders/ReminderChange.h"
 
+#include "core/AppMessage.h"
 #include "core/prompts/PromptParams.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
@@ -72,6 +73,13 @@ int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, Remi
                    MB_OK | MB_ICONWARNING);
         return -1;
       case ListedReminderCheck::NotOpened:
+        MessageBox(window, session.failure(), ProductTitle(), MB_OK | MB_ICONERROR);
+        return -1;
+      case ListedReminderCheck::Gone:
+        // Its other rows are as stale: the list is read again.
+        MessageBox(window, FillPlaceholders(Text(kTextFarmRenamedOrRemoved), {farm}), ProductTitle(),
+                   MB_OK | MB_ICONWARNING);
+        if (window) PostAppMessage(window, kMsgRefill, 0, 0);
         return -1;
       case ListedReminderCheck::InUse:
         break;

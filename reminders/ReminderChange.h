@@ -14,7 +14,9 @@ enum class ReminderCommand { Edit, Complete, Delete };
 // Runs `command` on the selected row of `list` (a reminders list whose rows carry their
 // farm's name). While the farm is in use the user may retry, switch to the main program
 // (started beside this one and waited for, the window still painting) or give up. A
-// reminder changed or deleted since the list was filled is only warned about. Answers
+// reminder changed or deleted since the list was filled is only warned about; a farm
+// renamed or removed since is said, and `window` is sent kMsgRefill to read the list
+// again. A farm that cannot be locked or opened is said with the reason. Answers
 // the list command's result, or -1 when it did not run.
 int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, ReminderCommand command);
 

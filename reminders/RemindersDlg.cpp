@@ -237,14 +237,18 @@ void RemindersDlg::noteUnreadFarms(const ScanRequest& request, const FarmReminde
   if (request.farms.isEmpty()) {
     overLimitFarms_.clear();
     notPlainFileFarms_.clear();
+    interruptedFarms_.clear();
   }
   overLimitFarms_ << scan.overLimitFarms;
   notPlainFileFarms_ << scan.notPlainFileFarms;
+  for (const auto& farm : scan.interruptedFarms)
+    interruptedFarms_ << FillPlaceholders(Text(kTextFarmInterruptedNotRead), {farm.farm, farm.why});
   busyFarms_ = scan.busyFarms;
   QStringList lines;
   for (const QString& farm : busyFarms_) lines << FillPlaceholders(Text(kTextFarmInUseNotRead), {farm});
   for (const QString& farm : overLimitFarms_) lines << FillPlaceholders(Text(kTextFarmPastReadLimit), {farm});
   for (const QString& farm : notPlainFileFarms_) lines << FillPlaceholders(Text(kTextFarmNotPlainFile), {farm});
+  lines << interruptedFarms_;
   notice_->setText(lines.join(u'\n'));
   notice_->setVisible(!lines.isEmpty());
   if (busyFarms_.isEmpty()) {

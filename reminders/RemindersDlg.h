@@ -96,6 +96,8 @@ class RemindersDlg : public ListManagerDlg {
   QStringList busyFarms_;
   QStringList overLimitFarms_;
   QStringList notPlainFileFarms_;
+  // The lines of the farms left half changed that could not be put right.
+  QStringList interruptedFarms_;
   ScanRequest unreadFarmsRequest_;
   QTimer unreadFarmsRetry_;
 };

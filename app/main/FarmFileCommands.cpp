@@ -108,8 +108,12 @@ int CloseFarmsKeepingLock(QWidget* window, const QString& farm) {
   int lock = AcrefieldMutex.exchange(-1);
   if (lock >= 0 && holdingIt) return lock;
   ReleaseFarmLock(&lock);
-  if (TryLockFarm(DatabasesFolder(), farm, &lock) == FarmLockResult::Taken) return lock;
-  ShowErrorBox(window, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));
+  int error = 0;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), farm, &lock, &error);
+  if (locked == FarmLockResult::Taken) return lock;
+  ShowErrorBox(window, locked == FarmLockResult::InUse
+                           ? FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm))
+                           : FarmLockFailedText(farm, error));
   return -1;
 }
 

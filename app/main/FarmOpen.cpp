@@ -65,21 +65,38 @@ int AskFarmInUse(QWidget* window, const QString& name) {
   return answer;
 }
 
-// Takes the farm's lock into AcrefieldMutex, asking while another program holds it.
-bool TakeFarmLock(QWidget* window, const QString& name) {
+QString& RemindersProgramForTests() {
+  static QString path;
+  return path;
+}
+
+QString RemindersProgramPath() {
+  if (!RemindersProgramForTests().isEmpty()) return RemindersProgramForTests();
+  char16_t folder[1024] = {};
+  fnGetExePath(folder, 1024);
+  return QString::fromUtf16(folder) + QStringLiteral("AFReminders");
+}
+
+// Takes the farm's lock into AcrefieldMutex, asking while another program holds it. A
+// lock that cannot be had for another reason is said. Waiting for the program switched
+// to ends when *cancelled is set (the program exits, or the open was cancelled).
+bool TakeFarmLock(QWidget* window, const QString& name, const std::atomic<int32_t>* cancelled) {
   for (;;) {
     int lock = -1;
-    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock);
+    int error = 0;
+    const FarmLockResult result = TryLockFarm(DatabasesFolder(), name, &lock, &error);
     if (result == FarmLockResult::Taken) {
       AcrefieldMutex = lock;
       return true;
     }
-    if (result == FarmLockResult::Failed) return false;
+    if (result == FarmLockResult::Failed) {
+      MessageBox(window, FarmLockFailedText(name, error), ProductTitle(), MB_OK | MB_ICONERROR);
+      return false;
+    }
     const int answer = AskFarmInUse(window, name);
     if (answer == kPromptThird) {
-      char16_t folder[1024] = {};
-      fnGetExePath(folder, 1024);
-      StartProgram(QString::fromUtf16(folder) + QStringLiteral("AFReminders"), QString(), QString(), true, false);
+      StartProgram(RemindersProgramPath(), QString(), QString(), true, false, cancelled);
+      if (cancelled && cancelled->load()) return false;
     } else if (answer != kPromptSecond) {
       return false;
     }
@@ -182,6 +199,8 @@ bool IsLanguageFile(const QString& name) {
 
 }  // namespace
 
+void SetRemindersProgramForTests(const QString& path) { RemindersProgramForTests() = path; }
+
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst) {
   return OpenAcrefieldUnlessCancelled(window, name, handle, backupFirst, nullptr);
 }
@@ -211,8 +230,12 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   }
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
-  if (!TakeFarmLock(window, name) || stop()) return fail();
-  if (fnODBCGetHandle(&database, 0) != 1) return fail();
+  if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  if (fnODBCGetHandle(&database, 0) != 1) {
+    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, Text(kTextUnknown)}),
+               ProductTitle(), MB_OK | MB_ICONERROR);
+    return fail();
+  }
   if (backupFirst && !Backup(RunBackupAtOpen, window, name)) return fail();
   if (stop() || !OpenFile(window, database, path, __LINE__)) return fail();
   open = true;

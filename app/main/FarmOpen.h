@@ -28,9 +28,13 @@ inline constexpr char16_t kMainModule[] = u"ACFMMain";
 // prompts; callable from a worker (prompts are shown on the user-interface thread).
 int OpenAcrefield(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);
 // OpenAcrefield that gives up (answering 0, the farm closed and unlocked, nothing said)
-// once *cancelled is set; it looks between its steps.
+// once *cancelled is set; it looks between its steps, and while it waits for the program
+// "Switch To" started.
 int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle* handle, int backupFirst,
                                  const std::atomic<int32_t>* cancelled);
+// The program "Switch To" starts: the reminders program beside this one, unless a test
+// names another (empty: beside this one again).
+void SetRemindersProgramForTests(const QString& path);
 // Opens a farm on a worker behind a progress dialog whose Cancel gives up; answers 1
 // when it is open.
 int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* handle, int backupFirst);

@@ -369,6 +369,55 @@ TEST_F(RemindersWindowTest, ChangesWaitForTheFarmLockAndRefuseAChangedReminder) 
   ReleaseFarmLock(&lock);
 }
 
+TEST_F(RemindersWindowTest, ACommandOnAFarmRenamedOrRemovedSaysSoAndRefreshesTheList) {
+  MakeReminderFarm(databases_, "Hill", u"0025", {{u"Order hay", u"a20240301"}});
+  MakeReminderFarm(databases_, "Dale", u"0025", {{u"Fix the gate", u"a20240302"}});
+  RemindersDlg& window = open();
+  ASSERT_EQ(tasks(), (QStringList{"Order hay", "Fix the gate"}));
+  const auto farmOf = [this](int row) { return list()->records()->cellText(row, kReminderColumnFarm); };
+
+  // Each command in turn, on the first row, after its farm was renamed or removed.
+  struct Case {
+    int button;
+    QString farm;
+    QString renamedTo;  // empty: removed
+    QStringList rowsAfter;
+  };
+  const Case cases[] = {
+      {ListManagerDlg::kCustomButton1, "Hill", "Ridge", {"Ridge|Order hay", "Dale|Fix the gate"}},
+      {ListManagerDlg::kEditButton, "Ridge", "", {"Dale|Fix the gate"}},
+      {ListManagerDlg::kDeleteButton, "Dale", "Vale", {"Vale|Fix the gate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const QString file = databases_ + c.farm + ".db";
+    ASSERT_TRUE(c.renamedTo.isEmpty() ? QFile::remove(file) : QFile::rename(file, databases_ + c.renamedTo + ".db"));
+    const size_t boxes = script_.boxes().size();
+    script_.planAnswer(IDOK);
+    SelectListRow(list(), 0);
+    ASSERT_EQ(farmOf(0), c.farm);
+    Press(window, c.button);
+    settle();
+    ASSERT_EQ(script_.boxes().size(), boxes + 1);
+    EXPECT_EQ(script_.boxes().back().text, "The Acrefield '" + c.farm +
+                                               "' was renamed or removed since the list was filled. "
+                                               "The list is refreshed.");
+    QStringList rows;
+    for (int row = 0; row < list()->records()->count(); ++row) rows << farmOf(row) + u'|' + tasks()[row];
+    EXPECT_EQ(rows, c.rowsAfter);
+  }
+
+  // A farm that cannot be opened says why.
+  ASSERT_TRUE(QDir().mkpath(FarmLockPath(databases_, "Vale")));
+  script_.planAnswer(IDOK);
+  SelectListRow(list(), 0);
+  Press(window, ListManagerDlg::kCustomButton1);
+  settle();
+  EXPECT_EQ(script_.boxes().back().text,
+            "The Acrefield 'Vale' cannot be opened: its lock file cannot be used (Is a directory).");
+  EXPECT_EQ(tasks(), QStringList{"Fix the gate"});
+}
+
 // Ending the program during a scan does not wait for a farm's limits.
 TEST_F(RemindersWindowTest, AScanJobEndedDuringAFarmThatReadsWithoutEndStopsAtOnce) {
   MakeReminderFarm(databases_, "Endless", u"0025", {{u"Flood", u"a20240301"}});

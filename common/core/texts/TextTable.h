@@ -1090,4 +1090,8 @@ inline constexpr TextId kTextFarmPastReadLimit{12072, u"'%s' was not read: readi
 inline constexpr TextId kTextFarmNotPlainFile{12073, u"'%s' was not read: its name stands for something other than a plain file (see the log)."};
 inline constexpr TextId kTextNotInTheTotalUnknownUnit{12090, u"%d not in the total (unknown unit %s)"};
 inline constexpr TextId kTextDeliveryTooLongAfterBreeding{12091, u"The delivery would be more than %d days after the breeding or conception, which a gestation cannot hold. Please check the dates."};
+inline constexpr TextId kTextFarmLockCannotBeTaken{12161, u"The Acrefield '%s' cannot be opened: its lock file cannot be used (%s)."};
+inline constexpr TextId kTextFarmCannotBeOpenedBecause{12162, u"The Acrefield '%s' cannot be opened: %s"};
+inline constexpr TextId kTextFarmRenamedOrRemoved{12163, u"The Acrefield '%s' was renamed or removed since the list was filled. The list is refreshed."};
+inline constexpr TextId kTextFarmInterruptedNotRead{12164, u"'%s' was not read: a change to it was cut short and is undone the next time it is opened for changes (%s)."};
 // clang-format on

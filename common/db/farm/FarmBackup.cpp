@@ -26,9 +26,23 @@
 
 #include <string>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
+
+// A restored database takes the permissions of the one it replaces, not those the umask
+// of whoever restores gave it: a farm the users of a shared folder could all write stays
+// so. A farm restored anew keeps what it was given.
+bool KeepFarmFileMode(const QString& current, const QString& restored, QString* why) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(current).constData(), &info) != 0) return true;
+  if (::chmod(QFile::encodeName(restored).constData(), info.st_mode & 0777) == 0) return true;
+  *why = restored + QStringLiteral(": ") + qt_error_string(errno);
+  return false;
+}
 
 std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
@@ -225,11 +239,16 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const QString existing = ExistingFarmName(farm);
   const QString name = existing.isEmpty() ? farm : existing;
   int lock = -1;
-  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock);
+  int lockError = 0;
+  const FarmLockResult locked = TryLockFarm(DatabasesFolder(), name, &lock, &lockError);
   const auto release = qScopeGuard([&lock] { ReleaseFarmLock(&lock); });
+  if (locked == FarmLockResult::Failed) {
+    why = FarmLockFailedText(name, lockError);
+    return ArchiveResult::Failed;
+  }
   if (locked != FarmLockResult::Taken) {
     why = name + QStringLiteral(": the farm is in use by another program");
-    return locked == FarmLockResult::InUse ? ArchiveResult::InUse : ArchiveResult::Failed;
+    return ArchiveResult::InUse;
   }
 
   ScratchFolder scratch(QStringLiteral("restore"));
@@ -259,6 +278,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (!KeepFarmFileMode(FarmDatabasePath(name), plan.stagedDatabase, &why)) return ArchiveResult::Failed;
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 

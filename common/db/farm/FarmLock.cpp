@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kHolderFieldCapacity = 64;
 constexpr qsizetype kHolderFileCapacity = 1024;
+// Readable and writable by every user of a shared application folder.
+constexpr mode_t kLockFileMode = 0666;
 
 QString UserName() {
   struct passwd entry {};
@@ -46,6 +48,45 @@ void WriteHolder(int fd) {
   }
 }
 
+// Opens the lock file, making it when there is none. Every user of a shared folder must
+// be able to take the lock, so a new file gets its mode set here rather than by the
+// umask of whoever happens to open a farm first. Only the file's owner can set its
+// mode; for the others a file they cannot write opens for reading, which is all flock
+// needs. Without O_CREAT an existing file opens even where the kernel refuses creating
+// opens of other users' files in a shared sticky folder. Not blocking: something other
+// than a file under the name must not hold up the program. *writable tells whether the
+// holder's name can be written into it.
+int OpenLockFile(const QByteArray& path, bool* writable) {
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (;;) {
+    *writable = true;
+    int fd = ::open(path.constData(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) {
+      *writable = false;
+      fd = ::open(path.constData(), O_RDONLY | kFlags);
+    }
+    if (fd >= 0) {
+      // A file this user made while its mode still came from the umask is opened up.
+      struct stat info {};
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+          (info.st_mode & 07777) != kLockFileMode && ::fchmod(fd, kLockFileMode) != 0) {
+        // Left as it was: the lock still works for this user.
+      }
+      return fd;
+    }
+    if (errno != ENOENT) return -1;
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, kLockFileMode);
+    if (fd >= 0) {
+      if (::fchmod(fd, kLockFileMode) != 0) {
+        // Left as the umask made it: the lock still works for this user.
+      }
+      return fd;
+    }
+    // Made by another program in the meantime: open that one.
+    if (errno != EEXIST) return -1;
+  }
+}
+
 // A message box takes a text with markup as rich text: the field is shown as plain words.
 QString HolderField(const QString& value) {
   QString field = WithoutControlCharacters(value);
@@ -62,25 +103,41 @@ QString FarmLockPath(const QString& databasesFolder, const QString& farmName) {
   return databasesFolder + u'.' + folded + QStringLiteral(".lock");
 }
 
-FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock) {
+FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock, int* error) {
   *lock = -1;
-  if (farmName.isEmpty() || farmName.contains(u'/')) return FarmLockResult::Failed;
+  int ignored = 0;
+  int& reason = error ? *error : ignored;
+  reason = 0;
+  if (farmName.isEmpty() || farmName.contains(u'/')) {
+    reason = EINVAL;
+    return FarmLockResult::Failed;
+  }
   const QByteArray path = FarmLockPath(databasesFolder, farmName).toLocal8Bit();
-  // Readable and writable by the other users of a shared application folder.
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return FarmLockResult::Failed;
+  bool writable = true;
+  const int fd = OpenLockFile(path, &writable);
+  if (fd < 0) {
+    reason = errno;
+    return FarmLockResult::Failed;
+  }
   int status;
   do {
     status = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (status != 0 && errno == EINTR);
   if (status != 0) {
     const bool inUse = errno == EWOULDBLOCK;
+    reason = inUse ? 0 : errno;
     ::close(fd);
     return inUse ? FarmLockResult::InUse : FarmLockResult::Failed;
   }
   *lock = fd;
-  WriteHolder(fd);
+  // A lock file another user made before its mode was set can only be read: the lock
+  // holds all the same, only its holder stays unnamed.
+  if (writable) WriteHolder(fd);
   return FarmLockResult::Taken;
+}
+
+QString FarmLockFailedText(const QString& farmName, int error) {
+  return FillPlaceholders(Text(kTextFarmLockCannotBeTaken), {farmName, qt_error_string(error)});
 }
 
 void ReleaseFarmLock(int* lock) {

@@ -2,8 +2,8 @@
 // ("Databases/.<farm in lower case>.lock"). The main program holds it while the farm is
 // open, the reminders program while it changes one reminder; whoever cannot take it
 // treats the farm as in use. The kernel releases it when its holder ends, so a crashed
-// program never leaves a farm locked. The lock file itself stays. Its holder writes into
-// it who it is, so that whoever finds the farm in use can be told.
+// program never leaves a farm locked. The lock file itself stays, open to every user.
+// Its holder writes into it who it is, so that whoever finds the farm in use can be told.
 #pragma once
 
 #include <QString>
@@ -15,8 +15,13 @@ enum class FarmLockResult { Taken, InUse, Failed };
 QString FarmLockPath(const QString& databasesFolder, const QString& farmName);
 
 // Tries to take the farm's lock without waiting. On Taken *lock is the held lock's file
-// descriptor; otherwise it is -1.
-FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock);
+// descriptor; otherwise it is -1. On Failed *error (when given) is the system's reason
+// (an errno value), else 0. Every user of the folder can take the lock, whoever made
+// its file and under whatever umask.
+FarmLockResult TryLockFarm(const QString& databasesFolder, const QString& farmName, int* lock,
+                           int* error = nullptr);
+// What to tell a program whose TryLockFarm failed with `error`.
+QString FarmLockFailedText(const QString& farmName, int error);
 // Releases a held lock and sets *lock to -1; nothing happens for -1.
 void ReleaseFarmLock(int* lock);
 

@@ -184,6 +184,8 @@ QString RestoreMarkerPath(const QString& farm) {
   return DatabasesFolder() + u'.' + farm.toLower() + QStringLiteral(".restoring");
 }
 
+QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
+
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
   if (!WriteMarker(plan, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);

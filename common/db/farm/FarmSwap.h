@@ -37,6 +37,10 @@ bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const Restore
 // The marker of a farm's swap: "Databases/.<farm in lower case>.restoring".
 QString RestoreMarkerPath(const QString& farm);
 
+// The name a swap gives a farm file (`path`) while it moves the restored one in: between
+// the two renames the farm has no file under its own name, only this one.
+QString ReplacedFilePath(const QString& path);
+
 // Finishes every swap that a killed restore left behind, for farms whose lock it can
 // take; answers how many it finished.
 int FinishInterruptedRestores();

@@ -8,7 +8,10 @@
 #include "core/dates/StoredTime.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
+#include "core/texts/Texts.h"
+#include "db/DbError.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmSwap.h"
 #include "db/farm/FarmLock.h"
 #include "db/options/Options.h"
 #include "db/reminders/ReminderList.h"
@@ -18,12 +21,16 @@
 #include "TWACMisc.h"
 #include "TWACODBCReadOnly.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <iterator>
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,7 +50,7 @@ class ScanHandle {
 };
 
 // What reading one farm came to.
-enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Failed };
+enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Interrupted, Failed };
 
 // The outcome of a failed read, by the library's last error.
 FarmRead FailedRead(DbHandle database) {
@@ -108,6 +115,81 @@ FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmRemind
   return FailedRead(database);
 }
 
+// The farm database files of `folder`, and the farms whose file a restore has just set
+// aside to move the restored one in (as "<farm>.db", found missing when opened).
+QStringList FarmFilesAndThoseBeingReplaced(const QString& folder) {
+  QStringList files = MatchingFiles(folder, QStringLiteral("*.db"));
+  constexpr QLatin1StringView kSuffix(".db.replaced");
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.size() <= kSuffix.size() + 1 || !name.startsWith(u'.') || !name.endsWith(kSuffix)) continue;
+    const QString file = name.mid(1, name.size() - 1 - kSuffix.size() + 3);
+    if (!files.contains(file) && QFileInfo(ReplacedFilePath(folder + file)).fileName() == name) files << file;
+  }
+  return files;
+}
+
+// Between the two renames of a restore the farm's file is missing and the one it
+// replaces lies under its set-aside name.
+bool BeingReplaced(const QString& path) {
+  return !QFileInfo::exists(path) && QFileInfo::exists(ReplacedFilePath(path));
+}
+
+// A rollback journal beside the database: a writer was killed inside a transaction, or
+// one is writing now.
+bool JournalLeftBehind(const QString& path) {
+  const QFileInfo journal(path + QStringLiteral("-journal"));
+  return journal.isFile() && !journal.isSymLink() && journal.size() > 0;
+}
+
+enum class Recovery { Done, InUse, Failed };
+
+// Undoes the half-done change of a killed writer of farm `farm` (database `path`): under
+// the farm's lock, a read on a connection that may write rolls the journal back. InUse
+// when another program holds the farm or is writing it (it puts the farm right itself);
+// Failed with `why` when this user cannot (a farm or folder it may not write).
+Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, const QString& path, QString* why) {
+  int lock = -1;
+  int error = 0;
+  switch (TryLockFarm(folder, farm, &lock, &error)) {
+    case FarmLockResult::Taken: break;
+    case FarmLockResult::InUse: return Recovery::InUse;
+    case FarmLockResult::Failed: *why = qt_error_string(error); return Recovery::Failed;
+  }
+  Recovery result = Recovery::Failed;
+  // Only plain files: a connection that may write opens whatever the names stand for,
+  // and one that is not a file must not hold up the scan.
+  const auto fileType = [](const QString& name) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+  };
+  const mode_t journal = fileType(path + QStringLiteral("-journal"));
+  if (fileType(path) != S_IFREG || (journal != 0 && journal != S_IFREG)) {
+    *why = Text(kTextUnknown);
+  } else if (journal == 0) {
+    // Put right by another program meanwhile.
+    result = Recovery::Done;
+  } else {
+    ScanHandle writer;
+    if (writer.get() &&
+        fnODBCOpenDatabase(writer.get(), kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) == 1) {
+      OptionRecord option{};
+      option.OPTKEY = kOptionFormatVersion;
+      int found = 0;
+      if (ReadOption(writer.get(), option, &found) == 1)
+        result = Recovery::Done;
+      else if (fnODBCGetLastError(writer.get(), nullptr, 0, nullptr) == kDbErrBusy)
+        result = Recovery::InUse;
+      else
+        *why = QString::fromStdU16String(DbLastFailure(writer.get()).message);
+      fnODBCCloseDatabase(writer.get(), u"FarmReminders", __LINE__);
+    } else if (writer.get()) {
+      *why = QString::fromStdU16String(DbLastFailure(writer.get()).message);
+    }
+  }
+  ReleaseFarmLock(&lock);
+  return result;
+}
+
 void LogUnreadFarm(DbHandle database, const QString& farm, FarmRead read) {
   char16_t message[kDbMessageCapacity] = {};
   fnODBCGetLastError(database, message, kDbMessageCapacity, nullptr);
@@ -165,20 +247,37 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
   if (!handle.get()) return scan;
   const DbHandle database = handle.get();
   const auto stopped = [&limits] { return limits.stop && limits.stop->load(); };
-  for (const QString& file : MatchingFiles(databasesFolder, QStringLiteral("*.db"))) {
+  for (const QString& file : FarmFilesAndThoseBeingReplaced(databasesFolder)) {
     if (stopped()) break;
     const QString farm = FarmOfFile(file);
     if (farm.isEmpty() || (!onlyFarms.isEmpty() && !onlyFarms.contains(farm))) continue;
     const QString path = databasesFolder + file;
-    FarmRead read = FarmRead::Failed;
-    const bool opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly,
-                                           u"FarmReminders", __LINE__) == 1;
-    if (!opened) {
-      // Gone since the folder was listed, say: nothing to name, unless something else took its name.
-      read = FailedRead(database) == FarmRead::NotPlainFile ? FarmRead::NotPlainFile : FarmRead::Skipped;
-    } else if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) ==
-               1) {
-      read = ReadFarm(database, farm, filter, scan);
+    bool opened = false;
+    const auto openAndRead = [&] {
+      opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
+                                  __LINE__) == 1;
+      if (!opened) {
+        // Gone since the folder was listed, say: nothing to name, unless something else
+        // took its name, or a restore is moving its restored file in.
+        if (FailedRead(database) == FarmRead::NotPlainFile) return FarmRead::NotPlainFile;
+        return BeingReplaced(path) ? FarmRead::Busy : FarmRead::Skipped;
+      }
+      if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
+        return FarmRead::Failed;
+      return ReadFarm(database, farm, filter, scan);
+    };
+    FarmRead read = openAndRead();
+    QString interrupted;
+    if ((read == FarmRead::Skipped || read == FarmRead::Failed) && opened && JournalLeftBehind(path) && !stopped()) {
+      // A read-only reader cannot undo what a killed writer left half done: the farm is
+      // put right under its lock, as the main program would when it opens it, and read again.
+      fnODBCCloseDatabase(database, u"FarmReminders", __LINE__);
+      opened = false;
+      switch (RollBackInterruptedChange(databasesFolder, farm, path, &interrupted)) {
+        case Recovery::Done: read = openAndRead(); break;
+        case Recovery::InUse: read = FarmRead::Busy; break;
+        case Recovery::Failed: read = FarmRead::Interrupted; break;
+      }
     }
     if (stopped()) read = FarmRead::Skipped;
     switch (read) {
@@ -195,6 +294,12 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       case FarmRead::NotPlainFile:
         scan.notPlainFileFarms << farm;
         LogUnreadFarm(database, farm, read);
+        break;
+      case FarmRead::Interrupted:
+        scan.interruptedFarms.push_back({farm, interrupted});
+        fnLogMsg(0, ProductKeyPath, kLogNotice, 0,
+                 u"Reminders: the farm '%s' was not read: a change to it was cut short and cannot be undone here (%s)",
+                 Utf16Chars(farm), Utf16Chars(interrupted));
         break;
       case FarmRead::Failed:
         scan.failedFarms << farm;
@@ -218,27 +323,41 @@ void FarmChangeSession::close() {
   ReleaseFarmLock(&lock_);
 }
 
+ListedReminderCheck FarmChangeSession::notOpened(const QString& farm, const QString& why) {
+  close();
+  failure_ = FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {farm, why});
+  return ListedReminderCheck::NotOpened;
+}
+
 ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, const ReminderRecord& listed) {
   close();
+  failure_.clear();
   const QString farm = QString::fromUtf16(listed.farmName);
-  switch (TryLockFarm(databasesFolder, farm, &lock_)) {
+  int error = 0;
+  switch (TryLockFarm(databasesFolder, farm, &lock_, &error)) {
     case FarmLockResult::Taken: break;
     case FarmLockResult::InUse: return ListedReminderCheck::InUse;
-    case FarmLockResult::Failed: return ListedReminderCheck::NotOpened;
+    case FarmLockResult::Failed:
+      close();
+      failure_ = FarmLockFailedText(farm, error);
+      return ListedReminderCheck::NotOpened;
   }
+  // Under the lock: a restore, which holds it, has put the farm's file back by now.
   const QString path = databasesFolder + farm + QStringLiteral(".db");
-  if (fnODBCGetHandle(&database_, 0) != 1) database_ = 0;
-  if (!database_ || !QFile::exists(path) ||
-      fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1) {
+  if (!QFileInfo::exists(path)) {
     close();
-    return ListedReminderCheck::NotOpened;
+    return ListedReminderCheck::Gone;
   }
+  if (fnODBCGetHandle(&database_, 0) != 1) {
+    database_ = 0;
+    return notOpened(farm, Text(kTextUnknown));
+  }
+  if (fnODBCOpenDatabase(database_, kDatabaseSqlite, Utf16Chars(path), 0, u"FarmReminders", __LINE__) != 1)
+    return notOpened(farm, QString::fromStdU16String(DbFailure(database_, u"FarmReminders", __LINE__).message));
   auto stored = std::make_unique<ReminderRecord>();
   ReminderRecord* slot = stored.get();
-  if (ReadReminder(database_, listed.AFID_REM, &slot) != 1) {
-    close();
-    return ListedReminderCheck::NotOpened;
-  }
+  if (ReadReminder(database_, listed.AFID_REM, &slot) != 1)
+    return notOpened(farm, QString::fromStdU16String(DbLastFailure(database_).message));
   if (stored->AFID_REM != listed.AFID_REM ||
       QString::fromUtf16(stored->TIMESTAMP) != QString::fromUtf16(listed.TIMESTAMP)) {
     close();

@@ -35,6 +35,13 @@ struct FarmReminderScan {
   // Farms whose name stood for something other than a plain file (a pipe, a device)
   // when the scan opened it (logged): not read.
   QStringList notPlainFileFarms;
+  // Farms a killed writer left half changed that this user could not put right (logged),
+  // each with the reason: not read.
+  struct Interrupted {
+    QString farm;
+    QString why;
+  };
+  std::vector<Interrupted> interruptedFarms;
 };
 
 // What reading one farm may cost. A farm database made to read without end (its
@@ -57,7 +64,10 @@ struct FarmScanLimits {
 // list's farm column, or a character no farm name holds). A farm that another program is
 // writing, whose reading goes past `limits`, or whose name stands for something other
 // than a plain file when it is opened (never waited for), is named in the answer (and
-// logged).
+// logged). A farm whose writer was killed inside a transaction is put right first (its
+// change rolled back under the farm's lock) and then read; when another program holds
+// it, it is named as busy, and when this user cannot put it right, as interrupted. A
+// farm a restore is just moving in is named as busy.
 // `loadFailed` (may be empty) is called with the open handle when a farm's reminders
 // could not be read for another reason, so the caller can report it. Needs nothing of
 // the user-interface thread: it may run on a thread of its own.
@@ -74,8 +84,9 @@ void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows);
 enum class ListedReminderCheck {
   Ready,      // the farm is locked and open, the reminder is as it was listed
   InUse,      // another program holds the farm's lock
-  NotOpened,  // the lock or the database could not be had; nothing was changed
+  NotOpened,  // the lock or the database could not be had (see failure()); nothing was changed
   Changed,    // the reminder was changed or deleted since it was listed
+  Gone,       // the farm's database is no longer there: the farm was renamed or removed
 };
 
 // One farm held for a change: the farm's lock and an open handle on its database. Both
@@ -92,9 +103,15 @@ class FarmChangeSession {
   // Ready leaves the farm unlocked and closed.
   [[nodiscard]] ListedReminderCheck open(const QString& databasesFolder, const ReminderRecord& listed);
   DbHandle database() const { return database_; }
+  // Why the last open answered NotOpened, as the user is told.
+  const QString& failure() const { return failure_; }
   void close();
 
  private:
+  // Answers NotOpened after closing, with `why` (the farm's name filled in) kept.
+  ListedReminderCheck notOpened(const QString& farm, const QString& why);
+
+  QString failure_;
   int lock_ = -1;
   DbHandle database_ = 0;
 };

@@ -33,6 +33,8 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <csignal>
+#include <QScopeGuard>
 
 namespace {
 
@@ -305,6 +307,49 @@ TEST_F(MainProgramTest, AFarmHeldByAnotherProgramOffersRetryAndOpensOnceReleased
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_EQ(message, QStringLiteral("Cannot open 'Home' while you are updating or deleting a reminder"));
   EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Switch To")}));
+}
+
+TEST_F(MainProgramTest, ClosingTheMainWindowWhileSwitchToWaitsEndsTheProgram) {
+  CreateFarm(QStringLiteral("Home"));
+  SetLastOpen(QStringLiteral("Home"));
+  LockHolder holder(FarmLockPath(DatabasesFolder(), QStringLiteral("Home")));
+  ASSERT_TRUE(holder.holding(QStringLiteral("Home")));
+  // The program switched to: it says that it runs, then runs on (as the reminders program
+  // does after Snooze) until the test ends it.
+  const QString running = TestHome() + QStringLiteral("/switched-to.pid");
+  const QString program = TestHome() + QStringLiteral("/switched-to");
+  {
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 100\n")
+                     .arg(running)
+                     .toUtf8());
+  }
+  ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  SetRemindersProgramForTests(program);
+  const auto cleanup = qScopeGuard([&] {
+    SetRemindersProgramForTests(QString());
+    QFile pid(running);
+    if (pid.open(QIODevice::ReadOnly)) ::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGKILL);
+  });
+
+  UiScript script;
+  bool ended = false;
+  script.planDialog([&](QDialog& dialog) {
+    auto& main = static_cast<MainDlg&>(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(running); }, 20000)) << "Switch To started nothing";
+    ExitProgram(main);
+    ended = QTest::qWaitFor([&] { return !main.isVisible(); }, 20000);
+  });
+  script.planDialog([](QDialog& prompt) { prompt.done(kPromptThird); });  // Switch To
+  EXPECT_EQ(AcrefieldMain(), 0);
+  EXPECT_TRUE(ended) << "the program waited for the one it switched to";
+  EXPECT_TRUE(script.boxes().empty());
+  EXPECT_EQ(ProbeLock(QStringLiteral("Home")), FarmLockResult::InUse) << "the farm is still the other program's";
+  // The program switched to runs on.
+  QFile pid(running);
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  EXPECT_EQ(::kill(pid_t(pid.readAll().trimmed().toLongLong()), 0), 0);
 }
 
 TEST_F(MainProgramTest, AFarmHeldByAnotherProgramStaysClosedWhenTheUserGivesUp) {

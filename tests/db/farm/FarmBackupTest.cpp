@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -252,6 +253,27 @@ TEST_F(FarmBackupTest, BadArchivesRestoreNothingAndLoseNothing) {
   EXPECT_EQ(ParseBackupFileName(u".._20210305_140709.bdb", nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr),
             0);
+}
+
+TEST_F(FarmBackupTest, ARestoredFarmKeepsTheModeOfTheFarmItReplaces) {
+  const QString database = FarmDatabasePath(QStringLiteral("Hill"));
+  const QString archive = Backup(QStringLiteral("Hill"), QString());
+  const auto mode = [&] {
+    struct stat info {};
+    ::stat(QFile::encodeName(database).constData(), &info);
+    return info.st_mode & 07777;
+  };
+  // Shared with every user of the folder, or kept to its owner: whatever the umask of
+  // whoever restores it.
+  for (const mode_t kept : {mode_t(0666), mode_t(0600), mode_t(0640)}) {
+    SCOPED_TRACE(kept);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), kept), 0);
+    const mode_t before = ::umask(022);
+    const ArchiveResult restored = Restore(QStringLiteral("Hill"), archive);
+    ::umask(before);
+    ASSERT_EQ(restored, ArchiveResult::Ok);
+    EXPECT_EQ(mode(), kept);
+  }
 }
 
 TEST_F(FarmBackupTest, AFarmAnotherProgramHoldsIsNotRestored) {

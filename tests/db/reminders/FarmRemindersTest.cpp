@@ -3,27 +3,34 @@
 #include "core/dates/Clock.h"
 #include "core/settings/RegionalState.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmSwap.h"
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
 #include "db/SqliteFile.h"
 
 #include "support/ChildProcess.h"
+#include "support/OtherUser.h"
 #include "support/ReminderFarms.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -64,6 +71,39 @@ class FarmRemindersTest : public testing::Test {
 
   QString folder_;
 };
+
+// Leaves the farm database `path` as a writer killed inside a transaction leaves it: part
+// of its change written into the database, the rollback journal beside it.
+void KillWriterInsideTransaction(const QString& path) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t parent = ::getpid();
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    EndWithParent(parent);
+    // More than its small cache holds: the change goes into the file before the commit.
+    const char* sql =
+        "PRAGMA cache_size = 10; BEGIN; UPDATE dbReminder SET TASK = 'half done'; CREATE TABLE filler(x); "
+        "INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT randomblob(1000) FROM n;";
+    sqlite3* db = nullptr;
+    const char inside = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+                                sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
+                            ? 'y'
+                            : 'n';
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &inside, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char inside = 0;
+  const ssize_t got = ::read(ready[0], &inside, 1);
+  ::close(ready[0]);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ASSERT_EQ(got, 1);
+  ASSERT_EQ(inside, 'y');
+  ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+}
 
 TEST_F(FarmRemindersTest, EmptyFolderListsNothing) {
   EXPECT_TRUE(ScanFarmReminders(folder_, kReminderFilterDue).rows.empty());
@@ -321,12 +361,104 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   ASSERT_EQ(TryLockFarm(folder_, "Hill", &held), FarmLockResult::Taken);
   ReleaseFarmLock(&held);
 
-  // A farm whose database went away.
+  // A farm whose database went away (renamed or removed since the scan).
   auto gone = std::make_unique<ReminderRecord>(first);
   CopyToField(gone->farmName, u"Gone");
   FarmChangeSession session;
-  EXPECT_EQ(session.open(folder_, *gone), ListedReminderCheck::NotOpened);
+  EXPECT_EQ(session.open(folder_, *gone), ListedReminderCheck::Gone);
   EXPECT_FALSE(QFile::exists(folder_ + "Gone.db"));
+
+  // A farm that cannot be opened: why is kept for the user.
+  ASSERT_TRUE(QFile::remove(FarmLockPath(folder_, "Hill")));
+  ASSERT_TRUE(QDir().mkpath(FarmLockPath(folder_, "Hill")));
+  EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
+  EXPECT_EQ(session.failure(),
+            "The Acrefield 'Hill' cannot be opened: its lock file cannot be used (Is a directory).");
+  ASSERT_TRUE(QDir().rmdir(FarmLockPath(folder_, "Hill")));
+  ASSERT_TRUE(QFile::rename(folder_ + "Hill.db", folder_ + "Hill.db-x"));
+  ASSERT_TRUE(QDir().mkpath(folder_ + "Hill.db"));
+  EXPECT_EQ(session.open(folder_, *scan.rows[0]), ListedReminderCheck::NotOpened);
+  EXPECT_TRUE(session.failure().startsWith("The Acrefield 'Hill' cannot be opened: ")) << session.failure().toStdString();
+  EXPECT_GT(session.failure().size(), QString("The Acrefield 'Hill' cannot be opened: ").size());
+}
+
+TEST_F(FarmRemindersTest, AFarmOneUserOpenedAndClosedIsChangedByAnother) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root (the lock file's mode is checked anyway)";
+  // A folder every user of the computer may write, as the shared application folder is,
+  // and a farm every one of them may write.
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+  const QString folder = shared.path() + u'/';
+  ASSERT_EQ(MakeReminderFarm(folder, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder + "Hill.db").constData(), 0666), 0);
+  const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+  ASSERT_EQ(scan.rows.size(), 1u);
+  for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = ::umask(mask);
+    {
+      FarmChangeSession session;
+      EXPECT_EQ(session.open(folder, *scan.rows[0]), ListedReminderCheck::Ready);
+    }
+    ::umask(before);
+    EXPECT_EQ(AsOtherUser([&] {
+                FarmChangeSession session;
+                return session.open(folder, *scan.rows[0]) == ListedReminderCheck::Ready ? 0 : 1;
+              }),
+              0);
+  }
+}
+
+TEST_F(FarmRemindersTest, AFarmWhoseWriterWasKilledInsideATransactionIsPutRightAndListed) {
+  // A folder only this user may write.
+  QTemporaryDir own(QDir::tempPath() + QStringLiteral("/own-XXXXXX"));
+  ASSERT_TRUE(own.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(own.path()).constData(), 0755), 0);
+  const QString folder = own.path() + u'/';
+  ASSERT_EQ(MakeReminderFarm(folder, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder, "Dale", u"0025", {{u"dale", u"a20240302"}}).size(), 1u);
+  const QString farm = folder + "Hill.db";
+  KillWriterInsideTransaction(farm);
+
+  if (CanBeOtherUser()) {
+    // Another user, who may read the farms but not write them, cannot put it right: it
+    // is named.
+    for (const QString& file : {farm, folder + "Dale.db"}) ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_EQ(AsOtherUser([&] {
+                const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+                const bool named = scan.interruptedFarms.size() == 1 && scan.interruptedFarms[0].farm == "Hill" &&
+                                   !scan.interruptedFarms[0].why.isEmpty();
+                return Listed(scan) == QStringList{"Dale|dale"} && named && scan.busyFarms.isEmpty() ? 0 : 1;
+              }),
+              0);
+  }
+
+  // Its own user puts it right as it reads it: the half-done change is undone.
+  const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+  EXPECT_EQ(Listed(scan), (QStringList{"Hill|hill", "Dale|dale"}));
+  EXPECT_TRUE(scan.busyFarms.isEmpty());
+  EXPECT_TRUE(scan.failedFarms.isEmpty());
+  EXPECT_TRUE(scan.interruptedFarms.empty());
+  EXPECT_FALSE(QFile::exists(farm + "-journal"));
+  EXPECT_EQ(SqliteRows(farm, "PRAGMA integrity_check").rows, QStringList{"ok"});
+  EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filler'").rows, QStringList{"0"});
+}
+
+TEST_F(FarmRemindersTest, AFarmCaughtBetweenTheRenamesOfARestoreIsNamedAsBusy) {
+  ASSERT_EQ(MakeReminderFarm(folder_, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder_, "Dale", u"0025", {{u"dale", u"a20240302"}}).size(), 1u);
+  // The farm's file set aside, the restored one not yet in its place.
+  const QString farm = folder_ + "Hill.db";
+  ASSERT_TRUE(QFile::rename(farm, ReplacedFilePath(farm)));
+  const FarmReminderScan between = ScanFarmReminders(folder_, kReminderFilterDue);
+  EXPECT_EQ(Listed(between), QStringList{"Dale|dale"});
+  EXPECT_EQ(between.busyFarms, QStringList{"Hill"});
+  // The look again once the restore is through.
+  ASSERT_TRUE(QFile::copy(ReplacedFilePath(farm), farm));
+  const FarmReminderScan after = ScanFarmReminders(folder_, kReminderFilterDue, {}, {}, between.busyFarms);
+  EXPECT_EQ(Listed(after), QStringList{"Hill|hill"});
+  EXPECT_TRUE(after.busyFarms.isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// A second user of the computer, as on a shared application folder: an unprivileged uid
+// that a test run as root (as the tests run in CI) switches to in a child process.
+#pragma once
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+inline constexpr uid_t kOtherUser = 65534;
+
+// Whether this test program can run work as kOtherUser.
+inline bool CanBeOtherUser() { return ::geteuid() == 0; }
+
+// In a child made with fork(): becomes kOtherUser, or ends the child with 100.
+inline void BecomeOtherUser() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(100);
+}
+
+// Runs `work` in a child as kOtherUser; answers what it answers (0: as expected), 100
+// when the child could not become that user, above when it did not end by itself.
+inline int AsOtherUser(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    BecomeOtherUser();
+    ::_exit(work());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 101;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+}
