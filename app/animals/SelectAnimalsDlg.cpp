@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -136,13 +137,19 @@ void SelectAnimalsDlg::accept() {
     listed.reserve(static_cast<size_t>(target->count()));
     for (int row = 0; row < target->count(); ++row)
       if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
-    std::vector<AnimalListRow> added;
+    std::vector<const AnimalListRow*> ticked;
     const RecordListModel* rows = list_->records();
     for (int row = 0; row < rows->count(); ++row) {
       const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
-      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI).second) added.push_back(*animal);
+      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI).second) ticked.push_back(animal);
     }
-    if (!added.empty()) target->insertRecords(target->count(), std::move(added));
+    // The copies go into one block the list keeps, appended as one insertion.
+    auto copies = std::make_shared<std::vector<AnimalListRow>>();
+    copies->reserve(ticked.size());
+    std::vector<AnimalListRow*> added;
+    added.reserve(ticked.size());
+    for (const AnimalListRow* animal : ticked) added.push_back(&copies->emplace_back(*animal));
+    if (!added.empty()) target->appendStoredRecords(std::move(copies), added);
   }
   done(1);
 }
