@@ -17,6 +17,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 bool Listed(const RecordListView* list, RecordId animal) {
@@ -126,10 +130,26 @@ void SelectAnimalsDlg::onSelectAll(bool checked) {
 }
 
 void SelectAnimalsDlg::accept() {
-  for (int row = 0; params_.target && row < list_->records()->count(); ++row) {
-    const AnimalListRow* animal = list_->records()->recordAt<AnimalListRow>(row);
-    if (!animal || !list_->records()->isChecked(row) || Listed(params_.target, animal->animal.AFID_ANI)) continue;
-    InsertListItem(params_.target, params_.target->records()->count(), *animal);
+  if (RecordListModel* target = params_.target ? params_.target->records() : nullptr) {
+    // The keys listed already, gathered once: looking each ticked animal up in the
+    // caller's list made Select All on a large farm take the square of its animals.
+    std::unordered_set<RecordId> listed;
+    listed.reserve(static_cast<size_t>(target->count()));
+    for (int row = 0; row < target->count(); ++row)
+      if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
+    std::vector<const AnimalListRow*> ticked;
+    const RecordListModel* rows = list_->records();
+    for (int row = 0; row < rows->count(); ++row) {
+      const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
+      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI).second) ticked.push_back(animal);
+    }
+    // The copies go into one block the list keeps, appended as one insertion.
+    auto copies = std::make_shared<std::vector<AnimalListRow>>();
+    copies->reserve(ticked.size());
+    std::vector<AnimalListRow*> added;
+    added.reserve(ticked.size());
+    for (const AnimalListRow* animal : ticked) added.push_back(&copies->emplace_back(*animal));
+    if (!added.empty()) target->appendStoredRecords(std::move(copies), added);
   }
   done(1);
 }

@@ -9,8 +9,11 @@
 #include "ui/lists/ListExport.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/desktop/ShellOpen.h"
+#include "ui/DialogLayout.h"
 
 #include <QDir>
+
+#include <optional>
 
 QString DefaultReportsFolder() { return ApplicationFolderPath() + QStringLiteral("Reports/"); }
 
@@ -23,8 +26,31 @@ void DeliverReport(QWidget* owner, const ReportResult& result, const QString& su
     OpenWithShell(reinterpret_cast<const char16_t*>(result.path.utf16()));
 }
 
+namespace {
+
+ReportWritingObserver& WritingObserver() {
+  static ReportWritingObserver observer;
+  return observer;
+}
+
+// Runs a report's writer where the test observer, when there is one, sees it start and end.
+template <class Write>
+ReportResult WriteWatched(Write&& write) {
+  if (WritingObserver()) WritingObserver()(true);
+  ReportResult result = write();
+  if (WritingObserver()) WritingObserver()(false);
+  return result;
+}
+
+}  // namespace
+
+void SetReportWritingObserver(ReportWritingObserver observer) { WritingObserver() = std::move(observer); }
+
 void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions options, const ReportSubject& subject) {
   if (RunReportOptions(owner, options, place.database) != 1) return;
+  // The wait cursor from the options' OK until the file is written: on a large farm
+  // gathering the animals and writing them takes minutes on the window's thread.
+  std::optional<WaitCursorScope> busy(std::in_place, owner);
   ReportRequest request;
   if (!subject(options, &request.title, &request.animalKeys)) return;
   request.farmName = place.farmName;
@@ -38,12 +64,15 @@ void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions optio
     return offered;
   };
   QDir().mkpath(place.reportsFolder);
-  DeliverReport(owner, WriteHtmlReport(place.database, request), request.title, options.Output);
+  const ReportResult result = WriteWatched([&] { return WriteHtmlReport(place.database, request); });
+  busy.reset();
+  DeliverReport(owner, result, request.title, options.Output);
 }
 
 void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& title, RecordId animal) {
   ReportOptions options = DefaultReportOptions(kReportPedigree);
   if (RunReportOptions(owner, options, place.database) != 1) return;
+  std::optional<WaitCursorScope> busy(std::in_place, owner);
   PedigreeReportRequest request;
   request.farmName = place.farmName;
   request.reportsFolder = place.reportsFolder;
@@ -52,5 +81,7 @@ void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& 
   request.started = ClockNow();
   request.output = options.Output;
   QDir().mkpath(place.reportsFolder);
-  DeliverReport(owner, WritePedigreeReport(place.database, request), request.title, options.Output);
+  const ReportResult result = WriteWatched([&] { return WritePedigreeReport(place.database, request); });
+  busy.reset();
+  DeliverReport(owner, result, request.title, options.Output);
 }

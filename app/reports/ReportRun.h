@@ -35,3 +35,8 @@ void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions optio
 
 // The pedigree report of `animal` (0: every ancestor unknown) under `title`.
 void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& title, RecordId animal);
+
+// Tests: called on the window's thread as a report's writer starts (true) and when it
+// has returned (false), before the report is delivered.
+using ReportWritingObserver = std::function<void(bool writing)>;
+void SetReportWritingObserver(ReportWritingObserver observer);

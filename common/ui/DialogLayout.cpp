@@ -741,6 +741,23 @@ void DialogLayout::setWaitCursor(bool on) {
     QApplication::restoreOverrideCursor();
 }
 
+WaitCursorScope::WaitCursorScope(DialogLayout* layout) {
+  if (!layout || layout->waitCursorShown()) return;
+  layout_ = layout;
+  layout->setWaitCursor(true);
+}
+
+WaitCursorScope::WaitCursorScope(const QWidget* widget) : WaitCursorScope(DialogLayout::Of(widget)) {
+  if (layout_ || DialogLayout::Of(widget)) return;
+  programWide_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursorScope::~WaitCursorScope() {
+  if (layout_) layout_->setWaitCursor(false);
+  if (programWide_) QApplication::restoreOverrideCursor();
+}
+
 // ---- Help ----
 
 void DialogLayout::setHelpTopic(const QString& topic, int helpButtonId) {

@@ -249,18 +249,20 @@ void ScrollWhenSqueezed(QWidget* page);
 // first DialogLayout; programs may call it earlier.
 void InstallUiHooks();
 
-// Shows the wait cursor over a scope.
+// Shows the wait cursor over a scope. A cursor that was up already when the scope began
+// stays up when it ends: a scope inside longer work does not end that work's sign.
 class WaitCursorScope {
  public:
-  explicit WaitCursorScope(DialogLayout* layout) : layout_(layout) {
-    if (layout_) layout_->setWaitCursor(true);
-  }
-  ~WaitCursorScope() {
-    if (layout_) layout_->setWaitCursor(false);
-  }
+  // Over the dialog of `layout` (nothing without one); the dialog counts as busy meanwhile.
+  explicit WaitCursorScope(DialogLayout* layout);
+  // Over the window of `widget`: through its dialog's layout when it has one, else over
+  // the whole program. For a command's long work on the window's thread.
+  explicit WaitCursorScope(const QWidget* widget);
+  ~WaitCursorScope();
   WaitCursorScope(const WaitCursorScope&) = delete;
   WaitCursorScope& operator=(const WaitCursorScope&) = delete;
 
  private:
-  QPointer<DialogLayout> layout_;
+  QPointer<DialogLayout> layout_;  // set when this scope put the dialog's cursor up
+  bool programWide_ = false;       // this scope set the program's cursor itself
 };

@@ -9,6 +9,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
+#include "ui/DialogLayout.h"
 #include "ui/desktop/FileChooser.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/ShellOpen.h"
@@ -20,6 +21,7 @@
 #include "TWACMisc.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -166,7 +168,10 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 
   // The copy for e-mail becomes an attachment: the user's alone, as the message is.
   const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
+  // A list of a million rows takes half a minute to write, all on the window's thread.
+  std::optional<WaitCursorScope> busy(std::in_place, owner);
   if (!WriteExportFile(path, type, ExportTableFromList(*list), title, access)) return;
+  busy.reset();
   if (email)
     MailFileAndRemove(owner, path, title);
   else

@@ -10,8 +10,12 @@
 #include "support/ProcessLimits.h"
 #include "support/UiScript.h"
 #include "support/UrlRecorder.h"
+#include "ui/DialogLayout.h"
 #include "ui/lists/ListExport.h"
+#include "ui/prompts/MessageBox.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +196,85 @@ TEST_F(ReportRunTest, CancelledOptionsWriteNothing) {
                 [&](const ReportOptions&, QString*, std::vector<RecordId>*) { return asked = true; });
   EXPECT_FALSE(asked);
   EXPECT_TRUE(ReportFiles().isEmpty());
+}
+
+// Gathering the animals and writing take minutes on a large farm: the wait cursor is up
+// from the options' OK until the file is written (the owner's dialog counts as busy
+// meanwhile), and down for the options dialog, the e-mail editor and an error box.
+TEST_F(ReportRunTest, TheWaitCursorIsUpFromTheOptionsOkUntilTheFileIsWritten) {
+  SetSmtpStatus(2);
+  const RecordId species = StoreNewRow<SpecieRecord>(db_, kTableSpecies, [](SpecieRecord& s) { CopyToField(s.NAME, u"Goat"); });
+  const RecordId nanny = AddAnimal(db_, species, u"Nanny");
+  QDialog dialog;
+  const DialogLayout* layout = CreateDialogLayout(&dialog);
+  QWidget plain;  // a window without a dialog layout
+  std::vector<std::string> seen;
+  const QWidget* owner = nullptr;
+  const auto note = [&](const std::string& moment) {
+    const bool cursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    const bool busy = cursor && (owner != &dialog || layout->waitCursorShown());
+    seen.push_back(moment + (busy ? " busy" : cursor ? " half" : " idle"));
+  };
+  SetReportWritingObserver([&](bool writing) { note(writing ? "writing" : "written"); });
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+    note("editor");
+    return 1;
+  });
+  const auto subject = [&](std::vector<RecordId> keys) {
+    return [&note, keys](const ReportOptions&, QString* title, std::vector<RecordId>* animals) {
+      note("subject");
+      *title = QStringLiteral("Report");
+      *animals = keys;
+      return true;
+    };
+  };
+  enum Report { kAllData, kByCategory, kByAnimal, kPedigree };
+  const std::vector<std::string> farm = {"options idle", "subject busy", "writing busy", "written busy"};
+  const std::vector<std::string> pedigree = {"options idle", "writing busy", "written busy"};
+  for (QWidget* window : {static_cast<QWidget*>(&dialog), &plain}) {
+    owner = window;
+    for (Report report : {kAllData, kByCategory, kByAnimal, kPedigree}) {
+      for (bool email : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (window == &plain ? "plain " : "dialog ") << report << " " << email);
+        seen.clear();
+        UiScript script;
+        UrlRecorder desktop({"file"});
+        script.planDialog([&](QDialog& options) {
+          note("options");
+          if (email) Control<QRadioButton>(options, Id::kEmail)->click();
+          Press(options, Id::kOk);
+        });
+        if (report == kPedigree)
+          RunPedigreeReport(window, place_, QStringLiteral("Pedigree for Nanny"), nanny);
+        else
+          RunFarmReport(window, place_,
+                        DefaultReportOptions(report == kAllData     ? kReportAllData
+                                             : report == kByAnimal ? kReportByAnimal
+                                                                   : kReportByCategory),
+                        subject(report == kAllData ? std::vector<RecordId>{} : std::vector<RecordId>{nanny}));
+        std::vector<std::string> expected = report == kPedigree ? pedigree : farm;
+        if (email) expected.push_back("editor idle");
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(layout->waitCursorShown());
+        EXPECT_TRUE(script.boxes().empty());
+      }
+    }
+  }
+  // A report that failed says so once the cursor is down.
+  Exec("ALTER TABLE dbLocations RENAME COLUMN DESCRIPTION TO GONE");
+  owner = &dialog;
+  seen.clear();
+  UiScript script;
+  script.planDialog([&](QDialog& options) { Press(options, Id::kOk); });
+  SetMessageBoxHook([&](const MessageBoxCall&) {
+    note("box");
+    return IDOK;
+  });
+  RunFarmReport(&dialog, place_, DefaultReportOptions(kReportAllData), subject({}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"subject busy", "writing busy", "written busy", "box idle"}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  SetReportWritingObserver(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/dates/Clock.h"
 #include "core/settings/SettingsStore.h"
+#include "core/texts/Texts.h"
 #include "support/ProcessLimits.h"
 #include "support/TestEnv.h"
 #include "support/UiScript.h"
@@ -9,11 +10,14 @@
 #include "ui/prompts/Prompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -248,6 +252,72 @@ TEST_F(ExportListFixture, AFileTheEditorRefusedIsKept) {
     EXPECT_EQ(QFile::exists(handed), c.kept) << c.answer;
     QFile::remove(handed);
   }
+}
+
+// Whether the wait cursor is up over the program.
+bool WaitCursorUp() { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; }
+
+// A list whose every cell read notes whether the wait cursor and the dialog's busy state
+// are up at that moment.
+class WatchedCells : public QStandardItemModel {
+ public:
+  WatchedCells(const DialogLayout* layout, int rows) : QStandardItemModel(rows, 2), layout_(layout) {
+    setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Tag")});
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < 2; ++column) setItem(row, column, new QStandardItem(QStringLiteral("cell")));
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) (WaitCursorUp() && layout_->waitCursorShown() ? busyReads : idleReads) += 1;
+    return QStandardItemModel::data(index, role);
+  }
+  mutable int busyReads = 0, idleReads = 0;
+
+ private:
+  const DialogLayout* layout_;
+};
+
+// A large list takes long to write: every cell is read under the wait cursor, which is
+// down again before the user is asked anything (the save dialog, the prompt after it,
+// the e-mail editor), in every file type and for e-mail.
+TEST_F(ExportListFixture, TheWaitCursorIsUpWhileTheListIsWrittenAndOnlyThen) {
+  WatchedCells cells(layout, 3);
+  QTreeView list(&dialog);
+  list.setModel(&cells);
+  std::vector<bool> askedBusy;
+  SetEmailComposer([&](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+    askedBusy.push_back(WaitCursorUp());
+    return 1;
+  });
+  for (const ExportFileTypeInfo& type : ExportFileTypes()) {
+    const QString display = Text(type.display);
+    SCOPED_TRACE(display.toStdString());
+    WriteRegistryString(0, ProductKeyPath, u"LastExportListFilter", u"Options\\Defaults",
+                        reinterpret_cast<const char16_t*>(display.utf16()));
+    UiScript ui;
+    SetChooserHook([&](const ChooserRequest&) {
+      askedBusy.push_back(WaitCursorUp());
+      return folder + QStringLiteral("list");  // the type's extension is added
+    });
+    ui.planDialog([&](QDialog& prompt) {
+      askedBusy.push_back(WaitCursorUp());
+      Press(kPromptFirst)(prompt);
+    });
+    cells.busyReads = cells.idleReads = 0;
+    ExportList(&dialog, &list, 0, QStringLiteral("Herds"), QString(), false);
+    EXPECT_EQ(cells.busyReads, 6);
+    EXPECT_EQ(cells.idleReads, 0);
+    EXPECT_EQ(askedBusy, (std::vector<bool>{false, false})) << "the save dialog, then the prompt";
+    EXPECT_FALSE(WaitCursorUp());
+    EXPECT_FALSE(layout->waitCursorShown());
+    askedBusy.clear();
+  }
+  cells.busyReads = cells.idleReads = 0;
+  ExportList(&dialog, &list, 0, QStringLiteral("Herds"), QString(), true);
+  SetEmailComposer(nullptr);
+  EXPECT_EQ(cells.busyReads, 6);
+  EXPECT_EQ(cells.idleReads, 0);
+  EXPECT_EQ(askedBusy, std::vector<bool>{false}) << "the e-mail editor";
+  EXPECT_FALSE(WaitCursorUp());
 }
 
 }  // namespace

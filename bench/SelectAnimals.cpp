@@ -1,0 +1,117 @@
+// Select Animals on a farm of 10,000 and of 100,000 animals, all in one category: Select
+// All, then OK, which appends every ticked animal that the caller's list (an event's
+// animals, shown) does not hold yet; a tenth of them are there already. The dialog is
+// opened and filled before the clock starts. Goal: under 1 s at 100,000 animals, and at
+// most 12 times the figure of 10,000 (it grows as the animals do); the 100,000 run
+// reports that growth as "growth".
+#include "animals/AnimalListRows.h"
+#include "animals/SelectAnimalsDlg.h"
+
+#include "core/texts/TextBuffer.h"
+#include "db/DbTransaction.h"
+#include "db/rows/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/lists/ListView.h"
+
+#include "BenchFarm.h"
+#include "Median.h"
+#include "QtBenchmarkMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+
+// A farm of `animals` goats in one category, made once per size and left open.
+DbHandle Farm(int animals) {
+  static std::map<int, DbHandle> farms;
+  if (auto found = farms.find(animals); found != farms.end()) return found->second;
+  const QString folder = QDir::homePath() + QStringLiteral("/SelectBench/");
+  QDir().mkpath(folder);
+  const DbHandle db = NewBenchFarm(folder + QStringLiteral("Farm%1.db").arg(animals));
+  if (!db) return 0;
+  DbTransaction transaction(db);
+  SpecieRecord species{};
+  CopyToBuffer(QStringLiteral("Goat"), species.NAME, 51);
+  bool ok = StoreNewBenchRow(db, kTableSpecies, species, &WriteSpecie);
+  CategoryRecord category{};
+  CopyToBuffer(QStringLiteral("Herd"), category.NAME, 51);
+  ok = ok && StoreNewBenchRow(db, kTableCategories, category, &WriteCategory);
+  auto animal = std::make_unique<AnimalRecord>();
+  for (int i = 0; i < animals && ok; ++i) {
+    *animal = AnimalRecord{};
+    animal->AFID_SPE = species.AFID_SPE;
+    animal->FLAGS = 0x2;
+    animal->GENDER = static_cast<int16_t>(i % 3);
+    CopyToBuffer(QStringLiteral("Goat %1").arg(i, 6, 10, QLatin1Char('0')), animal->NAME, 256);
+    ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
+    CategoryXrefRecord link{};
+    link.AFID_CAT = category.AFID_CAT;
+    link.AFID_ANI = animal->AFID_ANI;
+    ok = ok && StoreNewBenchRow(db, kTableCategoryXref, link, &WriteCategoryXref);
+  }
+  for (int table : {kTableSpecies, kTableCategories, kTableAnimals, kTableCategoryXref}) NewRecordId(db, table, 1);
+  ok = ok && transaction.Commit() == 1;
+  if (!ok) return 0;
+  return farms[animals] = db;
+}
+
+// Median seconds of Select All and OK at each size, for the growth of the larger.
+std::map<int, double>& Figures() {
+  static std::map<int, double> figures;
+  return figures;
+}
+
+void SelectAllAndOk(benchmark::State& state) {
+  const int animals = int(state.range(0));
+  const DbHandle db = Farm(animals);
+  if (!db) {
+    state.SkipWithError("the farm could not be made");
+    return;
+  }
+  std::vector<double> seconds;
+  int added = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      RecordListView target;
+      PrepareListView(&target, 1040, 0);
+      UseAnimalListRows(&target, 1);
+      target.show();
+      SelectAnimalsParams params{nullptr, &target, 0, 0};
+      SelectAnimalsDlg dialog(params, db);
+      dialog.show();
+      // A tenth of the farm is the event's already.
+      for (int row = 0; row < dialog.list()->records()->count(); row += 10)
+        InsertListItem(&target, target.records()->count(), *dialog.list()->records()->recordAt<AnimalListRow>(row));
+      const int before = target.records()->count();
+      QElapsedTimer clock;
+      clock.start();
+      dialog.dialogLayout()->control<QCheckBox>(SelectAnimalsDlg::kSelectAll)->click();
+      dialog.accept();
+      seconds.push_back(double(clock.nsecsElapsed()) / 1e9);
+      added = target.records()->count() - before;
+    }
+    state.SetIterationTime(Median(seconds));
+  }
+  Figures()[animals] = Median(seconds);
+  state.counters["animals"] = animals;
+  state.counters["added"] = added;
+  state.counters["median_ms"] = Median(seconds) * 1e3;
+  if (animals > 10000 && Figures().count(10000)) state.counters["growth"] = Figures()[animals] / Figures()[10000];
+  if (added != animals - (animals + 9) / 10) state.SkipWithError("OK did not add every new animal");
+}
+
+}  // namespace
+
+BENCHMARK(SelectAllAndOk)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
