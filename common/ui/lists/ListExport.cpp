@@ -9,6 +9,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/Texts.h"
 #include "ui/desktop/FileChooser.h"
+#include "ui/lists/RecordListModel.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/ShellOpen.h"
 
@@ -97,7 +98,7 @@ bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable
   return written;
 }
 
-ExportTable ExportTableFromList(const QTreeView& list) {
+ExportTable ExportTableFromList(const QTreeView& list, ExportRows gather) {
   ExportTable table;
   const QAbstractItemModel* model = list.model();
   if (!model) return table;
@@ -112,13 +113,24 @@ ExportTable ExportTableFromList(const QTreeView& list) {
                                                   : ExportAlign::Left;
     table.columns.push_back(exported);
   }
-  const int rows = model->rowCount();
-  table.rows.reserve(static_cast<size_t>(rows));
-  for (int row = 0; row < rows; ++row) {
+  // A record list's texts as its cells show them, without keeping those of rows never shown.
+  const auto* records = qobject_cast<const RecordListModel*>(model);
+  const auto rowAt = [model, records, columns](size_t row) {
     QStringList cells;
-    for (int column = 0; column < columns; ++column) cells << model->index(row, column).data().toString();
-    table.rows.push_back(cells);
+    cells.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+      cells << (records ? records->shownText(static_cast<int>(row), column)
+                        : model->index(static_cast<int>(row), column).data().toString());
+    return cells;
+  };
+  const auto rows = static_cast<size_t>(model->rowCount());
+  if (gather == ExportRows::Streamed) {
+    table.rowAt = rowAt;
+    table.streamedRows = rows;
+    return table;
   }
+  table.rows.reserve(rows);
+  for (size_t row = 0; row < rows; ++row) table.rows.push_back(rowAt(row));
   return table;
 }
 
@@ -163,7 +175,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
 
   // The copy for e-mail becomes an attachment: the user's alone, as the message is.
   const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
-  if (!WriteExportFile(path, type, ExportTableFromList(*list), title, access)) return;
+  if (!WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access)) return;
   if (email)
     MailFileAndRemove(owner, path, title);
   else
