@@ -10,7 +10,15 @@
 // species, location and second-party label, every row's texts decoded once into QStrings, sorted in the same default order with the same collation (animal, species,
 // event type, then date), shown in a plain QTreeView of the same size and painted. Each
 // round runs both, the first alternating; the ratio is reported as median, min and max.
+//
+// Peak memory of the milking query: a dairy farm of 10,000 or 100,000 cows with 100,000
+// or a million milkings (ten a cow, over 14 years, a twentieth with a comment), every
+// milking listed (the query's own fill into the dialog's result list, painted), then the
+// list exported as the Export button writes it (HTML, and comma-separated text). Each
+// run is a process of its own; its peak resident size is reported (peak_MB). Goal: a
+// million milkings below 400 MB, through the export too.
 #include "queries/QueryDlg.h"
+#include "queries/QueryResults.h"
 
 #include "core/texts/TextBuffer.h"
 #include "db/rows/ChangeTracking.h"
@@ -22,12 +30,18 @@
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListView.h"
 
+#include "ui/lists/ListExport.h"
+#include "db/reference/SpeciesRules.h"
+
+#include "ChildPeak.h"
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
@@ -41,7 +55,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -321,6 +337,136 @@ void BM_EventsQueryDateAndComment(benchmark::State& state) { RunGetResults(state
 BENCHMARK(BM_EventsQueryAllEvents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_EventsQueryDateAndComment)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
+// ---- Peak memory of the milking query ----
+
+QString MilkingFarmPath(int milkings) {
+  return QDir::homePath() + QStringLiteral("/MilkingBench%1.db").arg(milkings);
+}
+
+// Makes the dairy farm of `milkings` milkings (a tenth as many cows) once; false when it
+// could not be made.
+bool MakeMilkingFarm(int milkings) {
+  const QString path = MilkingFarmPath(milkings);
+  if (QFileInfo::exists(path)) return true;
+  DbHandle db = 0;
+  if (fnODBCGetHandle(&db, 0) != 1) return false;
+  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
+            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
+  if (ok) {
+    LoadKeyCounters(db);
+    DbTransaction transaction(db);
+    SpecieRecord specie{};
+    CopyToBuffer(QStringLiteral("Cattle"), specie.NAME, 51);
+    specie.OPTIONS = kSpeciesMilking;
+    ok = Store(db, kTableSpecies, specie, &WriteSpecie);
+    RecordId locations[kLocations] = {};
+    for (int l = 0; l < kLocations && ok; ++l) {
+      LocationRecord location{};
+      CopyToBuffer(QStringLiteral("Parlour %1").arg(l), location.NAME, 256);
+      ok = Store(db, kTableLocations, location, &WriteLocation);
+      locations[l] = location.AFID_LOC;
+    }
+    const int cows = milkings / 10;
+    std::vector<RecordId> animals;
+    auto animal = std::make_unique<AnimalRecord>();
+    for (int i = 0; i < cows && ok; ++i) {
+      *animal = AnimalRecord{};
+      animal->AFID_SPE = specie.AFID_SPE;
+      animal->GENDER = 2;
+      animal->FLAGS = 0x2;
+      CopyToBuffer(QStringLiteral("Cow %1").arg(i), animal->NAME, 256);
+      ok = Store(db, kTableAnimals, *animal, &WriteAnimal);
+      animals.push_back(animal->AFID_ANI);
+    }
+    auto milking = std::make_unique<MilkingRecord>();
+    for (int i = 0; i < milkings && ok; ++i) {
+      *milking = MilkingRecord{};
+      milking->AFID_ANI = animals[size_t(i % cows)];
+      const QDate day = QDate(2010, 1, 1).addDays(i / cows * 511 % 5110 + i % 7);
+      CopyToBuffer(QStringLiteral("a") + day.toString(QStringLiteral("yyyyMMdd")), milking->DATE, 256);
+      milking->TIME = i % 2 ? 600001 : 1700001;
+      milking->AFID_LOC = locations[size_t(i % kLocations)];
+      milking->HOW = int16_t(1 + i % 2);
+      milking->QUANTITY = (10000 + i % 2000 * 10) * 10 + 4;  // litres
+      if (i % 20 == 0) CopyToBuffer(QStringLiteral("low yield, checked udder"), milking->COMMENT, 256);
+      ok = Store(db, kTableMilking, *milking, &WriteMilking);
+    }
+    for (int table : {kTableSpecies, kTableLocations, kTableAnimals, kTableMilking}) NewRecordId(db, table, 1);
+    ok = ok && transaction.Commit() == 1;
+    fnODBCCloseDatabase(db, u"bench", __LINE__);
+  }
+  fnODBCReleaseHandle(db);
+  if (!ok) QFile::remove(path);
+  return ok;
+}
+
+// The child's run: every milking listed, then (unless `exportType` is 0) the list
+// exported as that type. Prints its rows and its peak after each step.
+int MilkingQueryChild(int milkings, int exportType) {
+  DbHandle db = 0;
+  const QString path = MilkingFarmPath(milkings);
+  if (fnODBCGetHandle(&db, 0) != 1 ||
+      fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) != 1)
+    return 2;
+  auto params = std::make_unique<QueryParams>();
+  params->QueryType = kQueryMilking;
+  params->JoinId = kJoinMilkingAnimal;
+  params->Db = db;
+  params->SkipDate = params->SkipLocations = params->SkipQuantity = params->SkipHow = 1;
+  QueryDlg dialog(*params);
+  dialog.show();
+  QApplication::processEvents();
+  ReportOwnPeak("open");
+  if (FillQueryResults(&dialog, *params, QueryCriteria{}, dialog.results()) != 1) return 3;
+  QApplication::processEvents();
+  dialog.results()->viewport()->repaint();
+  std::printf("rows %d\n", dialog.results()->records()->count());
+  ReportOwnPeak("listed");
+  if (exportType != 0) {
+    const QString file = QDir::homePath() + QStringLiteral("/milkings-export");
+    if (!WriteExportFile(file, ExportFileType(exportType), ExportTableFromList(*dialog.results(), ExportRows::Streamed),
+                         QStringLiteral("Milking"), FileAccess::Ordinary))
+      return 4;
+    ReportOwnPeak("exported");
+    QFile::remove(file);
+  }
+  return 0;
+}
+
+void RunMilkingQueryPeak(benchmark::State& state, int exportType) {
+  const int milkings = int(state.range(0));
+  if (!MakeMilkingFarm(milkings)) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  ChildRun run;
+  for (auto _ : state)
+    run = RunSelfAsChild({"--milking-query-child", std::to_string(milkings), std::to_string(exportType)});
+  if (!run.ok) {
+    state.SkipWithError(("the child run failed: " + run.output).c_str());
+    return;
+  }
+  state.counters["rows"] = ReportedValue(run.output, "rows");
+  state.counters["listed_MB"] = ReportedValue(run.output, "listed");
+  state.counters["peak_MB"] = run.peakMb;
+}
+
+void BM_MilkingQueryPeakListed(benchmark::State& state) { RunMilkingQueryPeak(state, 0); }
+void BM_MilkingQueryPeakExportHtml(benchmark::State& state) { RunMilkingQueryPeak(state, int(ExportFileType::Html)); }
+void BM_MilkingQueryPeakExportComma(benchmark::State& state) {
+  RunMilkingQueryPeak(state, int(ExportFileType::CommaText));
+}
+
+BENCHMARK(BM_MilkingQueryPeakListed)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MilkingQueryPeakExportHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MilkingQueryPeakExportComma)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--milking-query-child") == 0) {
+    QApplication app(argc, argv);
+    return MilkingQueryChild(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+  return RunQtBenchmarks(argc, argv);
+}

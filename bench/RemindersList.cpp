@@ -10,6 +10,11 @@
 // under 1 s. Its floor reads the same rows of the same file with SQLite called directly,
 // keeps those the filter takes and sorts them by date, time and farm; the rounds
 // alternate which goes first.
+//
+// Peak memory of the reminders program with those 100,000 reminders, in a process of its
+// own: its window opened under All (every reminder listed), then refilled ten times. Goal:
+// a peak below 150 MB, the peak after the tenth refill within 5 % of the one after the
+// opening.
 #include "core/files/ApplicationFolder.h"
 #include "core/dates/Clock.h"
 #include "core/settings/SettingsStore.h"
@@ -30,8 +35,10 @@
 #include "ui/reminders/RemindersList.h"
 #include "reminders/ReminderAttention.h"
 #include "reminders/RemindersDlg.h"
+#include "reminders/RemindersProgram.h"
 #include "core/AppMessage.h"
 
+#include "ChildPeak.h"
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
 
@@ -43,6 +50,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -315,6 +323,53 @@ void BM_RemindersProgramRefill(benchmark::State& state) {
                     rounds);
 }
 
+constexpr int kPeakRefills = 10;
+
+// The child's run: the window opened under All, then refilled; prints the rows and its
+// peak after the opening and after each refill.
+int RemindersProgramChild() {
+  ReturnLargeBlocksWhenFreed();  // as the program does when it starts
+  SetClockForTests(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+  SilentAttention attention;
+  RemindersDlg window(attention);
+  window.filter()->setCurrentIndex(window.filter()->findData(int(kReminderFilterAll)));
+  window.show();
+  QApplication::processEvents();
+  while (window.scanning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  const int listed = window.list()->records()->count();
+  std::printf("rows %d\n", listed);
+  ReportOwnPeak("opened");
+  for (int i = 1; i <= kPeakRefills; ++i) {
+    if (RefillProgramWindow(window, listed) < 0) return 3;
+    ReportOwnPeak(("refill" + std::to_string(i)).c_str());
+  }
+  return 0;
+}
+
+void BM_RemindersProgramPeak(benchmark::State& state) {
+  if (ProgramFarmPath().isEmpty()) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  ChildRun run;
+  for (auto _ : state) run = RunSelfAsChild({"--reminders-program-child"});
+  if (!run.ok) {
+    state.SkipWithError(("the child run failed: " + run.output).c_str());
+    return;
+  }
+  const double opened = ReportedValue(run.output, "opened");
+  const double first = ReportedValue(run.output, "refill1");
+  const double last = ReportedValue(run.output, "refill" + std::to_string(kPeakRefills));
+  state.counters["rows"] = ReportedValue(run.output, "rows");
+  state.counters["opened_MB"] = opened;
+  state.counters["refill1_MB"] = first;
+  state.counters["peak_MB"] = run.peakMb;
+  // The peak after the last refill against those after the opening and the first refill.
+  state.counters["growth_from_open"] = opened > 0 ? last / opened : -1;
+  state.counters["growth_from_refill1"] = first > 0 ? last / first : -1;
+}
+
 BENCHMARK(BM_RemindersAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RemindersActive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RemindersDue)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -325,7 +380,14 @@ BENCHMARK(BM_RemindersProgramRefill)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_RemindersProgramPeak)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--reminders-program-child") == 0) {
+    QApplication app(argc, argv);
+    return RemindersProgramChild();
+  }
+  return RunQtBenchmarks(argc, argv);
+}

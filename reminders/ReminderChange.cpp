@@ -58,11 +58,11 @@ void StartProgramAndWait(QWidget* window, const QString& program) {
 }
 
 int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, ReminderCommand command) {
-  const ReminderRecord* row = list ? SelectedRecord<ReminderRecord>(list) : nullptr;
+  const ListedReminder* row = list ? SelectedRecord<ListedReminder>(list) : nullptr;
   if (!row) return -1;
   // The row may go away with the command; what the loop needs of it is kept here.
-  const auto listed = std::make_unique<ReminderRecord>(*row);
-  const QString farm = QString::fromUtf16(listed->farmName);
+  const auto listed = std::make_unique<ListedReminder>(*row);
+  const QString farm = listed->farmName;
   for (;;) {
     FarmChangeSession session;
     switch (session.open(DatabasesFolder(), *listed)) {

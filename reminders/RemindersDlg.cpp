@@ -193,7 +193,7 @@ int RemindersDlg::showScannedRows(FarmScanOutcome& outcome) {
   view->records()->clear();
   const uint32_t dateFlags = ReminderListDateFlags();
   view->records()->setTextFunction([dateFlags](const void* row, int column) {
-    return ReminderCellText(*static_cast<const ReminderRecord*>(row), column, dateFlags);
+    return ReminderCellText(*static_cast<const ListedReminder*>(row), column, dateFlags);
   });
   view->records()->setTextsOnDemand(true);
   const int total = int(outcome.scan.rows.size());
@@ -213,7 +213,7 @@ int RemindersDlg::addScannedRows(FarmScanOutcome& outcome) {
   RecordListModel* records = view->records();
   // Each row takes its place in the list's present order (its sort column's, or date,
   // time and farm).
-  const auto before = [this](const ReminderRecord& row, const void* listed) {
+  const auto before = [this](const ListedReminder& row, const void* listed) {
     return RemindersListCompare(&row, listed, this) < 0;
   };
   for (const auto& row : outcome.scan.rows) {

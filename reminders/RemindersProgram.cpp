@@ -9,7 +9,15 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
+void ReturnLargeBlocksWhenFreed() {
+  // A bar set by hand stays where it is; this is the allocator's own first bar.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 int RemindersProgramMain(ReminderAttention& attention) {
+  ReturnLargeBlocksWhenFreed();
   InitRegionalSettings();
   if (!SetupApplicationFolder()) return 0;
   SingleInstance instance(QString::fromLatin1(kRemindersInstanceName));

@@ -37,15 +37,15 @@ int EditEvent(QWidget* dialog, const QueryParams& params, RecordListView* list, 
   result.eventXref = copy;
   auto event = std::make_unique<EventRecord>();
   if (ReadRecordInto(params.Db, copy.AFID_EVT, *event, &ReadEvent) && event->AFID_EVT != 0) {
-    result.date = Str(event->DATE);
-    result.endDate = Str(event->DATE2);
+    result.setText(QueryText::Date, Str(event->DATE));
+    result.setText(QueryText::EndDate, Str(event->DATE2));
     result.location = event->AFID_LOC;
-    result.comment = Str(event->COMMENT);
-    result.timestamp = Str(event->TIMESTAMP);
+    result.setText(QueryText::Comment, Str(event->COMMENT));
+    result.setText(QueryText::Timestamp, Str(event->TIMESTAMP));
     EventTypeRecord type{};
     if (ReadRecordInto(params.Db, event->AFID_ETY, type, &ReadEventType)) {
-      result.eventTypeName = Str(type.NAME);
-      result.secondParty = Str(type.PARTY2).trimmed();
+      result.setText(QueryText::EventTypeName, Str(type.NAME));
+      result.setText(QueryText::SecondParty, Str(type.PARTY2).trimmed());
     }
   }
   RefreshRow(dialog, params, list, row, result);
@@ -56,12 +56,12 @@ int EditMilking(QWidget* dialog, const QueryParams& params, RecordListView* list
   MilkingRecord copy{};
   if (!ReadRecordInto(params.Db, result.key, copy, &ReadMilking) || copy.AFID_MLK == 0) return 0;
   if (!ShowEditMilkingDialog(dialog, params.Db, nullptr, 0, result.animal, &copy)) return 0;
-  result.date = Str(copy.DATE);
+  result.setText(QueryText::Date, Str(copy.DATE));
   result.time = copy.TIME;
   result.location = copy.AFID_LOC;
   result.how = copy.HOW;
   result.quantity = uint32_t(copy.QUANTITY);
-  result.comment = Str(copy.COMMENT);
+  result.setText(QueryText::Comment, Str(copy.COMMENT));
   RefreshRow(dialog, params, list, row, result);
   return 1;
 }
@@ -71,14 +71,14 @@ int EditEgg(QWidget* dialog, const QueryParams& params, RecordListView* list, in
   if (!ReadRecordInto(params.Db, result.key, copy, &ReadEgg) || copy.AFID_EGG == 0) return 0;
   const RecordId bird = result.rowType == kQueryEggsByBird ? result.animal : 0;
   if (!ShowEditEggDialog(dialog, params.Db, nullptr, 0, bird, &copy)) return 0;
-  result.date = Str(copy.DATE);
+  result.setText(QueryText::Date, Str(copy.DATE));
   result.time = copy.TIME;
   result.location = copy.AFID_LOC;
   result.quantity = uint16_t(copy.QUANTITY);
   result.size = copy.SIZE;
   result.weight = uint32_t(copy.WEIGHT);
-  result.color = Str(copy.COLOR);
-  result.comment = Str(copy.COMMENT);
+  result.setText(QueryText::Color, Str(copy.COLOR));
+  result.setText(QueryText::Comment, Str(copy.COMMENT));
   if (bird == 0) result.species = copy.AFID_SPE;
   RefreshRow(dialog, params, list, row, result);
   return 1;
@@ -89,7 +89,8 @@ int EditFinancial(QWidget* dialog, const QueryParams& params, RecordListView* li
   if (!ReadRecordInto(params.Db, result.key, *copy, &ReadFinTransaction) || copy->AFID_FIN == 0) return 0;
   FinancialDlg editor(params.Db, *copy, dialog);
   if (RunModal(editor) != 1 || copy->AFID_FIN == 0) return 0;
-  const QueryResultRow updated = FinancialResultRow(params, *copy);
+  if (!result.texts) return 0;
+  const QueryResultRow updated = FinancialResultRow(*result.texts, params, *copy);
   result = updated;
   RefreshRow(dialog, params, list, row, result);
   return 1;

@@ -109,95 +109,142 @@ int CompareTexts(const QString& a, const QString& b) { return CompareListTexts(a
 
 // ---- Rows ----
 
-QString SharedDateTexts::operator()(const char16_t* text) {
-  const auto found = texts_.find(std::u16string_view(text));
-  if (found != texts_.end()) return found->second;
-  const QString made = Str(text);
-  texts_.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(made.utf16()), size_t(made.size())), made);
-  return made;
+namespace {
+
+using TextSlots = std::array<int8_t, size_t(QueryText::Count)>;
+
+// The slot of each text a type holds, in the order given; -1 for the others.
+template <size_t N>
+constexpr TextSlots SlotsOf(const QueryText (&fields)[N]) {
+  static_assert(N <= QueryResultRow::kTextSlots);
+  TextSlots slots{};
+  for (int8_t& slot : slots) slot = -1;
+  for (size_t i = 0; i < N; ++i) slots[size_t(fields[i])] = int8_t(i);
+  return slots;
+}
+
+using T = QueryText;
+constexpr QueryText kEventTexts[] = {T::Date,        T::EndDate,    T::Comment,     T::Timestamp,    T::EventTypeName,
+                                     T::SecondParty, T::AnimalName, T::SpeciesName, T::LocationName, T::Contacts};
+constexpr QueryText kMilkingTexts[] = {T::Date,        T::Comment,   T::AnimalName,
+                                       T::SpeciesName, T::BreedName, T::LocationName};
+constexpr QueryText kEggTexts[] = {T::Date,        T::Comment,   T::Color,        T::AnimalName,
+                                   T::SpeciesName, T::BreedName, T::LocationName, T::SizeName};
+constexpr QueryText kFinancialTexts[] = {T::Date,       T::Number,      T::Payee,        T::Memo,
+                                         T::AnimalName, T::AccountName, T::CategoryName, T::AmountText};
+constexpr TextSlots kEventSlots = SlotsOf(kEventTexts);
+constexpr TextSlots kMilkingSlots = SlotsOf(kMilkingTexts);
+constexpr TextSlots kEggSlots = SlotsOf(kEggTexts);
+constexpr TextSlots kFinancialSlots = SlotsOf(kFinancialTexts);
+
+int SlotOf(uint16_t rowType, QueryText field) {
+  switch (rowType) {
+    case kQueryEvents: return kEventSlots[size_t(field)];
+    case kQueryMilking: return kMilkingSlots[size_t(field)];
+    case kQueryEggsByBird:
+    case kQueryEggsByFlock: return kEggSlots[size_t(field)];
+    case kQueryFinancial: return kFinancialSlots[size_t(field)];
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+const QString& QueryResultRow::text(QueryText field) const {
+  static const QString empty;
+  const int slot = SlotOf(rowType, field);
+  return texts && slot >= 0 ? texts->text(textIds[size_t(slot)]) : empty;
+}
+
+void QueryResultRow::setText(QueryText field, const QString& value) {
+  const int slot = SlotOf(rowType, field);
+  if (texts && slot >= 0) textIds[size_t(slot)] = texts->add(value);
+}
+
+void QueryResultRow::setText(QueryText field, QStringView value) {
+  const int slot = SlotOf(rowType, field);
+  if (texts && slot >= 0) textIds[size_t(slot)] = texts->add(value);
 }
 
 namespace {
 
-QString DateOf(SharedDateTexts* dates, const char16_t* text) { return dates ? (*dates)(text) : Str(text); }
-
-}  // namespace
-
-QueryResultRow EventResultRow(const QueryParams& params, QueriedEvent&& event, const QueryEventTypeTexts& type) {
+QueryResultRow RowOf(TextPool& texts, const QueryParams& params) {
   QueryResultRow row;
   row.rowType = params.QueryType;
   row.joinId = params.JoinId;
+  row.texts = &texts;
+  return row;
+}
+
+}  // namespace
+
+QueryResultRow EventResultRow(TextPool& texts, const QueryParams& params, QueriedEvent&& event,
+                              const QueryEventTypeTexts& type) {
+  QueryResultRow row = RowOf(texts, params);
   row.eventXref = event.eventXref;
   row.key = event.eventXref.AFID_EVX;
   row.animal = event.eventXref.AFID_ANI;
   row.location = event.location;
-  row.date = std::move(event.date);
-  row.endDate = std::move(event.endDate);
-  row.comment = std::move(event.comment);
-  row.timestamp = std::move(event.timestamp);
-  row.eventTypeName = type.name;
-  row.secondParty = type.secondParty;
+  row.setText(QueryText::Date, event.date);
+  row.setText(QueryText::EndDate, event.endDate);
+  row.setText(QueryText::Comment, event.comment);
+  row.setText(QueryText::Timestamp, event.timestamp);
+  row.setText(QueryText::EventTypeName, type.name);
+  row.setText(QueryText::SecondParty, type.secondParty);
   return row;
 }
 
-QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& joined,
-                                SharedDateTexts* dates) {
-  QueryResultRow row;
-  row.rowType = params.QueryType;
-  row.joinId = params.JoinId;
+QueryResultRow MilkingResultRow(TextPool& texts, const QueryParams& params, const MilkingAnimalJoinRecord& joined) {
+  QueryResultRow row = RowOf(texts, params);
   const MilkingRecord& m = joined.milking;
   row.key = m.AFID_MLK;
   row.animal = joined.animal.AFID_ANI;
-  row.animalName = Str(joined.animal.NAME);
+  row.setText(QueryText::AnimalName, QStringView(joined.animal.NAME));
   row.species = joined.animal.AFID_SPE;
   row.breed = joined.animal.AFID_BRE;
   row.location = m.AFID_LOC;
-  row.date = DateOf(dates, m.DATE);
+  row.setText(QueryText::Date, QStringView(m.DATE));
   row.time = m.TIME;
   row.how = m.HOW;
   row.quantity = uint32_t(m.QUANTITY);
-  row.comment = Str(m.COMMENT);
+  row.setText(QueryText::Comment, QStringView(m.COMMENT));
   return row;
 }
 
-QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& joined, SharedDateTexts* dates) {
-  QueryResultRow row;
-  row.rowType = params.QueryType;
-  row.joinId = params.JoinId;
+QueryResultRow EggResultRow(TextPool& texts, const QueryParams& params, const EggAnimalJoinRecord& joined) {
+  QueryResultRow row = RowOf(texts, params);
   const EggRecord& e = joined.egg;
   row.key = e.AFID_EGG;
   row.animal = joined.animal.AFID_ANI;
-  row.animalName = Str(joined.animal.NAME);
+  row.setText(QueryText::AnimalName, QStringView(joined.animal.NAME));
   // A bird's species and breed; flock eggs carry their own species.
   row.species = joined.animal.AFID_ANI != 0 && joined.animal.AFID_SPE != 0 ? joined.animal.AFID_SPE : e.AFID_SPE;
   row.breed = joined.animal.AFID_BRE;
   row.location = e.AFID_LOC;
-  row.date = DateOf(dates, e.DATE);
+  row.setText(QueryText::Date, QStringView(e.DATE));
   row.time = e.TIME;
   row.quantity = uint16_t(e.QUANTITY);
   row.size = e.SIZE;
   row.weight = uint32_t(e.WEIGHT);
-  row.color = Str(e.COLOR);
-  row.comment = Str(e.COMMENT);
+  row.setText(QueryText::Color, QStringView(e.COLOR));
+  row.setText(QueryText::Comment, QStringView(e.COMMENT));
   return row;
 }
 
-QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& f, SharedDateTexts* dates) {
-  QueryResultRow row;
-  row.rowType = params.QueryType;
-  row.joinId = params.JoinId;
+QueryResultRow FinancialResultRow(TextPool& texts, const QueryParams& params, const FinTransactionRecord& f) {
+  QueryResultRow row = RowOf(texts, params);
   row.key = f.AFID_FIN;
   row.animal = f.AFID_XXX;
   row.target = f.TARGET;
   row.account = f.AFID_FNA;
   row.category = f.AFID_FNC;
-  row.number = Str(f.NUMBER);
-  row.date = DateOf(dates, f.DATE);
+  row.setText(QueryText::Number, QStringView(f.NUMBER));
+  row.setText(QueryText::Date, QStringView(f.DATE));
   row.financialType = f.TYPE;
-  row.payee = Str(f.PAYEE);
+  row.setText(QueryText::Payee, QStringView(f.PAYEE));
   row.currency = f.AFID_CUR;
   row.amount = f.AMOUNT;
-  row.memo = Str(f.MEMO);
+  row.setText(QueryText::Memo, QStringView(f.MEMO));
   return row;
 }
 
@@ -302,13 +349,13 @@ void QueryNames::resolve(QueryResultRow& row) {
     if (row.target == 1) {
       needAnimals();
       const auto found = t.animals.find(row.animal);
-      row.animalName = found == t.animals.end() ? QString() : found->second.name;
+      row.setText(QueryText::AnimalName, found == t.animals.end() ? QString() : found->second.name);
     } else {
-      row.animalName = Text(kTextNA);
+      row.setText(QueryText::AnimalName, Text(kTextNA));
     }
-    row.accountName = lookup(t.accounts, row.account);
-    row.categoryName = lookup(t.categories, row.category);
-    row.amountText.clear();
+    row.setText(QueryText::AccountName, lookup(t.accounts, row.account));
+    row.setText(QueryText::CategoryName, lookup(t.categories, row.category));
+    row.setText(QueryText::AmountText, QString());
     if (row.amount != 0) {
       if (!t.currenciesRead) {
         ForEachStoredRow<CurrencyRecord>(
@@ -321,24 +368,24 @@ void QueryNames::resolve(QueryResultRow& row) {
       }
       const auto found = t.currencies.find(row.currency);
       const Tables::Currency currency = found == t.currencies.end() ? Tables::Currency{} : found->second;
-      row.amountText = FormatMoneyAmount(row.amount, currency.symbol, (currency.options & 0x1) != 0);
+      row.setText(QueryText::AmountText, FormatMoneyAmount(row.amount, currency.symbol, (currency.options & 0x1) != 0));
     }
     return;
   }
 
   needSpecies();
   needLocations();
-  row.locationName = lookup(t.locations, row.location);
+  row.setText(QueryText::LocationName, lookup(t.locations, row.location));
   if (row.rowType == kQueryEvents) {
     needAnimals();
     const auto found = t.animals.find(row.animal);
     if (found != t.animals.end()) {
-      row.animalName = found->second.name;
+      row.setText(QueryText::AnimalName, found->second.name);
       row.species = found->second.species;
     }
-    row.speciesName = lookup(t.species, row.species);
-    row.contacts.clear();
-    if (!row.secondParty.isEmpty()) {
+    row.setText(QueryText::SpeciesName, lookup(t.species, row.species));
+    row.setText(QueryText::Contacts, QString());
+    if (!row.text(QueryText::SecondParty).isEmpty()) {
       if (!t.contactsRead) {
         t.contactsRead = true;
         const int j = kJoinContactXrefContact;
@@ -355,21 +402,23 @@ void QueryNames::resolve(QueryResultRow& row) {
       }
       const auto names = t.eventContacts.find(row.eventXref.AFID_EVT);
       if (names != t.eventContacts.end())
-        row.contacts = (QStringLiteral("[") + row.secondParty + QStringLiteral("] ") + names->second.join(QStringLiteral("; "))).left(256);
+        row.setText(QueryText::Contacts, (QStringLiteral("[") + row.text(QueryText::SecondParty) + QStringLiteral("] ") +
+                                          names->second.join(QStringLiteral("; ")))
+                                             .left(256));
     }
     return;
   }
   // Milking and eggs: species and breed by key.
   needBreeds();
-  row.speciesName = lookup(t.species, row.species);
-  row.breedName = lookup(t.breeds, row.breed);
+  row.setText(QueryText::SpeciesName, lookup(t.species, row.species));
+  row.setText(QueryText::BreedName, lookup(t.breeds, row.breed));
   if (row.rowType == kQueryEggsByBird || row.rowType == kQueryEggsByFlock) {
     const EggSizeNameTable& table =
         QuantityUnitOf(row.weight) == kDecimalGrams ? params_.SizeNamesGrams : params_.SizeNamesOunces;
-    row.sizeName.clear();
+    row.setText(QueryText::SizeName, QString());
     for (const EggSizeNameEntry& entry : table.entries) {
       if (entry.sizeCode == 0) break;
-      if (entry.sizeCode == row.size) row.sizeName = Str(entry.name);
+      if (entry.sizeCode == row.size) row.setText(QueryText::SizeName, Str(entry.name));
     }
   }
 }
@@ -398,55 +447,55 @@ QString QueryResultItemText(const QueryResultRow& row, int column, const QueryCe
   switch (row.rowType) {
     case kQueryEvents:
       switch (column) {
-        case kEvAnimal: return row.animalName;
-        case kEvSpecie: return row.speciesName;
-        case kEvEvent: return row.eventTypeName;
-        case kEvDate: return DateText(style, row.date, 0);
-        case kEvEndDate: return DateText(style, row.endDate, 0);
-        case kEvLocation: return row.locationName;
-        case kEvComment: return row.comment;
-        case kEvModified: return TimestampText(row.timestamp);
-        case kEvContacts: return row.contacts;
+        case kEvAnimal: return row.text(QueryText::AnimalName);
+        case kEvSpecie: return row.text(QueryText::SpeciesName);
+        case kEvEvent: return row.text(QueryText::EventTypeName);
+        case kEvDate: return DateText(style, row.text(QueryText::Date), 0);
+        case kEvEndDate: return DateText(style, row.text(QueryText::EndDate), 0);
+        case kEvLocation: return row.text(QueryText::LocationName);
+        case kEvComment: return row.text(QueryText::Comment);
+        case kEvModified: return TimestampText(row.text(QueryText::Timestamp));
+        case kEvContacts: return row.text(QueryText::Contacts);
         default: return {};
       }
     case kQueryMilking:
       switch (column) {
-        case kMkAnimal: return row.animalName;
-        case kMkSpecie: return row.speciesName;
-        case kMkBreed: return row.breedName;
-        case kMkDate: return DateText(style, row.date, row.time);
+        case kMkAnimal: return row.text(QueryText::AnimalName);
+        case kMkSpecie: return row.text(QueryText::SpeciesName);
+        case kMkBreed: return row.text(QueryText::BreedName);
+        case kMkDate: return DateText(style, row.text(QueryText::Date), row.time);
         case kMkQuantity: return QuantityText(row.quantity);
-        case kMkLocation: return row.locationName;
+        case kMkLocation: return row.text(QueryText::LocationName);
         case kMkHow: return HowText(row.how);
         default: return {};
       }
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
       switch (column) {
-        case kEgAnimal: return row.animalName;
-        case kEgSpecie: return row.speciesName;
-        case kEgBreed: return row.breedName;
-        case kEgDate: return DateText(style, row.date, row.time);
+        case kEgAnimal: return row.text(QueryText::AnimalName);
+        case kEgSpecie: return row.text(QueryText::SpeciesName);
+        case kEgBreed: return row.text(QueryText::BreedName);
+        case kEgDate: return DateText(style, row.text(QueryText::Date), row.time);
         case kEgCount: return QString::number(row.quantity);
-        case kEgSize: return row.sizeName;
+        case kEgSize: return row.text(QueryText::SizeName);
         case kEgWeight: return WeightText(row.weight);
-        case kEgColor: return row.color;
-        case kEgLocation: return row.locationName;
-        case kEgComment: return row.comment;
+        case kEgColor: return row.text(QueryText::Color);
+        case kEgLocation: return row.text(QueryText::LocationName);
+        case kEgComment: return row.text(QueryText::Comment);
         default: return {};
       }
     case kQueryFinancial:
       switch (column) {
-        case kFnAnimal: return row.animalName;
+        case kFnAnimal: return row.text(QueryText::AnimalName);
         case kFnAssociation: return AssociationText(row.target);
-        case kFnAccount: return row.accountName;
-        case kFnCategory: return row.categoryName;
+        case kFnAccount: return row.text(QueryText::AccountName);
+        case kFnCategory: return row.text(QueryText::CategoryName);
         case kFnType: return FinancialTypeText(row.financialType);
-        case kFnNumber: return row.number;
-        case kFnDate: return DateText(style, row.date, 0, true);
-        case kFnAmount: return row.amountText;
-        case kFnPayee: return row.payee;
-        case kFnMemo: return row.memo;
+        case kFnNumber: return row.text(QueryText::Number);
+        case kFnDate: return DateText(style, row.text(QueryText::Date), 0, true);
+        case kFnAmount: return row.text(QueryText::AmountText);
+        case kFnPayee: return row.text(QueryText::Payee);
+        case kFnMemo: return row.text(QueryText::Memo);
         default: return {};
       }
     default: return {};
@@ -473,13 +522,13 @@ int CompareCellTexts(const QueryResultRow& a, const QueryResultRow& b, int colum
 }
 
 int FinancialAnimalText(const QueryResultRow& a, const QueryResultRow& b) {
-  const QString first = a.animal != 0 ? a.animalName : QString();
-  const QString second = b.animal != 0 ? b.animalName : QString();
+  const QString first = a.animal != 0 ? a.text(QueryText::AnimalName) : QString();
+  const QString second = b.animal != 0 ? b.text(QueryText::AnimalName) : QString();
   return CompareTexts(first, second);
 }
 
 int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column) {
-  const auto date = [&] { return Sign(int64_t(DateKey(a.date)) - DateKey(b.date)); };
+  const auto date = [&] { return Sign(int64_t(DateKey(a.text(QueryText::Date))) - DateKey(b.text(QueryText::Date))); };
   const auto time = [&] { return Sign(int64_t(Time24(a.time)) - Time24(b.time)); };
   const auto litres = [&] {
     return Sign(int64_t(ConvertQuantity(a.quantity, kUnitLiters) / 100) - ConvertQuantity(b.quantity, kUnitLiters) / 100);
@@ -490,7 +539,7 @@ int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column
     case kQueryEvents:
       if (column < 0) return FirstOf(textOf(kEvAnimal), textOf(kEvSpecie), textOf(kEvEvent), date);
       if (column == kEvDate) return date();
-      if (column == kEvEndDate) return Sign(int64_t(DateKey(a.endDate)) - DateKey(b.endDate));
+      if (column == kEvEndDate) return Sign(int64_t(DateKey(a.text(QueryText::EndDate))) - DateKey(b.text(QueryText::EndDate)));
       return text();
     case kQueryMilking:
       if (column < 0)
@@ -511,8 +560,8 @@ int CompareByColumn(const QueryResultRow& a, const QueryResultRow& b, int column
       if (column < 0) return FirstOf(animalText, animalKey, date, typeText, amount);
       if (column == kFnAnimal) return FirstOf(animalText, animalKey);
       if (column == kFnNumber)
-        return FirstOf([&] { return Sign(int64_t(a.number.trimmed().toInt()) - b.number.trimmed().toInt()); },
-                       [&] { return CompareTexts(a.number, b.number); });
+        return FirstOf([&] { return Sign(int64_t(a.text(QueryText::Number).trimmed().toInt()) - b.text(QueryText::Number).trimmed().toInt()); },
+                       [&] { return CompareTexts(a.text(QueryText::Number), b.text(QueryText::Number)); });
       if (column == kFnDate) return date();
       if (column == kFnAmount) return amount();
       return text();
@@ -594,7 +643,7 @@ void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const
   std::vector<DefaultOrderKey> keys(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const QueryResultRow& row = *rows[i];
-    keys[i] = DefaultOrderKey{ranks[i], DateKey(row.date), timed ? Time24(row.time) : 0,
+    keys[i] = DefaultOrderKey{ranks[i], DateKey(row.text(QueryText::Date)), timed ? Time24(row.time) : 0,
                               milking ? ConvertQuantity(row.quantity, kUnitLiters) / 100 : 0, uint32_t(i)};
   }
   std::sort(keys.begin(), keys.end());
@@ -607,11 +656,16 @@ void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const
 }  // namespace
 
 int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCriteria& criteria, RecordListView* list) {
-  // The rows live in blocks the list keeps, not in a heap block each.
-  auto store = std::make_shared<BlockStore<QueryResultRow>>();
+  // The rows live in blocks the list keeps, not in a heap block each, with the texts
+  // they share.
+  struct Store {
+    TextPool texts;
+    BlockStore<QueryResultRow> rows;
+  };
+  auto store = std::make_shared<Store>();
+  TextPool& texts = store->texts;
   QueryNames names(dialog, params);
-  SharedDateTexts dates;
-  const auto keep = [&](QueryResultRow row) { store->add(std::move(row)); };
+  const auto keep = [&](QueryResultRow row) { store->rows.add(std::move(row)); };
   int result = 0;
   switch (params.QueryType) {
     case kQueryEvents: {
@@ -620,28 +674,28 @@ int FillQueryResults(QWidget* dialog, const QueryParams& params, const QueryCrit
       result = ReadQueriedEvents(params.Db, criteria, [&](QueriedEvent&& event, const EventTypeRecord& type) {
         auto [entry, added] = types.try_emplace(type.AFID_ETY);
         if (added) entry->second = QueryEventTypeTexts{Str(type.NAME), Str(type.PARTY2).trimmed()};
-        keep(EventResultRow(params, std::move(event), entry->second));
+        keep(EventResultRow(texts, params, std::move(event), entry->second));
       });
       if (!result) ReportDbError(dialog, params.Db, u"ACFMEvent", __LINE__);
       break;
     }
     case kQueryMilking:
       result = CheckDbResult(dialog, ReadMilkingQueryRows(params.Db, criteria,
-                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(params, r, &dates)); }));
+                                    [&](const MilkingAnimalJoinRecord& r) { keep(MilkingResultRow(texts, params, r)); }));
       break;
     case kQueryEggsByBird:
     case kQueryEggsByFlock:
       result = CheckDbResult(dialog, ReadEggQueryRows(params.Db, criteria, params.QueryType == kQueryEggsByBird,
-                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(params, r, &dates)); }));
+                                [&](const EggAnimalJoinRecord& r) { keep(EggResultRow(texts, params, r)); }));
       break;
     case kQueryFinancial:
       result = CheckDbResult(dialog, ReadFinancialQueryRows(params.Db, criteria,
-                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(params, r, &dates)); }));
+                                      [&](const FinTransactionRecord& r) { keep(FinancialResultRow(texts, params, r)); }));
       break;
     default: break;
   }
   UseQueryResultRows(list);  // the style the texts of this fill are shown in
-  std::vector<QueryResultRow*> rows = store->records();
+  std::vector<QueryResultRow*> rows = store->rows.records();
   names.resolveAll(rows);
   SortInDefaultOrder(rows, params.QueryType, CurrentQueryCellStyle());
   DialogLayout* layout = DialogLayout::Of(list);

@@ -1,5 +1,6 @@
 // The rows of the query dialog's result list: one row per record that passed, with the
-// texts it shows read once when it goes in (names by key through one look-up per fill),
+// texts it shows read once when it goes in (names by key through one look-up per fill)
+// and kept once per fill however many rows show them,
 // the cell texts of each query type, their order, and the fillers that read the farm
 // for each type and put the passing rows into the list.
 #pragma once
@@ -10,17 +11,47 @@
 #include "db/queries/QueryCriteria.h"
 #include "db/records/EventRecords.h"
 #include "db/records/FinanceRecords.h"
+#include "core/texts/TextPool.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <array>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class QWidget;
 class RecordListView;
 
+// The texts a result row holds, by the field they come from.
+enum class QueryText : uint8_t {
+  Date,          // StoredDate
+  EndDate,       // events
+  Comment,       // events, milking, eggs
+  Timestamp,     // the event's TIMESTAMP
+  EventTypeName,
+  SecondParty,   // the event type's PARTY2 label
+  Color,         // eggs
+  Number,        // financial
+  Payee,
+  Memo,
+  // Display texts, filled once (QueryNames).
+  AnimalName,
+  SpeciesName,
+  BreedName,
+  LocationName,
+  Contacts,
+  SizeName,
+  AccountName,
+  CategoryName,
+  AmountText,
+  Count
+};
+
+// One row of the result list: the values of the record it stands for and the numbers of
+// its texts in the pool of its fill, so that a long result costs little more per row
+// than its record's values.
 struct QueryResultRow {
   uint16_t rowType = 0;  // the query type that made it
   uint16_t joinId = 0;
@@ -29,22 +60,15 @@ struct QueryResultRow {
   RecordId species = 0;  // the animal's species (flock eggs: the record's own)
   RecordId breed = 0;
   RecordId location = 0;
-  QString date;          // StoredDate
   int32_t time = 0;
   // Events.
   EventXrefRecord eventXref{};
-  QString endDate;
-  QString comment;       // events, eggs
-  QString timestamp;     // the event's TIMESTAMP
-  QString eventTypeName;
-  QString secondParty;   // the event type's PARTY2 label
   // Milking.
   int16_t how = 0;
   uint32_t quantity = 0;  // milk Quantity, or egg count
   // Eggs.
   int16_t size = 0;
   uint32_t weight = 0;
-  QString color;
   // Financial.
   int16_t target = 0;
   int16_t financialType = 0;
@@ -52,20 +76,17 @@ struct QueryResultRow {
   RecordId category = 0;
   RecordId currency = 0;
   int32_t amount = 0;
-  QString number;
-  QString payee;
-  QString memo;
 
-  // Display fields, filled once (ResolveQueryRowNames).
-  QString animalName;
-  QString speciesName;
-  QString breedName;
-  QString locationName;
-  QString contacts;
-  QString sizeName;
-  QString accountName;
-  QString categoryName;
-  QString amountText;
+  TextPool* texts = nullptr;  // the pool of its fill, which its text numbers are of
+  // The numbers of the texts its type holds, each type's in an order of its own (no
+  // type holds every text).
+  static constexpr size_t kTextSlots = 10;
+  std::array<uint32_t, kTextSlots> textIds{};
+
+  // A text its type does not hold is empty, and is not set.
+  const QString& text(QueryText field) const;
+  void setText(QueryText field, const QString& value);
+  void setText(QueryText field, QStringView value);
 };
 
 // The names a fill looks up by key, each table read once on first need.
@@ -108,25 +129,13 @@ struct QueryEventTypeTexts {
   QString secondParty;  // PARTY2, trimmed
 };
 
-// The date texts of one fill, each distinct text made once and shared by its rows: a
-// farm has far fewer distinct dates than records.
-class SharedDateTexts {
- public:
-  QString operator()(const char16_t* text);
-
- private:
-  // The keys view the characters of the texts they map to.
-  std::unordered_map<std::u16string_view, QString> texts_;
-};
-
-// The rows a filler made from a database row (display fields not yet resolved); `dates`
-// null: the row's dates are texts of its own. An event's texts are moved in.
-QueryResultRow EventResultRow(const QueryParams& params, QueriedEvent&& event, const QueryEventTypeTexts& type);
-QueryResultRow MilkingResultRow(const QueryParams& params, const MilkingAnimalJoinRecord& row,
-                                SharedDateTexts* dates = nullptr);
-QueryResultRow EggResultRow(const QueryParams& params, const EggAnimalJoinRecord& row, SharedDateTexts* dates = nullptr);
-QueryResultRow FinancialResultRow(const QueryParams& params, const FinTransactionRecord& record,
-                                  SharedDateTexts* dates = nullptr);
+// The rows a filler made from a database row (display fields not yet resolved), their
+// texts in `texts`. An event's texts are moved in.
+QueryResultRow EventResultRow(TextPool& texts, const QueryParams& params, QueriedEvent&& event,
+                              const QueryEventTypeTexts& type);
+QueryResultRow MilkingResultRow(TextPool& texts, const QueryParams& params, const MilkingAnimalJoinRecord& row);
+QueryResultRow EggResultRow(TextPool& texts, const QueryParams& params, const EggAnimalJoinRecord& row);
+QueryResultRow FinancialResultRow(TextPool& texts, const QueryParams& params, const FinTransactionRecord& record);
 
 // Reads the farm for the query type, resolves the names of the rows that pass, sorts
 // them in the default order and puts them into `list` (which the dialog emptied). 1

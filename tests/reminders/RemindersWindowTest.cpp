@@ -120,7 +120,7 @@ class RemindersWindowTest : public testing::Test {
   QStringList tasks() const {
     QStringList rows;
     for (int row = 0; row < list()->records()->count(); ++row)
-      rows << QString::fromUtf16(list()->records()->recordAt<ReminderRecord>(row)->TASK);
+      rows << list()->records()->recordAt<ListedReminder>(row)->task;
     return rows;
   }
   bool shown(int id) const { return Control(*window_, id)->isVisibleTo(window_.get()); }

@@ -30,6 +30,17 @@ QString CellOf(const ExportTable& table, const QStringList& row, const ExportCol
   return index < row.size() ? LeftWhole(row[index], kExportCellChars) : QString();
 }
 
+// Calls `take` with the number and texts of each row in turn; streamed rows are asked
+// for one at a time and none is kept.
+template <class Take>
+void ForEachExportRow(const ExportTable& table, Take take) {
+  if (table.rowAt) {
+    for (size_t r = 0; r < table.streamedRows; ++r) take(r, table.rowAt(r));
+    return;
+  }
+  for (size_t r = 0; r < table.rows.size(); ++r) take(r, table.rows[r]);
+}
+
 QString TitleOf(const ExportColumn* column) { return LeftWhole(column->title, kExportTitleChars); }
 
 // Writes the lines of one file, all in its encoding.
@@ -130,7 +141,7 @@ void WriteXmlSpreadsheet(LineWriter& line, const ExportTable& table, const QStri
     line(kTab5 + QStringLiteral("</Cell>"));
   }
   line(kTab4 + QStringLiteral("</Row>"));
-  for (const QStringList& row : table.rows) {
+  ForEachExportRow(table, [&](size_t, const QStringList& row) {
     line(kTab4 + QStringLiteral("<Row>"));
     for (const ExportColumn* column : columns) {
       line(kTab5 + QStringLiteral("<Cell>"));
@@ -138,7 +149,7 @@ void WriteXmlSpreadsheet(LineWriter& line, const ExportTable& table, const QStri
       line(kTab5 + QStringLiteral("</Cell>"));
     }
     line(kTab4 + QStringLiteral("</Row>"));
-  }
+  });
   line(kTab2 + QStringLiteral("</Table>"));
   line(kTab1 + QStringLiteral("</Worksheet>"));
   line(QStringLiteral("</Workbook>"));
@@ -189,11 +200,11 @@ void WriteHtmlPage(LineWriter& line, const ExportTable& table, const QString& ti
   const QString cellStart = QStringLiteral(
       "<td valign=top style='border-top:none;border-left:none;border-bottom:solid #4F81BD 1.0pt;border-right:solid "
       "#4F81BD 1.0pt;padding:0in 5.4pt 0in 5.4pt");
-  for (size_t r = 0; r < table.rows.size(); ++r) {
+  ForEachExportRow(table, [&](size_t r, const QStringList& row) {
     const QString cellOpen = cellStart + (r % 2 == 0 ? QStringLiteral(";background:#D3DFEE'>") : QStringLiteral("'>"));
     line(QStringLiteral("<tr>"));
     for (const ExportColumn* column : columns) {
-      const QString text = CellOf(table, table.rows[r], column);
+      const QString text = CellOf(table, row, column);
       line(cellOpen);
       line(paragraph);
       line(QStringLiteral("<span style='font-family:\"Cambria\",\"serif\"'>"));
@@ -201,7 +212,7 @@ void WriteHtmlPage(LineWriter& line, const ExportTable& table, const QString& ti
       line(QStringLiteral("</span></p></td>"));
     }
     line(QStringLiteral("</tr>"));
-  }
+  });
   line(QStringLiteral("</table>"));
   line(QStringLiteral("<!-- End of Report -->"));
   line(QStringLiteral("</body>"));
@@ -213,11 +224,11 @@ void WriteSeparatedText(LineWriter& line, const ExportTable& table, QChar separa
   QStringList fields;
   for (const ExportColumn* column : columns) fields << QuoteCsvField(TitleOf(column));
   line(fields.join(separator));
-  for (const QStringList& row : table.rows) {
+  ForEachExportRow(table, [&](size_t, const QStringList& row) {
     fields.clear();
     for (const ExportColumn* column : columns) fields << QuoteCsvField(CellOf(table, row, column));
     line(fields.join(separator));
-  }
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -39,9 +40,13 @@ struct ExportColumn {
 };
 
 // Every column of the list in column-index order; each row holds one text per column.
+// A long list's rows need not be gathered first: with `rowAt` set, the writer asks for
+// rows 0 to `streamedRows` - 1 one at a time as it writes them, in place of `rows`.
 struct ExportTable {
   std::vector<ExportColumn> columns;
   std::vector<QStringList> rows;
+  std::function<QStringList(size_t row)> rowAt;
+  size_t streamedRows = 0;
 };
 
 // Longest texts taken from a list: column titles and cell texts (terminator excluded).

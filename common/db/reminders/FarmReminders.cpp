@@ -103,11 +103,11 @@ QString FarmOfFile(const QString& file) {
 FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
-  auto store = std::make_unique<BlockStore<ReminderRecord>>();
+  auto store = std::make_unique<BlockStore<ListedReminder>>();
   int count = 0;
-  const auto take = [&scan, &store](const ReminderRecord& reminder) { scan.rows.push_back(&store->add(reminder)); };
+  const auto take = [&scan, &store](ListedReminder&& reminder) { scan.rows.push_back(&store->add(std::move(reminder))); };
   const size_t before = scan.rows.size();
-  if (LoadReminderList(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1) {
+  if (LoadListedReminders(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1) {
     scan.store->farms.push_back(std::move(store));
     return FarmRead::Listed;
   }
@@ -202,11 +202,11 @@ void LogUnreadFarm(DbHandle database, const QString& farm, FarmRead read) {
 
 }  // namespace
 
-void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows) {
+void SortRemindersByDateTimeAndFarm(std::vector<ListedReminder*>& rows) {
   // Each key is worked out once: a comparison then only compares numbers.
   QStringList farms;
   for (const auto& row : rows) {
-    const QString farm = QString::fromUtf16(row->farmName);
+    const QString& farm = row->farmName;
     if (farms.isEmpty() || farms.constLast() != farm) farms << farm;
   }
   std::sort(farms.begin(), farms.end(),
@@ -226,14 +226,13 @@ void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows) {
   std::vector<Key> keys;
   keys.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ReminderRecord& row = *rows[i];
-    keys.push_back({StoredDateSortKey(row.DATE, 0), StoredTime24(row.TIME),
-                    farmRank.value(QString::fromUtf16(row.farmName)), i});
+    const ListedReminder& row = *rows[i];
+    keys.push_back({StoredDateSortKey(row.date, 0), StoredTime24(row.TIME), farmRank.value(row.farmName), i});
   }
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return std::tie(a.date, a.time, a.farm, a.index) < std::tie(b.date, b.time, b.farm, b.index);
   });
-  std::vector<ReminderRecord*> sorted;
+  std::vector<ListedReminder*> sorted;
   sorted.reserve(rows.size());
   for (const Key& key : keys) sorted.push_back(rows[key.index]);
   rows = std::move(sorted);
@@ -329,10 +328,10 @@ ListedReminderCheck FarmChangeSession::notOpened(const QString& farm, const QStr
   return ListedReminderCheck::NotOpened;
 }
 
-ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, const ReminderRecord& listed) {
+ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, const ListedReminder& listed) {
   close();
   failure_.clear();
-  const QString farm = QString::fromUtf16(listed.farmName);
+  const QString& farm = listed.farmName;
   int error = 0;
   switch (TryLockFarm(databasesFolder, farm, &lock_, &error)) {
     case FarmLockResult::Taken: break;

@@ -5,6 +5,7 @@
 
 #include "core/lists/BlockStore.h"
 #include "db/records/ReminderRecords.h"
+#include "db/reminders/ReminderList.h"
 #include "TWACODBC.h"
 
 #include <QString>
@@ -18,14 +19,14 @@
 // Where the rows of a scan live: together farm by farm, not a heap block each (a long
 // list's rows are made and freed many thousands at once).
 struct ScannedReminders {
-  std::vector<std::unique_ptr<BlockStore<ReminderRecord>>> farms;
+  std::vector<std::unique_ptr<BlockStore<ListedReminder>>> farms;
 };
 
 struct FarmReminderScan {
   std::shared_ptr<ScannedReminders> store = std::make_shared<ScannedReminders>();
   // The rows that passed the filter, each with its farm's name, in date, time and farm
   // order.
-  std::vector<ReminderRecord*> rows;
+  std::vector<ListedReminder*> rows;
   // Farms whose reminders could not be read for a reason other than those below.
   QStringList failedFarms;
   // Farms another program was writing: not read this time, worth another look soon.
@@ -78,7 +79,7 @@ struct FarmScanLimits {
 
 // Puts rows of several farms in date, time and farm order (farm names compared without
 // regard to case); rows alike in all three keep their order.
-void SortRemindersByDateTimeAndFarm(std::vector<ReminderRecord*>& rows);
+void SortRemindersByDateTimeAndFarm(std::vector<ListedReminder*>& rows);
 
 // What became of opening a farm for a change of one listed reminder.
 enum class ListedReminderCheck {
@@ -101,7 +102,7 @@ class FarmChangeSession {
   // Takes the lock of the listed row's farm in `databasesFolder`, opens its database
   // and compares the stored reminder's TIMESTAMP with the listed one. Anything but
   // Ready leaves the farm unlocked and closed.
-  [[nodiscard]] ListedReminderCheck open(const QString& databasesFolder, const ReminderRecord& listed);
+  [[nodiscard]] ListedReminderCheck open(const QString& databasesFolder, const ListedReminder& listed);
   DbHandle database() const { return database_; }
   // Why the last open answered NotOpened, as the user is told.
   const QString& failure() const { return failure_; }

@@ -13,6 +13,7 @@
 
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,14 +24,19 @@ namespace {
 // characters.
 constexpr size_t kFindLength = 511;
 
-bool IsCompleted(const ReminderRecord& reminder) { return (reminder.FLAGS & kReminderCompleted) != 0; }
+bool IsCompleted(int32_t flags) { return (flags & kReminderCompleted) != 0; }
 
-bool IsDue(const ReminderRecord& reminder, int overdueMode) {
-  return IsReminderDue(reminder.DATE, reminder.TIME, reminder.FLAGS, static_cast<uint16_t>(reminder.REMINDER),
-                       overdueMode) != 0;
+bool IsDue(std::u16string_view date, int32_t time, int32_t flags, int16_t preNotify, int overdueMode) {
+  return IsReminderDue(date, time, flags, static_cast<uint16_t>(preNotify), overdueMode) != 0;
 }
 
-QString PreNotifyText(const ReminderRecord& reminder) {
+std::u16string_view View(const QString& text) { return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())}; }
+
+bool IsDue(const ListedReminder& reminder, int overdueMode) {
+  return IsDue(View(reminder.date), reminder.TIME, reminder.FLAGS, reminder.REMINDER, overdueMode);
+}
+
+QString PreNotifyText(const ListedReminder& reminder) {
   if (reminder.REMINDER == 0) return Text(kTextNone);
   const int unit = PreNotifyUnitIndex(reminder.FLAGS);
   if (unit < 0) return Text(kTextUnknown);
@@ -40,16 +46,13 @@ QString PreNotifyText(const ReminderRecord& reminder) {
 
 int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
-int CompareDateAndTime(const ReminderRecord& first, const ReminderRecord& second) {
-  const int byDate = Sign(int64_t(StoredDateSortKey(first.DATE, 0)) - StoredDateSortKey(second.DATE, 0));
+int CompareDateAndTime(const ListedReminder& first, const ListedReminder& second) {
+  const int byDate = Sign(int64_t(StoredDateSortKey(first.date, 0)) - StoredDateSortKey(second.date, 0));
   if (byDate != 0) return byDate;
   return Sign(int64_t(StoredTime24(first.TIME)) - int64_t(StoredTime24(second.TIME)));
 }
 
-std::u16string FindForm(const char16_t* text) {
-  std::u16string_view view(text ? text : u"");
-  return FoldCase(view.substr(0, std::min(view.size(), kFindLength)));
-}
+std::u16string FindForm(std::u16string_view view) { return FoldCase(view.substr(0, std::min(view.size(), kFindLength))); }
 
 }  // namespace
 
@@ -63,13 +66,54 @@ int InitialReminderFilterRow(int code) {
 }
 
 bool ReminderPassesFilter(const ReminderRecord& reminder, int filter) {
+  const auto due = [&reminder](int overdueMode) {
+    return IsDue(reminder.DATE, reminder.TIME, reminder.FLAGS, reminder.REMINDER, overdueMode);
+  };
+  const bool completed = IsCompleted(reminder.FLAGS);
   switch (filter) {
-    case kReminderFilterActive: return !IsCompleted(reminder);
-    case kReminderFilterDue: return !IsCompleted(reminder) && IsDue(reminder, 0);
-    case kReminderFilterOverdue: return !IsCompleted(reminder) && IsDue(reminder, 1);
-    case kReminderFilterCompleted: return IsCompleted(reminder);
+    case kReminderFilterActive: return !completed;
+    case kReminderFilterDue: return !completed && due(0);
+    case kReminderFilterOverdue: return !completed && due(1);
+    case kReminderFilterCompleted: return completed;
     default: return true;
   }
+}
+
+ListedReminder::ListedReminder(const ReminderRecord& reminder, TextPool* shared)
+    : AFID_REM(reminder.AFID_REM),
+      MODIFIED(reminder.MODIFIED),
+      AFID_XXX(reminder.AFID_XXX),
+      TARGET(reminder.TARGET),
+      REMINDER(reminder.REMINDER),
+      FLAGS(reminder.FLAGS),
+      TIME(reminder.TIME),
+      repeatCount(reminder.replication.repeatCount) {
+  const auto text = [shared](QStringView field) { return shared ? shared->shared(field) : field.toString(); };
+  task = text(reminder.TASK);
+  date = text(reminder.DATE);
+  result = text(reminder.RESULT);
+  farmName = text(reminder.farmName);
+  targetText = text(reminder.targetText);
+  CopyToField(TIMESTAMP, reminder.TIMESTAMP);
+}
+
+ReminderRecord ListedReminder::record() const {
+  ReminderRecord reminder{};
+  reminder.AFID_REM = AFID_REM;
+  reminder.MODIFIED = MODIFIED;
+  reminder.AFID_XXX = AFID_XXX;
+  reminder.TARGET = TARGET;
+  reminder.REMINDER = REMINDER;
+  reminder.FLAGS = FLAGS;
+  reminder.TIME = TIME;
+  reminder.replication.repeatCount = repeatCount;
+  CopyToField(reminder.TIMESTAMP, TIMESTAMP);
+  CopyToField(reminder.TASK, task);
+  CopyToField(reminder.DATE, date);
+  CopyToField(reminder.RESULT, result);
+  CopyToField(reminder.farmName, farmName);
+  CopyToField(reminder.targetText, targetText);
+  return reminder;
 }
 
 int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter, const char16_t* farmName,
@@ -104,31 +148,39 @@ int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter
   return result;
 }
 
+int LoadListedReminders(DbHandle database, RecordId key, int16_t target, int filter, const char16_t* farmName,
+                        const std::function<void(ListedReminder&&)>& take, int* count) {
+  TextPool shared;
+  return LoadReminderList(
+      database, key, target, filter, farmName,
+      [&](const ReminderRecord& reminder) { take(ListedReminder(reminder, &shared)); }, count);
+}
+
 uint32_t ReminderListDateFlags() { return IsRegionalDateDisplay() == 1 ? uint32_t(kDateNumeric) : 0u; }
 
-QString ReminderCellText(const ReminderRecord& reminder, int column, uint32_t dateFlags) {
+QString ReminderCellText(const ListedReminder& reminder, int column, uint32_t dateFlags) {
   switch (column) {
-    case kReminderColumnFarm: return QString::fromUtf16(reminder.farmName);
+    case kReminderColumnFarm: return reminder.farmName;
     case kReminderColumnType: return ReminderTypeWord(reminder.TARGET, reminder.FLAGS);
-    case kReminderColumnTarget: return QString::fromUtf16(reminder.targetText);
+    case kReminderColumnTarget: return reminder.targetText;
     case kReminderColumnDate: {
-      QString text = FormatStoredDate(QString::fromUtf16(reminder.DATE), dateFlags);
+      QString text = FormatStoredDate(reminder.date, dateFlags);
       if (reminder.TIME != 0) text += u' ' + Text(kTextAt) + u' ' + FormatTime(reminder.TIME);
       return text;
     }
     case kReminderColumnStatus:
-      if (IsCompleted(reminder)) return Text(kTextCompleted);
+      if (IsCompleted(reminder.FLAGS)) return Text(kTextCompleted);
       if (IsDue(reminder, 1)) return Text(kTextOverdue);
       if (IsDue(reminder, 0)) return Text(kTextDue);
       return {};
-    case kReminderColumnTask: return QString::fromUtf16(reminder.TASK);
+    case kReminderColumnTask: return reminder.task;
     case kReminderColumnPreNotify: return PreNotifyText(reminder);
-    case kReminderColumnResult: return QString::fromUtf16(reminder.RESULT);
+    case kReminderColumnResult: return reminder.result;
     default: return {};
   }
 }
 
-int CompareReminderRows(const ReminderRecord& first, const ReminderRecord& second, int column, int direction,
+int CompareReminderRows(const ListedReminder& first, const ListedReminder& second, int column, int direction,
                         const ReminderTextCompare& compareTexts) {
   const auto texts = [&](int textColumn) {
     if (compareTexts) return compareTexts(first, second, textColumn);
@@ -150,8 +202,8 @@ int CompareReminderRows(const ReminderRecord& first, const ReminderRecord& secon
   }
 }
 
-bool ReminderMatchesFind(const char16_t* text, const ReminderRecord& reminder) {
-  const std::u16string wanted = FindForm(text);
-  return FindForm(reminder.TASK).find(wanted) != std::u16string::npos ||
-         FindForm(reminder.RESULT).find(wanted) != std::u16string::npos;
+bool ReminderMatchesFind(const char16_t* text, const ListedReminder& reminder) {
+  const std::u16string wanted = FindForm(text ? text : u"");
+  return FindForm(View(reminder.task)).find(wanted) != std::u16string::npos ||
+         FindForm(View(reminder.result)).find(wanted) != std::u16string::npos;
 }

@@ -3,6 +3,7 @@
 // and the find test.
 #pragma once
 
+#include "core/texts/TextPool.h"
 #include "core/texts/TextTable.h"
 #include "db/records/ReminderRecords.h"
 #include "TWACODBC.h"
@@ -52,6 +53,35 @@ enum ReminderColumn : int {
 // The views of ShowRemindersList, which are also their column sets.
 enum ReminderListView : int { kRemindersAll = 0, kRemindersGeneral = 1, kRemindersOfRecord = 2, kRemindersProgram = 9 };
 
+// A reminder as the lists keep it: what a row shows, orders, finds and is checked by,
+// with its texts as long as what was read (rows of one load share equal texts). The
+// whole record, with its fixed-capacity fields, is made again for a command on the row.
+struct ListedReminder {
+  ListedReminder() = default;
+  // The row of a record (a list row is made from each record read or saved); with
+  // `shared`, its texts are those of the pool (a load's rows repeat their farm's name,
+  // targets, dates and often tasks).
+  ListedReminder(const ReminderRecord& reminder, TextPool* shared = nullptr);  // NOLINT: implicit on purpose
+  // The record the row stands for: its stored fields, farm name, target text and the
+  // number of copies last asked for; the rest zero.
+  ReminderRecord record() const;
+
+  int32_t AFID_REM = 0;
+  int32_t MODIFIED = 0;
+  int32_t AFID_XXX = 0;
+  int16_t TARGET = 0;
+  int16_t REMINDER = 0;  // read as unsigned
+  int32_t FLAGS = 0;
+  int32_t TIME = 0;
+  int16_t repeatCount = 0;  // the replication's, kept between edits of the row
+  char16_t TIMESTAMP[15] = {};
+  QString task;
+  QString date;  // the stored date, trimmed
+  QString result;
+  QString farmName;
+  QString targetText;
+};
+
 // Reads the reminders of `database` that pass `filter`: with `target` -1 every row, else
 // the rows of that target kind and record `key`, in database order. Each row that passes
 // is counted and, when `take` is given, handed to it with its DATE trimmed, the farm's
@@ -61,21 +91,26 @@ enum ReminderListView : int { kRemindersAll = 0, kRemindersGeneral = 1, kReminde
                                    const char16_t* farmName, const std::function<void(const ReminderRecord&)>& take,
                                    int* count);
 
+// LoadReminderList's rows as the lists keep them.
+[[nodiscard]] int LoadListedReminders(DbHandle database, RecordId key, int16_t target, int filter,
+                                      const char16_t* farmName, const std::function<void(ListedReminder&&)>& take,
+                                      int* count);
+
 // How the list shows dates (short words; numeric when the regional display is chosen).
 // Read once per fill: it comes from the settings.
 uint32_t ReminderListDateFlags();
 
 // The text of one cell of a reminder's row.
-QString ReminderCellText(const ReminderRecord& reminder, int column, uint32_t dateFlags);
+QString ReminderCellText(const ListedReminder& reminder, int column, uint32_t dateFlags);
 
 // Orders two rows. With no sort column (-1): date, time, then the farm names, whatever
 // the direction. On the date column: date then time; on the pre-notify column: the lead
 // time in days; on any other column `compareTexts` (the two rows' cell texts, compared
 // as the lists compare texts); each times `direction` (1 or -1).
-using ReminderTextCompare = std::function<int(const ReminderRecord& first, const ReminderRecord& second, int column)>;
-int CompareReminderRows(const ReminderRecord& first, const ReminderRecord& second, int column, int direction,
+using ReminderTextCompare = std::function<int(const ListedReminder& first, const ListedReminder& second, int column)>;
+int CompareReminderRows(const ListedReminder& first, const ListedReminder& second, int column, int direction,
                         const ReminderTextCompare& compareTexts);
 
 // The find test: the text occurs in the task or the result, upper-case letters and
 // lower-case alike.
-bool ReminderMatchesFind(const char16_t* text, const ReminderRecord& reminder);
+bool ReminderMatchesFind(const char16_t* text, const ListedReminder& reminder);

@@ -11,6 +11,7 @@
 #include "core/texts/Texts.h"
 #include "ui/DialogLayout.h"
 #include "ui/desktop/FileChooser.h"
+#include "ui/lists/RecordListModel.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/desktop/ShellOpen.h"
 
@@ -102,7 +103,7 @@ bool WriteExportFile(const QString& path, ExportFileType type, const ExportTable
   return written;
 }
 
-ExportTable ExportTableFromList(const QTreeView& list) {
+ExportTable ExportTableFromList(const QTreeView& list, ExportRows gather) {
   ExportTable table;
   const QAbstractItemModel* model = list.model();
   if (!model) return table;
@@ -117,13 +118,24 @@ ExportTable ExportTableFromList(const QTreeView& list) {
                                                   : ExportAlign::Left;
     table.columns.push_back(exported);
   }
-  const int rows = model->rowCount();
-  table.rows.reserve(static_cast<size_t>(rows));
-  for (int row = 0; row < rows; ++row) {
+  // A record list's texts as its cells show them, without keeping those of rows never shown.
+  const auto* records = qobject_cast<const RecordListModel*>(model);
+  const auto rowAt = [model, records, columns](size_t row) {
     QStringList cells;
-    for (int column = 0; column < columns; ++column) cells << model->index(row, column).data().toString();
-    table.rows.push_back(cells);
+    cells.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+      cells << (records ? records->shownText(static_cast<int>(row), column)
+                        : model->index(static_cast<int>(row), column).data().toString());
+    return cells;
+  };
+  const auto rows = static_cast<size_t>(model->rowCount());
+  if (gather == ExportRows::Streamed) {
+    table.rowAt = rowAt;
+    table.streamedRows = rows;
+    return table;
   }
+  table.rows.reserve(rows);
+  for (size_t row = 0; row < rows; ++row) table.rows.push_back(rowAt(row));
   return table;
 }
 
@@ -170,7 +182,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
   // A list of a million rows takes half a minute to write, all on the window's thread.
   std::optional<WaitCursorScope> busy(std::in_place, owner);
-  if (!WriteExportFile(path, type, ExportTableFromList(*list), title, access)) return;
+  if (!WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access)) return;
   busy.reset();
   if (email)
     MailFileAndRemove(owner, path, title);

@@ -14,8 +14,11 @@ class QTreeView;
 class QWidget;
 
 // What a list shows: every column in column-index order with its width (0 when hidden),
-// title and alignment, and every row's texts in the list's current order.
-ExportTable ExportTableFromList(const QTreeView& list);
+// title and alignment, and every row's texts in the list's current order: gathered, or
+// streamed (asked of the list row by row as they are written, none kept; the list must
+// stay as it is until the table is written).
+enum class ExportRows { Gathered, Streamed };
+ExportTable ExportTableFromList(const QTreeView& list, ExportRows rows = ExportRows::Gathered);
 
 // Writes the export file whole or not at all; false when it could not be written, with
 // the system's reason in the log (the export then ends without a word to the user).

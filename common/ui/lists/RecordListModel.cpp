@@ -169,6 +169,13 @@ QString RecordListModel::cellText(int row, int column) const {
   return column >= 0 && column < static_cast<int>(texts.size()) ? texts[column] : QString();
 }
 
+QString RecordListModel::shownText(int row, int column) const {
+  if (row < 0 || row >= count() || column < 0 || column >= static_cast<int>(titles_.size())) return {};
+  const Row& shown = rows_[row];
+  if (shown.textsKept) return OnOneLine(shown.texts[column]);
+  return textFunction_ ? OnOneLine(textFunction_(shown.record.get(), column)) : QString();
+}
+
 void RecordListModel::computeTexts(const Row& row) const {
   row.textsKept = false;
   row.texts.clear();

@@ -91,6 +91,10 @@ class RecordListModel : public QAbstractItemModel {
 
   // The kept text of a cell.
   QString cellText(int row, int column) const;
+  // The text of a cell as the list shows it (on one line): from the kept texts, else
+  // worked out for this call alone, so that reading every row of a long list (an
+  // export) keeps no text of the rows not shown.
+  QString shownText(int row, int column) const;
   // Asks the owner again for the texts of one row, or of every row.
   void refreshRow(int row);
   void refreshAll();

@@ -26,7 +26,7 @@ namespace {
 
 constexpr char16_t kModule[] = u"ACFMCommon";
 
-const ReminderRecord* Row(const void* row) { return static_cast<const ReminderRecord*>(row); }
+const ListedReminder* Row(const void* row) { return static_cast<const ListedReminder*>(row); }
 
 void ShowNotShownWarning(QWidget* dialog) {
   MessageBox(dialog,
@@ -36,8 +36,8 @@ void ShowNotShownWarning(QWidget* dialog) {
 
 // Two cells compared as the lists compare texts; the texts a sort keeps are used when
 // there are any.
-int CompareCellTexts(const ReminderRecord& first, const ReminderRecord& second, int column) {
-  const auto text = [column](const ReminderRecord& reminder) {
+int CompareCellTexts(const ListedReminder& first, const ListedReminder& second, int column) {
+  const auto text = [column](const ListedReminder& reminder) {
     const QString* kept = KeptTextWhileSorting(&reminder, column);
     return kept ? *kept : ReminderCellText(reminder, column, ReminderListDateFlags());
   };
@@ -54,7 +54,7 @@ bool Replicate(QWidget* dialog, DbHandle database, RecordListView* list, int fil
   bool leftOut = false;
   const auto append = [list, filter, &leftOut](const ReminderRecord& copy) {
     if (ReminderPassesFilter(copy, filter))
-      InsertListItem(list, list->records()->count(), copy);
+      InsertListItem(list, list->records()->count(), ListedReminder(copy));
     else
       leftOut = true;
   };
@@ -92,11 +92,12 @@ int RemindersListFill(QWidget* dialog, DbHandle database, RecordListView* list, 
   list->records()->setTextFunction(
       [dateFlags](const void* row, int column) { return ReminderCellText(*Row(row), column, dateFlags); });
   list->records()->setTextsOnDemand(true);
-  std::vector<std::unique_ptr<ReminderRecord>> rows;
+  std::vector<std::unique_ptr<ListedReminder>> rows;
   int count = 0;
-  const int result = LoadReminderList(
+  const int result = LoadListedReminders(
       database, key, target, filter, farmName,
-      [&rows](const ReminderRecord& reminder) { rows.push_back(std::make_unique<ReminderRecord>(reminder)); }, &count);
+      [&rows](ListedReminder&& reminder) { rows.push_back(std::make_unique<ListedReminder>(std::move(reminder))); },
+      &count);
   list->records()->appendRecords(std::move(rows));
   if (!result) {
     if (fnODBCGetLastError(database, nullptr, 0, nullptr) != kDbErrNoSuchTable)
@@ -154,7 +155,7 @@ RecordId RemindersListAdd(QWidget* dialog, DbHandle database, RecordListView* li
     ShowNotShownWarning(dialog);
     return reminder->AFID_REM;
   }
-  const int row = InsertListItem(list, list->records()->count(), *reminder, selectNew != 0);
+  const int row = InsertListItem(list, list->records()->count(), ListedReminder(*reminder), selectNew != 0);
   list->setEnabled(true);
   list->scrollTo(list->records()->index(row, 0));
   // Copies fall later: under Due or Overdue they may not be due yet.
@@ -164,12 +165,12 @@ RecordId RemindersListAdd(QWidget* dialog, DbHandle database, RecordListView* li
 
 int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int filter) {
   const int index = list ? GetSelectedListItem(list) : -1;
-  ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
+  ListedReminder* row = index < 0 ? nullptr : list->records()->recordAt<ListedReminder>(index);
   if (!row) {
     ShowSelectItem(dialog);
     return 0;
   }
-  auto edited = std::make_unique<ReminderRecord>(*row);
+  auto edited = std::make_unique<ReminderRecord>(row->record());
   edited->database = database;
   const int16_t repeats = edited->replication.repeatCount;
   edited->replication = ReminderReplication{};
@@ -180,7 +181,7 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
   bool notShown = false;
   const bool stays = ReminderPassesFilter(*edited, filter);
   if (stays) {
-    *row = *edited;
+    *row = ListedReminder(*edited);
     list->records()->refreshRow(index);
   } else {
     list->records()->removeRecordAt(index);
@@ -198,12 +199,13 @@ int RemindersListEdit(QWidget* dialog, DbHandle database, RecordListView* list, 
 
 int RemindersListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
   const int index = list ? GetSelectedListItem(list) : -1;
-  const ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
-  if (!row) {
+  const ListedReminder* listed = index < 0 ? nullptr : list->records()->recordAt<ListedReminder>(index);
+  if (!listed) {
     ShowSelectItem(dialog);
     return 0;
   }
-  if (row->AFID_REM == 0) return 0;
+  if (listed->AFID_REM == 0) return 0;
+  const auto row = std::make_unique<ReminderRecord>(listed->record());
   const ReminderDeletion deletion = ReminderDeletionOf(*row);
   if (deletion == ReminderDeletion::kNotHere) return 0;
   const QString question =
@@ -222,15 +224,15 @@ int RemindersListDelete(QWidget* dialog, DbHandle database, RecordListView* list
 }
 
 int RemindersListCanComplete(RecordListView* list) {
-  const ReminderRecord* row = list ? SelectedRecord<ReminderRecord>(list) : nullptr;
+  const ListedReminder* row = list ? SelectedRecord<ListedReminder>(list) : nullptr;
   return row && !(row->FLAGS & kReminderCompleted) ? 1 : 0;
 }
 
 int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* list, int filter) {
   const int index = list ? GetSelectedListItem(list) : -1;
-  ReminderRecord* row = index < 0 ? nullptr : list->records()->recordAt<ReminderRecord>(index);
+  ListedReminder* row = index < 0 ? nullptr : list->records()->recordAt<ListedReminder>(index);
   if (!row) return 0;
-  auto completed = std::make_unique<ReminderRecord>(*row);
+  auto completed = std::make_unique<ReminderRecord>(row->record());
   QString error;
   if (!CompleteReminder(database, *completed, &error)) {
     ShowErrorBox(dialog, error);
@@ -241,7 +243,7 @@ int RemindersListComplete(QWidget* dialog, DbHandle database, RecordListView* li
     list->records()->removeRecordAt(index);
     return 1;
   }
-  *row = *completed;
+  *row = ListedReminder(*completed);
   list->records()->refreshRow(index);
   return 0;
 }

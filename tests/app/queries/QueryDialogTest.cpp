@@ -304,6 +304,12 @@ TEST_F(QueryTest, MilkingQueryOffersFemalesOfMilkedSpeciesAndDeletesOnlyWhatTheF
   ASSERT_EQ(results->records()->count(), 2);
   // Same animal and day: the quantity in litres decides, so 3 l comes before 1 gallon (3785 ml).
   EXPECT_EQ(results->records()->recordAt<QueryResultRow>(0)->quantity, 300004u);
+  // The rows keep each distinct text once: the cow's name and the day are one text.
+  const QueryResultRow* first = results->records()->recordAt<QueryResultRow>(0);
+  const QueryResultRow* second = results->records()->recordAt<QueryResultRow>(1);
+  EXPECT_EQ(first->text(QueryText::AnimalName), "Daisy");
+  for (QueryText field : {QueryText::AnimalName, QueryText::Date, QueryText::SpeciesName})
+    EXPECT_EQ(first->text(field).constData(), second->text(field).constData());
   EXPECT_EQ(Column(results, 6), (QStringList{"Hand", "Hand"}));
   SaveScreenshot(dialog, "query-milking-results");
   for (int page = 0; page < dialog.tabs()->count(); ++page) {

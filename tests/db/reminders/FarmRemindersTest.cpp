@@ -53,7 +53,7 @@ class FarmRemindersTest : public testing::Test {
   static QStringList Listed(const FarmReminderScan& scan) {
     QStringList rows;
     for (const auto& row : scan.rows)
-      rows << QString::fromUtf16(row->farmName) + u'|' + QString::fromUtf16(row->TASK);
+      rows << row->farmName + u'|' + row->task;
     return rows;
   }
 
@@ -325,8 +325,8 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   ASSERT_EQ(keys.size(), 2u);
   FarmReminderScan scan = ScanFarmReminders(folder_, kReminderFilterDue);
   ASSERT_EQ(scan.rows.size(), 2u);
-  const ReminderRecord& first = *scan.rows[0];
-  const ReminderRecord& second = *scan.rows[1];
+  const ListedReminder& first = *scan.rows[0];
+  const ListedReminder& second = *scan.rows[1];
 
   {
     FarmChangeSession session;
@@ -354,7 +354,7 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
       SqliteExec(folder_ + "Hill.db", ("DELETE FROM dbReminder WHERE AFID_REM=" + QByteArray::number(second.AFID_REM))
                                           .constData())
           .isEmpty());
-  for (const ReminderRecord* listed : {&first, &second}) {
+  for (const ListedReminder* listed : {&first, &second}) {
     FarmChangeSession session;
     EXPECT_EQ(session.open(folder_, *listed), ListedReminderCheck::Changed);
   }
@@ -362,8 +362,8 @@ TEST_F(FarmRemindersTest, ChangeSessionNeedsTheLockAndTheListedRow) {
   ReleaseFarmLock(&held);
 
   // A farm whose database went away (renamed or removed since the scan).
-  auto gone = std::make_unique<ReminderRecord>(first);
-  CopyToField(gone->farmName, u"Gone");
+  auto gone = std::make_unique<ListedReminder>(first);
+  gone->farmName = QStringLiteral("Gone");
   FarmChangeSession session;
   EXPECT_EQ(session.open(folder_, *gone), ListedReminderCheck::Gone);
   EXPECT_FALSE(QFile::exists(folder_ + "Gone.db"));

@@ -9,10 +9,12 @@
 #include "core/reminders/ReminderVocabulary.h"
 #include "core/dates/StoredDate.h"
 #include "core/dates/StoredTime.h"
+#include "core/texts/TextBuffer.h"
 #include "db/reminders/ReminderList.h"
 #include "db/reminders/ReminderSave.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -199,6 +201,49 @@ TEST_F(ReminderListTest, FindLooksInTaskAndResultIgnoringCase) {
   CopyToField(r.RESULT, u"VACCINE GIVEN");
   EXPECT_TRUE(ReminderMatchesFind(u"vacc", r));
   EXPECT_TRUE(ReminderMatchesFind(u"", r));
+}
+
+// A list row holds the reminder's texts as long as they are, not at the record's
+// capacities; the commands on a row get the whole record back from it, texts at their
+// full length included.
+TEST_F(ReminderListTest, AListedRowGivesBackItsRecordAndSharesTheTextsItsLoadRepeats) {
+  auto record = std::make_unique<ReminderRecord>();
+  record->AFID_REM = 41;
+  record->MODIFIED = 0x20000;
+  record->AFID_XXX = 7;
+  record->TARGET = kReminderTypeEvent;
+  record->FLAGS = kReminderNextPlanned | kReminderUnitWeeks | kReminderCompleted;
+  record->TIME = 1430001;
+  record->REMINDER = int16_t(-2);  // read as unsigned
+  CopyToField(record->TASK, QString(255, u'T'));
+  CopyToField(record->DATE, u"a20240501");
+  CopyToField(record->RESULT, QString(255, u'Ω'));
+  CopyToField(record->TIMESTAMP, u"20240301120000");
+  CopyToField(record->farmName, QString(35, u'F'));
+  CopyToField(record->targetText, QString(255, u'x'));
+  record->replication.repeatCount = 12;
+  const ListedReminder listed(*record);
+  const auto back = std::make_unique<ReminderRecord>(listed.record());
+  EXPECT_EQ(std::memcmp(back.get(), record.get(), sizeof(ReminderRecord)), 0);
+
+  const RecordId animal = AddAnimal(db_, 0, u"Daisy");
+  for (const char16_t* task : {u"Weigh", u"Weigh", u"Drench"})
+    AddReminder(task, u"a20240305", kReminderUnitDays, 0, kReminderTypeAnimal, animal);
+  std::vector<ListedReminder> rows;
+  int count = 0;
+  ASSERT_EQ(LoadListedReminders(db_, 0, kReminderTypeAllListGeneral, kReminderFilterAll, u"Hill",
+                                [&](ListedReminder&& row) { rows.push_back(std::move(row)); }, &count),
+            1);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const ListedReminder& row : rows) {
+    EXPECT_EQ(row.farmName, "Hill");
+    EXPECT_EQ(row.targetText, "Daisy");
+    EXPECT_EQ(row.farmName.constData(), rows[0].farmName.constData());
+    EXPECT_EQ(row.targetText.constData(), rows[0].targetText.constData());
+    EXPECT_EQ(row.date.constData(), rows[0].date.constData());
+  }
+  EXPECT_EQ(rows[1].task.constData(), rows[0].task.constData());
+  EXPECT_EQ(rows[2].task, "Drench");
 }
 
 TEST_F(ReminderListTest, DeletingANextPlannedReminderClearsTheEventsDateInTheSameTransaction) {

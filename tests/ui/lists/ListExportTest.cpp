@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,57 @@ TEST_F(ExportListFixture, TableFollowsColumnIndexesNotTheirDraggedOrder) {
   EXPECT_EQ(table.columns[3].width, 200);
   ASSERT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.rows[0], QStringList({"Smith & Sons", "x", "12", "says \"hi\""}));
+}
+
+// A long list works out a row's texts when the row is shown. Its export asks for every
+// row as it writes it and keeps none of those texts: a million rows would otherwise hold
+// every cell's text twice over. The file is the same as from texts gathered first.
+TEST_F(ExportListFixture, ExportAsksForEachRowAsItWritesAndKeepsNoTextOfRowsNotShown) {
+  constexpr int kRows = 300;
+  int asked = 0;
+  view->records()->clear();
+  view->records()->setTextsOnDemand(true);
+  view->records()->setTextFunction([&asked](const void* record, int column) {
+    ++asked;
+    const auto* row = static_cast<const Row*>(record);
+    return column == 0 ? row->name : column == 2 ? QString::number(row->count) : column == 3 ? row->note : row->secret;
+  });
+  for (int i = 0; i < kRows; ++i) {
+    const QString note = i % 2 ? QStringLiteral("two\nlines") : QString();
+    InsertListItem(view, i, Row{QStringLiteral("Cow %1").arg(i), QString(), i, note});
+  }
+  EXPECT_EQ(view->records()->cellText(0, 0), "Cow 0");  // the first row's texts kept, as shown
+  const QString expected = QStringLiteral("\"Cow 0\",\"0\",\"\"\r\n\"Cow 1\",\"1\",\"two lines\"\r\n");
+
+  UiScript ui;
+  SetChooserHook([&](const ChooserRequest& request) {
+    *request.chosenFilter = QStringLiteral("CSV (Comma delimited, UTF-8) (*.csv)");
+    return folder + QStringLiteral("long.csv");
+  });
+  ui.planDialog(Press(kPromptFirst));
+  asked = 0;
+  ExportList(&dialog, view, 0, QStringLiteral("Herds"), QString(), false);
+  EXPECT_EQ(asked, (kRows - 1) * 4);  // each cell of the rows not kept, once
+  QFile file(folder + QStringLiteral("long.csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  EXPECT_TRUE(written.startsWith("\"Name\",\"Count\",\"Note\"\r\n" + expected.toUtf8()));
+  // Nothing was kept: a row shown later is worked out then.
+  asked = 0;
+  EXPECT_EQ(view->records()->cellText(kRows - 1, 3), "two\nlines");
+  EXPECT_EQ(asked, 4);
+
+  // Every type writes the same bytes from rows asked for as from rows gathered first.
+  for (const ExportFileTypeInfo& info : ExportFileTypes()) {
+    SCOPED_TRACE(int(info.type));
+    QBuffer gathered, streamed;
+    gathered.open(QIODevice::WriteOnly);
+    streamed.open(QIODevice::WriteOnly);
+    WriteListExport(gathered, info.type, ExportTableFromList(*view), QStringLiteral("Herds"), QStringLiteral("now"));
+    WriteListExport(streamed, info.type, ExportTableFromList(*view, ExportRows::Streamed), QStringLiteral("Herds"),
+                    QStringLiteral("now"));
+    EXPECT_EQ(streamed.data(), gathered.data());
+  }
 }
 
 TEST_F(ExportListFixture, SaveDialogOpensOnTheLastTypeAndViewOpensTheFile) {
