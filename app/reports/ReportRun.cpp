@@ -50,7 +50,7 @@ void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions optio
   if (RunReportOptions(owner, options, place.database) != 1) return;
   // The wait cursor from the options' OK until the file is written: on a large farm
   // gathering the animals and writing them takes minutes on the window's thread.
-  std::optional<WaitCursorScope> busy(std::in_place, owner);
+  std::optional<BusyCursorScope> busy(std::in_place, owner);
   ReportRequest request;
   if (!subject(options, &request.title, &request.animalKeys)) return;
   request.farmName = place.farmName;
@@ -72,7 +72,7 @@ void RunFarmReport(QWidget* owner, const ReportPlace& place, ReportOptions optio
 void RunPedigreeReport(QWidget* owner, const ReportPlace& place, const QString& title, RecordId animal) {
   ReportOptions options = DefaultReportOptions(kReportPedigree);
   if (RunReportOptions(owner, options, place.database) != 1) return;
-  std::optional<WaitCursorScope> busy(std::in_place, owner);
+  std::optional<BusyCursorScope> busy(std::in_place, owner);
   PedigreeReportRequest request;
   request.farmName = place.farmName;
   request.reportsFolder = place.reportsFolder;

@@ -741,19 +741,18 @@ void DialogLayout::setWaitCursor(bool on) {
     QApplication::restoreOverrideCursor();
 }
 
-WaitCursorScope::WaitCursorScope(DialogLayout* layout) {
-  if (!layout || layout->waitCursorShown()) return;
-  layout_ = layout;
-  layout->setWaitCursor(true);
-}
-
-WaitCursorScope::WaitCursorScope(const QWidget* widget) : WaitCursorScope(DialogLayout::Of(widget)) {
-  if (layout_ || DialogLayout::Of(widget)) return;
+BusyCursorScope::BusyCursorScope(const QWidget* widget) {
+  if (DialogLayout* layout = DialogLayout::Of(widget)) {
+    if (layout->waitCursorShown()) return;
+    layout_ = layout;
+    layout->setWaitCursor(true);
+    return;
+  }
   programWide_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-WaitCursorScope::~WaitCursorScope() {
+BusyCursorScope::~BusyCursorScope() {
   if (layout_) layout_->setWaitCursor(false);
   if (programWide_) QApplication::restoreOverrideCursor();
 }

@@ -249,18 +249,32 @@ void ScrollWhenSqueezed(QWidget* page);
 // first DialogLayout; programs may call it earlier.
 void InstallUiHooks();
 
-// Shows the wait cursor over a scope. A cursor that was up already when the scope began
-// stays up when it ends: a scope inside longer work does not end that work's sign.
+// Shows the wait cursor over a scope.
 class WaitCursorScope {
  public:
-  // Over the dialog of `layout` (nothing without one); the dialog counts as busy meanwhile.
-  explicit WaitCursorScope(DialogLayout* layout);
-  // Over the window of `widget`: through its dialog's layout when it has one, else over
-  // the whole program. For a command's long work on the window's thread.
-  explicit WaitCursorScope(const QWidget* widget);
-  ~WaitCursorScope();
+  explicit WaitCursorScope(DialogLayout* layout) : layout_(layout) {
+    if (layout_) layout_->setWaitCursor(true);
+  }
+  ~WaitCursorScope() {
+    if (layout_) layout_->setWaitCursor(false);
+  }
   WaitCursorScope(const WaitCursorScope&) = delete;
   WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+ private:
+  QPointer<DialogLayout> layout_;
+};
+
+// The wait cursor over a command's long work on the window's thread, for the window of
+// `widget`: through its dialog's layout when it has one (the dialog counts as busy
+// meanwhile), else over the whole program. A cursor that was up already when the work
+// began stays up when it ends.
+class BusyCursorScope {
+ public:
+  explicit BusyCursorScope(const QWidget* widget);
+  ~BusyCursorScope();
+  BusyCursorScope(const BusyCursorScope&) = delete;
+  BusyCursorScope& operator=(const BusyCursorScope&) = delete;
 
  private:
   QPointer<DialogLayout> layout_;  // set when this scope put the dialog's cursor up

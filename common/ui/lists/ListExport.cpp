@@ -181,7 +181,7 @@ void ExportList(QWidget* owner, const QTreeView* list, int titleId, const QStrin
   // The copy for e-mail becomes an attachment: the user's alone, as the message is.
   const FileAccess access = email ? FileAccess::Private : FileAccess::Ordinary;
   // A list of a million rows takes half a minute to write, all on the window's thread.
-  std::optional<WaitCursorScope> busy(std::in_place, owner);
+  std::optional<BusyCursorScope> busy(std::in_place, owner);
   if (!WriteExportFile(path, type, ExportTableFromList(*list, ExportRows::Streamed), title, access)) return;
   busy.reset();
   if (email)
