@@ -53,8 +53,14 @@ const QCollator* g_sortCollator = nullptr;
 class CellTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QString displayText(const QVariant& value, const QLocale& locale) const override {
-    return IsolateRightToLeftRuns(QStyledItemDelegate::displayText(value, locale));
+  // In a right-to-left window the whole cell is set apart as well, so that a cell that
+  // starts left to right ("12 Oct 2022", "Bet 1 ... and 15 ...") reads left to right
+  // instead of taking the window's direction.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = IsolateRightToLeftRuns(option->text);
+    if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
+      option->text = QChar(kFirstStrongIsolate) + option->text + QChar(kPopDirectionalIsolate);
   }
 };
 

@@ -733,7 +733,8 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
                 letter = QString::fromUtf16(u"(\u0623)");
   const QStringList texts = {day + u' ' + october + u' ' + year, cow + u' ' + digits + u' ' + letter + QStringLiteral(" [6]"),
                              QStringLiteral("Bet 15 ") + january + QStringLiteral(" 2022 and 15 ") + march +
-                                 QStringLiteral(" 2023")};
+                                 QStringLiteral(" 2023"),
+                             QStringLiteral("12 Oct 2022")};
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
@@ -750,7 +751,7 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     style.cells.clear();
     SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
     view.viewport()->grab();
-    ASSERT_GE(style.cells.size(), 3u);
+    ASSERT_GE(style.cells.size(), 4u);
     const auto drawn = [&](int row) {
       for (const DrawnCells::Cell& cell : style.cells) {
         QString plain = cell.text;
@@ -772,12 +773,12 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
                          QStringLiteral("15"), march, QStringLiteral("2023")});
     EXPECT_TRUE(InOrder({between[1], between[2], between[3]})) << "the first date";
     EXPECT_TRUE(InOrder({between[5], between[6], between[7]})) << "the second date";
-    if (direction == Qt::LeftToRight) {
-      EXPECT_TRUE(between[0] < std::min({between[1], between[2], between[3]}) &&
-                  std::max({between[1], between[2], between[3]}) < between[4] &&
-                  between[4] < std::min({between[5], between[6], between[7]}))
-          << "Bet, the first date, and, the second date";
-    }
+    // A cell that starts left to right reads left to right in either window.
+    EXPECT_TRUE(between[0] < std::min({between[1], between[2], between[3]}) &&
+                std::max({between[1], between[2], between[3]}) < between[4] &&
+                between[4] < std::min({between[5], between[6], between[7]}))
+        << "Bet, the first date, and, the second date";
+    EXPECT_TRUE(InOrder(DrawnMiddles(drawn(3), font, {day, QStringLiteral("Oct"), year}))) << "12 Oct 2022";
     for (int row = 0; row < view.records()->count(); ++row)
       EXPECT_EQ(view.records()->data(view.records()->index(row, 0)).toString(), texts[row]);
     const ExportTable exported = ExportTableFromList(view);
