@@ -668,6 +668,12 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         // its parent) is moved to where it fits.
         if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->testAttribute(Qt::WA_Moved))
           KeepInRoom(dialog_);
+        // Under a window manager the frame is known only once the window shows with it; a
+        // window placed by the toolkit over its parent can then reach past the screen's edge
+        // by the frame's rounding, and is brought back.
+        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->parentWidget() &&
+            !dialog_->testAttribute(Qt::WA_Moved) && KnownWindowFrame())
+          frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();
         if (frameChecksLeft_ > 0) frameTimer_->start();

@@ -53,14 +53,29 @@ const QCollator* g_sortCollator = nullptr;
 class CellTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  // In a right-to-left window the whole cell is set apart as well, so that a cell that
-  // starts left to right ("12 Oct 2022", "Bet 1 ... and 15 ...") reads left to right
-  // instead of taking the window's direction.
+  // In a right-to-left window a cell that does not start with a right-to-left word
+  // ("12 Oct 2022", "Bet 1 ... and 15 ...") is set apart left to right as a whole, instead
+  // of taking the window's direction. Its direction is decided on the text as it is: once
+  // its runs are set apart, a first-strong isolate would no longer see them.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    const bool leftToRight = StartsLeftToRight(option->text);
     option->text = IsolateRightToLeftRuns(option->text);
-    if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
-      option->text = QChar(kFirstStrongIsolate) + option->text + QChar(kPopDirectionalIsolate);
+    if (option->direction == Qt::RightToLeft && leftToRight && !option->text.isEmpty())
+      option->text = QChar(kLeftToRightIsolate) + option->text + QChar(kPopDirectionalIsolate);
+  }
+
+ private:
+  static constexpr char16_t kLeftToRightIsolate = u'\u2066';
+  static bool StartsLeftToRight(const QString& text) {
+    for (const QChar c : text) {
+      switch (c.direction()) {
+        case QChar::DirL: return true;
+        case QChar::DirR: case QChar::DirAL: return false;
+        default: break;
+      }
+    }
+    return true;
   }
 };
 

@@ -755,7 +755,7 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     const auto drawn = [&](int row) {
       for (const DrawnCells::Cell& cell : style.cells) {
         QString plain = cell.text;
-        plain.remove(QChar(kFirstStrongIsolate)).remove(QChar(kPopDirectionalIsolate));
+        plain.remove(QChar(kFirstStrongIsolate)).remove(QChar(u'\u2066')).remove(QChar(kPopDirectionalIsolate));
         if (plain == texts[row]) return cell;
       }
       ADD_FAILURE() << "row " << row << " was not drawn";
