@@ -261,7 +261,6 @@ void EditEventTypeDlg::build() {
   main->addWidget(fields);
   main->addWidget(defaults);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(classes_->radios(), &QButtonGroup::idClicked, this, &EditEventTypeDlg::onClassificationClicked);
   connect(classes_->born(), &QCheckBox::clicked, this, &EditEventTypeDlg::onBornClicked);
