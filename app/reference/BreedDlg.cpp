@@ -160,7 +160,6 @@ void BreedDlg::build() {
   main->addLayout(top);
   main->addLayout(middle);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(specie, &QComboBox::currentIndexChanged, this, [this] {
     if (layout_->ready) onSpecieChosen();

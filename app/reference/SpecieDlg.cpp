@@ -195,7 +195,6 @@ void SpecieDlg::build() {
   main->addWidget(options);
   main->addLayout(middle);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
   updateHelpTopic();
 }
 
