@@ -24,6 +24,15 @@ constexpr char kMadeVariable[] = "ACRE_REFUSED_MODES_MADE";
 
 }  // namespace
 
+QProcessEnvironment EnvironmentPreloading(const QString& library) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QStringList preload = SanitizerRuntimes();
+  preload << BuiltProgramPath(library);
+  if (!environment.value(QStringLiteral("LD_PRELOAD")).isEmpty()) preload << environment.value(QStringLiteral("LD_PRELOAD"));
+  environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
+  return environment;
+}
+
 QStringList SanitizerRuntimes() {
   QStringList found;
   QFile maps(QStringLiteral("/proc/self/maps"));
@@ -52,11 +61,7 @@ QString RefusedModesFolder() {
 void RunCaseWithModesRefused(const QString& folder) {
   ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  QStringList preload = SanitizerRuntimes();
-  preload << BuiltProgramPath(QStringLiteral("libAcreRefusedModes.so"));
-  if (!environment.value(QStringLiteral("LD_PRELOAD")).isEmpty()) preload << environment.value(QStringLiteral("LD_PRELOAD"));
-  environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
+  QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreRefusedModes.so"));
   environment.insert(QString::fromLatin1(kFolderVariable), QFileInfo(folder).canonicalFilePath());
   environment.remove(QString::fromLatin1(kMadeVariable));
 

@@ -11,6 +11,7 @@
 //   }
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@
 // The address sanitizer's runtime as this program has it loaded: a library loaded first
 // into a copy (LD_PRELOAD) must come after it.
 QStringList SanitizerRuntimes();
+
+// This process's environment with the built library `library` loaded first into a child
+// (after the sanitizer runtimes, before what LD_PRELOAD held already).
+QProcessEnvironment EnvironmentPreloading(const QString& library);
 
 // In the copy: the folder (an absolute path without links or a final '/'); the test
 // fails when changes of mode are not refused there after all. Empty in the test

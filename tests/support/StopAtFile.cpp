@@ -54,11 +54,7 @@ QString WorkingHome() { return IsStoppedCopy() ? qEnvironmentVariable(kHomeVaria
 
 bool KillCopyAt(const QString& path, const QString& role) {
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  QStringList preload = SanitizerRuntimes();
-  preload << BuiltProgramPath(QStringLiteral("libAcreStopAtFile.so"));
-  if (!environment.value(QStringLiteral("LD_PRELOAD")).isEmpty()) preload << environment.value(QStringLiteral("LD_PRELOAD"));
-  environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
+  QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreStopAtFile.so"));
   environment.insert(QString::fromLatin1(kStopVariable), path);
   environment.insert(QString::fromLatin1(kRoleVariable), role);
   environment.insert(QString::fromLatin1(kHomeVariable), TestHome());
