@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +36,34 @@ int TickedCount(const RecordListView* list) {
   for (int row = 0; row < list->records()->count(); ++row) ticked += list->records()->isChecked(row) ? 1 : 0;
   return ticked;
 }
+
+// The animals of a list, as a flat open-addressed table of keys: one block twice the
+// size of the keys, where a node-based set would scatter an allocation per animal over
+// the memory of a large farm.
+class AnimalKeySet {
+ public:
+  explicit AnimalKeySet(size_t keys) {
+    size_t capacity = 16;
+    while (capacity < keys * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+  }
+  // True when `key` was not in the set yet.
+  bool insert(RecordId key) {
+    if (key == 0) return !std::exchange(hasZero_, true);
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = (static_cast<uint32_t>(key) * 0x9E3779B1u) & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == key) return false;
+      if (slots_[slot] == 0) {
+        slots_[slot] = key;
+        return true;
+      }
+    }
+  }
+
+ private:
+  std::vector<RecordId> slots_;
+  bool hasZero_ = false;
+};
 
 }  // namespace
 
@@ -133,23 +161,17 @@ void SelectAnimalsDlg::accept() {
   if (RecordListModel* target = params_.target ? params_.target->records() : nullptr) {
     // The keys listed already, gathered once: looking each ticked animal up in the
     // caller's list made Select All on a large farm take the square of its animals.
-    std::unordered_set<RecordId> listed;
-    listed.reserve(static_cast<size_t>(target->count()));
+    const RecordListModel* rows = list_->records();
+    AnimalKeySet listed(static_cast<size_t>(target->count()) + static_cast<size_t>(rows->count()));
     for (int row = 0; row < target->count(); ++row)
       if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
-    std::vector<const AnimalListRow*> ticked;
-    const RecordListModel* rows = list_->records();
+    std::vector<int> ticked;
     for (int row = 0; row < rows->count(); ++row) {
       const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
-      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI).second) ticked.push_back(animal);
+      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI)) ticked.push_back(row);
     }
-    // The copies go into one block the list keeps, appended as one insertion.
-    auto copies = std::make_shared<std::vector<AnimalListRow>>();
-    copies->reserve(ticked.size());
-    std::vector<AnimalListRow*> added;
-    added.reserve(ticked.size());
-    for (const AnimalListRow* animal : ticked) added.push_back(&copies->emplace_back(*animal));
-    if (!added.empty()) target->appendStoredRecords(std::move(copies), added);
+    // One insertion; choosing most of a long list shares its rows instead of copying them.
+    if (!ticked.empty()) target->appendRecordsOf<AnimalListRow>(*rows, ticked);
   }
   done(1);
 }

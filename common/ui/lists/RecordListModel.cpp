@@ -3,11 +3,16 @@
 #include "ui/lists/ListSortTexts.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <unordered_map>
 
 namespace {
+
+// The deleter of a row whose record lives in one of the model's storages: the storage
+// frees it, so the row does not.
+void KeptInStorage(void*) {}
 
 // The kept texts of the rows of the sort running on this thread, by record.
 thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
@@ -107,23 +112,54 @@ int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
   return position;
 }
 
+void RecordListModel::appendBuilt(size_t added, const std::function<void()>& build) {
+  if (added == 0) return;
+  // Built in place at the end: a long list is not first made in a vector of its own and
+  // then moved, which would take its memory twice.
+  const int first = count();
+  if (first == 0) beginResetModel();
+  else beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
+  rows_.reserve(rows_.size() + added);
+  build();
+  for (size_t row = static_cast<size_t>(first); row < rows_.size(); ++row) computeTexts(rows_[row]);
+  if (first == 0) endResetModel();
+  else endInsertRows();
+}
+
 void RecordListModel::appendOwned(const std::vector<void*>& records, void (*deleter)(void*),
                                   const std::type_info& type) {
-  std::vector<Row> rows;
-  rows.reserve(records.size());
-  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
-  insertOwnedRows(count(), std::move(rows));
+  appendBuilt(records.size(), [&] {
+    for (void* record : records) rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, deleter), &type, {}, false});
+  });
 }
 
 void RecordListModel::appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records,
                                    const std::type_info& type) {
-  // The storage frees the records, so the rows do not.
-  constexpr auto kKept = +[](void*) {};
-  std::vector<Row> rows;
-  rows.reserve(records.size());
-  for (void* record : records) rows.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, kKept), &type, {}, false});
   storages_.push_back(std::move(storage));
-  insertOwnedRows(count(), std::move(rows));
+  appendBuilt(records.size(), [&] {
+    for (void* record : records) rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(record, KeptInStorage), &type, {}, false});
+  });
+}
+
+void RecordListModel::appendFrom(const RecordListModel& source, const std::vector<int>& sourceRows,
+                                 const std::type_info& type, void* (*copy)(const void*), void (*deleter)(void*)) {
+  std::vector<const Row*> taken;
+  taken.reserve(sourceRows.size());
+  for (int index : sourceRows)
+    if (index >= 0 && index < source.count() && *source.rows_[index].type == type) taken.push_back(&source.rows_[index]);
+  // Sharing keeps all of the source's blocks alive: worth it only when most of it is taken.
+  const bool share = !source.storages_.empty() && taken.size() * 2 >= source.rows_.size();
+  if (share)
+    for (const std::shared_ptr<void>& storage : source.storages_)
+      if (std::find(storages_.begin(), storages_.end(), storage) == storages_.end()) storages_.push_back(storage);
+  appendBuilt(taken.size(), [&] {
+    for (const Row* from : taken) {
+      if (share && from->record.get_deleter() == KeptInStorage)
+        rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(from->record.get(), KeptInStorage), &type, {}, false});
+      else
+        rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(copy(from->record.get()), deleter), &type, {}, false});
+    }
+  });
 }
 
 void RecordListModel::clear() {

@@ -72,6 +72,15 @@ class RecordListModel : public QAbstractItemModel {
     appendStored(std::shared_ptr<void>(std::move(storage)), std::vector<void*>(records.begin(), records.end()),
                  typeid(T));
   }
+  // Appends rows showing the records of `sourceRows` of `source` (rows of type T), in
+  // their order, as one insertion. When most of `source`'s rows are taken, its blocks of
+  // records are shared, kept alive here, instead of copied row by row: choosing all of a
+  // long list costs no copy. Otherwise, or for a record `source` owns alone, a copy.
+  template <class T>
+  void appendRecordsOf(const RecordListModel& source, const std::vector<int>& sourceRows) {
+    appendFrom(source, sourceRows, typeid(T), +[](const void* p) -> void* { return new T(*static_cast<const T*>(p)); },
+               +[](void* p) { delete static_cast<T*>(p); });
+  }
   // Frees every row (a refill starts from here).
   void clear();
   bool removeRecordAt(int row);
@@ -133,6 +142,9 @@ class RecordListModel : public QAbstractItemModel {
   int insertOwnedRows(int position, std::vector<Row> rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
   void appendStored(std::shared_ptr<void> storage, const std::vector<void*>& records, const std::type_info& type);
+  void appendBuilt(size_t added, const std::function<void()>& build);
+  void appendFrom(const RecordListModel& source, const std::vector<int>& sourceRows, const std::type_info& type,
+                  void* (*copy)(const void*), void (*deleter)(void*));
   void computeTexts(const Row& row) const;
   // The row's texts, worked out first when they are not kept yet.
   const std::vector<QString>& textsOf(const Row& row) const;
