@@ -1,11 +1,11 @@
-// The All Data report of a farm of 100 and of 1,000 animals (each with 20 events, 2
+// The All Data report of a farm of 100, 1,000 and 10,000 animals (each with 20 events, 2
 // milkings and, every other one, a financial record; 5 categories, 10 locations, 20
 // event types): the whole report from the first query to the closed file. Beside it a
 // floor that does the same reading and writing and nothing else: the same queries per
 // animal through the database library, and the same lines written to a UTF-16 file one
 // by one. Each iteration runs both, in turn first; the counters give each side's median
 // time and the median of their ratios. Goal: under 2 s for 1,000 animals (Release),
-// growing linearly from 100.
+// growing linearly from 100; within 1.5 times its floor on the larger farms.
 //
 // With ACRE_REPORT_COPY set to a file path, the last report of 1,000 animals is copied
 // there (to look at it in a browser).
@@ -292,7 +292,7 @@ void AllDataReport(benchmark::State& state) {
     QFile::copy(first.path, QString::fromLocal8Bit(copy));
   }
 }
-BENCHMARK(AllDataReport)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(AllDataReport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
