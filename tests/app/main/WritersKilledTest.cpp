@@ -4,6 +4,7 @@
 // named like scratch files and the scratch file of a write still running stay.
 #include "db/AppFolderFarm.h"
 
+#include "app/internet/HttpsServer.h"
 #include "core/dates/Clock.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
@@ -14,7 +15,6 @@
 #include "db/farm/FarmSwap.h"
 #include "db/farm/FolderMoves.h"
 #include "db/reports/ReportWriter.h"
-#include "app/internet/HttpsServer.h"
 #include "internet/UpdateInfo.h"
 #include "main/FarmOpen.h"
 #include "media/MediaItems.h"

@@ -176,6 +176,18 @@ class MailQueueFiles : public ::testing::Test {
   void TearDown() override { SetClockForTests(std::nullopt); }
 };
 
+// A message with one attachment, "weights.csv".
+bool ReadWeightsMessage(EmailMessage* message) {
+  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
+                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                          "--b\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n" +
+                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
+  return message->FromMime(std::string_view(mime.constData(), size_t(mime.size())));
+}
+
 }  // namespace
 
 TEST(MailQueue, RecipientsAreSplitAtSemicolonsAndBlankPiecesAddNone) {
@@ -439,15 +451,8 @@ TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
 TEST(MailQueue, AnAttachmentLeftByAKilledProgramGoesAtTheNextRestore) {
   const QString temp = TestHome() + QStringLiteral("/Temp");
   QDir().mkpath(temp);
-  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
-                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
-                          "--b\r\nContent-Type: application/octet-stream\r\n"
-                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
-                          "Content-Transfer-Encoding: base64\r\n\r\n" +
-                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
   EmailMessage message;
-  ASSERT_TRUE(message.FromMime(std::string_view(mime.constData(), size_t(mime.size()))));
+  ASSERT_TRUE(ReadWeightsMessage(&message));
   const auto folders = [&temp] { return QDir(temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); };
 
   const pid_t child = ::fork();
@@ -495,14 +500,7 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   QDir().mkpath(QFileInfo(eml).path());
   QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path());
   EmailMessage withAttachment;
-  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
-                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
-                          "--b\r\nContent-Type: application/octet-stream\r\n"
-                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
-                          "Content-Transfer-Encoding: base64\r\n\r\n" +
-                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
-  ASSERT_TRUE(withAttachment.FromMime(std::string_view(mime.constData(), size_t(mime.size()))));
+  ASSERT_TRUE(ReadWeightsMessage(&withAttachment));
   const struct {
     const char* writer;
     std::function<QString()> write;  // the error the caller is given
