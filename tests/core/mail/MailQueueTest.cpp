@@ -441,7 +441,7 @@ TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
     RemoveRestoredAttachment(path);
     EXPECT_FALSE(QFileInfo::exists(info.path()));
   }
-  EXPECT_TRUE(QDir(temp).isEmpty());
+  EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/x")));
 }
 
@@ -489,6 +489,8 @@ TEST(MailQueue, AnAttachmentLeftByAKilledProgramGoesAtTheNextRestore) {
   EXPECT_TRUE(QFileInfo::exists(usersFolder + QStringLiteral("/inside")));
   RemoveRestoredAttachment(first);
   RemoveRestoredAttachment(second);
+  EXPECT_TRUE(QDir(temp).removeRecursively());
+  EXPECT_TRUE(QFileInfo::exists(usersFolder + QStringLiteral("/inside")));
 }
 
 // A write the system refuses part way (a full disk, here the process's file size limit)
@@ -540,8 +542,7 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
   EXPECT_TRUE(QDir(QFileInfo(eml).path()).isEmpty());
   EXPECT_TRUE(QDir(QFileInfo(SmtpPasswordFilePath()).path()).isEmpty());
-  for (const QString& fresh : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    EXPECT_TRUE(QDir(temp + u'/' + fresh).isEmpty()) << fresh.toStdString();
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 class MailSender : public MailQueueFiles {
