@@ -2,6 +2,7 @@
 
 #include "core/AppMessage.h"
 #include "core/ProgressJob.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/prompts/PromptSettings.h"
 #include "core/settings/SettingsStore.h"
@@ -9,6 +10,7 @@
 #include "core/texts/Texts.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -256,6 +258,8 @@ QString InternetErrorBoxText(int status, const NetResult& result) {
 
 NetResult HttpDownloadToFile(InternetJobParams& params, const QString& url, const QString& path, bool showProgress,
                              qint64 sizeLimit) {
+  // Downloads that a crash ended left their scratch files beside the target.
+  RemoveAbandonedScratchFiles(QFileInfo(path).absolutePath(), IsWholeFileScratchName);
   WholeFile file(path);
   QString reason;
   if (!file.Open(&reason)) return {int(QFileDevice::OpenError), reason};

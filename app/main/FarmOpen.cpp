@@ -5,7 +5,9 @@
 #include "media/MediaItems.h"
 
 #include "core/AppMessage.h"
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/WholeFile.h"
 #include "core/texts/CaseFold.h"
 #include "core/ProgressJob.h"
 #include "core/prompts/PromptParams.h"
@@ -304,6 +306,8 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
 
 void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder) {
   if (!HasIniFile(destinationFolder)) ClearRegistrySubkey(0, kNewIniLastDate);
+  // The scratch files of copies that a start ended by a crash left behind.
+  RemoveAbandonedScratchFiles(destinationFolder, IsWholeFileScratchName);
   const QFileInfoList files = QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& file : files) {
     if (!IsIniFileName(file.fileName()) || IsLanguageFile(file.fileName())) continue;
@@ -312,9 +316,7 @@ void CopyNewIniFiles(const QString& programFolder, const QString& destinationFol
     ReadRegistryBinary8(0, ProductKeyPath, &stored, kNewIniLastDate, valueName.c_str());
     const qint64 written = LastWriteTime(file);
     if (stored == written) continue;
-    const QString target = destinationFolder + file.fileName();
-    QFile::remove(target);
-    if (QFile::copy(file.filePath(), target))
+    if (CopyWholeFile(file.filePath(), destinationFolder + file.fileName()))
       WriteRegistryBinary8(0, ProductKeyPath, &written, kNewIniLastDate, valueName.c_str());
   }
 }

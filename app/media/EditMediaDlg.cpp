@@ -12,6 +12,7 @@
 #include "db/media/MediaItemWrite.h"
 #include "db/schema/Schema.h"
 #include "media/MediaFiles.h"
+#include "media/MediaItems.h"
 #include "media/PictureLibrary.h"
 #include "media/PictureBox.h"
 #include "ui/dates/CalendarDlg.h"
@@ -365,10 +366,7 @@ int EditMultimediaDlg::save() {
   }
   if (fileChanged && !previewFile_.isEmpty()) {
     const QString copy = MediaItemCopyPath(owner_.farmName, row);
-    if (!copy.isEmpty() && copy != previewFile_) {
-      QFile::remove(copy);
-      QFile::copy(previewFile_, copy);
-    }
+    if (!copy.isEmpty() && copy != previewFile_) WriteMediaCopy(previewFile_, copy);
     if (!oldCopy.isEmpty() && oldCopy != copy) QFile::remove(oldCopy);
   }
   row.MODIFIED = 0;

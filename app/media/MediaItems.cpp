@@ -1,5 +1,7 @@
 #include "media/MediaItems.h"
 
+#include "core/files/AbandonedScratch.h"
+#include "core/files/WholeFile.h"
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
@@ -12,6 +14,7 @@
 #include "media/MediaFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 
 namespace {
@@ -59,6 +62,11 @@ QString MediaItemCopyPath(const QString& farmName, const MediaObjectRecord& row)
   QString extension;
   GetFileExtension(QString::fromUtf16(row.ORIGINAL), &extension);
   return GetMediaCopyPath(farmName, row.AFID_OBJ, extension);
+}
+
+bool WriteMediaCopy(const QString& file, const QString& copy) {
+  RemoveAbandonedScratchFiles(QFileInfo(copy).absolutePath(), IsWholeFileScratchName);
+  return CopyWholeFile(file, copy);
 }
 
 int FillMediaItems(QWidget* window, DbHandle database, int32_t ownerKey, int16_t ownerKind,

@@ -1,5 +1,7 @@
 #include "core/files/AbandonedScratch.h"
 
+#include "core/files/WholeFile.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -22,7 +25,13 @@ void ReachScratchStep(const QString& scratch) {
 
 void SetScratchStepHookForTests(void (*hook)(const QString& scratch)) { g_scratchStepHook = hook; }
 
-int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
+namespace {
+
+// Deletes from `folder` each entry whose name `isScratchName` accepts and that is of the
+// user's own, of the kind `isKind` accepts (by its mode, never following a link) and
+// last changed before the abandoned ones; `remove` deletes one (at, name).
+int RemoveAbandonedEntries(const QString& folder, bool (*isScratchName)(const QString& name),
+                           bool (*isKind)(mode_t mode), bool (*remove)(int folderFd, const char* name)) {
   if (folder.isEmpty() || !isScratchName) return 0;
   const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return 0;
@@ -38,9 +47,40 @@ int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(con
     if (!isScratchName(QFile::decodeName(entry->d_name))) continue;
     struct stat status {};
     if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(status.st_mode) || status.st_uid != user || status.st_mtime >= abandonedBefore) continue;
-    if (::unlinkat(folderFd, entry->d_name, 0) == 0) ++removed;
+    if (!isKind(status.st_mode) || status.st_uid != user || status.st_mtime >= abandonedBefore) continue;
+    if (remove(folderFd, entry->d_name)) ++removed;
   }
   ::closedir(entries);  // closes folderFd too
   return removed;
+}
+
+bool IsPlainFile(mode_t mode) { return S_ISREG(mode); }
+bool IsFolder(mode_t mode) { return S_ISDIR(mode); }
+
+bool RemoveFile(int folderFd, const char* name) { return ::unlinkat(folderFd, name, 0) == 0; }
+
+// The folder's content first: it was made by the program, so it holds no folder.
+bool RemoveFolder(int folderFd, const char* name) {
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (DIR* entries = ::fdopendir(fd)) {
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string_view inner(entry->d_name);
+      if (inner != "." && inner != "..") ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(entries);  // closes fd too
+  } else {
+    ::close(fd);
+  }
+  return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
+
+int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name)) {
+  return RemoveAbandonedEntries(folder, isScratchName, IsPlainFile, RemoveFile);
+}
+
+int RemoveAbandonedScratchFolders(const QString& folder) {
+  return RemoveAbandonedEntries(folder, IsWholeFileScratchName, IsFolder, RemoveFolder);
 }

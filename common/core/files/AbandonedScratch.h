@@ -17,6 +17,13 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // ago. Answers the number deleted; a folder that cannot be read deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
 
+// Like RemoveAbandonedScratchFiles for scratch folders (a folder that holds a file under
+// a name of its own, made under a name that carries the mark): deletes from `folder`
+// each folder of the user's own whose name carries the mark, with its content, when it
+// was last changed more than kAbandonedScratchSeconds ago. A symbolic link stays.
+// Answers the number deleted.
+int RemoveAbandonedScratchFolders(const QString& folder);
+
 // Reached by every writer once its scratch file `scratch` holds all it will hold, just
 // before the commit gives the file its name: the moment a crash leaves the most behind.
 // Does nothing unless a test set a hook, which may stop or kill the process there.

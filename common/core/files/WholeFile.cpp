@@ -98,6 +98,7 @@ namespace {
 constexpr int kNameAttempts = 64;
 constexpr QLatin1StringView kScratchPrefix(".part-");
 constexpr int kScratchDigits = 16;
+constexpr size_t kCopyBlockBytes = 256 * 1024;
 
 QString FolderOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
@@ -205,6 +206,31 @@ void WholeFile::Discard() {
   if (device_) device_->Release();
   if (!scratch_.isEmpty()) ::unlink(QFile::encodeName(scratch_).constData());
   scratch_.clear();
+}
+
+bool CopyWholeFile(const QString& source, const QString& target, QString* error) {
+  const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    if (error) *error = SystemErrorText(errno);
+    return false;
+  }
+  WholeFile copy(target);
+  bool copied = copy.Open(error);
+  std::vector<char> block(kCopyBlockBytes);
+  while (copied) {
+    const ssize_t read = ::read(from, block.data(), block.size());
+    if (read == 0) break;
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = SystemErrorText(errno);
+      copied = false;
+    } else if (copy.device().write(block.data(), read) != read) {
+      if (error) *error = copy.device().errorString();
+      copied = false;
+    }
+  }
+  ::close(from);
+  return copied && copy.Commit(error);
 }
 
 int CreateScratchFile(const QString& folder, mode_t mode, QString* path) {

@@ -66,6 +66,13 @@ class WholeFile {
   std::unique_ptr<Device> device_;
 };
 
+// Copies the file `source` onto `target` as a WholeFile writes it: under a scratch name
+// beside the target, flushed to disk and renamed onto it, so that a copy ended early
+// leaves the target as it was. A file at `target` is replaced, and its mode kept. False
+// with the system's reason in `error` (when given) when the source cannot be read or the
+// copy cannot be written.
+[[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
+
 // Whether `name` is that of a WholeFile's scratch file: ".part-" and 16 lower-case hex
 // digits. A write ended before its commit (a crash, a power cut) leaves one beside its
 // target.

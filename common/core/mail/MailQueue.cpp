@@ -10,10 +10,11 @@
 #include "core/texts/Texts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 #include <sys/file.h>
@@ -248,16 +249,28 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   QString name = QFileInfo(QString::fromStdString(message.GetAttachmentFilename(0))).fileName();
   if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("attachment");
   QDir().mkpath(tempFolder);
-  QTemporaryDir fresh(QDir(tempFolder).filePath(QStringLiteral("Email-XXXXXX")));
-  if (!fresh.isValid()) {
-    if (error) *error = fresh.errorString();
+  // Those of a program that a crash ended while the user edited the message.
+  RemoveAbandonedScratchFolders(tempFolder);
+  // The folder's name carries the scratch mark, so that no folder of the user's is
+  // ever taken for one.
+  QString fresh;
+  int made = -1;
+  for (int attempt = 0; attempt < 16 && made != 0; ++attempt) {
+    fresh = NewScratchFilePath(tempFolder);
+    made = ::mkdir(QFile::encodeName(fresh).constData(), 0700);
+    if (made != 0 && errno != EEXIST) break;
+  }
+  if (made != 0) {
+    if (error) *error = SystemErrorText(errno);
     return {};
   }
-  const QString path = QDir(fresh.path()).filePath(name);
+  const QString path = QDir(fresh).filePath(name);
   WholeFile file(path, FileAccess::Private);
   if (file.Open(error)) file.device().write(data.data(), qint64(data.size()));
-  if (!file.IsOpen() || !file.Commit(error)) return {};
-  fresh.setAutoRemove(false);
+  if (!file.IsOpen() || !file.Commit(error)) {
+    QDir().rmdir(fresh);
+    return {};
+  }
   return path;
 }
 

@@ -106,9 +106,11 @@ class MailFileClaim {
 
 class EmailMessage;
 // Writes the first attachment of `message` with its bytes unchanged into a fresh folder
-// inside `tempFolder`, under the attachment's bare file name (never a path from the
-// message). Answers the file's path; empty when the message has no attachment with
-// content, or when it cannot be written: then the system's reason is in `error`.
+// inside `tempFolder` whose name carries the scratch mark, under the attachment's bare
+// file name (never a path from the message); first removes the abandoned folders of
+// earlier ones there (RemoveAbandonedScratchFolders). Answers the file's path; empty
+// when the message has no attachment with content, or when it cannot be written: then
+// the system's reason is in `error`.
 QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder, QString* error = nullptr);
 // Removes a restored attachment and the fresh folder it was written into.
 void RemoveRestoredAttachment(const QString& path);

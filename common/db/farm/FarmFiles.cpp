@@ -1,5 +1,6 @@
 #include "db/farm/FarmFiles.h"
 
+#include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/texts/CaseFold.h"
 #include "core/files/FileNames.h"
@@ -7,6 +8,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
+#include "core/files/WholeFile.h"
 #include "db/DbError.h"
 #include "db/options/Options.h"
 #include "db/schema/Schema.h"
@@ -18,8 +20,10 @@
 #include <QFile>
 
 #include <algorithm>
-
+#include <cerrno>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +140,8 @@ int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, 
 namespace {
 
 constexpr char16_t kFileModule[] = u"ACFMFile";
+// The mode the database engine gives the files it makes (less the umask).
+constexpr mode_t kNewDatabaseMode = 0644;
 
 // The engine's side files of a database: a leftover one would be taken for part of a
 // new database of the same name.
@@ -163,10 +169,20 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   fnLogMsg(0, ProductKeyPath, kLogNotice, kTextCreatingAcrefieldManagerDatabase.number, kTextCreatingAcrefieldManagerDatabase.text);
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return {FarmCreateResult::Failed, DbSuccess()};
   const QString path = FarmDatabasePath(farm);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  // Hidden, so that no farm list shows it while it is being made.
-  const QString scratch = QFileInfo(path).absolutePath() + QStringLiteral("/.") + farm + QStringLiteral(".new.db");
-  RemoveDatabaseFile(scratch);
+  const QString folder = QFileInfo(path).absolutePath();
+  QDir().mkpath(folder);
+  // A scratch file like any other (hidden, so that no farm list shows it while it is
+  // being made), taken exclusively; the engine makes its database in the empty file.
+  QString scratch;
+  const int reserved = CreateScratchFile(folder, kNewDatabaseMode, &scratch);
+  if (reserved < 0) {
+    DbResult failure;
+    failure.failed = true;
+    failure.message = SystemErrorText(errno).toStdU16String();
+    fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", failure.message.c_str());
+    return {FarmCreateResult::Failed, std::move(failure)};
+  }
+  ::close(reserved);
 
   DbHandle handle = 0;
   fnODBCGetHandle(&handle, 0);
@@ -180,6 +196,7 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
     return {FarmCreateResult::Failed, std::move(failure)};
   }
   fnODBCReleaseHandle(handle);
+  ReachScratchStep(scratch);
   if (!ExistingFarmName(farm).isEmpty() || !RenameNoReplace(scratch, path)) {
     RemoveDatabaseFile(scratch);
     return {FarmCreateResult::Exists, DbSuccess()};

@@ -167,6 +167,14 @@ bool IsScratchFolderName(QStringView name) {
   return false;
 }
 
+// The scratch files of the folder of farms: restore markers' and new farms' databases,
+// with the journal the engine keeps beside a database while it writes one.
+bool IsDatabasesScratchName(const QString& name) {
+  constexpr QLatin1StringView kJournal("-journal");
+  return IsWholeFileScratchName(name) ||
+         (name.endsWith(kJournal) && IsWholeFileScratchName(name.chopped(kJournal.size())));
+}
+
 // ".<farm>.restoring", the suffix in any case as folder listings match it.
 QStringList Markers() {
   constexpr QLatin1StringView kSuffix(".restoring");
@@ -224,8 +232,8 @@ void RemoveAbandonedScratch() {
     if (!needed.contains(name)) QDir(temp.filePath(name)).removeRecursively();
     ::close(lock);
   }
-  // The scratch files of restore markers and of archives whose writes never ended.
-  RemoveAbandonedScratchFiles(DatabasesFolder(), IsWholeFileScratchName);
+  // The scratch files of restore markers, new farms and archives whose writes never ended.
+  RemoveAbandonedScratchFiles(DatabasesFolder(), IsDatabasesScratchName);
   RemoveAbandonedScratchFiles(BackupsFolder(), IsWholeFileScratchName);
 }
 

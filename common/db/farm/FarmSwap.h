@@ -47,7 +47,8 @@ int FinishInterruptedRestores();
 
 // Deletes what killed backups and restores left behind: their scratch folders below
 // "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)
-// of restore markers in the databases folder and of archives in the backups folder.
+// of restore markers and new farms in the databases folder and of archives in the
+// backups folder.
 void RemoveAbandonedScratch();
 
 // A scratch folder "<application folder>Temp/.<purpose>-XXXXXX" that its job holds for

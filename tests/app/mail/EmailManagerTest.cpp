@@ -162,7 +162,7 @@ TEST_F(EmailManager, SendingAFailedMessageAgainRestoresItsAttachmentInsideTemp) 
   ui.planDialog([&](QDialog& dialog) {
     EXPECT_EQ(Control<QLineEdit>(dialog, EditEmailDlg::kTo)->text(), QStringLiteral("vet@example.org"));
     EXPECT_EQ(Control<QLineEdit>(dialog, EditEmailDlg::kSubject)->text(), QStringLiteral("Weights"));
-    attachment = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    attachment = QDir(temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).value(0);
     attachment = temp + u'/' + attachment + QStringLiteral("/x");
     EXPECT_EQ(ReadBytes(attachment), report);
     Press(dialog, EditEmailDlg::kSend);
@@ -170,7 +170,7 @@ TEST_F(EmailManager, SendingAFailedMessageAgainRestoresItsAttachmentInsideTemp) 
   ui.planAnswer(IDNO);
   Press(*manager.dialog, ListManagerDlg::kEditButton);
   EXPECT_FALSE(QFileInfo::exists(attachment));
-  EXPECT_TRUE(QDir(temp).isEmpty());
+  EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/x")));
   QStringList files = QueueFiles();
   ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();

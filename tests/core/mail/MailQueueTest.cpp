@@ -176,6 +176,18 @@ class MailQueueFiles : public ::testing::Test {
   void TearDown() override { SetClockForTests(std::nullopt); }
 };
 
+// A message with one attachment, "weights.csv".
+bool ReadWeightsMessage(EmailMessage* message) {
+  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
+                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                          "--b\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n" +
+                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
+  return message->FromMime(std::string_view(mime.constData(), size_t(mime.size())));
+}
+
 }  // namespace
 
 TEST(MailQueue, RecipientsAreSplitAtSemicolonsAndBlankPiecesAddNone) {
@@ -429,8 +441,56 @@ TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
     RemoveRestoredAttachment(path);
     EXPECT_FALSE(QFileInfo::exists(info.path()));
   }
-  EXPECT_TRUE(QDir(temp).isEmpty());
+  EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/x")));
+}
+
+// A program killed while the user edits a message sent again leaves the attachment it
+// restored: the next restore removes it, and leaves the user's own folders, a link
+// named like a scratch folder (and what it points to), and a restore still in use.
+TEST(MailQueue, AnAttachmentLeftByAKilledProgramGoesAtTheNextRestore) {
+  const QString temp = TestHome() + QStringLiteral("/Temp");
+  QDir().mkpath(temp);
+  EmailMessage message;
+  ASSERT_TRUE(ReadWeightsMessage(&message));
+  const auto folders = [&temp] { return QDir(temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!RestoreAttachment(message, temp).isEmpty()) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const QStringList killed = folders();
+  ASSERT_EQ(killed.size(), 1);
+  EXPECT_TRUE(IsWholeFileScratchName(killed[0])) << killed[0].toStdString();
+  ASSERT_TRUE(MakeAbandoned(temp + u'/' + killed[0]));
+
+  // The user's own: folders named like scratch folders, and a link named like one.
+  const QString usersFolder = TestHome() + QStringLiteral("/kept");
+  const QString link = NewScratchFilePath(temp);
+  QStringList usersOwn = {QStringLiteral("Email-backup"), QStringLiteral("notes.part-1")};
+  for (const QString& name : usersOwn) ASSERT_TRUE(QDir().mkpath(temp + u'/' + name + QStringLiteral("/inside")));
+  ASSERT_TRUE(QDir().mkpath(usersFolder + QStringLiteral("/inside")));
+  ASSERT_EQ(::symlink(QFile::encodeName(usersFolder).constData(), QFile::encodeName(link).constData()), 0);
+  usersOwn << QFileInfo(link).fileName();
+  for (const QString& name : usersOwn) ASSERT_TRUE(MakeAbandoned(temp + u'/' + name));
+
+  const QString first = RestoreAttachment(message, temp);
+  ASSERT_FALSE(first.isEmpty());
+  const QString second = RestoreAttachment(message, temp);  // the first still in use
+  ASSERT_FALSE(second.isEmpty());
+  QStringList expected = usersOwn;
+  expected << QFileInfo(QFileInfo(first).path()).fileName() << QFileInfo(QFileInfo(second).path()).fileName();
+  expected.sort();
+  EXPECT_EQ(folders(), expected);
+  EXPECT_TRUE(QFileInfo::exists(usersFolder + QStringLiteral("/inside")));
+  RemoveRestoredAttachment(first);
+  RemoveRestoredAttachment(second);
+  EXPECT_TRUE(QDir(temp).removeRecursively());
+  EXPECT_TRUE(QFileInfo::exists(usersFolder + QStringLiteral("/inside")));
 }
 
 // A write the system refuses part way (a full disk, here the process's file size limit)
@@ -442,14 +502,7 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   QDir().mkpath(QFileInfo(eml).path());
   QDir().mkpath(QFileInfo(SmtpPasswordFilePath()).path());
   EmailMessage withAttachment;
-  const QByteArray mime = "From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
-                          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
-                          "--b\r\nContent-Type: application/octet-stream\r\n"
-                          "Content-Disposition: attachment; filename=\"weights.csv\"\r\n"
-                          "Content-Transfer-Encoding: base64\r\n\r\n" +
-                          QByteArray("calf,weight\n7,41\n").toBase64() + "\r\n--b--\r\n";
-  ASSERT_TRUE(withAttachment.FromMime(std::string_view(mime.constData(), size_t(mime.size()))));
+  ASSERT_TRUE(ReadWeightsMessage(&withAttachment));
   const struct {
     const char* writer;
     std::function<QString()> write;  // the error the caller is given
@@ -489,8 +542,7 @@ TEST_F(MailQueueFiles, AWriteCutShortNamesTheSystemsReasonAndLeavesNoFile) {
   EXPECT_TRUE(Names(QStringLiteral("*")).isEmpty());
   EXPECT_TRUE(QDir(QFileInfo(eml).path()).isEmpty());
   EXPECT_TRUE(QDir(QFileInfo(SmtpPasswordFilePath()).path()).isEmpty());
-  for (const QString& fresh : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    EXPECT_TRUE(QDir(temp + u'/' + fresh).isEmpty()) << fresh.toStdString();
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 class MailSender : public MailQueueFiles {

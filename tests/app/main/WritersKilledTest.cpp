@@ -4,15 +4,20 @@
 // named like scratch files and the scratch file of a write still running stay.
 #include "db/AppFolderFarm.h"
 
+#include "app/internet/HttpsServer.h"
 #include "core/dates/Clock.h"
 #include "core/files/AbandonedScratch.h"
 #include "core/files/WholeFile.h"
 #include "core/mail/MailQueue.h"
 #include "core/mail/SmtpPassword.h"
 #include "db/farm/FarmBackup.h"
+#include "db/farm/FarmFiles.h"
 #include "db/farm/FarmSwap.h"
 #include "db/farm/FolderMoves.h"
 #include "db/reports/ReportWriter.h"
+#include "internet/UpdateInfo.h"
+#include "main/FarmOpen.h"
+#include "media/MediaItems.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchLeftovers.h"
 #include "ui/lists/ListExport.h"
@@ -43,12 +48,12 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-class KilledWritesTest : public AppFolderFarmTest {
+class WritersKilledTest : public AppFolderFarmTest {
  protected:
   void TearDown() override { SetClockForTests(std::nullopt); }
 };
 
-TEST_F(KilledWritesTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyondTheNextRun) {
+TEST_F(WritersKilledTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyondTheNextRun) {
   SetClockForTests(QDateTime(QDate(2026, 12, 15), QTime(6, 0, 0)));
   JobProgress progress;
   QString archive, error;
@@ -82,6 +87,28 @@ TEST_F(KilledWritesTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyon
     if (!writer.Open(reports + QStringLiteral("/All Data.htm")).ok) return false;
     writer.WriteLine(QStringLiteral("<p>Hill</p>"));
     return writer.Close().ok;
+  };
+  // A ready-made data file of the program, copied into "Other" at each start.
+  const QString program = home + QStringLiteral("/program/");
+  ASSERT_TRUE(QDir().mkpath(program));
+  WriteFile(program + QStringLiteral("Species.INI"), QByteArray(300000, 's'));
+  const QString other = app_ + QStringLiteral("Other");
+  const auto copyIniFiles = [&] { CopyNewIniFiles(program, other + u'/'); };
+  // A picture's copy in the farm's media folder.
+  const QString picture = home + QStringLiteral("/picture.bmp");
+  WriteFile(picture, QByteArray(300000, 'p'));
+  const QString mediaCopy = GetMediaCopyPath(QStringLiteral("Hill"), 7, QStringLiteral("bmp"));
+  // The update information, downloaded into "Temp".
+  HttpsServer server;
+  QString serverError;
+  ASSERT_TRUE(server.start(&serverError)) << serverError.toStdString();
+  server.put(QStringLiteral("info.ini"), QByteArray("[CONTROL]\r\nProgram=Acrefield Manager\r\n").repeated(2000));
+  const auto downloadUpdateInfo = [&server] {
+    InternetJobParams params;
+    params.caFile = server.caFile();
+    return HttpDownloadToFile(params, server.address() + QStringLiteral("/info.ini"), UpdateFilePath(), false,
+                              1 << 24)
+        .ok();
   };
   const auto moveBackups = [&movedTo] {
     JobProgress moving;
@@ -142,6 +169,30 @@ TEST_F(KilledWritesTest, NoWriterKilledAtItsScratchStepLeavesItsScratchFileBeyon
              << failure.toStdString();
        },
        {}},
+      {"ready-made data file", other, copyIniFiles,
+       [&] {
+         copyIniFiles();
+         EXPECT_EQ(QFileInfo(other + QStringLiteral("/Species.INI")).size(), 300000);
+       },
+       {}},
+      {"media copy", QFileInfo(mediaCopy).absolutePath(), [&] { (void)WriteMediaCopy(picture, mediaCopy); },
+       [&] { EXPECT_TRUE(WriteMediaCopy(picture, mediaCopy)); }, {}},
+      {"update information", app_ + QStringLiteral("Temp"), [&] { (void)downloadUpdateInfo(); },
+       [&] { EXPECT_TRUE(downloadUpdateInfo()); }, {}},
+      {"new farm", app_ + QStringLiteral("Databases"), [] { (void)CreateFarmDatabase(QStringLiteral("Dale")); },
+       [&] {
+         RemoveAbandonedScratch();
+         EXPECT_EQ(QDir(app_ + QStringLiteral("Databases")).entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
+                   QStringList());
+       },
+       // A creation killed while the engine wrote leaves the engine's journal too.
+       [&] {
+         for (const QString& name : ScratchFiles(app_ + QStringLiteral("Databases"))) {
+           const QString journal = app_ + QStringLiteral("Databases/") + name + QStringLiteral("-journal");
+           WriteFile(journal, "journal");
+           ASSERT_TRUE(MakeAbandoned(journal));
+         }
+       }},
       {"folder move", movedTo, [&] { moveBackups(); }, [&] { EXPECT_TRUE(moveBackups()); },
        // The copies of the killed move make no folder unsuitable for backups.
        [&] { EXPECT_EQ(CountBackupFiles(movedTo), 1); }},
