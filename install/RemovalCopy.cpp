@@ -1,6 +1,7 @@
 #include "install/RemovalCopy.h"
 
 #include "core/files/AbandonedScratch.h"
+#include "core/files/FileNames.h"
 #include "core/files/IniFile.h"
 #include "core/files/WholeFile.h"
 #include "install/FolderFiles.h"
@@ -60,26 +61,31 @@ std::optional<QString> WithUninstallString(const QString& text, const QString& c
 }
 
 // Rewrites the record so that its UninstallString is `command`: the whole record at once,
-// in the encoding it had.
-bool PointRecordAt(const QString& recordPath, const QString& command) {
+// in the encoding it had. False with the reason in `error`.
+bool PointRecordAt(const QString& recordPath, const QString& command, QString* error) {
   QFile file(recordPath);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = file.errorString();
+    return false;
+  }
   const QByteArray bytes = file.readAll();
   file.close();
   const QStringConverter::Encoding encoding =
       QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
   QStringDecoder decoder(encoding);
   const QString text = decoder(bytes);
-  if (decoder.hasError()) return false;
-  const std::optional<QString> changed = WithUninstallString(text, command);
-  if (!changed) return false;
+  const std::optional<QString> changed = decoder.hasError() ? std::nullopt : WithUninstallString(text, command);
+  if (!changed) {
+    *error = SystemErrorText(EINVAL);
+    return false;
+  }
   const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE");
   QStringEncoder encoder(encoding, marked ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
   const QByteArray rewritten = encoder(*changed);
   WholeFile record(recordPath);
-  QString error;
-  if (!record.Open(&error) || record.device().write(rewritten) != rewritten.size()) return false;
-  return record.Commit(&error);
+  if (!record.Open(error)) return false;
+  record.device().write(rewritten);
+  return record.Commit(error);
 }
 
 // Whether `path` and, for a folder, every entry in it were last changed before `before`.
@@ -113,11 +119,11 @@ QString RecordedRemovalCopy(const QString& recordPath) {
   return QDir::cleanPath(copy.absoluteFilePath());
 }
 
-int KeepRemovalStartable(const WizardContext& context, const QString& recordPath, const QStringList& libraries,
-                         QString* copyFolder) {
+bool KeepRemovalStartable(const WizardContext& context, const QString& recordPath, const QStringList& libraries,
+                          QString* copyFolder, QString* reason) {
   copyFolder->clear();
   // Without a record nothing would start the removal again.
-  if (!QFileInfo::exists(recordPath)) return 0;
+  if (!QFileInfo::exists(recordPath)) return true;
   // A copy the record names already was complete before the record named it.
   const QString named = RecordedRemovalCopy(recordPath);
   struct stat status {};
@@ -125,12 +131,16 @@ int KeepRemovalStartable(const WizardContext& context, const QString& recordPath
       StatInFolder(named, QFileInfo(RecordedUninstallProgram(recordPath)).fileName(), status) == 0 &&
       S_ISREG(status.st_mode)) {
     *copyFolder = named;
-    return 0;
+    return true;
   }
 
+  const auto fail = [&](int error) {
+    *reason = SystemErrorText(error);
+    return false;
+  };
   const QString control = NameInWizardFolder(context, context.controlFile);
   const QString translation = NameInWizardFolder(context, context.translationFile);
-  if (control.isEmpty() || translation.isEmpty() || !IsBareName(context.ownFileName)) return kNotInFolder;
+  if (control.isEmpty() || translation.isEmpty() || !IsBareName(context.ownFileName)) return fail(kNotInFolder);
   const QString recordFolder = QFileInfo(recordPath).absolutePath();
   QString folder;
   int made = EEXIST;
@@ -138,7 +148,7 @@ int KeepRemovalStartable(const WizardContext& context, const QString& recordPath
     folder = NewScratchFilePath(recordFolder);
     made = ::mkdir(Encoded(folder).constData(), 0700) == 0 ? 0 : errno;
   }
-  if (made != 0) return made;
+  if (made != 0) return fail(made);
 
   // The wizard loads its libraries from beside itself; one the running wizard has no
   // copy of beside it is not one it needs.
@@ -151,15 +161,14 @@ int KeepRemovalStartable(const WizardContext& context, const QString& recordPath
   }
   for (const QString& name : {control, translation, context.ownFileName})
     if (error == 0) error = CopyInFolder(context.wizardFolder, folder, name);
+  if (error != 0) *reason = SystemErrorText(error);
   if (error == 0 &&
-      !PointRecordAt(recordPath, folder + u'/' + context.ownFileName + QStringLiteral(" /CTL=") + control))
-    error = EIO;
-  if (error != 0) {
-    RemoveRemovalCopy(folder);
-    return error;
+      PointRecordAt(recordPath, folder + u'/' + context.ownFileName + QStringLiteral(" /CTL=") + control, reason)) {
+    *copyFolder = folder;
+    return true;
   }
-  *copyFolder = folder;
-  return 0;
+  RemoveRemovalCopy(folder);
+  return false;
 }
 
 int RemoveRemovalCopy(const QString& folder) {

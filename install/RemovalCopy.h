@@ -27,10 +27,11 @@ QString RecordedRemovalCopy(const QString& recordPath);
 // Makes sure the record at `recordPath` names a wizard outside the install folder: the
 // copy it names already, or a new copy of the running wizard (its program, control and
 // translation files and those of `libraries` that lie beside it), which the record is
-// then rewritten, in one step, to start. Answers 0 and the copy's folder in `copyFolder`,
-// or errno with nothing changed (a new copy made in part is deleted again).
-int KeepRemovalStartable(const WizardContext& context, const QString& recordPath, const QStringList& libraries,
-                         QString* copyFolder);
+// then rewritten, in one step, to start. Answers true and the copy's folder in
+// `copyFolder`; false with the system's reason in `reason` and nothing changed (a new
+// copy made in part is deleted again).
+bool KeepRemovalStartable(const WizardContext& context, const QString& recordPath, const QStringList& libraries,
+                          QString* copyFolder, QString* reason);
 
 // Deletes a removal copy: the plain files of its own in `folder`, then the folder.
 // Answers 0 or errno (ENOENT for a copy already gone is 0).

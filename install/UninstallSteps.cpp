@@ -173,13 +173,14 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
     QStringList libraries;
     for (const QString& line : wizardFiles)
       if (IsSharedLibrary(line)) libraries << line;
-    QString copy;
-    if (!error && KeepRemovalStartable(context, record, libraries, &copy) != 0) error = true;
+    QString copy, copyFailure;
+    if (!error && !KeepRemovalStartable(context, record, libraries, &copy, &copyFailure)) error = true;
     for (const QString& line : wizardFiles) remove(line);
     remove(fileListName);
     if (error) {
       context.failed = 1;
       log(text("UninstallError2"));
+      if (!copyFailure.isEmpty()) log(copyFailure);
       log(text("UninstallKept"));
     } else {
       // The install folder and its parent, when nothing else (the farms) is left in them.

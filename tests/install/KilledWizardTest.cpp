@@ -8,6 +8,7 @@
 #include "install/InstallSteps.h"
 #include "install/UninstallSteps.h"
 #include "install/WizardStart.h"
+#include "support/ProcessLimits.h"
 #include "support/ScratchLeftovers.h"
 #include "support/StopAtFile.h"
 #include "support/TestEnv.h"
@@ -89,7 +90,7 @@ RecordedCommand UninstallCommand() {
 
 // The removal as the record's command starts it: the wizard it names, with the
 // libraries it loads from beside it, and the uninstall control file.
-QStringList Remove() {
+QStringList Remove(bool done = true) {
   WizardContext context;
   QStringList log;
   const RecordedCommand command = UninstallCommand();
@@ -103,7 +104,7 @@ QStringList Remove() {
   EXPECT_EQ(context.installFolder, InstallFolder());
   InstallSink sink;
   sink.log = [&log](const QString& line) { log << line; };
-  EXPECT_TRUE(RunUninstall(context, sink)) << log.join('\n').toStdString();
+  EXPECT_EQ(RunUninstall(context, sink), done) << log.join('\n').toStdString();
   return log;
 }
 
@@ -351,6 +352,78 @@ TEST(KilledWizard, TheWizardTheRecordNamesStartsUntilTheRecordGoes) {
   EXPECT_FALSE(QFileInfo::exists(InstallFolder() + "/AFInstall"));
   EXPECT_FALSE(QFileInfo::exists(InstallFolder() + "/libTWACODBC.so"));
   const QStringList log = Remove();
+  EXPECT_EQ(log.value(log.size() - 2), "Removed.") << log.join('\n').toStdString();
+  ExpectOnlyTheFarmLeft();
+}
+
+// Folders beside the records that look like removal copies: one that carries the
+// scratch mark, that no record names and that nothing changed for long goes at the
+// wizard's next run; a fresh one, one another record names, one with a fresh file in it,
+// a link and a look-alike name stay, as does what a link leads to.
+TEST(KilledWizard, OnlyStaleRemovalCopiesThatNoRecordNamesAreSwept) {
+  MakeSetup();
+  Install();
+  const QString folder = RecordFolder();
+  const auto makeCopy = [&](const QString& name, bool stale) {
+    const QString copy = folder + "/" + name;
+    for (const QString file : {"AFInstall", "libTWACMisc.so"}) {
+      WriteBytes(copy + "/" + file, "part of a copy");
+      if (stale) MakeAbandoned(copy + "/" + file);
+    }
+    if (stale) MakeAbandoned(copy);
+    return copy;
+  };
+  const QString staleCopy = makeCopy(".part-00000000000000a1", true);
+  const QString freshCopy = makeCopy(".part-00000000000000a2", false);
+  const QString namedCopy = makeCopy(".part-00000000000000a3", true);
+  WriteBytes(folder + "/Other Product.ini",
+             "[Uninstall]\nInstallLocation=/nowhere\nUninstallString=" + (namedCopy + "/AFInstall /CTL=U.INS\n").toUtf8());
+  const QString lookAlike = makeCopy(".part-1", true);
+  const QString changedInside = makeCopy(".part-00000000000000a4", true);
+  WriteBytes(changedInside + "/AFUninst.LNG", "copied just now");
+  MakeAbandoned(changedInside);
+  const QString elsewhere = WorkingHome() + "/Documents/kept";
+  WriteBytes(elsewhere + "/mine.txt", "mine");
+  MakeAbandoned(elsewhere + "/mine.txt");
+  MakeAbandoned(elsewhere);
+  const QString link = folder + "/.part-00000000000000a5";
+  ASSERT_TRUE(QFile::link(elsewhere, link));
+  MakeAbandoned(link);
+
+  Install();
+  EXPECT_FALSE(QFileInfo::exists(staleCopy));
+  for (const QString& kept : {freshCopy + "/AFInstall", namedCopy + "/AFInstall", lookAlike + "/AFInstall",
+                              changedInside + "/AFInstall", changedInside + "/AFUninst.LNG", elsewhere + "/mine.txt"})
+    EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A removal that cannot copy the wizard beside the record (the disk is full) deletes
+// none of the wizard's files, keeps the record as it was, says why and leaves no part of
+// a copy; run again once there is room, it goes to the end.
+TEST(KilledWizard, RemovalThatCannotCopyTheWizardKeepsItAndTheRecord) {
+  MakeSetup();
+  Install();
+  WriteBytes(Farm(), "farm");
+  const auto recordText = [] {
+    QFile record(InstallManifestPath(kProduct));
+    return record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
+  };
+  const QByteArray before = recordText();
+  QStringList log;
+  {
+    ScopedFileSizeLimit full(4);
+    ASSERT_TRUE(full.ok());
+    log = Remove(false);
+  }
+  EXPECT_TRUE(log.contains("File too large")) << log.join('\n').toStdString();
+  EXPECT_EQ(log.value(log.size() - 2), "Not removed.");
+  EXPECT_EQ(recordText(), before);
+  for (const char* name : {"AFInstall", "libTWACMisc.so", "U.INS", "U.LNG", "Uninstall.lst"})
+    EXPECT_TRUE(QFileInfo::exists(InstallFolder() + "/" + name)) << name;
+  EXPECT_EQ(RemovalCopyFolders(), QStringList());
+
+  log = Remove();
   EXPECT_EQ(log.value(log.size() - 2), "Removed.") << log.join('\n').toStdString();
   ExpectOnlyTheFarmLeft();
 }
