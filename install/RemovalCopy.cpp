@@ -88,6 +88,23 @@ bool PointRecordAt(const QString& recordPath, const QString& command, QString* e
   return record.Commit(error);
 }
 
+// Flushes the files `names` in `folder`, and the folder's own entries, to disk: the
+// record must never name a copy that a power cut could take back. Answers 0 or errno.
+int SyncCopy(const QString& folder, const QStringList& names) {
+  for (const QString& path : names + QStringList{QString()}) {
+    const QString file = path.isEmpty() ? folder : folder + u'/' + path;
+    const int fd = ::open(Encoded(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && !path.isEmpty()) continue;
+      return errno;
+    }
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
 // Whether `path` and, for a folder, every entry in it were last changed before `before`.
 bool UnchangedSince(const QString& path, time_t before) {
   struct stat status {};
@@ -161,6 +178,7 @@ bool KeepRemovalStartable(const WizardContext& context, const QString& recordPat
   }
   for (const QString& name : {control, translation, context.ownFileName})
     if (error == 0) error = CopyInFolder(context.wizardFolder, folder, name);
+  if (error == 0) error = SyncCopy(folder, libraries + QStringList{control, translation, context.ownFileName});
   if (error != 0) *reason = SystemErrorText(error);
   if (error == 0 &&
       PointRecordAt(recordPath, folder + u'/' + context.ownFileName + QStringLiteral(" /CTL=") + control, reason)) {
