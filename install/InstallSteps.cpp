@@ -6,6 +6,7 @@
 #include "install/DesktopEntries.h"
 #include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
+#include "install/RemovalCopy.h"
 #include "install/WizardFiles.h"
 #include "ui/desktop/SingleInstance.h"
 
@@ -267,10 +268,13 @@ struct Installer {
   void writeManifest() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog4"));
-    writeRecord();
+    // A removal ended part way may have left the record naming its copy of the wizard;
+    // once the new record names the installed wizard, nothing starts that copy.
+    const QString removalCopy = RecordedRemovalCopy(InstallManifestPath(context.product));
+    if (writeRecord()) RemoveRemovalCopy(removalCopy);
   }
 
-  void writeRecord() {
+  bool writeRecord() {
     const auto value = [&](const char* key) {
       return ReadControlValue(context, QStringLiteral("Desktop_Uninstall"), QString::fromLatin1(key));
     };
@@ -290,8 +294,9 @@ struct Installer {
     line("InstallLocation", folder);
     line("UninstallString", folder + u'/' + context.ownFileName + QStringLiteral(" /CTL=") + context.uninstallParm);
     QString reason;
-    if (!WriteFileAtomically(InstallManifestPath(context.product), ini.toUtf8(), &reason))
-      logWriteError("InstallError4", reason);
+    if (WriteFileAtomically(InstallManifestPath(context.product), ini.toUtf8(), &reason)) return true;
+    logWriteError("InstallError4", reason);
+    return false;
   }
 
   void removeOlderManifests() {
@@ -427,7 +432,11 @@ void RemoveAbandonedWizardScratch(const WizardContext& context) {
   QStringList folders = {UserDesktopFolder(), AutostartFolder(), UserMenuFolder(),
                          IconThemeAppsFolder(QStringLiteral("icon.svg")), IconThemeAppsFolder(QStringLiteral("icon.png"))};
   folders << InstallFolderTree(context);
-  if (!context.product.isEmpty()) folders << QFileInfo(InstallManifestPath(context.product)).absolutePath();
+  if (!context.product.isEmpty()) {
+    const QString recordFolder = QFileInfo(InstallManifestPath(context.product)).absolutePath();
+    folders << recordFolder;
+    RemoveAbandonedRemovalCopies(recordFolder, context.wizardFolder);
+  }
   if (!context.publisher.isEmpty() && IsBareName(context.publisher)) {
     const QString group = UserMenuFolder() + u'/' + context.publisher;
     folders << group;

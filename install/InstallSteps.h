@@ -31,7 +31,8 @@ void StopRemindersProgram(const WizardContext& context);
 // way left in the folders the install and the uninstall write to: the install folder and
 // its sub-folders of installed files, the icon theme's folders, the desktop, the autostart
 // folder, the menu, the publisher's group in it and the group's folders of the product,
-// and the folder of the installation record. Both runs do this first.
+// and the folder of the installation record, where it also deletes the stale removal
+// copies of the wizard that no record names (RemovalCopy.h). Both runs do this first.
 void RemoveAbandonedWizardScratch(const WizardContext& context);
 
 // Runs every step in order and answers whether all went (the context's failed flag

@@ -4,6 +4,7 @@
 #include "install/FolderFiles.h"
 #include "install/InstallLocation.h"
 #include "install/InstallSteps.h"
+#include "install/RemovalCopy.h"
 #include "install/WizardFiles.h"
 
 #include <QDir>
@@ -159,19 +160,27 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
       if (QDir::cleanPath(file.absolutePath()) == folder && !wizardFiles.contains(file.fileName()))
         wizardFiles << file.fileName();
     }
-    // What a removal run again no longer needs goes first; from the wizard's first file
-    // to the record it cannot be started again.
+    // What a removal run again no longer needs goes first. Before the wizard's own files
+    // go, the record is made to name a copy of the wizard beside it, so that the removal
+    // can be started again from the record until the record itself is gone.
     RemoveEmptiedFolders(folder, files);
     const auto remove = [&](const QString& name) {
       const int result = error ? 0 : RemoveInFolder(folder, name);
       if (result != 0 && result != ENOENT && !IsRefusedName(result)) error = true;
     };
     remove(entryListName);
+    const QString record = InstallManifestPath(context.product);
+    QStringList libraries;
+    for (const QString& line : wizardFiles)
+      if (IsSharedLibrary(line)) libraries << line;
+    QString copy, copyFailure;
+    if (!error && !KeepRemovalStartable(context, record, libraries, &copy, &copyFailure)) error = true;
     for (const QString& line : wizardFiles) remove(line);
     remove(fileListName);
     if (error) {
       context.failed = 1;
       log(text("UninstallError2"));
+      if (!copyFailure.isEmpty()) log(copyFailure);
       log(text("UninstallKept"));
     } else {
       // The install folder and its parent, when nothing else (the farms) is left in them.
@@ -179,11 +188,15 @@ bool RunUninstall(WizardContext& context, const InstallSink& sink) {
         const QFileInfo parent(QFileInfo(folder).absolutePath());
         RemoveInFolder(parent.absolutePath(), parent.fileName(), true);
       }
-      const QFileInfo manifest(InstallManifestPath(context.product));
+      const QFileInfo manifest(record);
       const int result = RemoveInFolder(manifest.absolutePath(), manifest.fileName());
       if (result != 0 && result != ENOENT) {
         context.failed = 1;
         log(text("UninstallError4"));
+      } else {
+        // Nothing names the copy any more. A removal ended before the copy is gone leaves
+        // it under the scratch mark, for the wizard's next run to remove.
+        RemoveRemovalCopy(copy);
       }
     }
   }

@@ -52,10 +52,12 @@ QString ChildRole() { return qEnvironmentVariable(kRoleVariable); }
 
 QString WorkingHome() { return IsStoppedCopy() ? qEnvironmentVariable(kHomeVariable) : TestHome(); }
 
-bool KillCopyAt(const QString& path, const QString& role) {
+bool KillCopyAt(const StopPlace& place, const QString& role) {
   const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
   QProcessEnvironment environment = EnvironmentPreloading(QStringLiteral("libAcreStopAtFile.so"));
-  environment.insert(QString::fromLatin1(kStopVariable), path);
+  environment.insert(QString::fromLatin1(kStopVariable), place.path);
+  environment.insert(QStringLiteral("ACRE_STOP_AT_OCCURRENCE"), QString::number(place.occurrence));
+  if (place.pattern) environment.insert(QStringLiteral("ACRE_STOP_AT_PATTERN"), QStringLiteral("1"));
   environment.insert(QString::fromLatin1(kRoleVariable), role);
   environment.insert(QString::fromLatin1(kHomeVariable), TestHome());
   // The copy's own temporary home goes with this test's, however the copy ends.
@@ -111,7 +113,8 @@ bool KillCopyAt(const QString& path, const QString& role) {
   }
   if (stopped) return true;
   output.seek(0);
-  ADD_FAILURE() << "the copy did not stop at " << path.toStdString() << " (" << role.toStdString() << "):\n"
+  ADD_FAILURE() << "the copy did not stop at " << place.path.toStdString() << " #" << place.occurrence << " ("
+                << role.toStdString() << "):\n"
                 << output.readAll().toStdString();
   return false;
 }

@@ -20,7 +20,17 @@ QString ChildRole();
 // started it (whose HOME and XDG folders the copy takes over when it starts the case).
 QString WorkingHome();
 
+// Where a copy stops: at the `occurrence`-th call that renames a file onto `path`, or
+// deletes it; `path` is an absolute path whose folder has no links, or with `pattern` a
+// shell pattern of such paths whose '*' stays within one step ("/a/.part-*/b").
+struct StopPlace {
+  QString path;
+  int occurrence = 1;
+  bool pattern = false;
+};
+
 // Runs the running test case again in a copy told `role`, waits until it stopped at
-// `path` (an absolute path whose folder has no links) and kills it. False, with the
-// copy's output added to the test's failure, when the copy ended without stopping there.
-bool KillCopyAt(const QString& path, const QString& role);
+// `place` and kills it. False, with the copy's output added to the test's failure, when
+// the copy ended without stopping there.
+bool KillCopyAt(const StopPlace& place, const QString& role);
+inline bool KillCopyAt(const QString& path, const QString& role) { return KillCopyAt(StopPlace{path}, role); }

@@ -2,8 +2,10 @@
 // process stops itself (SIGSTOP) just before it renames a file onto the path that
 // ACRE_STOP_AT_PATH names, or deletes that path (a file or a folder), so that the test
 // can kill it there. The path is compared with its folder's links resolved, as
-// QFileInfo::canonicalFilePath gives it. Everywhere else the calls go on to the
-// system's own.
+// QFileInfo::canonicalFilePath gives it; with ACRE_STOP_AT_PATTERN set it is a shell
+// pattern whose '*' stays within one step of the path. With ACRE_STOP_AT_OCCURRENCE=N
+// the process goes past the first N - 1 such calls and stops at the N-th. Everywhere
+// else the calls go on to the system's own.
 
 // The calls are defined here under their own names, never as inline or 64-bit aliases.
 #undef _FORTIFY_SOURCE
@@ -11,9 +13,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -56,11 +60,16 @@ bool IsStopPath(int dir, const char* path) {
   if (std::snprintf(resolved, sizeof resolved, "%s/%s", std::strcmp(folder, "/") == 0 ? "" : folder, slash + 1) >=
       int(sizeof resolved))
     return false;
+  if (std::getenv("ACRE_STOP_AT_PATTERN")) return ::fnmatch(wanted, resolved, FNM_PATHNAME) == 0;
   return std::strcmp(resolved, wanted) == 0;
 }
 
 void StopAt(int dir, const char* path) {
-  if (IsStopPath(dir, path)) ::raise(SIGSTOP);
+  static std::atomic<long> seen{0};
+  if (!IsStopPath(dir, path)) return;
+  const char* occurrence = std::getenv("ACRE_STOP_AT_OCCURRENCE");
+  const long wanted = occurrence ? std::strtol(occurrence, nullptr, 10) : 1;
+  if (++seen >= wanted) ::raise(SIGSTOP);
 }
 
 }  // namespace
