@@ -231,14 +231,28 @@ static std::optional<QMargins> FrameAround(const QWidget* window) {
                   frame.bottom() - inside.bottom());
 }
 
-// The frame the window manager puts around a window, as it is around a framed window of
-// the program; nothing before one is framed.
+// The frame the window manager puts around a window, as it is around the framed windows
+// of the program that can be resized, each side as wide as the widest; nothing before
+// one is framed. A window that cannot be resized may lack the edges others are dragged
+// by: a window given its frame would reach past the screen.
 static std::optional<QMargins> KnownWindowFrame() {
+  std::optional<QMargins> widest;
   for (const QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible()) continue;
-    if (const std::optional<QMargins> frame = FrameAround(window)) return frame;
+    if (!window->isVisible() || window->minimumSize() == window->maximumSize()) continue;
+    const std::optional<QMargins> frame = FrameAround(window);
+    if (!frame) continue;
+    widest = widest ? QMargins(std::max(widest->left(), frame->left()), std::max(widest->top(), frame->top()),
+                               std::max(widest->right(), frame->right()), std::max(widest->bottom(), frame->bottom()))
+                    : *frame;
   }
-  return std::nullopt;
+  return widest;
+}
+
+// Whether a window manager frames the program's windows: one of them shows a frame.
+static bool WindowsAreFramed() {
+  for (const QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && FrameAround(window)) return true;
+  return false;
 }
 
 // The known frame, or before one is known, room for a title bar and borders.
@@ -672,7 +686,7 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         // window placed by the toolkit over its parent can then reach past the screen's edge
         // by the frame's rounding, and is brought back.
         if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->parentWidget() &&
-            !dialog_->testAttribute(Qt::WA_Moved) && KnownWindowFrame())
+            !dialog_->testAttribute(Qt::WA_Moved) && WindowsAreFramed())
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();

@@ -276,3 +276,47 @@ TEST(DISABLED_DesktopProbe, OpenSavedPlacement) {
   std::printf("opened %s\n", qPrintable(Numbers(dialog.geometry())));
   std::fflush(stdout);
 }
+
+// A window taller than the screen opens with its whole frame inside the screen's area,
+// also while a window that cannot be resized is open: the window manager gives that one
+// a smaller frame (no edge to drag it by), which must not pass for the taller window's.
+TEST(DesktopSessionTest, ATallWindowFitsTheScreenBesideAWindowWithASmallerFrame) {
+  DesktopSession session(QSize(1024, 600));
+  if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+  const QString output = RunProbe(session, "DISABLED_DesktopProbe.TallBesideFixed");
+  const QRect area = ParseRect(output, QStringLiteral("area"));
+  const QRect tall = ParseRect(output, QStringLiteral("tall"));
+  ASSERT_TRUE(tall.isValid()) << output.toStdString();
+  EXPECT_TRUE(area.contains(tall)) << output.toStdString();
+}
+
+// Run by the test above: a program window and a window of fixed size over it, whose
+// frame lacks the bottom edge; with only that one left, a resizable window over it whose
+// contents ask for more than the screen's height. Says where its frame lies.
+TEST(DISABLED_DesktopProbe, TallBesideFixed) {
+  PlacedDialog main(kResizableWindow);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QDialog fixed(&main);
+  auto* fixedLayout = new DialogLayout(&fixed);
+  auto* fixedColumn = new QVBoxLayout(&fixed);
+  fixedColumn->addWidget(new QLabel(QStringLiteral("Fixed"), &fixed));
+  fixedLayout->setResizable(false, false);
+  fixed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOf(fixed).bottom() < FrameOf(main).bottom(); }, 5000))
+      << "the same frame for both " << FrameOf(fixed).bottom() << " " << FrameOf(main).bottom();
+  main.hide();
+  QDialog tall(&fixed, kResizableWindow);
+  auto* tallLayout = new DialogLayout(&tall);
+  auto* column = new QVBoxLayout(&tall);
+  for (int line = 0; line < 60; ++line) column->addWidget(new QLabel(QStringLiteral("Line %1").arg(line), &tall));
+  tallLayout->restorePlacement(QStringLiteral("Tall"));
+  tall.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tall.frameGeometry() != tall.geometry(); }, 10000)) << "no frame";
+  const QRect area = tall.screen()->availableGeometry();
+  (void)QTest::qWaitFor([&] { return area.contains(tall.frameGeometry()); }, 3000);
+  std::printf("area %s\ntall %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(tall.frameGeometry())));
+  std::fflush(stdout);
+}

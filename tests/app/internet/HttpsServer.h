@@ -83,6 +83,10 @@ class HttpsServer {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
+  // Requests under /hold/ wait until release(), from now on.
+  void hold() const { QFile::remove(root_ + QStringLiteral("release")); }
+  void release() const { put(QStringLiteral("release"), QByteArray()); }
+
   // Makes the programs use this server.
   void useForPrograms() const {
     WriteRegistryString(0, ProductKeyPath, kWebServerValue, kDefaultsSubKey, U16(address()));

@@ -8,6 +8,7 @@ segment may choose how:
   /short/F     announces more bytes than it sends, then closes
   /slow/F      1 KB every 50 ms
   /auth/F      401 with a login request
+  /hold/F      as F itself, once ROOT/release exists (the test lets the request go)
 anything else serves the path as it stands (404 with an error page when it is missing).
 POST stores the Content-Type and the body in ROOT/posted.txt and answers ROOT/reply.html,
 after the seconds ROOT/reply-delay.txt holds when there is one.
@@ -20,7 +21,7 @@ import threading
 import time
 
 root, cert, key = (os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3])
-MODES = ('nolength', 'chunked', 'short', 'slow', 'auth')
+MODES = ('nolength', 'chunked', 'short', 'slow', 'auth', 'hold')
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -45,6 +46,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
+        while mode == 'hold' and not os.path.exists(os.path.join(root, 'release')):
+            time.sleep(0.02)
         data = self.file_of(name)
         if data is None:
             self.send_error(404)

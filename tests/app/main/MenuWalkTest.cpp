@@ -15,6 +15,8 @@
 #include "main/MainMenuBar.h"
 #include "main/MenuMnemonics.h"
 
+#include "support/EscapeCloser.h"
+
 #include "animals/AnimalViewOptions.h"
 #include "core/quantities/Quantity.h"
 #include "core/texts/TextBuffer.h"
@@ -28,7 +30,6 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -44,10 +45,6 @@ namespace {
 using namespace walk;
 
 constexpr int kPollMs = 20;
-// Escape is pressed again after this long, and a window still open after kGiveUpMs
-// counts as one that does not close.
-constexpr int kEscapeAgainMs = 500;
-constexpr int kGiveUpMs = 8000;
 
 QString Describe(QWidget* window) {
   QString text = QString::fromUtf8(window->metaObject()->className()) + QStringLiteral(" \"") +
@@ -112,38 +109,22 @@ class CommandWatch : public QObject {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == &main_) {
       closing_ = nullptr;
+      escape_.reset();
       return;
     }
     if (modal != closing_) {
       closing_ = modal;
-      shownFor_.start();
-      lastEscape_ = -kEscapeAgainMs;
       record(Describe(modal));
       if (!qobject_cast<QMessageBox*>(modal)) {
         SCOPED_TRACE(item_.toStdString());
         ExpectDialogWindowButtons(*modal);
       }
     }
-    if (shownFor_.elapsed() > kGiveUpMs) {
-      ADD_FAILURE() << item_.toStdString() << ": " << Describe(modal).toStdString() << " does not close on Escape";
-      if (auto* dialog = qobject_cast<QDialog*>(modal))
-        dialog->done(0);
-      else
-        modal->close();
-      return;
+    const QString described = Describe(modal);
+    if (!escape_.press(modal)) {
+      ADD_FAILURE() << item_.toStdString() << ": " << described.toStdString() << " does not close on Escape";
+      closing_ = nullptr;
     }
-    if (shownFor_.elapsed() - lastEscape_ < kEscapeAgainMs) return;
-    lastEscape_ = shownFor_.elapsed();
-    // Pressed from the event queue, not inside this poll: a question the Escape raises
-    // runs its own loop, and the polls must go on meanwhile.
-    QPointer<QWidget> target = modal;
-    QMetaObject::invokeMethod(
-        this,
-        [target] {
-          if (target && target->isVisible() && QApplication::activeModalWidget() == target)
-            QTest::keyClick(target, Qt::Key_Escape);
-        },
-        Qt::QueuedConnection);
   }
 
   void chooseInMenu(QMenu* menu) {
@@ -171,8 +152,7 @@ class CommandWatch : public QObject {
   QStringList seen_;
   int contextCommand_ = 0;
   QPointer<QWidget> closing_;
-  QElapsedTimer shownFor_;
-  qint64 lastEscape_ = 0;
+  EscapeCloser escape_;
 };
 
 uint32_t ViewOptionBit(int command) {
@@ -193,7 +173,7 @@ class MenuWalkTest : public MainProgramTest {
   static void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); },
-                    kGiveUpMs + 2000);
+                    EscapeCloser::kGiveUpMs + 2000);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
 

@@ -6,7 +6,9 @@
 // lie from the window system, keeps a picture of the screen, and lets the probe go on
 // (support/WindowsOnScreen.h). Besides the main windows named here, a walk of every item
 // of every menu opens every window those lead to, with the windows of the lists' New and
-// Edit, at 200 % on a 1920 x 1080 screen and at 150 % on a 1366 x 768 one.
+// Edit and those the buttons inside each window open, and those of Check for Update
+// against a server of its own, at 200 % on a 1920 x 1080 screen and at 150 % on a
+// 1366 x 768 one.
 #include "MainProgramFixture.h"
 #include "WalkFarm.h"
 
@@ -14,36 +16,54 @@
 #include "main/MainCommands.h"
 #include "main/MainLists.h"
 #include "main/QueryCommands.h"
+#include "internet/UpdateInfo.h"
 
+#include "app/internet/HttpsServer.h"
+#include "core/files/ApplicationFolder.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
 #include "db/FarmFixture.h"
+#include "db/SqliteFile.h"
 #include "db/records/AnimalRecords.h"
 #include "db/events/EventTypes.h"
 #include "db/records/EventRecords.h"
 #include "db/records/ReferenceRecords.h"
 #include "reminders/ReminderAttention.h"
 #include "reminders/RemindersDlg.h"
-#include "support/WindowsOnScreen.h"
 #include "support/DialogDriving.h"
+#include "support/EscapeCloser.h"
+#include "support/WindowsOnScreen.h"
 #include "support/ReminderFarms.h"
 #include "ui/dates/CalendarDlg.h"
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/desktop/FileChooser.h"
 #include "ui/desktop/Help.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/ProgressDlg.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/RunModal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -172,16 +192,89 @@ TEST_F(DISABLED_ScreenProbe, OpenEveryWindow) {
 // ---- The walk: every window the menus and lists open ----
 
 constexpr int kWalkPollMs = 20;
-constexpr int kEscapeAgainMs = 500;
-constexpr int kGiveUpMs = 8000;
 // A list's rows come a moment after its window; an empty list is given this long.
 constexpr int kListFillMs = 3000;
+// A progress window ends by itself once its work is done; it is given this long.
+constexpr int kProgressMs = 60000;
+// The buttons of windows this many windows deep are followed: a menu item's window, the
+// editor its list opens, the list an editor's button opens and that list's editor.
+constexpr int kFollowDepth = 4;
+
+// What a button shows a user: its text without the mnemonic mark, else the lines of its
+// tip (a tip's title, then its text).
+QStringList ButtonNames(const QAbstractButton& button) {
+  QString text = button.text();
+  text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+  if (!text.isEmpty()) return {text};
+  return QTextDocumentFragment::fromHtml(button.toolTip()).toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString ButtonName(const QAbstractButton& button) { return ButtonNames(button).join(QStringLiteral(" / ")); }
+
+// Why a button is not followed, or nothing when it is: the buttons that end the window
+// (the walk closes each with Escape, and OK would store what the walk never filled in),
+// those that destroy data or send it away, and the answers of a message box (what the
+// caller does on an answer is its own: Yes may delete).
+QString NotFollowed(const QWidget& window, const QAbstractButton& button) {
+  if (qobject_cast<const QMessageBox*>(&window)) return QStringLiteral("an answer");
+  const DialogLayout* layout = DialogLayout::Of(&window);
+  const int id = layout ? layout->controlId(&button) : 0;
+  if (id == 1 || id == 2) return QStringLiteral("ends the window");
+  // The list's New and Edit are pressed by the walk itself, with a row selected.
+  if (qobject_cast<const ListManagerDlg*>(&window) &&
+      (id == ListManagerDlg::kNewButton || id == ListManagerDlg::kEditButton))
+    return QStringLiteral("walked as the list's own");
+  struct Denied {
+    TextId text;
+    const char* why;
+  };
+  static const Denied kDenied[] = {
+      {kTextOK, "ends the window, storing it"},
+      {kTextCancel, "ends the window"},
+      {kTextClose, "ends the window"},
+      {kTextExit, "ends the window or the program"},
+      {kTextDelete, "deletes a record"},
+      {kTextDeleteItemInList, "deletes a record"},
+      {kTextRemove, "takes a record out"},
+      {kTextRemoveItemFromList, "takes a record out"},
+      {kTextRemoveFromPedigree, "takes a record out"},
+      {kTextSend, "sends mail away from the program"},
+      {kTextSubmit, "sends a question away from the program"},
+  };
+  for (const QString& name : ButtonNames(button))
+    for (const Denied& denied : kDenied)
+      if (name.trimmed().compare(Text(denied.text), Qt::CaseInsensitive) == 0) return QLatin1String(denied.why);
+  return {};
+}
+
+// Whether `button` is one of a control's own parts (a calendar's month arrows, a tab
+// bar's scroll arrows), not a button of the window.
+bool PartOfAControl(const QAbstractButton& button, const QWidget& window) {
+  if (button.objectName().startsWith(QStringLiteral("qt_"))) return true;
+  for (const QWidget* up = button.parentWidget(); up && up != &window; up = up->parentWidget())
+    if (qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up) ||
+        qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QAbstractItemView*>(up))
+      return true;
+  return false;
+}
+
+// Brings forward the tab pages that hold `widget`, as a user clicks the tab first.
+void ShowPagesOf(QWidget* widget, const QWidget& window) {
+  for (QWidget* up = widget; up && up != &window; up = up->parentWidget()) {
+    auto* tabs = up->parentWidget() ? qobject_cast<QTabWidget*>(up->parentWidget()->parentWidget()) : nullptr;
+    if (tabs && tabs->indexOf(up) >= 0) tabs->setCurrentWidget(up);
+  }
+}
 
 // Walks the windows a command opens as a user who looks at each: every window that shows
-// is reported (ReportWindow) and closed with Escape. A list's window first opens its New and,
-// with its first row selected, its Edit, and ends with OK on that row (a list that picks
-// a record opens the editor for it); the windows those open are walked the same way.
-// File choosers, help pages and addresses given to the desktop open nothing.
+// is reported (ReportWindow); its buttons that may open windows of their own are pressed
+// one by one (each kind of window's each button once in the walk, kFollowDepth windows
+// deep), and it is closed with Escape, which must close it. A list's window first opens
+// its New and, with its first row selected, its Edit, and ends with OK on that row (a
+// list that picks a record opens the editor for it). The windows all those open are
+// walked the same way. A progress window is looked at and left to end by itself: Escape
+// would cancel the work whose windows come next. File choosers, help pages and addresses
+// given to the desktop open nothing.
 class WindowWalk : public QObject {
   Q_OBJECT
 
@@ -201,6 +294,10 @@ class WindowWalk : public QObject {
   }
 
   int reported() const { return reported_; }
+  // What each reported window showed: its class, title and, for a message box, its text.
+  const QStringList& seen() const { return seen_; }
+  // Called after each window has been looked at.
+  std::function<void(QWidget&)> onReported;
 
   // Windows of their own a command left open beside the main window are looked at too,
   // and closed.
@@ -220,20 +317,35 @@ class WindowWalk : public QObject {
  private:
   static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
 
+  enum Stage { kReport, kListNew, kListEdit, kFindButtons, kPressButtons, kListOk, kClose };
+
   struct Visit {
     QPointer<QWidget> window;
-    int stage = 0;
+    int depth = 0;
+    int stage = kReport;
     bool acting = false;  // a button pressed for it has not returned yet
     QElapsedTimer since;  // since the stage began
-    qint64 lastEscape = -kEscapeAgainMs;
+    std::vector<QPointer<QAbstractButton>> buttons;  // to press, in turn
+    size_t nextButton = 0;
+    EscapeCloser escape;
   };
+
+  static QString Describe(QWidget& window) {
+    QString text = QString::fromLatin1(window.metaObject()->className()) + QStringLiteral(" \"") +
+                   window.windowTitle() + u'"';
+    if (auto* box = qobject_cast<QMessageBox*>(&window)) text += QStringLiteral(": ") + box->text();
+    return text;
+  }
 
   void report(QWidget& window) {
     reporting_ = true;
     const QString name = QString::fromLatin1(window.metaObject()->className()) + QStringLiteral("-%1").arg(++reported_);
     std::printf("title %s: %s\n", qPrintable(name), qPrintable(window.windowTitle()));
+    if (insideButtons_ > 0) std::printf("reached by a button: %s\n", qPrintable(name));
+    seen_ << Describe(window);
     ReportWindow(window, qPrintable(name), {1, 2, 6});
     reporting_ = false;
+    if (onReported) onReported(window);
   }
 
   void poll() {
@@ -250,6 +362,7 @@ class WindowWalk : public QObject {
     if (visits_.empty() || visits_.back()->window != modal) {
       auto visit = std::make_shared<Visit>();
       visit->window = modal;
+      visit->depth = int(visits_.size()) + 1;
       visit->since.start();
       visits_.push_back(visit);
     }
@@ -257,16 +370,18 @@ class WindowWalk : public QObject {
     if (visit->acting) return;
     auto* list = qobject_cast<ListManagerDlg*>(modal);
     switch (visit->stage) {
-      case 0:
+      case kReport:
         report(*modal);
         next(*visit);
+        // A progress window's work goes on meanwhile; it ends the window itself.
+        if (qobject_cast<ProgressDlg*>(modal)) visit->stage = kClose;
         return;
-      case 1:
-        if (list) press(visit, list, ListManagerDlg::kNewButton);
+      case kListNew:
+        if (list) press(visit, Control<QAbstractButton>(*list, ListManagerDlg::kNewButton));
         next(*visit);
         return;
-      case 2:
-      case 3:
+      case kListEdit:
+      case kListOk:
         if (list) {
           auto* rows = Control<RecordListView>(*list, ListManagerDlg::kList);
           if (!rows) {
@@ -278,12 +393,30 @@ class WindowWalk : public QObject {
             return;
           }
           SelectListRow(rows, 0);
-          press(visit, list, visit->stage == 2 ? ListManagerDlg::kEditButton : ListManagerDlg::kOkButton);
+          press(visit, Control<QAbstractButton>(
+                           *list, visit->stage == kListEdit ? ListManagerDlg::kEditButton : ListManagerDlg::kOkButton));
+        }
+        next(*visit);
+        return;
+      case kFindButtons:
+        if (visit->depth <= kFollowDepth) findButtons(*visit);
+        next(*visit);
+        return;
+      case kPressButtons:
+        while (visit->nextButton < visit->buttons.size()) {
+          QPointer<QAbstractButton> button = visit->buttons[visit->nextButton++];
+          if (!button || !button->isEnabled()) continue;
+          ShowPagesOf(button, *modal);
+          if (!button->isVisibleTo(modal)) continue;
+          std::printf("button %s > %s\n", modal->metaObject()->className(), qPrintable(ButtonName(*button)));
+          std::fflush(stdout);
+          press(visit, button, true);
+          return;
         }
         next(*visit);
         return;
       default:
-        escape(*visit);
+        close(*visit);
     }
   }
 
@@ -292,51 +425,130 @@ class WindowWalk : public QObject {
     visit.since.start();
   }
 
-  // Presses a button of the list from the event queue: the window it opens runs its own
-  // loop, in which the polls go on.
-  void press(const std::shared_ptr<Visit>& visit, ListManagerDlg* list, int id) {
-    QPointer<QAbstractButton> button = Control<QAbstractButton>(*list, id);
+  // The buttons of the window no earlier window of its kind had pressed, but those
+  // that must not be (NotFollowed).
+  void findButtons(Visit& visit) {
+    QWidget& window = *visit.window;
+    const QString kind = QString::fromLatin1(window.metaObject()->className());
+    int unnamed = 0;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+      if ((!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button)) || button->isHidden() ||
+          PartOfAControl(*button, window))
+        continue;
+      const DialogLayout* layout = DialogLayout::Of(&window);
+      const int id = layout ? layout->controlId(button) : 0;
+      QString key = ButtonName(*button);
+      if (id > 0) key = QString::number(id);
+      if (key.isEmpty()) key = QStringLiteral("#%1").arg(++unnamed);
+      if (!followed_.insert(kind + u'/' + key).second) continue;
+      const QString why = NotFollowed(window, *button);
+      if (!why.isEmpty()) {
+        std::printf("not followed %s > %s: %s\n", qPrintable(kind), qPrintable(ButtonName(*button)), qPrintable(why));
+        continue;
+      }
+      visit.buttons.emplace_back(button);
+    }
+  }
+
+  // Presses a button from the event queue: the window it opens runs its own loop, in
+  // which the polls go on. A window of its own it opens beside is looked at and closed.
+  void press(const std::shared_ptr<Visit>& visit, QAbstractButton* pressed, bool followed = false) {
+    QPointer<QAbstractButton> button = pressed;
     if (!button || !button->isVisible() || !button->isEnabled()) return;
     visit->acting = true;
     QMetaObject::invokeMethod(
         this,
-        [visit, button] {
+        [this, visit, button, followed] {
+          const QList<QWidget*> before = VisibleWindows();
+          insideButtons_ += followed ? 1 : 0;
           if (button) button->click();
+          ::Settle();
+          insideButtons_ -= followed ? 1 : 0;
+          for (QWidget* window : VisibleWindows())
+            if (!before.contains(window) && window != QApplication::activeModalWidget()) {
+              report(*window);
+              window->close();
+            }
           visit->acting = false;
           visit->since.start();
         },
         Qt::QueuedConnection);
   }
 
-  void escape(Visit& visit) {
+  static QList<QWidget*> VisibleWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+        windows << window;
+    return windows;
+  }
+
+  void close(Visit& visit) {
     QWidget* window = visit.window;
-    if (visit.since.elapsed() > kGiveUpMs) {
-      // Not this test's subject: the walk goes on.
-      if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->done(0);
-      else
-        window->close();
-      return;
-    }
-    if (visit.since.elapsed() - visit.lastEscape < kEscapeAgainMs) return;
-    visit.lastEscape = visit.since.elapsed();
-    QPointer<QWidget> target = window;
-    QMetaObject::invokeMethod(
-        this,
-        [target] {
-          if (target && target->isVisible() && QApplication::activeModalWidget() == target)
-            QTest::keyClick(target, Qt::Key_Escape);
-        },
-        Qt::QueuedConnection);
+    if (qobject_cast<ProgressDlg*>(window) && visit.since.elapsed() < kProgressMs) return;
+    const QString described = Describe(*window);
+    if (!visit.escape.press(window)) ADD_FAILURE() << described.toStdString() << " does not close on Escape";
   }
 
   MainDlg& main_;
   std::vector<std::shared_ptr<Visit>> visits_;
+  std::set<QString> followed_;  // window kind / button
+  QStringList seen_;
   bool reporting_ = false;
   int reported_ = 0;
+  int insideButtons_ = 0;  // followed buttons pressed and not yet returned
 };
 
 constexpr int kCheckForUpdateCommand = 32891;
+
+// Check for Update, walked against an https server of the probe's own that the program
+// trusts through its CA file setting: once the server has newer versions, once none,
+// once no file at all. Each request waits until the progress window has been looked at,
+// so that it cannot end before it is; each check must show its window.
+struct UpdateCheck {
+  const char* name;
+  QByteArray file;       // the update information served, or none
+  const char* expected;  // what the window it leads to shows
+};
+
+void WalkUpdateChecks(WindowWalk& windows, QAction* action) {
+  HttpsServer server;
+  QString error;
+  ASSERT_TRUE(server.start(&error)) << error.toStdString();
+  ASSERT_TRUE(QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Temp")));
+  WriteRegistryString(0, ProductKeyPath, kWebServerValue, kDefaultsSubKey,
+                      HttpsServer::U16(server.address() + QStringLiteral("/hold")));
+  WriteRegistryString(0, ProductKeyPath, kWebServerCaFileValue, kDefaultsSubKey, HttpsServer::U16(server.caFile()));
+  const QByteArray control = "[CONTROL]\r\nProgram=Acrefield Manager\r\nDownloadURL=https://example.org/update.htm\r\n";
+  const UpdateCheck checks[] = {
+      {"newer versions", control + "[99.1]\r\nDatabaseChanges=Yes\r\n0001=<Basic><Desktop> Faster reports\r\n",
+       "ProgramUpdatesDlg"},
+      {"no newer version", control + "[" + CurrentProgramVersion().toLatin1() + "]\r\n0001=Ours\r\n",
+       "No new updates are available"},
+      {"no update file", {}, "Error downloading information"},
+  };
+  windows.onReported = [&](QWidget& window) {
+    if (qobject_cast<ProgressDlg*>(&window)) server.release();
+  };
+  for (const UpdateCheck& check : checks) {
+    std::printf("update check with %s\n", check.name);
+    std::fflush(stdout);
+    server.hold();
+    const QString file = QStringLiteral("progupdt/ACRF%1_prod.ini").arg(QString::fromUtf16(LanguageCode));
+    QFile::remove(server.root() + file);
+    if (!check.file.isEmpty()) server.put(file, check.file);
+    const qsizetype before = windows.seen().size();
+    action->trigger();
+    ::Settle();
+    (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 120000);
+    ::Settle();
+    windows.sweep();
+    const QStringList shown = windows.seen().mid(before);
+    EXPECT_TRUE(shown.filter(QStringLiteral("ProgressDlg")).size() == 1) << check.name << ": " << shown.join(u'\n').toStdString();
+    EXPECT_FALSE(shown.filter(QLatin1String(check.expected)).isEmpty()) << check.name << ": " << shown.join(u'\n').toStdString();
+  }
+  windows.onReported = nullptr;
+}
 
 // The share of the walk one probe takes: the items whose command number leaves `part`
 // when divided by `parts` (ACRE_WALK_PART "part/parts").
@@ -371,10 +583,8 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
         walk::EnabledItems(title->menu(), ShownMenuText(title->text()), items);
         for (const auto& [action, name] : items) {
           const int command = action->data().toInt();
-          // Exit ends the walk; Check for Update waits on the network, with a window that
-          // comes and goes before it can be looked at.
-          if (command == MainDlg::kExitCommand || command == kCheckForUpdateCommand ||
-              command % share.parts != share.part || done.count(command))
+          // Exit ends the walk.
+          if (command == MainDlg::kExitCommand || command % share.parts != share.part || done.count(command))
             continue;
           done.insert(command);
           walk::SetScene(main, farm, scene);
@@ -382,6 +592,12 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
           if (!action->isEnabled()) continue;
           std::printf("item %s\n", qPrintable(name));
           std::fflush(stdout);
+          if (command == kCheckForUpdateCommand) {
+            WalkUpdateChecks(windows, action);
+            ++walked;
+            if (HasFatalFailure()) return;
+            continue;
+          }
           const uint32_t flagsBefore = MenuFlags;
           action->trigger();
           ::Settle();
@@ -403,6 +619,12 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
   });
   EXPECT_EQ(AcrefieldMain(), 0);
   EXPECT_GT(walked, 0);
+  // The buttons the walk pressed deleted nothing: the farm's animals and species are there.
+  const QString farm = FarmDatabasePath(QStringLiteral("Hill"));
+  const QStringList animals = SqliteRows(farm, "SELECT NAME FROM dbAnimals").rows;
+  const QStringList species = SqliteRows(farm, "SELECT NAME FROM dbSpecies").rows;
+  for (const char* name : {"Bruno", "Daisy", "Henny"}) EXPECT_TRUE(animals.contains(QLatin1String(name))) << name;
+  for (const char* name : {"Cattle", "Chickens"}) EXPECT_TRUE(species.contains(QLatin1String(name))) << name;
 }
 
 // ---- The test: looks at the windows from outside, as the window system has them ----
@@ -437,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SmallScreens, testing::ValuesIn(kScreens),
 
 // The walk of every menu on the two most scaled desktops, in shares small enough for one
 // test case each on a busy machine.
-constexpr int kWalkParts = 6;
+constexpr int kWalkParts = 10;
 const DesktopScreen kScaledScreens[] = {
     {"1920x1080_200", {1920, 1080}, "2"},
     {"1366x768_150", {1366, 768}, "1.5"},
@@ -450,8 +672,10 @@ TEST_P(EveryWindowScaled, OpensInsideTheScreenWithItsButtonsInReachAndNothingSqu
   const ProbeRun run = WatchProbe(screen, "DISABLED_ScreenProbe.WalkEveryMenu",
                                   {QStringLiteral("ACRE_WALK_PART=%1/%2").arg(part).arg(kWalkParts)}, 270, false);
   if (IsSkipped()) return;
-  // Every share of the menus opens windows: the walk found them.
+  // Every share of the menus opens windows, and windows the buttons inside those open:
+  // the walk found them.
   EXPECT_FALSE(run.seen.isEmpty()) << run.said;
+  EXPECT_NE(run.said.find("reached by a button: "), std::string::npos) << run.said;
   // Which item opened a window that failed: the probe names each item and window.
   if (HasFailure()) std::printf("%s\n", run.said.c_str());
 }
