@@ -192,8 +192,9 @@ TEST_F(DISABLED_ScreenProbe, OpenEveryWindow) {
 // ---- The walk: every window the menus and lists open ----
 
 constexpr int kWalkPollMs = 20;
-// A list's rows come a moment after its window; an empty list is given this long.
-constexpr int kListFillMs = 3000;
+// A list's rows come a moment after its window, once its layout says it is ready; one
+// that never says so is given up on after this long.
+constexpr int kListFillMs = 60000;
 // A progress window ends by itself once its work is done; it is given this long.
 constexpr int kProgressMs = 60000;
 // The buttons of windows this many windows deep are followed: a menu item's window, the
@@ -389,7 +390,8 @@ class WindowWalk : public QObject {
             return;
           }
           if (rows->records()->count() == 0) {
-            if (visit->since.elapsed() > kListFillMs) next(*visit);
+            const DialogLayout* layout = DialogLayout::Of(list);
+            if ((layout && layout->ready) || visit->since.elapsed() > kListFillMs) next(*visit);
             return;
           }
           SelectListRow(rows, 0);
