@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 11;
 
 // A farm of `animals` goats in one category, made once per size and left open.
 DbHandle Farm(int animals) {
