@@ -6,9 +6,10 @@
 // lie from the window system, keeps a picture of the screen, and lets the probe go on
 // (support/WindowsOnScreen.h). Besides the main windows named here, a walk of every item
 // of every menu opens every window those lead to, with the windows of the lists' New and
-// Edit and those the buttons inside each window open, and those of Check for Update
-// against a server of its own, at 200 % on a 1920 x 1080 screen and at 150 % on a
-// 1366 x 768 one.
+// Edit, those the buttons inside each window open and those a list's row opens, and
+// those of Check for Update against a server of its own, at 200 % on a 1920 x 1080
+// screen and at 150 % on a 1366 x 768 one; the reminders program's window is walked
+// the same way.
 #include "MainProgramFixture.h"
 #include "WalkFarm.h"
 
