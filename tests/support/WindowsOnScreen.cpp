@@ -55,6 +55,10 @@ QSize Needs(const QWidget& widget) {
   };
   QSize need(along(policy.horizontalPolicy(), hint.width(), least.width()),
              along(policy.verticalPolicy(), hint.height(), least.height()));
+  // What wraps (a label of several lines) needs the height of its lines at the width it
+  // got, not the height of one word a line its smallest hint has.
+  if (widget.hasHeightForWidth() && widget.width() >= need.width() && widget.heightForWidth(widget.width()) >= 0)
+    need.setHeight(widget.heightForWidth(widget.width()));
   need = need.boundedTo(widget.maximumSize());
   if (widget.minimumWidth() > 0) need.setWidth(widget.minimumWidth());
   if (widget.minimumHeight() > 0) need.setHeight(widget.minimumHeight());

@@ -6,9 +6,10 @@
 // lie from the window system, keeps a picture of the screen, and lets the probe go on
 // (support/WindowsOnScreen.h). Besides the main windows named here, a walk of every item
 // of every menu opens every window those lead to, with the windows of the lists' New and
-// Edit and those the buttons inside each window open, and those of Check for Update
-// against a server of its own, at 200 % on a 1920 x 1080 screen and at 150 % on a
-// 1366 x 768 one.
+// Edit, those the buttons inside each window open and those a list's row opens, and
+// those of Check for Update against a server of its own, at 200 % on a 1920 x 1080
+// screen and at 150 % on a 1366 x 768 one; the reminders program's window is walked
+// the same way.
 #include "MainProgramFixture.h"
 #include "WalkFarm.h"
 
@@ -220,6 +221,9 @@ QString NotFollowed(const QWidget& window, const QAbstractButton& button) {
   if (qobject_cast<const QMessageBox*>(&window)) return QStringLiteral("an answer");
   const DialogLayout* layout = DialogLayout::Of(&window);
   const int id = layout ? layout->controlId(&button) : 0;
+  // The reminders window's Cancel is Snooze, which asks for the wake-up hour first; Escape
+  // on that question leaves the window as it was.
+  if (qobject_cast<const RemindersDlg*>(&window) && id == ListManagerDlg::kCancelButton) return {};
   if (id == 1 || id == 2) return QStringLiteral("ends the window");
   // The list's New and Edit are pressed by the walk itself, with a row selected.
   if (qobject_cast<const ListManagerDlg*>(&window) &&
@@ -239,6 +243,7 @@ QString NotFollowed(const QWidget& window, const QAbstractButton& button) {
       {kTextRemove, "takes a record out"},
       {kTextRemoveItemFromList, "takes a record out"},
       {kTextRemoveFromPedigree, "takes a record out"},
+      {kTextCompleted, "marks a reminder done"},
       {kTextSend, "sends mail away from the program"},
       {kTextSubmit, "sends a question away from the program"},
   };
@@ -248,11 +253,11 @@ QString NotFollowed(const QWidget& window, const QAbstractButton& button) {
   return {};
 }
 
-// Whether `button` is one of a control's own parts (a calendar's month arrows, a tab
-// bar's scroll arrows), not a button of the window.
-bool PartOfAControl(const QAbstractButton& button, const QWidget& window) {
-  if (button.objectName().startsWith(QStringLiteral("qt_"))) return true;
-  for (const QWidget* up = button.parentWidget(); up && up != &window; up = up->parentWidget())
+// Whether `part` is one of a control's own parts (a calendar's month arrows and day
+// table, a tab bar's scroll arrows, a drop-down's list), not a button or list of the window.
+bool PartOfAControl(const QWidget& part, const QWidget& window) {
+  if (part.objectName().startsWith(QStringLiteral("qt_")) || part.window() != &window) return true;
+  for (const QWidget* up = part.parentWidget(); up && up != &window; up = up->parentWidget())
     if (qobject_cast<const QCalendarWidget*>(up) || qobject_cast<const QTabBar*>(up) ||
         qobject_cast<const QAbstractSpinBox*>(up) || qobject_cast<const QAbstractItemView*>(up))
       return true;
@@ -273,14 +278,17 @@ void ShowPagesOf(QWidget* widget, const QWidget& window) {
 // deep), and it is closed with Escape, which must close it. A list's window first opens
 // its New and, with its first row selected, its Edit, and ends with OK on that row (a
 // list that picks a record opens the editor for it). The windows all those open are
-// walked the same way. A progress window is looked at and left to end by itself: Escape
-// would cancel the work whose windows come next. File choosers, help pages and addresses
-// given to the desktop open nothing.
+// walked the same way. Then the first row of each other list in the window is activated
+// as a double-click does (each kind of window's each list once). A progress window is
+// looked at and left to end by itself: Escape would cancel the work whose windows come
+// next. File choosers, help pages and addresses given to the desktop open nothing.
+// The program's own window `main` is left alone, or, when `walkMain`, walked as the
+// others but not closed (walked() says when it is done).
 class WindowWalk : public QObject {
   Q_OBJECT
 
  public:
-  explicit WindowWalk(MainDlg& main) : main_(main) {
+  explicit WindowWalk(QWidget& main, bool walkMain = false) : main_(main), walkMain_(walkMain) {
     SetRunModalHook(nullptr);
     SetMessageBoxHook(nullptr);
     SetChooserHook([](const ChooserRequest&) { return QString(); });
@@ -295,6 +303,8 @@ class WindowWalk : public QObject {
   }
 
   int reported() const { return reported_; }
+  // The program's own window has been walked (when asked for), and every window it opened.
+  bool walked() const { return mainWalked_ && !QApplication::activeModalWidget(); }
   // What each reported window showed: its class, title and, for a message box, its text.
   const QStringList& seen() const { return seen_; }
   // Called after each window has been looked at.
@@ -318,7 +328,7 @@ class WindowWalk : public QObject {
  private:
   static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
 
-  enum Stage { kReport, kListNew, kListEdit, kFindButtons, kPressButtons, kListOk, kClose };
+  enum Stage { kReport, kListNew, kListEdit, kFindButtons, kPressButtons, kActivateRows, kListOk, kClose };
 
   struct Visit {
     QPointer<QWidget> window;
@@ -328,6 +338,8 @@ class WindowWalk : public QObject {
     QElapsedTimer since;  // since the stage began
     std::vector<QPointer<QAbstractButton>> buttons;  // to press, in turn
     size_t nextButton = 0;
+    std::vector<QPointer<QAbstractItemView>> lists;  // whose first row to activate, in turn
+    size_t nextList = 0;
     EscapeCloser escape;
   };
 
@@ -358,7 +370,8 @@ class WindowWalk : public QObject {
       return;
     }
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == &main_) return;
+    if (!modal && walkMain_ && !mainWalked_ && main_.isVisible()) modal = &main_;
+    if (!modal || (modal == &main_ && !walkMain_)) return;
     while (!visits_.empty() && (!visits_.back()->window || !visits_.back()->window->isVisible())) visits_.pop_back();
     if (visits_.empty() || visits_.back()->window != modal) {
       auto visit = std::make_shared<Visit>();
@@ -383,7 +396,8 @@ class WindowWalk : public QObject {
         return;
       case kListEdit:
       case kListOk:
-        if (list) {
+        // The program's own window is not ended.
+        if (list && !(visit->stage == kListOk && modal == &main_)) {
           auto* rows = Control<RecordListView>(*list, ListManagerDlg::kList);
           if (!rows) {
             next(*visit);
@@ -402,6 +416,19 @@ class WindowWalk : public QObject {
         return;
       case kFindButtons:
         if (visit->depth <= kFollowDepth) findButtons(*visit);
+        next(*visit);
+        return;
+      case kActivateRows:
+        while (visit->nextList < visit->lists.size()) {
+          QPointer<QAbstractItemView> view = visit->lists[visit->nextList++];
+          if (!view || !view->isEnabled() || !view->model()) continue;
+          ShowPagesOf(view, *modal);
+          if (!view->isVisibleTo(modal) || !view->model()->index(0, 0, view->rootIndex()).isValid()) continue;
+          std::printf("row %s > %s\n", modal->metaObject()->className(), qPrintable(ListName(*view, *modal)));
+          std::fflush(stdout);
+          activateFirstRow(visit, view);
+          return;
+        }
         next(*visit);
         return;
       case kPressButtons:
@@ -427,11 +454,28 @@ class WindowWalk : public QObject {
     visit.since.start();
   }
 
+  // What names a list in its window: its place among the window's registered controls,
+  // else its object name, else its class.
+  static QString ListName(const QAbstractItemView& view, const QWidget& window) {
+    const DialogLayout* layout = DialogLayout::Of(&window);
+    if (const int id = layout ? layout->controlId(&view) : 0) return QString::number(id);
+    if (!view.objectName().isEmpty()) return view.objectName();
+    return QString::fromLatin1(view.metaObject()->className());
+  }
+
   // The buttons of the window no earlier window of its kind had pressed, but those
-  // that must not be (NotFollowed).
+  // that must not be (NotFollowed); and its lists no earlier window of its kind had
+  // activated a row of, but a list window's own list (its New, Edit and OK are walked).
   void findButtons(Visit& visit) {
     QWidget& window = *visit.window;
     const QString kind = QString::fromLatin1(window.metaObject()->className());
+    auto* listWindow = qobject_cast<ListManagerDlg*>(&window);
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+      if (view->isHidden() || PartOfAControl(*view, window) ||
+          (listWindow && view == Control<RecordListView>(*listWindow, ListManagerDlg::kList)))
+        continue;
+      if (followed_.insert(kind + QStringLiteral("/list ") + ListName(*view, window)).second) visit.lists.emplace_back(view);
+    }
     int unnamed = 0;
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
       if ((!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button)) || button->isHidden() ||
@@ -485,14 +529,48 @@ class WindowWalk : public QObject {
     return windows;
   }
 
+  // Activates the list's first row as a double-click does, from the event queue, as
+  // press() presses a button.
+  void activateFirstRow(const std::shared_ptr<Visit>& visit, QAbstractItemView* list) {
+    QPointer<QAbstractItemView> view = list;
+    visit->acting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, visit, view] {
+          if (view && view->model()) {
+            // Selected as the press of a double-click does, then the view's signals of a
+            // double-click on it, in their order.
+            const QPersistentModelIndex first = view->model()->index(0, 0, view->rootIndex());
+            view->scrollTo(first);
+            if (view->selectionModel())
+              view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+            ++insideButtons_;
+            Q_EMIT view->doubleClicked(first);
+            if (view && first.isValid()) Q_EMIT view->activated(first);
+            ::Settle();
+            --insideButtons_;
+          }
+          visit->acting = false;
+          visit->since.start();
+        },
+        Qt::QueuedConnection);
+  }
+
   void close(Visit& visit) {
     QWidget* window = visit.window;
+    if (window == &main_) {
+      mainWalked_ = true;
+      return;
+    }
     if (qobject_cast<ProgressDlg*>(window) && visit.since.elapsed() < kProgressMs) return;
     const QString described = Describe(*window);
     if (!visit.escape.press(window)) ADD_FAILURE() << described.toStdString() << " does not close on Escape";
   }
 
-  MainDlg& main_;
+  QWidget& main_;
+  const bool walkMain_;
+  bool mainWalked_ = false;
   std::vector<std::shared_ptr<Visit>> visits_;
   std::set<QString> followed_;  // window kind / button
   QStringList seen_;
@@ -510,7 +588,7 @@ constexpr int kCheckForUpdateCommand = 32891;
 struct UpdateCheck {
   const char* name;
   QByteArray file;       // the update information served, or none
-  const char* expected;  // what the window it leads to shows
+  std::vector<const char*> expected;  // what the windows it leads to show
 };
 
 void WalkUpdateChecks(WindowWalk& windows, QAction* action) {
@@ -524,10 +602,11 @@ void WalkUpdateChecks(WindowWalk& windows, QAction* action) {
   const QByteArray control = "[CONTROL]\r\nProgram=Acrefield Manager\r\nDownloadURL=https://example.org/update.htm\r\n";
   const UpdateCheck checks[] = {
       {"newer versions", control + "[99.1]\r\nDatabaseChanges=Yes\r\n0001=<Basic><Desktop> Faster reports\r\n",
-       "ProgramUpdatesDlg"},
+       // The list's row opens the update's details.
+       {"ProgramUpdatesDlg", "UpdateDetailsDlg"}},
       {"no newer version", control + "[" + CurrentProgramVersion().toLatin1() + "]\r\n0001=Ours\r\n",
-       "No new updates are available"},
-      {"no update file", {}, "Error downloading information"},
+       {"No new updates are available"}},
+      {"no update file", {}, {"Error downloading information"}},
   };
   windows.onReported = [&](QWidget& window) {
     if (qobject_cast<ProgressDlg*>(&window)) server.release();
@@ -547,7 +626,9 @@ void WalkUpdateChecks(WindowWalk& windows, QAction* action) {
     windows.sweep();
     const QStringList shown = windows.seen().mid(before);
     EXPECT_TRUE(shown.filter(QStringLiteral("ProgressDlg")).size() == 1) << check.name << ": " << shown.join(u'\n').toStdString();
-    EXPECT_FALSE(shown.filter(QLatin1String(check.expected)).isEmpty()) << check.name << ": " << shown.join(u'\n').toStdString();
+    for (const char* expected : check.expected)
+      EXPECT_FALSE(shown.filter(QLatin1String(expected)).isEmpty())
+          << check.name << ", " << expected << ": " << shown.join(u'\n').toStdString();
   }
   windows.onReported = nullptr;
 }
@@ -629,6 +710,32 @@ TEST_F(DISABLED_ScreenProbe, WalkEveryMenu) {
   for (const char* name : {"Cattle", "Chickens"}) EXPECT_TRUE(species.contains(QLatin1String(name))) << name;
 }
 
+// Run by the reminders walk below on its desktop: the reminders program's window with a
+// reminder due, its buttons and the windows they open walked as the main program's are.
+TEST_F(DISABLED_ScreenProbe, WalkReminders) {
+  const QString folder = appFolder_ + QStringLiteral("Databases/");
+  ASSERT_FALSE(MakeReminderFarm(folder, QStringLiteral("Meadow"), u"0025", {{u"Worm the ewes", u"a20240310", 900001}})
+                   .empty());
+  QuietAttention attention;
+  RemindersDlg reminders(attention);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reminders.isVisible() && !reminders.scanning(); }, 60000));
+  ASSERT_GT(reminders.list()->records()->count(), 0);
+  {
+    WindowWalk windows(reminders, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.walked(); }, 200000));
+    windows.sweep();
+    // Edit opens the reminder's editor and Snooze asks for the wake-up hour.
+    for (const char* expected : {"RemindersDlg", "EditReminderDlg", "SnoozeDlg"})
+      EXPECT_FALSE(windows.seen().filter(QLatin1String(expected)).isEmpty())
+          << expected << ": " << windows.seen().join(u'\n').toStdString();
+  }
+  // Escape on the hour question left the window awake, and the reminder is still there.
+  EXPECT_FALSE(reminders.snoozing());
+  EXPECT_EQ(SqliteRows(folder + QStringLiteral("Meadow.db"), "SELECT TASK FROM dbReminder").rows,
+            QStringList{QStringLiteral("Worm the ewes")});
+  reminders.hide();
+}
+
 // ---- The test: looks at the windows from outside, as the window system has them ----
 
 // One desktop per screen, all the windows on it.
@@ -681,6 +788,19 @@ TEST_P(EveryWindowScaled, OpensInsideTheScreenWithItsButtonsInReachAndNothingSqu
   // Which item opened a window that failed: the probe names each item and window.
   if (HasFailure()) std::printf("%s\n", run.said.c_str());
 }
+
+// The reminders program's window walked on the same desktops.
+class RemindersEveryWindowScaled : public testing::TestWithParam<DesktopScreen> {};
+
+TEST_P(RemindersEveryWindowScaled, OpensInsideTheScreenWithItsButtonsInReachAndNothingSqueezed) {
+  const ProbeRun run = WatchProbe(GetParam(), "DISABLED_ScreenProbe.WalkReminders", {}, 270, false);
+  if (IsSkipped()) return;
+  EXPECT_NE(run.said.find("reached by a button: "), std::string::npos) << run.said;
+  if (HasFailure()) std::printf("%s\n", run.said.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RemindersEveryWindowScaled, testing::ValuesIn(kScaledScreens),
+                         [](const testing::TestParamInfo<DesktopScreen>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Desktops, EveryWindowScaled,
                          testing::Combine(testing::ValuesIn(kScaledScreens), testing::Range(0, kWalkParts)),
