@@ -27,6 +27,7 @@
 #include "ui/lists/ListView.h"
 #include "ui/RunModal.h"
 
+#include "BenchFarm.h"
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
 
@@ -58,13 +59,6 @@ RecordId AllAnimalsCategory = 0;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
-template <class Record>
-bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
-  record.MODIFIED = kNewRow;
-  GetNowTimestamp(record.TIMESTAMP);
-  return write(db, record) == 1;
-}
 int WriteLink(DbHandle db, ContactXrefRecord& link) { return WriteContactXref(db, link, false); }
 int WriteNewAnimal(DbHandle db, AnimalRecord& animal) { return WriteAnimal(db, animal, false); }
 
@@ -77,12 +71,10 @@ QString FarmFile(int animals) {
 // category and in one of the 19 others, each owned by the farm's owner.
 bool CreateBenchFarm(int animalCount) {
   const QString path = FarmFile(animalCount);
-  DbHandle db = 0;
-  if (fnODBCGetHandle(&db, 0) != 1) return false;
-  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
-            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
-  if (ok) {
-    LoadKeyCounters(db);
+  const DbHandle db = NewBenchFarm(path);
+  if (!db) return false;
+  bool ok = true;
+  {
     OptionRecord format{};
     format.OPTKEY = kOptionFormatVersion;
     CopyToBuffer(QString::fromUtf16(kCurrentFormatVersion), format.TEXTVALUE, 256);
@@ -92,7 +84,7 @@ bool CreateBenchFarm(int animalCount) {
     for (int c = 0; c < kCategories && ok; ++c) {
       CategoryRecord category{};
       CopyToBuffer(QStringLiteral("Group %1").arg(c, 2, 10, QLatin1Char('0')), category.NAME, 51);
-      ok = Store(db, kTableCategories, category, &WriteCategory);
+      ok = StoreNewBenchRow(db, kTableCategories, category, &WriteCategory);
       categories[c] = category.AFID_CAT;
     }
     AllAnimalsCategory = categories[0];
@@ -100,26 +92,26 @@ bool CreateBenchFarm(int animalCount) {
     farmOwner.TARGET = kContactTargetFarm;
     farmOwner.TYPE = kContactRoleOwner;
     farmOwner.AFID_CON = kFarmOwner;
-    ok = ok && Store(db, kTableContactXref, farmOwner, &WriteLink);
+    ok = ok && StoreNewBenchRow(db, kTableContactXref, farmOwner, &WriteLink);
     auto animal = std::make_unique<AnimalRecord>();
     for (int i = 0; i < animalCount && ok; ++i) {
       *animal = AnimalRecord{};
       animal->FLAGS = 0x2;
       animal->GENDER = static_cast<int16_t>(i % 3);
       CopyToBuffer(QStringLiteral("Animal %1").arg(i), animal->NAME, 256);
-      ok = Store(db, kTableAnimals, *animal, &WriteNewAnimal);
+      ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteNewAnimal);
       for (RecordId category : {categories[0], categories[1 + i % (kCategories - 1)]}) {
         CategoryXrefRecord link{};
         link.AFID_CAT = category;
         link.AFID_ANI = animal->AFID_ANI;
-        ok = ok && Store(db, kTableCategoryXref, link, &WriteCategoryXref);
+        ok = ok && StoreNewBenchRow(db, kTableCategoryXref, link, &WriteCategoryXref);
       }
       ContactXrefRecord owner{};
       owner.AFID_XXX = animal->AFID_ANI;
       owner.TARGET = kContactTargetAnimal;
       owner.TYPE = kContactRoleOwner;
       owner.AFID_CON = kFarmOwner;
-      ok = ok && Store(db, kTableContactXref, owner, &WriteLink);
+      ok = ok && StoreNewBenchRow(db, kTableContactXref, owner, &WriteLink);
     }
     for (int table : {kTableCategories, kTableAnimals, kTableCategoryXref, kTableContactXref})
       NewRecordId(db, table, 1);

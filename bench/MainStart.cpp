@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "BenchFarm.h"
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
@@ -61,12 +62,10 @@ const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_
 // A farm "Bench" of the current format with `kAnimals` animals in two categories.
 bool CreateBenchFarm(const QString& appFolder) {
   const QString path = appFolder + QStringLiteral("Databases/Bench.db");
-  DbHandle db = 0;
-  if (fnODBCGetHandle(&db, 0) != 1) return false;
-  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
-            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
-  if (ok) {
-    LoadKeyCounters(db);
+  const DbHandle db = NewBenchFarm(path);
+  if (!db) return false;
+  bool ok = true;
+  {
     OptionRecord format{};
     format.OPTKEY = kOptionFormatVersion;
     CopyToBuffer(QString::fromUtf16(kCurrentFormatVersion), format.TEXTVALUE, 256);

@@ -33,6 +33,7 @@
 #include "ui/lists/ListExport.h"
 #include "db/reference/SpeciesRules.h"
 
+#include "BenchFarm.h"
 #include "ChildPeak.h"
 #include "PairedRounds.h"
 #include "QtBenchmarkMain.h"
@@ -70,46 +71,28 @@ constexpr int kRounds = 15;
 
 const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
-template <class Record>
-bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&, bool)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
-  record.MODIFIED = kNewRow;
-  GetNowTimestamp(record.TIMESTAMP);
-  return write(db, record, false) == 1;
-}
-template <class Record>
-bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
-  record.MODIFIED = kNewRow;
-  GetNowTimestamp(record.TIMESTAMP);
-  return write(db, record) == 1;
-}
-
 QString BenchFarmPath(int events) { return QDir::homePath() + QStringLiteral("/QueryBench%1.db").arg(events); }
 
 DbHandle OpenBenchFarm(int events) {
   static std::unordered_map<int, DbHandle> farms;
   if (farms.count(events)) return farms[events];
   DbHandle& db = farms[events];
-  const QString path = BenchFarmPath(events);
-  if (fnODBCGetHandle(&db, 0) != 1) return 0;
-  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
-            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
-  if (!ok) return 0;
-  LoadKeyCounters(db);
+  db = NewBenchFarm(BenchFarmPath(events));
+  if (!db) return 0;
+  bool ok = true;
   DbTransaction transaction(db);
   RecordId species[5] = {};
   for (int s = 0; s < 5 && ok; ++s) {
     SpecieRecord specie{};
     CopyToBuffer(QStringLiteral("Species %1").arg(s), specie.NAME, 51);
-    ok = Store(db, kTableSpecies, specie, &WriteSpecie);
+    ok = StoreNewBenchRow(db, kTableSpecies, specie, &WriteSpecie);
     species[s] = specie.AFID_SPE;
   }
   RecordId locations[kLocations] = {};
   for (int l = 0; l < kLocations && ok; ++l) {
     LocationRecord location{};
     CopyToBuffer(QStringLiteral("Paddock %1").arg(l), location.NAME, 256);
-    ok = Store(db, kTableLocations, location, &WriteLocation);
+    ok = StoreNewBenchRow(db, kTableLocations, location, &WriteLocation);
     locations[l] = location.AFID_LOC;
   }
   RecordId types[kEventTypes] = {};
@@ -118,12 +101,12 @@ DbHandle OpenBenchFarm(int events) {
     CopyToBuffer(QStringLiteral("Event type %1").arg(t, 2, 10, QLatin1Char('0')), type.NAME, 51);
     if (t == 0) CopyToBuffer(QStringLiteral("Vet"), type.PARTY2, 16);
     type.TYPE = int16_t(1 + t % 10);
-    ok = Store(db, kTableEventTypes, type, &WriteEventType);
+    ok = StoreNewBenchRow(db, kTableEventTypes, type, &WriteEventType);
     types[t] = type.AFID_ETY;
   }
   auto contact = std::make_unique<ContactRecord>();
   CopyToBuffer(QStringLiteral("Dr. Vet"), contact->NAME, 256);
-  ok = ok && Store(db, kTableContacts, *contact, &WriteContact);
+  ok = ok && StoreNewBenchRow(db, kTableContacts, *contact, &WriteContact);
   std::vector<RecordId> animals;
   auto animal = std::make_unique<AnimalRecord>();
   for (int i = 0; i < kAnimals && ok; ++i) {
@@ -131,7 +114,7 @@ DbHandle OpenBenchFarm(int events) {
     animal->AFID_SPE = species[i % 5];
     animal->FLAGS = 0x2;
     CopyToBuffer(QStringLiteral("Animal %1").arg(i), animal->NAME, 256);
-    ok = Store(db, kTableAnimals, *animal, &WriteAnimal);
+    ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
     animals.push_back(animal->AFID_ANI);
   }
   auto event = std::make_unique<EventRecord>();
@@ -142,17 +125,17 @@ DbHandle OpenBenchFarm(int events) {
                  event->DATE, 256);
     event->AFID_LOC = i % 3 == 0 ? 0 : locations[i % kLocations];
     CopyToBuffer(i % 7 == 0 ? QStringLiteral("wormed, blue tag") : QStringLiteral("routine check"), event->COMMENT, 256);
-    ok = Store(db, kTableEvents, *event, &WriteEvent);
+    ok = StoreNewBenchRow(db, kTableEvents, *event, &WriteEvent);
     EventXrefRecord link{};
     link.AFID_EVT = event->AFID_EVT;
     link.AFID_ANI = animals[size_t(i % kAnimals)];
-    ok = ok && Store(db, kTableEventXref, link, &WriteEventXref);
+    ok = ok && StoreNewBenchRow(db, kTableEventXref, link, &WriteEventXref);
     if (i % kEventTypes == 0) {
       ContactXrefRecord party{};
       party.AFID_XXX = event->AFID_EVT;
       party.TARGET = 2;
       party.AFID_CON = contact->AFID_CON;
-      ok = ok && Store(db, kTableContactXref, party, &WriteContactXref);
+      ok = ok && StoreNewBenchRow(db, kTableContactXref, party, &WriteContactXref);
     }
   }
   for (int table : {kTableSpecies, kTableLocations, kTableEventTypes, kTableContacts, kTableAnimals, kTableEvents,
@@ -348,22 +331,20 @@ QString MilkingFarmPath(int milkings) {
 bool MakeMilkingFarm(int milkings) {
   const QString path = MilkingFarmPath(milkings);
   if (QFileInfo::exists(path)) return true;
-  DbHandle db = 0;
-  if (fnODBCGetHandle(&db, 0) != 1) return false;
-  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
-            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
-  if (ok) {
-    LoadKeyCounters(db);
+  const DbHandle db = NewBenchFarm(path);
+  if (!db) return false;
+  bool ok = true;
+  {
     DbTransaction transaction(db);
     SpecieRecord specie{};
     CopyToBuffer(QStringLiteral("Cattle"), specie.NAME, 51);
     specie.OPTIONS = kSpeciesMilking;
-    ok = Store(db, kTableSpecies, specie, &WriteSpecie);
+    ok = StoreNewBenchRow(db, kTableSpecies, specie, &WriteSpecie);
     RecordId locations[kLocations] = {};
     for (int l = 0; l < kLocations && ok; ++l) {
       LocationRecord location{};
       CopyToBuffer(QStringLiteral("Parlour %1").arg(l), location.NAME, 256);
-      ok = Store(db, kTableLocations, location, &WriteLocation);
+      ok = StoreNewBenchRow(db, kTableLocations, location, &WriteLocation);
       locations[l] = location.AFID_LOC;
     }
     const int cows = milkings / 10;
@@ -375,7 +356,7 @@ bool MakeMilkingFarm(int milkings) {
       animal->GENDER = 2;
       animal->FLAGS = 0x2;
       CopyToBuffer(QStringLiteral("Cow %1").arg(i), animal->NAME, 256);
-      ok = Store(db, kTableAnimals, *animal, &WriteAnimal);
+      ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
       animals.push_back(animal->AFID_ANI);
     }
     auto milking = std::make_unique<MilkingRecord>();
@@ -389,7 +370,7 @@ bool MakeMilkingFarm(int milkings) {
       milking->HOW = int16_t(1 + i % 2);
       milking->QUANTITY = (10000 + i % 2000 * 10) * 10 + 4;  // litres
       if (i % 20 == 0) CopyToBuffer(QStringLiteral("low yield, checked udder"), milking->COMMENT, 256);
-      ok = Store(db, kTableMilking, *milking, &WriteMilking);
+      ok = StoreNewBenchRow(db, kTableMilking, *milking, &WriteMilking);
     }
     for (int table : {kTableSpecies, kTableLocations, kTableAnimals, kTableMilking}) NewRecordId(db, table, 1);
     ok = ok && transaction.Commit() == 1;

@@ -20,6 +20,7 @@
 
 #include "core/texts/TextBuffer.h"
 
+#include "BenchFarm.h"
 #include "Median.h"
 #include "QtBenchmarkMain.h"
 
@@ -41,23 +42,6 @@ constexpr int kLocations = 10;
 constexpr int kEventTypes = 20;
 constexpr int kCategories = 5;
 
-const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
-template <class Record>
-bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&, bool)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
-  record.MODIFIED = kNewRow;
-  GetNowTimestamp(record.TIMESTAMP);
-  return write(db, record, false) == 1;
-}
-template <class Record>
-bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
-  record.MODIFIED = kNewRow;
-  GetNowTimestamp(record.TIMESTAMP);
-  return write(db, record) == 1;
-}
-
 QString StoredDay(int i) {
   return QStringLiteral("a%1%2%3")
       .arg(2000 + i % 25)
@@ -75,28 +59,25 @@ DbHandle Farm(int animals) {
   QDir().mkpath(BenchFolder());
   const QString path = BenchFolder() + QStringLiteral("Farm%1.db").arg(animals);
   QFile::remove(path);
-  DbHandle db = 0;
-  if (fnODBCGetHandle(&db, 0) != 1) return 0;
-  bool ok = fnODBCCreateDatabase(db, kDatabaseSqlite, TableList, U16(path)) == 1 &&
-            fnODBCOpenDatabase(db, kDatabaseSqlite, U16(path), 0, u"bench", __LINE__) == 1;
-  if (!ok) return 0;
-  LoadKeyCounters(db);
+  DbHandle db = NewBenchFarm(path);
+  if (!db) return 0;
+  bool ok = true;
   DbTransaction transaction(db);
   SpecieRecord species{};
   CopyToBuffer(QStringLiteral("Goat"), species.NAME, 51);
-  ok = Store(db, kTableSpecies, species, &WriteSpecie);
+  ok = StoreNewBenchRow(db, kTableSpecies, species, &WriteSpecie);
   RecordId categories[kCategories] = {};
   for (int c = 0; c < kCategories && ok; ++c) {
     CategoryRecord category{};
     CopyToBuffer(QStringLiteral("Herd %1").arg(c), category.NAME, 51);
-    ok = Store(db, kTableCategories, category, &WriteCategory);
+    ok = StoreNewBenchRow(db, kTableCategories, category, &WriteCategory);
     categories[c] = category.AFID_CAT;
   }
   RecordId locations[kLocations] = {};
   for (int l = 0; l < kLocations && ok; ++l) {
     LocationRecord location{};
     CopyToBuffer(QStringLiteral("Paddock %1").arg(l), location.NAME, 51);
-    ok = Store(db, kTableLocations, location, &WriteLocation);
+    ok = StoreNewBenchRow(db, kTableLocations, location, &WriteLocation);
     locations[l] = location.AFID_LOC;
   }
   RecordId types[kEventTypes] = {};
@@ -104,15 +85,15 @@ DbHandle Farm(int animals) {
     EventTypeRecord type{};
     CopyToBuffer(QStringLiteral("Event type %1").arg(t, 2, 10, QLatin1Char('0')), type.NAME, 51);
     type.TYPE = int16_t(1 + t % 10);
-    ok = Store(db, kTableEventTypes, type, &WriteEventType);
+    ok = StoreNewBenchRow(db, kTableEventTypes, type, &WriteEventType);
     types[t] = type.AFID_ETY;
   }
   auto currency = std::make_unique<CurrencyRecord>();
   CopyToBuffer(QStringLiteral("USD"), currency->CODE, 4);
-  ok = ok && Store(db, kTableCurrency, *currency, &WriteCurrency);
+  ok = ok && StoreNewBenchRow(db, kTableCurrency, *currency, &WriteCurrency);
   auto account = std::make_unique<FinAccountRecord>();
   CopyToBuffer(QStringLiteral("Feed"), account->NAME, 256);
-  ok = ok && Store(db, kTableFinAccounts, *account, &WriteFinAccount);
+  ok = ok && StoreNewBenchRow(db, kTableFinAccounts, *account, &WriteFinAccount);
   auto animal = std::make_unique<AnimalRecord>();
   auto link = std::make_unique<CategoryXrefRecord>();
   auto event = std::make_unique<EventRecord>();
@@ -125,11 +106,11 @@ DbHandle Farm(int animals) {
     animal->GENDER = int16_t(1 + i % 2);
     animal->FLAGS = 0x2;
     CopyToBuffer(QStringLiteral("Animal %1").arg(i, 4, 10, QLatin1Char('0')), animal->NAME, 256);
-    ok = Store(db, kTableAnimals, *animal, &WriteAnimal);
+    ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
     *link = CategoryXrefRecord{};
     link->AFID_CAT = categories[i % kCategories];
     link->AFID_ANI = animal->AFID_ANI;
-    ok = ok && Store(db, kTableCategoryXref, *link, &WriteCategoryXref);
+    ok = ok && StoreNewBenchRow(db, kTableCategoryXref, *link, &WriteCategoryXref);
     for (int e = 0; e < kEventsPerAnimal && ok; ++e) {
       *event = EventRecord{};
       event->AFID_ETY = types[(i + e) % kEventTypes];
@@ -137,11 +118,11 @@ DbHandle Farm(int animals) {
       event->AFID_LOC = locations[e % kLocations];
       CopyToBuffer(e % 7 == 0 ? QStringLiteral("wormed, blue tag") : QStringLiteral("routine check"), event->COMMENT,
                    256);
-      ok = Store(db, kTableEvents, *event, &WriteEvent);
+      ok = StoreNewBenchRow(db, kTableEvents, *event, &WriteEvent);
       *eventLink = EventXrefRecord{};
       eventLink->AFID_EVT = event->AFID_EVT;
       eventLink->AFID_ANI = animal->AFID_ANI;
-      ok = ok && Store(db, kTableEventXref, *eventLink, &WriteEventXref);
+      ok = ok && StoreNewBenchRow(db, kTableEventXref, *eventLink, &WriteEventXref);
     }
     for (int m = 0; m < kMilkingsPerAnimal && ok; ++m) {
       *milking = MilkingRecord{};
@@ -149,7 +130,7 @@ DbHandle Farm(int animals) {
       CopyToBuffer(StoredDay(i + m), milking->DATE, 256);
       milking->TIME = 600 + m * 1200;
       milking->QUANTITY = 2500 + i % 1000;
-      ok = Store(db, kTableMilking, *milking, &WriteMilking);
+      ok = StoreNewBenchRow(db, kTableMilking, *milking, &WriteMilking);
     }
     if (i % 2 == 0 && ok) {
       *money = FinTransactionRecord{};
@@ -160,7 +141,7 @@ DbHandle Farm(int animals) {
       CopyToBuffer(StoredDay(i), money->DATE, 256);
       CopyToBuffer(QStringLiteral("Feed store"), money->PAYEE, 256);
       money->AMOUNT = -1250 - i;
-      ok = Store(db, kTableFinancial, *money, &WriteFinTransaction);
+      ok = StoreNewBenchRow(db, kTableFinancial, *money, &WriteFinTransaction);
     }
   }
   ok = ok && transaction.Commit() == 1;
