@@ -59,8 +59,10 @@ void ComparisonFormOf(char32_t code, Marks marks, Append&& append) {
   }
   const auto appendPart = [&](char32_t part) {
     if (marks == Marks::kDropped && QChar::category(part) == QChar::Mark_NonSpacing) return;
+    // Read as the char16_t units they are stored as: read through QChar (a view's
+    // iterator), an optimising compiler may drop the stores that made them.
     const auto folded = QChar::fromUcs4(QChar::toCaseFolded(part));
-    for (const QChar unit : QStringView(folded)) append(unit.unicode());
+    for (const char16_t unit : folded) append(unit);
   };
   if (code < 0x80 || QChar::decompositionTag(code) != QChar::Canonical) {
     appendPart(code);
