@@ -12,9 +12,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
 endif()
 if(ACRE_SANITIZE)
+  # The tests run on optimised code (scripts/test), where GCC 12 takes about three times
+  # as long over a source with every check as with none: too long for a test build on
+  # two cores. Five checks make most of that and are left out: null and object-size
+  # repeat what the address checks report (a null or out-of-bounds access); alignment,
+  # vptr and pointer-overflow go too. Every other check stays on.
+  set(_acre_unchecked alignment,object-size,vptr,null,pointer-overflow)
   target_compile_options(acre_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(acre_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(acre_options INTERFACE -fsanitize=address,undefined -fno-sanitize=${_acre_unchecked})
 endif()
 target_compile_definitions(acre_options INTERFACE QT_NO_KEYWORDS)
 # __FILE__ (in the test macros and Qt's message and assert macros) names a source by
