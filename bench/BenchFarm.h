@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/rows/KeyCounters.h"
 #include "db/schema/Schema.h"
 
@@ -12,14 +13,14 @@
 // Stores `record` as a new row of `tableId` under the next key of its counter.
 template <class Record>
 bool StoreNewBenchRow(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
+  SetRecordKey(FarmTable(tableId), record, NewRecordId(db, tableId, 0));
   record.MODIFIED = kNewRow;
   GetNowTimestamp(record.TIMESTAMP);
   return write(db, record) == 1;
 }
 template <class Record>
 bool StoreNewBenchRow(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&, bool)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
+  SetRecordKey(FarmTable(tableId), record, NewRecordId(db, tableId, 0));
   record.MODIFIED = kNewRow;
   GetNowTimestamp(record.TIMESTAMP);
   return write(db, record, false) == 1;

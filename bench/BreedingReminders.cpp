@@ -14,6 +14,7 @@
 #include "db/breeding/BreedingReminderRefresh.h"
 #include "db/breeding/BreedingResults.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/DbTransaction.h"
 #include "db/rows/KeyCounters.h"
 #include "db/queries/QueryIo.h"
@@ -57,7 +58,7 @@ std::vector<RecordId> g_results;
 template <class Record>
 RecordId Store(Record& record, int tableId, int (*write)(DbHandle, Record&, bool)) {
   const RecordId key = NewRecordId(g_db, tableId, 0);
-  *reinterpret_cast<int32_t*>(&record) = key;
+  SetRecordKey(FarmTable(tableId), record, key);
   record.MODIFIED = kNewRow;
   GetNowTimestamp(record.TIMESTAMP);
   return write(g_db, record, false) == 1 ? key : 0;

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,12 +74,11 @@ void WriteBytes(const QString& path, qsizetype size, uint64_t seed, bool text) {
     for (qsizetype i = 0; i < size; ++i) bytes[i] = line[i % line.size()];
   } else {
     uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    auto* words = reinterpret_cast<uint64_t*>(bytes.data());
     for (qsizetype i = 0; i < size / 8; ++i) {
       state ^= state << 13;
       state ^= state >> 7;
       state ^= state << 17;
-      words[i] = state;
+      std::memcpy(bytes.data() + i * 8, &state, sizeof state);
     }
   }
   QFile file(path);

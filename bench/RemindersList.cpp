@@ -24,6 +24,7 @@
 #include "core/texts/TextBuffer.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/DbTransaction.h"
 #include "db/rows/KeyCounters.h"
 #include "db/options/Options.h"
@@ -66,7 +67,7 @@ const char16_t* U16(const QString& text) { return reinterpret_cast<const char16_
 
 template <class Record>
 bool Store(DbHandle db, int tableId, Record& record, int (*write)(DbHandle, Record&, bool)) {
-  *reinterpret_cast<int32_t*>(&record) = NewRecordId(db, tableId, 0);
+  SetRecordKey(FarmTable(tableId), record, NewRecordId(db, tableId, 0));
   record.MODIFIED = kNewRow;
   GetNowTimestamp(record.TIMESTAMP);
   return write(db, record, false) == 1;

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <benchmark/benchmark.h>
 
@@ -214,9 +215,9 @@ void WriteLikeTheReport(const QStringList& lines, const QString& path) {
 QStringList ReportLines(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll().mid(2);
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
-      .split(QStringLiteral("\r\n"));
+  QStringDecoder decode(QStringDecoder::Utf16LE);
+  const QString text = decode(file.readAll().mid(2));
+  return text.split(QStringLiteral("\r\n"));
 }
 
 void AllDataReport(benchmark::State& state) {

@@ -202,7 +202,9 @@ class StoredBreedNames {
   static std::u16string Key(RecordId species, std::u16string_view name) {
     std::u16string key = FoldCase(name.substr(0, 255));
     key.push_back(u'\0');
-    key.append(reinterpret_cast<const char16_t*>(&species), sizeof species / sizeof(char16_t));
+    const auto bits = static_cast<uint32_t>(species);
+    key.push_back(static_cast<char16_t>(bits & 0xFFFFu));
+    key.push_back(static_cast<char16_t>(bits >> 16));
     return key;
   }
   std::unordered_set<std::u16string> names_;

@@ -190,6 +190,21 @@ TEST_F(WizardApplyTest, AFailedLookupOrWriteOfABreedOrTypeEndsTheRunWithItsError
   }
 }
 
+// A breed's name is looked up within its species: the species' whole key is part of it
+// (these two differ only in their upper half).
+TEST_F(WizardApplyTest, ABreedNameIsStoredOncePerSpecies) {
+  Exec("INSERT INTO dbSpecies (AFID_SPE, MODIFIED, NAME) VALUES (65537, 0, 'Goat'), (131073, 0, 'Sheep')");
+  Exec("INSERT INTO dbBreeds (AFID_BRE, MODIFIED, AFID_SPE, NAME) VALUES (900, 0, 131073, 'Texel')");
+  WriteData("BREED", "[00001]\nLINK=Goat\nNAME=texel\n[00002]\nLINK=Sheep\nNAME=TEXEL\n"
+                     "[00003]\nLINK=Goat\nNAME=Texel\n[00004]\nLINK=Sheep\nNAME=Suffolk\n");
+  SpecieRows rows{Specie(QStringLiteral("Goat"), 65537, true), Specie(QStringLiteral("Sheep"), 131073, true)};
+  WizardApplyParams params = Params();
+  ApplySpeciesSelection(rows, params);
+  EXPECT_EQ(params.continueFlag, 1);
+  EXPECT_EQ(Stored("SELECT AFID_SPE, NAME FROM dbBreeds ORDER BY AFID_SPE, NAME"),
+            (QStringList{"65537|texel", "131073|Suffolk", "131073|Texel"}));
+}
+
 TEST_F(WizardApplyTest, AnUntickedSpeciesGoesWithItsBreedsOrNotAtAllAndIsNeverItsOwnDam) {
   const int32_t emu = AddSpecie(QStringLiteral("Emu"));
   Exec(QStringLiteral("INSERT INTO dbBreeds (AFID_BRE, MODIFIED, AFID_SPE, NAME) VALUES (900, 0, %1, 'Emu breed')")
