@@ -19,9 +19,6 @@ class QDialog;
 
 struct ListedRow {
   RecordId key = 0;
-  // What the list's own commands need to know of the record without reading it (a
-  // kind's flags); the list says what it means.
-  int32_t state = 0;
 
   // The text of `column`, empty for a column the row has none for.
   const QString& text(int column) const;
