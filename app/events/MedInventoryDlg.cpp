@@ -53,6 +53,13 @@
 
 namespace {
 
+// "Dose: 2.000 ml" and the like.
+QString DoseText(DbHandle database, TextId label, const QString& dose, RecordId units) {
+  return Text(label) + QStringLiteral(": ") + dose + u' ' + ListEntryName(database, units);
+}
+
+}  // namespace
+
 QString MedicationName(DbHandle database, RecordId key) {
   if (key == 0) return {};
   auto medication = std::make_unique<MedicationRecord>();
@@ -66,13 +73,6 @@ QString ContactName(DbHandle database, RecordId key) {
   if (!ReadRecordInto(database, key, *contact, ReadContact)) return {};
   return TrimmedText(u'B', Str(contact->NAME));
 }
-
-// "Dose: 2.000 ml" and the like.
-QString DoseText(DbHandle database, TextId label, const QString& dose, RecordId units) {
-  return Text(label) + QStringLiteral(": ") + dose + u' ' + ListEntryName(database, units);
-}
-
-}  // namespace
 
 QString ListEntryName(DbHandle database, RecordId key) {
   if (key == 0) return {};

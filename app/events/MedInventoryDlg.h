@@ -136,8 +136,11 @@ class EditMedInventoryDlg : public QDialog {
   std::array<QToolButton*, 12> lockedButtons_{};
 };
 
-// The trimmed name of lookup entry `key`; empty for 0 or a failed read.
+// The trimmed name of lookup entry, medication or contact `key`; empty for 0 or a failed
+// read.
 QString ListEntryName(DbHandle database, RecordId key);
+QString MedicationName(DbHandle database, RecordId key);
+QString ContactName(DbHandle database, RecordId key);
 
 // Fills the names of `row` from its item's keys (medication, form, units, source).
 void CompleteMedInventoryRow(DbHandle database, MedInventoryRow& row);

@@ -13,11 +13,14 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "db/queries/Queries.h"
 #include "db/queries/QueryIo.h"
+#include "db/rows/RowAccess.h"
 #include "db/schema/Schema.h"
 #include "ui/dates/DatePickers.h"
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListFill.h"
+#include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/reference/ReferenceEditing.h"
@@ -33,30 +36,85 @@ namespace {
 constexpr char16_t kMedInventoryListModule[] = u"ACFMMedicalInventory";
 constexpr int kMedInventoryColumnSet = 1310;
 
-const MedInventoryRow* AsMedInventory(const void* row) { return static_cast<const MedInventoryRow*>(row); }
+enum MedInventoryColumn : int {
+  kMedicationColumn = 0,
+  kPurchasedColumn = 1,
+  kExpiresColumn = 2,
+  kDepletedColumn = 3,
+  kFormColumn = 4,
+  kLotColumn = 5,
+  kQuantityColumn = 6,
+  kRemainingColumn = 7,
+  kSourceColumn = 8,
+  kCostColumn = 9,
+  kCommentColumn = 10,
+};
 
 QString Amount(const char16_t* amount, const QString& units) {
   return amount[0] == 0 ? QString() : Str(amount) + u' ' + units;
 }
 
-QString MedInventoryCellText(const MedInventoryRow& row, int column) {
+// The list's row of an item with its names; dates shown as `dateFlags` say.
+ListedRow RowOf(const MedInventoryRow& row, uint32_t dateFlags) {
   const MedInventoryRecord& item = row.item;
-  const uint32_t display = FieldDateDisplayFlags();
-  switch (column) {
-    case 0: return row.medicationName;
-    case 1: return item.DATE[0] ? FormatStoredDate(Str(item.DATE), display) : QString();
-    case 2: return item.DATE2[0] ? FormatStoredDate(Str(item.DATE2), display) : QString();
-    case 3: return IsDepleted(item) ? Text(kTextYes) : QString();
-    case 4: return row.formName;
-    case 5: return Str(item.LOT);
-    case 6: return Amount(item.QUANTITY, row.quantityUnits);
-    case 7: return Amount(item.REMAINING, row.remainingUnits);
-    case 8: return row.sourceName;
-    case 9: return Str(item.COST);
-    case 10: return Str(item.COMMENT);
-    default: return {};
-  }
+  ListedRow listed;
+  listed.key = item.AFID_MIN;
+  listed.setText(kMedicationColumn, row.medicationName);
+  if (item.DATE[0]) listed.setText(kPurchasedColumn, FormatStoredDate(Str(item.DATE), dateFlags));
+  if (item.DATE2[0]) listed.setText(kExpiresColumn, FormatStoredDate(Str(item.DATE2), dateFlags));
+  if (IsDepleted(item)) listed.setText(kDepletedColumn, Text(kTextYes));
+  listed.setText(kFormColumn, row.formName);
+  listed.setText(kLotColumn, Str(item.LOT));
+  listed.setText(kQuantityColumn, Amount(item.QUANTITY, row.quantityUnits));
+  listed.setText(kRemainingColumn, Amount(item.REMAINING, row.remainingUnits));
+  listed.setText(kSourceColumn, row.sourceName);
+  listed.setText(kCostColumn, Str(item.COST));
+  listed.setText(kCommentColumn, Str(item.COMMENT));
+  return listed;
 }
+
+ListedRow RowOf(const MedInventoryRow& row) { return RowOf(row, FieldDateDisplayFlags()); }
+
+// The stored item of `key` with its texts trimmed and its names; false after a failed
+// read (reported).
+bool ReadListedItem(QWidget* dialog, DbHandle database, RecordId key, MedInventoryRow& row) {
+  MedInventoryRecord* slot = &row.item;
+  if (!ReadMedInventory(database, key, &slot)) {
+    ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
+    return false;
+  }
+  TrimRecordTexts(TableList, kTableMedicalInventory, &row.item, {});
+  CompleteMedInventoryRow(database, row);
+  return true;
+}
+
+// The rows of one fill: the names they show read once each, the dates shown as the
+// settings said when the fill began.
+class MedInventoryRows {
+ public:
+  explicit MedInventoryRows(DbHandle database)
+      : dateFlags_(FieldDateDisplayFlags()),
+        medications_([database](RecordId key) { return MedicationName(database, key); }),
+        entries_([database](RecordId key) { return ListEntryName(database, key); }),
+        contacts_([database](RecordId key) { return ContactName(database, key); }) {}
+
+  std::unique_ptr<ListedRow> operator()(const MedInventoryRecord& item) {
+    row_.item = item;
+    row_.medicationName = medications_(item.AFID_MEDNAME);
+    row_.formName = entries_(item.AFID_FORM);
+    row_.quantityUnits = entries_(item.Q_AFID_UNITS);
+    row_.remainingUnits = entries_(item.R_AFID_UNITS);
+    row_.sourceName = contacts_(item.AFID_SM);
+    return std::make_unique<ListedRow>(RowOf(row_, dateFlags_));
+  }
+
+ private:
+  uint32_t dateFlags_;
+  NamesByKey medications_;
+  NamesByKey entries_;
+  NamesByKey contacts_;
+  MedInventoryRow row_;
+};
 
 bool Passes(const MedInventoryRecord& item, int filter, RecordId preselected) {
   switch (filter) {
@@ -72,21 +130,17 @@ bool Passes(const MedInventoryRecord& item, int filter, RecordId preselected) {
 int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                          int sortSlot, RecordId preselected, int filter) {
   if (!list) return 0;
+  const BusyCursorScope busy(list);
   list->setUpdatesEnabled(false);
-  list->records()->clear();
-  list->records()->setTextFunction([](const void* row, int column) { return MedInventoryCellText(*AsMedInventory(row), column); });
-  std::vector<MedInventoryRecord> taken;
-  const int result = ForEachStoredRow<MedInventoryRecord>(database, kTableMedicalInventory, Conditions{}, [&](MedInventoryRecord& row) {
-                                  TrimRecordTexts(TableList, kTableMedicalInventory, &row, {});
-                                  if (Passes(row, filter, preselected)) taken.push_back(row);
-                                });
-  for (const MedInventoryRecord& stored : taken) {
-    MedInventoryRow row;
-    row.item = stored;
-    CompleteMedInventoryRow(database, row);
-    InsertListItem(list, list->records()->count(), row, preselected != 0 && stored.AFID_MIN == preselected,
-                   false);
-  }
+  MedInventoryRows rows(database);
+  const int result = FillListedRows<MedInventoryRecord>(
+      list, database, kTableMedicalInventory, Conditions{},
+      [&](MedInventoryRecord& item) -> std::unique_ptr<ListedRow> {
+        TrimRecordTexts(TableList, kTableMedicalInventory, &item, {});
+        if (!Passes(item, filter, preselected)) return nullptr;
+        return rows(item);
+      },
+      ListedRowText, preselected);
   if (!result) {
     ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
   } else {
@@ -97,31 +151,26 @@ int MedInventoryListFill(QWidget* dialog, DbHandle database, RecordListView* lis
 }
 
 int MedInventoryListGetText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
-  PutCellText(MedInventoryCellText(*AsMedInventory(row), column), buffer, capacity);
+  PutCellText(ListedRowText(row, column), buffer, capacity);
   return 1;
 }
 
 int MedInventoryListCompare(const void* first, const void* second, QDialog* dialog) {
   if (!first || !second) return 0;
-  const int column = SortColumn(dialog);
-  return CompareCellTexts(MedInventoryCellText(*AsMedInventory(first), column), MedInventoryCellText(*AsMedInventory(second), column), dialog);
+  return CompareListedRows(first, second, dialog);
 }
 
 int MedInventoryListMatch(const char16_t* text, const void* row) {
-  const MedInventoryRow* item = AsMedInventory(row);
-  const std::u16string medication = item->medicationName.toStdU16String();
-  const std::u16string form = item->formName.toStdU16String();
-  return RowTextContains(text, medication.c_str(), form.c_str()) ||
-         RowTextContains(text, item->item.LOT, item->item.COMMENT);
+  return ListedRowContains(text, row, {kMedicationColumn, kFormColumn, kLotColumn, kCommentColumn});
 }
 
 RecordId MedInventoryListSelect(QWidget* dialog, RecordListView* list) {
-  const MedInventoryRow* row = list ? SelectedRecord<MedInventoryRow>(list) : nullptr;
+  const ListedRow* row = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!row) {
     ShowSelectItem(dialog);
     return 0;
   }
-  return row->item.AFID_MIN;
+  return row->key;
 }
 
 RecordId MedInventoryListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int selectNew) {
@@ -130,7 +179,7 @@ RecordId MedInventoryListAdd(QWidget* dialog, DbHandle database, RecordListView*
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
   if (list) {
-    InsertListItem(list, list->records()->count(), row, selectNew != 0);
+    InsertListItem(list, list->records()->count(), RowOf(row), selectNew != 0);
     list->setEnabled(true);
   }
   return row.item.AFID_MIN;
@@ -138,36 +187,37 @@ RecordId MedInventoryListAdd(QWidget* dialog, DbHandle database, RecordListView*
 
 int MedInventoryListEdit(QWidget* dialog, DbHandle database, RecordListView* list, int copy) {
   const int index = list ? GetSelectedListItem(list) : -1;
-  MedInventoryRow* row = index < 0 ? nullptr : list->records()->recordAt<MedInventoryRow>(index);
-  if (!row) {
+  ListedRow* listed = index < 0 ? nullptr : list->records()->recordAt<ListedRow>(index);
+  if (!listed) {
     ShowSelectItem(dialog);
     return 0;
   }
-  MedInventoryRow edited = *row;
+  MedInventoryRow edited;
+  if (!ReadListedItem(dialog, database, listed->key, edited)) return 0;
   MedInventoryEditMode mode;
   mode.copy = copy;
   EditMedInventoryDlg editor(database, edited, mode, dialog);
   if (RunModal(editor) != 1) return 0;
   MarkDialogChanged(dialog);
-  *row = edited;
+  *listed = RowOf(edited);
   list->records()->refreshRow(index);
   return 1;
 }
 
 int MedInventoryListDelete(QWidget* dialog, DbHandle database, RecordListView* list, int silent) {
-  const MedInventoryRow* row = list ? SelectedRecord<MedInventoryRow>(list) : nullptr;
+  const ListedRow* row = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!silent)
-    return DeleteUnreferencedRow(dialog, database, list, row ? row->item.AFID_MIN : 0, CountEventsUsingMedInventory,
+    return DeleteUnreferencedRow(dialog, database, list, row ? row->key : 0, CountEventsUsingMedInventory,
                                  DeleteMedInventoryWithReminders, kMedInventoryListModule);
   if (!row) return 0;
   int inUse = 0;
-  if (!CountEventsUsingMedInventory(database, row->item.AFID_MIN, &inUse)) {
+  if (!CountEventsUsingMedInventory(database, row->key, &inUse)) {
     ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
     return 0;
   }
   if (inUse) return 0;
   MarkDialogChanged(dialog);
-  if (!DeleteMedInventoryWithReminders(database, row->item.AFID_MIN)) {
+  if (!DeleteMedInventoryWithReminders(database, row->key)) {
     ReportDbError(dialog, database, kMedInventoryListModule, __LINE__);
     return 0;
   }
@@ -176,28 +226,29 @@ int MedInventoryListDelete(QWidget* dialog, DbHandle database, RecordListView* l
 }
 
 int MedInventoryListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const MedInventoryRow* row = list ? SelectedRecord<MedInventoryRow>(list) : nullptr;
+  const ListedRow* row = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!row) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, row->medicationName, kTableMedicalInventory, row->item.AFID_MIN, 0);
+  RunReferenceUsage(dialog, database, row->text(kMedicationColumn), kTableMedicalInventory, row->key, 0);
   return 1;
 }
 
 int MedInventoryListCopy(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const MedInventoryRow* selected = list ? SelectedRecord<MedInventoryRow>(list) : nullptr;
+  const ListedRow* selected = list ? SelectedRecord<ListedRow>(list) : nullptr;
   if (!selected) {
     ShowSelectItem(dialog);
     return 0;
   }
-  MedInventoryRow copy = *selected;
+  MedInventoryRow copy;
+  if (!ReadListedItem(dialog, database, selected->key, copy)) return 0;
   if (!InsertMedInventoryCopy(database, copy.item)) {
     ShowDbError(dialog, DbLastFailure(database));
     return 0;
   }
   CompleteMedInventoryRow(database, copy);
-  InsertListItem(list, list->records()->count(), copy, true);
+  InsertListItem(list, list->records()->count(), RowOf(copy), true);
   return 1;
 }
 
@@ -212,13 +263,16 @@ int MedInventoryListMarkDepleted(QWidget* dialog, DbHandle database, RecordListV
   if (!list) return 0;
   for (int n = 0; n < list->records()->count(); ++n) {
     if (!list->records()->isChecked(n)) continue;
-    MedInventoryRow* row = list->records()->recordAt<MedInventoryRow>(n);
-    if (!row) continue;
-    if (!MarkMedInventoryDepleted(database, row->item)) {
+    ListedRow* listed = list->records()->recordAt<ListedRow>(n);
+    if (!listed) continue;
+    MedInventoryRow row;
+    if (!ReadListedItem(dialog, database, listed->key, row)) return 1;
+    if (!MarkMedInventoryDepleted(database, row.item)) {
       ShowDbError(dialog, DbLastFailure(database));
       return 1;
     }
     MarkDialogChanged(dialog);
+    *listed = RowOf(row);
     list->records()->setChecked(n, false);
     list->records()->refreshRow(n);
   }

@@ -15,7 +15,9 @@
 #include "db/rows/RowAccess.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/icons/Icons.h"
+#include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/prompts/Prompt.h"
 #include "ui/reference/ReferenceEditing.h"
@@ -39,7 +41,6 @@ namespace {
 constexpr int kCommentsLimit = 65536;
 constexpr int kBalanceScale = 100;
 
-const FinAccountRecord* AsFinAccount(const void* row) { return static_cast<const FinAccountRecord*>(row); }
 
 // The TYPE of each radio, in the order of FinAccountDlg::types_.
 constexpr int16_t kTypeOfRadio[4] = {kAccountCash, kAccountChecking, kAccountSavings, kAccountCreditDebit};
@@ -203,103 +204,143 @@ void FinAccountDlg::reject() { done(layout_->changed ? 1 : 2); }
 
 // ---- The list ----
 
-int FinAccountListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
-                       int sortSlot, RecordId preselected, int checkState) {
-  return FillFinanceList<FinAccountRecord>(
-      dialog, database, list, kTableFinAccounts, Conditions{}, FinAccountListText, compare, sortSlot, checkState,
-      [](FinAccountRecord& account) {
-        TrimText(u'B', account.NAME);
-        TrimText(u'B', account.NUMBER);
-        TrimText(u'B', account.COMMENTS);
-        TrimText(u'B', account.TIMESTAMP);
-      },
-      [preselected](const FinAccountRecord& account) { return preselected != 0 && account.AFID_FNA == preselected; },
-      u"ACFMFinancial");
-}
-
 namespace {
 
+enum AccountColumn : int {
+  kAccountNameColumn = 0,
+  kAccountNumberColumn = 1,
+  kAccountTypeColumn = 2,
+  kAccountCommentsColumn = 3,
+  kAccountBalanceColumn = 4,
+};
+
+QString AccountTypeText(int16_t type) {
+  switch (type) {
+    case kAccountChecking: return Text(kTextChecking);
+    case kAccountSavings: return Text(kTextSavings);
+    case kAccountCreditDebit: return Text(kTextCreditDebit);
+    default: return Text(kTextCash);
+  }
+}
+
 // The currency code of an account's balance; empty when the currency is gone.
-QString BalanceCurrencyCode(QDialog* dialog, RecordId key) {
-  const DbHandle database = ListDatabase(dialog);
-  if (!database || key == 0) return {};
+QString CurrencyCode(DbHandle database, RecordId key) {
   CurrencyRecord currency{};
   CurrencyRecord* slot = &currency;
-  if (!ReadCurrency(database, key, &slot)) return {};
+  if (!database || !ReadCurrency(database, key, &slot)) return {};
   return Str(currency.CODE);
 }
 
+// The rows of one fill: each currency's code read once.
+class AccountRows {
+ public:
+  explicit AccountRows(DbHandle database)
+      : codes_([database](RecordId key) { return CurrencyCode(database, key); }) {}
+
+  ListedRow operator()(const FinAccountRecord& account) {
+    ListedRow row;
+    row.key = account.AFID_FNA;
+    row.setText(kAccountNameColumn, TrimmedText(u'B', Str(account.NAME)));
+    row.setText(kAccountNumberColumn, TrimmedText(u'B', Str(account.NUMBER)));
+    row.setText(kAccountTypeColumn, AccountTypeText(account.TYPE));
+    row.setText(kAccountCommentsColumn, TrimmedText(u'B', Str(account.COMMENTS)));
+    row.setText(kAccountBalanceColumn, (account.OPTIONS & kAccountRunningBalance)
+                                    ? FormatAccountBalance(account.BALANCE, codes_(account.AFID_CUR))
+                                    : Text(kTextNA));
+    return row;
+  }
+
+ private:
+  NamesByKey codes_;
+};
+
 }  // namespace
 
-int FinAccountListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinAccountRecord* account = AsFinAccount(row);
-  QString text;
-  switch (column) {
-    case 0: text = Str(account->NAME); break;
-    case 1: text = Str(account->NUMBER); break;
-    case 2:
-      switch (account->TYPE) {
-        case kAccountChecking: text = Text(kTextChecking); break;
-        case kAccountSavings: text = Text(kTextSavings); break;
-        case kAccountCreditDebit: text = Text(kTextCreditDebit); break;
-        default: text = Text(kTextCash); break;
-      }
-      break;
-    case 3: text = Str(account->COMMENTS); break;
-    case 4:
-      text = (account->OPTIONS & kAccountRunningBalance)
-                 ? FormatAccountBalance(account->BALANCE, BalanceCurrencyCode(dialog, account->AFID_CUR))
-                 : Text(kTextNA);
-      break;
-    default: break;
+int FinAccountListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+                       int sortSlot, RecordId preselected, int checkState) {
+  if (!list) return 0;
+  const BusyCursorScope busy(list);
+  list->setUpdatesEnabled(false);
+  AccountRows rows(database);
+  const int result = FillListedRows<FinAccountRecord>(
+      list, database, kTableFinAccounts, Conditions{},
+      [&rows](const FinAccountRecord& account) { return std::make_unique<ListedRow>(rows(account)); },
+      FinanceListedText, preselected,
+      checkState != 0);
+  if (result) {
+    SortFilledList(dialog, list, sortSlot, compare);
+    if (list->currentIndex().isValid()) list->scrollTo(list->currentIndex());
+  } else {
+    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
   }
-  PutCellText(text, buffer, capacity);
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
+}
+
+int FinAccountListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(ListedRowText(row, column), buffer, capacity);
   return 1;
 }
 
 int FinAccountListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (!first) return -1;
-  if (!second) return 1;
-  const int column = SortColumn(dialog);
-  return CompareCellTexts(FinanceCellText(FinAccountListText, dialog, first, column).left(255),
-                          FinanceCellText(FinAccountListText, dialog, second, column).left(255), dialog);
+  return CompareListedRows(first, second, dialog);
 }
 
 RecordId FinAccountListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int select) {
-  return AddNewRow<FinAccountDlg>(dialog, database, list, select, std::make_unique<FinAccountRecord>());
+  return AddListedRow<FinAccountDlg>(dialog, database, list, select, std::make_unique<FinAccountRecord>(),
+                                     [database](const FinAccountRecord& added) { return AccountRows(database)(added); });
 }
 
 int FinAccountListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  return EditSelectedRow<FinAccountDlg, FinAccountRecord>(dialog, database, list) != 0 ? 1 : 0;
+  const auto read = [dialog, database](RecordId key, FinAccountRecord& account) {
+    FinAccountRecord* slot = &account;
+    if (ReadFinAccount(database, key, &slot)) return true;
+    ReportFinanceDbError(dialog, database, u"ACFMFinancial", __LINE__);
+    return false;
+  };
+  return EditListedRow<FinAccountDlg, FinAccountRecord>(
+             dialog, database, list, read,
+             [database](const FinAccountRecord& edited) { return AccountRows(database)(edited); }) != 0
+             ? 1
+             : 0;
 }
 
 int FinAccountListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const FinAccountRecord* account = SelectedRecord<FinAccountRecord>(list);
-  return DeleteUnreferencedRow(dialog, database, list, account ? account->AFID_FNA : 0, CountFinTransactionsByAccount,
+  const ListedRow* account = list ? SelectedRecord<ListedRow>(list) : nullptr;
+  return DeleteUnreferencedRow(dialog, database, list, account ? account->key : 0, CountFinTransactionsByAccount,
                                DeleteFinAccountRow, u"ACFMFinancial");
 }
 
 int FinAccountListUsage(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const FinAccountRecord* account = SelectedRecord<FinAccountRecord>(list);
-  if (!account || account->AFID_FNA == 0) {
+  const ListedRow* account = list ? SelectedRecord<ListedRow>(list) : nullptr;
+  if (!account || account->key == 0) {
     ShowSelectItem(dialog);
     return 0;
   }
-  RunReferenceUsage(dialog, database, Str(account->NAME), kTableFinAccounts, account->AFID_FNA, 0);
+  RunReferenceUsage(dialog, database, account->text(kAccountNameColumn), kTableFinAccounts, account->key, 0);
   return 1;
 }
 
 int FinAccountListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {AsFinAccount(row)->NAME, AsFinAccount(row)->NUMBER, AsFinAccount(row)->COMMENTS});
+  return ListedRowContains(text, row, {kAccountNameColumn, kAccountNumberColumn, kAccountCommentsColumn});
 }
 
 int FinAccountListSelect(QWidget* dialog, RecordListView* list) {
-  return SelectedKeyOrAsk<FinAccountRecord>(dialog, list);
+  const ListedRow* account = list ? SelectedRecord<ListedRow>(list) : nullptr;
+  if (!account || account->key == 0) {
+    ShowSelectItemBox(dialog);
+    return 0;
+  }
+  return account->key;
 }
 
 RecordId ShowFinAccountList(QWidget* window, DbHandle database, RecordId preselected, int select) {
   return RunFinanceList(window, database, kTextFinancialAccount, 1400, preselected, select,
-                        {FinAccountListFill, FinAccountListText, FinAccountListCompare, FinAccountListAdd,
+                        {[](QDialog* dialog, DbHandle db, RecordListView* list, const ListCompare& compare, int slot,
+                            RecordId preset, int checkState) {
+                           return FinAccountListFill(dialog, db, list, compare, slot, preset, checkState);
+                         },
+                         FinAccountListText, FinAccountListCompare, FinAccountListAdd,
                          FinAccountListEdit, FinAccountListDelete, FinAccountListUsage, FinAccountListMatch,
                          FinAccountListSelect});
 }

@@ -79,7 +79,7 @@ class FinAccountDlg : public QDialog {
 };
 
 // ---- Callbacks of the generic list dialog ----
-int FinAccountListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
+int FinAccountListFill(QWidget* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                        int sortSlot, RecordId preselected, int checkState);
 int FinAccountListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity);
 int FinAccountListCompare(const void* first, const void* second, QDialog* dialog);

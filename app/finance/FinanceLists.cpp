@@ -13,6 +13,7 @@
 #include "ui/dates/DateCalculatorDlg.h"
 #include "ui/dates/DatePickers.h"
 #include "ui/icons/Icons.h"
+#include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/OkCancelRow.h"
 #include "ui/RunModal.h"
@@ -57,9 +58,7 @@ QLineEdit* DigitsEdit(QWidget* parent, int digits) {
 }  // namespace
 
 int CompareSortNumbers(int64_t first, int64_t second, QDialog* dialog) {
-  const DialogLayout* layout = dialog ? DialogLayout::Of(dialog) : nullptr;
-  const int direction = layout && layout->sort.direction < 0 ? -1 : 1;
-  return (first < second ? -1 : first > second ? 1 : 0) * direction;
+  return CompareCellNumbers(first, second, dialog);
 }
 
 int TextsContain(const char16_t* find, std::initializer_list<const char16_t*> texts) {
@@ -75,6 +74,8 @@ QString FinanceCellText(CellTextFunction cellText, QDialog* dialog, const void* 
   cellText(dialog, row, column, buffer, kCellCapacity);
   return QString::fromUtf16(buffer);
 }
+
+QString FinanceListedText(const void* row, int column) { return ListedRowText(row, column).left(kCellCapacity - 1); }
 
 namespace {
 constexpr char kDatabaseProperty[] = "financeDatabase";

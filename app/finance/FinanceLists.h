@@ -13,6 +13,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListDialogParams.h"
 #include "ui/lists/ListFill.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/lists/ListView.h"
 
 #include "TWACODBC.h"
@@ -40,6 +41,10 @@ int CompareSortNumbers(int64_t first, int64_t second, QDialog* dialog);
 // 1 when one of `texts` contains `find` (both upper-cased; the texts whole, up to 65536
 // characters); a null text is skipped.
 int TextsContain(const char16_t* find, std::initializer_list<const char16_t*> texts);
+
+// The text a finance list shows of a cell of a ListedRow row: at most the first 511
+// characters (of a long memo or comment), as the texts made by `cellText` below.
+QString FinanceListedText(const void* row, int column);
 
 // The cell text of a finance list row, made by `cellText`.
 QString FinanceCellText(CellTextFunction cellText, QDialog* dialog, const void* row,
@@ -146,6 +151,14 @@ int EditSelectedRow(QWidget* dialog, DbHandle database, RecordListView* list);
 template <class Editor, class Record>
 RecordId AddNewRow(QWidget* dialog, DbHandle database, RecordListView* list, int select, std::unique_ptr<Record> record);
 
+// The same over a list of ListedRow rows: `read` reads the selected row's record as
+// stored now (true when read; it reports a failure), `rowOf` makes a record's row. A
+// failed read answers 0.
+template <class Editor, class Record, class Read, class RowOf>
+int EditListedRow(QWidget* dialog, DbHandle database, RecordListView* list, Read read, RowOf rowOf);
+template <class Editor, class Record, class RowOf>
+RecordId AddListedRow(QWidget* dialog, DbHandle database, RecordListView* list, int select,
+                      std::unique_ptr<Record> record, RowOf rowOf);
 
 // A read-only date edit with its calendar and calculator buttons (tips set), which put
 // the date they give into the edit.
@@ -292,3 +305,33 @@ RecordId AddNewRow(QWidget* dialog, DbHandle database, RecordListView* list, int
   return key;
 }
 
+
+template <class Editor, class Record, class Read, class RowOf>
+int EditListedRow(QWidget* dialog, DbHandle database, RecordListView* list, Read read, RowOf rowOf) {
+  const int index = list ? GetSelectedListItem(list) : -1;
+  ListedRow* row = index < 0 ? nullptr : list->records()->recordAt<ListedRow>(index);
+  if (!row || row->key == 0) {
+    ShowSelectItemBox(dialog);
+    return 0;
+  }
+  auto record = std::make_unique<Record>();
+  if (!read(row->key, *record)) return 0;
+  Editor editor(database, *record, dialog);
+  if (RunEditor(editor) != 1) return -1;
+  MarkListChanged(dialog);
+  *row = rowOf(*record);
+  list->records()->refreshRow(index);
+  return 1;
+}
+
+template <class Editor, class Record, class RowOf>
+RecordId AddListedRow(QWidget* dialog, DbHandle database, RecordListView* list, int select,
+                      std::unique_ptr<Record> record, RowOf rowOf) {
+  Editor editor(database, *record, dialog);
+  if (RunEditor(editor) != 1) return 0;
+  MarkListChanged(dialog);
+  // As AddNewRow: no row without a stored record.
+  const RecordId key = KeyOfRecord(*record);
+  if (key != 0 && list) InsertListItem(list, list->records()->count(), rowOf(*record), select != 0);
+  return key;
+}

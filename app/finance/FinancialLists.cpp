@@ -16,7 +16,9 @@
 #include "db/rows/RowAccess.h"
 #include "ui/dates/DatePickers.h"
 #include "ui/icons/Icons.h"
+#include "ui/lists/ListCellTexts.h"
 #include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListedRowFill.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/reference/ReferenceEditing.h"
 #include "ui/RunModal.h"
@@ -31,8 +33,18 @@
 namespace {
 
 constexpr int kFinancialColumns = 1420;
+constexpr char16_t kFinancialModule[] = u"ACFMFinancial";
 
-const FinTransactionRecord* AsFinTransaction(const void* row) { return static_cast<const FinTransactionRecord*>(row); }
+enum FinancialColumn : int {
+  kAccountColumn = 0,
+  kCategoryColumn = 1,
+  kTypeColumn = 2,
+  kNumberColumn = 3,
+  kDateColumn = 4,
+  kAmountColumn = 5,
+  kPayeeColumn = 6,
+  kMemoColumn = 7,
+};
 
 template <class Record>
 QString NameOf(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, Record**, PrivateHeap*)) {
@@ -43,12 +55,59 @@ QString NameOf(DbHandle database, RecordId key, int (*read)(DbHandle, RecordId, 
   return Str(record->NAME);
 }
 
-QString AmountText(DbHandle database, const FinTransactionRecord& record) {
-  if (record.AMOUNT == 0) return {};
+struct CurrencyShown {
+  QString symbol;
+  bool symbolTrails = false;
+};
+
+CurrencyShown CurrencyOf(DbHandle database, RecordId key) {
   CurrencyRecord currency{};
   CurrencyRecord* slot = &currency;
-  if (database && record.AFID_CUR != 0 && !ReadCurrency(database, record.AFID_CUR, &slot)) currency = {};
-  return FormatMoneyAmount(record.AMOUNT, Str(currency.SYMBOL), (currency.OPTIONS & kCurrencySymbolTrails) != 0);
+  if (!database || !ReadCurrency(database, key, &slot)) return {};
+  return {Str(currency.SYMBOL), (currency.OPTIONS & kCurrencySymbolTrails) != 0};
+}
+
+// The rows of one fill: the names and currencies they show read once each, the dates
+// shown as the settings said when the fill began.
+class FinancialRows {
+ public:
+  explicit FinancialRows(DbHandle database)
+      : dateFlags_(FieldDateDisplayFlags()),
+        accounts_([database](RecordId key) { return NameOf<FinAccountRecord>(database, key, ReadFinAccount); }),
+        categories_([database](RecordId key) { return NameOf<FinCategoryRecord>(database, key, ReadFinCategory); }),
+        currencies_([database](RecordId key) { return CurrencyOf(database, key); }) {}
+
+  // The row of `record`, its texts trimmed.
+  std::unique_ptr<ListedRow> operator()(const FinTransactionRecord& record) {
+    auto row = std::make_unique<ListedRow>();
+    row->key = record.AFID_FIN;
+    row->setText(kAccountColumn, accounts_(record.AFID_FNA));
+    row->setText(kCategoryColumn, categories_(record.AFID_FNC));
+    row->setText(kTypeColumn, record.TYPE == kFinancialIncome ? Text(kTextIncome) : Text(kTextExpense));
+    row->setText(kNumberColumn, TrimmedText(u'B', Str(record.NUMBER)));
+    const QString date = TrimmedText(u'B', Str(record.DATE));
+    row->setText(kDateColumn, FormatStoredDate(date, dateFlags_));
+    row->setOrderValue(kDateColumn, uint32_t(StoredDateSortKey(date, 0)));
+    if (record.AMOUNT != 0) {
+      const CurrencyShown& currency = currencies_(record.AFID_CUR);
+      row->setText(kAmountColumn, FormatMoneyAmount(record.AMOUNT, currency.symbol, currency.symbolTrails));
+    }
+    row->setOrderValue(kAmountColumn, record.AMOUNT);
+    row->setText(kPayeeColumn, TrimmedText(u'B', Str(record.PAYEE)));
+    row->setText(kMemoColumn, TrimmedText(u'B', Str(record.MEMO)));
+    return row;
+  }
+
+ private:
+  uint32_t dateFlags_;
+  NamesByKey accounts_;
+  NamesByKey categories_;
+  ReadOncePerKey<CurrencyShown> currencies_;
+};
+
+// The row of one record (after an edit), made alone.
+ListedRow RowOfRecord(DbHandle database, const FinTransactionRecord& record) {
+  return std::move(*FinancialRows(database)(record));
 }
 
 QToolButton* ListButton(QWidget* parent, int bitmap, TextId tip) {
@@ -62,51 +121,32 @@ QToolButton* ListButton(QWidget* parent, int bitmap, TextId tip) {
 
 int FinancialListFill(QDialog* dialog, DbHandle database, RecordListView* list, const ListCompare& compare,
                       int sortSlot, RecordId ownerKey, int16_t ownerKind, int checkState) {
+  if (!list) return 0;
   const Conditions owner{UInt32Condition(TableOrdinal(kTableFinancial, u"AFID_XXX"), ownerKey),
                          IntCondition(TableOrdinal(kTableFinancial, u"TARGET"), kValueInt16, ownerKind)};
-  return FillFinanceList<FinTransactionRecord>(
-      dialog, database, list, kTableFinancial, owner, FinancialListText, compare, sortSlot, checkState,
-      [](FinTransactionRecord& record) {
-        TrimText(u'B', record.NUMBER);
-        TrimText(u'B', record.DATE);
-        TrimText(u'B', record.PAYEE);
-        TrimText(u'B', record.MEMO);
-        TrimText(u'B', record.TIMESTAMP);
-      },
-      [](const FinTransactionRecord&) { return false; }, u"ACFMFinancial");
+  const BusyCursorScope busy(list);
+  RememberListDatabase(dialog, database);
+  list->setUpdatesEnabled(false);
+  FinancialRows rows(database);
+  const int result = FillListedRows<FinTransactionRecord>(
+      list, database, kTableFinancial, owner, [&rows](const FinTransactionRecord& record) { return rows(record); },
+      FinanceListedText, 0,
+      checkState != 0);
+  if (result)
+    SortFilledList(dialog, list, sortSlot, compare);
+  else
+    ReportFinanceDbError(dialog, database, kFinancialModule, __LINE__);
+  list->setUpdatesEnabled(true);
+  return result ? 1 : 0;
 }
 
-int FinancialListText(QDialog* dialog, const void* row, int column, char16_t* buffer, int capacity) {
-  const FinTransactionRecord* record = AsFinTransaction(row);
-  const DbHandle database = ListDatabase(dialog);
-  QString text;
-  switch (column) {
-    case 0: text = NameOf<FinAccountRecord>(database, record->AFID_FNA, ReadFinAccount); break;
-    case 1: text = NameOf<FinCategoryRecord>(database, record->AFID_FNC, ReadFinCategory); break;
-    case 2: text = record->TYPE == kFinancialIncome ? Text(kTextIncome) : Text(kTextExpense); break;
-    case 3: text = Str(record->NUMBER); break;
-    case 4: text = FormatStoredDate(Str(record->DATE), FieldDateDisplayFlags()); break;
-    case 5: text = AmountText(database, *record); break;
-    case 6: text = Str(record->PAYEE); break;
-    case 7: text = Str(record->MEMO); break;
-    default: break;
-  }
-  PutCellText(text, buffer, capacity);
+int FinancialListText(QDialog*, const void* row, int column, char16_t* buffer, int capacity) {
+  PutCellText(ListedRowText(row, column), buffer, capacity);
   return 1;
 }
 
 int FinancialListCompare(const void* first, const void* second, QDialog* dialog) {
-  if (!first) return -1;
-  if (!second) return 1;
-  switch (const int column = SortColumn(dialog)) {
-    case 4:
-      return CompareSortNumbers(uint32_t(StoredDateSortKey(AsFinTransaction(first)->DATE, 0)),
-                                uint32_t(StoredDateSortKey(AsFinTransaction(second)->DATE, 0)), dialog);
-    case 5: return CompareSortNumbers(AsFinTransaction(first)->AMOUNT, AsFinTransaction(second)->AMOUNT, dialog);
-    default:
-      return CompareCellTexts(FinanceCellText(FinancialListText, dialog, first, column).left(255),
-                              FinanceCellText(FinancialListText, dialog, second, column).left(255), dialog);
-  }
+  return CompareListedRows(first, second, dialog);
 }
 
 RecordId FinancialListAdd(QWidget* dialog, DbHandle database, RecordListView* list, int, RecordId ownerKey,
@@ -114,27 +154,38 @@ RecordId FinancialListAdd(QWidget* dialog, DbHandle database, RecordListView* li
   auto record = std::make_unique<FinTransactionRecord>();
   record->AFID_XXX = ownerKey;
   record->TARGET = ownerKind;
-  return AddNewRow<FinancialDlg>(dialog, database, list, 0, std::move(record));
+  return AddListedRow<FinancialDlg>(dialog, database, list, 0, std::move(record),
+                                    [database](const FinTransactionRecord& added) { return RowOfRecord(database, added); });
 }
 
 int FinancialListEdit(QWidget* dialog, DbHandle database, RecordListView* list) {
-  return EditSelectedRow<FinancialDlg, FinTransactionRecord>(dialog, database, list) != 0 ? 1 : 0;
+  const auto read = [dialog, database](RecordId key, FinTransactionRecord& record) {
+    FinTransactionRecord* slot = &record;
+    if (ReadFinTransaction(database, key, &slot)) return true;
+    ReportFinanceDbError(dialog, database, kFinancialModule, __LINE__);
+    return false;
+  };
+  return EditListedRow<FinancialDlg, FinTransactionRecord>(
+             dialog, database, list, read,
+             [database](const FinTransactionRecord& edited) { return RowOfRecord(database, edited); }) != 0
+             ? 1
+             : 0;
 }
 
 int FinancialListDelete(QWidget* dialog, DbHandle database, RecordListView* list) {
-  const FinTransactionRecord* record = SelectedRecord<FinTransactionRecord>(list);
+  const ListedRow* row = list ? SelectedRecord<ListedRow>(list) : nullptr;
   // Nothing refers to a financial record.
   return DeleteUnreferencedRow(
-      dialog, database, list, record ? record->AFID_FIN : 0,
+      dialog, database, list, row ? row->key : 0,
       [](DbHandle, RecordId, int* inUse) {
         *inUse = 0;
         return 1;
       },
-      DeleteFinTransactionRow, u"ACFMFinancial");
+      DeleteFinTransactionRow, kFinancialModule);
 }
 
 int FinancialListMatch(const char16_t* text, const void* row) {
-  return TextsContain(text, {AsFinTransaction(row)->NUMBER, AsFinTransaction(row)->PAYEE, AsFinTransaction(row)->MEMO});
+  return ListedRowContains(text, row, {kNumberColumn, kPayeeColumn, kMemoColumn});
 }
 
 int ShowFinancialList(QWidget* window, DbHandle database, RecordId ownerKey, int16_t ownerKind, TextId title) {

@@ -19,6 +19,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 #include "ui/RunModal.h"
 
 #include <QHBoxLayout>
@@ -119,10 +120,7 @@ void QueryListPanel::fill() {
     case QueryListKind::EventTypes: EventTypeListFill(this, db, list_, {}, 1, 0, true); break;
     case QueryListKind::Species: FillLayingSpecies(this, db, list_); break;
     case QueryListKind::Accounts:
-      FillFinanceList<FinAccountRecord>(
-          this, db, list_, kTableFinAccounts, Conditions{}, FinAccountListText, {}, 1, 0,
-          [](FinAccountRecord& a) { TrimRecordTexts(TableList, kTableFinAccounts, &a, {}); },
-          [](const FinAccountRecord&) { return false; }, u"ACFMFinancial");
+      FinAccountListFill(this, db, list_, {}, 1, 0, 0);
       break;
     case QueryListKind::Categories:
       FillFinanceList<FinCategoryRecord>(
@@ -141,9 +139,11 @@ void QueryListPanel::fill() {
 }
 
 int32_t QueryListPanel::rowKey(int row) const {
-  const void* record = list_->records()->rawRecordAt(row);
   int32_t key = 0;
-  if (record) std::memcpy(&key, record, sizeof key);
+  if (const ListedRow* listed = list_->records()->recordAt<ListedRow>(row))
+    key = listed->key;
+  else if (const void* record = list_->records()->rawRecordAt(row))
+    std::memcpy(&key, record, sizeof key);
   return key == 0 ? kNoLocationKey : key;
 }
 

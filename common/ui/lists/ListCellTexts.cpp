@@ -37,6 +37,10 @@ int CompareCellTexts(const QString& first, const QString& second, QDialog* dialo
   return CompareListTexts(first, second) * Direction(dialog);
 }
 
+int CompareCellNumbers(int64_t first, int64_t second, QDialog* dialog) {
+  return (first < second ? -1 : first > second ? 1 : 0) * Direction(dialog);
+}
+
 int CompareCellFlags(bool first, bool second, QDialog* dialog) {
   return (first == second ? 0 : (first ? 1 : -1)) * Direction(dialog);
 }

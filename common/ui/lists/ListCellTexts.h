@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QDialog;
 
 // Copies `text` into a cell buffer of `capacity` characters (terminator included).
@@ -12,6 +14,8 @@ void PutCellText(const QString& text, char16_t* buffer, int capacity);
 // The texts of two cells compared as the lists compare them (the regional settings'
 // locale, ignoring case), times the direction of the dialog's current sort: -1, 0 or 1.
 int CompareCellTexts(const QString& first, const QString& second, QDialog* dialog);
+// Two numbers in ascending order, times that direction.
+int CompareCellNumbers(int64_t first, int64_t second, QDialog* dialog);
 // Two flags in ascending order (a row without before a row with), times that direction.
 int CompareCellFlags(bool first, bool second, QDialog* dialog);
 // The column the dialog's current sort is on (-1 before any click or without a dialog).

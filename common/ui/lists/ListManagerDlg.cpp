@@ -228,6 +228,8 @@ bool ListManagerDlg::event(QEvent* event) {
 
 void ListManagerDlg::refill() {
   if (params_.fill && params_.compare) {
+    // A long list takes a while to read: the user sees the window is busy meanwhile.
+    const BusyCursorScope busy(this);
     params_.fill(this, params_.db, list_, 0, params_.compare, params_.sortSlot, params_.context1, params_.context2,
                  params_.context3, params_.kind, params_.presetId, params_.checkBoxes);
     updateListButtons();
@@ -349,7 +351,11 @@ void ListManagerDlg::onFilterChosen() {
   foundRow_ = -1;
   setButtonShown(findPrevious_, false);
   setButtonShown(findNext_, false);
-  if (params_.filterChanged) params_.filterChanged(this, list_, filter_, &params_);
+  if (params_.filterChanged) {
+    // The caller may fill the list for the new filter at once.
+    const BusyCursorScope busy(this);
+    params_.filterChanged(this, list_, filter_, &params_);
+  }
   updateListButtons();
 }
 

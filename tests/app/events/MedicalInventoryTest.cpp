@@ -18,11 +18,13 @@
 #include "ui/DialogLayout.h"
 #include "ui/lists/ListManagerDlg.h"
 #include "ui/lists/ListView.h"
+#include "ui/lists/ListedRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -192,7 +194,7 @@ TEST_F(MedicalInventoryTest, TheDepletedButtonMarksTickedItemsAndDropsTheirRemin
     QWidget* depleted = Control(list, ListManagerDlg::kCustomButton1);
     EXPECT_FALSE(depleted->isVisible());
     for (int n = 0; n < rows->count(); ++n)
-      if (rows->recordAt<MedInventoryRow>(n)->item.AFID_MIN == first)
+      if (rows->recordAt<ListedRow>(n)->key == first)
         rows->setData(rows->index(n, 0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(depleted->isVisible());
     SaveScreenshot(list, "MedInventoryList");
@@ -206,6 +208,49 @@ TEST_F(MedicalInventoryTest, TheDepletedButtonMarksTickedItemsAndDropsTheirRemin
             (QStringList{u"%1|1"_s.arg(first), u"%1|0"_s.arg(second)}));
   EXPECT_EQ(Reminders(first), QString());
   EXPECT_EQ(Reminders(second), u"a20311231"_s);
+}
+
+// The list keeps what it shows: an item changed behind it since the fill (in another
+// window or program) is opened by Edit and Copy as stored now, and its row shows it as
+// saved; the order of a sort is that of the texts the list shows.
+TEST_F(MedicalInventoryTest, EditAndCopyOpenTheItemAsStoredNow) {
+  const RecordId key = AddItem(u"a20301231");
+  AddItem(u"a20311231");
+  ui.planDialog([&](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* view = list.list();
+    ASSERT_EQ(view->records()->count(), 2);
+    Exec(QStringLiteral("UPDATE dbMedicalInventory SET LOT = 'zz99', COMMENT = 'stored note' WHERE AFID_MIN = %1")
+             .arg(key)
+             .toUtf8()
+             .constData());
+    const auto rowOf = [view](RecordId item) {
+      for (int n = 0; n < view->records()->count(); ++n)
+        if (view->records()->recordAt<ListedRow>(n)->key == item) return n;
+      return -1;
+    };
+    SelectListRow(view, rowOf(key));
+    // Each editor opened: its lot and comment.
+    QStringList shown;
+    const auto look = [&shown](QDialog& dialog, int button) {
+      auto& editor = static_cast<EditMedInventoryDlg&>(dialog);
+      shown << At<QLineEdit>(editor, EditMedInventoryDlg::kLot)->text() + u'|' +
+                   At<QPlainTextEdit>(editor, EditMedInventoryDlg::kComment)->toPlainText();
+      Press(editor, button);
+    };
+    ui.planDialog([&](QDialog& editor) { look(editor, EditMedInventoryDlg::kOk); });
+    Press(list, ListManagerDlg::kEditButton);
+    EXPECT_EQ(view->records()->cellText(rowOf(key), 5), u"zz99"_s);
+    EXPECT_EQ(view->records()->cellText(rowOf(key), 10), u"stored note"_s);
+    SelectListRow(view, rowOf(key));
+    ui.planDialog([&](QDialog& editor) { look(editor, EditMedInventoryDlg::kCancel); });
+    Press(list, ListManagerDlg::kCopyButton);
+    EXPECT_EQ(shown, (QStringList{u"zz99|stored note"_s, u"|stored note"_s})) << "a copy starts a fresh purchase";
+    list.reject();
+  });
+  ShowMedInventoryList(nullptr, db_, 0, kMedInventoryAll, 0);
+  EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMedicalInventory"_s), u"2"_s);
 }
 
 TEST_F(MedicalInventoryTest, ACopyStartsAFreshPurchaseAndACancelledCopyIsRemoved) {

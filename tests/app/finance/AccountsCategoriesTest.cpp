@@ -168,6 +168,27 @@ TEST_F(AccountsTest, ItemsAFinancialRecordUsesAreNotDeleted) {
   EXPECT_EQ(Stored("SELECT NAME FROM dbFinCat"), QStringList{"Feed"});
 }
 
+// The list keeps what it shows: an edit opens the account as stored now (changed behind
+// the list since its fill) and its row then shows it as saved; Find reads the row.
+TEST_F(AccountsTest, AnEditOpensTheAccountAsStoredNow) {
+  AddAccount(u"Bank");
+  FillAccounts();
+  Exec("UPDATE dbFinAcct SET COMMENTS = 'overdraft agreed'");
+  SelectListRow(host_.list(), 0);
+  QString shown;
+  ui.planDialog([&shown](QDialog& account) {
+    shown = Control<QPlainTextEdit>(account, FinAccountDlg::kComments)->toPlainText();
+    Control<QLineEdit>(account, FinAccountDlg::kName)->setText(QStringLiteral("Farm Bank"));
+    Press(account, FinAccountDlg::kOk);
+  });
+  EXPECT_EQ(FinAccountListEdit(&host_, db_, host_.list()), 1);
+  EXPECT_EQ(shown, QStringLiteral("overdraft agreed"));
+  EXPECT_EQ(host_.column(0), QStringList{"Farm Bank"});
+  EXPECT_EQ(host_.column(3), QStringList{"overdraft agreed"});
+  EXPECT_EQ(FinAccountListMatch(u"OVERDRAFT", host_.list()->records()->rawRecordAt(0)), 1);
+  EXPECT_EQ(Stored("SELECT NAME, COMMENTS FROM dbFinAcct"), QStringList{"Farm Bank|overdraft agreed"});
+}
+
 TEST_F(AccountsTest, CancelAfterANewCurrencyAddsNoRow) {
   FillAccounts();
   ui.planDialog([this](QDialog& account) {

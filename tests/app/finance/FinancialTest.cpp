@@ -3,6 +3,7 @@
 // the panel another dialog shows them in.
 #include "FinanceFixture.h"
 
+#include "finance/FinAccountDlg.h"
 #include "finance/FinancialDlg.h"
 #include "finance/FinancialLists.h"
 
@@ -11,10 +12,16 @@
 #include "support/ScopedLocale.h"
 #include "ui/dates/DatePickers.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -258,6 +265,61 @@ TEST_F(FinancialTest, OwnersSeeOnlyTheirRecordsInOrder) {
   EXPECT_EQ(ui.boxes().back().text, QStringLiteral("Are you sure you want to delete this item?"));
   EXPECT_EQ(host_.column(6), QStringList{"Vet"});
   EXPECT_EQ(Stored("SELECT PAYEE FROM dbFinancial ORDER BY PAYEE"), (QStringList{"Farm", "Other", "Vet"}));
+}
+
+// The list keeps what it shows: what changed behind it since the fill (in another window
+// or program) moves neither its order, which is that of its texts, nor an edit, which
+// opens the record as stored now and shows it as saved.
+TEST_F(FinancialTest, TheListOrdersWhatItShowsAndAnEditOpensTheStoredRecord) {
+  const RecordId cash = AddAccount(u"Cash");
+  AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 500, dollar_, u"a20240101", u"Bank Co");
+  AddFinancial(0, kFinancialTargetFarm, cash, feed_, 700, dollar_, u"a20240102", u"Cash Co");
+  Fill(0, kFinancialTargetFarm);
+  Exec("UPDATE dbFinAcct SET NAME = 'Zeta' WHERE NAME = 'Bank';"
+       "UPDATE dbFinancial SET MEMO = 'stored memo' WHERE PAYEE = 'Bank Co'");
+  Sort(0, 1);
+  EXPECT_EQ(host_.column(0), (QStringList{"Bank", "Cash"}));
+  Sort(0, -1);
+  EXPECT_EQ(host_.column(0), (QStringList{"Cash", "Bank"}));
+
+  SelectListRow(host_.list(), 1);
+  QString memoShown;
+  ui.planDialog([&memoShown](QDialog& dialog) {
+    memoShown = Control<QPlainTextEdit>(dialog, FinancialDlg::kMemo)->toPlainText();
+    Control<QLineEdit>(dialog, FinancialDlg::kPayee)->setText(QStringLiteral("Edited Co"));
+    Press(dialog, FinancialDlg::kOk);
+  });
+  EXPECT_EQ(FinancialListEdit(&host_, db_, host_.list()), 1);
+  EXPECT_EQ(memoShown, QStringLiteral("stored memo"));
+  EXPECT_EQ(host_.column(6), (QStringList{"Cash Co", "Edited Co"}));
+  EXPECT_EQ(host_.column(7), (QStringList{"", "stored memo"}));
+  EXPECT_EQ(host_.column(0), (QStringList{"Cash", "Zeta"})) << "the edited row names its account as stored";
+  EXPECT_EQ(FinancialListMatch(u"STORED", host_.list()->records()->rawRecordAt(1)), 1);
+}
+
+// Filling a long list takes a while wherever it is shown (its window, Edit Animal's
+// page, a query's criteria): the wait cursor is up while the rows go in, and down after.
+TEST_F(FinancialTest, ListsFillUnderTheWaitCursor) {
+  AddFinancial(0, kFinancialTargetFarm, bank_, feed_, 500, dollar_);
+  const std::function<int()> fills[] = {
+      [this] { return FinancialListFill(&host_, db_, host_.list(), FinancialListCompare, 1, 0, kFinancialTargetFarm, 0); },
+      [this] { return FinAccountListFill(&host_, db_, host_.list(), FinAccountListCompare, 1, 0, 0); }};
+  for (const auto& fill : fills) {
+    std::vector<bool> busy;
+    const auto look = [&busy] {
+      busy.push_back(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    RecordListModel* rows = host_.list()->records();
+    const QMetaObject::Connection reset = QObject::connect(rows, &QAbstractItemModel::modelReset, look);
+    const QMetaObject::Connection inserted = QObject::connect(rows, &QAbstractItemModel::rowsInserted, look);
+    EXPECT_EQ(fill(), 1);
+    QObject::disconnect(reset);
+    QObject::disconnect(inserted);
+    EXPECT_EQ(rows->count(), 1);
+    EXPECT_FALSE(busy.empty());
+    EXPECT_EQ(std::count(busy.begin(), busy.end(), false), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(FinancialTest, AFailedWriteKeepsTheDialogAndAddsNoRow) {

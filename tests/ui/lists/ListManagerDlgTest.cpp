@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -457,6 +458,46 @@ TEST(ListManagerDlg, FilterRefreshAndExportNameTheFilteredList) {
   EXPECT_EQ(filterFills, 2);
   EXPECT_EQ(caller.fills, 3);
   EXPECT_EQ(Names(*dialog).size(), 4);
+}
+
+// Whether the wait cursor is up over the program and the dialog counts itself busy.
+bool Busy(QDialog* dialog) {
+  return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor &&
+         DialogLayout::Of(dialog)->waitCursorShown();
+}
+
+// A fill of a long list takes a while: every fill runs under the wait cursor, whether the
+// dialog asks for it (opening, New, Refresh) or the caller fills for a new filter itself,
+// and the cursor is down again once the rows are in.
+TEST(ListManagerDlg, EveryFillRunsUnderTheWaitCursor) {
+  HerdCaller caller;
+  std::vector<bool> busy;
+  const auto fill = caller.params.fill;
+  caller.params.fill = [&busy, fill](QDialog* dialog, int32_t db, RecordListView* list, int reserved,
+                                     const ListCompare& compare, int slot, int32_t c1, int32_t c2, int32_t c3,
+                                     uint16_t kind, int32_t presetId, int32_t checkBoxes) {
+    busy.push_back(Busy(dialog));
+    return fill(dialog, db, list, reserved, compare, slot, c1, c2, c3, kind, presetId, checkBoxes);
+  };
+  caller.params.filterFill = [](QDialog*, QComboBox* combo, ListDialogParams*) {
+    combo->clear();
+    combo->addItems({"<< All >>", "North"});
+    return 1;
+  };
+  caller.params.filterChanged = [](QDialog* dialog, RecordListView* list, QComboBox*, ListDialogParams* p) {
+    return p->fill(dialog, p->db, list, 0, p->compare, p->sortSlot, 0, 0, 0, 0, 0, 0);
+  };
+  caller.params.showRefresh = 1;
+  auto dialog = Open(caller.params);
+  Click(*dialog, ListManagerDlg::kNewButton);
+  Click(*dialog, ListManagerDlg::kRefreshButton);
+  auto* combo = qobject_cast<QComboBox*>(Control(*dialog, ListManagerDlg::kFilterCombo));
+  combo->setCurrentIndex(1);
+  Q_EMIT combo->activated(1);
+  QApplication::processEvents();
+  EXPECT_EQ(busy, std::vector<bool>(4, true)) << "opening, New, Refresh, the filter";
+  EXPECT_FALSE(Busy(dialog.get()));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(ListManagerDlg, ColumnWidthsKeptWhenTheUserSaysSo) {

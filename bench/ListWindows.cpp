@@ -1,0 +1,228 @@
+// The Financial and Medical Inventory list windows on farms of 1,000, 10,000 and 100,000
+// records made through the program's own row writers: from the command that opens the
+// window until its list is filled, sorted and has painted its first page, then a sort by
+// another column (clicked as the user does) until it has painted again. Each run is a
+// process of its own, so the figures include nothing an earlier run left, and its peak
+// resident size is the window's whole cost. Growth per 10x is read across the sizes.
+//
+// The financial records are the farm's, spread over 10 accounts, 10 categories and 2
+// currencies, each with a payee and a short memo; the inventory items name one of 50
+// medications and one of 20 suppliers, with purchase and expiry dates and a lot.
+#include "events/MedInventoryList.h"
+#include "finance/FinancialLists.h"
+
+#include "core/texts/TextBuffer.h"
+#include "core/texts/Texts.h"
+#include "db/DbTransaction.h"
+#include "db/finance/FinanceRows.h"
+#include "db/rows/RowAccess.h"
+#include "ui/DialogLayout.h"
+#include "ui/lists/ListManagerDlg.h"
+#include "ui/lists/ListView.h"
+#include "ui/RunModal.h"
+
+#include "BenchFarm.h"
+#include "ChildPeak.h"
+#include "QtBenchmarkMain.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+enum ListWindow : int { kFinancialWindow = 0, kInventoryWindow = 1 };
+
+// The column each window's second sort clicks: the payee; the lot.
+constexpr int kSortColumn[] = {6, 5};
+
+QString DatedText(int i) {
+  return QStringLiteral("a") + QDate(2015, 1, 1).addDays(i % 3650).toString(QStringLiteral("yyyyMMdd"));
+}
+
+bool WriteFinanceFarm(DbHandle db, int records) {
+  bool ok = true;
+  RecordId currencies[2] = {};
+  for (int c = 0; c < 2 && ok; ++c) {
+    CurrencyRecord currency{};
+    CopyToField(currency.CODE, c == 0 ? u"USD" : u"EUR");
+    CopyToField(currency.SYMBOL, c == 0 ? u"$" : u"E");
+    ok = StoreNewBenchRow(db, kTableCurrency, currency, &WriteCurrency);
+    currencies[c] = currency.AFID_CUR;
+  }
+  RecordId accounts[10] = {}, categories[10] = {};
+  auto account = std::make_unique<FinAccountRecord>();
+  for (int a = 0; a < 10 && ok; ++a) {
+    *account = FinAccountRecord{};
+    CopyToBuffer(QStringLiteral("Account %1").arg(a), account->NAME, 256);
+    account->AFID_CUR = currencies[a % 2];
+    ok = StoreNewBenchRow(db, kTableFinAccounts, *account, &WriteFinAccount);
+    accounts[a] = account->AFID_FNA;
+    FinCategoryRecord category{};
+    CopyToBuffer(QStringLiteral("Category %1").arg(a), category.NAME, 256);
+    category.TYPE = int16_t(a % 2);
+    ok = ok && StoreNewBenchRow(db, kTableFinCategories, category, &WriteFinCategory);
+    categories[a] = category.AFID_FNC;
+  }
+  auto record = std::make_unique<FinTransactionRecord>();
+  for (int i = 0; i < records && ok; ++i) {
+    *record = FinTransactionRecord{};
+    record->TARGET = kFinancialTargetFarm;
+    record->AFID_FNA = accounts[i % 10];
+    record->AFID_FNC = categories[(i / 10) % 10];
+    record->AFID_CUR = currencies[i % 2];
+    record->TYPE = int16_t(i % 2);
+    record->AMOUNT = 100 + (i * 7919) % 100000;
+    CopyToBuffer(QString::number(i % 100000), record->NUMBER, 11);
+    CopyToBuffer(DatedText(i), record->DATE, 256);
+    CopyToBuffer(QStringLiteral("Payee %1").arg((i * 31) % 997), record->PAYEE, 256);
+    CopyToBuffer(QStringLiteral("Feed and bedding, delivery %1").arg(i), record->MEMO, 65537);
+    ok = StoreNewBenchRow(db, kTableFinancial, *record, &WriteFinTransaction);
+  }
+  return ok;
+}
+
+bool WriteInventoryFarm(DbHandle db, int items) {
+  bool ok = true;
+  RecordId medications[50] = {}, suppliers[20] = {};
+  auto medication = std::make_unique<MedicationRecord>();
+  for (int m = 0; m < 50 && ok; ++m) {
+    *medication = MedicationRecord{};
+    CopyToBuffer(QStringLiteral("Medication %1").arg(m), medication->NAME, 51);
+    ok = StoreNewBenchRow(db, kTableMedications, *medication, &WriteMedication);
+    medications[m] = medication->AFID_MED;
+  }
+  auto contact = std::make_unique<ContactRecord>();
+  for (int s = 0; s < 20 && ok; ++s) {
+    *contact = ContactRecord{};
+    CopyToBuffer(QStringLiteral("Supplier %1").arg(s), contact->NAME, 256);
+    ok = StoreNewBenchRow(db, kTableContacts, *contact, &WriteContact);
+    suppliers[s] = contact->AFID_CON;
+  }
+  MedInventoryRecord item{};
+  for (int i = 0; i < items && ok; ++i) {
+    item = MedInventoryRecord{};
+    item.AFID_MEDNAME = medications[i % 50];
+    item.AFID_SM = suppliers[i % 20];
+    CopyToBuffer(DatedText(i), item.DATE, 256);
+    CopyToBuffer(DatedText(i + 730), item.DATE2, 256);
+    CopyToBuffer(QStringLiteral("L%1").arg((i * 7919) % 100000), item.LOT, 21);
+    CopyToBuffer(QString::number(10 + i % 90), item.QUANTITY, 11);
+    CopyToBuffer(QStringLiteral("12.50"), item.COST, 11);
+    ok = StoreNewBenchRow(db, kTableMedicalInventory, item, &WriteMedInventory);
+  }
+  return ok;
+}
+
+// The farm of `window`'s records at `size`, made once per program; its path, empty when
+// it could not be made.
+QString BenchFarmPath(int window, int size) {
+  static std::map<std::pair<int, int>, QString> farms;
+  auto [farm, added] = farms.try_emplace({window, size});
+  if (!added) return farm->second;
+  const QString path = QDir::homePath() + QStringLiteral("/ListBench%1_%2.db").arg(window).arg(size);
+  const DbHandle db = NewBenchFarm(path);
+  if (!db) return {};
+  bool ok = true;
+  {
+    DbTransaction transaction(db);
+    ok = window == kFinancialWindow ? WriteFinanceFarm(db, size) : WriteInventoryFarm(db, size);
+    for (int table : {kTableCurrency, kTableFinAccounts, kTableFinCategories, kTableFinancial, kTableMedications,
+                      kTableContacts, kTableMedicalInventory})
+      NewRecordId(db, table, 1);
+    ok = ok && transaction.Commit() == 1;
+  }
+  fnODBCCloseDatabase(db, u"bench", __LINE__);
+  fnODBCReleaseHandle(db);
+  if (ok) farm->second = path;
+  return farm->second;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The child's run: opens the window on the farm at `path` as its command does, waits
+// until the list is filled and painted, clicks the sort column, and prints the rows, the
+// two times and its peak.
+int ListWindowChild(int window, const char* path) {
+  DbHandle db = 0;
+  const std::u16string file = QString::fromLocal8Bit(path).toStdU16String();
+  if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, file.c_str(), 0, u"bench", __LINE__) != 1)
+    return 2;
+  int rows = -1;
+  double openSeconds = -1, sortSeconds = -1;
+  const auto start = std::chrono::steady_clock::now();
+  SetRunModalHook([&](QDialog& dialog) {
+    auto* lists = qobject_cast<ListManagerDlg*>(&dialog);
+    if (!lists) return;
+    while (!lists->dialogLayout()->ready) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    lists->list()->viewport()->repaint();
+    openSeconds = SecondsSince(start);
+    rows = lists->list()->records()->count();
+    const auto sortStart = std::chrono::steady_clock::now();
+    const ListDialogParams& params = lists->params();
+    SortListByColumn(lists->dialogLayout(), lists->list(), kSortColumn[window], params.sortSlot,
+                     [&](const void* a, const void* b) { return params.compare(a, b, lists); });
+    lists->list()->viewport()->repaint();
+    sortSeconds = SecondsSince(sortStart);
+    dialog.done(0);
+  });
+  if (window == kFinancialWindow)
+    ShowFinancialList(nullptr, db, 0, kFinancialTargetFarm, kTextGeneralFinancial);
+  else
+    ShowMedInventoryList(nullptr, db, 0, kMedInventoryAll, 0);
+  SetRunModalHook({});
+  std::printf("rows %d\nopen %.4f\nsort %.4f\n", rows, openSeconds, sortSeconds);
+  ReportOwnPeak("peak");
+  return rows > 0 ? 0 : 3;
+}
+
+void RunListWindow(benchmark::State& state, int window) {
+  const int size = int(state.range(0));
+  const QString path = BenchFarmPath(window, size);
+  if (path.isEmpty()) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  ChildRun run;
+  for (auto _ : state) {
+    run = RunSelfAsChild({"--list-window-child", std::to_string(window), path.toStdString()});
+    state.SetIterationTime(std::max(0.0, ReportedValue(run.output, "open")));
+  }
+  if (!run.ok) {
+    state.SkipWithError(("the child run failed: " + run.output).c_str());
+    return;
+  }
+  state.counters["rows"] = ReportedValue(run.output, "rows");
+  state.counters["open_s"] = ReportedValue(run.output, "open");
+  state.counters["sort_s"] = ReportedValue(run.output, "sort");
+  state.counters["peak_MB"] = run.peakMb;
+}
+
+void BM_FinancialListWindow(benchmark::State& state) { RunListWindow(state, kFinancialWindow); }
+void BM_MedInventoryListWindow(benchmark::State& state) { RunListWindow(state, kInventoryWindow); }
+
+BENCHMARK(BM_FinancialListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MedInventoryListWindow)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--list-window-child") == 0) {
+    QApplication app(argc, argv);
+    return ListWindowChild(std::atoi(argv[2]), argv[3]);
+  }
+  return RunQtBenchmarks(argc, argv);
+}
