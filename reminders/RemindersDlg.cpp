@@ -154,6 +154,12 @@ void RemindersDlg::scan(const ScanRequest& request) {
     nextScan_ = request;
     return;
   }
+  if (request.farms.isEmpty()) {
+    // The rows of a whole refill replace those listed: freed first, the list never holds
+    // two scans' worth, and the memory of the program does not grow with each refill.
+    list()->records()->clear();
+    updateListButtons();
+  }
   scanJob_->start(DatabasesFolder(), request.filter, scanLimits_, request.farms,
                   [this, request](FarmScanOutcome& outcome) { scanFinished(request, outcome); });
 }
