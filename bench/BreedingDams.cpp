@@ -12,7 +12,7 @@
 #include "db/queries/QueryIo.h"
 #include "db/rows/ColumnBits.h"
 #include "db/rows/RowAccess.h"
-#include "db/schema/LookupIndexes.h"
+#include "db/schema/RowLookupIndexes.h"
 
 #include "BenchFarm.h"
 #include "ChildPeak.h"

@@ -25,7 +25,7 @@
 #include "db/farm/FarmSwap.h"
 #include "db/rows/KeyCounters.h"
 #include "db/options/Options.h"
-#include "db/schema/LookupIndexes.h"
+#include "db/schema/RowLookupIndexes.h"
 #include "db/schema/Schema.h"
 #include "db/farm/SchemaUpgrade.h"
 #include "ui/prompts/FarmInUsePrompt.h"

@@ -1,4 +1,4 @@
-#include "db/schema/LookupIndexes.h"
+#include "db/schema/RowLookupIndexes.h"
 
 #include "db/schema/Schema.h"
 

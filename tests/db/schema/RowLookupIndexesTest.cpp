@@ -1,7 +1,7 @@
 #include "db/breeding/BreedingDeletes.h"
 #include "db/breeding/BreedingSave.h"
 #include "db/events/EventLifeCycle.h"
-#include "db/schema/LookupIndexes.h"
+#include "db/schema/RowLookupIndexes.h"
 
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
