@@ -14,6 +14,8 @@ const std::vector<LookupIndex>& LookupIndexes() {
   static const std::vector<LookupIndex> indexes = {
       // The offspring of a breeding result.
       {kTableAnimals, u"AFID_BRX"},
+      // The born event types, looked for with each offspring's born event.
+      {kTableEventTypes, u"TYPE"},
   };
   return indexes;
 }
