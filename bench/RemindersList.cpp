@@ -14,7 +14,9 @@
 // Peak memory of the reminders program with those 100,000 reminders, in a process of its
 // own: its window opened under All (every reminder listed), then refilled ten times. Goal:
 // a peak below 150 MB, the peak after the tenth refill within 5 % of the one after the
-// opening.
+// opening. The same with 1,000, 10,000 and 100,000 reminders in farms of 1,000 each (1, 10
+// and 100 farms): memory follows the reminders, not the farms, so 100 farms of 1,000 take
+// what one farm of 100,000 does (reported per reminder above the farm of 1,000).
 #include "core/files/ApplicationFolder.h"
 #include "core/dates/Clock.h"
 #include "core/settings/SettingsStore.h"
@@ -52,9 +54,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,20 +210,33 @@ class SilentAttention : public ReminderAttention {
   void playSound() override {}
 };
 
-// The reminders program's farm: "<home>/Acrefield Manager/Databases/Big.db", made once.
-QString ProgramFarmPath() {
-  static const QString path = [] {
-    const QString app = QDir::homePath() + QStringLiteral("/Acrefield Manager/");
-    QDir().mkpath(app + QStringLiteral("Databases"));
-    WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
-    const QString farm = app + QStringLiteral("Databases/Big.db");
-    const DbHandle db = MakeBenchFarm(farm, kProgramReminders);
-    if (!db) return QString();
+// Makes the application folder "<home>/<name>/" the reminders program reads.
+void UseApplicationFolder(const QString& app) {
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+}
+
+// An application folder whose Databases folder holds `farms` farms of `reminders`
+// reminders each, made once; empty when they could not be made.
+QString ProgramFolder(int farms, int reminders) {
+  static std::map<std::pair<int, int>, QString> made;
+  if (auto found = made.find({farms, reminders}); found != made.end()) return found->second;
+  const QString app = QDir::homePath() + QStringLiteral("/Reminders%1x%2/").arg(farms).arg(reminders);
+  QDir().mkpath(app + QStringLiteral("Databases"));
+  for (int i = 0; i < farms; ++i) {
+    const DbHandle db = MakeBenchFarm(app + QStringLiteral("Databases/Farm%1.db").arg(i), reminders);
+    if (!db) return made[{farms, reminders}] = QString();
     fnODBCCloseDatabase(db, u"bench", __LINE__);
     fnODBCReleaseHandle(db);
-    return farm;
-  }();
-  return path;
+  }
+  return made[{farms, reminders}] = app;
+}
+
+// The reminders program's farm: one farm of kProgramReminders, made once.
+QString ProgramFarmPath() {
+  const QString app = ProgramFolder(1, kProgramReminders);
+  if (app.isEmpty()) return QString();
+  UseApplicationFolder(app);
+  return app + QStringLiteral("Databases/Farm0.db");
 }
 
 // Seconds from asking the window for a refill until the list has painted its first page;
@@ -326,10 +343,11 @@ void BM_RemindersProgramRefill(benchmark::State& state) {
 
 constexpr int kPeakRefills = 10;
 
-// The child's run: the window opened under All, then refilled; prints the rows and its
-// peak after the opening and after each refill.
-int RemindersProgramChild() {
+// The child's run over the application folder `app`: the window opened under All, then
+// refilled; prints the rows and its peak after the opening and after each refill.
+int RemindersProgramChild(const QString& app) {
   ReturnLargeBlocksWhenFreed();  // as the program does when it starts
+  UseApplicationFolder(app);
   SetClockForTests(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
   SilentAttention attention;
   RemindersDlg window(attention);
@@ -348,18 +366,31 @@ int RemindersProgramChild() {
   return 0;
 }
 
+// Peaks after the opening by farms and reminders a farm, for the figures per reminder.
+std::map<std::pair<int, int>, double>& OpenedPeaks() {
+  static std::map<std::pair<int, int>, double> peaks;
+  return peaks;
+}
+
 void BM_RemindersProgramPeak(benchmark::State& state) {
-  if (ProgramFarmPath().isEmpty()) {
-    state.SkipWithError("the bench farm could not be made");
+  const int farms = int(state.range(0));
+  const int reminders = int(state.range(1));
+  const QString app = ProgramFolder(farms, reminders);
+  if (app.isEmpty()) {
+    state.SkipWithError("the bench farms could not be made");
     return;
   }
   ChildRun run;
-  for (auto _ : state) run = RunSelfAsChild({"--reminders-program-child"});
+  for (auto _ : state) run = RunSelfAsChild({"--reminders-program-child", app.toStdString()});
   if (!run.ok) {
     state.SkipWithError(("the child run failed: " + run.output).c_str());
     return;
   }
   const double opened = ReportedValue(run.output, "opened");
+  OpenedPeaks()[{farms, reminders}] = opened;
+  // Above the farm of 1,000 reminders, per reminder.
+  if (const auto one = OpenedPeaks().find({1, 1000}); one != OpenedPeaks().end() && farms * reminders > 1000)
+    state.counters["opened_B_per_reminder"] = (opened - one->second) * 1048576.0 / (farms * reminders - 1000);
   const double first = ReportedValue(run.output, "refill1");
   const double last = ReportedValue(run.output, "refill" + std::to_string(kPeakRefills));
   state.counters["rows"] = ReportedValue(run.output, "rows");
@@ -381,14 +412,20 @@ BENCHMARK(BM_RemindersProgramRefill)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_RemindersProgramPeak)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RemindersProgramPeak)
+    ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->Args({100, 1000})
+    ->Args({1, kProgramReminders})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--reminders-program-child") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "--reminders-program-child") == 0) {
     QApplication app(argc, argv);
-    return RemindersProgramChild();
+    return RemindersProgramChild(QString::fromLocal8Bit(argv[2]));
   }
   return RunQtBenchmarks(argc, argv);
 }

@@ -8,6 +8,10 @@
 // measures the work and not the first touch of fresh pages: on a loaded virtual machine
 // that costs up to a hundred times what it does on a desktop, and only rounds larger than
 // the allocator's reuse pay it.
+//
+// The first round as a user meets it: on farms of 1,000, 10,000 and 100,000 animals, each
+// run a process of its own with the allocator as the program has it, Select All and OK
+// once. Goal: under 12 times the figure of the farm a tenth the size ("growth").
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
 
@@ -18,6 +22,7 @@
 #include "ui/lists/ListView.h"
 
 #include "BenchFarm.h"
+#include "ChildPeak.h"
 #include "Median.h"
 #include "QtBenchmarkMain.h"
 
@@ -29,7 +34,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <map>
 #include <memory>
@@ -39,13 +47,16 @@ namespace {
 
 constexpr int kRounds = 11;
 
+QString FarmPath(int animals) {
+  return QDir::homePath() + QStringLiteral("/SelectBench/Farm%1.db").arg(animals);
+}
+
 // A farm of `animals` goats in one category, made once per size and left open.
 DbHandle Farm(int animals) {
   static std::map<int, DbHandle> farms;
   if (auto found = farms.find(animals); found != farms.end()) return found->second;
-  const QString folder = QDir::homePath() + QStringLiteral("/SelectBench/");
-  QDir().mkpath(folder);
-  const DbHandle db = NewBenchFarm(folder + QStringLiteral("Farm%1.db").arg(animals));
+  QDir().mkpath(QDir::homePath() + QStringLiteral("/SelectBench/"));
+  const DbHandle db = NewBenchFarm(FarmPath(animals));
   if (!db) return 0;
   DbTransaction transaction(db);
   SpecieRecord species{};
@@ -118,11 +129,93 @@ void SelectAllAndOk(benchmark::State& state) {
   if (added != animals - (animals + 9) / 10) state.SkipWithError("OK did not add every new animal");
 }
 
+// Select All and OK once on the dialog over `db`, as the rounds above do; the seconds,
+// or -1 when OK did not add every new animal.
+double OneSelectAllAndOk(DbHandle db) {
+  RecordListView target;
+  PrepareListView(&target, 1040, 0);
+  UseAnimalListRows(&target, 1);
+  target.show();
+  SelectAnimalsParams params{nullptr, &target, 0, 0};
+  SelectAnimalsDlg dialog(params, db);
+  dialog.show();
+  const int animals = dialog.list()->records()->count();
+  for (int row = 0; row < animals; row += 10)
+    InsertListItem(&target, target.records()->count(), *dialog.list()->records()->recordAt<AnimalListRow>(row));
+  const int before = target.records()->count();
+  QElapsedTimer clock;
+  clock.start();
+  dialog.dialogLayout()->control<QCheckBox>(SelectAnimalsDlg::kSelectAll)->click();
+  dialog.accept();
+  const double seconds = double(clock.nsecsElapsed()) / 1e9;
+  return target.records()->count() - before == animals - (animals + 9) / 10 ? seconds : -1;
+}
+
+// The child's run over the farm of `animals`: prints its one round in seconds.
+int FirstRoundChild(int animals) {
+  DbHandle db = 0;
+  const std::u16string path = FarmPath(animals).toStdU16String();
+  if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"bench", __LINE__) != 1)
+    return 2;
+  LoadKeyCounters(db);
+  const double seconds = OneSelectAllAndOk(db);
+  if (seconds < 0) return 3;
+  std::printf("seconds %.6f\n", seconds);
+  ReportOwnPeak("peak");
+  return 0;
+}
+
+void SelectAllAndOkFirstRound(benchmark::State& state) {
+  const int animals = int(state.range(0));
+  if (!Farm(animals)) {
+    state.SkipWithError("the farm could not be made");
+    return;
+  }
+  // The child starts with the allocator's own settings.
+  const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+  ::unsetenv("GLIBC_TUNABLES");
+  constexpr int kRuns = 5;
+  std::vector<double> seconds;
+  double peak = 0;
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      const ChildRun child = RunSelfAsChild({"--first-round-child", std::to_string(animals)});
+      if (!child.ok) {
+        state.SkipWithError(("the child run failed: " + child.output).c_str());
+        break;
+      }
+      seconds.push_back(ReportedValue(child.output, "seconds"));
+      peak = std::max(peak, child.peakMb);
+    }
+    state.SetIterationTime(Median(seconds));
+  }
+  ::setenv("GLIBC_TUNABLES", tunables.constData(), 1);
+  static std::map<int, double> figures;
+  figures[animals] = Median(seconds);
+  state.counters["animals"] = animals;
+  state.counters["median_ms"] = Median(seconds) * 1e3;
+  state.counters["max_ms"] = seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()) * 1e3;
+  state.counters["peak_MB"] = peak;
+  if (figures.count(animals / 10)) state.counters["growth"] = figures[animals] / figures[animals / 10];
+}
+
 }  // namespace
 
+BENCHMARK(SelectAllAndOkFirstRound)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(SelectAllAndOk)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--first-round-child") == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    return FirstRoundChild(std::atoi(argv[2]));
+  }
   // The allocator reads its settings when the program starts: set, start again.
   if (!std::getenv("GLIBC_TUNABLES")) {
     ::setenv("GLIBC_TUNABLES",

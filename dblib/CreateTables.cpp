@@ -1,5 +1,7 @@
 // Creating databases and tables from the descriptors: one table per descriptor with a
 // primary key on the key column and one index per indexed column.
+#include "TWACODBCIndexes.h"
+
 #include "Database.h"
 #include "Odbc.h"
 #include "OdbcApi.h"
@@ -42,6 +44,12 @@ int RunBuilt(ConnectionRecord* rec, bool acceptNoData = false) {
   return ExecuteStatement(rec, SqlText(rec), acceptNoData);
 }
 
+std::u16string IndexName(const TableDescriptor& t, const ColumnDescriptor& c, int dialect) {
+  std::u16string index = u"Ix_";
+  if (dialect == kDatabaseSqlite || dialect == kDatabasePostgres) index += std::u16string(FirstSqlNameOf(t)) + u"_";
+  return index + std::u16string(NameOf(c));
+}
+
 int CreateTableAndIndexes(ConnectionRecord* rec, const TableDescriptor& t) {
   ClearError(rec);
   const int dialect = rec->databaseType;
@@ -67,11 +75,8 @@ int CreateTableAndIndexes(ConnectionRecord* rec, const TableDescriptor& t) {
     const ColumnDescriptor& c = t.columns[i];
     if (c.roleFlags != kRoleIndexed) continue;
     ClearSql(rec);
-    std::u16string index = u"Ix_";
-    if (sqlite || pg) index += std::u16string(FirstSqlNameOf(t)) + u"_";
-    index += NameOf(c);
     AppendSql(rec, u"CREATE INDEX ");
-    AppendSql(rec, Quoted(index, dialect));
+    AppendSql(rec, Quoted(IndexName(t, c, dialect), dialect));
     AppendSql(rec, u" ON ");
     AppendSql(rec, TableName(t, dialect));
     AppendSql(rec, u" (");
@@ -183,6 +188,32 @@ int fnODBCCreateTable(DbHandle handle, const TableDescriptor* tables, int tableI
   if (!table) return 1;
   if (!rec->isOpen) return FailNotOpen(rec);
   return CreateTableAndIndexes(rec, *table);
+}
+
+int fnODBCEnsureIndex(DbHandle handle, const TableDescriptor* tables, int tableId, int16_t ordinal) {
+  ConnectionRecord* rec = FindConnection(handle);
+  if (!rec) return 0;
+  ClearError(rec);
+  const TableDescriptor* table = FindTable(tables, tableId);
+  if (!table) return 1;
+  const ColumnDescriptor* column = nullptr;
+  for (size_t i = 0; i < std::size(table->columns) && table->columns[i].name[0]; ++i)
+    if (table->columns[i].ordinal == ordinal) column = &table->columns[i];
+  if (!column) return 1;
+  if (!rec->isOpen) return FailNotOpen(rec);
+  if (rec->databaseType != kDatabaseSqlite) {
+    SetError(rec, kDbErrGeneric, u"Only a SQLite database takes an index this way.");
+    return 0;
+  }
+  ClearSql(rec);
+  AppendSql(rec, u"CREATE INDEX IF NOT EXISTS ");
+  AppendSql(rec, IndexName(*table, *column, kDatabaseSqlite));
+  AppendSql(rec, u" ON ");
+  AppendSql(rec, TableName(*table, kDatabaseSqlite));
+  AppendSql(rec, u" (");
+  AppendSql(rec, NameOf(*column));
+  AppendSql(rec, u")");
+  return RunBuilt(rec);
 }
 
 int fnODBCEmptyTable(DbHandle handle, int databaseType, const TableDescriptor* table) {

@@ -11,6 +11,7 @@
 #include "reminders/ReminderAttention.h"
 #include "reminders/FarmScanJob.h"
 #include "reminders/ReminderChange.h"
+#include "reminders/RemindersProgram.h"
 #include "reminders/SnoozeDlg.h"
 #include "reminders/WakeupTimer.h"
 #include "ui/DialogLayout.h"
@@ -153,6 +154,13 @@ void RemindersDlg::scan(const ScanRequest& request) {
   if (scanJob_->running()) {
     nextScan_ = request;
     return;
+  }
+  if (request.farms.isEmpty()) {
+    // The rows of a whole refill replace those listed: freed first, the list never holds
+    // two scans' worth, and the memory of the program does not grow with each refill.
+    list()->records()->clear();
+    updateListButtons();
+    ReturnFreedPages();
   }
   scanJob_->start(DatabasesFolder(), request.filter, scanLimits_, request.farms,
                   [this, request](FarmScanOutcome& outcome) { scanFinished(request, outcome); });

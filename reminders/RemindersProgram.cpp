@@ -16,6 +16,8 @@ void ReturnLargeBlocksWhenFreed() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
+void ReturnFreedPages() { malloc_trim(0); }
+
 int RemindersProgramMain(ReminderAttention& attention) {
   ReturnLargeBlocksWhenFreed();
   InitRegionalSettings();

@@ -25,6 +25,7 @@
 #include "db/farm/FarmSwap.h"
 #include "db/rows/KeyCounters.h"
 #include "db/options/Options.h"
+#include "db/schema/RowLookupIndexes.h"
 #include "db/schema/Schema.h"
 #include "db/farm/SchemaUpgrade.h"
 #include "ui/prompts/FarmInUsePrompt.h"
@@ -250,6 +251,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   }
   if (stop()) return fail();
   if (CheckFormat(window, name, path, database, &open) != FormatCheck::Current) return fail();
+  // A farm without them only reads slower: a failure is logged and the farm opened.
+  (void)AddLookupIndexes(database);
   MarkOpened(database);
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.

@@ -1,12 +1,15 @@
 // Many records made one after the other and kept together, as the rows of a long list:
 // no heap block per record, no copy as the store grows, and a record stays where it was
-// made until the store goes. Past a first small block the memory comes in blocks of one
-// huge page, asked for as such where the system offers them: touching fresh memory page
-// by page is what costs most when thousands of rows are made at once.
+// made until the store goes. The blocks grow with the store, each as large as all before
+// it, so that what a store holds follows its records (many small stores, one per farm
+// say, cost no more than one large one), up to blocks of one huge page, asked for as such
+// where the system offers them: touching fresh memory page by page is what costs most
+// when thousands of rows are made at once.
 #pragma once
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -39,6 +42,8 @@ class BlockStore {
   // The records in the order they were made.
   const std::vector<T*>& records() const { return records_; }
   size_t size() const { return records_.size(); }
+  // The records the blocks taken so far have room for.
+  size_t capacity() const { return capacity_; }
 
  private:
   static constexpr size_t kFirstRecords = 64;
@@ -53,14 +58,17 @@ class BlockStore {
 
   void grow() {
     blocks_.reserve(blocks_.size() + 1);
-    const bool first = blocks_.empty();
-    const size_t bytes = first ? kFirstRecords * sizeof(T) : kHugePage;
-    void* memory = first ? std::malloc(bytes) : std::aligned_alloc(kHugePage, kHugePage);
+    const size_t records = std::max(kFirstRecords, capacity_);
+    const bool huge = records * sizeof(T) >= kHugePage;
+    const size_t bytes = huge ? kHugePage : records * sizeof(T);
+    void* memory = huge ? std::aligned_alloc(kHugePage, kHugePage) : std::malloc(bytes);
     if (!memory) throw std::bad_alloc();
-    if (!first) madvise(memory, kHugePage, MADV_HUGEPAGE);  // a hint: ignored where not offered
+    if (huge) madvise(memory, kHugePage, MADV_HUGEPAGE);  // a hint: ignored where not offered
     blocks_.push_back(Block{static_cast<T*>(memory), 0, bytes / sizeof(T)});
+    capacity_ += bytes / sizeof(T);
   }
 
   std::vector<Block> blocks_;
   std::vector<T*> records_;
+  size_t capacity_ = 0;
 };

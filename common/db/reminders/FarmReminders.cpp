@@ -100,14 +100,15 @@ QString FarmOfFile(const QString& file) {
 
 // Adds the reminders of the open farm `database` that pass `filter` to `scan`; the rows of
 // a read that failed half-way are dropped.
-FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, FarmReminderScan& scan) {
+FarmRead ReadFarm(DbHandle database, const QString& farm, int filter, TextPool& texts, FarmReminderScan& scan) {
   const FarmRead format = CheckFormat(database);
   if (format != FarmRead::Listed) return format;
   auto store = std::make_unique<BlockStore<ListedReminder>>();
   int count = 0;
   const auto take = [&scan, &store](ListedReminder&& reminder) { scan.rows.push_back(&store->add(std::move(reminder))); };
   const size_t before = scan.rows.size();
-  if (LoadListedReminders(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count) == 1) {
+  if (LoadListedReminders(database, 0, kReminderTypeAllListGeneral, filter, Utf16Chars(farm), take, &count, &texts) ==
+      1) {
     scan.store->farms.push_back(std::move(store));
     return FarmRead::Listed;
   }
@@ -246,6 +247,8 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
   if (!handle.get()) return scan;
   const DbHandle database = handle.get();
   const auto stopped = [&limits] { return limits.stop && limits.stop->load(); };
+  // The farms' rows share the characters of their equal texts (tasks, dates, names).
+  TextPool texts;
   for (const QString& file : FarmFilesAndThoseBeingReplaced(databasesFolder)) {
     if (stopped()) break;
     const QString farm = FarmOfFile(file);
@@ -263,7 +266,7 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
       }
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
-      return ReadFarm(database, farm, filter, scan);
+      return ReadFarm(database, farm, filter, texts, scan);
     };
     FarmRead read = openAndRead();
     QString interrupted;

@@ -149,11 +149,12 @@ int LoadReminderList(DbHandle database, RecordId key, int16_t target, int filter
 }
 
 int LoadListedReminders(DbHandle database, RecordId key, int16_t target, int filter, const char16_t* farmName,
-                        const std::function<void(ListedReminder&&)>& take, int* count) {
-  TextPool shared;
+                        const std::function<void(ListedReminder&&)>& take, int* count, TextPool* shared) {
+  TextPool own;
+  TextPool* pool = shared ? shared : &own;
   return LoadReminderList(
       database, key, target, filter, farmName,
-      [&](const ReminderRecord& reminder) { take(ListedReminder(reminder, &shared)); }, count);
+      [&](const ReminderRecord& reminder) { take(ListedReminder(reminder, pool)); }, count);
 }
 
 uint32_t ReminderListDateFlags() { return IsRegionalDateDisplay() == 1 ? uint32_t(kDateNumeric) : 0u; }

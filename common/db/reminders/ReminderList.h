@@ -91,10 +91,12 @@ struct ListedReminder {
                                    const char16_t* farmName, const std::function<void(const ReminderRecord&)>& take,
                                    int* count);
 
-// LoadReminderList's rows as the lists keep them.
+// LoadReminderList's rows as the lists keep them. Their texts share the characters of
+// equal texts, of this load alone or, with `shared`, of every load given it (the loads of
+// many farms repeat their texts).
 [[nodiscard]] int LoadListedReminders(DbHandle database, RecordId key, int16_t target, int filter,
                                       const char16_t* farmName, const std::function<void(ListedReminder&&)>& take,
-                                      int* count);
+                                      int* count, TextPool* shared = nullptr);
 
 // How the list shows dates (short words; numeric when the regional display is chosen).
 // Read once per fill: it comes from the settings.

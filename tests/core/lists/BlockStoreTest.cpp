@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -40,4 +41,18 @@ TEST(BlockStore, MakesARecordFromItsArguments) {
   BlockStore<std::string> store;
   EXPECT_EQ(store.add(3, 'x'), "xxx");
   EXPECT_EQ(*store.records().front(), "xxx");
+}
+
+TEST(BlockStore, HoldsMemoryInProportionToItsRecords) {
+  // Many small stores (a list's rows farm by farm) must cost what their records do, and
+  // a large one no more than its records and a block besides.
+  constexpr size_t kHugePage = size_t(2) << 20;
+  for (const size_t count : {size_t(1), size_t(64), size_t(65), size_t(1000), size_t(3000), size_t(20000)}) {
+    BlockStore<Row> store;
+    for (size_t i = 0; i < count; ++i) store.add();
+    const size_t held = store.capacity() * sizeof(Row);
+    const size_t bound = std::max(64 * sizeof(Row), std::min(2 * count * sizeof(Row), count * sizeof(Row) + kHugePage));
+    EXPECT_GE(store.capacity(), count);
+    EXPECT_LE(held, bound) << count << " records";
+  }
 }

@@ -1,0 +1,203 @@
+// A breeding with many dams as a farm grows: farms of 1,000, 10,000 and 100,000 animals
+// (a tenth of them dams of one breeding, each dam with one offspring of the breeding's
+// result), made through the program's own writers and opened as the program opens a
+// farm. Each size runs in a process of its own, which times the first save of the
+// breeding with its dams (SaveBreeding, every result new), the reading of its dam rows
+// back (LoadDamRows, as the Breeding dialog opens it) and a second save of those rows,
+// and reports its peak resident size. Printed: each figure per size and its growth per
+// tenfold farm. Goal: the work of a dam row does not grow with the farm, so each figure
+// grows about tenfold (well under 100x) per tenfold farm.
+#include "db/breeding/BreedingSave.h"
+#include "db/DbTransaction.h"
+#include "db/queries/QueryIo.h"
+#include "db/rows/ColumnBits.h"
+#include "db/rows/RowAccess.h"
+#include "db/schema/RowLookupIndexes.h"
+
+#include "BenchFarm.h"
+#include "ChildPeak.h"
+#include "PairedRounds.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_folder;
+
+QString FarmPath(int animals) { return QString::fromStdString(g_folder) + QStringLiteral("/Dams%1.db").arg(animals); }
+
+template <size_t N>
+void SetText(char16_t (&field)[N], const QString& text) {
+  const auto size = std::min(size_t(text.size()), N - 1);
+  std::memcpy(field, text.utf16(), size * sizeof(char16_t));
+  field[size] = 0;
+}
+
+// The farm of `animals` animals: one species, every tenth animal a dam and the animal
+// after her her offspring (still unlinked: the breeding's save links nothing, the
+// offspring are linked by hand once the results exist, as the dialog's delivery does).
+bool MakeFarm(int animals) {
+  const QString path = FarmPath(animals);
+  if (std::filesystem::exists(path.toStdString())) return true;
+  const DbHandle db = NewBenchFarm(path);
+  if (!db) return false;
+  bool ok = true;
+  {
+    DbTransaction transaction(db);
+    auto species = std::make_unique<SpecieRecord>();
+    SetText(species->NAME, QStringLiteral("Cattle"));
+    species->GESTATION = 280283290;
+    ok = StoreNewBenchRow(db, kTableSpecies, *species, &WriteSpecie);
+    auto animal = std::make_unique<AnimalRecord>();
+    for (int i = 0; ok && i < animals; ++i) {
+      *animal = AnimalRecord{};
+      animal->AFID_SPE = species->AFID_SPE;
+      animal->GENDER = int16_t(i % 10 == 0 ? 1 : 0);
+      animal->FLAGS = 2;
+      SetText(animal->NAME, QStringLiteral("Animal %1").arg(i));
+      ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
+    }
+    ok = ok && transaction.Commit() == 1;
+  }
+  fnODBCCloseDatabase(db, u"bench", __LINE__);
+  fnODBCReleaseHandle(db);
+  return ok;
+}
+
+// The farm as a program that adds no lookup indexes leaves it (BENCH_WITHOUT_LOOKUP_INDEXES
+// set): the yardstick of what they save.
+bool DropLookupIndexes(const QString& path) {
+  sqlite3* raw = nullptr;
+  bool ok = sqlite3_open(path.toUtf8().constData(), &raw) == SQLITE_OK;
+  for (const LookupIndex& index : LookupIndexes()) {
+    const QString name = QStringLiteral("Ix_%1_%2")
+                             .arg(QString::fromUtf16(FindDescriptor(TableList, index.tableId)->sqlName),
+                                  QString::fromUtf16(index.column));
+    ok = ok && sqlite3_exec(raw, ("DROP INDEX IF EXISTS " + name.toStdString()).c_str(), nullptr, nullptr, nullptr) ==
+                   SQLITE_OK;
+  }
+  sqlite3_close(raw);
+  return ok;
+}
+
+// The child's run over the farm of `animals` (a copy of it: each run starts from the farm
+// as made): prints the three times in seconds.
+int DamsChild(int animals) {
+  const QString copy = QString::fromStdString(g_folder) + QStringLiteral("/Run.db");
+  std::filesystem::remove(copy.toStdString());
+  std::filesystem::copy_file(FarmPath(animals).toStdString(), copy.toStdString());
+  const bool without = std::getenv("BENCH_WITHOUT_LOOKUP_INDEXES") != nullptr;
+  if (without && !DropLookupIndexes(copy)) return 2;
+  DbHandle db = 0;
+  const std::u16string path = copy.toStdU16String();
+  if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"bench", __LINE__) != 1)
+    return 2;
+  LoadKeyCounters(db);
+  if (!without && !AddLookupIndexes(db)) return 2;  // as the program's open does
+  // The dams, in key order.
+  std::vector<RecordId> dams;
+  {
+    RecordId key = 0;
+    ColumnBinding bindings[2] = {};
+    bindings[0].ordinal = 1;
+    const int t = kTableAnimals;
+    if (!ForEachRow(db, TableList, t, {IntCondition(TableOrdinal(t, u"GENDER"), kValueInt16, 1)}, bindings, &key,
+                    [&](RecordId each) { dams.push_back(each); }))
+      return 2;
+  }
+  auto breeding = std::make_unique<BreedingRecord>();
+  breeding->TYPE = 3;
+  SetText(breeding->DATE, QStringLiteral("a20240101"));
+  std::vector<BreedingResultEntry> rows(dams.size());
+  for (size_t i = 0; i < dams.size(); ++i)
+    if (!NewDamRow(db, dams[i], &rows[i])) return 2;
+  bool saved = true;
+  const double firstSave = TimeOf([&] { saved = bool(SaveBreeding(db, *breeding, {}, rows)); });
+  if (!saved) return 3;
+  // Each dam's offspring: the animal after her, linked to her result.
+  {
+    DbTransaction transaction(db);
+    auto animal = std::make_unique<AnimalRecord>();
+    for (const BreedingResultEntry& row : rows) {
+      *animal = AnimalRecord{};
+      animal->AFID_ANI = row.result.AFID_ANI + 1;
+      animal->AFID_BRX = row.result.AFID_BRX;
+      animal->MODIFIED = kAnimalBreedingResultBit | kChangedTimestamp;
+      GetNowTimestamp(animal->TIMESTAMP);
+      if (!WriteAnimal(db, *animal, false)) return 3;
+    }
+    if (transaction.Commit() != 1) return 3;
+  }
+  rows.clear();
+  bool loaded = true;
+  const double load = TimeOf([&] { loaded = bool(LoadDamRows(db, breeding->AFID_BRD, &rows)); });
+  if (!loaded || rows.size() != dams.size()) return 4;
+  const double secondSave = TimeOf([&] { saved = bool(SaveBreeding(db, *breeding, {}, rows)); });
+  if (!saved) return 5;
+  std::printf("dams %zu\nsave %.6f\nload %.6f\nresave %.6f\n", dams.size(), firstSave, load, secondSave);
+  ReportOwnPeak("peak");
+  fnODBCCloseDatabase(db, u"bench", __LINE__);
+  fnODBCReleaseHandle(db);
+  return 0;
+}
+
+std::map<int, ChildRun> g_runs;
+
+void BM_BreedingWithManyDams(benchmark::State& state) {
+  const int animals = int(state.range(0));
+  if (!MakeFarm(animals)) {
+    state.SkipWithError("the bench farm could not be made");
+    return;
+  }
+  ChildRun run;
+  for (auto _ : state) run = RunSelfAsChild({"--dams-child", std::to_string(animals)});
+  if (!run.ok) {
+    state.SkipWithError(("the child run failed: " + run.output).c_str());
+    return;
+  }
+  g_runs[animals] = run;
+  state.counters["dams"] = ReportedValue(run.output, "dams");
+  state.counters["save_s"] = ReportedValue(run.output, "save");
+  state.counters["load_s"] = ReportedValue(run.output, "load");
+  state.counters["resave_s"] = ReportedValue(run.output, "resave");
+  state.counters["peak_MB"] = run.peakMb;
+  // Against the farm a tenth the size, when it ran.
+  const auto smaller = g_runs.find(animals / 10);
+  if (smaller == g_runs.end()) return;
+  for (const char* figure : {"save", "load", "resave"}) {
+    const double before = ReportedValue(smaller->second.output, figure);
+    state.counters[std::string(figure) + "_growth"] = before > 0 ? ReportedValue(run.output, figure) / before : -1;
+  }
+}
+BENCHMARK(BM_BreedingWithManyDams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The child's: the parent's folder; given by hand, a folder whose farms are kept.
+  const char* kept = std::getenv("ACRE_BENCH_FOLDER");
+  char folder[] = "/tmp/acre-bench-XXXXXX";
+  if (!kept && !::mkdtemp(folder)) return 1;
+  g_folder = kept ? kept : folder;
+  ::setenv("ACRE_BENCH_FOLDER", g_folder.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", g_folder.c_str(), 1);
+  ::setenv("HOME", g_folder.c_str(), 1);
+  if (argc == 3 && std::strcmp(argv[1], "--dams-child") == 0) return DamsChild(std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!kept) std::filesystem::remove_all(g_folder);
+  return 0;
+}

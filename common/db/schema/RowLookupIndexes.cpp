@@ -1,0 +1,30 @@
+#include "db/schema/RowLookupIndexes.h"
+
+#include "db/schema/Schema.h"
+
+#include "TWACODBCIndexes.h"
+
+namespace {
+
+constexpr char16_t kLookupIndexesModule[] = u"ACFMDB_Indexes";
+
+}  // namespace
+
+const std::vector<LookupIndex>& LookupIndexes() {
+  static const std::vector<LookupIndex> indexes = {
+      // The offspring of a breeding result.
+      {kTableAnimals, u"AFID_BRX"},
+      // The born event types, looked for with each offspring's born event.
+      {kTableEventTypes, u"TYPE"},
+  };
+  return indexes;
+}
+
+DbResult AddLookupIndexes(DbHandle database) {
+  for (const LookupIndex& index : LookupIndexes()) {
+    const int16_t ordinal = ColumnOrdinal(TableList, index.tableId, index.column);
+    if (fnODBCEnsureIndex(database, TableList, index.tableId, ordinal) != 1)
+      return DbFailure(database, kLookupIndexesModule, __LINE__);
+  }
+  return DbSuccess();
+}

@@ -1,0 +1,143 @@
+#include "db/breeding/BreedingDeletes.h"
+#include "db/breeding/BreedingSave.h"
+#include "db/events/EventLifeCycle.h"
+#include "db/schema/RowLookupIndexes.h"
+
+#include "db/FarmFixture.h"
+#include "db/FarmRows.h"
+
+#include "core/breeding/BreedingVocabulary.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+// Every statement SQLite starts on a connection opened after Install(), counted by its
+// text (the library binds values, so a statement run for each row has one text).
+class StatementLog {
+ public:
+  static void Install() {
+    static const bool installed = [] {
+      return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Attach)) == SQLITE_OK;
+    }();
+    ASSERT_TRUE(installed);
+  }
+  // The statements `work` ran, with how often each ran.
+  static std::map<std::string, int> During(const std::function<void()>& work) {
+    Counts().clear();
+    Recording() = true;
+    work();
+    Recording() = false;
+    return Counts();
+  }
+
+ private:
+  static int Attach(sqlite3* db, const char**, const void*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Traced, nullptr);
+    return SQLITE_OK;
+  }
+  static int Traced(unsigned, void*, void* statement, void*) {
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)); Recording() && sql) ++Counts()[sql];
+    return 0;
+  }
+  static bool& Recording() {
+    static bool recording = false;
+    return recording;
+  }
+  static std::map<std::string, int>& Counts() {
+    static std::map<std::string, int> counts;
+    return counts;
+  }
+};
+
+// A farm opened as the program opens it (its lookup indexes added), with every statement
+// of a save or load logged.
+class PerRowLookups : public FarmDbTest {
+ protected:
+  void SetUp() override {
+    StatementLog::Install();
+    FarmDbTest::SetUp();  // the connection opens after the log is installed
+    ASSERT_TRUE(AddLookupIndexes(db_));
+  }
+
+  // The steps of SQLite's plan of `sql` that read a whole table (or a whole index).
+  QStringList Scans(const std::string& sql) const {
+    QStringList scans;
+    for (const QString& step : Query(("EXPLAIN QUERY PLAN " + sql).c_str())) {
+      const QString detail = step.section('|', 3);
+      if (detail.startsWith("SCAN ")) scans << detail;
+    }
+    return scans;
+  }
+
+  // Runs `work` over a fixture of `rows` rows of each kind and fails for every statement
+  // it ran once a row or more whose plan reads a whole table.
+  void ExpectNoScanPerRow(const char* what, int rows, const std::function<void()>& work) {
+    for (const auto& [sql, runs] : StatementLog::During(work)) {
+      if (runs < rows) continue;
+      const QStringList scans = Scans(sql);
+      EXPECT_TRUE(scans.isEmpty()) << what << ": run " << runs << " times, " << sql << "\n  "
+                                   << scans.join("; ").toStdString();
+    }
+  }
+};
+
+TEST_F(PerRowLookups, ABreedingsSaveLoadAndDeleteLookEveryDamsRowsUpThroughAnIndex) {
+  constexpr int kDams = 4;
+  const RecordId species = Insert<SpecieRecord>(
+      db_, kTableSpecies, [](DbHandle d, SpecieRecord& r) { return WriteSpecie(d, r, false); },
+      [](SpecieRecord& r) { CopyToField(r.NAME, u"Cattle"); });
+  const RecordId bornType = Insert<EventTypeRecord>(
+      db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
+      [](EventTypeRecord& r) {
+        CopyToField(r.NAME, u"Born");
+        r.TYPE = 3;
+      });
+  auto breeding = std::make_unique<BreedingRecord>();
+  breeding->AFID_SIRE = AddAnimal(db_, species, u"Bull");
+  breeding->TYPE = 3;
+  CopyToField(breeding->DATE, u"a20240101");
+  std::vector<BreedingResultEntry> dams(kDams);
+  for (int i = 0; i < kDams; ++i) {
+    ASSERT_EQ(NewDamRow(db_, AddAnimal(db_, species, u"Cow"), &dams[size_t(i)]), 1);
+    dams[size_t(i)].result.TYPE = kResultDelivered;
+    CopyToField(dams[size_t(i)].result.DLVDATE, u"a20241001");
+    const RecordId calf = AddAnimal(db_, species, u"Calf");
+    LinkEvent(db_, AddEvent(db_, [&](EventRecord& e) { e.AFID_ETY = bornType; }), calf);
+    BreedingOffspring& offspring = dams[size_t(i)].offspring.emplace_back();
+    ASSERT_TRUE(ReadRecordInto(db_, calf, offspring.animal, ReadAnimal));
+    ASSERT_TRUE(FindBornEvent(db_, calf, &offspring.bornLink, &offspring.bornEvent));
+  }
+
+  ExpectNoScanPerRow("first save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams)); });
+  std::vector<BreedingResultEntry> loaded;
+  ExpectNoScanPerRow("load", kDams, [&] { ASSERT_TRUE(LoadDamRows(db_, breeding->AFID_BRD, &loaded)); });
+  ASSERT_EQ(loaded.size(), size_t(kDams));
+  for (BreedingResultEntry& row : loaded) CopyToField(row.result.DLVDATE, u"a20241002");
+  ExpectNoScanPerRow("second save", kDams, [&] { ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, loaded)); });
+  ExpectNoScanPerRow("delete", kDams, [&] { ASSERT_TRUE(DeleteBreeding(db_, breeding->AFID_BRD)); });
+}
+
+// A farm that a program without the lookup indexes made or last opened gets them when it
+// is opened again; they change nothing of the tables or the format.
+TEST_F(PerRowLookups, AFarmWithoutThemGetsThemOnceAndKeepsItsFormat) {
+  for (const LookupIndex& index : LookupIndexes()) {
+    const QString name = QString("Ix_%1_%2").arg(QString::fromUtf16(FindDescriptor(TableList, index.tableId)->sqlName),
+                                                  QString::fromUtf16(index.column));
+    Exec(("DROP INDEX " + name).toUtf8().constData());
+    ASSERT_TRUE(AddLookupIndexes(db_));
+    ASSERT_TRUE(AddLookupIndexes(db_)) << "a second time finds it there";
+    const QString table = QString::fromUtf16(FindDescriptor(TableList, index.tableId)->sqlName);
+    EXPECT_EQ(Stored(QString("SELECT tbl_name FROM sqlite_master WHERE name = '%1'").arg(name).toUtf8().constData()),
+              QStringList{table});
+    EXPECT_EQ(Stored(QString("SELECT name FROM pragma_index_info('%1')").arg(name).toUtf8().constData()),
+              QStringList{QString::fromUtf16(index.column)});
+  }
+  EXPECT_EQ(QueryOne("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "35");
+}
+
+}  // namespace
