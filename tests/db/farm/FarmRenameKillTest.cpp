@@ -4,6 +4,8 @@
 #include "db/AppFolderFarm.h"
 
 #include "db/farm/FarmRename.h"
+#include "db/farm/FarmSwap.h"
+#include "support/ScratchLeftovers.h"
 #include "support/StopAtFile.h"
 
 namespace {
@@ -73,8 +75,13 @@ TEST_F(FarmRenameKillTest, ARenameKilledAtAnyStepIsCompletedAtTheNextStart) {
     const auto before = AllFiles();
     ASSERT_TRUE(KillCopyAt(s.place, s.backups ? QStringLiteral("backups") : QStringLiteral("files")));
 
-    // The next start.
+    // The next start, once nothing can still be writing the scratch file of a marker.
+    for (const QString& name : QDir(app_ + QStringLiteral("Databases")).entryList(QDir::Files | QDir::Hidden)) {
+      if (!IsWholeFileScratchName(name)) continue;
+      ASSERT_TRUE(MakeAbandoned(app_ + QStringLiteral("Databases/") + name));
+    }
     EXPECT_EQ(FinishInterruptedRenames(), QStringList());
+    RemoveAbandonedScratch();
     EXPECT_EQ(AllFiles(), s.renamed ? Renamed(before, s.backups) : before);
   }
 }

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,15 @@ class SharedFolderRestoreTest : public AppFolderFarmTest {
   void SetUp() override {
     if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
     AppFolderFarmTest::SetUp();
-    // The other users reach the application folder through the test's home.
+    // The other users reach the application folder through the test's home, and read
+    // where it is from its settings.
     ASSERT_EQ(::chmod(QFile::encodeName(TestHome()).constData(), 0711), 0);
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QStringList paths{settings};
+    QDirIterator it(settings, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next();
+    for (const QString& path : paths)
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644), 0);
   }
 
   // Makes the application folder the owner's: its folders of `folderMode`, its files of
@@ -68,11 +76,22 @@ class SharedFolderRestoreTest : public AppFolderFarmTest {
   }
 
   QString Database() const { return FarmDatabasePath(QStringLiteral("Hill")); }
-  std::map<QString, QByteArray> Media() const { return Files(app_ + QStringLiteral("Media/Hill")); }
+  // The farm's media but Thumbs.db, which backups leave out.
+  std::map<QString, QByteArray> Media() const {
+    auto media = Files(app_ + QStringLiteral("Media/Hill"));
+    media.erase(QStringLiteral("Thumbs.db"));
+    return media;
+  }
   QStringList Markers() const {
     return QDir(app_ + QStringLiteral("Databases")).entryList({QStringLiteral(".*.restoring")}, QDir::Files | QDir::Hidden);
   }
 };
+
+// In a child: shows what a restore said, for the test's output; answers 1.
+int Said(const QString& text) {
+  std::fprintf(stderr, "said: %s\n", qPrintable(text));
+  return 1;
+}
 
 // A start of `user`: answers 0 when it finished `finished` restores and said `said`
 // lines, each naming `named`.
@@ -81,7 +100,7 @@ int Start(const TestUser& user, int finished, int said, const QString& named) {
     int done = -1;
     const QStringList left = FinishInterruptedRestores(&done);
     RemoveAbandonedScratch();
-    if (done != finished || left.size() != said) return 1;
+    if (done != finished || left.size() != said) return Said(left.join(u'\n'));
     for (const QString& line : left)
       if (!line.contains(named)) return 2;
     return 0;
@@ -107,7 +126,7 @@ TEST_F(SharedFolderRestoreTest, ARestoreKilledByOneUserIsLeftToThatUserAndNamedA
                          RestoreFarm(QStringLiteral("Hill"), archive, progress, &error, [killAt](RestoreStep step) {
                            if (step == killAt) ::raise(SIGKILL);
                          });
-                         return 3;
+                         return Said(error);
                        }),
                 102);
       ASSERT_EQ(Markers().size(), 1);
@@ -140,7 +159,9 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatCannotReplaceTheFarmLeavesItAsItWas)
                        JobProgress progress;
                        QString error;
                        const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
-                       return result == ArchiveResult::Failed && error.contains(QStringLiteral("cannot be replaced")) ? 0 : 1;
+                       return result == ArchiveResult::Failed && error.contains(QStringLiteral("cannot be replaced"))
+                                  ? 0
+                                  : Said(error);
                      }),
               0);
     EXPECT_TRUE(Markers().isEmpty());
@@ -162,7 +183,7 @@ TEST_F(SharedFolderRestoreTest, ARestoreThatWouldTakeTheFarmFromItsOwnerIsRefuse
                      JobProgress progress;
                      QString error;
                      const ArchiveResult result = RestoreFarm(QStringLiteral("Hill"), archive, progress, &error);
-                     return result == ArchiveResult::Failed && error.contains(QStringLiteral("nobody")) ? 0 : 1;
+                     return result == ArchiveResult::Failed && error.contains(QStringLiteral("nobody")) ? 0 : Said(error);
                    }),
             0);
   EXPECT_EQ(AllFiles(), before);
