@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <vector>
+
 namespace {
 
 class MediaCopySweepTest : public MediaFarmTest {
@@ -85,7 +87,9 @@ TEST_F(MediaCopySweepTest, CopiesADeleteKilledAfterItsCommitLeftGoAtTheNextOpen)
     QStringList expected{keptCopy, QStringLiteral("notes.pdf"), QStringLiteral("0000001.BMP"),
                          QStringLiteral("00000001.BMP.txt"), QStringLiteral("old/00000099.BMP"),
                          QStringLiteral("a00000099.BMP")};
-    if (kill < 3) expected << QFileInfo(CopyOf(single)).fileName();
+    // The copies of the rows that were not deleted.
+    for (const int32_t key : kill < 3 ? std::vector<int32_t>{single} : std::vector<int32_t>{first, second, third})
+      expected << QFileInfo(CopyOf(key)).fileName();
     expected.sort();
     EXPECT_EQ(MediaFiles(), expected);
   }
