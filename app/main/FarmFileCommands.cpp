@@ -15,6 +15,7 @@
 #include "core/texts/TextUtil.h"
 #include "core/texts/Texts.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmRename.h"
 #include "db/farm/FarmLock.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/DialogLayout.h"
@@ -255,18 +256,20 @@ void RenameAcrefield(QWidget* window) {
   combo->setCurrentIndex(-1);
   if (lock < 0) return;
   QString reason;
-  const bool renamedFiles = RenameFarmFiles(current, renamed, &reason);
+  const bool renamedFiles = RenameFarmFiles(current, renamed, params.renameBackups != 0, &reason);
   ReleaseFarmLock(&lock);
   if (!renamedFiles) {
     ShowErrorBox(window, FormatTexts(Text(kTextErrorRenamingAcrefield), {reason}));
     return;
   }
   if (params.renameBackups && RunRenameBackups(window, params) != 1) {
+    EndFarmRename(renamed);
     ShowErrorBox(window, QString::fromUtf16(params.errorText));
     // The database has its new name: the combo box must not offer the old one.
     RebuildFarmTable(window, 0, QString());
     return;
   }
+  if (params.renameBackups) EndFarmRename(renamed);
   fnLogMsg(0, ProductKeyPath, kLogInfo, kTextRenameComplete.number, kTextRenameComplete.text);
   DbHandle handle = 0;
   if (OpenAcrefield(window, renamed, &handle, 0)) SetOwnersEnabled(main, true);

@@ -2,6 +2,7 @@
 
 #include "main/BackupCommands.h"
 #include "main/PendingEntries.h"
+#include "media/MediaCopySweep.h"
 #include "media/MediaItems.h"
 
 #include "core/AppMessage.h"
@@ -22,6 +23,7 @@
 #include "ui/prompts/DbErrorBox.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmRename.h"
 #include "db/farm/FarmSwap.h"
 #include "db/rows/KeyCounters.h"
 #include "db/options/Options.h"
@@ -257,6 +259,8 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // An editor that never ended (the program was killed) may have left the placeholder
   // of a new animal behind: nameless, in no category, shown nowhere.
   SweepPlaceholderAnimals(database, [&name](const MediaObjectRecord& item) { return MediaItemCopyPath(name, item); });
+  // And the copies of media whose rows a killed delete committed before it removed them.
+  RemoveUnnamedMediaCopies(database, name);
   // Likewise the first row of a new Events Clipboard entry whose dialog never ended.
   SweepUnsavedEventsClipboardEntries(database);
   *handle = database;
@@ -289,9 +293,15 @@ void StartupThread(QWidget* window, QString* openedName, const std::function<voi
   char16_t programFolder[1024] = {};
   fnGetExePath(programFolder, 1024);
   CopyNewIniFiles(QString::fromUtf16(programFolder), ApplicationFolderPath() + QStringLiteral("Other/"));
-  // A restore killed half way is finished before any farm is opened.
-  FinishInterruptedRestores();
+  // A rename or a restore killed half way is finished before any farm is opened; what
+  // is left to another user, or cannot be finished, is said.
+  const QStringList left = FinishInterruptedRenames() + FinishInterruptedRestores();
   RemoveAbandonedScratch();
+  if (!left.isEmpty()) {
+    for (const QString& line : left)
+      fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"%s", reinterpret_cast<const char16_t*>(line.utf16()));
+    MessageBox(window, left.join(QStringLiteral("\n\n")), ProductTitle(), MB_OK | MB_ICONWARNING);
+  }
 
   DbHandle handle = 0;
   const QString name = ReadLastOpen();

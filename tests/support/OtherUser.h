@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -13,20 +14,33 @@ inline constexpr uid_t kOtherUser = 65534;
 // Whether this test program can run work as kOtherUser.
 inline bool CanBeOtherUser() { return ::geteuid() == 0; }
 
-// In a child made with fork(): becomes kOtherUser, or ends the child with 100.
-inline void BecomeOtherUser() {
-  if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(100);
+// A user of the computer: its uid, its own group, and the other groups it belongs to.
+struct TestUser {
+  uid_t uid;
+  gid_t group;
+  std::vector<gid_t> groups;
+};
+
+// In a child made with fork(): becomes `user`, or ends the child with 100.
+inline void BecomeUser(const TestUser& user) {
+  if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.group) != 0 ||
+      ::setuid(user.uid) != 0)
+    ::_exit(100);
 }
 
-// Runs `work` in a child as kOtherUser; answers what it answers (0: as expected), 100
-// when the child could not become that user, above when it did not end by itself.
-inline int AsOtherUser(const std::function<int()>& work) {
+inline void BecomeOtherUser() { BecomeUser({kOtherUser, kOtherUser, {}}); }
+
+// Runs `work` in a child as `user`; answers what it answers (0: as expected), 100 when
+// the child could not become that user, 102 when it did not end by itself.
+inline int AsUser(const TestUser& user, const std::function<int()>& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    BecomeOtherUser();
+    BecomeUser(user);
     ::_exit(work());
   }
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 101;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
 }
+
+inline int AsOtherUser(const std::function<int()>& work) { return AsUser({kOtherUser, kOtherUser, {}}, work); }

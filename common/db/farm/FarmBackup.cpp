@@ -2,6 +2,8 @@
 
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
+#include "core/files/UserAccounts.h"
 #include "core/files/WholeFile.h"
 #include "core/texts/CaseFold.h"
 #include "core/dates/Clock.h"
@@ -28,18 +30,46 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char16_t kFarmBackupModule[] = u"ACFMFile";
 
-// A restored database takes the permissions of the one it replaces, not those the umask
-// of whoever restores gave it: a farm the users of a shared folder could all write stays
-// so. A farm restored anew keeps what it was given.
-bool KeepFarmFileMode(const QString& current, const QString& restored, QString* why) {
+// A restored database takes the permissions, owner and group of the one it replaces,
+// not those of whoever restores it: a farm the users of a shared folder could all write
+// stays so, and a farm kept to its owner stays the owner's. Where the system lets only
+// the owner give a file away, the restore goes ahead only when the owner keeps using
+// the farm through its group; else it is refused before anything is touched. A farm
+// restored anew keeps what it was given.
+bool KeepFarmFileAccess(const QString& current, const QString& restored, QString* why) {
   struct stat info {};
-  if (::stat(QFile::encodeName(current).constData(), &info) != 0) return true;
-  if (::chmod(QFile::encodeName(restored).constData(), info.st_mode & 0777) == 0) return true;
+  struct stat made {};
+  const QByteArray currentName = QFile::encodeName(current);
+  const QByteArray restoredName = QFile::encodeName(restored);
+  if (::stat(currentName.constData(), &info) != 0) return true;
+  if (::stat(restoredName.constData(), &made) != 0) {
+    *why = restored + QStringLiteral(": ") + SystemErrorText(errno);
+    return false;
+  }
+  const mode_t mode = info.st_mode & 0777;
+  int ownerError = 0;
+  if (made.st_uid != info.st_uid) {
+    if (::chown(restoredName.constData(), info.st_uid, info.st_gid) == 0) made.st_gid = info.st_gid;
+    else ownerError = errno;
+  }
+  if (made.st_gid != info.st_gid && ::chown(restoredName.constData(), uid_t(-1), info.st_gid) != 0) {
+    *why = current + QStringLiteral(": its group cannot be kept by a restore (") + SystemErrorText(errno) + u')';
+    return false;
+  }
+  const mode_t ownerAccess = (mode >> 6) & 06;
+  if (ownerError && (((mode >> 3) & ownerAccess) != ownerAccess || !UserInGroup(info.st_uid, info.st_gid))) {
+    *why = current + QStringLiteral(": it belongs to the user %1, who could no longer open it once another user "
+                                    "restored it (%2); %1 can restore it")
+                         .arg(UserAccountName(info.st_uid), SystemErrorText(ownerError));
+    return false;
+  }
+  if (::chmod(restoredName.constData(), mode) == 0) return true;
   *why = restored + QStringLiteral(": ") + qt_error_string(errno);
   return false;
 }
@@ -278,7 +308,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
   if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) return ArchiveResult::Failed;
-  if (!KeepFarmFileMode(FarmDatabasePath(name), plan.stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (!KeepFarmFileAccess(FarmDatabasePath(name), plan.stagedDatabase, &why)) return ArchiveResult::Failed;
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 
@@ -287,8 +317,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
     return ArchiveResult::Failed;
   }
   plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-  // From here on the marker owns the staged files: a failed swap is finished at the
-  // next start, and its scratch folder must stay for it.
+  // From here on the swap owns the staged files: a swap that failed after the database
+  // was moved in is finished at the next start, and its scratch folder must stay for it.
   scratch.keep();
   if (!SwapInRestoredFiles(plan, &why, atStep)) return ArchiveResult::Failed;
   progress.Percent(100);

@@ -204,18 +204,6 @@ FarmCreation CreateFarmDatabase(const QString& farm) {
   return {FarmCreateResult::Created, DbSuccess()};
 }
 
-bool RenameFarmFiles(const QString& from, const QString& to, QString* reason) {
-  if (CheckFarmName(from, false) != FarmNameCheck::Valid || CheckFarmName(to, false) != FarmNameCheck::Valid) {
-    if (reason) *reason = SystemErrorText(EINVAL);
-    return false;
-  }
-  if (!RenameNoReplace(FarmDatabasePath(from), FarmDatabasePath(to), reason)) return false;
-  const QString media = FarmMediaFolder(from);
-  if (!QFileInfo::exists(media) || RenameNoReplace(media, FarmMediaFolder(to), reason)) return true;
-  RenameNoReplace(FarmDatabasePath(to), FarmDatabasePath(from));
-  return false;
-}
-
 int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progress, QString* errorText) {
   progress.Percent(0);
   const QString folder = BackupsFolder();

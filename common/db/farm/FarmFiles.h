@@ -91,12 +91,6 @@ struct [[nodiscard]] FarmCreation {
 // file. Logs 10510 "Creating Acrefield Manager database...".
 FarmCreation CreateFarmDatabase(const QString& farm);
 
-// Gives the database of `from` and its media folder the name `to` (a change of case
-// only is a new name); never replaces an existing file or folder. The two move together:
-// when the media folder cannot follow, the database gets its old name back. `reason`
-// receives the system's reason on failure.
-bool RenameFarmFiles(const QString& from, const QString& to, QString* reason);
-
 // What the rename dialog hands to the command and to the worker of its backups.
 struct RenameAcrefieldParams {
   char16_t currentName[kFarmNameMaxLength + 1] = {};

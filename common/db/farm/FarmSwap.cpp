@@ -1,10 +1,12 @@
 #include "db/farm/FarmSwap.h"
 
-#include "core/files/ApplicationFolder.h"
 #include "core/files/AbandonedScratch.h"
+#include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/FarmFiles.h"
 #include "db/farm/FarmLock.h"
+#include "db/farm/FarmMarkers.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,10 +44,28 @@ QString AsidePath(const QString& path) {
   return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".replaced");
 }
 
-// Puts `staged` in the place of `target`, the old one set aside first. Repeatable: when
-// the staged copy is already gone it was moved in before.
+// What lstat() finds at a path: the entry, none (ENOENT), or the reason it cannot tell.
+struct Entry {
+  bool exists = false;
+  int error = 0;  // neither found nor known to be absent: the system's reason
+  struct stat info {};
+};
+
+Entry Look(const QString& path) {
+  Entry entry;
+  if (::lstat(QFile::encodeName(path).constData(), &entry.info) == 0) entry.exists = true;
+  else if (errno != ENOENT) entry.error = errno;
+  return entry;
+}
+
+// The file's identity, kept across renames on one file system.
+QString FileIdentity(const struct stat& info) {
+  return QString::number(quint64(info.st_dev)) + u':' + QString::number(quint64(info.st_ino));
+}
+
+// Puts `staged` in the place of `target`, the old one set aside first. The caller has
+// seen the staged copy there.
 bool MoveIn(const QString& staged, const QString& target) {
-  if (!Exists(staged)) return true;
   if (Exists(target)) {
     RemovePath(AsidePath(target));
     if (!QDir().rename(target, AsidePath(target))) return false;
@@ -58,27 +79,43 @@ bool SetAside(const QString& target) {
   return QDir().rename(target, AsidePath(target));
 }
 
-QJsonObject PlanObject(const FarmSwapPlan& plan) {
+// Undoes SetAside when nothing took the target's place.
+void PutBack(const QString& target) {
+  if (!Exists(target) && Exists(AsidePath(target))) QDir().rename(AsidePath(target), target);
+}
+
+// A swap as its marker records it: the plan, and the identity of the staged database,
+// which the farm's database has once the swap moved it in.
+struct MarkedSwap {
+  FarmSwapPlan plan;
+  QString stagedDatabaseFile;
+};
+
+QJsonObject MarkerObject(const MarkedSwap& swap) {
+  const FarmSwapPlan& plan = swap.plan;
   QJsonObject object;
   object[QStringLiteral("farm")] = plan.farm;
   object[QStringLiteral("stagedDatabase")] = plan.stagedDatabase;
   object[QStringLiteral("stagedMedia")] = plan.stagedMedia;
   object[QStringLiteral("hasMedia")] = plan.hasMedia;
   object[QStringLiteral("scratchFolder")] = plan.scratchFolder;
+  object[QStringLiteral("stagedDatabaseFile")] = swap.stagedDatabaseFile;
   return object;
 }
 
-// A marker's plan; false for a marker that cannot be read or names paths outside the
+// A marker's swap; false for a marker that cannot be read or names paths outside the
 // application folder's own places.
-bool ReadPlan(const QString& markerPath, FarmSwapPlan* plan) {
+bool ReadMarker(const QString& markerPath, MarkedSwap* swap) {
   QFile file(markerPath);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+  FarmSwapPlan* plan = &swap->plan;
   plan->farm = object[QStringLiteral("farm")].toString();
   plan->stagedDatabase = object[QStringLiteral("stagedDatabase")].toString();
   plan->stagedMedia = object[QStringLiteral("stagedMedia")].toString();
   plan->hasMedia = object[QStringLiteral("hasMedia")].toBool();
   plan->scratchFolder = object[QStringLiteral("scratchFolder")].toString();
+  swap->stagedDatabaseFile = object[QStringLiteral("stagedDatabaseFile")].toString();
   const QString temp = TempFolder() + QStringLiteral("/.restore-");
   const auto inScratch = [&](const QString& path) {
     return path.startsWith(plan->scratchFolder + u'/') && !path.contains(QStringLiteral("/../"));
@@ -88,52 +125,85 @@ bool ReadPlan(const QString& markerPath, FarmSwapPlan* plan) {
          inScratch(plan->stagedMedia);
 }
 
-bool WriteMarker(const FarmSwapPlan& plan, QString* error) {
-  WholeFile file(RestoreMarkerPath(plan.farm));
+bool WriteMarker(const MarkedSwap& swap, QString* error) {
+  WholeFile file(RestoreMarkerPath(swap.plan.farm));
   QString reason;
   bool written = file.Open(&reason);
   if (written) {
-    file.device().write(QJsonDocument(PlanObject(plan)).toJson());
+    file.device().write(QJsonDocument(MarkerObject(swap)).toJson());
     written = file.Commit(&reason);  // answers a failed write too
   }
   if (!written) *error = file.path() + QStringLiteral(": ") + reason;
   return written;
 }
 
-bool CarryOut(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
+enum class SwapEnd {
+  Done,          // the restored files are in place; marker and scratch are gone
+  NotSwapped,    // the database could not be moved in: the farm is as it was
+  Failed,        // a later move failed: the marker stays for the next start
+};
+
+// Carries out a marked swap, or what a killed one left of it. The farm's media are set
+// aside only once its database is known to be the restored one: the staged copy was
+// moved in here, or the farm's database is that very file. Marker and scratch folder go
+// last, so that a swap that got that far is never begun again.
+SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, const RestoreStepHook& atStep) {
+  const FarmSwapPlan& plan = swap.plan;
   const auto step = [&](RestoreStep reached) {
     if (atStep) atStep(reached);
   };
   const QString database = FarmDatabasePath(plan.farm);
   const QString media = FarmMediaFolder(plan.farm);
-  if (Exists(plan.stagedDatabase)) {
+  const Entry staged = Look(plan.stagedDatabase);
+  if (staged.error) {
+    *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error);
+    return SwapEnd::Failed;
+  }
+  if (staged.exists) {
     // The old database's journal files must never meet the restored file.
     for (const char* suffix : kSideFileSuffixes) {
       if (!SetAside(database + QLatin1String(suffix))) {
         *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
-        return false;
+        for (const char* each : kSideFileSuffixes) PutBack(database + QLatin1String(each));
+        return SwapEnd::NotSwapped;
       }
     }
     if (!MoveIn(plan.stagedDatabase, database)) {
-      *error = database + QStringLiteral(": cannot be replaced");
-      return false;
+      *error = database + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
+      PutBack(database);
+      if (!Exists(database)) return SwapEnd::Failed;
+      for (const char* suffix : kSideFileSuffixes) PutBack(database + QLatin1String(suffix));
+      return SwapEnd::NotSwapped;
+    }
+  } else {
+    const Entry current = Look(database);
+    if (swap.stagedDatabaseFile.isEmpty() || !current.exists ||
+        FileIdentity(current.info) != swap.stagedDatabaseFile) {
+      *error = plan.stagedDatabase + QStringLiteral(": the restored database is gone, and ") + database +
+               QStringLiteral(" is not it; the farm is left as it is");
+      return SwapEnd::Failed;
     }
   }
   step(RestoreStep::DatabaseSwapped);
   QDir().mkpath(QFileInfo(media).absolutePath());
-  const bool mediaOk = plan.hasMedia ? MoveIn(plan.stagedMedia, media) : SetAside(media);
-  if (!mediaOk) {
-    *error = media + QStringLiteral(": cannot be replaced");
-    return false;
+  const Entry stagedMedia = Look(plan.stagedMedia);
+  if (stagedMedia.exists && !MoveIn(plan.stagedMedia, media)) {
+    *error = media + QStringLiteral(": cannot be replaced (") + SystemErrorText(errno) + u')';
+    return SwapEnd::Failed;
   }
+  // A backup without media leaves the farm without a media folder.
+  if (!plan.hasMedia) QDir().rmdir(media);
   step(RestoreStep::MediaSwapped);
   RemovePath(AsidePath(database));
   for (const char* suffix : kSideFileSuffixes) RemovePath(AsidePath(database + QLatin1String(suffix)));
   RemovePath(AsidePath(media));
   step(RestoreStep::SetAsideRemoved);
-  QFile::remove(RestoreMarkerPath(plan.farm));
   RemovePath(plan.scratchFolder);
-  return true;
+  if (!QFile::remove(marker) && Exists(marker)) {
+    *error = marker + QStringLiteral(": cannot be removed");
+    return SwapEnd::Failed;
+  }
+  return SwapEnd::Done;
 }
 
 bool TryLockFile(const QString& path, int* fd) {
@@ -175,16 +245,7 @@ bool IsDatabasesScratchName(const QString& name) {
          (name.endsWith(kJournal) && IsWholeFileScratchName(name.chopped(kJournal.size())));
 }
 
-// ".<farm>.restoring", the suffix in any case as folder listings match it.
-QStringList Markers() {
-  constexpr QLatin1StringView kSuffix(".restoring");
-  QStringList markers = QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden);
-  markers.removeIf([&](const QString& name) {
-    return name.size() <= kSuffix.size() || !name.startsWith(QLatin1Char('.')) ||
-           !name.endsWith(kSuffix, Qt::CaseInsensitive);
-  });
-  return markers;
-}
+QStringList Markers() { return MarkerNames(QStringLiteral(".restoring")); }
 
 }  // namespace
 
@@ -195,25 +256,66 @@ QString RestoreMarkerPath(const QString& farm) {
 QString ReplacedFilePath(const QString& path) { return AsidePath(path); }
 
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep) {
-  if (!WriteMarker(plan, error)) return false;
+  MarkedSwap swap{plan, {}};
+  const Entry staged = Look(plan.stagedDatabase);
+  if (!staged.exists) {
+    *error = plan.stagedDatabase + QStringLiteral(": ") + SystemErrorText(staged.error ? staged.error : ENOENT);
+    return false;
+  }
+  swap.stagedDatabaseFile = FileIdentity(staged.info);
+  if (!WriteMarker(swap, error)) return false;
   if (atStep) atStep(RestoreStep::Marked);
-  return CarryOut(plan, error, atStep);
+  const QString marker = RestoreMarkerPath(plan.farm);
+  switch (CarryOut(swap, marker, error, atStep)) {
+    case SwapEnd::Done: return true;
+    case SwapEnd::Failed: return false;
+    case SwapEnd::NotSwapped: break;
+  }
+  // Nothing was moved: the restore ends here, and no later start takes it up.
+  RemovePath(plan.scratchFolder);
+  QFile::remove(marker);
+  return false;
 }
 
-int FinishInterruptedRestores() {
-  if (ApplicationFolderPath().isEmpty()) return 0;
-  int finished = 0;
+QStringList FinishInterruptedRestores(int* finished) {
+  if (finished) *finished = 0;
+  QStringList left;
+  if (ApplicationFolderPath().isEmpty()) return left;
   for (const QString& name : Markers()) {
     const QString marker = DatabasesFolder() + name;
-    FarmSwapPlan plan;
-    if (!ReadPlan(marker, &plan)) continue;
+    // Only its writer can see into the staged files, and only its writer may decide
+    // what becomes of them.
+    if (!IsOwnMarker(marker, &left)) continue;
+    MarkedSwap swap;
+    if (!ReadMarker(marker, &swap)) {
+      left << marker + QStringLiteral(": not a restore this program can finish; left as it is");
+      continue;
+    }
+    if (QFileInfo(RestoreMarkerPath(swap.plan.farm)).fileName() != name) {
+      left << marker + QStringLiteral(": names the farm %1, which is not the farm of its name; left as it is")
+                           .arg(swap.plan.farm);
+      continue;
+    }
     int lock = -1;
-    if (TryLockFarm(DatabasesFolder(), plan.farm, &lock) != FarmLockResult::Taken) continue;
+    if (TryLockFarm(DatabasesFolder(), swap.plan.farm, &lock) != FarmLockResult::Taken) continue;
     QString error;
-    if (CarryOut(plan, &error, {})) ++finished;
+    switch (CarryOut(swap, marker, &error, {})) {
+      case SwapEnd::Done:
+        if (finished) ++*finished;
+        break;
+      case SwapEnd::NotSwapped:
+        RemovePath(swap.plan.scratchFolder);
+        QFile::remove(marker);
+        left << QStringLiteral("The restore of %1 could not be finished, and the farm is as it was: %2")
+                    .arg(swap.plan.farm, error);
+        break;
+      case SwapEnd::Failed:
+        left << QStringLiteral("The restore of %1 could not be finished: %2").arg(swap.plan.farm, error);
+        break;
+    }
     ReleaseFarmLock(&lock);
   }
-  return finished;
+  return left;
 }
 
 void RemoveAbandonedScratch() {
@@ -221,8 +323,8 @@ void RemoveAbandonedScratch() {
   // Scratch folders that a marker still needs stay until the swap is finished.
   QSet<QString> needed;
   for (const QString& name : Markers()) {
-    FarmSwapPlan plan;
-    if (ReadPlan(DatabasesFolder() + name, &plan)) needed.insert(QFileInfo(plan.scratchFolder).fileName());
+    MarkedSwap swap;
+    if (ReadMarker(DatabasesFolder() + name, &swap)) needed.insert(QFileInfo(swap.plan.scratchFolder).fileName());
   }
   const QDir temp(TempFolder());
   for (const QString& name : temp.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,7 +32,9 @@ struct FarmSwapPlan {
 };
 
 // Records the swap and carries it out; the caller holds the farm's lock. False with
-// `error` when a move failed: the marker stays, and the next start finishes the swap.
+// `error` when a move failed: when the database could not be moved in, the farm stays
+// as it was and the staged files go; after that, the marker stays, and the next start
+// finishes the swap.
 bool SwapInRestoredFiles(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& atStep = {});
 
 // The marker of a farm's swap: "Databases/.<farm in lower case>.restoring".
@@ -41,9 +44,12 @@ QString RestoreMarkerPath(const QString& farm);
 // the two renames the farm has no file under its own name, only this one.
 QString ReplacedFilePath(const QString& path);
 
-// Finishes every swap that a killed restore left behind, for farms whose lock it can
-// take; answers how many it finished.
-int FinishInterruptedRestores();
+// Finishes every swap that a killed restore of this user left behind, for farms whose
+// lock it can take; `finished` receives how many it finished. Answers, one line each,
+// the markers it left and why: another user's (only its writer can see its staged
+// files), one that names a farm other than its own, and swaps that could not be
+// finished. A swap whose database was never moved in is dropped, the farm as it was.
+QStringList FinishInterruptedRestores(int* finished = nullptr);
 
 // Deletes what killed backups and restores left behind: their scratch folders below
 // "Temp" that no running job holds, and the abandoned scratch files (AbandonedScratch.h)

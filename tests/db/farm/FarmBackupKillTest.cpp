@@ -91,7 +91,9 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredO
     ASSERT_TRUE(EndedByKill(child));
 
     // The next start.
-    EXPECT_EQ(FinishInterruptedRestores(), killAt == RestoreStep::Staged ? 0 : 1);
+    int finished = 0;
+    EXPECT_EQ(FinishInterruptedRestores(&finished), QStringList());
+    EXPECT_EQ(finished, killAt == RestoreStep::Staged ? 0 : 1);
     RemoveAbandonedScratch();
     const bool restored = killAt != RestoreStep::Staged;
     EXPECT_EQ(Rows(Database()), restored ? restoredRows : currentRows);
@@ -100,6 +102,39 @@ TEST_F(FarmBackupKillTest, ARestoreKilledAtAnyStepEndsAsTheOldFarmOrTheRestoredO
     int lock = -1;
     EXPECT_EQ(TryLockFarm(DatabasesFolder(), QStringLiteral("Hill"), &lock), FarmLockResult::Taken);
     ReleaseFarmLock(&lock);
+  }
+}
+
+TEST_F(FarmBackupKillTest, AMarkerActsOnlyForTheFarmOfItsName) {
+  // A restore of farm Other killed once marked, its marker then under Hill's name (as
+  // the other user of a shared folder could put it there).
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Other"), 2));
+  WriteMedia(QStringLiteral("Other/a.jpg"), 3000, 31);
+  JobProgress progress;
+  QString archive, error;
+  ASSERT_EQ(BackupFarm(QStringLiteral("Other"), QString(), progress, &archive, &error), ArchiveResult::Ok);
+  const QString other = FarmDatabasePath(QStringLiteral("Other"));
+  ASSERT_TRUE(QFile::remove(other));
+  ASSERT_TRUE(CreateFarm(QStringLiteral("Other"), 4));
+  QDir(app_ + QStringLiteral("Media/Other")).removeRecursively();
+  const pid_t child = RunInChild([&] {
+    RestoreFarm(QStringLiteral("Other"), archive, progress, &error, [](RestoreStep step) {
+      if (step == RestoreStep::Marked) ::raise(SIGKILL);
+    });
+  });
+  ASSERT_TRUE(EndedByKill(child));
+  const QString planted = DatabasesFolder() + QStringLiteral(".hill.restoring");
+  ASSERT_TRUE(QFile::rename(RestoreMarkerPath(QStringLiteral("Other")), planted));
+  const auto before = AllFiles();
+
+  for (int start = 0; start < 2; ++start) {
+    int finished = -1;
+    const QStringList left = FinishInterruptedRestores(&finished);
+    RemoveAbandonedScratch();
+    EXPECT_EQ(finished, 0);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(planted) && left[0].contains(QStringLiteral("Other"))) << left[0].toStdString();
+    EXPECT_EQ(AllFiles(), before);
   }
 }
 

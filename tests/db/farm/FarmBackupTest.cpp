@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <thread>
+#include <tuple>
 #include <zip.h>
 
 namespace {
@@ -255,24 +256,27 @@ TEST_F(FarmBackupTest, BadArchivesRestoreNothingAndLoseNothing) {
             0);
 }
 
-TEST_F(FarmBackupTest, ARestoredFarmKeepsTheModeOfTheFarmItReplaces) {
+TEST_F(FarmBackupTest, ARestoredFarmKeepsTheModeOwnerAndGroupOfTheFarmItReplaces) {
   const QString database = FarmDatabasePath(QStringLiteral("Hill"));
   const QString archive = Backup(QStringLiteral("Hill"), QString());
-  const auto mode = [&] {
+  const auto access = [&] {
     struct stat info {};
     ::stat(QFile::encodeName(database).constData(), &info);
-    return info.st_mode & 07777;
+    return std::tuple(info.st_mode & 07777, info.st_uid, info.st_gid);
   };
   // Shared with every user of the folder, or kept to its owner: whatever the umask of
-  // whoever restores it.
+  // whoever restores it, and whoever that is (the administrator, when the test may).
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
   for (const mode_t kept : {mode_t(0666), mode_t(0600), mode_t(0640)}) {
     SCOPED_TRACE(kept);
     ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), kept), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(database).constData(), owner, group), 0);
     const mode_t before = ::umask(022);
     const ArchiveResult restored = Restore(QStringLiteral("Hill"), archive);
     ::umask(before);
     ASSERT_EQ(restored, ArchiveResult::Ok);
-    EXPECT_EQ(mode(), kept);
+    EXPECT_EQ(access(), std::tuple(kept, owner, group));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "db/AppFolderFarm.h"
 
 #include "core/files/FileNames.h"
+#include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
 #include <QFile>
@@ -61,14 +62,14 @@ TEST_F(FarmFileCommandsTest, RenameChangesCaseButNeverReplacesAFarm) {
   const QByteArray hill = Files(Databases())[QStringLiteral("Hill.db")];
   const auto media = Files(app_ + QStringLiteral("Media/Hill"));
   QString reason;
-  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("hill"), &reason)) << reason.toStdString();
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("hill"), false, &reason)) << reason.toStdString();
   EXPECT_EQ(QDir(Databases()).entryList(QDir::Files), QStringList{QStringLiteral("hill.db")});
   EXPECT_EQ(Files(Databases())[QStringLiteral("hill.db")], hill);
   EXPECT_EQ(Files(app_ + QStringLiteral("Media/hill")), media);
 
   ASSERT_TRUE(CreateFarm(QStringLiteral("Dale"), 1));
   const auto before = AllFiles();
-  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("hill"), QStringLiteral("Dale"), &reason));
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("hill"), QStringLiteral("Dale"), false, &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(AllFiles(), before) << "nothing lost, nothing moved";
 }
@@ -76,14 +77,14 @@ TEST_F(FarmFileCommandsTest, RenameChangesCaseButNeverReplacesAFarm) {
 TEST_F(FarmFileCommandsTest, TheMediaFolderMovesWithTheFarmOrNeitherMoves) {
   const auto media = Files(app_ + QStringLiteral("Media/Hill"));
   QString reason;
-  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), &reason)) << reason.toStdString();
+  ASSERT_TRUE(RenameFarmFiles(QStringLiteral("Hill"), QStringLiteral("Dale"), false, &reason)) << reason.toStdString();
   EXPECT_FALSE(QFileInfo::exists(app_ + QStringLiteral("Media/Hill")));
   EXPECT_EQ(Files(app_ + QStringLiteral("Media/Dale")), media);
 
   // A folder of the new name in the way: the database keeps its name too.
   WriteMedia(QStringLiteral("Vale/left.jpg"), 10, 1);
   const auto before = AllFiles();
-  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Dale"), QStringLiteral("Vale"), &reason));
+  EXPECT_FALSE(RenameFarmFiles(QStringLiteral("Dale"), QStringLiteral("Vale"), false, &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(AllFiles(), before);
 }

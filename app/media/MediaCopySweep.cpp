@@ -1,0 +1,46 @@
+#include "media/MediaCopySweep.h"
+
+#include "db/queries/QueryIo.h"
+#include "db/records/MediaRecords.h"
+#include "db/rows/StoredRows.h"
+#include "db/schema/Schema.h"
+#include "media/MediaItems.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// "<8 digits>.<extension>", checked by hand: the open runs this on the start-up worker.
+bool IsCopyName(const QString& name) {
+  constexpr int kDigits = 8;
+  return name.size() > kDigits + 1 && name[kDigits] == u'.' &&
+         std::all_of(name.begin(), name.begin() + kDigits, [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+         !name.mid(kDigits + 1).contains(u'.');
+}
+
+}  // namespace
+
+int RemoveUnnamedMediaCopies(DbHandle database, const QString& farmName) {
+  const QString folder = ApplicationFolder() + QStringLiteral("Media/") + farmName;
+  const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks);
+  if (ApplicationFolder().isEmpty() || !std::any_of(files.begin(), files.end(), IsCopyName)) return 0;
+  QSet<QString> named;
+  const int t = kTableObjects;
+  const int read = ForEachStoredRow<MediaObjectRecord>(
+      database, t, {},
+      [&](const MediaObjectRecord& row) {
+        named.insert(QFileInfo(MediaItemCopyPath(farmName, row)).fileName().toLower());
+      },
+      0, {TableOrdinal(t, u"AFID_OBJ"), TableOrdinal(t, u"ORIGINAL")});
+  if (!read) return 0;
+  int removed = 0;
+  for (const QString& name : files) {
+    if (IsCopyName(name) && !named.contains(name.toLower()) && QFile::remove(folder + u'/' + name)) ++removed;
+  }
+  return removed;
+}

@@ -1,0 +1,28 @@
+#include "db/farm/FarmMarkers.h"
+
+#include "core/files/UserAccounts.h"
+#include "db/farm/FarmFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+QStringList MarkerNames(const QString& suffix) {
+  QStringList markers = QDir(DatabasesFolder()).entryList(QDir::Files | QDir::Hidden);
+  markers.removeIf([&](const QString& name) {
+    return name.size() <= suffix.size() || !name.startsWith(QLatin1Char('.')) ||
+           !name.endsWith(suffix, Qt::CaseInsensitive);
+  });
+  return markers;
+}
+
+bool IsOwnMarker(const QString& path, QStringList* left) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  if (info.st_uid == ::geteuid()) return true;
+  left->append(path + QStringLiteral(": left by the user %1, for that user's next start to finish")
+                          .arg(UserAccountName(info.st_uid)));
+  return false;
+}

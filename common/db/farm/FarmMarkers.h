@@ -1,0 +1,15 @@
+// The markers that restores and renames leave in the databases folder while they move a
+// farm's files, ".<farm in lower case><suffix>", and whose they are: a marker is acted
+// on only by the user who wrote it, as only that user can see into what it names.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The names of the markers with `suffix` (".restoring"), the suffix in any case as
+// folder listings match it.
+QStringList MarkerNames(const QString& suffix);
+
+// Whether this user wrote the marker at `path`. Else false, with a line saying whose it
+// is added to `left`; false without one for a marker that is no longer there.
+bool IsOwnMarker(const QString& path, QStringList* left);
