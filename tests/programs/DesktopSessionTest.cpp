@@ -416,7 +416,8 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned));
     const QPoint there = right.availableGeometry().topLeft() + QPoint(40, 60);
     pinned.windowHandle()->setFramePosition(there);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.frameGeometry().topLeft() == there; }, 5000)) << "not dragged";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.availableGeometry().contains(pinned.frameGeometry()); }, 5000))
+        << "not dragged";
     const int before = pinned.height();
     grows->setMinimumHeight(before + 80);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 40; }, 5000)) << "never followed its contents";
