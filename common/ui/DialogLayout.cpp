@@ -5,6 +5,7 @@
 #include "core/settings/SettingsStore.h"
 #include "ui/desktop/Help.h"
 #include "ui/editors/WholeCharacters.h"
+#include "ui/FocusShown.h"
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
 #include "ui/TextFitting.h"
@@ -90,6 +91,7 @@ void InstallUiHooks() {
 
 DialogLayout::DialogLayout(QWidget* dialog) : QObject(dialog), dialog_(dialog) {
   InstallUiHooks();
+  ShowKeyboardFocus();
   dialog_->setProperty(kLayoutProperty, QVariant::fromValue(static_cast<QObject*>(this)));
   dialog_->installEventFilter(this);
   saveTimer_ = new QTimer(this);
@@ -185,6 +187,9 @@ class FittingScrollArea : public QScrollArea {
   explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // Tab goes to the controls inside, which the area scrolls into view; the area itself,
+    // which shows no focus, is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     // The contents show on the window's own background, as they did before they scrolled.
     viewport()->setAutoFillBackground(false);
   }
@@ -267,9 +272,18 @@ static QRect RoomOnScreen(const QScreen* screen) {
   return screen->availableGeometry() - (WindowFrame() + QMargins(1, 1, 1, 1));
 }
 
-// The room of the screen `widget` opens on, when it is a window; none for a page.
+// The screen a window lies on: once it is on the screen or was given its place (a saved
+// placement may put it on another screen than its parent's), the one under its middle;
+// before, the one it opens on.
+static QScreen* ScreenOfWindow(const QWidget* window) {
+  if (window->testAttribute(Qt::WA_Mapped) || window->testAttribute(Qt::WA_Moved))
+    if (QScreen* under = QGuiApplication::screenAt(window->geometry().center())) return under;
+  return OpeningScreen(window);
+}
+
+// The room of the screen `widget` lies on, when it is a window; none for a page.
 static QRect RoomForWindow(const QWidget* widget) {
-  return widget->isWindow() ? RoomOnScreen(OpeningScreen(widget)) : QRect();
+  return widget->isWindow() ? RoomOnScreen(ScreenOfWindow(widget)) : QRect();
 }
 
 // Moves a window in its normal state, and shrinks it where it must, into the room of its
@@ -287,7 +301,19 @@ void DialogLayout::captureInitialSize() {
   dialog_->ensurePolished();
   yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
-  if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
+  if (!dialog_->testAttribute(Qt::WA_Resized)) {
+    dialog_->adjustSize();
+    // A window whose contents scroll opens as large as they ask where its screen has
+    // room, not within the two thirds of its screen the toolkit keeps a new window to.
+    if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && dialog_->findChild<FittingScrollArea*>()) {
+      layout->activate();
+      QSize wants = layout->totalSizeHint();
+      if (layout->hasHeightForWidth()) wants.setHeight(layout->totalHeightForWidth(wants.width()));
+      const QRect room = RoomForWindow(dialog_);
+      if (room.isValid()) wants = wants.boundedTo(room.size());
+      dialog_->resize(dialog_->size().expandedTo(wants));
+    }
+  }
   if (pinnedToContents_) pinnedSize_ = dialog_->layout()->totalSizeHint();
   initialSize_ = dialog_->size();
   // A window opens within its screen, however much its contents ask for: what does not
@@ -397,7 +423,21 @@ void DialogLayout::yieldToScreen() {
   std::vector<QPointer<QWidget>> tabOrder;
   for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_; w = w->nextInFocusChain()) tabOrder.emplace_back(w);
   const QPointer<QWidget> focus = dialog_->focusWidget();
+  std::vector<QPointer<QWidget>> showing;
+  for (QWidget* w : dialog_->findChildren<QWidget*>())
+    if (!w->isHidden()) showing.emplace_back(w);
   if (!ScrollTabPages(dialog_)) ScrollAllButButtons(dialog_);
+  // Once the window exists (it yields as it shows), the toolkit hides a control given a
+  // new parent, and a new area until it is shown: the layout would measure them as
+  // nothing until they showed a moment later, and the window would open that small.
+  for (const QPointer<QWidget>& w : showing)
+    if (w && w->isHidden()) w->setVisible(true);
+  // What each area asks for now reaches the window's layout at once, through every
+  // widget between them, rather than once the events saying so come.
+  for (FittingScrollArea* area : dialog_->findChildren<FittingScrollArea*>()) {
+    area->setVisible(true);
+    for (QWidget* w = area; w && w != dialog_; w = w->parentWidget()) w->updateGeometry();
+  }
   QWidget* previous = nullptr;
   for (const QPointer<QWidget>& w : tabOrder) {
     if (!w || !dialog_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
@@ -513,6 +553,8 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   const QRect room = frameUnknown ? screen->availableGeometry() : RoomOnScreen(screen);
   frameChecksLeft_ = frameUnknown ? kFrameChecks : 0;
   if (room.isValid()) {
+    // Saved on another screen than its parent's, a smaller one, the window yields to it.
+    dialog_->setMinimumSize(dialog_->minimumSize().boundedTo(room.size()));
     const QRect clamped = ClampPlacement(QRect(position, dialog_->size()), dialog_->minimumSize(), room);
     dialog_->resize(clamped.size());
     position = clamped.topLeft();
@@ -541,6 +583,23 @@ void DialogLayout::restorePlacement(const QString& sizeValueName, const QString&
   placementRestoring_ = false;
   sizeChanged_ = false;
   moved_ = false;
+}
+
+void DialogLayout::restoreOwnSize() {
+  if (!sizeValueName_.isEmpty() || !dialog_->isWindow() || dialog_->objectName().isEmpty()) return;
+  sizeValueName_ = dialog_->objectName() + QStringLiteral("Size");
+  uint32_t sizeValue = 0;
+  ReadPlacementValue(ProductKeyPath, kWindowsSubKey, reinterpret_cast<const char16_t*>(sizeValueName_.utf16()), &sizeValue);
+  storedSizeValue_ = sizeValue;
+  if (sizeValue == 0) return;
+  // As a saved placement: never below the first size, within the screen's room.
+  const PlacementPair saved = UnpackPlacement(sizeValue);
+  QSize size(std::max(saved.low, initialSize_.width()), std::max(saved.high, initialSize_.height()));
+  const QRect room = RoomForWindow(dialog_);
+  if (room.isValid()) size = size.boundedTo(room.size());
+  placementRestoring_ = true;
+  dialog_->resize(size);
+  placementRestoring_ = false;
 }
 
 void DialogLayout::keepFrameOnScreen() {
@@ -573,7 +632,7 @@ void DialogLayout::onResized() {
   noteNormalGeometry();
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  pendingPosition_ = true;
+  pendingPosition_ = !positionValueName_.isEmpty();
   pendingPositionValue_ = PackedInsidePosition(dialog_);
   sizeChanged_ = false;
   saveTimer_->start();
@@ -656,7 +715,7 @@ void DialogLayout::savePlacementSoon() {
   if (sizeValueName_.isEmpty() || !inNormalState()) return;
   pendingSize_ = true;
   pendingSizeValue_ = PackPlacement(dialog_->width(), dialog_->height());
-  pendingPosition_ = true;
+  pendingPosition_ = !positionValueName_.isEmpty();
   pendingPositionValue_ = PackedInsidePosition(dialog_);
   saveTimer_->start();
 }
@@ -678,6 +737,7 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Show:
         captureInitialSize();
+        if (!shown_) restoreOwnSize();
         // A window given its place before its size yielded to the screen (a dialog over
         // its parent) is moved to where it fits.
         if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->testAttribute(Qt::WA_Moved))

@@ -110,7 +110,8 @@ class DialogLayout : public QObject {
   // Applies the saved "<name>Size" and "<name>Pos" and saves them from now on when the
   // user resizes or moves the dialog. A window closed maximized ("<name>Maximized" 1)
   // opens maximized again; its size and position stay those of its normal state, to
-  // which it returns when the user restores it.
+  // which it returns when the user restores it. A window that keeps no placement of its
+  // own but has an object name keeps the size the user gives it, as "<object name>Size".
   void restorePlacement(const QString& name);
   // The same with the two value names given; the maximized state is not kept.
   void restorePlacement(const QString& sizeValueName, const QString& positionValueName);
@@ -164,6 +165,7 @@ class DialogLayout : public QObject {
   QWidget* findControl(int id) const;
   [[noreturn]] void failControlLookup(int id, const char* expectedType, const QWidget* found) const;
   void captureInitialSize();
+  void restoreOwnSize();
   void yieldToScreen();
   void followContents();
   void keepFrameOnScreen();

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,12 @@ QString RunProbe(const DesktopSession& session, const char* filter) {
 // A dialog of the programs' kind: a DialogLayout with a saved placement.
 class PlacedDialog : public QDialog {
  public:
-  explicit PlacedDialog(Qt::WindowFlags flags = {}) : QDialog(nullptr, flags) {
+  explicit PlacedDialog(Qt::WindowFlags flags = {}, const char* name = "Probe") : QDialog(nullptr, flags) {
     auto* layout = new DialogLayout(this);
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(QStringLiteral("Where was I left?"), this));
     resize(320, 200);
-    layout->restorePlacement(QStringLiteral("Probe"));
+    layout->restorePlacement(QLatin1String(name));
   }
 };
 
@@ -319,4 +320,121 @@ TEST(DISABLED_DesktopProbe, TallBesideFixed) {
   (void)QTest::qWaitFor([&] { return area.contains(tall.frameGeometry()); }, 3000);
   std::printf("area %s\ntall %s\n", qPrintable(Numbers(area)), qPrintable(Numbers(tall.frameGeometry())));
   std::fflush(stdout);
+}
+
+// A dialog saved on the other monitor than its parent's opens there again, on every way
+// the framework brings a window into its screen: as the program's first window (its
+// frame not yet known), over a parent, pinned to contents that then grow, and wider than
+// that monitor has room for. Two monitors of unlike widths, unscaled and at 150 %.
+TEST(DesktopSessionTest, ADialogSavedOnTheOtherMonitorOpensThere) {
+  for (const char* scale : {"1", "1.5"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    DesktopSession session({QRect(0, 0, 1366, 768), QRect(1366, 0, 1024, 768)});
+    if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+    qputenv("QT_SCALE_FACTOR", scale);
+    const QString output = RunProbe(session, "DISABLED_DesktopProbe.OpenOnTheOtherMonitor");
+    qunsetenv("QT_SCALE_FACTOR");
+    const QRegularExpression line(QStringLiteral("case (\\S+) frame (-?\\d+) (-?\\d+) (\\d+) (\\d+) monitor "
+                                                 "(-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
+    QStringList cases;
+    for (auto match = line.globalMatch(output); match.hasNext();) {
+      const QRegularExpressionMatch found = match.next();
+      const auto rect = [&](int first) {
+        return QRect(found.captured(first).toInt(), found.captured(first + 1).toInt(), found.captured(first + 2).toInt(),
+                     found.captured(first + 3).toInt());
+      };
+      cases << found.captured(1);
+      EXPECT_TRUE(rect(6).contains(rect(2))) << found.captured(0).toStdString() << "\n" << output.toStdString();
+    }
+    EXPECT_EQ(cases, QStringList({QStringLiteral("first-window"), QStringLiteral("over-its-parent"),
+                                  QStringLiteral("pinned-contents-grown"), QStringLiteral("wider-than-that-monitor")}))
+        << output.toStdString();
+  }
+}
+
+namespace {
+
+// A dialog whose placement was saved on `monitor`, a little in from its corner.
+void SaveOn(const QScreen& monitor, const char16_t* name, QSize size) {
+  const QRect area = monitor.availableGeometry();
+  const std::u16string base(name);
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (base + u"Pos").c_str(), PackPlacement(area.x() + 40, area.y() + 60));
+  WritePlacementValue(ProductKeyPath, kWindowsSubKey, (base + u"Size").c_str(), PackPlacement(size.width(), size.height()));
+}
+
+// Says where the frame of `dialog` lies once the window manager framed it and it came
+// within `monitor`, or did not, and the area of `monitor`.
+void SayWhere(const char* name, QWidget& dialog, const QScreen& monitor) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << name;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 10000)) << name << ": no frame";
+  (void)QTest::qWaitFor([&] { return monitor.availableGeometry().contains(dialog.frameGeometry()); }, 5000);
+  std::printf("case %s frame %s monitor %s\n", name, qPrintable(Numbers(dialog.frameGeometry())),
+              qPrintable(Numbers(monitor.availableGeometry())));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// Run by the test above on its display of two monitors.
+TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  QScreen& left = *QGuiApplication::primaryScreen();
+  QScreen& right = *(screens[0] == &left ? screens[1] : screens[0]);
+  ASSERT_GT(right.geometry().x(), left.geometry().x());
+  {
+    SaveOn(right, u"First", QSize(300, 200));
+    PlacedDialog first(kResizableWindow, "First");
+    first.show();
+    SayWhere("first-window", first, right);
+  }
+  // The program's window, on the left monitor.
+  PlacedDialog main(kResizableWindow);
+  main.setGeometry(QRect(left.availableGeometry().topLeft() + QPoint(30, 60), QSize(400, 300)));
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() != main.geometry(); }, 10000)) << "no frame";
+  {
+    SaveOn(right, u"Over", QSize(320, 220));
+    QDialog over(&main, kResizableWindow);
+    auto* layout = new DialogLayout(&over);
+    auto* column = new QVBoxLayout(&over);
+    column->addWidget(new QLabel(QStringLiteral("Over its parent"), &over));
+    layout->restorePlacement(QStringLiteral("Over"));
+    over.show();
+    SayWhere("over-its-parent", over, right);
+  }
+  {
+    // Opened over its parent, then dragged onto the other monitor.
+    QDialog pinned(&main);
+    new DialogLayout(&pinned);
+    auto* column = new QVBoxLayout(&pinned);
+    auto* grows = new QLabel(QStringLiteral("Grows"), &pinned);
+    column->addWidget(grows);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    pinned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned));
+    const QPoint there = right.availableGeometry().topLeft() + QPoint(40, 60);
+    pinned.windowHandle()->setFramePosition(there);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.availableGeometry().contains(pinned.frameGeometry()); }, 5000))
+        << "not dragged";
+    const int before = pinned.height();
+    grows->setMinimumHeight(before + 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 40; }, 5000)) << "never followed its contents";
+    SayWhere("pinned-contents-grown", pinned, right);
+  }
+  {
+    // Narrower than the left monitor, wider than the right one.
+    const int width = (left.availableGeometry().width() + right.availableGeometry().width()) / 2;
+    SaveOn(right, u"Wide", QSize(width, 200));
+    QDialog wide(&main, kResizableWindow);
+    auto* layout = new DialogLayout(&wide);
+    auto* column = new QVBoxLayout(&wide);
+    auto* label = new QLabel(QStringLiteral("Wide"), &wide);
+    label->setMinimumWidth(width);
+    column->addWidget(label);
+    layout->restorePlacement(QStringLiteral("Wide"));
+    wide.show();
+    SayWhere("wider-than-that-monitor", wide, right);
+  }
 }

@@ -16,7 +16,15 @@ std::string Text(const QByteArray& bytes) { return bytes.trimmed().right(600).to
 
 }  // namespace
 
-DesktopSession::DesktopSession(QSize screen) {
+DesktopSession::DesktopSession(QSize screen) { start(screen, {}); }
+
+DesktopSession::DesktopSession(const QList<QRect>& monitors) {
+  QRect screen;
+  for (const QRect& monitor : monitors) screen |= monitor;
+  start(screen.size(), monitors);
+}
+
+void DesktopSession::start(QSize screen, const QList<QRect>& monitors) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
@@ -24,7 +32,15 @@ DesktopSession::DesktopSession(QSize screen) {
     problem_ = "Xvfb, openbox or xprop is not installed (scripts/install-deps installs them)";
     return;
   }
-  if (startServer(xvfb, screen)) startWindowManager(openbox, xprop);
+  const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+  if (!monitors.isEmpty() && xrandr.isEmpty()) {
+    problem_ = "xrandr is not installed (scripts/install-deps installs it)";
+    return;
+  }
+  // The monitors are set before the window manager comes, which reads them as it starts;
+  // the server keeps them though the setting client is gone by then.
+  if (startServer(xvfb, screen, !monitors.isEmpty()) && (monitors.isEmpty() || setMonitors(xrandr, monitors)))
+    startWindowManager(openbox, xprop);
 }
 
 DesktopSession::~DesktopSession() {
@@ -32,13 +48,17 @@ DesktopSession::~DesktopSession() {
   StopProcess(server_);
 }
 
-bool DesktopSession::startServer(const QString& xvfb, QSize screen) {
+bool DesktopSession::startServer(const QString& xvfb, QSize screen, bool keepAfterLastClient) {
   // The server takes a free display itself and writes its number once it takes
   // connections: no number is guessed, and none can be taken by another server between a
   // look and the start.
   EndWithTestProgram(server_);
-  server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")};
+  // A server resets when its last client leaves, and forgets what was set on it.
+  if (keepAfterLastClient) arguments << QStringLiteral("-noreset");
+  server_.start(xvfb, arguments);
   const QDeadlineTimer deadline(kStartLimitMs);
   QByteArray number;
   while (!number.contains('\n') && server_.waitForReadyRead(int(deadline.remainingTime())))
@@ -51,6 +71,32 @@ bool DesktopSession::startServer(const QString& xvfb, QSize screen) {
     return false;
   }
   display_ = QStringLiteral(":%1").arg(display);
+  return true;
+}
+
+bool DesktopSession::setMonitors(const QString& xrandr, const QList<QRect>& monitors) {
+  for (qsizetype n = 0; n < monitors.size(); ++n) {
+    const QRect& m = monitors[n];
+    // The size in millimetres at 96 dots an inch; the first monitor takes the screen's one
+    // output, which would otherwise stand for a monitor as large as the whole screen.
+    const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                 .arg(m.width())
+                                 .arg(qRound(m.width() * 25.4 / 96))
+                                 .arg(m.height())
+                                 .arg(qRound(m.height() * 25.4 / 96))
+                                 .arg(m.x())
+                                 .arg(m.y());
+    QProcess set;
+    set.start(xrandr, {QStringLiteral("-display"), display_, QStringLiteral("--setmonitor"),
+                       (n == 0 ? QStringLiteral("*M%1") : QStringLiteral("M%1")).arg(n), geometry,
+                       n == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+    if (!set.waitForFinished(kStartLimitMs) || set.exitStatus() != QProcess::NormalExit || set.exitCode() != 0) {
+      problem_ = "xrandr could not set monitor " + std::to_string(n) + ": " + Text(set.readAllStandardError());
+      StopProcess(set);
+      StopProcess(server_);
+      return false;
+    }
+  }
   return true;
 }
 

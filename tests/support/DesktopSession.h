@@ -3,7 +3,9 @@
 // the object, or with the test program when that dies first.
 #pragma once
 
+#include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +17,9 @@ class DesktopSession {
   // on, or, bounded, once it is clear that there will be no desktop (see problem()). The
   // screen has the size `screen`.
   explicit DesktopSession(QSize screen = QSize(1280, 900));
+  // A desktop of several monitors side by side on one screen, as the window manager and
+  // the programs see them; the first is the primary one.
+  explicit DesktopSession(const QList<QRect>& monitors);
   ~DesktopSession();
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -25,7 +30,9 @@ class DesktopSession {
   const QString& display() const { return display_; }
 
  private:
-  bool startServer(const QString& xvfb, QSize screen);
+  void start(QSize screen, const QList<QRect>& monitors);
+  bool startServer(const QString& xvfb, QSize screen, bool keepAfterLastClient);
+  bool setMonitors(const QString& xrandr, const QList<QRect>& monitors);
   void startWindowManager(const QString& openbox, const QString& xprop);
 
   QProcess server_;

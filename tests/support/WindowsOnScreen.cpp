@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -90,6 +91,14 @@ void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> 
   for (QPushButton* push : window.findChildren<QPushButton*>()) {
     if (!push->isVisibleTo(&window) || InScrollingArea(push, window)) continue;
     line += QStringLiteral(" button%1=").arg(++button) + pixels(QRect(push->mapTo(&window, QPoint()), push->size()));
+  }
+  // What a window whose contents scroll asks for, to open with where the screen has room
+  // (its areas that scroll ask for all they hold).
+  if (QLayout* own = window.layout(); own && !window.findChildren<QScrollArea*>().isEmpty() &&
+                                      !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    QSize wants = own->totalSizeHint();
+    if (own->hasHeightForWidth()) wants.setHeight(own->totalHeightForWidth(window.width()));
+    line += QStringLiteral(" wants=%1,%2").arg(qRound(wants.width() * ratio)).arg(qRound(wants.height() * ratio));
   }
   const int slack = ratio == qRound(ratio) ? 0 : 1;
   // A control laid out in a window smaller than its contents is squeezed over its
@@ -214,6 +223,19 @@ void LookAt(const QString& display, const DesktopScreen& screen, const QString& 
     const QString value = part.section(u'=', 1);
     if (part.startsWith(QStringLiteral("squeezed="))) {
       ADD_FAILURE() << "squeezed below what it needs: " << value.toStdString();
+      continue;
+    }
+    if (part.startsWith(QStringLiteral("wants="))) {
+      // As large as its contents ask, or, where the screen has less room, as the screen
+      // allows: a window that has to scroll does not open smaller than it must (a few
+      // pixels less are the rounding of a scaled screen).
+      const QSize room = work.size().shrunkBy(window.frame);
+      const QSize wants(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
+      const QSize least = wants.boundedTo(room) - QSize(4, 4);
+      EXPECT_TRUE(window.inside.width() >= least.width() && window.inside.height() >= least.height())
+          << "opens at " << window.inside.width() << "x" << window.inside.height() << " though its contents ask for "
+          << wants.width() << "x" << wants.height() << " and the screen has room for " << room.width() << "x"
+          << room.height();
       continue;
     }
     const QStringList numbers = value.split(u',');

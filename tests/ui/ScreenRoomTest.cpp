@@ -109,6 +109,62 @@ TEST(ScreenRoom, AWindowTallerThanItsScreenScrollsItsContentsAndKeepsItsButtonsI
   }
 }
 
+// A window that cannot fit opens as large as its screen allows, scrolling only the rest;
+// one that fits opens as large as its contents ask. Either keeps the size the user gives
+// it for its next opening, also without a placement of its own.
+TEST(ScreenRoom, AWindowOpensAsLargeAsItsContentsOrScreenAllowAndKeepsTheSizeTheUserGivesIt) {
+  struct Case {
+    const char* what;
+    int rows;
+    bool pinned;
+    bool onTab;
+  };
+  const int many = Available().height() / 10;
+  const Case cases[] = {
+      {"taller than its screen, pinned to its contents", many, true, false},
+      {"taller than its screen, free to resize", many, false, false},
+      {"taller than its screen, fields on a tab page", many, false, true},
+      {"fitting, free to resize", 3, false, false},
+      {"fitting, fields on a tab page", 3, false, true},
+  };
+  int named = 0;
+  for (const Case& c : cases) {
+    const QString name = QStringLiteral("Form%1").arg(++named);
+    QSize given;
+    {
+      FormDialog dialog(c.rows, c.pinned, c.onTab);
+      dialog.setObjectName(name);
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.what;
+      Settle();
+      // The framework leaves room for a window manager's frame, which this screen has not.
+      const QSize room = Available().size() - QSize(60, 60);
+      const QSize wants = static_cast<QWidget&>(dialog).layout()->totalSizeHint().boundedTo(room);
+      EXPECT_GE(dialog.width(), wants.width()) << c.what;
+      EXPECT_GE(dialog.height(), wants.height()) << c.what;
+      // The user makes it wider, narrower, shorter or taller, as far as it lets them.
+      given = dialog.size();
+      for (const QSize change : {QSize(80, 0), QSize(-40, 0), QSize(0, -30), QSize(0, 30)}) {
+        const QSize size = dialog.size() + change;
+        if (size == size.expandedTo(dialog.minimumSize()).boundedTo(dialog.maximumSize()).boundedTo(room)) {
+          given = size;
+          break;
+        }
+      }
+      dialog.resize(given);
+      Settle();
+      ASSERT_EQ(dialog.size(), given) << c.what;
+      dialog.close();
+    }
+    FormDialog again(c.rows, c.pinned, c.onTab);
+    again.setObjectName(name);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again)) << c.what;
+    Settle();
+    EXPECT_EQ(again.size(), given) << c.what;
+  }
+}
+
 TEST(ScreenRoom, APinnedWindowThatFitsKeepsItsContentsSizeAndFollowsThem) {
   FormDialog dialog(3, true, false);
   dialog.show();
