@@ -47,6 +47,8 @@ struct SwitchedTo {
     script.close();
     return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+  // Tells the program to end.
+  bool tellToEnd() const { return QFile(end).open(QIODevice::WriteOnly); }
   pid_t pid() const {
     QFile file(started);
     return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
@@ -64,7 +66,7 @@ TEST(ReminderChangeTest, TheProgramSwitchedToIsWaitedForAndRunsOnWhenThisProgram
   QObject::connect(&ending, &QTimer::timeout, [&] {
     if (main.pid() == 0) return;
     disabledWhileWaiting = !window.isEnabled();
-    QFile(main.end).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(main.tellToEnd());
     ending.stop();
   });
   ending.start(10);
@@ -94,7 +96,7 @@ TEST(ReminderChangeTest, TheProgramSwitchedToIsWaitedForAndRunsOnWhenThisProgram
   ASSERT_NE(pid, 0);
   EXPECT_TRUE(Running(pid));
   EXPECT_TRUE(window.isEnabled());
-  QFile(main.end).open(QIODevice::WriteOnly);
+  EXPECT_TRUE(main.tellToEnd());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Running(pid); }, 30000));
 }
 

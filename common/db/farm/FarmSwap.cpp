@@ -109,7 +109,10 @@ bool CarryOut(const FarmSwapPlan& plan, QString* error, const RestoreStepHook& a
   if (Exists(plan.stagedDatabase)) {
     // The old database's journal files must never meet the restored file.
     for (const char* suffix : kSideFileSuffixes) {
-      if (!SetAside(database + QLatin1String(suffix))) {
+      // An empty one holds nothing of the old database: one that only the user whose
+      // program left it may move (in a sticky folder) stays.
+      const QFileInfo side(database + QLatin1String(suffix));
+      if (!SetAside(side.filePath()) && !(side.isFile() && !side.isSymLink() && side.size() == 0)) {
         *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
         return false;
       }
