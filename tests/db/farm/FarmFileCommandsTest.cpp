@@ -59,8 +59,10 @@ TEST_F(FarmFileCommandsTest, ANewFarmIsWritableByThoseTheUmaskLetsWriteIt) {
   const QString app = shared.path() + u'/';
   ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("Databases")));
   const bool root = CanBeOtherUser();
-  if (root) ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app + QStringLiteral("Databases")).constData(),
-                                         SharedFolderKind::Group));
+  if (root) {
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app + QStringLiteral("Databases")).constData(),
+                                 SharedFolderKind::Group));
+  }
   WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
 
   for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
