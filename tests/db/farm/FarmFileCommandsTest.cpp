@@ -77,9 +77,9 @@ TEST_F(FarmFileCommandsTest, ANewFarmIsWritableByThoseTheUmaskLetsWriteIt) {
     EXPECT_EQ(made.st_mode & 0777, 0666u & ~mask);
     if (!root) continue;
     // Another member of the folder's group saves a setting in it.
+    const std::u16string path = FarmDatabasePath(farm).toStdU16String();
     EXPECT_EQ(AsOtherUser([&] {
                 DbHandle db = 0;
-                const std::u16string path = FarmDatabasePath(farm).toStdU16String();
                 OptionRecord option{};
                 option.OPTKEY = kOptionFormatVersion;
                 CopyToField(option.TEXTVALUE, kCurrentFormatVersion);
@@ -204,7 +204,14 @@ TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) 
   WriteFile(app + QStringLiteral("Media/Vale/1.jpg"), "picture");
   const auto before = Files(app);
 
-  EXPECT_EQ(AsOtherUser([] {
+  // The other user's settings name the same application folder.
+  QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
+  ASSERT_TRUE(settings.isValid());
+  ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(AsOtherUser([&] {
+              ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+              WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                                  app.toStdU16String().c_str());
               QString reason;
               return DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) == 0 && reason == SystemErrorText(EPERM)
                          ? 0
