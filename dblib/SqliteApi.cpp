@@ -4,6 +4,7 @@
 
 #include "TWACODBCReadOnly.h"
 
+#include "JournalRemoval.h"
 #include "PlainFileVfs.h"
 #include "SqlParams.h"
 #include "SqlText.h"
@@ -175,6 +176,8 @@ sqlite3* OpenSqliteFile(ConnectionRecord* rec, const char16_t* path, bool readOn
     SetError(rec, kDbErrSqliteMissing, kSqliteFunctionsMissing);
     return nullptr;
   }
+  // Before the first connection that may write: both programs end journals alike.
+  if (!readOnly) (void)EmptyJournalsThatCannotBeRemoved(api);
   const int flags = (readOnly ? kSqliteOpenReadOnly : kSqliteOpenReadWrite | kSqliteOpenCreate) | kSqliteOpenNoMutex;
   (void)TakePlainFileRefusal();  // one that no error followed
   const int opened = api.open_v2 ? api.open_v2(utf8.c_str(), &db, flags, vfs) : api.open(utf8.c_str(), &db);

@@ -15,11 +15,21 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <memory>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+// How often the end of a program switched to is looked for where the kernel cannot say.
+constexpr int kProgramEndLookMs = 200;
 
 // "Cannot make changes": OK (give up), Retry or "Switch To".
 int AskFarmBusy(QWidget* window, const QString& farm) {
@@ -42,19 +52,31 @@ QString MainProgramPath() { return QCoreApplication::applicationDirPath() + QStr
 
 void StartProgramAndWait(QWidget* window, const QString& program) {
   if (QFileInfo(program).fileName().isEmpty()) return;
-  QProcess process;
-  process.setProgram(program);
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Started on its own, as the main program starts this one: when this program is asked
+  // to end meanwhile (the installer asks), the program switched to, with the user's farm
+  // open, runs on. A QProcess would end it with itself.
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program, {}, QString(), &pid)) return;
+  const int ended = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+  if (ended < 0 && errno == ESRCH) return;
   QEventLoop waiting;
-  QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
-  QObject::connect(&process, &QProcess::errorOccurred, &waiting, [&waiting](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) waiting.quit();
-  });
-  process.start();
-  if (process.state() == QProcess::NotRunning) return;
+  std::unique_ptr<QSocketNotifier> end;
+  QTimer look;
+  if (ended >= 0) {
+    end = std::make_unique<QSocketNotifier>(ended, QSocketNotifier::Read);
+    QObject::connect(end.get(), &QSocketNotifier::activated, &waiting, &QEventLoop::quit);
+  } else {
+    // A kernel without process descriptors: looked at now and then.
+    QObject::connect(&look, &QTimer::timeout, &waiting, [&waiting, pid] {
+      if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) waiting.quit();
+    });
+    look.start(kProgramEndLookMs);
+  }
   if (window) window->setEnabled(false);
   waiting.exec();
   if (window) window->setEnabled(true);
+  end.reset();
+  if (ended >= 0) ::close(ended);
 }
 
 int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, ReminderCommand command) {

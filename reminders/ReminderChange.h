@@ -22,6 +22,7 @@ int ChangeListedReminder(QWidget* window, RecordListView* list, int filter, Remi
 
 // The main program beside this one.
 QString MainProgramPath();
-// Starts `program` (no arguments) and waits until it ends while the event loop runs on;
-// `window` takes no input meanwhile. Returns at once when it cannot be started.
+// Starts `program` (no arguments) on its own and waits until it ends while the event loop
+// runs on; `window` takes no input meanwhile. Returns at once when it cannot be started,
+// and when the application quits meanwhile, leaving the program running.
 void StartProgramAndWait(QWidget* window, const QString& program);

@@ -246,17 +246,20 @@ void RemindersDlg::noteUnreadFarms(const ScanRequest& request, const FarmReminde
     overLimitFarms_.clear();
     notPlainFileFarms_.clear();
     interruptedFarms_.clear();
+    unreadableFarms_.clear();
   }
   overLimitFarms_ << scan.overLimitFarms;
   notPlainFileFarms_ << scan.notPlainFileFarms;
   for (const auto& farm : scan.interruptedFarms)
     interruptedFarms_ << FillPlaceholders(Text(kTextFarmInterruptedNotRead), {farm.farm, farm.why});
+  for (const auto& farm : scan.unreadableFarms)
+    unreadableFarms_ << FillPlaceholders(Text(kTextFarmCannotBeOpenedNotRead), {farm.farm, farm.why});
   busyFarms_ = scan.busyFarms;
   QStringList lines;
   for (const QString& farm : busyFarms_) lines << FillPlaceholders(Text(kTextFarmInUseNotRead), {farm});
   for (const QString& farm : overLimitFarms_) lines << FillPlaceholders(Text(kTextFarmPastReadLimit), {farm});
   for (const QString& farm : notPlainFileFarms_) lines << FillPlaceholders(Text(kTextFarmNotPlainFile), {farm});
-  lines << interruptedFarms_;
+  lines << interruptedFarms_ << unreadableFarms_;
   notice_->setText(lines.join(u'\n'));
   notice_->setVisible(!lines.isEmpty());
   if (busyFarms_.isEmpty()) {

@@ -98,6 +98,8 @@ class RemindersDlg : public ListManagerDlg {
   QStringList notPlainFileFarms_;
   // The lines of the farms left half changed that could not be put right.
   QStringList interruptedFarms_;
+  // The lines of the farms that did not open for reading.
+  QStringList unreadableFarms_;
   ScanRequest unreadFarmsRequest_;
   QTimer unreadFarmsRetry_;
 };

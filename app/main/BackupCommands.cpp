@@ -143,6 +143,10 @@ int BackupListFill(QDialog* dialog, RecordListView* list,
     // The worker reads the archives; the rows go into the list here, on this thread.
     const int ended = RunZipJob(dialog, job);
     for (const BackupListRow& row : job.rows) InsertListItem(list, list->records()->count(), row);
+    QStringList unread;
+    for (const UnreadBackup& backup : job.unreadBackups)
+      unread << FillPlaceholders(Text(kTextBackupCannotBeReadNotListed), {backup.fileName, backup.why});
+    if (!unread.isEmpty()) MessageBox(dialog, unread.join(u'\n'), ProductTitle(), MB_OK | MB_ICONWARNING);
     if (ended != 1) {
       ShowError(dialog, QString::fromUtf16(job.errorText));
       result = 0;

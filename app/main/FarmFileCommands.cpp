@@ -299,9 +299,15 @@ void DeleteCurrentAcrefield(QWidget* window) {
   int lock = CloseFarmsKeepingLock(window, name);
   combo->setCurrentIndex(-1);
   if (lock < 0) return;
-  combo->removeItem(selection);
-  DeleteAcrefieldFiles(name);
+  QString reason;
+  const bool deleted = DeleteAcrefieldFiles(name, &reason) == 1;
   ReleaseFarmLock(&lock);
+  if (!deleted) {
+    // The farm stays, closed, in the list.
+    ShowErrorBox(window, FormatTexts(Text(kTextErrorDeletingAcrefield), {reason}));
+    return;
+  }
+  combo->removeItem(selection);
   *entry = AcrefieldTableEntry{};
   entry->comboIndex = -1;
   ReindexCombo(combo, QString(), 0);

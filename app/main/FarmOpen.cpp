@@ -9,6 +9,7 @@
 #include "core/files/AbandonedScratch.h"
 #include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
+#include "db/farm/FarmJournal.h"
 #include "core/texts/CaseFold.h"
 #include "core/ProgressJob.h"
 #include "core/prompts/PromptParams.h"
@@ -49,6 +50,8 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +239,12 @@ int OpenAcrefieldUnlessCancelled(QWidget* window, const QString& name, DbHandle*
   // Each step may wait for another program's write to end: a cancel is taken between.
   const auto stop = [cancelled] { return cancelled && cancelled->load() != 0; };
   if (!TakeFarmLock(window, name, cancelled) || stop()) return fail();
+  const QString journal = JournalOnlyItsOwnerCanEnd(path);
+  if (!journal.isEmpty()) {
+    MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, journal}), ProductTitle(),
+               MB_OK | MB_ICONERROR);
+    return fail();
+  }
   if (fnODBCGetHandle(&database, 0) != 1) {
     MessageBox(window, FillPlaceholders(Text(kTextFarmCannotBeOpenedBecause), {name, Text(kTextUnknown)}),
                ProductTitle(), MB_OK | MB_ICONERROR);
@@ -328,8 +337,13 @@ void CopyNewIniFiles(const QString& programFolder, const QString& destinationFol
     qint64 stored = 0;
     ReadRegistryBinary8(0, ProductKeyPath, &stored, kNewIniLastDate, valueName.c_str());
     const qint64 written = LastWriteTime(file);
-    if (stored == written) continue;
-    if (CopyWholeFile(file.filePath(), destinationFolder + file.fileName()))
+    const QString copy = destinationFolder + file.fileName();
+    // A copy this user cannot read (another user's, made before copies were readable by
+    // all who share the folder) is no copy: it is made again.
+    if (stored == written && ::access(QFile::encodeName(copy).constData(), R_OK) == 0) continue;
+    // Every user of a shared application folder reads these, whatever the umask of the
+    // one who copied them.
+    if (CopyWholeFile(file.filePath(), copy, nullptr, FileAccess::FolderReadable))
       WriteRegistryBinary8(0, ProductKeyPath, &written, kNewIniLastDate, valueName.c_str());
   }
 }

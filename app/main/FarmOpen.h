@@ -46,8 +46,9 @@ int OpenAcrefieldWithProgress(QWidget* window, const QString& name, DbHandle* ha
 void StartupThread(QWidget* window, QString* openedName, const std::function<void(DbHandle)>& opened = nullptr);
 
 // Copies every ready-made data file ("*.INI", not a language file) of `programFolder`
-// into `destinationFolder` when it is new or changed since it was copied last (both
-// folders end in '/').
+// into `destinationFolder` when it is new or changed since it was copied last, or its
+// copy cannot be read by this user (both folders end in '/'). The copies are readable by
+// whoever may reach into the destination folder.
 void CopyNewIniFiles(const QString& programFolder, const QString& destinationFolder);
 
 // Deletes every value of `subKey` below `key` (the product key when `key` is 0).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,3 +45,25 @@ inline int AsUser(const TestUser& user, const std::function<int()>& work) {
 }
 
 inline int AsOtherUser(const std::function<int()>& work) { return AsUser({kOtherUser, kOtherUser, {}}, work); }
+
+// The folders a family or an office shares: Sticky, one every user may write and only a
+// file's owner may remove a file from (1777, as the temporary folder); Group, one the
+// members of kOtherUser's group may write, whose new files belong to that group (setgid,
+// 2770). Turns the existing folder `path` into one; false when it cannot.
+enum class SharedFolderKind { Sticky, Group };
+inline bool MakeSharedFolder(const char* path, SharedFolderKind kind) {
+  if (kind == SharedFolderKind::Sticky) return ::chmod(path, 01777) == 0;
+  return ::chown(path, ::geteuid(), kOtherUser) == 0 && ::chmod(path, 02770) == 0;
+}
+
+// This process's umask for a scope, as a user's session sets it.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(before_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t before_;
+};

@@ -115,6 +115,13 @@ std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
   return std::nullopt;
 }
 
+// The read bits of a file for those who may reach into `folder`: its group, others.
+mode_t FolderReaders(const QString& folder) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &info) != 0) return 0;
+  return ((info.st_mode & S_IXGRP) ? S_IRGRP : 0) | ((info.st_mode & S_IXOTH) ? S_IROTH : 0);
+}
+
 // Gives the new file `fd` its settled mode. A file system that does not change modes
 // leaves the file as it was made: enough for an ordinary file, and for a private one as
 // long as group and others get nothing. Empty, or why the file cannot be used.
@@ -122,7 +129,7 @@ QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
   if (::fchmod(fd, mode) == 0) return {};
   const int refusal = errno;
   if (!IsModeChangeRefused(refusal)) return SystemErrorText(refusal);
-  if (access == FileAccess::Ordinary) return {};
+  if (access != FileAccess::Private) return {};
   struct stat made {};
   if (::fstat(fd, &made) == 0 && (made.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
   return QStringLiteral("other users could read it here, as the file system will not make it private (%1)")
@@ -152,7 +159,13 @@ bool WholeFile::Open(QString* error) {
   int fd = CreateScratchFile(folder, mode ? *mode | S_IRUSR | S_IWUSR : 0666, &scratch_);
   const int reason = fd < 0 ? errno : 0;
   QString refused;
-  if (fd >= 0 && mode) refused = GiveSettledMode(fd, *mode, access_);
+  if (fd >= 0 && access_ == FileAccess::FolderReadable) {
+    struct stat made {};
+    if (::fstat(fd, &made) == 0)
+      refused = GiveSettledMode(fd, (mode ? *mode : made.st_mode & 0777) | FolderReaders(folder), access_);
+  } else if (fd >= 0 && mode) {
+    refused = GiveSettledMode(fd, *mode, access_);
+  }
   if (!refused.isEmpty()) {
     ::close(fd);
     ::unlink(QFile::encodeName(scratch_).constData());
@@ -208,13 +221,13 @@ void WholeFile::Discard() {
   scratch_.clear();
 }
 
-bool CopyWholeFile(const QString& source, const QString& target, QString* error) {
+bool CopyWholeFile(const QString& source, const QString& target, QString* error, FileAccess access) {
   const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
     if (error) *error = SystemErrorText(errno);
     return false;
   }
-  WholeFile copy(target);
+  WholeFile copy(target, access);
   bool copied = copy.Open(error);
   std::vector<char> block(kCopyBlockBytes);
   while (copied) {

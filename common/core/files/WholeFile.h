@@ -26,6 +26,9 @@
 enum class FileAccess {
   Ordinary,  // the replaced file's mode, else 0666 less the umask
   Private,   // 0600: messages, attachments, passwords
+  // As Ordinary, and readable by whoever may reach into its folder: files every user of
+  // a shared folder reads whatever the umask of the user who wrote them (ready-made data)
+  FolderReadable,
 };
 
 class WholeFile {
@@ -68,10 +71,11 @@ class WholeFile {
 
 // Copies the file `source` onto `target` as a WholeFile writes it: under a scratch name
 // beside the target, flushed to disk and renamed onto it, so that a copy ended early
-// leaves the target as it was. A file at `target` is replaced, and its mode kept. False
-// with the system's reason in `error` (when given) when the source cannot be read or the
-// copy cannot be written.
-[[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
+// leaves the target as it was. A file at `target` is replaced, and its mode kept (as
+// `access` settles it). False with the system's reason in `error` (when given) when the
+// source cannot be read or the copy cannot be written.
+[[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
+                                 FileAccess access = FileAccess::Ordinary);
 
 // Whether `name` is that of a WholeFile's scratch file: ".part-" and 16 lower-case hex
 // digits. A write ended before its commit (a crash, a power cut) leaves one beside its

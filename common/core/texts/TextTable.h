@@ -1094,4 +1094,8 @@ inline constexpr TextId kTextFarmLockCannotBeTaken{12161, u"The Acrefield '%s' c
 inline constexpr TextId kTextFarmCannotBeOpenedBecause{12162, u"The Acrefield '%s' cannot be opened: %s"};
 inline constexpr TextId kTextFarmRenamedOrRemoved{12163, u"The Acrefield '%s' was renamed or removed since the list was filled. The list is refreshed."};
 inline constexpr TextId kTextFarmInterruptedNotRead{12164, u"'%s' was not read: a change to it was cut short and is undone the next time it is opened for changes (%s)."};
+inline constexpr TextId kTextErrorDeletingAcrefield{12165, u"Error Deleting Acrefield (%s)"};
+inline constexpr TextId kTextBackupCannotBeReadNotListed{12166, u"The backup '%s' cannot be read and is not listed (%s)."};
+inline constexpr TextId kTextFarmCannotBeOpenedNotRead{12167, u"'%s' was not read: it cannot be opened (%s)."};
+inline constexpr TextId kTextFarmJournalOnlyItsOwnerCanEnd{12168, u"a change to it that %s's program left unfinished can only be ended by %s, who must open it first"};
 // clang-format on

@@ -4,11 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/files/FileNames.h"
 #include "core/files/WholeFile.h"
 #include "db/farm/ZipLibrary.h"
 #include "db/farm/ZipScratchTarget.h"
 
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,8 +52,20 @@ bool IsCompressedFormat(const QString& path) {
 ZipArchive OpenForReading(const QString& archivePath, QString* error) {
   if (!LoadZipLibrary(error)) return nullptr;
   int code = 0;
-  zip_t* archive = Zip().open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!archive && error) *error = OpenErrorText(code);
+  const QByteArray path = QFile::encodeName(archivePath);
+  zip_t* archive = Zip().open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!archive && error) {
+    *error = OpenErrorText(code);
+    // The archive library says only that the file did not open; the system says why
+    // (another user's backup this user may not read).
+    if (code == ZIP_ER_OPEN) {
+      const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0)
+        ::close(fd);
+      else
+        *error = SystemErrorText(errno);
+    }
+  }
   return ZipArchive(archive);
 }
 

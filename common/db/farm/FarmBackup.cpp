@@ -325,8 +325,8 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   return ArchiveResult::Ok;
 }
 
-ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, JobProgress& progress,
-                          QString* error) {
+ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
+                          JobProgress& progress) {
   const QString folder = BackupsFolder();
   if (folder.isEmpty()) return ArchiveResult::Ok;
   const QStringList files =
@@ -343,7 +343,12 @@ ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows,
     if (!EqualsIgnoringCase(parsedFarm, Utf16(farm))) continue;
     progress.Status(file);
     QString description;
-    if (ReadDatabaseEntryComment(folder + file, &description, error) != ArchiveResult::Ok) return ArchiveResult::Failed;
+    QString why;
+    if (ReadDatabaseEntryComment(folder + file, &description, &why) != ArchiveResult::Ok) {
+      LogFailure(folder + file + QStringLiteral(": ") + why);
+      if (unread) unread->push_back({file, why});
+      continue;
+    }
     BackupListRow row{};
     CopyToField(row.fileName, file);
     row.time.year = uint16_t(year);
@@ -387,10 +392,7 @@ void RestoreThread(ZipJobParams* job) {
 
 void ListBackupsThread(ZipJobParams* job) {
   JobProgress progress(job->progressWindow);
-  QString reason;
-  const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, progress, &reason);
+  const ArchiveResult result = ListBackups(QString::fromUtf16(job->farmName), &job->rows, &job->unreadBackups, progress);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
-  if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }

@@ -48,11 +48,19 @@ std::vector<QString> CollectMediaFiles(const QString& folder);
 ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobProgress& progress, QString* error,
                           const RestoreStepHook& atStep = {});
 
+// A backup the listing could not read, and why.
+struct UnreadBackup {
+  QString fileName;  // without folder
+  QString why;
+};
+
 // The backups of `farm` in the backups folder (file names that parse, of that farm
-// without regard to case), with the comment of each archive's database entry. Stops at
-// the first archive that cannot be read (Failed), keeping the rows read so far.
-ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, JobProgress& progress,
-                          QString* error);
+// without regard to case), with the comment of each archive's database entry. An archive
+// that cannot be read (another user's this user may not read, a damaged one) is left out
+// of `rows` and named in `unread` (and logged); the others are listed. Answers Ok, or
+// Cancelled.
+ArchiveResult ListBackups(const QString& farm, std::vector<BackupListRow>* rows, std::vector<UnreadBackup>* unread,
+                          JobProgress& progress);
 
 // ---- The job of progress dialog 1329 ----
 
@@ -64,6 +72,7 @@ struct ZipJobParams {
   char16_t description[256] = {};  // backup: the database entry's comment
   char16_t archivePath[261] = {};  // restore: the archive to restore from
   std::vector<BackupListRow> rows;  // listing: the rows found, put into the list by its dialog
+  std::vector<UnreadBackup> unreadBackups;  // listing: the backups that could not be read
   void (*worker)(ZipJobParams*) = nullptr;
   QObject* progressWindow = nullptr;  // set by the dialog when it opens
   char16_t errorText[256] = {};

@@ -140,8 +140,9 @@ int ParseBackupFileName(const char16_t* fileName, char16_t* name, int capacity, 
 namespace {
 
 constexpr char16_t kFileModule[] = u"ACFMFile";
-// The mode the database engine gives the files it makes (less the umask).
-constexpr mode_t kNewDatabaseMode = 0644;
+// Less the umask, like the program's other files: the umask decides whether the other
+// members of a shared folder's group may write the farm, as they must to save in it.
+constexpr mode_t kNewDatabaseMode = 0666;
 
 // The engine's side files of a database: a leftover one would be taken for part of a
 // new database of the same name.
@@ -249,11 +250,18 @@ void RenameBackupsThread(RenameAcrefieldParams* params) {
   PostAppMessage(params->progressWindow, kMsgWorkEnd, result, 0);
 }
 
-int DeleteAcrefieldFiles(const QString& farm) {
+int DeleteAcrefieldFiles(const QString& farm, QString* reason) {
   if (CheckFarmName(farm, false) != FarmNameCheck::Valid) return 1;
+  // The database first: a farm whose file stays (another user's in a sticky folder, a
+  // folder this user may not write) stays whole, media and all.
+  const QString database = FarmDatabasePath(farm);
+  if (::unlink(QFile::encodeName(database).constData()) != 0 && errno != ENOENT) {
+    if (reason) *reason = SystemErrorText(errno);
+    return 0;
+  }
+  for (const char* suffix : kDatabaseSideSuffixes) QFile::remove(database + QLatin1String(suffix));
   QDir().mkpath(ApplicationFolderPath() + QStringLiteral("Media"));
   const QString media = FarmMediaFolder(farm);
   if (DeleteFolderFiles(media, QString()) == 0 && IsFolderEmpty(media)) QDir().rmdir(media);
-  RemoveDatabaseFile(FarmDatabasePath(farm));
   return 1;
 }

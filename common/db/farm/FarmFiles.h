@@ -110,8 +110,9 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
 // kMsgWorkEnd.
 void RenameBackupsThread(RenameAcrefieldParams* params);
 
-// Deletes the farm's media folder (its files and sub-folders, never following a link
-// out of it) and its database file with the engine's side files. Backups stay, and so
+// Deletes the farm's database file with the engine's side files, then its media folder
+// (its files and sub-folders, never following a link out of it). Backups stay, and so
 // does every file of another farm. A name that breaks the farm-name rules deletes
-// nothing. Failures are ignored; the result is always 1.
-int DeleteAcrefieldFiles(const QString& farm);
+// nothing. Answers 1, or 0 with the system's reason in `reason` when the database file
+// cannot be removed: then nothing of the farm was deleted. Failures after it are ignored.
+int DeleteAcrefieldFiles(const QString& farm, QString* reason = nullptr);

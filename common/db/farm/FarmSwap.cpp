@@ -162,7 +162,10 @@ SwapEnd CarryOut(const MarkedSwap& swap, const QString& marker, QString* error, 
   if (staged.exists) {
     // The old database's journal files must never meet the restored file.
     for (const char* suffix : kSideFileSuffixes) {
-      if (!SetAside(database + QLatin1String(suffix))) {
+      // An empty one holds nothing of the old database: one that only the user whose
+      // program left it may move (in a sticky folder) stays.
+      const QFileInfo side(database + QLatin1String(suffix));
+      if (!SetAside(side.filePath()) && !(side.isFile() && !side.isSymLink() && side.size() == 0)) {
         *error = database + QLatin1String(suffix) + QStringLiteral(": cannot be set aside");
         for (const char* each : kSideFileSuffixes) PutBack(database + QLatin1String(each));
         return SwapEnd::NotSwapped;

@@ -11,6 +11,7 @@
 #include "core/texts/Texts.h"
 #include "db/DbError.h"
 #include "db/farm/FarmFiles.h"
+#include "db/farm/FarmJournal.h"
 #include "db/farm/FarmSwap.h"
 #include "db/farm/FarmLock.h"
 #include "db/options/Options.h"
@@ -30,7 +31,11 @@
 #include <iterator>
 #include <tuple>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +55,7 @@ class ScanHandle {
 };
 
 // What reading one farm came to.
-enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Interrupted, Failed };
+enum class FarmRead { Listed, Skipped, Busy, OverLimit, NotPlainFile, Interrupted, Unreadable, Failed };
 
 // The outcome of a failed read, by the library's last error.
 FarmRead FailedRead(DbHandle database) {
@@ -142,6 +147,18 @@ bool JournalLeftBehind(const QString& path) {
   return journal.isFile() && !journal.isSymLink() && journal.size() > 0;
 }
 
+// Why the farm database `path` that is still there did not open for reading (another
+// user's farm this user may not read, say); empty when it is gone.
+QString WhyNotOpened(const QString& path, DbHandle database) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 && errno == ENOENT) return {};
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SystemErrorText(errno);
+  ::close(fd);
+  return QString::fromStdU16String(DbLastFailure(database).message);
+}
+
 enum class Recovery { Done, InUse, Failed };
 
 // Undoes the half-done change of a killed writer of farm `farm` (database `path`): under
@@ -164,8 +181,12 @@ Recovery RollBackInterruptedChange(const QString& folder, const QString& farm, c
     return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
   };
   const mode_t journal = fileType(path + QStringLiteral("-journal"));
+  // Left by another user's program, and this user may not write it to end it.
+  const QString ownersOnly = journal == S_IFREG ? JournalOnlyItsOwnerCanEnd(path) : QString();
   if (fileType(path) != S_IFREG || (journal != 0 && journal != S_IFREG)) {
     *why = Text(kTextUnknown);
+  } else if (!ownersOnly.isEmpty()) {
+    *why = ownersOnly;
   } else if (journal == 0) {
     // Put right by another program meanwhile.
     result = Recovery::Done;
@@ -255,14 +276,18 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
     if (farm.isEmpty() || (!onlyFarms.isEmpty() && !onlyFarms.contains(farm))) continue;
     const QString path = databasesFolder + file;
     bool opened = false;
+    QString unreadable;
     const auto openAndRead = [&] {
       opened = fnODBCOpenDatabase(database, kDatabaseSqlite, Utf16Chars(path), kOpenReadOnly, u"FarmReminders",
                                   __LINE__) == 1;
       if (!opened) {
         // Gone since the folder was listed, say: nothing to name, unless something else
-        // took its name, or a restore is moving its restored file in.
+        // took its name, a restore is moving its restored file in, or it is there and
+        // this user may not read it.
         if (FailedRead(database) == FarmRead::NotPlainFile) return FarmRead::NotPlainFile;
-        return BeingReplaced(path) ? FarmRead::Busy : FarmRead::Skipped;
+        if (BeingReplaced(path)) return FarmRead::Busy;
+        unreadable = WhyNotOpened(path, database);
+        return unreadable.isEmpty() ? FarmRead::Skipped : FarmRead::Unreadable;
       }
       if (fnODBCSetReadLimits(database, limits.milliseconds, limits.rows, limits.stop, LongestValueBytes()) != 1)
         return FarmRead::Failed;
@@ -302,6 +327,11 @@ FarmReminderScan ScanFarmReminders(const QString& databasesFolder, int filter,
         fnLogMsg(0, ProductKeyPath, kLogNotice, 0,
                  u"Reminders: the farm '%s' was not read: a change to it was cut short and cannot be undone here (%s)",
                  Utf16Chars(farm), Utf16Chars(interrupted));
+        break;
+      case FarmRead::Unreadable:
+        scan.unreadableFarms.push_back({farm, unreadable});
+        fnLogMsg(0, ProductKeyPath, kLogNotice, 0, u"Reminders: the farm '%s' was not read: it cannot be opened (%s)",
+                 Utf16Chars(farm), Utf16Chars(unreadable));
         break;
       case FarmRead::Failed:
         scan.failedFarms << farm;
@@ -350,6 +380,8 @@ ListedReminderCheck FarmChangeSession::open(const QString& databasesFolder, cons
     close();
     return ListedReminderCheck::Gone;
   }
+  const QString journal = JournalOnlyItsOwnerCanEnd(path);
+  if (!journal.isEmpty()) return notOpened(farm, journal);
   if (fnODBCGetHandle(&database_, 0) != 1) {
     database_ = 0;
     return notOpened(farm, Text(kTextUnknown));

@@ -43,6 +43,9 @@ struct FarmReminderScan {
     QString why;
   };
   std::vector<Interrupted> interruptedFarms;
+  // Farms whose file is there but did not open for reading (another user's farm this
+  // user may not read), each with the reason (logged): not read.
+  std::vector<Interrupted> unreadableFarms;
 };
 
 // What reading one farm may cost. A farm database made to read without end (its
@@ -64,8 +67,8 @@ struct FarmScanLimits {
 // table, and, with a log line, when its name breaks the farm-name rules (too long for the
 // list's farm column, or a character no farm name holds). A farm that another program is
 // writing, whose reading goes past `limits`, or whose name stands for something other
-// than a plain file when it is opened (never waited for), is named in the answer (and
-// logged). A farm whose writer was killed inside a transaction is put right first (its
+// than a plain file when it is opened (never waited for), or that is there but does not
+// open for reading, is named in the answer (and logged). A farm whose writer was killed inside a transaction is put right first (its
 // change rolled back under the farm's lock) and then read; when another program holds
 // it, it is named as busy, and when this user cannot put it right, as interrupted. A
 // farm a restore is just moving in is named as busy.

@@ -109,6 +109,22 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
     EXPECT_FALSE(QFile::exists(FarmDatabasePath(QStringLiteral("Dale"))));
     EXPECT_TRUE(QFile::exists(FarmDatabasePath(QStringLiteral("Hill Top"))));
     EXPECT_FALSE(main.list(MainDlg::kCategories)->isEnabled());
+
+    // A farm whose file cannot be removed (here a folder took its name) is said and
+    // stays in the list.
+    main.farmCombo()->setCurrentIndex(0);
+    Q_EMIT main.farmCombo()->activated(0);
+    ASSERT_EQ(OpenFarmName(), QStringLiteral("Hill Top"));
+    const QString hillTop = FarmDatabasePath(QStringLiteral("Hill Top"));
+    ASSERT_TRUE(QFile::rename(hillTop, hillTop + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkdir(hillTop));
+    script.planAnswer(IDYES);
+    script.planAnswer(IDOK);
+    Run(main, 32815);
+    EXPECT_EQ(ComboItems(main), QStringList{"Hill Top"});
+    EXPECT_EQ(ProbeLock(QStringLiteral("Hill Top")), FarmLockResult::Taken);
+    ASSERT_TRUE(QDir().rmdir(hillTop));
+    ASSERT_TRUE(QFile::rename(hillTop + QStringLiteral(".kept"), hillTop));
     ExitProgram(main);
   });
   EXPECT_EQ(AcrefieldMain(), 0);
@@ -116,7 +132,9 @@ TEST_F(FarmCommandsTest, CreateSwitchRenameAndDeleteFarmsInTheRunningProgram) {
   for (const auto& box : script.boxes()) texts << box.text;
   EXPECT_EQ(texts, (QStringList{"Do you wish to run the wizard to help create initial data for this Acrefield?",
                                 "Rename Acrefield from 'Hill' to 'Hill Top' (including backups)?",
-                                "Are you sure you want to delete the current database?"}));
+                                "Are you sure you want to delete the current database?",
+                                "Are you sure you want to delete the current database?",
+                                "Error Deleting Acrefield (Is a directory)"}));
   EXPECT_EQ(ListFarmNames(), QStringList{"Hill Top"});
 }
 

@@ -181,9 +181,10 @@ TEST_F(FarmBackupKillTest, ABackupKilledWhileWritingLeavesTheEarlierBackupsAndTh
     EXPECT_EQ(Rows(Database()), rows);
     EXPECT_EQ(Media(), media);
     std::vector<BackupListRow> listed;
+    std::vector<UnreadBackup> unread;
     JobProgress progress;
-    QString error;
-    EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &listed, progress, &error), ArchiveResult::Ok);
+    EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &listed, &unread, progress), ArchiveResult::Ok);
+    EXPECT_TRUE(unread.empty());
     EXPECT_EQ(listed.size(), 1u);
   }
 }

@@ -5,6 +5,8 @@
 #include "db/farm/FarmLock.h"
 #include "core/files/FileNames.h"
 
+#include "support/OtherUser.h"
+
 #include "TWACMisc.h"
 
 #include <QCoreApplication>
@@ -397,9 +399,10 @@ TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
   WriteRawArchive(backups + QStringLiteral("Hill_2021-3-5.bdb"), {{"1.jpg", "picture"}});
 
   std::vector<BackupListRow> rows;
+  std::vector<UnreadBackup> unread;
   JobProgress progress;
-  QString error;
-  ASSERT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Ok);
+  ASSERT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
+  EXPECT_TRUE(unread.empty());
   QStringList seen;
   for (const BackupListRow& row : rows) {
     seen << QStringLiteral("%1 %2-%3-%4 %5:%6:%7 %8")
@@ -417,13 +420,54 @@ TEST_F(FarmBackupTest, ListingShowsTheFarmsBackupsWithTheirDescriptions) {
                                QStringLiteral("Hill_20221231_235958.bdb 2022-12-31 23:59:58 winter"),
                                QStringLiteral("hill_20200101_000000.bdb 2020-1-1 0:0:0 ")}));
 
-  // An archive that cannot be read stops the listing with an error.
+  // An archive that cannot be read is named with the reason; the others are listed.
   QFile bad(backups + QStringLiteral("Hill_20230101_000000.bdb"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("garbage");
   bad.close();
   rows.clear();
-  EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Failed);
+  EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
+  EXPECT_EQ(rows.size(), 3u);
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].fileName, QStringLiteral("Hill_20230101_000000.bdb"));
+  EXPECT_FALSE(unread[0].why.isEmpty());
+}
+
+// In a backups folder the family shares, another user's backup that this user may not
+// read is named as such, and this user's own backups are listed.
+TEST_F(FarmBackupTest, ABackupThisUserMayNotReadIsNamedAndTheOthersListed) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/backups-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(shared.path()).constData(), SharedFolderKind::Sticky));
+  const QString backups = shared.path() + u'/';
+  WriteRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, backups.toStdU16String().c_str());
+  SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
+  const QString readable = Backup(QStringLiteral("Hill"), QStringLiteral("spring"));
+  SetClockForTests(QDateTime(QDate(2022, 12, 31), QTime(23, 59, 58)));
+  const QString mine = Backup(QStringLiteral("Hill"), QStringLiteral("winter"));
+  SetClockForTests(std::nullopt);
+  ASSERT_EQ(::chmod(QFile::encodeName(readable).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0600), 0);
+  // The other user's settings name the same backups folder.
+  QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
+  ASSERT_TRUE(settings.isValid());
+  ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
+
+  EXPECT_EQ(AsOtherUser([&] {
+              ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+              WriteRegistryString(0, ProductKeyPath, u"Backups", kLocationsSubKey, backups.toStdU16String().c_str());
+              std::vector<BackupListRow> rows;
+              std::vector<UnreadBackup> unread;
+              JobProgress progress;
+              if (ListBackups(QStringLiteral("Hill"), &rows, &unread, progress) != ArchiveResult::Ok) return 1;
+              if (rows.size() != 1 || QString::fromUtf16(rows[0].description) != QStringLiteral("spring")) return 2;
+              if (unread.size() != 1 || unread[0].fileName != QFileInfo(mine).fileName() ||
+                  unread[0].why != SystemErrorText(EACCES))
+                return 3;
+              return 0;
+            }),
+            0);
 }
 
 TEST(BackupFileNameTest, ParsesOnlyNamesOfFarms) {

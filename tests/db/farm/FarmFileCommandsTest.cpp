@@ -4,7 +4,11 @@
 #include "db/farm/FarmRename.h"
 #include "db/options/Options.h"
 
+#include "support/OtherUser.h"
+
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +48,49 @@ TEST_F(FarmFileCommandsTest, NewFarmIsWholeWithItsFormatAndNeverTakesAnExistingN
   const auto before = AllFiles();
   EXPECT_EQ(CreateFarmDatabase(QStringLiteral("hILL")).result, FarmCreateResult::Exists);
   EXPECT_EQ(AllFiles(), before);
+}
+
+// A new farm is as open as the umask lets the program's other files be: in a group's
+// folder under umask 002 the group's other members save in it, under 022 or 077 they
+// cannot.
+TEST_F(FarmFileCommandsTest, ANewFarmIsWritableByThoseTheUmaskLetsWriteIt) {
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/group-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+  const QString app = shared.path() + u'/';
+  ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("Databases")));
+  const bool root = CanBeOtherUser();
+  if (root) {
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app + QStringLiteral("Databases")).constData(),
+                                 SharedFolderKind::Group));
+  }
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+
+  for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const QString farm = QStringLiteral("Farm%1").arg(mask, 3, 8, QChar(u'0'));
+    {
+      const ScopedUmask umask(mask);
+      ASSERT_EQ(CreateFarmDatabase(farm).result, FarmCreateResult::Created);
+    }
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(FarmDatabasePath(farm)).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0666u & ~mask);
+    if (!root) continue;
+    // Another member of the folder's group saves a setting in it.
+    const std::u16string path = FarmDatabasePath(farm).toStdU16String();
+    EXPECT_EQ(AsOtherUser([&] {
+                DbHandle db = 0;
+                OptionRecord option{};
+                option.OPTKEY = kOptionFormatVersion;
+                CopyToField(option.TEXTVALUE, kCurrentFormatVersion);
+                const bool saved = fnODBCGetHandle(&db, 0) == 1 &&
+                                   fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"test", __LINE__) == 1 &&
+                                   WriteOption(db, option) == 1;
+                return saved ? 0 : 1;
+              }),
+              mask == 002 ? 0 : 1);
+  }
 }
 
 TEST_F(FarmFileCommandsTest, FarmListsIgnoreHiddenFilesAndOtherEndings) {
@@ -139,6 +186,40 @@ TEST_F(FarmFileCommandsTest, DeleteRemovesExactlyTheFarmsFilesAndFollowsNoLink) 
   // A name that breaks the rules reaches nothing.
   EXPECT_EQ(DeleteAcrefieldFiles(QStringLiteral("../Databases/Hill_B")), 1);
   EXPECT_EQ(AllFiles(), expected);
+}
+
+// Another user's farm in a sticky folder, whose file only its owner may remove: nothing
+// of it is deleted, and the reason is answered.
+TEST_F(FarmFileCommandsTest, AFarmWhoseFileCannotBeRemovedStaysWholeAndSaysWhy) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/sticky-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+  const QString app = shared.path() + u'/';
+  for (const char* folder : {"Databases", "Media"}) {
+    ASSERT_TRUE(QDir().mkpath(app + folder));
+    ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(app + folder).constData(), SharedFolderKind::Sticky));
+  }
+  WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey, app.toStdU16String().c_str());
+  ASSERT_EQ(CreateFarmDatabase(QStringLiteral("Vale")).result, FarmCreateResult::Created);
+  WriteFile(app + QStringLiteral("Media/Vale/1.jpg"), "picture");
+  const auto before = Files(app);
+
+  // The other user's settings name the same application folder.
+  QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/settings-XXXXXX"));
+  ASSERT_TRUE(settings.isValid());
+  ASSERT_EQ(::chown(QFile::encodeName(settings.path()).constData(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(AsOtherUser([&] {
+              ::setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+              WriteRegistryString(0, ProductKeyPath, kApplicationPathValue, kLocationsSubKey,
+                                  app.toStdU16String().c_str());
+              QString reason;
+              return DeleteAcrefieldFiles(QStringLiteral("Vale"), &reason) == 0 && reason == SystemErrorText(EPERM)
+                         ? 0
+                         : 1;
+            }),
+            0);
+  EXPECT_EQ(Files(app), before);
 }
 
 TEST(DeleteFolderFilesTest, SuffixIsCaseSensitiveAndLongerNamesOnly) {

@@ -21,9 +21,10 @@ class FolderMoveKillTest : public AppFolderFarmTest {
   // The backups of the farm that the restore list shows, in the order of their names.
   static std::string RestoreList() {
     std::vector<BackupListRow> rows;
+    std::vector<UnreadBackup> unread;
     JobProgress progress;
-    QString error;
-    EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, progress, &error), ArchiveResult::Ok) << error.toStdString();
+    EXPECT_EQ(ListBackups(QStringLiteral("Hill"), &rows, &unread, progress), ArchiveResult::Ok);
+    EXPECT_TRUE(unread.empty());
     QStringList names;
     for (const BackupListRow& row : rows) names << QString::fromUtf16(row.fileName);
     return Sorted(names);

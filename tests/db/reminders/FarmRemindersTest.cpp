@@ -1,9 +1,12 @@
 // The reminders program's view of the farms: the scan over a folder of farm databases,
 // and opening one farm for a change of a listed reminder.
 #include "core/dates/Clock.h"
+#include "core/files/FileNames.h"
+#include "core/texts/TextBuffer.h"
 #include "core/settings/RegionalState.h"
 #include "db/farm/FarmLock.h"
 #include "db/farm/FarmSwap.h"
+#include "db/options/Options.h"
 #include "db/reminders/FarmReminders.h"
 #include "db/reminders/ReminderList.h"
 #include "db/SqliteFile.h"
@@ -410,6 +413,31 @@ TEST_F(FarmRemindersTest, AFarmOneUserOpenedAndClosedIsChangedByAnother) {
   }
 }
 
+// In a folder the family shares, a farm another user keeps to themselves (0600) is named
+// as not read, with the reason, while the farms this user may read are listed.
+TEST_F(FarmRemindersTest, AFarmThisUserMayNotReadIsNamedWithTheReason) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/shared-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(shared.path()).constData(), SharedFolderKind::Sticky));
+  const QString folder = shared.path() + u'/';
+  ASSERT_EQ(MakeReminderFarm(folder, "Hill", u"0025", {{u"hill", u"a20240301"}}).size(), 1u);
+  ASSERT_EQ(MakeReminderFarm(folder, "Dale", u"0025", {{u"dale", u"a20240302"}}).size(), 1u);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder + "Hill.db").constData(), 0600), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder + "Dale.db").constData(), 0644), 0);
+  EXPECT_EQ(AsOtherUser([&] {
+              const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+              const bool named = scan.unreadableFarms.size() == 1 && scan.unreadableFarms[0].farm == "Hill" &&
+                                 scan.unreadableFarms[0].why == SystemErrorText(EACCES);
+              return Listed(scan) == QStringList{"Dale|dale"} && named && scan.failedFarms.isEmpty() ? 0 : 1;
+            }),
+            0);
+  // Its owner reads it.
+  const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+  EXPECT_EQ(Listed(scan), (QStringList{"Hill|hill", "Dale|dale"}));
+  EXPECT_TRUE(scan.unreadableFarms.empty());
+}
+
 TEST_F(FarmRemindersTest, AFarmWhoseWriterWasKilledInsideATransactionIsPutRightAndListed) {
   // A folder only this user may write.
   QTemporaryDir own(QDir::tempPath() + QStringLiteral("/own-XXXXXX"));
@@ -443,6 +471,75 @@ TEST_F(FarmRemindersTest, AFarmWhoseWriterWasKilledInsideATransactionIsPutRightA
   EXPECT_FALSE(QFile::exists(farm + "-journal"));
   EXPECT_EQ(SqliteRows(farm, "PRAGMA integrity_check").rows, QStringList{"ok"});
   EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filler'").rows, QStringList{"0"});
+}
+
+// In a sticky folder the family shares, only its owner may remove the journal a killed
+// program of another user left beside a farm: this user's scans, opens and saves go on
+// all the same, with a killed writer's change undone first. A journal this user may not
+// even write is said, with who must open the farm first.
+TEST_F(FarmRemindersTest, AJournalAnotherUserLeftInAStickyFolderStopsNeitherReadsNorWrites) {
+  if (!CanBeOtherUser()) GTEST_SKIP() << "a second user needs a test run as root";
+  QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/sticky-XXXXXX"));
+  ASSERT_TRUE(shared.isValid());
+  ASSERT_TRUE(MakeSharedFolder(QFile::encodeName(shared.path()).constData(), SharedFolderKind::Sticky));
+  const QString folder = shared.path() + u'/';
+  const QString ownersOnly =
+      "a change to it that root's program left unfinished can only be ended by root, who must open it first";
+  struct Case {
+    const char* farm;
+    bool halfDone;        // killed inside a transaction, else before its journal held anything
+    mode_t journalMode;   // as the program that made it left it
+  };
+  for (const Case& c : {Case{"Hot", true, 0666}, Case{"Empty", false, 0666}, Case{"Held", true, 0644}}) {
+    SCOPED_TRACE(c.farm);
+    const QString farm = folder + c.farm + ".db";
+    ASSERT_EQ(MakeReminderFarm(folder, c.farm, u"0025", {{u"task", u"a20240301"}}).size(), 1u);
+    ASSERT_EQ(::chmod(QFile::encodeName(farm).constData(), 0666), 0);
+    const FarmReminderScan listed = ScanFarmReminders(folder, kReminderFilterDue);
+    ASSERT_EQ(listed.rows.size(), 1u);
+    if (c.halfDone) {
+      KillWriterInsideTransaction(farm);
+    } else {
+      QFile journal(farm + "-journal");
+      ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(farm + "-journal").constData(), c.journalMode), 0);
+    const bool ends = (c.journalMode & S_IWOTH) != 0;
+    EXPECT_EQ(AsOtherUser([&] {
+                const FarmReminderScan scan = ScanFarmReminders(folder, kReminderFilterDue);
+                if (!scan.failedFarms.isEmpty()) return 1;
+                if (!ends) {
+                  FarmChangeSession session;
+                  const bool said = session.open(folder, *listed.rows[0]) == ListedReminderCheck::NotOpened &&
+                                    session.failure() == "The Acrefield 'Held' cannot be opened: " + ownersOnly;
+                  const bool named = scan.rows.empty() && scan.interruptedFarms.size() == 1 &&
+                                     scan.interruptedFarms[0].why == ownersOnly;
+                  return said && named ? 0 : 2;
+                }
+                if (Listed(scan) != QStringList{QString::fromLatin1(c.farm) + "|task"} ||
+                    !scan.interruptedFarms.empty())
+                  return 3;
+                // Saved twice: the journal another user owns serves every transaction.
+                for (int save = 0; save < 2; ++save) {
+                  FarmChangeSession session;
+                  if (session.open(folder, *scan.rows[0]) != ListedReminderCheck::Ready) return 4;
+                  OptionRecord option{};
+                  option.OPTKEY = kOptionFormatVersion;
+                  CopyToField(option.TEXTVALUE, kCurrentFormatVersion);
+                  if (WriteOption(session.database(), option) != 1) return 5;
+                }
+                return ScanFarmReminders(folder, kReminderFilterDue).rows.size() == 1 ? 0 : 6;
+              }),
+              0);
+    if (ends) {
+      EXPECT_EQ(SqliteRows(farm, "PRAGMA integrity_check").rows, QStringList{"ok"});
+      EXPECT_EQ(SqliteRows(farm, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filler'").rows,
+                QStringList{"0"});
+      EXPECT_EQ(QFileInfo(farm + "-journal").size(), 0);
+    }
+    ASSERT_TRUE(QFile::remove(farm));
+    QFile::remove(farm + "-journal");
+  }
 }
 
 TEST_F(FarmRemindersTest, AFarmCaughtBetweenTheRenamesOfARestoreIsNamedAsBusy) {

@@ -1,0 +1,57 @@
+#include "JournalRemoval.h"
+
+#include <sqlite3.h>  // the engine's VFS types only: its functions come through SqliteApi
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dblib {
+namespace {
+
+using UnlinkCall = int (*)(const char*);
+
+UnlinkCall g_engineUnlink = nullptr;
+
+bool IsJournal(const char* path) {
+  constexpr char kSuffix[] = "-journal";
+  const size_t length = std::strlen(path);
+  return length > sizeof kSuffix - 1 && std::strcmp(path + length - (sizeof kSuffix - 1), kSuffix) == 0;
+}
+
+// The engine's removal of a file; a journal it may not remove is emptied and flushed to
+// disk instead, which ends it as surely. The engine's own answer stands when the journal
+// cannot be emptied either.
+int RemoveOrEmptyJournal(const char* path) {
+  const int removed = g_engineUnlink(path);
+  if (removed == 0 || (errno != EPERM && errno != EACCES) || !IsJournal(path)) return removed;
+  const int refusal = errno;
+  const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (emptied) return 0;
+  errno = refusal;
+  return removed;
+}
+
+bool Install(const SqliteApi& api) {
+  if (!api.vfs_find) return false;
+  sqlite3_vfs* base = api.vfs_find(nullptr);
+  if (!base || base->iVersion < 3 || !base->xGetSystemCall || !base->xSetSystemCall) return false;
+  const auto engineUnlink = reinterpret_cast<UnlinkCall>(base->xGetSystemCall(base, "unlink"));
+  if (!engineUnlink) return false;
+  g_engineUnlink = engineUnlink;
+  return base->xSetSystemCall(base, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(RemoveOrEmptyJournal)) ==
+         SQLITE_OK;
+}
+
+}  // namespace
+
+bool EmptyJournalsThatCannotBeRemoved(const SqliteApi& api) {
+  static const bool installed = Install(api);
+  return installed;
+}
+
+}  // namespace dblib
