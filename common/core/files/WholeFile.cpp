@@ -105,14 +105,14 @@ QString FolderOf(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-// The mode the file must have, when it is not simply the umask's: a private file's, or
-// that of the plain file at `path` that it will replace.
-std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
+// The mode the file must have, when it is not simply the umask's: a private file's, that
+// of the plain file at `path` that it will replace, or the one asked for a new file.
+std::optional<mode_t> SettledMode(FileAccess access, const QString& path, std::optional<mode_t> newFileMode) {
   if (access == FileAccess::Private) return mode_t(0600);
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
     return mode_t(info.st_mode & 0777);
-  return std::nullopt;
+  return newFileMode;
 }
 
 // Gives the new file `fd` its settled mode. A file system that does not change modes
@@ -133,6 +133,9 @@ QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
 
 WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
+WholeFile::WholeFile(QString path, mode_t newFileMode)
+    : path_(std::move(path)), access_(FileAccess::Ordinary), newFileMode_(newFileMode & 0777) {}
+
 WholeFile::~WholeFile() { Discard(); }
 
 QIODevice& WholeFile::device() {
@@ -146,7 +149,7 @@ bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
-  const std::optional<mode_t> mode = SettledMode(access_, path_);
+  const std::optional<mode_t> mode = SettledMode(access_, path_, newFileMode_);
   // Made with its settled mode, which the umask can only narrow (the owner may read and
   // write it meanwhile), then given that mode whole.
   int fd = CreateScratchFile(folder, mode ? *mode | S_IRUSR | S_IWUSR : 0666, &scratch_);
@@ -214,7 +217,13 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error)
     if (error) *error = SystemErrorText(errno);
     return false;
   }
-  WholeFile copy(target);
+  struct stat info {};
+  if (::fstat(from, &info) != 0) {
+    if (error) *error = SystemErrorText(errno);
+    ::close(from);
+    return false;
+  }
+  WholeFile copy(target, mode_t(info.st_mode));
   bool copied = copy.Open(error);
   std::vector<char> block(kCopyBlockBytes);
   while (copied) {
