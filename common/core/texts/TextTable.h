@@ -1094,4 +1094,5 @@ inline constexpr TextId kTextFarmLockCannotBeTaken{12161, u"The Acrefield '%s' c
 inline constexpr TextId kTextFarmCannotBeOpenedBecause{12162, u"The Acrefield '%s' cannot be opened: %s"};
 inline constexpr TextId kTextFarmRenamedOrRemoved{12163, u"The Acrefield '%s' was renamed or removed since the list was filled. The list is refreshed."};
 inline constexpr TextId kTextFarmInterruptedNotRead{12164, u"'%s' was not read: a change to it was cut short and is undone the next time it is opened for changes (%s)."};
+inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 // clang-format on
