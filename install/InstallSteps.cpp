@@ -75,8 +75,8 @@ struct Installer {
   QString folder;  // without a final '/'
   QFile fileList;
   QFile entryList;
-  // The lines each list holds: a line already there is not written again, so that the
-  // lists of installs tried again after a failure do not grow with every try.
+  // The lines that lists left by failed tries hold: not written again, so that the lists
+  // of an install tried again do not grow with every try.
   QSet<QString> listedFiles;
   QSet<QString> listedEntries;
   QStringList copyList;  // the files to put in place, in their order
@@ -113,7 +113,10 @@ struct Installer {
         fail("InstallListError", {path});
         return;
       }
-      for (const QString& line : ReadUninstallList(path)) listed->insert(line);
+      // Over an installation, its lines stay and the new ones follow them; lists with no
+      // record are what failed tries left, whose lines are not written again.
+      if (!QFileInfo::exists(InstallManifestPath(context.product)))
+        for (const QString& line : ReadUninstallList(path)) listed->insert(line);
     }
   }
 
