@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <optional>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +75,11 @@ struct Installer {
   QString folder;  // without a final '/'
   QFile fileList;
   QFile entryList;
+  // The lines that lists left by failed tries hold: not written again, so that the lists
+  // of an install tried again do not grow with every try.
+  QSet<QString> listedFiles;
+  QSet<QString> listedEntries;
+  QStringList copyList;  // the files to put in place, in their order
   bool entryError = false;
   QString entryReason;  // the system's reason for the first entry that could not be written
   QString iconName;  // the entries' Icon; empty until the icon is in the theme
@@ -98,11 +106,41 @@ struct Installer {
   }
 
   void openLists() {
-    for (auto [name, file] : {std::pair{"Uninstall.lst", &fileList}, std::pair{"Uninstall.scu", &entryList}})
-      if (!OpenUninstallList(folder + u'/' + QString::fromLatin1(name), *file)) {
-        fail("InstallListError", {folder + u'/' + QString::fromLatin1(name)});
+    for (auto [name, file, listed] : {std::tuple{"Uninstall.lst", &fileList, &listedFiles},
+                                      std::tuple{"Uninstall.scu", &entryList, &listedEntries}}) {
+      const QString path = folder + u'/' + QString::fromLatin1(name);
+      if (!OpenUninstallList(path, *file)) {
+        fail("InstallListError", {path});
         return;
       }
+      // Over an installation, its lines stay and the new ones follow them; lists with no
+      // record are what failed tries left, whose lines are not written again.
+      if (!QFileInfo::exists(InstallManifestPath(context.product)))
+        for (const QString& line : ReadUninstallList(path)) listed->insert(line);
+    }
+  }
+
+  // Writes `line` to a list unless the list holds it already.
+  bool listLine(QFile& list, const QString& line) {
+    QSet<QString>& listed = &list == &fileList ? listedFiles : listedEntries;
+    if (listed.contains(line.trimmed())) return true;
+    if (!AppendListLine(list, line)) return false;
+    listed.insert(line.trimmed());
+    return true;
+  }
+
+  // Whether the removal the record names can start: the wizard, its libraries, the
+  // uninstall control file and the translation file that names are in the install folder.
+  bool removalCanStart() const {
+    const auto present = [this](const QString& name) {
+      struct stat status {};
+      return !name.isEmpty() && StatInFolder(folder, name, status) == 0 && S_ISREG(status.st_mode);
+    };
+    if (!present(context.ownFileName) || !present(context.uninstallParm)) return false;
+    for (const QString& name : copyList)
+      if (IsSharedLibrary(name) && !present(name)) return false;
+    const std::optional<IniFile> control = IniFile::Load(folder + u'/' + context.uninstallParm);
+    return control && present(control->Value(QStringLiteral("Desktop_Control"), QStringLiteral("Translate")));
   }
 
   // A name the install will not use: written to the log, never silently dropped.
@@ -111,7 +149,7 @@ struct Installer {
   void copyFiles() {
     ReportProgress(sink, 0, 0, -1);
     log(text("InstallLog2"));
-    QStringList copyList;
+    copyList.clear();
     for (const QString& section : {QStringLiteral("Desktop_Files"), QStringLiteral("Device_Files")})
       for (const QString& line : ControlSectionLines(context, section)) {
         struct stat status {};
@@ -127,7 +165,7 @@ struct Installer {
     int lastPercent = -1;
     for (int i = 0; i < copyList.size() && !context.failed; ++i) {
       const QString& name = copyList[i];
-      if (!AppendListLine(fileList, name)) {
+      if (!listLine(fileList, name)) {
         fail("InstallListError", {fileList.fileName()});
         break;
       }
@@ -153,7 +191,7 @@ struct Installer {
   // One desktop entry, listed first so that the uninstall finds it even when writing failed.
   bool makeEntry(const QString& entryFolder, const QString& name, const QString& program) {
     const QString path = entryFolder + u'/' + DesktopEntryFileName(name);
-    if (!AppendListLine(entryList, path)) return false;
+    if (!listLine(entryList, path)) return false;
     QString reason;
     if (WriteFileAtomically(path, DesktopEntryText(name, program, folder, iconName).toUtf8(), &reason,
                             S_IRWXU | S_IRGRP | S_IROTH))
@@ -189,7 +227,7 @@ struct Installer {
       return;
     }
     const QString themeFolder = IconThemeAppsFolder(context.icon);
-    if (!QDir().mkpath(themeFolder) || !AppendListLine(entryList, themeFolder + u'/' + context.icon) ||
+    if (!QDir().mkpath(themeFolder) || !listLine(entryList, themeFolder + u'/' + context.icon) ||
         CopyInFolder(folder, themeFolder, context.icon) != 0) {
       entryError = true;
       return;
@@ -218,7 +256,7 @@ struct Installer {
   // 3 ... up to the first empty one.
   void makeGroup() {
     const QString group = UserMenuFolder() + u'/' + context.publisher;
-    if (!QDir().mkpath(group) || !AppendListLine(entryList, group)) {
+    if (!QDir().mkpath(group) || !listLine(entryList, group)) {
       entryError = true;
       return;
     }
@@ -251,7 +289,7 @@ struct Installer {
         return;
       }
       entryFolder = group + u'/' + subFolder;
-      if (!QDir().mkpath(entryFolder) || !AppendListLine(entryList, entryFolder)) {
+      if (!QDir().mkpath(entryFolder) || !listLine(entryList, entryFolder)) {
         entryError = true;
         return;
       }
@@ -458,8 +496,10 @@ bool RunInstall(WizardContext& context, const InstallSink& sink) {
   if (!context.failed) StopRemindersProgram(context);
   if (!context.failed) installer.copyFiles();
   // A copy that stopped part way has left files in the install folder: they are recorded
-  // all the same, so that the removal finds them and can clean up.
-  if (context.failed && installer.fileList.size() > 0 && !context.uninstallParm.isEmpty()) installer.writeRecord();
+  // all the same, so that the removal finds them and can clean up, once the removal's
+  // own files are in place; a record naming a removal that cannot start helps no one.
+  if (context.failed && installer.fileList.size() > 0 && !context.uninstallParm.isEmpty() && installer.removalCanStart())
+    installer.writeRecord();
   if (!context.failed && !context.shortcut.isEmpty()) installer.makeDesktopEntries();
   if (!context.failed && !context.uninstallParm.isEmpty()) installer.writeManifest();
   if (!context.failed) installer.removeOlderManifests();

@@ -117,6 +117,11 @@ bool UnchangedSince(const QString& path, time_t before) {
 
 }  // namespace
 
+bool IsSharedLibrary(const QString& name) {
+  const QString file = name.section(u'/', -1);
+  return file.endsWith(QStringLiteral(".so")) || file.contains(QStringLiteral(".so."));
+}
+
 QString RecordedUninstallProgram(const QString& recordPath) {
   const std::optional<IniFile> record = IniFile::Load(recordPath);
   if (!record) return {};

@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+// Whether a listed file is a shared library: the wizard's own too, as it cannot start
+// without those it loads from beside it.
+bool IsSharedLibrary(const QString& name);
+
 // The program an installation record's UninstallString starts (the text before
 // " /CTL="); empty when the record cannot be read or names none.
 QString RecordedUninstallProgram(const QString& recordPath);

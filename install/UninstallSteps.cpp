@@ -45,12 +45,6 @@ bool IsEntryFile(const QString& entry) {
   return false;
 }
 
-// Shared libraries are the wizard's own too: it cannot start again without them.
-bool IsSharedLibrary(const QString& name) {
-  const QString file = name.section(u'/', -1);
-  return file.endsWith(QStringLiteral(".so")) || file.contains(QStringLiteral(".so."));
-}
-
 // Deletes the folders that hold the listed files when they are empty, the deepest first.
 void RemoveEmptiedFolders(const QString& folder, const QStringList& files) {
   QStringList folders;

@@ -283,7 +283,6 @@ void RemindersDlg::snooze(bool askHour) {
   int hour = ReadWakeupHour();
   if (askHour) {
     if (RunSnoozeDialog(this, &hour) != 1) return;
-    WriteWakeupHour(hour);
   }
   // The user chose to sleep: the farms not read wait for the wake-up too.
   if (askHour) unreadFarmsRetry_.stop();

@@ -5,6 +5,7 @@
 #include "core/reminders/WakeupTime.h"
 #include "ui/DialogLayout.h"
 #include "ui/RunModal.h"
+#include "ui/settings/SettingsNotSavedBox.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -108,6 +109,7 @@ void SnoozeDlg::accept() {
   int chosen = kDefaultWakeupHour;
   for (const HourRow& entry : kHourRows)
     if (auto* radio = layout_->control<QRadioButton>(entry.radioId); radio && radio->isChecked()) chosen = entry.hour;
+  if (const int32_t status = WriteWakeupHour(chosen)) return ShowSettingsNotSaved(this, status);
   if (hour_) *hour_ = chosen;
   done(1);
 }

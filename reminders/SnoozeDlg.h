@@ -30,7 +30,8 @@ class SnoozeDlg : public QDialog {
     kCancel = 2,
   };
 
-  // `hour` is the stored wake-up hour; on Snooze it receives the chosen one.
+  // `hour` is the stored wake-up hour; on Snooze it receives the chosen one, which is
+  // stored first (a failed write is shown, and the dialog stays).
   SnoozeDlg(int* hour, QWidget* parent = nullptr);
   DialogLayout* dialogLayout() const { return layout_; }
 

@@ -13,6 +13,7 @@
 #include "ui/RunModal.h"
 #include "core/texts/TextNumber.h"
 #include "ui/editors/DigitsValidator.h"
+#include "ui/settings/SettingsNotSavedBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -242,8 +243,7 @@ void EmailOptionsDlg::accept() {
   }
   if (chosen.password != stored.password && !storePassword(chosen.password)) return;
   if (!WriteEmailSettings(chosen)) {
-    MessageBox(this, QStringLiteral("The e-mail settings could not be saved: the settings file cannot be written."),
-               ProductTitle(), MB_OK | MB_ICONERROR);
+    ShowSettingsNotSaved(this);
     return;
   }
   done(1);

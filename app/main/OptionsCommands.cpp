@@ -65,7 +65,6 @@ int RunRegionalSettingsDialog(QWidget* window) {
   RegionalSettingsDlg dialog(locale, window);
   const int result = RunModal(dialog);
   if (result != 1) return 2;
-  WriteRegistryDword(nullptr, ProductKeyPath, &locale, kDefaultsSubKey, kOptionsLocaleValue);
   // The main window applies the locale again and rebuilds its lists.
   if (window) PostAppMessage(window, kMsgRefill, 1, 0);
   return 1;

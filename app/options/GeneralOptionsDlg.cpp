@@ -15,6 +15,7 @@
 #include "ui/RunModal.h"
 #include "core/texts/TextNumber.h"
 #include "ui/editors/DigitsValidator.h"
+#include "ui/settings/SettingsNotSavedBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,8 +318,7 @@ void GeneralOptionsDlg::accept() {
   options_.backups = chosen.backups;
   options_.exports = chosen.exports;
   if (!SaveGeneralOptions(chosen)) {
-    MessageBox(this, QStringLiteral("The options could not be saved: the settings file cannot be written."),
-               ProductTitle(), MB_OK | MB_ICONERROR);
+    ShowSettingsNotSaved(this);
     return;
   }
   options_ = chosen;

@@ -489,43 +489,62 @@ TEST(InstallSteps, AnUnwrittenRecordIsLoggedWithTheSystemsReason) {
 
 // The setup folder loses its files part way through the copy (a medium taken out, the
 // folder cleaned meanwhile): the install fails where the first file is gone, and the
-// list keeps every name put in place so far for the removal.
+// list keeps every name put in place so far for the removal. The record names the
+// removal only once the removal's own files (the wizard, its libraries, the uninstall
+// control and translation files) are in place: before, it could not start.
 TEST(InstallSteps, SetupFolderEmptiedDuringTheCopyFailsTheInstall) {
   const QString setup = CopyOfSetupFolder();
   WizardContext context;
   ASSERT_EQ(PrepareWizard(context, setup + "AFInstall", {}, QLocale(QLocale::English, QLocale::UnitedStates)).status, 0);
   context.installFolder = TestHome() + "/programs/Acrefield Manager";
-  QFile::remove(InstallManifestPath("Acrefield Manager"));
   const QStringList listed = context.control.SectionLines("Desktop_Files");
-  ASSERT_GT(listed.size(), 4);
-  int copied = 0;
-  QStringList log;
-  std::vector<int> percents;
-  InstallSink sink;
-  sink.log = [&log](const QString& line) { log << line; };
-  sink.progress = [&percents](int percent) { percents.push_back(percent); };
-  sink.copyFile = [&](const QString& name) {
-    const int error = CopyInFolder(context.wizardFolder, context.installFolder, name);
-    if (++copied == 3) {
-      for (const QString& file : QDir(setup).entryList(QDir::Files)) EXPECT_TRUE(QFile::remove(setup + file));
-    }
-    return error;
+  const struct {
+    const char* what;
+    int copied;  // the files in place when the setup folder empties
+    bool record;
+  } cases[] = {
+      {"the removal's files not in place yet", 3, false},
+      {"the removal's files in place", int(listed.indexOf("AFUninst.LNG")) + 1, true},
   };
-  EXPECT_FALSE(RunInstall(context, sink));
-  EXPECT_EQ(context.failed.load(), 1);
-  EXPECT_EQ(log.at(log.size() - 2), "The installation did not complete.") << log.join('\n').toStdString();
-  const qsizetype error = log.indexOf("A file could not be copied.");
-  ASSERT_GT(error, 0) << log.join('\n').toStdString();
-  EXPECT_EQ(log.at(error - 1), listed[3]);
-  EXPECT_FALSE(log.join('\n').contains("symbolic link"));
-  // The bar stops at the three files in place.
-  ASSERT_FALSE(percents.empty());
-  EXPECT_EQ(percents.back(), 100 - (listed.size() - 3) * 100 / listed.size());
-  EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), listed.mid(0, 4));
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(QFileInfo(context.installFolder + "/" + listed[i]).isFile(), i < 3) << listed[i].toStdString();
-  // The files that did arrive are recorded, so that the removal finds them.
-  EXPECT_EQ(ReadExistingInstall(InstallManifestPath("Acrefield Manager")).folder, context.installFolder);
+  ASSERT_GT(cases[1].copied, 4);
+  ASSERT_LT(cases[1].copied, listed.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(context.installFolder).removeRecursively();
+    QFile::remove(InstallManifestPath("Acrefield Manager"));
+    const QString source = CopyOfSetupFolder();
+    context.wizardFolder = source;
+    int copied = 0;
+    QStringList log;
+    std::vector<int> percents;
+    InstallSink sink;
+    sink.log = [&log](const QString& line) { log << line; };
+    sink.progress = [&percents](int percent) { percents.push_back(percent); };
+    sink.copyFile = [&](const QString& name) {
+      const int error = CopyInFolder(context.wizardFolder, context.installFolder, name);
+      if (++copied == c.copied) {
+        for (const QString& file : QDir(source).entryList(QDir::Files)) EXPECT_TRUE(QFile::remove(source + file));
+      }
+      return error;
+    };
+    EXPECT_FALSE(RunInstall(context, sink));
+    EXPECT_EQ(context.failed.load(), 1);
+    EXPECT_EQ(log.at(log.size() - 2), "The installation did not complete.") << log.join('\n').toStdString();
+    const qsizetype error = log.indexOf("A file could not be copied.");
+    ASSERT_GT(error, 0) << log.join('\n').toStdString();
+    EXPECT_EQ(log.at(error - 1), listed[c.copied]);
+    EXPECT_FALSE(log.join('\n').contains("symbolic link"));
+    // The bar stops at the files in place.
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100 - (listed.size() - c.copied) * 100 / listed.size());
+    EXPECT_EQ(ReadUninstallList(context.installFolder + "/Uninstall.lst"), listed.mid(0, c.copied + 1));
+    for (int i = 0; i <= c.copied; ++i)
+      EXPECT_EQ(QFileInfo(context.installFolder + "/" + listed[i]).isFile(), i < c.copied) << listed[i].toStdString();
+    EXPECT_EQ(QFileInfo::exists(InstallManifestPath("Acrefield Manager")), c.record);
+    if (c.record) {
+      EXPECT_EQ(ReadExistingInstall(InstallManifestPath("Acrefield Manager")).folder, context.installFolder);
+    }
+  }
 }
 
 // A file that is busy asks Retry or Cancel: Retry puts it in place, Cancel fails the

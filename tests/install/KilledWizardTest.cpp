@@ -1,6 +1,7 @@
 // Runs of the wizard ended by a kill (SIGKILL) part way, as a crash or a power cut ends
 // them: a write killed at its scratch step leaves nothing once the next install or
 // removal has run, and a removal killed at any of its steps can be run again to the end.
+#include "core/files/FileNames.h"
 #include "core/files/IniFile.h"
 #include "core/files/WholeFile.h"
 #include "install/DesktopEntries.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <cerrno>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -396,6 +398,35 @@ TEST(KilledWizard, OnlyStaleRemovalCopiesThatNoRecordNamesAreSwept) {
                               changedInside + "/AFInstall", changedInside + "/AFUninst.LNG", elsewhere + "/mine.txt"})
     EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
   EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A fresh install into a folder that is full before the first file is copied writes no
+// record (the removal it would name could not start), and trying again does not make the
+// lists grow; once there is room, the install and its removal go to the end.
+TEST(KilledWizard, AnInstallFullBeforeItsFirstCopyRecordsNothingAndCanBeTriedAgain) {
+  MakeSetup();
+  WriteBytes(Farm(), "farm");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    WizardContext context;
+    ASSERT_EQ(PrepareWizard(context, SourceFolder() + "/AFInstall", {}, QLocale::c()).status, 0);
+    context.installFolder = InstallFolder();
+    context.desktopShortcut = context.startMenuShortcut = 1;
+    QStringList log;
+    InstallSink sink;
+    sink.log = [&log](const QString& line) { log << line; };
+    // The install folder has no room for a program file (the record's folder has).
+    sink.copyFile = [](const QString&) { return ENOSPC; };
+    EXPECT_FALSE(RunInstall(context, sink));
+    EXPECT_TRUE(log.contains(SystemErrorText(ENOSPC))) << log.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(InstallManifestPath(kProduct)));
+    EXPECT_EQ(ReadUninstallList(InstallFolder() + "/Uninstall.lst"), QStringList{"Acrefield"});
+    EXPECT_EQ(ReadUninstallList(InstallFolder() + "/Uninstall.scu"), QStringList());
+  }
+  Install();
+  EXPECT_EQ(ReadUninstallList(InstallFolder() + "/Uninstall.lst").count("Acrefield"), 1);
+  Remove();
+  ExpectOnlyTheFarmLeft();
 }
 
 // A removal that cannot copy the wizard beside the record (the disk is full) deletes

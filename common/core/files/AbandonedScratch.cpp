@@ -6,10 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <string_view>
 
@@ -59,10 +61,33 @@ bool IsFolder(mode_t mode) { return S_ISDIR(mode); }
 
 bool RemoveFile(int folderFd, const char* name) { return ::unlinkat(folderFd, name, 0) == 0; }
 
+// Whether a program still uses the scratch folder `fd`: its owner file is locked, or is
+// there and cannot be looked at. The lock taken to find out is in `ownerFd` (-1: none).
+bool FolderInUse(int fd, int* ownerFd) {
+  *ownerFd = ::openat(fd, kScratchFolderOwnerFile, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (*ownerFd < 0) return errno != ENOENT;
+  int status;
+  do {
+    status = ::flock(*ownerFd, LOCK_EX | LOCK_NB);
+  } while (status != 0 && errno == EINTR);
+  return status != 0;
+}
+
 // The folder's content first: it was made by the program, so it holds no folder.
 bool RemoveFolder(int folderFd, const char* name) {
   const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
+  int ownerFd = -1;
+  const bool inUse = FolderInUse(fd, &ownerFd);
+  const auto release = [&ownerFd] {
+    if (ownerFd >= 0) ::close(ownerFd);
+    ownerFd = -1;
+  };
+  if (inUse) {
+    release();
+    ::close(fd);
+    return false;
+  }
   if (DIR* entries = ::fdopendir(fd)) {
     while (const dirent* entry = ::readdir(entries)) {
       const std::string_view inner(entry->d_name);
@@ -72,6 +97,7 @@ bool RemoveFolder(int folderFd, const char* name) {
   } else {
     ::close(fd);
   }
+  release();
   return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
 }
 

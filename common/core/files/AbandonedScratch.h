@@ -17,11 +17,15 @@ inline constexpr int kAbandonedScratchSeconds = 10 * 60;
 // ago. Answers the number deleted; a folder that cannot be read deletes nothing.
 int RemoveAbandonedScratchFiles(const QString& folder, bool (*isScratchName)(const QString& name));
 
+// The file in a scratch folder that its user holds an exclusive lock (flock) on for as
+// long as it uses the folder, however long that is; the lock ends with its process.
+inline constexpr char kScratchFolderOwnerFile[] = ".owner";
+
 // Like RemoveAbandonedScratchFiles for scratch folders (a folder that holds a file under
 // a name of its own, made under a name that carries the mark): deletes from `folder`
 // each folder of the user's own whose name carries the mark, with its content, when it
-// was last changed more than kAbandonedScratchSeconds ago. A symbolic link stays.
-// Answers the number deleted.
+// was last changed more than kAbandonedScratchSeconds ago and no one holds the lock of
+// its owner file. A symbolic link stays. Answers the number deleted.
 int RemoveAbandonedScratchFolders(const QString& folder);
 
 // Reached by every writer once its scratch file `scratch` holds all it will hold, just

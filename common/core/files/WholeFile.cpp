@@ -105,14 +105,14 @@ QString FolderOf(const QString& path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-// The mode the file must have, when it is not simply the umask's: a private file's, or
-// that of the plain file at `path` that it will replace.
-std::optional<mode_t> SettledMode(FileAccess access, const QString& path) {
+// The mode the file must have, when it is not simply the umask's: a private file's, that
+// of the plain file at `path` that it will replace, or the one asked for a new file.
+std::optional<mode_t> SettledMode(FileAccess access, const QString& path, std::optional<mode_t> newFileMode) {
   if (access == FileAccess::Private) return mode_t(0600);
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
     return mode_t(info.st_mode & 0777);
-  return std::nullopt;
+  return newFileMode;
 }
 
 // The read bits of a file for those who may reach into `folder`: its group, others.
@@ -140,6 +140,9 @@ QString GiveSettledMode(int fd, mode_t mode, FileAccess access) {
 
 WholeFile::WholeFile(QString path, FileAccess access) : path_(std::move(path)), access_(access) {}
 
+WholeFile::WholeFile(QString path, mode_t newFileMode)
+    : path_(std::move(path)), access_(FileAccess::Ordinary), newFileMode_(newFileMode & 0777) {}
+
 WholeFile::~WholeFile() { Discard(); }
 
 QIODevice& WholeFile::device() {
@@ -153,7 +156,7 @@ bool WholeFile::IsOpen() const { return device_ && device_->isOpen() && !scratch
 bool WholeFile::Open(QString* error) {
   Discard();
   const QString folder = FolderOf(path_);
-  const std::optional<mode_t> mode = SettledMode(access_, path_);
+  const std::optional<mode_t> mode = SettledMode(access_, path_, newFileMode_);
   // Made with its settled mode, which the umask can only narrow (the owner may read and
   // write it meanwhile), then given that mode whole.
   int fd = CreateScratchFile(folder, mode ? *mode | S_IRUSR | S_IWUSR : 0666, &scratch_);
@@ -227,7 +230,20 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
     if (error) *error = SystemErrorText(errno);
     return false;
   }
-  WholeFile copy(target, access);
+  struct stat info {};
+  if (::fstat(from, &info) != 0) {
+    if (error) *error = SystemErrorText(errno);
+    ::close(from);
+    return false;
+  }
+  // An ordinary new copy takes its source's permission bits, so a private file stays
+  // private; a file every reader of its folder must see is settled by the folder.
+  std::optional<WholeFile> made;
+  if (access == FileAccess::Ordinary)
+    made.emplace(target, mode_t(info.st_mode));
+  else
+    made.emplace(target, access);
+  WholeFile& copy = *made;
   bool copied = copy.Open(error);
   std::vector<char> block(kCopyBlockBytes);
   while (copied) {

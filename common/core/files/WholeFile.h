@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -34,6 +35,9 @@ enum class FileAccess {
 class WholeFile {
  public:
   explicit WholeFile(QString path, FileAccess access = FileAccess::Ordinary);
+  // An ordinary file that, when it is new, gets `newFileMode` (the permission bits)
+  // whatever the umask, as a copy takes its source's.
+  WholeFile(QString path, mode_t newFileMode);
   ~WholeFile();  // discards an uncommitted file
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -65,15 +69,17 @@ class WholeFile {
 
   QString path_;
   FileAccess access_;
+  std::optional<mode_t> newFileMode_;
   QString scratch_;
   std::unique_ptr<Device> device_;
 };
 
 // Copies the file `source` onto `target` as a WholeFile writes it: under a scratch name
 // beside the target, flushed to disk and renamed onto it, so that a copy ended early
-// leaves the target as it was. A file at `target` is replaced, and its mode kept (as
-// `access` settles it). False with the system's reason in `error` (when given) when the
-// source cannot be read or the copy cannot be written.
+// leaves the target as it was. A file at `target` is replaced, and its mode kept; a new
+// copy gets the source's permission bits, so a private file stays private (a
+// FolderReadable copy, the mode that access settles). False with the system's reason in
+// `error` (when given) when the source cannot be read or the copy cannot be written.
 [[nodiscard]] bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
                                  FileAccess access = FileAccess::Ordinary);
 

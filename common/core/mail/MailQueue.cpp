@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +27,16 @@
 namespace {
 
 constexpr int kMaxNumberedNames = 999;
+
+// The owner-file locks of the attachments this process restored, by their folders.
+struct HeldRestoreFolders {
+  std::mutex lock;
+  QHash<QString, int> locks;
+};
+HeldRestoreFolders& HeldFolders() {
+  static HeldRestoreFolders held;
+  return held;
+}
 constexpr int kRecipientChars = 255;
 
 QString Pattern(int kind) {
@@ -247,7 +260,8 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
   if (data.empty()) return {};
   // The message names the file; only its last part is used, inside a folder of our own.
   QString name = QFileInfo(QString::fromStdString(message.GetAttachmentFilename(0))).fileName();
-  if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("attachment");
+  if (name.isEmpty() || name == u"." || name == u".." || name == QLatin1String(kScratchFolderOwnerFile))
+    name = QStringLiteral("attachment");
   QDir().mkpath(tempFolder);
   // Those of a program that a crash ended while the user edited the message.
   RemoveAbandonedScratchFolders(tempFolder);
@@ -264,19 +278,40 @@ QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder
     if (error) *error = SystemErrorText(errno);
     return {};
   }
+  // Held while the user edits the message, which may take longer than a scratch folder
+  // counts as abandoned: another program's restore leaves the folder alone meanwhile.
+  const QString owner = QDir(fresh).filePath(QLatin1String(kScratchFolderOwnerFile));
+  const int lock = ::open(QFile::encodeName(owner).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (error) *error = SystemErrorText(errno);
+    if (lock >= 0) ::close(lock);
+    QFile::remove(owner);
+    QDir().rmdir(fresh);
+    return {};
+  }
   const QString path = QDir(fresh).filePath(name);
   WholeFile file(path, FileAccess::Private);
   if (file.Open(error)) file.device().write(data.data(), qint64(data.size()));
   if (!file.IsOpen() || !file.Commit(error)) {
+    QFile::remove(owner);
+    ::close(lock);
     QDir().rmdir(fresh);
     return {};
   }
+  std::lock_guard guard(HeldFolders().lock);
+  HeldFolders().locks.insert(fresh, lock);
   return path;
 }
 
 void RemoveRestoredAttachment(const QString& path) {
   if (path.isEmpty()) return;
-  const QFileInfo info(path);
+  const QString folder = QFileInfo(path).path();
   QFile::remove(path);
-  QDir().rmdir(info.path());
+  QFile::remove(QDir(folder).filePath(QLatin1String(kScratchFolderOwnerFile)));
+  {
+    std::lock_guard guard(HeldFolders().lock);
+    if (const int lock = HeldFolders().locks.take(folder); lock > 0) ::close(lock);
+  }
+  QDir().rmdir(folder);
 }

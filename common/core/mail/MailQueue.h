@@ -112,5 +112,6 @@ class EmailMessage;
 // when the message has no attachment with content, or when it cannot be written: then
 // the system's reason is in `error`.
 QString RestoreAttachment(const EmailMessage& message, const QString& tempFolder, QString* error = nullptr);
-// Removes a restored attachment and the fresh folder it was written into.
+// Removes a restored attachment and the fresh folder it was written into. Until then the
+// folder is held as in use (kScratchFolderOwnerFile), so no restore removes it.
 void RemoveRestoredAttachment(const QString& path);

@@ -57,12 +57,11 @@ int GetPromptSetting(int id) {
   return row < 0 ? 0 : g_values[row];
 }
 
-void SetPromptSetting(int id, int value, int save) {
+int32_t SetPromptSetting(int id, int value, int save) {
   const int row = RowOf(id);
-  if (row < 0) return;
+  if (row < 0) return ERROR_SUCCESS;
   g_values[row] = value;
-  if (save) {
-    const int32_t stored = value;
-    WriteRegistryDword(0, ProductKeyPath, &stored, kDefaultsSubKey, PromptSettingTable[row].valueName);
-  }
+  if (!save) return ERROR_SUCCESS;
+  const int32_t stored = value;
+  return WriteRegistryDword(0, ProductKeyPath, &stored, kDefaultsSubKey, PromptSettingTable[row].valueName);
 }

@@ -35,8 +35,9 @@ const PromptSetting* FindPromptSetting(int id);
 void LoadPromptSettings();
 // The current value of a row: -1 before LoadPromptSettings, 0 for an unknown id.
 int GetPromptSetting(int id);
-// Sets the current value; with `save` also writes it. An unknown id does nothing.
-void SetPromptSetting(int id, int value, int save);
+// Sets the current value; with `save` also writes it, answering the write's status (0
+// when nothing was written). An unknown id does nothing.
+int32_t SetPromptSetting(int id, int value, int save);
 // The saved value of a row, or its default when none is saved.
 int ReadSavedPromptSetting(int id);
 

@@ -61,9 +61,9 @@ int ReadWakeupHour() {
   return hour;
 }
 
-void WriteWakeupHour(int hour) {
+int32_t WriteWakeupHour(int hour) {
   const int32_t value = hour;
-  WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, kWakeupValue);
+  return WriteRegistryDword(0, ProductKeyPath, &value, kDefaultsSubKey, kWakeupValue);
 }
 
 QDateTime NextWakeup(const QDateTime& now, int hour) {

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <cstdint>
+
 // The hours a user can choose; 24 is midnight.
 inline constexpr int kWakeupHours[] = {4, 8, 12, 16, 20, 24};
 inline constexpr int kDefaultWakeupHour = 12;
@@ -11,7 +13,8 @@ inline constexpr int kDefaultWakeupHour = 12;
 int WakeupHourOf(int stored);
 // `WakeupReminder` under Options\Defaults as stored (12 when missing).
 int ReadWakeupHour();
-void WriteWakeupHour(int hour);
+// The write's status.
+int32_t WriteWakeupHour(int hour);
 
 // The next moment the local wall clock shows `hour` (WakeupHourOf), at or after `now`:
 // today when that is not past yet, else the next calendar day at the same local hour,

@@ -35,6 +35,10 @@ int InitRegionalSettings() {
   return ApplyLocale(chosen);
 }
 
+int32_t StoreChosenLocale(uint32_t localeId) {
+  return WriteRegistryDword(nullptr, ProductKeyPath, &localeId, u"Options\\Defaults", u"Locale");
+}
+
 int ApplyLocale(uint32_t localeId) {
   const int rebuilt = InitLanguage(localeId, nullptr, ProductKeyPath, kLanguageFileVersion);
   fnSetLogLocale(LanguagePrimary, LanguageSub, LanguageCode);

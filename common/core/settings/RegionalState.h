@@ -54,6 +54,9 @@ RegionalState RegionalStateForLocale(uint32_t localeId);
 // Start-up: collects the installed locales, reads the `Locale` setting and applies it.
 // Returns the result of ApplyLocale.
 int InitRegionalSettings();
+// Stores the chosen locale identifier (0 = the user's default) as the `Locale` setting
+// that the next start applies; the write's status.
+int32_t StoreChosenLocale(uint32_t localeId);
 // Applies a locale identifier to the language of the texts, the log and the regional
 // state. Returns the result of InitLanguage (1 when the text cache was rebuilt).
 int ApplyLocale(uint32_t localeId);

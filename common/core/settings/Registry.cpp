@@ -101,6 +101,20 @@ int32_t StatusOfErrno(int error) {
   }
 }
 
+// What the status of this thread's last change leaves out: the file the system refused,
+// and its reason (errno), 0 when the change did not fail that way.
+struct WriteFailure {
+  std::string file;
+  int error = 0;
+};
+thread_local WriteFailure t_writeFailure;
+
+// The status of a change that failed at the file `path`, kept with the system's reason.
+int32_t ChangeFailure(const std::string& path, int error) {
+  t_writeFailure = {path, error};
+  return StatusOfErrno(error);
+}
+
 void LogDamage(const std::string& path, const std::vector<RegistryProblem>& problems) {
   constexpr size_t kShown = 5;
   for (size_t i = 0; i < problems.size() && i < kShown; ++i) {
@@ -145,7 +159,7 @@ int32_t Refresh(HiveState& st, Root root) {
   }
   struct stat sb;
   if (::stat(path.c_str(), &sb) != 0) {
-    if (errno != ENOENT) return StatusOfErrno(errno);
+    if (errno != ENOENT) return ChangeFailure(path, errno);
     if (!st.valid || st.stamp.exists) {
       st.hive = RegistryHive();
       st.hive.keys[u""];
@@ -158,12 +172,12 @@ int32_t Refresh(HiveState& st, Root root) {
   if (st.valid && FileStamp::Of(sb) == st.stamp) return ERROR_SUCCESS;
 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return StatusOfErrno(errno);
+  if (fd < 0) return ChangeFailure(path, errno);
   std::string text;
   const bool read = ::fstat(fd, &sb) == 0 && ReadWholeFile(fd, text);
   const int readError = errno;
   ::close(fd);
-  if (!read) return StatusOfErrno(readError);
+  if (!read) return ChangeFailure(path, readError);
 
   std::vector<RegistryProblem> problems;
   st.hive = ParseRegistryText(text, RootName(root), &problems);
@@ -177,13 +191,14 @@ int32_t Refresh(HiveState& st, Root root) {
   return ERROR_SUCCESS;
 }
 
-// The status of a hive file that could not be written; the system's reason goes to the
-// log, as the status alone does not keep it.
+// The status of a hive file (or its lock file or folder) that could not be written; the
+// system's reason goes to the log, as the status alone does not keep it, and is kept for
+// LastSettingsFileFailure.
 int32_t HiveWriteFailure(const std::string& path, int error) {
   const QString reason = SystemErrorText(error);
   fnLogMsg(0, nullptr, kLogNotice, 0, u"Settings file %S cannot be written: %s", path.c_str(),
            reinterpret_cast<const char16_t*>(reason.utf16()));
-  return StatusOfErrno(error);
+  return ChangeFailure(path, error);
 }
 
 // Writes the hive to its file: a temporary file beside it, flushed to disk, then
@@ -232,7 +247,7 @@ int32_t MakeFolders(const std::string& file) {
   for (size_t slash = 1; slash != std::string::npos;) {
     slash = folder.find('/', slash + 1);
     const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return StatusOfErrno(errno);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return HiveWriteFailure(part, errno);
   }
   return ERROR_SUCCESS;
 }
@@ -268,13 +283,13 @@ int32_t LockHiveFile(const std::string& path, int& lockFd) {
   if (const int32_t status = MakeFolders(path)) return status;
   const std::string lockPath = path + ".lock";
   lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return StatusOfErrno(errno);
+  if (lockFd < 0) return HiveWriteFailure(lockPath, errno);
   while (::flock(lockFd, LOCK_EX) != 0) {
     if (errno != EINTR) {
       const int error = errno;
       ::close(lockFd);
       lockFd = -1;
-      return StatusOfErrno(error);
+      return HiveWriteFailure(lockPath, error);
     }
   }
   return ERROR_SUCCESS;
@@ -287,6 +302,7 @@ template <class Change>
 int32_t ChangeHive(Root root, Change&& change) {
   HiveState& st = State(root);
   std::lock_guard guard(st.lock);
+  t_writeFailure = {};
   const bool inBatch = st.batchLockFd >= 0;
   int lockFd = -1;
   if (!inBatch) {
@@ -396,6 +412,13 @@ RegistryReadPass::RegistryReadPass() : outer_(t_readPass) {
 }
 
 RegistryReadPass::~RegistryReadPass() { t_readPass = outer_; }
+
+std::string SettingsFilePath() { return HiveFile(Root::CurrentUser); }
+
+SettingsFileFailure LastSettingsFileFailure() {
+  if (t_writeFailure.error == 0) return {};
+  return {t_writeFailure.file, SystemErrorText(t_writeFailure.error).toStdString()};
+}
 
 std::string DamagedSettingsFile() {
   HiveState& st = State(Root::CurrentUser);
@@ -619,6 +642,7 @@ int32_t RegistryWriteBatch::End() {
   int32_t status = ERROR_SUCCESS;
   if (st.batchDirty) {
     st.batchDirty = false;
+    t_writeFailure = {};
     status = WriteHive(st, root);
     if (status != ERROR_SUCCESS) st.valid = false;
   }

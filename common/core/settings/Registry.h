@@ -56,6 +56,18 @@ int32_t RegCloseKey(HKEY key);
 // kept beside it as "<file>.bad" at the next write.
 std::string DamagedSettingsFile();
 
+// Where this thread's last change of a value or key failed because the system refused a
+// file: that file (the settings file, its lock file or folder) and the system's reason in
+// words ("No space left on device", UTF-8). Both empty when that change succeeded or
+// failed otherwise; a status alone keeps neither, and a user needs both to mend it.
+struct SettingsFileFailure {
+  std::string file;
+  std::string reason;
+};
+SettingsFileFailure LastSettingsFileFailure();
+// The current user's settings file.
+std::string SettingsFilePath();
+
 // Reads a value. With `data` null only *size (bytes) and *type are set. When *size is
 // smaller than the value, nothing is copied, *size becomes the size needed and the
 // result is ERROR_MORE_DATA. `type` and `size` may be null when not wanted (a null size

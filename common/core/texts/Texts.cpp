@@ -294,6 +294,10 @@ void InstallLogTextLookup() {
   });
 }
 
+QString WithReason(const QString& text, const QString& reason) {
+  return reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason;
+}
+
 QString FillPlaceholders(const QString& text, const QStringList& values) {
   QString filled;
   qsizetype next = 0;

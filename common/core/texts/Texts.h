@@ -54,3 +54,7 @@ void InstallLogTextLookup();
 // filled in order from `values`; placeholders beyond the values stay as they are. The
 // text is never used as a format, so a translation cannot make it read more values.
 QString FillPlaceholders(const QString& text, const QStringList& values);
+
+// A failure's text with what went wrong below it ("<file>: <the system's reason>"), as
+// one box shows both; the text alone when there is no reason.
+QString WithReason(const QString& text, const QString& reason);

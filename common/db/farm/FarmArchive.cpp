@@ -65,6 +65,7 @@ ZipArchive OpenForReading(const QString& archivePath, QString* error) {
       else
         *error = SystemErrorText(errno);
     }
+    *error = archivePath + QStringLiteral(": ") + *error;
   }
   return ZipArchive(archive);
 }
@@ -115,7 +116,7 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
   ZipArchive archive(written ? Zip().open_from_source(written, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
     if (written) Zip().source_free(written);
-    if (error) *error = ZipErrorText(&openError);
+    if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(&openError);
     Zip().error_fini(&openError);
     return ArchiveResult::Failed;
   }
@@ -143,7 +144,7 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
       const QByteArray comment = firstComment.toUtf8();
       if (Zip().file_set_comment(archive.get(), zip_uint64_t(index), comment.constData(), zip_uint16_t(comment.size()),
                                ZIP_FL_ENC_UTF_8) != 0) {
-        if (error) *error = ZipErrorText(Zip().get_error(archive.get()));
+        if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
         return ArchiveResult::Failed;
       }
     }
@@ -160,7 +161,7 @@ ArchiveResult WriteArchive(const QString& archivePath, const std::vector<Archive
       nullptr, &state);
   if (Zip().close(archive.get()) != 0) {
     const bool cancelled = Zip().error_code_zip(Zip().get_error(archive.get())) == ZIP_ER_CANCELLED;
-    if (error) *error = ZipErrorText(Zip().get_error(archive.get()));
+    if (error) *error = archivePath + QStringLiteral(": ") + ZipErrorText(Zip().get_error(archive.get()));
     return cancelled ? ArchiveResult::Cancelled : ArchiveResult::Failed;
   }
   archive.release();  // closed and freed by zip_close

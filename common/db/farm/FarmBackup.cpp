@@ -111,14 +111,14 @@ bool SnapshotDatabase(const QString& databasePath, const QString& copyPath, JobP
   }
   FileHandle database;
   if (!database.Open(databasePath)) {
-    *error = LibraryMessage(database.get());
+    *error = databasePath + QStringLiteral(": ") + LibraryMessage(database.get());
     return false;
   }
   const auto keepGoing = [](void* context, int, int) -> int {
     return static_cast<JobProgress*>(context)->Cancelled() ? 0 : 1;
   };
   if (fnODBCSnapshotDatabase(database.get(), Utf16(copyPath).c_str(), keepGoing, &progress) != 1) {
-    *error = LibraryMessage(database.get());
+    *error = copyPath + QStringLiteral(": ") + LibraryMessage(database.get());
     return false;
   }
   return true;
@@ -171,8 +171,14 @@ int DatabaseEntryIndex(const std::vector<QString>& names) {
   return -1;
 }
 
-void SetErrorText(ZipJobParams* job, TextId text) {
-  CopyToField(job->errorText, Text(text));
+void SetErrorText(ZipJobParams* job, TextId text, const QString& reason = {}) {
+  CopyToField(job->errorText, WithReason(Text(text), reason));
+}
+
+// Why a job has no scratch folder: the folder of scratch folders and the system's reason
+// (`error`, the errno the making left).
+QString ScratchFolderFailure(int error) {
+  return ApplicationFolderPath() + QStringLiteral("Temp: ") + SystemErrorText(error);
 }
 
 void LogFailure(const QString& reason) {
@@ -212,8 +218,12 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
     return ArchiveResult::Failed;
   }
   const QString folder = BackupsFolder();
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+  if (folder.isEmpty()) {
     why = QStringLiteral("The backups folder cannot be made: ") + folder;
+    return ArchiveResult::Failed;
+  }
+  if (!QDir().mkpath(folder)) {
+    why = folder + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
   // What an earlier backup killed part way left there goes first.
@@ -225,7 +235,7 @@ ArchiveResult BackupFarm(const QString& farm, const QString& description, JobPro
 
   ScratchFolder scratch(QStringLiteral("backup"));
   if (!scratch.isValid()) {
-    why = QStringLiteral("No scratch folder for the backup");
+    why = ScratchFolderFailure(errno);
     return ArchiveResult::Failed;
   }
   const QString snapshot = scratch.filePath(QStringLiteral("farm.db"));
@@ -263,7 +273,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
 
   // The farm's lock, held to the end: no other program may have it open meanwhile.
   if (!QDir().mkpath(DatabasesFolder())) {
-    why = QStringLiteral("The databases folder cannot be made");
+    why = DatabasesFolder() + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
   const QString existing = ExistingFarmName(farm);
@@ -283,7 +293,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
 
   ScratchFolder scratch(QStringLiteral("restore"));
   if (!scratch.isValid()) {
-    why = QStringLiteral("No scratch folder for the restore");
+    why = ScratchFolderFailure(errno);
     return ArchiveResult::Failed;
   }
   // The declared sizes must fit, with the restored farm, beside what the disk holds.
@@ -299,7 +309,7 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   plan.stagedDatabase = scratch.filePath(QStringLiteral("farm.db"));
   plan.stagedMedia = scratch.filePath(QStringLiteral("media"));
   if (!QDir().mkpath(plan.stagedMedia)) {
-    why = QStringLiteral("No scratch folder for the media");
+    why = plan.stagedMedia + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
   const auto destination = [&](int index, const QString& entry) {
@@ -307,13 +317,16 @@ ArchiveResult RestoreFarm(const QString& farm, const QString& archivePath, JobPr
   };
   const ArchiveResult extracted = ExtractArchive(archivePath, destination, progress, &why);
   if (extracted != ArchiveResult::Ok) return extracted;
-  if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) return ArchiveResult::Failed;
+  if (!CheckRestoredDatabase(plan.stagedDatabase, &why)) {
+    why = archivePath + QStringLiteral(": ") + why;
+    return ArchiveResult::Failed;
+  }
   if (!KeepFarmFileAccess(FarmDatabasePath(name), plan.stagedDatabase, &why)) return ArchiveResult::Failed;
   if (progress.Cancelled()) return ArchiveResult::Cancelled;
   if (atStep) atStep(RestoreStep::Staged);
 
   if (!QDir().mkpath(QFileInfo(FarmMediaFolder(name)).absolutePath())) {
-    why = QStringLiteral("The farm's folders cannot be made");
+    why = QFileInfo(FarmMediaFolder(name)).absolutePath() + QStringLiteral(": ") + SystemErrorText(errno);
     return ArchiveResult::Failed;
   }
   plan.hasMedia = !QDir(plan.stagedMedia).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -369,7 +382,7 @@ void BackupThread(ZipJobParams* job) {
   const ArchiveResult result =
       BackupFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->description), progress, nullptr, &reason);
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextBackupAborted);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextBackupFailed, reason);
   if (result != ArchiveResult::Ok) LogFailure(reason);
   EndJob(job, result == ArchiveResult::Ok);
 }
@@ -381,7 +394,7 @@ void RestoreThread(ZipJobParams* job) {
       RestoreFarm(QString::fromUtf16(job->farmName), QString::fromUtf16(job->archivePath), progress, &reason);
   job->replaced = result == ArchiveResult::Ok ? 1 : 0;
   if (result == ArchiveResult::Cancelled) SetErrorText(job, kTextRestoreAborted);
-  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed);
+  if (result == ArchiveResult::Failed) SetErrorText(job, kTextRestoreFailed, reason);
   if (result == ArchiveResult::InUse) {
     const QString farm = QString::fromUtf16(job->farmName);
     CopyToField(job->errorText, FarmInUseText(farm, ReadFarmLockHolder(DatabasesFolder(), farm)));

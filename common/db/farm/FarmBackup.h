@@ -75,12 +75,13 @@ struct ZipJobParams {
   std::vector<UnreadBackup> unreadBackups;  // listing: the backups that could not be read
   void (*worker)(ZipJobParams*) = nullptr;
   QObject* progressWindow = nullptr;  // set by the dialog when it opens
-  char16_t errorText[256] = {};
+  char16_t errorText[1024] = {};  // the failure's text and below it the file and the system's reason
   int32_t replaced = 0;  // restore: the farm's files were replaced (a late Cancel cannot undo it)
 };
 
 // The workers: each does its job, writes the error text on failure (10839 "Backup
-// Failed", 10838 "Backup Aborted", 10841 "Restore Failed", 10840 "Restore Aborted") and
+// Failed", 10838 "Backup Aborted", 10841 "Restore Failed", 10840 "Restore Aborted"; a
+// failure with the file and the system's reason below its text) and
 // ends by posting kMsgZipProgress with kJobSucceeded or kJobZipFailed.
 void BackupThread(ZipJobParams* job);
 void RestoreThread(ZipJobParams* job);

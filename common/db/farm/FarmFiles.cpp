@@ -219,7 +219,7 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
     if (!ParseBackupFileName(file.toStdU16String().c_str(), farm, kFarmNameMaxLength + 1, &year, &month, &day, &hour,
                              &minute, &second)) {
       result = kJobFailed;
-      if (errorText) *errorText = failure;
+      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": not the name of a backup"));
       continue;
     }
     // The pattern also matches the backups of a farm whose name begins with this one's
@@ -231,9 +231,10 @@ int RenameFarmBackups(const QString& from, const QString& to, JobProgress& progr
     const QString renamed = to + QString::asprintf("_%04d%02d%02d_%02d%02d%02d.bdb", year, month, day, hour, minute, second);
     progress.Status(file);
     if (count > 0) progress.Percent((done + 1) * 100 / count);
-    if (!RenameNoReplace(folder + file, folder + renamed)) {
+    QString reason;
+    if (!RenameNoReplace(folder + file, folder + renamed, &reason)) {
       result = kJobFailed;
-      if (errorText) *errorText = failure;
+      if (errorText) *errorText = WithReason(failure, folder + file + QStringLiteral(": ") + reason);
       break;
     }
     ++done;

@@ -97,7 +97,7 @@ struct RenameAcrefieldParams {
   char16_t newName[kFarmNameMaxLength + 1] = {};
   int32_t renameBackups = 0;          // 1: also rename the backups
   QObject* progressWindow = nullptr;  // set by the progress dialog
-  char16_t errorText[256] = {};       // written by the worker
+  char16_t errorText[1024] = {};      // written by the worker
 };
 
 // Renames the backups of `from` (the files "<from>_*.bdb" of the backups folder whose

@@ -5,6 +5,7 @@
 #include "core/files/ApplicationFolder.h"
 #include "core/files/WholeFile.h"
 #include "core/settings/GeneralOptions.h"
+#include "core/settings/Registry.h"
 #include "core/texts/Texts.h"
 
 #include <QDir>
@@ -64,25 +65,49 @@ int OnlyFilesEndingIn(const QString& folder, const QStringList& endings) {
 // scratch name until the move is complete. So a move that fails leaves both folders as
 // they were, and what a killed move leaves goes at the next.
 
+// "<path>: <the system's reason>", what a failed move tells the user.
+QString FileFailure(const QString& path, int error) { return path + QStringLiteral(": ") + SystemErrorText(error); }
+
 // Copies `from` into a new scratch file of `folder`, flushed to disk (the original goes
 // once the copy has its name); answers the scratch file's path, or empty when the copy
-// failed, leaving nothing behind.
-QString CopyToScratchFile(const QString& from, const QString& folder) {
-  QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) return {};
+// failed, leaving nothing behind, with the file and the system's reason in `why` (the
+// copy named as `target`, the file it becomes).
+QString CopyToScratchFile(const QString& from, const QString& folder, const QString& target, QString* why) {
+  const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
-  if (::fstat(source.handle(), &info) != 0) return {};
+  if (source < 0 || ::fstat(source, &info) != 0) {
+    *why = FileFailure(from, errno);
+    if (source >= 0) ::close(source);
+    return {};
+  }
   QString scratch;
   const int fd = CreateScratchFile(folder, 0600, &scratch);
-  if (fd < 0) return {};
-  // The copy may be read as the original could.
-  bool copied = ::fchmod(fd, info.st_mode & 0777) == 0 || IsModeChangeRefused(errno);
+  if (fd < 0) {
+    *why = FileFailure(target, errno);
+    ::close(source);
+    return {};
+  }
+  // The copy may be read as the original could. The reason kept is the first failure's.
+  int error = (::fchmod(fd, info.st_mode & 0777) == 0 || IsModeChangeRefused(errno)) ? 0 : errno;
+  QString failed = error ? target : QString();
   std::vector<char> block(1 << 20);
-  for (qint64 n = 0; copied && (n = source.read(block.data(), qint64(block.size()))) != 0;)
-    copied = n > 0 && WriteAllBytes(fd, block.data(), size_t(n)) == 0;
-  copied = copied && ::fsync(fd) == 0;
-  copied = ::close(fd) == 0 && copied;
-  if (!copied) {
+  while (error == 0) {
+    const ssize_t n = ::read(source, block.data(), block.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      failed = from;
+    } else if ((error = WriteAllBytes(fd, block.data(), size_t(n))) != 0) {
+      failed = target;
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0 && failed.isEmpty()) failed = target;
+  ::close(source);
+  if (error != 0) {
+    *why = FileFailure(failed, error);
     ::unlink(QFile::encodeName(scratch).constData());
     return {};
   }
@@ -97,15 +122,26 @@ bool SameFolder(const QString& first, const QString& second) {
   return !error && same;
 }
 
-bool Rename(const QString& from, const QString& to) {
+// Renames `from` to `to`; false with `shown` (the file the user knows) and the system's
+// reason in `why` (when given).
+bool Rename(const QString& from, const QString& to, const QString& shown = {}, QString* why = nullptr) {
   std::error_code error;
   std::filesystem::rename(from.toStdString(), to.toStdString(), error);
+  if (error && why) *why = FileFailure(shown.isEmpty() ? to : shown, error.value());
   return !error;
 }
 
-// The destination becomes the kind's stored folder.
-bool StoreDestination(const MoveFilesParams& params) {
-  return params.kind == kMoveExports ? SaveExportsFolder(params.destination) : SaveBackupsFolder(params.destination);
+// The destination becomes the kind's stored folder; false with the settings file and the
+// system's reason in `why`.
+bool StoreDestination(const MoveFilesParams& params, QString* why) {
+  const bool stored =
+      params.kind == kMoveExports ? SaveExportsFolder(params.destination) : SaveBackupsFolder(params.destination);
+  if (!stored) {
+    const SettingsFileFailure failure = LastSettingsFileFailure();
+    *why = QFile::decodeName(failure.file.empty() ? SettingsFilePath().c_str() : failure.file.c_str()) +
+           QStringLiteral(": ") + QString::fromStdString(failure.reason);
+  }
+  return stored;
 }
 
 struct CopiedFile {
@@ -137,8 +173,9 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   const auto step = [&atStep](MoveStep reached) {
     if (atStep) atStep(reached);
   };
+  QString why;
   const auto fail = [&] {
-    params.errorText = Text(kTextAnErrorOccurredMovingFilesTo);
+    params.errorText = WithReason(Text(kTextAnErrorOccurredMovingFilesTo), why);
     progress.Status(params.errorText);
     return kJobFailed;
   };
@@ -147,7 +184,7 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   const QString destination = MoveFolderOrDefault(params.kind, params.destination);
   // The same folder under another spelling: copying onto itself and deleting the
   // "originals" would delete the files.
-  if (SameFolder(source, destination)) return StoreDestination(params) ? kJobSucceeded : fail();
+  if (SameFolder(source, destination)) return StoreDestination(params, &why) ? kJobSucceeded : fail();
 
   const QStringList patterns = MovedFilePatterns(params.kind);
   QStringList names;
@@ -159,12 +196,18 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
   for (const QString& folder : {source, destination}) RemoveAbandonedScratchFiles(folder, IsMoveScratchName);
 
   std::vector<CopiedFile> copied;
-  bool failed = !names.isEmpty() && !QDir().mkpath(destination);
+  bool failed = false;
+  if (!names.isEmpty()) {
+    std::error_code made;
+    std::filesystem::create_directories(destination.toStdString(), made);
+    if (made) why = FileFailure(destination, made.value());
+    failed = bool(made);
+  }
   for (qsizetype i = 0; i < names.size() && !failed; ++i) {
     const QString& name = names[i];
     progress.Status(name);
     progress.Percent(int((i + 1) * 100 / names.size()));
-    const QString copy = CopyToScratchFile(source + name, destination);
+    const QString copy = CopyToScratchFile(source + name, destination, destination + name, &why);
     failed = copy.isEmpty();
     if (!failed) {
       copied.push_back({name, copy, {}, false});
@@ -176,15 +219,15 @@ int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook
     const QString target = destination + file.name;
     if (QFileInfo(target).isFile()) {
       const QString setAside = NewScratchFilePath(destination);
-      failed = !Rename(target, setAside);
+      failed = !Rename(target, setAside, target, &why);
       if (!failed) file.setAside = setAside;
     }
-    if (!failed) failed = !(file.inPlace = Rename(file.copy, target));
+    if (!failed) failed = !(file.inPlace = Rename(file.copy, target, target, &why));
     if (!failed) step(MoveStep::FileInPlace);
   }
   // Every file is in the destination: from here on the settings name it, and a move
   // killed while deleting the originals has lost nothing from sight.
-  if (!failed) failed = !StoreDestination(params);
+  if (!failed) failed = !StoreDestination(params, &why);
 
   if (failed) {
     for (const CopiedFile& file : copied) {

@@ -53,7 +53,8 @@ using MoveStepHook = std::function<void(MoveStep)>;
 // The move itself, reporting the file names and the percent through `progress`; it ends
 // by storing params.destination (as given: empty for the default) as the kind's folder
 // (SaveBackupsFolder, SaveExportsFolder), also when there was nothing to move.
-// Returns kJobSucceeded, or kJobFailed with params.errorText set (the source and the
+// Returns kJobSucceeded, or kJobFailed with params.errorText set, naming the file and the
+// system's reason (the source and the
 // stored folder are then as they were and the destination holds none of this move's
 // files).
 int MoveFiles(MoveFilesParams& params, JobProgress& progress, const MoveStepHook& atStep = {});

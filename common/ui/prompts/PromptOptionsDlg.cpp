@@ -7,6 +7,7 @@
 #include "ui/icons/Icons.h"
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
+#include "ui/settings/SettingsNotSavedBox.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -110,17 +111,21 @@ void PromptOptionsDlg::setSelectedValue(int value) {
 
 void PromptOptionsDlg::accept() {
   bool askColumnReset = false;
+  int32_t status = ERROR_SUCCESS;
   {
     // One durable write for every changed setting; the question comes after it, so the
     // settings file is not kept locked while the user reads it.
     RegistryWriteBatch batch;
-    for (const PromptSetting* setting = PromptSettingTable; setting->id != 0; ++setting) {
+    for (const PromptSetting* setting = PromptSettingTable; setting->id != 0 && status == ERROR_SUCCESS; ++setting) {
       const int value = GetPromptSetting(setting->id);
       if (value == ReadSavedPromptSetting(setting->id)) continue;
-      SetPromptSetting(setting->id, value, 1);
+      status = SetPromptSetting(setting->id, value, 1);
       if (setting->id == kPromptSaveColumnLayout && (value == kPromptAsk || value == kPromptNo)) askColumnReset = true;
     }
+    if (const int32_t written = batch.End(); status == ERROR_SUCCESS) status = written;
   }
+  // The choices stay on show for another OK; Cancel goes back to the saved ones.
+  if (status != ERROR_SUCCESS) return ShowSettingsNotSaved(this, status);
   if (askColumnReset) {
     const int answer = MessageBox(this, Text(kTextResetColumnSizeAndPositionValues),
                                   ProductTitle(), MB_YESNO | MB_ICONQUESTION);

@@ -8,6 +8,7 @@
 #include "ui/lists/ListView.h"
 #include "ui/prompts/MessageBox.h"
 #include "ui/OkCancelRow.h"
+#include "ui/settings/SettingsNotSavedBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -113,6 +114,7 @@ void RegionalSettingsDlg::accept() {
     MessageBox(this, Text(kTextPleaseSelectAnItemFromThe), ProductTitle(), MB_OK | MB_ICONERROR);
     return;
   }
+  if (const int32_t status = StoreChosenLocale(*chosen)) return ShowSettingsNotSaved(this, status);
   locale_ = *chosen;
   done(1);
 }

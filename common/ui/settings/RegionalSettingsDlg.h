@@ -21,7 +21,7 @@ class RegionalSettingsDlg : public QDialog {
   static constexpr uint16_t kOfferedLanguage = 9;
 
   // `locale`: the current locale identifier (0: the user's default) in, the chosen one
-  // out on OK.
+  // out on OK, which stores it first (a failed write is shown, and the dialog stays).
   RegionalSettingsDlg(uint32_t& locale, QWidget* parent = nullptr);
   DialogLayout* dialogLayout() const { return layout_; }
 

@@ -68,7 +68,8 @@ TEST_F(BackupCommandsTest, AFailedBackupIsShownAndAnswersZero) {
   script.planAnswer(IDOK);
   EXPECT_EQ(RunBackup(nullptr, QStringLiteral("Nowhere"), QStringLiteral("x")), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Backup Failed"));
+  EXPECT_EQ(script.boxes()[0].text,
+            "Backup Failed\n\n" + FarmDatabasePath(QStringLiteral("Nowhere")) + ": the database file does not exist");
   EXPECT_EQ(script.boxes()[0].flags, MB_OK | MB_ICONERROR);
 }
 

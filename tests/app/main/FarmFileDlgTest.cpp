@@ -1,6 +1,7 @@
 #include "main/FarmFileDlgs.h"
 #include "options/OptionsFolderMoves.h"
 
+#include "core/files/FileNames.h"
 #include "db/AppFolderFarm.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -124,7 +127,8 @@ TEST_F(FarmFileDlgTest, ProgressDialogsReportTheWorkersErrors) {
   CopyToField(params.currentName, QStringLiteral("Hill"));
   CopyToField(params.newName, QStringLiteral("Dale"));
   EXPECT_EQ(RunRenameBackups(nullptr, params), 2);
-  EXPECT_EQ(QString::fromUtf16(params.errorText), QStringLiteral("An error occurred renaming backups"));
+  EXPECT_EQ(QString::fromUtf16(params.errorText), "An error occurred renaming backups\n\n" + app_ +
+                                                     "Backups/Hill_2021-3-5.bdb: not the name of a backup");
   EXPECT_TRUE(QFile::exists(app_ + QStringLiteral("Backups/Dale_20210305_140709.bdb")));
 
   // A move that cannot copy shows its reason and answers 0; one that can answers 1.
@@ -138,7 +142,8 @@ TEST_F(FarmFileDlgTest, ProgressDialogsReportTheWorkersErrors) {
   script.planAnswer(IDOK);
   EXPECT_EQ(MoveExportFiles(nullptr, QString(), destination), 0);
   ASSERT_EQ(script.boxes().size(), 1u);
-  EXPECT_EQ(script.boxes()[0].text, QStringLiteral("An error occurred moving files to the new location"));
+  EXPECT_EQ(script.boxes()[0].text, "An error occurred moving files to the new location\n\n" + destination +
+                                        "list.csv: " + SystemErrorText(EISDIR));
   QDir(destination + QStringLiteral("list.csv")).removeRecursively();
   EXPECT_EQ(MoveExportFiles(nullptr, QString(), destination), 1);
   EXPECT_TRUE(QFile::exists(destination + QStringLiteral("list.csv")));

@@ -3,6 +3,7 @@
 #include "options/GeneralOptionsDlg.h"
 
 #include "core/files/ApplicationFolder.h"
+#include "core/files/FileNames.h"
 #include "core/settings/SettingsStore.h"
 #include "support/Screenshot.h"
 #include "support/TestEnv.h"
@@ -21,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -145,7 +147,9 @@ TEST_F(GeneralOptionsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialo
     std::signal(SIGXFSZ, oldHandler);
   }
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_EQ(ui.boxes().back().text, "The options could not be saved: the settings file cannot be written.");
+  EXPECT_EQ(ui.boxes().back().text,
+            QStringLiteral("The settings could not be saved: '%1' cannot be written (%2).")
+                .arg(QString::fromStdString(SettingsFilePath()), SystemErrorText(EFBIG)));
   EXPECT_TRUE(dialog_->isVisible()) << "closed as if saved";
   Ok();
   EXPECT_EQ(dialog_->result(), 1);

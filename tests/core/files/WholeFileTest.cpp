@@ -97,6 +97,39 @@ TEST(WholeFile, APrivateFileIsTheUsersAloneAndAFileWrittenOverKeepsItsMode) {
   }
 }
 
+// A new copy reads as its source does, whatever the umask: a private picture does not
+// become readable by everyone. A copy written over a file keeps that file's mode.
+TEST(WholeFile, ANewCopyTakesItsSourcesModeAndACopyOverAFileKeepsThatFilesMode) {
+  constexpr int kNone = -1;
+  const struct {
+    const char* what;
+    int source;
+    mode_t umask;
+    int before;  // the mode of the file at the target, or kNone
+    int after;
+  } cases[] = {
+      {"new from 0600, umask 022", 0600, 022, kNone, 0600},
+      {"new from 0640, umask 002", 0640, 002, kNone, 0640},
+      {"new from 0755, umask 077", 0755, 077, kNone, 0755},
+      {"new from a set-id 04750, umask 022", 04750, 022, kNone, 0750},
+      {"from 0600 over 0644", 0600, 022, 0644, 0644},
+  };
+  const QString source = Folder() + QStringLiteral("picture.jpg");
+  const QString target = Folder() + QStringLiteral("copy.jpg");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target);
+    QFile::remove(source);
+    Plant(source, c.source);
+    if (c.before != kNone) Plant(target, c.before);
+    const ScopedUmask mask(c.umask);
+    QString error;
+    ASSERT_TRUE(CopyWholeFile(source, target, &error)) << error.toStdString();
+    EXPECT_EQ(ModeOf(target), c.after);
+    EXPECT_EQ(ReadBytes(target), "old");
+  }
+}
+
 // Writes are gathered; small and large ones must still reach the file in their order.
 TEST(WholeFile, WritesOfEverySizeArriveInTheirOrder) {
   const QString path = Folder() + QStringLiteral("mixed.bin");

@@ -418,7 +418,12 @@ TEST(MailQueue, ARestoredAttachmentStaysInsideTempWithItsBytes) {
     const char* name;
     const char* expected;
   } cases[] = {
-      {"../../x", "x"}, {"..", "attachment"}, {"/etc/passwd", "passwd"}, {"..\\\\..\\\\y.htm", "..\\..\\y.htm"}};
+      {"../../x", "x"},
+      {"..", "attachment"},
+      {"/etc/passwd", "passwd"},
+      {"..\\\\..\\\\y.htm", "..\\..\\y.htm"},
+      {".owner", "attachment"},  // the name of the folder's lock file
+  };
   for (const auto& c : cases) {
     const QByteArray mime = QByteArray("From: <farm@example.org>\r\nTo: <vet@example.org>\r\nSubject: s\r\n"
                                        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
@@ -491,6 +496,26 @@ TEST(MailQueue, AnAttachmentLeftByAKilledProgramGoesAtTheNextRestore) {
   RemoveRestoredAttachment(second);
   EXPECT_TRUE(QDir(temp).removeRecursively());
   EXPECT_TRUE(QFileInfo::exists(usersFolder + QStringLiteral("/inside")));
+}
+
+// The user may edit a message sent again for longer than a scratch folder counts as
+// abandoned: a restore meanwhile (another message sent again) leaves the attachment in
+// use, so the message is still queued with it.
+TEST_F(MailQueueFiles, AnAttachmentInUseStaysHoweverLongTheMessageIsEdited) {
+  const QString temp = TestHome() + QStringLiteral("/Temp");
+  EmailMessage message;
+  ASSERT_TRUE(ReadWeightsMessage(&message));
+  EmailCompose record = Compose(QStringLiteral("Weights"));
+  record.attachment = RestoreAttachment(message, temp);
+  ASSERT_FALSE(record.attachment.isEmpty());
+  for (const QString& path : {record.attachment, QFileInfo(record.attachment).path()}) ASSERT_TRUE(MakeAbandoned(path));
+  const QString other = RestoreAttachment(message, temp);
+  ASSERT_FALSE(other.isEmpty());
+  const QueueResult queued = QueueEmail(record, QueueFolder());
+  EXPECT_TRUE(queued.queued) << queued.error.toStdString();
+  RemoveRestoredAttachment(record.attachment);
+  RemoveRestoredAttachment(other);
+  EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A write the system refuses part way (a full disk, here the process's file size limit)

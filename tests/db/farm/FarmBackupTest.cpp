@@ -4,6 +4,8 @@
 #include "db/farm/FarmBackup.h"
 #include "db/farm/FarmLock.h"
 #include "core/files/FileNames.h"
+#include "core/texts/TextBuffer.h"
+#include "support/ProcessLimits.h"
 
 #include "support/OtherUser.h"
 
@@ -322,32 +324,44 @@ TEST_F(FarmBackupTest, AnArchiveLargerThanTheFreeSpaceIsNotUnpacked) {
 }
 
 // A file that cannot be written whole (a full disk, here the process's file size limit)
-// fails the backup and the restore with the system's reason, and changes nothing.
+// fails the backup and the restore with the file and the system's reason, and changes
+// nothing; the jobs' texts show both below "Backup Failed" and "Restore Failed".
 TEST_F(FarmBackupTest, AFileThatCannotBeWrittenWholeNamesTheReason) {
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)));
   WriteMedia(QStringLiteral("Hill/big.dat"), 1 << 20, 7);
   const QString archive = Backup(QStringLiteral("Hill"), QString());
   SetClockForTests(QDateTime(QDate(2021, 3, 5), QTime(14, 8, 9)));
+  const QString unwritten = app_ + QStringLiteral("Backups/Hill_20210305_140809.bdb");
   const auto before = AllFiles();
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
   // Room for the database's copy, not for the archive or the picture.
   const qint64 database = QFileInfo(FarmDatabasePath(QStringLiteral("Hill"))).size();
   ASSERT_LT(database, 512 << 10);
-  rlimit small = saved;
-  small.rlim_cur = rlim_t(database + (64 << 10));
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   JobProgress progress;
   QString path, backupError, restoreError;
-  const ArchiveResult backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &backupError);
-  const ArchiveResult restore = Restore(QStringLiteral("Hill"), archive, &restoreError);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, savedSignal);
+  ZipJobParams backupJob, restoreJob;
+  CopyToField(backupJob.farmName, QStringLiteral("Hill"));
+  CopyToField(restoreJob.farmName, QStringLiteral("Hill"));
+  CopyToField(restoreJob.archivePath, archive);
+  ArchiveResult backup, restore;
+  {
+    const ScopedFileSizeLimit full(rlim_t(database + (64 << 10)));
+    ASSERT_TRUE(full.ok());
+    backup = BackupFarm(QStringLiteral("Hill"), QString(), progress, &path, &backupError);
+    restore = Restore(QStringLiteral("Hill"), archive, &restoreError);
+    BackupThread(&backupJob);
+    RestoreThread(&restoreJob);
+  }
   EXPECT_EQ(backup, ArchiveResult::Failed);
+  EXPECT_TRUE(backupError.startsWith(unwritten + QStringLiteral(": "))) << backupError.toStdString();
   EXPECT_TRUE(backupError.contains(SystemErrorText(EFBIG))) << backupError.toStdString();
   EXPECT_EQ(restore, ArchiveResult::Failed);
+  EXPECT_TRUE(restoreError.contains(QStringLiteral("/big.dat: "))) << restoreError.toStdString();
   EXPECT_TRUE(restoreError.contains(SystemErrorText(EFBIG))) << restoreError.toStdString();
+  EXPECT_EQ(QString::fromUtf16(backupJob.errorText), QStringLiteral("Backup Failed\n\n") + backupError);
+  // The restore unpacks into a scratch folder of a name of its own each time.
+  const QString restoreText = QString::fromUtf16(restoreJob.errorText);
+  EXPECT_TRUE(restoreText.startsWith(QStringLiteral("Restore Failed\n\n"))) << restoreText.toStdString();
+  EXPECT_TRUE(restoreText.contains(QStringLiteral("/big.dat: ") + SystemErrorText(EFBIG))) << restoreText.toStdString();
   EXPECT_EQ(AllFiles(), before);
 }
 

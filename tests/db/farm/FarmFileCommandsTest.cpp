@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -143,7 +145,7 @@ TEST_F(FarmFileCommandsTest, RenamingBackupsMovesOnlyThisFarmsAndKeepsGoingPastO
   JobProgress progress;
   QString error;
   EXPECT_EQ(RenameFarmBackups(QStringLiteral("Hill"), QStringLiteral("Dale"), progress, &error), kJobFailed);
-  EXPECT_EQ(error, QStringLiteral("An error occurred renaming backups"));
+  EXPECT_EQ(error, "An error occurred renaming backups\n\n" + Backups() + "Hill_2021-3-5.bdb: not the name of a backup");
   QStringList files = QDir(Backups()).entryList(QDir::Files);
   files.sort();
   EXPECT_EQ(files, (QStringList{"Dale_20210305_140709.bdb", "Dale_20220101_000001.bdb", "Hill_2021-3-5.bdb",
@@ -159,7 +161,8 @@ TEST_F(FarmFileCommandsTest, RenamingBackupsOntoAnExistingBackupStopsWithBothKep
   JobProgress progress;
   QString error;
   EXPECT_EQ(RenameFarmBackups(QStringLiteral("Hill"), QStringLiteral("Dale"), progress, &error), kJobFailed);
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, "An error occurred renaming backups\n\n" + Backups() + "Hill_20210305_140709.bdb: " +
+                       SystemErrorText(EEXIST));
   EXPECT_EQ(AllFiles(), before);
 }
 

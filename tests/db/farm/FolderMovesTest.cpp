@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 void WriteTestFile(const QString& path, const QByteArray& content) {
@@ -109,12 +111,31 @@ TEST_F(FolderMoves, AMoveThatFailsHalfWayLeavesTheFilesWhereTheyWere) {
   MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
   JobProgress progress;
   EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
-  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location");
+  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location\n\n" + root_ + "to/b.xml: " +
+                                  SystemErrorText(EISDIR));
   EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "b.xml", "c.xml"}));
   EXPECT_EQ(ReadFile(root_ + "from/a.xml"), "new a");
   EXPECT_EQ(Listing(root_ + "to"), (QStringList{"a.xml", "b.xml"}));
   EXPECT_EQ(ReadFile(root_ + "to/a.xml"), "the destination's own a");
   EXPECT_EQ(LoadGeneralOptions().exports, root_ + "from");
+}
+
+// A copy the disk cannot take (here the file size limit) names the file it was to become
+// and the system's reason; nothing moved.
+TEST_F(FolderMoves, ACopyCutShortNamesItsFileAndTheSystemsReason) {
+  WriteTestFile(root_ + "from/a.xml", "a");
+  WriteTestFile(root_ + "from/big.csv", QByteArray(4096, 'b'));
+  MoveFilesParams params{kMoveExports, root_ + "from", root_ + "to", {}};
+  JobProgress progress;
+  {
+    ScopedFileSizeLimit full(1024);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
+  }
+  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location\n\n" + root_ + "to/big.csv: " +
+                                  SystemErrorText(EFBIG));
+  EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "big.csv"}));
+  EXPECT_EQ(Listing(root_ + "to"), QStringList());
 }
 
 // Every copy is in place, but the settings cannot take the new folder: the originals
@@ -132,7 +153,8 @@ TEST_F(FolderMoves, AMoveWhoseFolderCannotBeStoredLeavesTheFilesWhereTheSettings
     ASSERT_TRUE(full.ok());
     EXPECT_EQ(MoveFiles(params, progress), kJobFailed);
   }
-  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location");
+  EXPECT_EQ(params.errorText, "An error occurred moving files to the new location\n\n" +
+                                  QString::fromStdString(SettingsFilePath()) + ": " + SystemErrorText(EFBIG));
   EXPECT_EQ(LoadGeneralOptions().exports, root_ + "from");
   EXPECT_EQ(Listing(root_ + "from"), (QStringList{"a.xml", "b.csv"}));
   EXPECT_EQ(Listing(root_ + "to"), QStringList{"a.xml"});
