@@ -55,15 +55,3 @@ inline bool MakeSharedFolder(const char* path, SharedFolderKind kind) {
   if (kind == SharedFolderKind::Sticky) return ::chmod(path, 01777) == 0;
   return ::chown(path, ::geteuid(), kOtherUser) == 0 && ::chmod(path, 02770) == 0;
 }
-
-// This process's umask for a scope, as a user's session sets it.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(before_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t before_;
-};

@@ -5,6 +5,7 @@
 #include "db/options/Options.h"
 
 #include "support/OtherUser.h"
+#include "support/ProcessLimits.h"
 
 #include <QFile>
 
