@@ -1094,4 +1094,5 @@ inline constexpr TextId kTextFarmLockCannotBeTaken{12161, u"The Acrefield '%s' c
 inline constexpr TextId kTextFarmCannotBeOpenedBecause{12162, u"The Acrefield '%s' cannot be opened: %s"};
 inline constexpr TextId kTextFarmRenamedOrRemoved{12163, u"The Acrefield '%s' was renamed or removed since the list was filled. The list is refreshed."};
 inline constexpr TextId kTextFarmInterruptedNotRead{12164, u"'%s' was not read: a change to it was cut short and is undone the next time it is opened for changes (%s)."};
+inline constexpr TextId kTextErrorAmountMarks{12170, u"Error: Type the amount with '%s' as its decimal mark and no other marks, as in %s"};
 // clang-format on
