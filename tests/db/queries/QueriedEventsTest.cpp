@@ -6,6 +6,7 @@
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
 
+#include "core/texts/TextBuffer.h"
 #include "support/LanguageCases.h"
 
 #include <gtest/gtest.h>
