@@ -9,6 +9,7 @@
 
 #include "animals/ClipboardAnimals.h"
 #include "animals/AnimalViewOptions.h"
+#include "core/texts/CaseFold.h"
 #include "core/AppInfo.h"
 #include "core/lists/BlockStore.h"
 #include "core/dates/StoredDate.h"
@@ -549,9 +550,9 @@ void UseAnimalListDialog(ListDialogParams& params) {
 int AnimalListFind(const char16_t* text, const void* record) {
   if (!text || !record) return 0;
   const ListedAnimal& animal = static_cast<const AnimalListRow*>(record)->animal;
-  const QString wanted = QString::fromUtf16(text).left(512).toUpper();
-  return animal.NAME.left(512).toUpper().contains(wanted) ||
-                 animal.USERREF.left(512).toUpper().contains(wanted)
+  const std::u16string_view wanted = std::u16string_view(text).substr(0, 512);
+  return ContainsForFind(animal.NAME.left(512).toStdU16String(), wanted) ||
+                 ContainsForFind(animal.USERREF.left(512).toStdU16String(), wanted)
              ? 1
              : 0;
 }

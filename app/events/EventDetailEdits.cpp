@@ -39,6 +39,10 @@ bool CheckAmount(QWidget* window, RecordListView* details2, int row, char16_t* t
     Refuse(window, details2, row, true, false, title, TextId{0, kAmountTooLongText});
     return false;
   }
+  if (amount.status == DecimalAmountStatus::kUnclearMarks) {
+    RefuseDetailField(window, details2, row, true, false, Text(title), UnclearAmountMessage());
+    return false;
+  }
   // A zero keeps its text as typed.
   if (amount.status == DecimalAmountStatus::kNumber && amount.value != 0) {
     const QString stored = amount.text;

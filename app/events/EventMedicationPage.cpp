@@ -495,6 +495,8 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     const DecimalAmount dose = ReadDecimalAmount(dose_->text(), 11);
     if (dose.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kDose, 0, kTextDose, kTextErrorMustBeNumeric);
+    } else if (dose.status == DecimalAmountStatus::kUnclearMarks) {
+      block.fail(kDose, 0, kTextDose.number, kTextDose.text, 0, Utf16Chars(UnclearAmountMessage()));
     } else if (dose.status == DecimalAmountStatus::kTooLong) {
       block.fail(kDose, 0, kTextDose, TextId{0, kAmountTooLongText});
     } else if (dose.status == DecimalAmountStatus::kNumber) {
@@ -520,6 +522,8 @@ void EventMedicationPage::checkAndCopy(PageBlock& pageBlock) {
     const DecimalAmount cost = ReadDecimalAmount(cost_->text(), 11);
     if (cost.status == DecimalAmountStatus::kNotNumber) {
       block.fail(kCost, 0, kTextCostPerTreatment, kTextErrorMustBeNumeric);
+    } else if (cost.status == DecimalAmountStatus::kUnclearMarks) {
+      block.fail(kCost, 0, kTextCostPerTreatment.number, kTextCostPerTreatment.text, 0, Utf16Chars(UnclearAmountMessage()));
     } else if (cost.status == DecimalAmountStatus::kTooLong) {
       block.fail(kCost, 0, kTextCostPerTreatment, TextId{0, kAmountTooLongText});
     } else if (cost.status == DecimalAmountStatus::kNumber && cost.value != 0) {

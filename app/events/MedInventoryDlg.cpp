@@ -475,6 +475,9 @@ bool EditMedInventoryDlg::readAmount(QLineEdit* edit, QComboBox* unitsCombo, Tex
     case DecimalAmountStatus::kNotNumber:
       ShowFieldError(this, edit, kFieldPlain, title, kTextErrorInvalidValue);
       return false;
+    case DecimalAmountStatus::kUnclearMarks:
+      ShowFieldError(this, edit, kFieldPlain, Text(title), UnclearAmountMessage());
+      return false;
     case DecimalAmountStatus::kTooLong:
       ShowFieldError(this, edit, kFieldPlain, title, TextId{0, kAmountTooLongText});
       return false;

@@ -42,7 +42,7 @@ constexpr int kCellCapacity = 512;
 constexpr size_t kLongTextLimit = 65536;
 
 std::u16string Upper(const char16_t* text) {
-  return FoldCase(std::u16string_view(text).substr(0, kLongTextLimit));
+  return FoldCaseForFind(std::u16string_view(text).substr(0, kLongTextLimit));
 }
 
 QLineEdit* DigitsEdit(QWidget* parent, int digits) {

@@ -208,9 +208,9 @@ int CompareEmailListEntries(EmailListEntry& first, EmailListEntry& second, int c
 
 bool EmailListEntryMatches(const QString& text, const EmailListEntry& entry) {
   if (!entry.loaded || text.isEmpty()) return false;
-  const QString wanted = text.toUpper();
+  const std::u16string wanted = FoldCaseForFind(text.toStdU16String());
   for (const QString* field : {&entry.to, &entry.subject, &entry.body, &entry.from})
-    if (field->left(kSearchChars).toUpper().contains(wanted)) return true;
+    if (FoldCaseForFind(field->left(kSearchChars).toStdU16String()).find(wanted) != std::u16string::npos) return true;
   return false;
 }
 

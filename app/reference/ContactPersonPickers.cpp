@@ -73,7 +73,7 @@ int ComparePersonRows(const void* first, const void* second, QDialog* dialog) {
 
 bool Contains(const std::u16string& needle, const char16_t* field) {
   const std::u16string_view value(field);
-  return FoldCase(value.substr(0, kPickerFindCapacity - 1)).find(needle) != std::u16string::npos;
+  return FoldCaseForFind(value.substr(0, kPickerFindCapacity - 1)).find(needle) != std::u16string::npos;
 }
 
 // The list dialog's block for one picker; everything the pickers share.
@@ -238,7 +238,7 @@ int ContactPersonListDelete(QDialog* dialog, DbHandle database, RecordListView* 
 int ContactPersonListFind(PersonPicker picker, const char16_t* text, const void* row) {
   if (!text || !row) return 0;
   const ContactRecord& c = *AsContact(row);
-  const std::u16string needle = FoldCase(text);
+  const std::u16string needle = FoldCaseForFind(text);
   if (Contains(needle, c.NAME)) return 1;
   if (c.PersonIndex != 0 && Contains(needle, PersonName(c, c.PersonIndex))) return 1;
   if (picker == PersonPicker::Email && Contains(needle, PersonEmail(c, c.PersonIndex))) return 1;

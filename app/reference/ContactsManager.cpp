@@ -147,11 +147,11 @@ int ContactListCompare(const void* first, const void* second, QDialog* dialog) {
 int ContactListFind(const char16_t* text, const void* row) {
   if (!text || !row) return 0;
   const ContactRecord& c = *AsContact(row);
-  const std::u16string needle = FoldCase(text);
+  const std::u16string needle = FoldCaseForFind(text);
   for (const char16_t* field : {c.NAME, c.ADDRESS1, c.ADDRESS2, c.CITY, c.STATE, c.COUNTRY, c.CONNOTE, c.C1NAME,
                                 c.C1TITLE, c.C1COMMENT, c.C2NAME, c.C2TITLE, c.C2COMMENT}) {
     const std::u16string_view value(field);
-    if (FoldCase(value.substr(0, kContactFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
+    if (FoldCaseForFind(value.substr(0, kContactFindCapacity - 1)).find(needle) != std::u16string::npos) return 1;
   }
   return 0;
 }

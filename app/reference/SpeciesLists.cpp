@@ -85,7 +85,7 @@ int CompareRows(const void* first, const void* second, QDialog* dialog, QString 
 int FindInNameOrDescription(const char16_t* text, const char16_t* name, const char16_t* description) {
   const auto folded = [](const char16_t* value) {
     const std::u16string_view view(value);
-    return FoldCase(view.substr(0, std::min<size_t>(view.size(), kSpeciesFindCapacity - 1)));
+    return FoldCaseForFind(view.substr(0, std::min<size_t>(view.size(), kSpeciesFindCapacity - 1)));
   };
   const std::u16string needle = folded(text);
   const bool found =

@@ -1,6 +1,8 @@
 // The rules the breeding, animal and events clipboard saves check before anything is
 // written: each refused input answers its field and the box's title and message.
 #include "db/animals/AnimalRules.h"
+#include "support/LanguageCases.h"
+#include "core/quantities/DecimalAmount.h"
 #include "db/breeding/BreedingRules.h"
 #include "db/rows/ClipboardEntries.h"
 
@@ -107,6 +109,7 @@ TEST(BreedingSaveRules, AnAcceptedEntryIsTakenIntoTheBreeding) {
 // comma, the digits of another script and the Arabic decimal separator give the same
 // stored fee in both, never an empty one.
 TEST(BreedingSaveRules, TheDialogAndTheFeeCellStoreATypedFeeAlike) {
+  const ScopedRegionLanguage region("de_DE");  // a decimal comma
   for (const char16_t* typed : {u"12.5", u"12,50", u"\u0661\u0662\u066B\u0665\u0660", u"\u0661\u0662.\u0665\u0660",
                                 u"\u06F1\u06F2\u066B\u06F5", u"\u0967\u0968,\u096B"}) {
     const QString text = QString::fromUtf16(typed);
@@ -122,6 +125,45 @@ TEST(BreedingSaveRules, TheDialogAndTheFeeCellStoreATypedFeeAlike) {
     int16_t type = 2;
     ASSERT_FALSE(CheckBreedingFeeCell(fee, type).has_value());
     EXPECT_EQ(QString::fromUtf16(fee), u"12.500"_s);
+  }
+}
+
+// A fee's marks are read as the region writes numbers: "1,234" in English is a thousand
+// and more, never 1.234; a mark that could be read two ways is refused, saying how to
+// type the fee, in the dialog and in the fee cell alike.
+TEST(BreedingSaveRules, AFeesMarksAreReadAsTheRegionWritesNumbers) {
+  const struct {
+    const char* locale;
+    const char16_t* typed;
+    const char16_t* stored;  // nullptr: refused
+  } cases[] = {
+      {"en_US", u"1,234", u"1234.000"},   {"en_US", u"1,234.5", u"1234.500"}, {"en_US", u"1,5", nullptr},
+      {"en_US", u"12,34", nullptr},        {"en_US", u"1.234,5", nullptr},    {"de_DE", u"1.234,5", u"1234.500"},
+      {"de_DE", u"1,5", u"1.500"},         {"de_DE", u"1.234.567", nullptr},  {"fr_FR", u"1 234,5", u"1234.500"},
+      {"fr_FR", u"1,234.5", nullptr},      {"de_CH", u"1\u2019234.5", u"1234.500"},
+  };
+  for (const auto& c : cases) {
+    const ScopedRegionLanguage region(c.locale);
+    SCOPED_TRACE(testing::Message() << c.locale << " " << QString::fromUtf16(c.typed).toStdString());
+    auto breeding = std::make_unique<BreedingRecord>();
+    breeding->AFID_SIRE = 7;
+    BreedingEntry entry{true, 3, 0, QString::fromUtf16(c.typed), 2, true, 4, QString(), 1};
+    const FieldCheck dialog = CheckBreedingEntry(*breeding, entry);
+    char16_t fee[11] = {};
+    CopyToField(fee, c.typed);
+    int16_t type = 2;
+    const FieldCheck cell = CheckBreedingFeeCell(fee, type);
+    if (c.stored) {
+      EXPECT_FALSE(dialog.has_value());
+      EXPECT_EQ(QString::fromUtf16(breeding->FEE), QString::fromUtf16(c.stored));
+      EXPECT_FALSE(cell.has_value());
+      EXPECT_EQ(QString::fromUtf16(fee), QString::fromUtf16(c.stored));
+    } else {
+      ASSERT_TRUE(dialog.has_value() && cell.has_value());
+      EXPECT_EQ(dialog->message, UnclearAmountMessage());
+      EXPECT_EQ(cell->message, UnclearAmountMessage());
+      EXPECT_EQ(breeding->FEE[0], 0);
+    }
   }
 }
 

@@ -172,7 +172,7 @@ int MatchTextCriterion(const char16_t* field, int32_t modifier, int32_t ignoreCa
 
 TextCriterionMatcher::TextCriterionMatcher(int32_t modifier, int32_t ignoreCase, const char16_t* const words[4])
     : modifier_(modifier), ignoreCase_(ignoreCase != 0) {
-  for (int i = 0; i < 4; ++i) words_[i] = ignoreCase_ ? FoldCase(View(words[i])) : std::u16string(View(words[i]));
+  for (int i = 0; i < 4; ++i) words_[i] = ignoreCase_ ? FoldCaseForFind(View(words[i])) : std::u16string(View(words[i]));
 }
 
 bool TextCriterionMatcher::operator()(const char16_t* field) const {
@@ -185,7 +185,7 @@ bool TextCriterionMatcher::operator()(const char16_t* field) const {
     default: return true;
   }
   std::u16string folded;
-  if (ignoreCase_) folded = FoldCase(View(field));
+  if (ignoreCase_) folded = FoldCaseForFind(View(field));
   const std::u16string_view value = ignoreCase_ ? std::u16string_view(folded) : View(field);
   const std::u16string& first = words_[0];
   switch (modifier_) {

@@ -1,31 +1,129 @@
 #include "core/quantities/DecimalAmount.h"
 
+#include "core/settings/RegionalState.h"
 #include "core/texts/TextNumber.h"
+#include "core/texts/TextTable.h"
+#include "core/texts/Texts.h"
 
-DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// What people put between digits: points, commas, the Arabic marks, apostrophes, blanks.
+bool IsMarkLike(QChar c) {
+  switch (c.unicode()) {
+    case u'.': case u',': case u'\u066B': case u'\u066C': case u'\'': case u'\u2019': return true;
+    default: return c.isSpace();
+  }
+}
+
+// Whether `c` is the locale's group mark; a typed blank stands for a blank mark.
+bool IsGroupMark(QChar c, const QString& group) {
+  if (group.size() != 1) return false;
+  return c == group[0] || (group[0].isSpace() && c.isSpace());
+}
+
+// The sizes of the locale's groups of digits, the last one and those before it (3 and 3;
+// 3 and 2 in India), as it writes a long number. A short one it may leave whole ("1234"
+// in Polish), yet "1 234" is read as typed.
+std::pair<qsizetype, qsizetype> GroupSizes(const QLocale& locale) {
+  QLocale grouping = locale;
+  grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
+  std::vector<qsizetype> sizes{0};
+  for (const QChar c : AsciiDigits(grouping.toString(1234567890123LL))) {
+    if (IsDigit(c)) ++sizes.back();
+    else sizes.push_back(0);
+  }
+  if (sizes.size() < 3) return {0, 0};  // the locale groups no digits
+  return {sizes.back(), sizes[sizes.size() - 2]};
+}
+
+// The whole part `whole` (ASCII digits and marks) as its digits, its group marks between
+// the groups the locale makes; empty when a mark is anywhere else.
+QString GroupedDigits(const QString& whole, const QLocale& locale, bool pointGroups) {
+  std::vector<QString> groups{QString()};
+  for (const QChar c : whole) {
+    if (IsDigit(c)) groups.back() += c;
+    else if (IsGroupMark(c, locale.groupSeparator()) && (c != u'.' || pointGroups)) groups.emplace_back();
+    else return {};
+  }
+  if (groups.size() == 1) return groups.front();
+  QString digits;
+  for (const QString& group : groups) digits += group;
+  const auto [last, others] = GroupSizes(locale);
+  bool placed = last != 0 && groups.back().size() == last && !groups.front().isEmpty() &&
+                groups.front().size() <= others && (groups.front().size() == 1 || groups.front()[0] != u'0');
+  for (size_t i = 1; placed && i + 1 < groups.size(); ++i) placed = groups[i].size() == others;
+  if (placed) return digits;
+  // The number as the locale itself writes it is read too, whatever its groups.
+  bool ok = false;
+  const qlonglong number = digits.toLongLong(&ok);
+  if (!ok) return {};
+  QLocale grouping = locale;
+  grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
+  QString written = AsciiDigits(grouping.toString(number));
+  QString typed = whole;
+  for (QString* text : {&written, &typed})
+    for (QChar& c : *text)
+      if (IsGroupMark(c, locale.groupSeparator())) c = u',';
+  return written == typed ? digits : QString();
+}
+
+}  // namespace
+
+DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocale& locale) {
   DecimalAmount amount;
-  // The user may type the digits of their own script, and Arabic and Persian users
-  // their decimal separator.
+  // The user may type the digits of their own script.
+  // The direction marks a right-to-left locale writes around a sign are no part of it.
   QString text = AsciiDigits(typed.trimmed());
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
   if (text.isEmpty()) return amount;
   amount.status = DecimalAmountStatus::kNotNumber;
-  int points = 0;
-  int digits = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c >= u'0' && c <= u'9') {
-      ++digits;
-    } else if (c == u'.' || c == u',' || c == kArabicDecimalSeparator) {
-      text[i] = u'.';
-      ++points;
-    } else if (!(i == 0 && (c == u'-' || c == u'+'))) {
-      return amount;
+  const QString minus = locale.negativeSign();
+  bool negative = false;
+  QString body = text;
+  for (const QString& sign : {QStringLiteral("-"), QString(u'\u2212'), minus}) {
+    if (!sign.isEmpty() && !negative && body.startsWith(sign)) {
+      negative = true;
+      body = body.mid(sign.size());
     }
   }
-  if (digits == 0 || points > 1) return amount;
+  if (!negative && (body.startsWith(u'+') || (!locale.positiveSign().isEmpty() && body.startsWith(locale.positiveSign()))))
+    body = body.mid(body.startsWith(u'+') ? 1 : locale.positiveSign().size());
+  const QString decimalMark = locale.decimalPoint();
+  const auto isDecimalMark = [&](QChar c) {
+    return c == u'.' || c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]);
+  };
+  bool anyDigit = false;
+  for (const QChar c : body) {
+    if (IsDigit(c)) {
+      anyDigit = true;
+    } else if (!isDecimalMark(c) && !IsGroupMark(c, locale.groupSeparator()) && !IsMarkLike(c)) {
+      return amount;  // a letter, a sign inside, a symbol: no number at all
+    }
+  }
+  if (!anyDigit) return amount;
+  // The decimal mark is the last mark, with digits only after it.
+  qsizetype point = body.size();
+  for (qsizetype i = body.size() - 1; i >= 0 && point == body.size(); --i) {
+    if (IsDigit(body[i])) continue;
+    if (isDecimalMark(body[i])) point = i;
+    else break;
+  }
+  const bool localeDecimal = point < body.size() && decimalMark.size() == 1 && body[point] == decimalMark[0];
+  const QString whole = GroupedDigits(body.left(point), locale, localeDecimal);
+  const QString fraction = point < body.size() ? body.mid(point + 1) : QString();
+  if ((whole.isEmpty() && point > 0) || (whole.isEmpty() && fraction.isEmpty())) {
+    amount.status = DecimalAmountStatus::kUnclearMarks;
+    return amount;
+  }
   bool ok = false;
-  double value = text.toDouble(&ok);  // QString reads "." whatever the locale
+  double value = (QStringLiteral("0") + whole + u'.' + fraction + u'0').toDouble(&ok);  // "." in every locale
   if (!ok) return amount;
+  if (negative) value = -value;
   amount.text = QString::number(value, 'f', 3);
   // Zero is tested after the rounding to three decimals: "-0.0004" is "0.000" too.
   if (amount.text.toDouble() == 0) {
@@ -37,3 +135,14 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
   if (amount.status != DecimalAmountStatus::kNumber) amount.text.clear();
   return amount;
 }
+
+DecimalAmount ReadDecimalAmount(const QString& typed, int capacity) {
+  return ReadDecimalAmount(typed, capacity, RegionalLocale());
+}
+
+QString UnclearAmountMessage(const QLocale& locale) {
+  QString example = QStringLiteral("1234") + locale.decimalPoint() + u'5';
+  return FillPlaceholders(Text(kTextErrorAmountMarks), {locale.decimalPoint(), example});
+}
+
+QString UnclearAmountMessage() { return UnclearAmountMessage(RegionalLocale()); }

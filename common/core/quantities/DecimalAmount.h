@@ -1,12 +1,13 @@
-// Amounts typed as decimals (a dose, a cost per treatment, a quantity) and stored as
-// text with three decimals. The stored text always has "." as its decimal point,
+// Amounts typed as decimals (a dose, a cost per treatment, a quantity, a fee) and stored
+// as text with three decimals. The stored text always has "." as its decimal point,
 // whatever the user's locale, so that amounts compare equal as text and read back
 // anywhere; an amount whose text does not fit its column is refused, never cut.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
-enum class DecimalAmountStatus { kEmpty, kNumber, kNotNumber, kTooLong };
+enum class DecimalAmountStatus { kEmpty, kNumber, kNotNumber, kTooLong, kUnclearMarks };
 
 struct DecimalAmount {
   DecimalAmountStatus status = DecimalAmountStatus::kEmpty;
@@ -14,12 +15,27 @@ struct DecimalAmount {
   QString text;  // the stored form ("5.000"); empty unless status is kNumber
 };
 
-// Reads `typed` (blanks at both ends ignored): digits of any script with an optional sign
-// in front and one decimal point, ".", "," or the Arabic "٫"; anything else is
-// kNotNumber. A number is written with
-// three decimals ("%1.3f", minus zero as "0.000"); when that text is longer than
-// `capacity` - 1 characters (the column with its terminator) the status is kTooLong.
+// Reads `typed` (blanks at both ends ignored) as a number of `locale`: digits of any
+// script with an optional sign in front and at most one decimal mark, which is the
+// locale's own, the Arabic "٫" or "."; the locale's group mark only between the groups
+// of digits where the locale puts them ("1,234.5" in English, "1.234,5" in German,
+// "12,34,567" in India, a blank for a blank). "." is a decimal point in every locale,
+// since amounts are stored and shown with it ("1.500"): read as a German group mark, an
+// amount shown and saved again would be a thousand times larger. So "." groups only
+// with the locale's decimal mark after it. A text with a mark out of those places
+// ("1,5" in English, "1.234.567" in German, "1'234" where "'" is not the group mark)
+// could be read more than one way and is kUnclearMarks; anything else that is not a
+// number is kNotNumber. A number is written with three decimals ("%1.3f", minus zero as
+// "0.000"); when that text is longer than `capacity` - 1 characters (the column with its
+// terminator) the status is kTooLong.
+DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocale& locale);
+// The same in the locale of the chosen region (RegionalLocale).
 DecimalAmount ReadDecimalAmount(const QString& typed, int capacity);
+
+// The message that refuses a kUnclearMarks amount, saying how to type it in `locale`
+// ("Type the amount with "," as its decimal mark and no other mark, as in 1234,5").
+QString UnclearAmountMessage(const QLocale& locale);
+QString UnclearAmountMessage();
 
 // The English default of the message that refuses an amount too long for its column.
 inline constexpr char16_t kAmountTooLongText[] = u"Error: The amount is too large for this field";

@@ -313,8 +313,8 @@ QString EscapeExportMarkup(const QString& text, bool quotes) {
 }
 
 QString PageText(const QString& text, bool quotes) {
-  return MarkRightToLeftRuns(text, QStringLiteral("<bdi>"), QStringLiteral("</bdi>"),
-                             [quotes](const QString& piece) { return EscapeExportMarkup(piece, quotes); });
+  return MarkIsolatedField(text, QStringLiteral("<bdi>"), QStringLiteral("</bdi>"),
+                           [quotes](const QString& piece) { return EscapeExportMarkup(piece, quotes); });
 }
 
 QString QuoteCsvField(const QString& text) {

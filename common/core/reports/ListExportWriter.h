@@ -74,9 +74,9 @@ void WriteExportText(const QString& text, QIODevice& file, bool unicode);
 
 // "&", "<" and ">" as entities; with `quotes` also the double quote.
 QString EscapeExportMarkup(const QString& text, bool quotes = false);
-// A text of a page (a cell, a title, a record's name or date) escaped as above, each
-// right-to-left run with its numbers inside <bdi>, so that a browser draws
-// "5 مارس 2024" and a name with its number in order in a left-to-right page.
+// A text of a page (a cell, a title, a record's name or date) escaped as above and, when
+// it holds a right-to-left letter, inside <bdi> whole (TextDirection.h), so that a
+// browser draws "5 مارس 2024" and "Bella (بيلا 2)" as typed in a left-to-right page.
 QString PageText(const QString& text, bool quotes);
 // One CSV field: always enclosed in double quotes, a double quote inside doubled.
 QString QuoteCsvField(const QString& text);

@@ -1,6 +1,10 @@
 #include "core/texts/CaseFold.h"
 
+#include "core/settings/RegionalState.h"
+
 #include <QChar>
+#include <QLocale>
+#include <QString>
 
 std::u16string FoldCase(std::u16string_view text) {
   std::u16string out;
@@ -26,4 +30,16 @@ std::u16string FoldCase(std::u16string_view text) {
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && FoldCase(a) == FoldCase(b);
+}
+
+std::u16string FoldCaseForFind(std::u16string_view text) {
+  // Composed afterwards: a letter and its accent typed as one character or two are alike.
+  const QString upper = RegionalLocale()
+                            .toUpper(QString::fromUtf16(text.data(), qsizetype(text.size())))
+                            .normalized(QString::NormalizationForm_C);
+  return std::u16string(reinterpret_cast<const char16_t*>(upper.utf16()), size_t(upper.size()));
+}
+
+bool ContainsForFind(std::u16string_view text, std::u16string_view wanted) {
+  return FoldCaseForFind(text).find(FoldCaseForFind(wanted)) != std::u16string::npos;
 }

@@ -1,5 +1,8 @@
-// Names compared without regard to case use one rule everywhere: the Unicode simple
-// upper-case mapping, independent of the user's locale.
+// Names kept apart without regard to case (one animal, contact or list entry of a name)
+// use one rule everywhere: the Unicode simple upper-case mapping, independent of the
+// user's locale, so that a farm's names are the same set in every language. A search
+// (a list's or a chooser's Find, a query's text) treats case as the user's language does
+// instead: both sides go through FoldCaseForFind.
 #pragma once
 
 #include <string>
@@ -10,3 +13,12 @@ std::u16string FoldCase(std::u16string_view text);
 
 // True when `a` and `b` are equal under FoldCase.
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+// `text` in upper case as the language of the chosen region writes it: in Turkish and
+// Azerbaijani "i" is "İ" and "ı" is "I", in Greek the accents go, a Lithuanian "i̇" keeps
+// no dot, and "ß" is "SS" everywhere; letters and their accents composed. Both a search
+// and what it looks in pass here.
+std::u16string FoldCaseForFind(std::u16string_view text);
+
+// True when `text` holds `wanted` under FoldCaseForFind; an empty `wanted` is in every text.
+bool ContainsForFind(std::u16string_view text, std::u16string_view wanted);

@@ -15,15 +15,24 @@ char32_t CodeAt(QStringView text, qsizetype& i) {
 
 bool IsRightToLeftClass(QChar::Direction direction) { return direction == QChar::DirR || direction == QChar::DirAL; }
 
-// A word is right-to-left when it holds a right-to-left letter; a number when it holds
-// a digit and otherwise only what numbers are written with (signs, separators, currency
-// and percent signs); anything else (a left-to-right word, a bracket) ends a run.
+// A month's word: right-to-left letters with their marks, and the points and commas of
+// an abbreviation ("أكت.", "ינו׳"). A number: a digit and otherwise only what numbers
+// are written with (signs, separators). Anything else, a bracket or "&" among them, is
+// no part of a date.
 DirectionWord DirectionWordKind(QStringView word) {
   bool digit = false;
+  bool letter = false;
   bool numberOnly = true;
+  bool lettersOnly = true;
   for (qsizetype i = 0; i < word.size(); ++i) {
-    const QChar::Direction direction = QChar::direction(CodeAt(word, i));
-    if (IsRightToLeftClass(direction)) return DirectionWord::kRightToLeft;
+    const char32_t code = CodeAt(word, i);
+    const QChar::Direction direction = QChar::direction(code);
+    const bool abbreviation = code == u'.' || code == u',' || code == u'\u060C' || code == u'\u05F3';
+    if (IsRightToLeftClass(direction)) {
+      letter = true;
+    } else if (direction != QChar::DirNSM && !abbreviation) {
+      lettersOnly = false;
+    }
     switch (direction) {
       case QChar::DirEN:
       case QChar::DirAN: digit = true; break;
@@ -33,51 +42,61 @@ DirectionWord DirectionWordKind(QStringView word) {
       default: numberOnly = false;
     }
   }
+  if (letter && lettersOnly) return DirectionWord::kRightToLeft;
   return digit && numberOnly ? DirectionWord::kNumber : DirectionWord::kOther;
 }
 
 bool IsWordGap(QChar c) { return c.isSpace(); }
 
-}  // namespace
+// The direction of the first strong letter: right to left, left to right, or none.
+QChar::Direction FirstStrong(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar::Direction direction = QChar::direction(CodeAt(text, i));
+    if (direction == QChar::DirL || IsRightToLeftClass(direction)) return direction;
+  }
+  return QChar::DirON;
+}
 
-std::vector<std::pair<qsizetype, qsizetype>> RightToLeftRuns(QStringView text) {
-  std::vector<std::pair<qsizetype, qsizetype>> runs;
-  // Most texts have no right-to-left letter at all: they are left as they are at once.
-  bool any = false;
-  for (qsizetype i = 0; i < text.size() && !any; ++i) any = IsRightToLeftClass(QChar::direction(CodeAt(text, i)));
-  if (!any) return runs;
-
-  qsizetype runStart = -1;
-  qsizetype runEnd = -1;
-  bool runHasRightToLeft = false;
-  const auto close = [&] {
-    if (runStart >= 0 && runHasRightToLeft) runs.emplace_back(runStart, runEnd - runStart);
-    runStart = -1;
-    runHasRightToLeft = false;
+// The dates of a left-to-right field: number, right-to-left words, number.
+std::vector<std::pair<qsizetype, qsizetype>> DatesIn(QStringView text) {
+  struct Word {
+    qsizetype start;
+    qsizetype end;
+    DirectionWord kind;
   };
-  qsizetype i = 0;
-  while (i < text.size()) {
+  std::vector<Word> words;
+  for (qsizetype i = 0; i < text.size();) {
     if (IsWordGap(text[i])) {
       ++i;
       continue;
     }
     const qsizetype start = i;
     while (i < text.size() && !IsWordGap(text[i])) ++i;
-    const DirectionWord kind = DirectionWordKind(text.mid(start, i - start));
-    if (kind == DirectionWord::kOther) {
-      close();
-      continue;
-    }
-    if (runStart < 0) runStart = start;
-    runEnd = i;
-    runHasRightToLeft = runHasRightToLeft || kind == DirectionWord::kRightToLeft;
+    words.push_back({start, i, DirectionWordKind(text.mid(start, i - start))});
   }
-  close();
-  return runs;
+  std::vector<std::pair<qsizetype, qsizetype>> dates;
+  for (size_t first = 0; first < words.size(); ++first) {
+    if (words[first].kind != DirectionWord::kNumber) continue;
+    size_t last = first + 1;
+    while (last < words.size() && words[last].kind == DirectionWord::kRightToLeft) ++last;
+    if (last == first + 1 || last == words.size() || words[last].kind != DirectionWord::kNumber) continue;
+    dates.emplace_back(words[first].start, words[last].end - words[first].start);
+    first = last;
+  }
+  return dates;
 }
 
-QString IsolateRightToLeftRuns(QStringView text) {
-  const QString whole = text.toString();
-  return MarkRightToLeftRuns(whole, QString(kFirstStrongIsolate), QString(kPopDirectionalIsolate),
-                             [](const QString& piece) { return piece; });
+}  // namespace
+
+FieldIsolation FieldIsolationOf(QStringView text) {
+  FieldIsolation isolation;
+  for (qsizetype i = 0; i < text.size() && !isolation.whole; ++i)
+    isolation.whole = IsRightToLeftClass(QChar::direction(CodeAt(text, i)));
+  if (isolation.whole && FirstStrong(text) == QChar::DirL) isolation.dates = DatesIn(text);
+  return isolation;
+}
+
+QString IsolateField(QStringView text) {
+  return MarkIsolatedField(text.toString(), QString(kFirstStrongIsolate), QString(kPopDirectionalIsolate),
+                           [](const QString& piece) { return piece; });
 }

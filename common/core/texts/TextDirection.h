@@ -1,9 +1,9 @@
-// Texts that mix right-to-left words (Arabic, Hebrew ...) with numbers and left-to-right
-// words, shown in order. Next to an Arabic word a number takes the word's direction, so
-// "12 أكتوبر 2022" in a left-to-right line is drawn "12 2022 أكتوبر", and a name with its
-// number, "بقرة ١٢ (أ) [6]", as "[6] (أ) ١٢ بقرة". Set apart (isolated), each right-to-left
-// run with the numbers in and around it reads as one piece, in its own direction, and
-// keeps its place among the rest of the line, whatever the line's direction.
+// Texts that mix right-to-left words (Arabic, Hebrew, Persian ...) with numbers,
+// brackets and left-to-right words, shown among other words. A field (a name, a cell, a
+// date) is set apart (isolated) whole: it takes the direction of its first strong letter
+// and keeps its place among the words around it, and its inside is ordered as the same
+// text alone would be. "Bella (بيلا 2)" and "شركة العلف 3 & أولاده" read as typed only
+// whole: split at a bracket, "&" or a number, the pieces are put in the wrong order.
 #pragma once
 
 #include <QString>
@@ -16,27 +16,34 @@
 inline constexpr char16_t kFirstStrongIsolate = u'\u2068';
 inline constexpr char16_t kPopDirectionalIsolate = u'\u2069';
 
-// The runs of `text` to set apart, as (start, length), in order: each a maximal run of
-// blank-separated words that are right-to-left words or plain numbers (digits of any
-// script with their signs and separators, "12:30", "١٢٫٥"), holding at least one
-// right-to-left word. None for a text without right-to-left letters.
-std::vector<std::pair<qsizetype, qsizetype>> RightToLeftRuns(QStringView text);
+// How a field is set apart. `whole` when it holds a right-to-left letter (a text
+// without one reads the same either way and is left as it is). `dates`, inside a field
+// that starts left to right, are the dates with a right-to-left month ("Bet 1 يناير 2022
+// and 15 مارس 2022"): runs of blank-separated words that start and end with a number
+// and hold only right-to-left words between, as (start, length) in order. Alone, the
+// year of such a date would follow the month and be drawn before it.
+struct FieldIsolation {
+  bool whole = false;
+  std::vector<std::pair<qsizetype, qsizetype>> dates;
+};
+FieldIsolation FieldIsolationOf(QStringView text);
 
-// `text` with each such run between FSI and PDI, for a text drawn on screen; the text
-// itself when it has none. Never for a text that is stored, compared or copied.
-QString IsolateRightToLeftRuns(QStringView text);
+// `text` between FSI and PDI, its dates as well, for a text drawn on screen; the text
+// itself when it has no right-to-left letter. Never for a text that is stored, compared
+// or copied.
+QString IsolateField(QStringView text);
 
-// `text` with each run escaped by `escape` and put between `open` and `close` (the
-// markup of an isolate in a page), and what lies between the runs escaped as well.
+// `text` set apart by `open` and `close` (the markup of an isolate in a page), every
+// piece of it escaped by `escape`.
 template <class Escape>
-QString MarkRightToLeftRuns(const QString& text, const QString& open, const QString& close, Escape escape) {
-  const auto runs = RightToLeftRuns(text);
-  if (runs.empty()) return escape(text);
-  QString marked;
+QString MarkIsolatedField(const QString& text, const QString& open, const QString& close, Escape escape) {
+  const FieldIsolation isolation = FieldIsolationOf(text);
+  if (!isolation.whole) return escape(text);
+  QString marked = open;
   qsizetype done = 0;
-  for (const auto& [start, length] : runs) {
+  for (const auto& [start, length] : isolation.dates) {
     marked += escape(text.mid(done, start - done)) + open + escape(text.mid(start, length)) + close;
     done = start + length;
   }
-  return marked + escape(text.mid(done));
+  return marked + escape(text.mid(done)) + close;
 }

@@ -1099,4 +1099,5 @@ inline constexpr TextId kTextBackupCannotBeReadNotListed{12166, u"The backup '%s
 inline constexpr TextId kTextFarmCannotBeOpenedNotRead{12167, u"'%s' was not read: it cannot be opened (%s)."};
 inline constexpr TextId kTextFarmJournalOnlyItsOwnerCanEnd{12168, u"a change to it that %s's program left unfinished can only be ended by %s, who must open it first"};
 inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
+inline constexpr TextId kTextErrorAmountMarks{12170, u"Error: Type the amount with '%s' as its decimal mark and no other marks, as in %s"};
 // clang-format on

@@ -61,6 +61,8 @@ FieldCheck CheckBreedingEntry(BreedingRecord& b, const BreedingEntry& entry) {
   const DecimalAmount fee = ReadDecimalAmount(entry.feeText.left(10), kFeeCapacity);
   if (fee.status == DecimalAmountStatus::kNotNumber)
     return BreedingRefusal(BreedingField::kFee, kTextFee, kTextErrorMustBeNumeric);
+  if (fee.status == DecimalAmountStatus::kUnclearMarks)
+    return FieldRefusal{static_cast<int32_t>(BreedingField::kFee), Text(kTextFee), UnclearAmountMessage()};
   const bool tooLong = fee.status == DecimalAmountStatus::kTooLong;
   const bool charged = tooLong || (fee.status == DecimalAmountStatus::kNumber && fee.value != 0);
   if (entry.feeType != 0 && !charged)
@@ -94,6 +96,8 @@ FieldCheck CheckBreedingFeeCell(decltype(BreedingRecord::FEE)& fee, int16_t& fee
   const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf16(fee), kFeeCapacity);
   if (amount.status == DecimalAmountStatus::kNotNumber)
     return BreedingRefusal(kRuleBreedingFeeBit, kTextFee, kTextErrorMustBeNumeric);
+  if (amount.status == DecimalAmountStatus::kUnclearMarks)
+    return FieldRefusal{kRuleBreedingFeeBit, Text(kTextFee), UnclearAmountMessage()};
   if (amount.status == DecimalAmountStatus::kTooLong)
     return FieldRefusal{kRuleBreedingFeeBit, Text(kTextFee), QString::fromUtf16(kAmountTooLongText)};
   if (amount.value != 0) CopyToField(fee, amount.text);

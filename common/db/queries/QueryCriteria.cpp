@@ -8,6 +8,8 @@
 #include "core/texts/CaseFold.h"
 
 #include <algorithm>
+#include <QChar>
+
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -242,25 +244,12 @@ struct EventColumnsReader {
   }
 };
 
-// Whether SQLite's own LIKE, which folds the case of ASCII letters only, finds every
-// text that holds `word` under FoldCase: so when the word is ASCII and none of its
-// letters is also the upper case of a letter beyond ASCII (as I is of dotless ı).
-bool AsciiFoldingFinds(std::u16string_view word) {
-  static const std::bitset<128> kAlsoUpperOfOthers = [] {
-    std::bitset<128> reached;
-    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF) continue;
-      const char16_t unit = char16_t(c);
-      const std::u16string upper = FoldCase(std::u16string_view(&unit, 1));
-      if (upper.size() == 1 && upper[0] < 0x80) reached.set(upper[0]);
-    }
-    return reached;
-  }();
-  return std::ranges::all_of(word, [](char16_t c) {
-    if (c >= 0x80) return false;
-    const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-    return !kAlsoUpperOfOthers.test(upper);
-  });
+// Whether a word can narrow the engine's reading when case is ignored. The exact test
+// then folds both sides as the user's language does (FoldCaseForFind: "ß" is "SS", a
+// Turkish "i" is "İ", Greek accents go), which neither LIKE nor the engine's upper()
+// follows; only a word without a letter is found by LIKE wherever the exact test finds it.
+bool NarrowsIgnoringCase(std::u16string_view word) {
+  return std::ranges::none_of(word, [](char16_t c) { return QChar(c).isLetter() || QChar::isSurrogate(c) || QChar(c).isMark(); });
 }
 
 // The events query's conditions with LIKE tests that let the engine drop the events
@@ -268,9 +257,8 @@ bool AsciiFoldingFinds(std::u16string_view word) {
 // somewhere in the stored comment. They only narrow what the exact test after them sees,
 // never decide it: a % or _ in a word is a wildcard that matches itself too, LIKE's
 // own folding of ASCII case matches more, and the stored comment is tested whole, before
-// it is trimmed, cut to its field or ended at a NUL. When case is ignored and a word
-// needs more than LIKE's folding, both sides go through upper(), the same rule as
-// FoldCase; that costs a call into this program for every comment.
+// it is trimmed, cut to its field or ended at a NUL. When case is ignored, a word with a
+// letter narrows nothing (NarrowsIgnoringCase).
 struct CommentPreFilter {
   std::vector<std::u16string> patterns;
   std::vector<WhereCondition> conditions;
@@ -289,6 +277,10 @@ struct CommentPreFilter {
       default: break;
     }
     std::erase_if(needed, [](std::u16string_view word) { return word.empty(); });
+    const auto narrows = [&c](std::u16string_view word) { return !c.TextIgnoreCase || NarrowsIgnoringCase(word); };
+    // Of words any one of which will do, each must narrow, or none can.
+    if (c.TextModifier == kTextContainsAny && !std::ranges::all_of(needed, narrows)) needed.clear();
+    std::erase_if(needed, [&](std::u16string_view word) { return !narrows(word); });
     // An undecodable stored byte reads as U+FFFD, which the stored text itself lacks.
     if (std::ranges::any_of(needed, [](std::u16string_view word) { return word.find(u'\uFFFD') != word.npos; }))
       needed.clear();
@@ -298,7 +290,7 @@ struct CommentPreFilter {
       patterns.push_back(u"%" + std::u16string(needed[i]) + u"%");
       WhereCondition like{};
       like.ordinal = comment;
-      like.flags = kWhereLike | (c.TextIgnoreCase && !AsciiFoldingFinds(needed[i]) ? kWhereUpper : 0);
+      like.flags = kWhereLike;
       // Any one word will do: the words form one OR group.
       if (c.TextModifier == kTextContainsAny && needed.size() > 1) {
         if (i == 0) like.flags |= kWhereOpenGroup;

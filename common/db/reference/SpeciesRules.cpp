@@ -5,6 +5,7 @@
 
 #include "core/texts/CaseFold.h"
 #include "core/texts/TextBuffer.h"
+#include "core/texts/TextNumber.h"
 
 
 RangeProblem CheckMinAvgMax(uint32_t minimum, uint32_t average, uint32_t maximum) {
@@ -22,13 +23,8 @@ int32_t PackDayRange(uint32_t minimum, uint32_t average, uint32_t maximum) {
 }
 
 uint16_t TypedDaysNumber(std::u16string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
-  uint32_t value = 0;
-  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) value = value * 10u + (text[at] - u'0');
-  return static_cast<uint16_t>(negative ? 0u - value : value);
+  // The days field takes the digits of the user's script ("١٥"), as every digits field.
+  return static_cast<uint16_t>(LeadingInteger(AsciiDigits(QStringView(text))));
 }
 
 ReminderEntry ReadSpeciesReminder(std::u16string_view daysText, std::u16string_view label) {

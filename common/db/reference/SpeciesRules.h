@@ -27,8 +27,8 @@ RangeProblem CheckMinAvgMax(uint32_t minimum, uint32_t average, uint32_t maximum
 // minimum * 1,000,000 + average * 1,000 + maximum.
 int32_t PackDayRange(uint32_t minimum, uint32_t average, uint32_t maximum);
 
-// A typed number of days as it is kept: the leading integer of the text (0 when there
-// is none), its low 16 bits taken unsigned.
+// A typed number of days as it is kept: the leading integer of the text in the digits
+// of any script (0 when there is none), its low 16 bits taken unsigned.
 uint16_t TypedDaysNumber(std::u16string_view text);
 
 enum class ReminderProblem { None, DaysOutOfRange, MissingLabel, MissingDays };

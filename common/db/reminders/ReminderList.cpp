@@ -52,7 +52,7 @@ int CompareDateAndTime(const ListedReminder& first, const ListedReminder& second
   return Sign(int64_t(StoredTime24(first.TIME)) - int64_t(StoredTime24(second.TIME)));
 }
 
-std::u16string FindForm(std::u16string_view view) { return FoldCase(view.substr(0, std::min(view.size(), kFindLength))); }
+std::u16string FindForm(std::u16string_view view) { return FoldCaseForFind(view.substr(0, std::min(view.size(), kFindLength))); }
 
 }  // namespace
 

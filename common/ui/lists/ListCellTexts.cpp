@@ -19,7 +19,7 @@ int Direction(QDialog* dialog) {
 }
 
 std::u16string UpperPrefix(const char16_t* text) {
-  return FoldCase(std::u16string_view(text).substr(0, 511));
+  return FoldCaseForFind(std::u16string_view(text).substr(0, 511));
 }
 
 }  // namespace

@@ -47,35 +47,21 @@ void ApplyWidths(RecordListView* view, const std::vector<int>& widths) {
 
 const QCollator* g_sortCollator = nullptr;
 
-// Draws each cell with its right-to-left runs set apart, so that a date with an Arabic
-// month or a name with its number keeps its order in the cell. Only the drawn text
-// changes: the model's texts, which are sorted, copied and exported, stay as they are.
+// Draws each cell set apart whole, so that a name or date mixing right-to-left words with
+// numbers and brackets reads as the same text alone would, in a left-to-right and a
+// right-to-left window alike. Only the drawn text changes: the model's texts, which are
+// sorted, copied and exported, stay as they are.
 class CellTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  // In a right-to-left window a cell that does not start with a right-to-left word
-  // ("12 Oct 2022", "Bet 1 ... and 15 ...") is set apart left to right as a whole, instead
-  // of taking the window's direction. Its direction is decided on the text as it is: once
-  // its runs are set apart, a first-strong isolate would no longer see them.
+  // A cell without a right-to-left letter ("12 Oct 2022") is set apart in a right-to-left
+  // window too, so it reads left to right instead of taking the window's direction.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const bool leftToRight = StartsLeftToRight(option->text);
-    option->text = IsolateRightToLeftRuns(option->text);
-    if (option->direction == Qt::RightToLeft && leftToRight && !option->text.isEmpty())
-      option->text = QChar(kLeftToRightIsolate) + option->text + QChar(kPopDirectionalIsolate);
-  }
-
- private:
-  static constexpr char16_t kLeftToRightIsolate = u'\u2066';
-  static bool StartsLeftToRight(const QString& text) {
-    for (const QChar c : text) {
-      switch (c.direction()) {
-        case QChar::DirL: return true;
-        case QChar::DirR: case QChar::DirAL: return false;
-        default: break;
-      }
-    }
-    return true;
+    if (FieldIsolationOf(option->text).whole)
+      option->text = IsolateField(option->text);
+    else if (option->direction == Qt::RightToLeft && !option->text.isEmpty())
+      option->text = QChar(kFirstStrongIsolate) + option->text + QChar(kPopDirectionalIsolate);
   }
 };
 
@@ -272,7 +258,7 @@ bool RecordListView::viewportEvent(QEvent* event) {
     const QModelIndex index = indexAt(help->pos());
     if (cellTextCut(index)) {
       QToolTip::showText(help->globalPos(),
-                         IsolateRightToLeftRuns(model_->data(index, Qt::DisplayRole).toString()), viewport(),
+                         IsolateField(model_->data(index, Qt::DisplayRole).toString()), viewport(),
                          visualRect(index));
       return true;
     }

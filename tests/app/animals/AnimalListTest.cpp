@@ -284,6 +284,19 @@ TEST_F(AnimalListTest, FindLooksAtNameAndUserReferenceIgnoringCase) {
     EXPECT_EQ(AnimalListFind(text, &row), found) << QString::fromUtf16(text).toStdString();
 }
 
+TEST_F(AnimalListTest, FindTreatsCaseAsTheUsersLanguageDoes) {
+  for (const LanguageCaseSearch& c : kLanguageCaseSearches) {
+    const ScopedRegionLanguage language(c.locale);
+    SCOPED_TRACE(testing::Message() << c.locale << ": " << QString::fromUtf16(c.typed).toStdString());
+    AnimalListRow named;
+    named.animal.NAME = QString::fromUtf16(c.stored);
+    AnimalListRow referenced;
+    referenced.animal.USERREF = QStringLiteral("Pen ") + QString::fromUtf16(c.stored);
+    EXPECT_EQ(AnimalListFind(c.typed, &named), c.found ? 1 : 0);
+    EXPECT_EQ(AnimalListFind(c.typed, &referenced), c.found ? 1 : 0);
+  }
+}
+
 TEST_F(AnimalListTest, AnAnimalIsConfirmedForBreedingByItsGenderAndFixedState) {
   UiScript script;
   const auto confirm = [&](int16_t gender, int32_t flags) {

@@ -1,4 +1,5 @@
 #include "core/texts/TextUtil.h"
+#include "support/LanguageCases.h"
 #include "app/events/EventsFixture.h"
 #include "animals/EditAnimalDlg.h"
 #include "animals/OffspringDlg.h"
@@ -249,6 +250,7 @@ TEST_F(BreedingDlgTest, AFeeTypedAsTheLocaleWritesItIsStored) {
     const QString fee = QString::fromUtf16(c.fee);
     SCOPED_TRACE(std::string(c.locale) + " " + fee.toStdString());
     const ScopedLocale scoped{QLocale(QString::fromLatin1(c.locale))};
+    const ScopedRegionLanguage region(c.locale);
     auto breeding = std::make_unique<BreedingRecord>();
     BreedingDlg dialog(db_, *breeding, bull_);
     dialog.show();

@@ -1,6 +1,7 @@
 // In-place editing of the second details list under a real (offscreen) window: the
 // editors, their keys and focus rules, pending bits, the cascades, Save and Undo.
 #include "core/texts/TextUtil.h"
+#include "support/LanguageCases.h"
 #include "DetailsFixture.h"
 
 #include "details/DetailCellEditors.h"
@@ -379,6 +380,7 @@ TEST_F(DetailEditingTest, AmountsAreStoredWithThreeDecimalsAndAFailedSaveKeepsTh
   ASSERT_NE(Show(animal, kRowEventLink), nullptr);
   EventRecord* copy = Copy<EventRecord>(kRowEvent);
 
+  const ScopedRegionLanguage region("de_DE");  // a decimal comma
   for (auto [typed, stored] : {std::pair{"5", "5.000"}, {"0", "0"}, {"2,5", "2.500"}}) {
     ASSERT_TRUE(Open(kRowEvent, 0x1000));
     editing_->lineEdit()->setText(QString::fromLatin1(typed));
@@ -416,6 +418,7 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   ASSERT_NE(Show(sire, kRowBreeding), nullptr);
   BreedingRecord* copy = Copy<BreedingRecord>(kRowBreeding);
   ASSERT_NE(copy, nullptr);
+  const ScopedRegionLanguage region("de_DE");  // a decimal comma
   CopyToField(copy->FEE, u"12,5");
   state_.PendingFieldBits = 0x100;
   UiScript script;

@@ -1,4 +1,5 @@
 #include "core/texts/TextUtil.h"
+#include "support/LanguageCases.h"
 #include "app/events/EventsFixture.h"
 
 #include "events/EditEventDlg.h"
@@ -63,6 +64,7 @@ class MedicationPageTest : public EventsTest {
 TEST_F(MedicationPageTest, ADoseAndCostAreStoredWithThreeDecimalsAndAPointUnderAGermanLocale) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const ScopedRegionLanguage region("de_DE");
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   auto params = NewEvent();
   EditEventDlg editor(*params, db_);

@@ -1,11 +1,14 @@
 #include "core/quantities/DecimalAmount.h"
 
+#include "support/LanguageCases.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <tuple>
 
 TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
   struct Case {
@@ -16,16 +19,16 @@ TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
   using S = DecimalAmountStatus;
   const Case cases[] = {
       {"", S::kEmpty, ""},           {"   ", S::kEmpty, ""},          {"5", S::kNumber, "5.000"},
-      {" 12.5 ", S::kNumber, "12.500"}, {"2,25", S::kNumber, "2.250"}, {"-0", S::kNumber, "0.000"},
+      {" 12.5 ", S::kNumber, "12.500"}, {"2,25", S::kUnclearMarks, ""}, {"-0", S::kNumber, "0.000"},
       {"-3.1", S::kNumber, "-3.100"}, {"0.0004", S::kNumber, "0.000"}, {"-0.0004", S::kNumber, "0.000"},
       {"-0.0006", S::kNumber, "-0.001"}, {"999999", S::kNumber, "999999.000"},
       {"1000000", S::kTooLong, ""},  {"-99999", S::kNumber, "-99999.000"}, {"-100000", S::kTooLong, ""},
-      {"abc", S::kNotNumber, ""},    {"1.2.3", S::kNotNumber, ""},  {"1,000.5", S::kNotNumber, ""},
+      {"abc", S::kNotNumber, ""},    {"1.2.3", S::kUnclearMarks, ""},  {"1,000.5", S::kNumber, "1000.500"},
       {"-", S::kNotNumber, ""},      {"1e5", S::kNotNumber, ""},    {"5-", S::kNotNumber, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf8(c.typed), 11);
+    const DecimalAmount amount = ReadDecimalAmount(QString::fromUtf8(c.typed), 11, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(amount.status, c.status);
     EXPECT_EQ(amount.text, QString::fromUtf8(c.text));
     if (amount.text == QStringLiteral("0.000")) {
@@ -35,7 +38,8 @@ TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
 }
 
 // The digits of every script and the Arabic decimal separator, as a user of that script
-// types them, whatever the locale; a separator still counts once.
+// types them, whatever the locale; a separator still counts once, and a comma that is
+// not the locale's mark is no decimal.
 TEST(DecimalAmount, ReadsTheDigitsAndSeparatorOfOtherScripts) {
   const struct {
     const char16_t* typed;
@@ -45,18 +49,19 @@ TEST(DecimalAmount, ReadsTheDigitsAndSeparatorOfOtherScripts) {
       {u"\u0661\u0662\u066B\u0665\u0660", DecimalAmountStatus::kNumber, "12.500"},   // Arabic
       {u"\u0661\u0662.\u0665", DecimalAmountStatus::kNumber, "12.500"},
       {u"-\u06F3\u066B\u06F2\u06F5", DecimalAmountStatus::kNumber, "-3.250"},          // Persian
-      {u"\u0967\u0966,\u096B", DecimalAmountStatus::kNumber, "10.500"},                  // Devanagari
+      {u"\u0967\u0966.\u096B", DecimalAmountStatus::kNumber, "10.500"},                  // Devanagari
+      {u"\u0967\u0966,\u096B", DecimalAmountStatus::kUnclearMarks, ""},
       {u"\uFF17", DecimalAmountStatus::kNumber, "7.000"},                                  // full-width
       {u"\U0001D7D0\U0001D7D7", DecimalAmountStatus::kNumber, "29.000"},                  // two units a digit
-      {u"\u0661\u066B\u0662\u066B\u0663", DecimalAmountStatus::kNotNumber, ""},
-      {u"\u0661\u066B\u0662,\u0663", DecimalAmountStatus::kNotNumber, ""},
+      {u"\u0661\u066B\u0662\u066B\u0663", DecimalAmountStatus::kUnclearMarks, ""},
+      {u"\u0661\u066B\u0662,\u0663", DecimalAmountStatus::kUnclearMarks, ""},
       {u"\u066B", DecimalAmountStatus::kNotNumber, ""},
       {u"\u00B2", DecimalAmountStatus::kNotNumber, ""},                                    // no decimal digit
   };
   for (const auto& c : cases) {
     const QString typed = QString::fromUtf16(c.typed);
     SCOPED_TRACE(typed.toStdString());
-    const DecimalAmount amount = ReadDecimalAmount(typed, 11);
+    const DecimalAmount amount = ReadDecimalAmount(typed, 11, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(amount.status, c.status);
     EXPECT_EQ(amount.text, QString::fromLatin1(c.text));
   }
@@ -64,10 +69,64 @@ TEST(DecimalAmount, ReadsTheDigitsAndSeparatorOfOtherScripts) {
 
 TEST(DecimalAmount, GermanLocaleStillWritesAPoint) {
   const QLocale before;
+  const ScopedRegionLanguage german("de_DE");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // where installed; the text must not follow it
   EXPECT_EQ(ReadDecimalAmount(QStringLiteral("5"), 11).text, QStringLiteral("5.000"));
   EXPECT_EQ(ReadDecimalAmount(QStringLiteral("5,5"), 11).text, QStringLiteral("5.500"));
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(before);
+}
+
+// In every locale: a number as the locale writes it (its digits, decimal and group marks,
+// its groups) is read as that number; the locale's group mark where no group stands, and
+// any mark out of place, is refused, never read as another number; the stored form reads
+// back everywhere. "." is the one mark read as a decimal point in every locale (see
+// ReadDecimalAmount), so where it groups, "1.234" alone is 1.234.
+TEST(DecimalAmount, EveryLocaleReadsItsOwnMarksAndRefusesTheUnclear) {
+  const auto read = [](const QString& text, const QLocale& locale) { return ReadDecimalAmount(text, 20, locale); };
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_FALSE(locales.isEmpty());
+  for (const QLocale& locale : locales) {
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " decimal '" << decimal.toStdString()
+                                    << "' group '" << group.toStdString() << "'");
+    for (const auto& [value, decimals, stored] : {std::tuple{1234.5, 1, "1234.500"},
+                                                  std::tuple{1234567.25, 2, "1234567.250"},
+                                                  std::tuple{7.0, 0, "7.000"},
+                                                  std::tuple{-42.125, 3, "-42.125"}}) {
+      const QString written = locale.toString(value, 'f', decimals);
+      EXPECT_EQ(read(written, locale).text, QString::fromLatin1(stored)) << written.toStdString();
+      EXPECT_EQ(read(QString::fromLatin1(stored), locale).text, QString::fromLatin1(stored)) << "the stored form";
+    }
+    EXPECT_EQ(read(QStringLiteral("1") + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1.500"));
+    if (group.size() != 1 || group == decimal) continue;
+    const DecimalAmount outOfPlace = read(QStringLiteral("1") + group + QStringLiteral("5"), locale);
+    const DecimalAmount grouped = read(QStringLiteral("1") + group + QStringLiteral("234"), locale);
+    if (group == QStringLiteral(".")) {
+      EXPECT_EQ(outOfPlace.text, QStringLiteral("1.500"));
+      EXPECT_EQ(grouped.text, QStringLiteral("1.234"));
+      EXPECT_EQ(read(QStringLiteral("1.234.567"), locale).status, DecimalAmountStatus::kUnclearMarks);
+    } else {
+      EXPECT_EQ(outOfPlace.status, DecimalAmountStatus::kUnclearMarks);
+      EXPECT_EQ(grouped.text, QStringLiteral("1234.000"));
+      EXPECT_EQ(read(QStringLiteral("12") + group + QStringLiteral("34") + decimal + QStringLiteral("5"), locale).status,
+                DecimalAmountStatus::kUnclearMarks);
+    }
+    // A comma or a point that is neither of the locale's marks.
+    for (const QString& mark : {QStringLiteral(","), QStringLiteral("'")}) {
+      if (mark == decimal || mark == group) continue;
+      EXPECT_EQ(read(QStringLiteral("1") + mark + QStringLiteral("5"), locale).status, DecimalAmountStatus::kUnclearMarks)
+          << mark.toStdString();
+    }
+  }
+}
+
+TEST(DecimalAmount, TheRefusalSaysHowToType) {
+  EXPECT_EQ(UnclearAmountMessage(QLocale(QLocale::English, QLocale::UnitedStates)),
+            QStringLiteral("Error: Type the amount with '.' as its decimal mark and no other marks, as in 1234.5"));
+  EXPECT_EQ(UnclearAmountMessage(QLocale(QLocale::German, QLocale::Germany)),
+            QStringLiteral("Error: Type the amount with ',' as its decimal mark and no other marks, as in 1234,5"));
 }

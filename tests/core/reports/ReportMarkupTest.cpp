@@ -86,9 +86,9 @@ TEST(ReportMarkup, RightToLeftNamesAndDatesAreIsolatedInThePage) {
   EXPECT_EQ(ReportText(QString::fromUtf16(u"5 \u0645\u0627\u0631\u0633 2024")),
             QString::fromUtf16(u"<bdi>5 \u0645\u0627\u0631\u0633 2024</bdi>"));
   EXPECT_EQ(ReportText(QString::fromUtf16(u"Bet 1 \u064A\u0646\u0627\u064A\u0631 2022 and 15 \u0645\u0627\u0631\u0633 2022")),
-            QString::fromUtf16(u"Bet <bdi>1 \u064A\u0646\u0627\u064A\u0631 2022</bdi> and <bdi>15 \u0645\u0627\u0631\u0633 2022</bdi>"));
+            QString::fromUtf16(u"<bdi>Bet <bdi>1 \u064A\u0646\u0627\u064A\u0631 2022</bdi> and <bdi>15 \u0645\u0627\u0631\u0633 2022</bdi></bdi>"));
   EXPECT_EQ(ReportText(QString::fromUtf16(u"\u0628\u0642\u0631\u0629\"\u0661 <x>")),
-            QString::fromUtf16(u"<bdi>\u0628\u0642\u0631\u0629&quot;\u0661</bdi> &lt;x&gt;"));
+            QString::fromUtf16(u"<bdi>\u0628\u0642\u0631\u0629&quot;\u0661 &lt;x&gt;</bdi>"));
 }
 
 TEST(ReportMarkup, ShadedCellsCarryTheBackgroundWhereTheColumnSays) {

@@ -6,6 +6,9 @@
 #include "db/FarmFixture.h"
 #include "db/FarmRows.h"
 
+#include "core/texts/TextBuffer.h"
+#include "support/LanguageCases.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -177,4 +180,36 @@ TEST_F(QueriedEventsTest, PassWhatTheRecordPathPassesForEveryCriterionAndText) {
   EXPECT_TRUE(byEvent[events[5]].date.isEmpty());
   EXPECT_TRUE(byEvent[events[7]].comment.isEmpty());
   EXPECT_EQ(byEvent[events[7]].location, 5);
+}
+
+// A query's text, case ignored, finds the comments the user's language finds: the engine
+// never drops one before the test that follows the language.
+TEST_F(QueriedEventsTest, ACommentIsFoundAsTheUsersLanguageWritesItsCapitals) {
+  const RecordId ewe = AddAnimal(db_, 1, u"Ewe");
+  std::map<RecordId, const LanguageCaseSearch*> byEvent;
+  for (const LanguageCaseSearch& c : kLanguageCaseSearches) {
+    const RecordId event = AddEvent(db_, [&](EventRecord& e) {
+      e.AFID_ETY = 7;
+      CopyToField(e.COMMENT, QStringLiteral("note ") + QString::fromUtf16(c.stored));
+    });
+    LinkEvent(db_, event, ewe);
+    byEvent[event] = &c;
+  }
+  for (const LanguageCaseSearch& c : kLanguageCaseSearches) {
+    const ScopedRegionLanguage language(c.locale);
+    for (const int32_t modifier : {kTextContainsAny, kTextContainsAll}) {
+      SCOPED_TRACE(testing::Message() << c.locale << ": " << QString::fromUtf16(c.typed).toStdString() << " " << modifier);
+      QueryCriteria criteria;
+      criteria.TextModifier = modifier;
+      criteria.TextIgnoreCase = 1;
+      CopyToField(criteria.TextWords[0], c.typed);
+      CopyToField(criteria.TextWords[1], u"note");
+      bool found = false;
+      EXPECT_EQ(ReadQueriedEvents(db_, criteria, [&](QueriedEvent&& e, const EventTypeRecord&) {
+                  if (byEvent[e.eventXref.AFID_EVT] == &c) found = true;
+                }),
+                1);
+      EXPECT_EQ(found, c.found || modifier == kTextContainsAny);
+    }
+  }
 }

@@ -89,6 +89,24 @@ TEST(SpeciesRules, BreedDaysEqualToTheSpeciesAreInherited) {
   EXPECT_EQ(BreedOwnRange(279283290, 280283290), 279283290);
 }
 
+// The days field takes the digits of every script: "15" in each is 15 days, never
+// "not applicable".
+TEST(SpeciesRules, ReminderDaysAreReadInTheDigitsOfEveryScript) {
+  int scripts = 0;
+  for (char32_t zero = 0x80; zero <= 0x10FFFF; ++zero) {
+    if (QChar::category(zero) != QChar::Number_DecimalDigit || QChar::digitValue(zero) != 0) continue;
+    ++scripts;
+    const char32_t digits[] = {char32_t(zero + 1), char32_t(zero + 5)};
+    const QString days = QString::fromUcs4(digits, 2);
+    SCOPED_TRACE(days.toStdString());
+    const std::u16string typed = days.toStdU16String();
+    EXPECT_EQ(TypedDaysNumber(typed), 15);
+    EXPECT_EQ(ReadSpeciesReminder(typed, u"Dry off").days, 15);
+    EXPECT_EQ(ReadBreedReminder(typed, 60).days, 15);
+  }
+  EXPECT_GT(scripts, 30);  // the table of digits is there at all
+}
+
 TEST(SpeciesRules, ASpeciesChangeNamesWhatItsBreedsLose) {
   auto stored = std::make_unique<SpecieRecord>();
   CopyToField(stored->BRDREM1L, u"Dry off");

@@ -27,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -821,5 +822,80 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     const ExportTable exported = ExportTableFromList(view);
     ASSERT_EQ(exported.rows.size(), size_t(texts.size()));
     for (int row = 0; row < texts.size(); ++row) EXPECT_EQ(exported.rows[size_t(row)].first(), texts[row]);
+  }
+}
+
+namespace {
+
+// The characters of `text` from left to right, as their places in the text, when it is
+// laid out in `direction` (marks of direction left out).
+std::vector<qsizetype> CharactersLeftToRight(const QString& text, Qt::LayoutDirection direction, const QFont& font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(direction);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(100000);
+  layout.endLayout();
+  std::vector<std::pair<qreal, qsizetype>> placed;
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].category() == QChar::Other_Format) continue;
+    const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+    qreal middle = 0;
+    for (const QGlyphRun& run : runs) middle += run.boundingRect().center().x();
+    placed.emplace_back(runs.isEmpty() ? 0 : middle / qreal(runs.size()), kept++);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<qsizetype> order;
+  for (const auto& [x, at] : placed) order.push_back(at);
+  return order;
+}
+
+}  // namespace
+
+// Names mixing Arabic, Hebrew, Persian and Latin with brackets, "&" and digits are set
+// apart whole, once: the cell draws each as the same text alone draws it, in a
+// left-to-right and a right-to-left window alike.
+TEST(ListView, MixedNamesAreDrawnAsTheSameTextAlone) {
+  const QStringList texts = {
+      QString::fromUtf16(u"Bella (\u0628\u064A\u0644\u0627 2)"),
+      QString::fromUtf16(u"\u062D\u0642\u0646\u0629 (2 \u0645\u0644)"),
+      QString::fromUtf16(u"\u0634\u0631\u0643\u0629 \u0627\u0644\u0639\u0644\u0641 3 & \u0623\u0648\u0644\u0627\u062F\u0647"),
+      QString::fromUtf16(u"before 31 Dec 1899 \u05E7\u05D5\u05D3\u05DD"),
+      QString::fromUtf16(u"Paddock 7 \u0637\u0648\u064A\u0644\u0629"),
+      QString::fromUtf16(u"\u06AF\u0627\u0648 \u06F1\u06F2 (\u0633\u06CC\u0627\u0647) & Co"),
+      QString::fromUtf16(u"Farm & Sons (\u05D7\u05D5\u05D5\u05D4 5)"),
+      QString::fromUtf16(u"Lot 4 [\u062F\u0627\u0645\u0627\u0646 1400] <x>"),
+  };
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+    DrawnCells style;
+    RecordListView view;
+    view.setStyle(&style);
+    view.setLayoutDirection(direction);
+    view.records()->setColumns({QStringLiteral("Name")}, {Qt::AlignLeft});
+    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
+    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
+    view.resize(900, 400);
+    view.header()->resizeSection(0, 880);
+    view.show();
+    Settle();
+    style.cells.clear();
+    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_MixedLeftToRight" : "ListView_MixedRightToLeft");
+    view.viewport()->grab();
+    for (const QString& text : texts) {
+      SCOPED_TRACE(text.toStdString());
+      const auto cell = std::find_if(style.cells.begin(), style.cells.end(), [&](const DrawnCells::Cell& c) {
+        QString plain = c.text;
+        return plain.remove(QChar(kFirstStrongIsolate)).remove(QChar(kPopDirectionalIsolate)) == text;
+      });
+      ASSERT_NE(cell, style.cells.end()) << "not drawn";
+      EXPECT_EQ(cell->text.count(QChar(kFirstStrongIsolate)), 1) << "set apart once, whole";
+      EXPECT_TRUE(cell->text.startsWith(QChar(kFirstStrongIsolate)) && cell->text.endsWith(QChar(kPopDirectionalIsolate)));
+      EXPECT_EQ(CharactersLeftToRight(cell->text, cell->direction, view.font()),
+                CharactersLeftToRight(text, Qt::LayoutDirectionAuto, view.font()));
+    }
   }
 }
