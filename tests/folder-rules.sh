@@ -20,7 +20,7 @@ status=0
 declare -A framework=(
   [core]="AppInfo AppMessage CommandLine EventLoopTurn PrivateHeap ProgressJob StartProgram StartupHeap"
   [db]="DbError DbTransaction FieldRefusal"
-  [ui]="DialogLayout KeyFilters OkCancelRow ProgressDlg RunModal TextFitting UiThread"
+  [ui]="DialogLayout FocusShown KeyFilters OkCancelRow ProgressDlg RunModal TextFitting UiThread"
 )
 for layer in core db ui; do
   found=""

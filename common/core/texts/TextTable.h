@@ -1098,6 +1098,6 @@ inline constexpr TextId kTextErrorDeletingAcrefield{12165, u"Error Deleting Acre
 inline constexpr TextId kTextBackupCannotBeReadNotListed{12166, u"The backup '%s' cannot be read and is not listed (%s)."};
 inline constexpr TextId kTextFarmCannotBeOpenedNotRead{12167, u"'%s' was not read: it cannot be opened (%s)."};
 inline constexpr TextId kTextFarmJournalOnlyItsOwnerCanEnd{12168, u"a change to it that %s's program left unfinished can only be ended by %s, who must open it first"};
-inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 inline constexpr TextId kTextErrorAmountMarks{12170, u"Error: Type the amount with '%s' as its decimal mark and no other marks, as in %s"};
+inline constexpr TextId kTextSettingsNotSaved{12190, u"The settings could not be saved: '%s' cannot be written (%s)."};
 // clang-format on

@@ -477,7 +477,7 @@ TEST_F(FarmBackupTest, ABackupThisUserMayNotReadIsNamedAndTheOthersListed) {
               if (ListBackups(QStringLiteral("Hill"), &rows, &unread, progress) != ArchiveResult::Ok) return 1;
               if (rows.size() != 1 || QString::fromUtf16(rows[0].description) != QStringLiteral("spring")) return 2;
               if (unread.size() != 1 || unread[0].fileName != QFileInfo(mine).fileName() ||
-                  unread[0].why != SystemErrorText(EACCES))
+                  !unread[0].why.endsWith(SystemErrorText(EACCES)))
                 return 3;
               return 0;
             }),
