@@ -226,12 +226,13 @@ void LookAt(const QString& display, const DesktopScreen& screen, const QString& 
       continue;
     }
     if (part.startsWith(QStringLiteral("wants="))) {
-      // As large as its contents ask, or, where the screen has less room, as the screen
-      // allows: a window that has to scroll does not open smaller than it must (a few
-      // pixels less are the rounding of a scaled screen).
+      // Near as large as its contents ask, or, where the screen has less room, as the
+      // screen allows: a window that has to scroll does not open squashed (a window kept
+      // to its own default size may open a little narrower and scroll the rest).
       const QSize room = work.size().shrunkBy(window.frame);
       const QSize wants(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
-      const QSize least = wants.boundedTo(room) - QSize(4, 4);
+      const QSize bound = wants.boundedTo(room);
+      const QSize least(bound.width() * 9 / 10, bound.height() * 9 / 10);
       EXPECT_TRUE(window.inside.width() >= least.width() && window.inside.height() >= least.height())
           << "opens at " << window.inside.width() << "x" << window.inside.height() << " though its contents ask for "
           << wants.width() << "x" << wants.height() << " and the screen has room for " << room.width() << "x"

@@ -3,6 +3,7 @@
 #include "animals/ClipboardAnimals.h"
 #include "animals/AnimalViewOptions.h"
 #include "app/details/DetailsFixture.h"
+#include "support/LanguageCases.h"
 #include "support/UiScript.h"
 
 using namespace Qt::StringLiterals;

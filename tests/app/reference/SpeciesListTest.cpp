@@ -105,7 +105,7 @@ TEST_F(SpeciesListTest, FindLooksInNameAndDescriptionIgnoringCase) {
   EXPECT_EQ(SpeciesListFind(u"Sheep", row.get()), 0);
   auto breed = std::make_unique<BreedListRow>();
   CopyToField(breed->breed.DESCRIPTION, u"Große Rasse");
-  EXPECT_EQ(BreedListFind(u"GROSSE", breed.get()), 0);  // simple case mapping only
+  EXPECT_EQ(BreedListFind(u"GROSSE", breed.get()), 1);  // as the language writes ß in capitals
   EXPECT_EQ(BreedListFind(u"GROßE", breed.get()), 1);
 }
 

@@ -803,9 +803,9 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     EXPECT_TRUE(InOrder(DrawnMiddles(drawn(0), font, {day, october, year}))) << "day, month, year";
     const std::vector<qreal> name = DrawnMiddles(drawn(1), font, {cow, digits, letter, QStringLiteral("[6]")});
     EXPECT_TRUE(InOrder({name[0], name[1], name[2]})) << "the name's words";
-    EXPECT_TRUE(direction == Qt::LeftToRight ? name[3] > *std::max_element(name.begin(), name.begin() + 3)
-                                             : name[3] < *std::min_element(name.begin(), name.begin() + 3))
-        << "the number after the name";
+    // A field that starts right to left reads so whole, in either window, as the text
+    // alone draws: its last part, "[6]", comes after the name, at its left.
+    EXPECT_TRUE(name[3] < *std::min_element(name.begin(), name.begin() + 3)) << "the number after the name";
     const std::vector<qreal> between = DrawnMiddles(
         drawn(2), font, {QStringLiteral("Bet"), QStringLiteral("15"), january, year, QStringLiteral("and"),
                          QStringLiteral("15"), march, QStringLiteral("2023")});
