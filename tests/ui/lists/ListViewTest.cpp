@@ -757,6 +757,24 @@ bool InOrder(const std::vector<qreal>& middles) {
          std::is_sorted(middles.begin(), middles.end(), std::greater_equal<>());
 }
 
+// Shows `texts` in one column of `view`, laid out in `direction`, and draws them once
+// more with `style` recording the cells.
+void DrawTexts(RecordListView& view, DrawnCells& style, Qt::LayoutDirection direction, const QStringList& texts,
+               int height, const char* screenshot) {
+  view.setStyle(&style);
+  view.setLayoutDirection(direction);
+  view.records()->setColumns({QStringLiteral("Text")}, {Qt::AlignLeft});
+  view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
+  for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
+  view.resize(900, height);
+  view.header()->resizeSection(0, 880);
+  view.show();
+  Settle();
+  style.cells.clear();
+  SaveScreenshot(view, screenshot);
+  view.viewport()->grab();
+}
+
 }  // namespace
 
 // A date with an Arabic month, an Arabic name with its number and a qualified date are
@@ -777,18 +795,8 @@ TEST(ListView, RightToLeftDatesAndNamesAreDrawnInOrder) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
     RecordListView view;
-    view.setStyle(&style);
-    view.setLayoutDirection(direction);
-    view.records()->setColumns({QStringLiteral("Text")}, {Qt::AlignLeft});
-    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
-    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
-    view.resize(900, 200);
-    view.header()->resizeSection(0, 880);
-    view.show();
-    Settle();
-    style.cells.clear();
-    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
-    view.viewport()->grab();
+    DrawTexts(view, style, direction, texts, 200,
+              direction == Qt::LeftToRight ? "ListView_ArabicLeftToRight" : "ListView_ArabicRightToLeft");
     ASSERT_GE(style.cells.size(), 4u);
     const auto drawn = [&](int row) {
       for (const DrawnCells::Cell& cell : style.cells) {
@@ -873,18 +881,8 @@ TEST(ListView, MixedNamesAreDrawnAsTheSameTextAlone) {
     SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
     DrawnCells style;
     RecordListView view;
-    view.setStyle(&style);
-    view.setLayoutDirection(direction);
-    view.records()->setColumns({QStringLiteral("Name")}, {Qt::AlignLeft});
-    view.records()->setTextFunction([](const void* record, int) { return *static_cast<const QString*>(record); });
-    for (const QString& text : texts) view.records()->insertRecord(view.records()->count(), text);
-    view.resize(900, 400);
-    view.header()->resizeSection(0, 880);
-    view.show();
-    Settle();
-    style.cells.clear();
-    SaveScreenshot(view, direction == Qt::LeftToRight ? "ListView_MixedLeftToRight" : "ListView_MixedRightToLeft");
-    view.viewport()->grab();
+    DrawTexts(view, style, direction, texts, 400,
+              direction == Qt::LeftToRight ? "ListView_MixedLeftToRight" : "ListView_MixedRightToLeft");
     for (const QString& text : texts) {
       SCOPED_TRACE(text.toStdString());
       const auto cell = std::find_if(style.cells.begin(), style.cells.end(), [&](const DrawnCells::Cell& c) {
