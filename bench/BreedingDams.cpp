@@ -17,11 +17,11 @@
 #include "BenchFarm.h"
 #include "ChildPeak.h"
 #include "PairedRounds.h"
+#include "WithoutLookupIndexes.h"
 
 #include <QString>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,22 +73,6 @@ bool MakeFarm(int animals) {
   }
   fnODBCCloseDatabase(db, u"bench", __LINE__);
   fnODBCReleaseHandle(db);
-  return ok;
-}
-
-// The farm as a program that adds no lookup indexes leaves it (BENCH_WITHOUT_LOOKUP_INDEXES
-// set): the yardstick of what they save.
-bool DropLookupIndexes(const QString& path) {
-  sqlite3* raw = nullptr;
-  bool ok = sqlite3_open(path.toUtf8().constData(), &raw) == SQLITE_OK;
-  for (const LookupIndex& index : LookupIndexes()) {
-    const QString name = QStringLiteral("Ix_%1_%2")
-                             .arg(QString::fromUtf16(FindDescriptor(TableList, index.tableId)->sqlName),
-                                  QString::fromUtf16(index.column));
-    ok = ok && sqlite3_exec(raw, ("DROP INDEX IF EXISTS " + name.toStdString()).c_str(), nullptr, nullptr, nullptr) ==
-                   SQLITE_OK;
-  }
-  sqlite3_close(raw);
   return ok;
 }
 
