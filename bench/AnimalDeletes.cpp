@@ -9,17 +9,17 @@
 // their growth per tenfold farm. Goal: the work of one delete does not grow with the
 // farm, so both grow about tenfold (well under 100x) per tenfold farm.
 //
-// With BENCH_WITHOUT_LOOKUP_INDEXES set, the farm is read without the lookup indexes:
+// With BENCH_WITHOUT_LOOKUP_INDEXES set, the farm is opened without the lookup indexes:
 // the yardstick of what they save.
+#include "core/texts/TextBuffer.h"
 #include "db/animals/AnimalWrites.h"
 #include "db/DbTransaction.h"
 #include "db/rows/RowAccess.h"
-#include "db/schema/RowLookupIndexes.h"
 
 #include "BenchFarm.h"
-#include "ChildPeak.h"
+#include "FarmSizeRuns.h"
 #include "PairedRounds.h"
-#include "WithoutLookupIndexes.h"
+#include "RunFarm.h"
 
 #include <QString>
 
@@ -28,26 +28,15 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::string g_folder;
-
-QString FarmPath(int animals) { return QString::fromStdString(g_folder) + QStringLiteral("/Animals%1.db").arg(animals); }
+QString FarmPath(int animals) { return QString::fromStdString(BenchFolder()) + QStringLiteral("/Animals%1.db").arg(animals); }
 
 constexpr int16_t kOwnerAnimal = 1;
-
-template <size_t N>
-void SetText(char16_t (&field)[N], const QString& text) {
-  const auto size = std::min(size_t(text.size()), N - 1);
-  std::memcpy(field, text.utf16(), size * sizeof(char16_t));
-  field[size] = 0;
-}
 
 bool MakeFarm(int animals) {
   const QString path = FarmPath(animals);
@@ -58,7 +47,7 @@ bool MakeFarm(int animals) {
   {
     DbTransaction transaction(db);
     auto species = std::make_unique<SpecieRecord>();
-    SetText(species->NAME, QStringLiteral("Goat"));
+    CopyToField(species->NAME, QStringLiteral("Goat"));
     ok = StoreNewBenchRow(db, kTableSpecies, *species, &WriteSpecie);
     auto animal = std::make_unique<AnimalRecord>();
     auto characteristic = std::make_unique<CharacteristicRecord>();
@@ -69,7 +58,7 @@ bool MakeFarm(int animals) {
       animal->AFID_SPE = species->AFID_SPE;
       animal->AFID_MOTHER = mother;
       animal->FLAGS = 2;
-      if (i % 100 != 50) SetText(animal->NAME, QStringLiteral("Nanny %1").arg(i));
+      if (i % 100 != 50) CopyToField(animal->NAME, QStringLiteral("Nanny %1").arg(i));
       ok = StoreNewBenchRow(db, kTableAnimals, *animal, &WriteAnimal);
       mother = animal->AFID_ANI;
       *characteristic = CharacteristicRecord{};
@@ -92,17 +81,8 @@ bool MakeFarm(int animals) {
 // The child's run over the farm of `animals` (a copy of it: each run starts from the farm
 // as made): prints the placeholders swept and the time in seconds.
 int SweepChild(int animals) {
-  const QString copy = QString::fromStdString(g_folder) + QStringLiteral("/Run.db");
-  std::filesystem::remove(copy.toStdString());
-  std::filesystem::copy_file(FarmPath(animals).toStdString(), copy.toStdString());
-  const bool without = std::getenv("BENCH_WITHOUT_LOOKUP_INDEXES") != nullptr;
-  if (without && !DropLookupIndexes(copy)) return 2;
-  DbHandle db = 0;
-  const std::u16string path = copy.toStdU16String();
-  if (fnODBCGetHandle(&db, 0) != 1 || fnODBCOpenDatabase(db, kDatabaseSqlite, path.c_str(), 0, u"bench", __LINE__) != 1)
-    return 2;
-  LoadKeyCounters(db);
-  if (!without && !AddLookupIndexes(db)) return 2;  // as the program's open does
+  const DbHandle db = OpenRunCopy(FarmPath(animals), QString::fromStdString(BenchFolder()) + QStringLiteral("/Run.db"));
+  if (!db) return 2;
   int swept = 0;
   const std::clock_t processorStart = std::clock();
   const double sweep = TimeOf([&] { swept = SweepPlaceholderAnimals(db, {}); });
@@ -115,50 +95,16 @@ int SweepChild(int animals) {
   return 0;
 }
 
-std::map<int, ChildRun> g_runs;
-
 void BM_PlaceholderSweep(benchmark::State& state) {
   const int animals = int(state.range(0));
   if (!MakeFarm(animals)) {
     state.SkipWithError("the bench farm could not be made");
     return;
   }
-  ChildRun run;
-  for (auto _ : state) run = RunSelfAsChild({"--sweep-child", std::to_string(animals)});
-  if (!run.ok) {
-    state.SkipWithError(("the child run failed: " + run.output).c_str());
-    return;
-  }
-  g_runs[animals] = run;
-  state.counters["swept"] = ReportedValue(run.output, "swept");
-  state.counters["sweep_s"] = ReportedValue(run.output, "sweep");
-  state.counters["processor_s"] = ReportedValue(run.output, "processor");
-  state.counters["peak_MB"] = run.peakMb;
-  // Against the farm a tenth the size, when it ran.
-  const auto smaller = g_runs.find(animals / 10);
-  if (smaller == g_runs.end()) return;
-  for (const char* figure : {"sweep", "processor"}) {
-    const double before = ReportedValue(smaller->second.output, figure);
-    state.counters[std::string(figure) + "_growth"] = before > 0 ? ReportedValue(run.output, figure) / before : -1;
-  }
+  RunFarmSizeChild(state, "--sweep-child", animals, {"swept"}, {"sweep", "processor"});
 }
 BENCHMARK(BM_PlaceholderSweep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The child's: the parent's folder; given by hand, a folder whose farms are kept.
-  const char* kept = std::getenv("ACRE_BENCH_FOLDER");
-  char folder[] = "/tmp/acre-bench-XXXXXX";
-  if (!kept && !::mkdtemp(folder)) return 1;
-  g_folder = kept ? kept : folder;
-  ::setenv("ACRE_BENCH_FOLDER", g_folder.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", g_folder.c_str(), 1);
-  ::setenv("HOME", g_folder.c_str(), 1);
-  if (argc == 3 && std::strcmp(argv[1], "--sweep-child") == 0) return SweepChild(std::atoi(argv[2]));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!kept) std::filesystem::remove_all(g_folder);
-  return 0;
-}
+int main(int argc, char** argv) { return FarmSizeBenchMain(argc, argv, "--sweep-child", &SweepChild); }
