@@ -9,6 +9,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextDirection.h"
 #include "core/texts/Texts.h"
+#include "support/AllocatedBytes.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 #include "support/UiScript.h"
@@ -42,6 +43,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -572,6 +574,41 @@ TEST(ListView, TextsOnDemandFormatTheRowsShownOnceAndStoredRecordsLiveUntilTheRe
   EXPECT_FALSE(watched.expired()) << "the other rows still point into the storage";
   view.records()->clear();
   EXPECT_TRUE(watched.expired()) << "a refill frees the storage";
+}
+
+// A refill clears the list and then reads the new rows: a cleared list that kept the
+// room of its rows held it while the next fill made its own, and the program's peak grew
+// with the first refill of a long list. Every way rows go in.
+TEST(ListView, AClearedListGivesBackTheRoomOfItsRows) {
+  static constexpr int kRows = 20000;
+  const std::vector<std::pair<const char*, std::function<void(RecordListModel&)>>> fills = {
+      {"stored", [](RecordListModel& model) {
+         auto storage = std::make_shared<std::vector<int>>(kRows);
+         std::vector<int*> records;
+         for (int& value : *storage) records.push_back(&value);
+         model.appendStoredRecords(std::move(storage), records);
+       }},
+      {"appended", [](RecordListModel& model) {
+         std::vector<std::unique_ptr<int>> records;
+         for (int n = 0; n < kRows; ++n) records.push_back(std::make_unique<int>(n));
+         model.appendRecords(std::move(records));
+       }},
+      {"inserted together", [](RecordListModel& model) { model.insertRecords(0, std::vector<int>(kRows)); }},
+      {"inserted one by one", [](RecordListModel& model) {
+         for (int n = 0; n < kRows; ++n) model.insertRecord(model.count(), n);
+       }},
+  };
+  for (const auto& [how, fill] : fills) {
+    RecordListModel model;
+    model.setTextsOnDemand(true);
+    const size_t before = AllocatedBytes();
+    fill(model);
+    ASSERT_EQ(model.count(), kRows) << how;
+    model.clear();
+    const size_t after = AllocatedBytes();
+    // The rows alone took more than a megabyte.
+    EXPECT_LT(after, before + 64 * 1024) << how << ": before " << before << " after " << after;
+  }
 }
 
 // Rows taken from another list (a chooser's OK): most of a long list shares its block,
