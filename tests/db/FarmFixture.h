@@ -34,13 +34,13 @@
 template <class Record, class Fill>
 RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter = 0) {
   auto record = std::make_unique<Record>();
-  const RecordId key = NewRecordId(database, tableId, storeCounter);
-  SetRecordKey(FarmTable(tableId), *record, key);
+  const TableDescriptor& table = FarmTable(tableId);
+  SetRecordKey(table, *record, NewRecordId(database, tableId, storeCounter));
   record->MODIFIED = kNewRow;
   GetNowTimestamp(record->TIMESTAMP);
   fill(*record);
   EXPECT_EQ(WriteRowRecord(database, TableList, tableId, record.get()), 1) << tableId;
-  return key;
+  return RecordKey(table, *record);  // `fill` may have given the row a key of its own
 }
 
 class FarmDbTest : public testing::Test {
