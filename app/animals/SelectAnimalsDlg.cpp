@@ -151,10 +151,13 @@ void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
 }
 
 void SelectAnimalsDlg::onSelectAll(bool checked) {
-  // Each tick passes the checks of a tick by hand.
-  RecordListModel* rows = list_->records();
-  for (int row = 0; row < rows->count(); ++row)
-    rows->setData(rows->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+  // The marks change with one notice to the list: a notice per row went through the
+  // view and every slot once for each animal of a large farm. Select All is offered only
+  // where one tick does not depend on another, so each new tick then passes the checks of
+  // a tick by hand on its own.
+  const std::vector<int> changed = list_->records()->setAllChecked(checked);
+  if (checked)
+    for (int row : changed) onTickToggled(row, true);
 }
 
 void SelectAnimalsDlg::accept() {

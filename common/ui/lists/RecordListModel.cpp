@@ -199,6 +199,18 @@ void RecordListModel::setChecked(int row, bool checked) {
   Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
+std::vector<int> RecordListModel::setAllChecked(bool checked) {
+  std::vector<int> changed;
+  if (!checkable_) return changed;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].checked == checked) continue;
+    rows_[row].checked = checked;
+    changed.push_back(static_cast<int>(row));
+  }
+  if (!changed.empty()) Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), 0), {Qt::CheckStateRole});
+  return changed;
+}
+
 QString RecordListModel::cellText(int row, int column) const {
   if (row < 0 || row >= count()) return {};
   const std::vector<QString>& texts = textsOf(rows_[row]);
