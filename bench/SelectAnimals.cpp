@@ -1,7 +1,7 @@
 // Select All and OK in Select Animals as a user meets them: on farms of 1,000, 10,000 and
 // 100,000 animals, all in one category, each run a process of its own started as the
-// program starts (the allocator as the program has it, no page of an earlier round to
-// reuse), the dialog opened and filled before the clock starts, then Select All and OK
+// program starts (its heap set up as the program sets it up, no page of an earlier round
+// to reuse), the dialog opened and filled before the clock starts, then Select All and OK
 // once: OK appends every ticked animal that the caller's list (an event's animals, shown)
 // does not hold yet; a tenth of them are there already. Five such processes per size;
 // their median, their slowest and the largest peak resident size are reported. Goal:
@@ -9,6 +9,7 @@
 // size ("growth").
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
+#include "main/AppContext.h"
 
 #include "core/texts/TextBuffer.h"
 #include "db/DbTransaction.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-round-child") == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    SetUpProgramApplication();
     return FirstRoundChild(std::atoi(argv[2]));
   }
   return RunQtBenchmarks(argc, argv);

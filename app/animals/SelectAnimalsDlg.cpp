@@ -169,6 +169,7 @@ void SelectAnimalsDlg::accept() {
     for (int row = 0; row < target->count(); ++row)
       if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
     std::vector<int> ticked;
+    ticked.reserve(static_cast<size_t>(rows->count()));
     for (int row = 0; row < rows->count(); ++row) {
       const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
       if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI)) ticked.push_back(row);

@@ -103,6 +103,35 @@ class Breeding : public FarmDbTest {
     return Query(sql.c_str());
   }
 
+  // A born event type, as a farm has one.
+  RecordId AddBornType() {
+    return Insert<EventTypeRecord>(
+        db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
+        [](EventTypeRecord& r) {
+          CopyToField(r.NAME, u"Born");
+          r.TYPE = 3;
+        });
+  }
+  // A new breeding by the sire, not stored yet.
+  std::unique_ptr<BreedingRecord> NewBreeding() const {
+    auto breeding = std::make_unique<BreedingRecord>();
+    breeding->AFID_SIRE = sire_;
+    breeding->TYPE = 3;
+    CopyToField(breeding->DATE, u"a20191231");
+    return breeding;
+  }
+  // Its new dam rows: the first dam delivered, the second confirmed.
+  std::vector<BreedingResultEntry> NewDeliveredAndConfirmedDams() const {
+    std::vector<BreedingResultEntry> dams(2);
+    EXPECT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
+    EXPECT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
+    dams[0].result.TYPE = kResultDelivered;
+    CopyToField(dams[0].result.DLVDATE, u"a20201008");
+    dams[1].result.TYPE = kResultConfirmed;
+    CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
+    return dams;
+  }
+
   RecordId species_ = 0, breed_ = 0, sire_ = 0, damA_ = 0, damB_ = 0;
 };
 
@@ -417,12 +446,7 @@ TEST(BreedingResults, AChangeOfTypeClearsWhatTheNewTypeDoesNotKeep) {
 }
 
 TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders) {
-  const RecordId bornType = Insert<EventTypeRecord>(
-      db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
-      [](EventTypeRecord& r) {
-        CopyToField(r.NAME, u"Born");
-        r.TYPE = 3;
-      });
+  const RecordId bornType = AddBornType();
   const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
   const RecordId born = AddEvent(db_, [&](EventRecord& e) {
     e.AFID_ETY = bornType;
@@ -431,23 +455,14 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
   LinkEvent(db_, born, calf);
   const RecordId stray = AddAnimal(db_, species_, u"Stray");
 
-  auto breeding = std::make_unique<BreedingRecord>();
-  breeding->AFID_SIRE = sire_;
-  breeding->TYPE = 3;
-  CopyToField(breeding->DATE, u"a20191231");
-  std::vector<BreedingResultEntry> dams(2);
-  ASSERT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
-  ASSERT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
-  dams[0].result.TYPE = kResultDelivered;
-  CopyToField(dams[0].result.DLVDATE, u"a20201008");
+  auto breeding = NewBreeding();
+  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
   EXPECT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
   ASSERT_TRUE(FindBornEvent(db_, calf, &entry.bornLink, &entry.bornEvent));
   CopyToField(entry.bornEvent.DATE, u"a20201008");
   BreedingOffspring& typeless = dams[0].offspring.emplace_back();  // no born event: none is written for it
   EXPECT_TRUE(ReadRecordInto(db_, stray, typeless.animal, ReadAnimal));
-  dams[1].result.TYPE = kResultConfirmed;
-  CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
 
   ASSERT_TRUE(SaveBreeding(db_, *breeding, {}, dams));
   ASSERT_NE(breeding->AFID_BRD, 0);
@@ -479,28 +494,14 @@ TEST_F(Breeding, ABreedingWithTwoDamsIsSavedWithItsResultsOffspringAndReminders)
 // timestamp or link of the rolled-back writes stays behind), so that trying again
 // writes them all.
 TEST_F(Breeding, AFailedSaveLeavesTheDamRowsAsTheyWereAndASecondTryWritesThem) {
-  const RecordId bornType = Insert<EventTypeRecord>(
-      db_, kTableEventTypes, [](DbHandle d, EventTypeRecord& r) { return WriteEventType(d, r, false); },
-      [](EventTypeRecord& r) {
-        CopyToField(r.NAME, u"Born");
-        r.TYPE = 3;
-      });
+  const RecordId bornType = AddBornType();
   const RecordId calf = AddAnimal(db_, species_, u"Calf", damA_, sire_);
-  auto breeding = std::make_unique<BreedingRecord>();
-  breeding->AFID_SIRE = sire_;
-  breeding->TYPE = 3;
-  CopyToField(breeding->DATE, u"a20191231");
-  std::vector<BreedingResultEntry> dams(2);
-  ASSERT_EQ(NewDamRow(db_, damA_, &dams[0]), 1);
-  ASSERT_EQ(NewDamRow(db_, damB_, &dams[1]), 1);
-  dams[0].result.TYPE = kResultDelivered;
-  CopyToField(dams[0].result.DLVDATE, u"a20201008");
+  auto breeding = NewBreeding();
+  std::vector<BreedingResultEntry> dams = NewDeliveredAndConfirmedDams();
   BreedingOffspring& entry = dams[0].offspring.emplace_back();
   ASSERT_TRUE(ReadRecordInto(db_, calf, entry.animal, ReadAnimal));
   entry.bornEvent.AFID_ETY = bornType;  // a new born event, and its link, go in with the row
   CopyToField(entry.bornEvent.DATE, u"a20201008");
-  dams[1].result.TYPE = kResultConfirmed;
-  CopyToField(dams[1].result.CONCPTNDATE, u"a20200101");
 
   // What a save writes into the rows, as text to compare before and after.
   const auto written = [](const std::vector<BreedingResultEntry>& rows) {
