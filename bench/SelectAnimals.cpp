@@ -7,6 +7,11 @@
 // their median, their slowest and the largest peak resident size are reported. Goal:
 // under 1 s at 100,000 animals and under 12 times the figure of the farm a tenth the
 // size ("growth").
+//
+// The program makes 8 MB of heap ready at its start: a round on the smaller farms fits in
+// it, the round at 100,000 animals has to touch fresh pages besides, which in a virtual
+// machine costs most of its time. The same rounds in processes with the allocator left as
+// it is (DefaultHeap) show the growth of the work without that step.
 #include "animals/AnimalListRows.h"
 #include "animals/SelectAnimalsDlg.h"
 #include "main/AppContext.h"
@@ -34,6 +39,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,7 +119,7 @@ int FirstRoundChild(int animals) {
   return 0;
 }
 
-void SelectAllAndOkFirstRound(benchmark::State& state) {
+void FirstRounds(benchmark::State& state, bool programHeap) {
   const int animals = int(state.range(0));
   if (!Farm(animals)) {
     state.SkipWithError("the farm could not be made");
@@ -124,7 +130,8 @@ void SelectAllAndOkFirstRound(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      const ChildRun child = RunSelfAsChild({"--first-round-child", std::to_string(animals)});
+      const ChildRun child =
+          RunSelfAsChild({"--first-round-child", std::to_string(animals), programHeap ? "program" : "default"});
       if (!child.ok) {
         state.SkipWithError(("the child run failed: " + child.output).c_str());
         break;
@@ -135,15 +142,19 @@ void SelectAllAndOkFirstRound(benchmark::State& state) {
     }
     state.SetIterationTime(Median(seconds));
   }
-  static std::map<int, double> figures;
-  figures[animals] = Median(seconds);
+  static std::map<std::pair<bool, int>, double> figures;
+  figures[{programHeap, animals}] = Median(seconds);
   state.counters["animals"] = animals;
   state.counters["median_ms"] = Median(seconds) * 1e3;
   state.counters["select_all_ms"] = Median(selectAll) * 1e3;
   state.counters["max_ms"] = seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()) * 1e3;
   state.counters["peak_MB"] = peak;
-  if (figures.count(animals / 10)) state.counters["growth"] = figures[animals] / figures[animals / 10];
+  if (figures.count({programHeap, animals / 10}))
+    state.counters["growth"] = figures[{programHeap, animals}] / figures[{programHeap, animals / 10}];
 }
+
+void SelectAllAndOkFirstRound(benchmark::State& state) { FirstRounds(state, true); }
+void SelectAllAndOkFirstRoundDefaultHeap(benchmark::State& state) { FirstRounds(state, false); }
 
 }  // namespace
 
@@ -154,12 +165,19 @@ BENCHMARK(SelectAllAndOkFirstRound)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(SelectAllAndOkFirstRoundDefaultHeap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--first-round-child") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "--first-round-child") == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    SetUpProgramApplication();
+    if (std::strcmp(argv[3], "program") == 0) SetUpProgramApplication();
     return FirstRoundChild(std::atoi(argv[2]));
   }
   return RunQtBenchmarks(argc, argv);
