@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/texts/TextUtil.h"
 #include "db/rows/ChangeTracking.h"
+#include "db/rows/ColumnChanges.h"
 #include "db/rows/KeyCounters.h"
 #include "db/rows/RowIo.h"
 #include "db/schema/Schema.h"
@@ -33,8 +34,8 @@
 template <class Record, class Fill>
 RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter = 0) {
   auto record = std::make_unique<Record>();
-  int32_t& key = *reinterpret_cast<int32_t*>(record.get());
-  key = NewRecordId(database, tableId, storeCounter);
+  const RecordId key = NewRecordId(database, tableId, storeCounter);
+  SetRecordKey(FarmTable(tableId), *record, key);
   record->MODIFIED = kNewRow;
   GetNowTimestamp(record->TIMESTAMP);
   fill(*record);
