@@ -30,7 +30,8 @@
 #include <vector>
 
 // Stores a new row of `tableId` in `database`: key, MODIFIED and TIMESTAMP set, the rest
-// by `fill`. `storeCounter` 1 writes the table's key counter back at once.
+// (or another key) by `fill`; answers the row's key. `storeCounter` 1 writes the table's
+// key counter back at once.
 template <class Record, class Fill>
 RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter = 0) {
   auto record = std::make_unique<Record>();
@@ -40,7 +41,8 @@ RecordId StoreNewRow(DbHandle database, int tableId, Fill fill, int storeCounter
   GetNowTimestamp(record->TIMESTAMP);
   fill(*record);
   EXPECT_EQ(WriteRowRecord(database, TableList, tableId, record.get()), 1) << tableId;
-  return key;
+  // `fill` may have given the row a key of its own.
+  return RecordKey(FarmTable(tableId), *record);
 }
 
 class FarmDbTest : public testing::Test {
