@@ -276,6 +276,8 @@ void BreedingDlg::load(RecordId animal) {
   BreedingRecord& b = *breeding_;
   if (b.AFID_SIRE == 0 && opened->GENDER == kGenderMale) b.AFID_SIRE = opened->AFID_ANI;
   if (b.AFID_BRD != 0) {
+    // A breeding of a whole herd has a row to read for each dam.
+    const BusyCursorScope busy(this);
     CheckDbResult(this, LoadDamRows(database_, b.AFID_BRD, &dams_));
     sireOwners_ = GetLinkedContactIds(database_, b.AFID_BRD, kTargetBreeding, kOwnerRole);
   } else {

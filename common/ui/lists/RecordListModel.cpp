@@ -2,7 +2,10 @@
 
 #include "ui/lists/ListSortTexts.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -13,6 +16,17 @@ namespace {
 // The deleter of a row whose record lives in one of the model's storages: the storage
 // frees it, so the row does not.
 void KeptInStorage(void*) {}
+
+// Asks for 2 MB pages over the whole ones within [start, start + bytes), memory not
+// touched yet: the rows appended to a long list then cost a fault per 2 MB when first
+// written rather than one per 4 KB, which in a virtual machine is most of the time that
+// appending 100,000 rows takes. A hint: ignored where not offered.
+void AdviseLargePages(const void* start, size_t bytes) {
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 // The kept texts of the rows of the sort running on this thread, by record.
 thread_local const std::unordered_map<const void*, const std::vector<QString>*>* g_sortingTexts = nullptr;
@@ -120,6 +134,7 @@ void RecordListModel::appendBuilt(size_t added, const std::function<void()>& bui
   if (first == 0) beginResetModel();
   else beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
   rows_.reserve(rows_.size() + added);
+  AdviseLargePages(rows_.data() + rows_.size(), added * sizeof(Row));
   build();
   for (size_t row = static_cast<size_t>(first); row < rows_.size(); ++row) computeTexts(rows_[row]);
   if (first == 0) endResetModel();
@@ -200,6 +215,18 @@ void RecordListModel::setChecked(int row, bool checked) {
   if (row < 0 || row >= count() || rows_[row].checked == checked) return;
   rows_[row].checked = checked;
   Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+std::vector<int> RecordListModel::setAllChecked(bool checked) {
+  std::vector<int> changed;
+  if (!checkable_) return changed;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].checked == checked) continue;
+    rows_[row].checked = checked;
+    changed.push_back(static_cast<int>(row));
+  }
+  if (!changed.empty()) Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), 0), {Qt::CheckStateRole});
+  return changed;
 }
 
 QString RecordListModel::cellText(int row, int column) const {

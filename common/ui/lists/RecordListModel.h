@@ -97,6 +97,9 @@ class RecordListModel : public QAbstractItemModel {
 
   bool isChecked(int row) const;
   void setChecked(int row, bool checked);
+  // Sets the check mark of every row (of a checkable model) with one notice to the views
+  // for all of them and no checkToggled; answers the rows whose mark changed, in order.
+  std::vector<int> setAllChecked(bool checked);
 
   // The kept text of a cell.
   QString cellText(int row, int column) const;

@@ -312,4 +312,72 @@ TEST_F(MedicalInventoryTest, AMedicationAnEventNamesIsNotDeleted) {
   EXPECT_EQ(StoredOne(u"SELECT COUNT(*) FROM dbMeds"_s), u"1"_s);
 }
 
+// The list shows each medication's columns, orders them by the clicked column, finds a
+// medication by its generic name or comment (not by its dosages), and Edit opens the
+// medication as stored now: a change made behind the open list is what the editor shows
+// and what the row shows after OK.
+TEST_F(MedicalInventoryTest, TheMedicationsListShowsSortsFindsAndEditsTheStoredMedication) {
+  const RecordId amoxil = Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) {
+    CopyToField(m.NAME, u"Amoxil");
+    CopyToField(m.GENERIC, u"amoxicillin");
+    CopyToField(m.DOSAGES, u"5 ml per 50 kg");
+  });
+  Add<MedicationRecord>(kTableMedications, [](MedicationRecord& m) {
+    CopyToField(m.NAME, u"Zinc spray");
+    CopyToField(m.GENERIC, u"zinc oxide");
+    CopyToField(m.COMMENT, u"keep from frost");
+  });
+  RecordId chosen = 0;
+  ui.planDialog([&](QDialog& d) {
+    auto& list = static_cast<ListManagerDlg&>(d);
+    Settle();
+    RecordListView* view = list.list();
+    const auto column = [view](int c) {
+      QStringList texts;
+      for (int row = 0; row < view->records()->count(); ++row) texts << view->records()->cellText(row, c);
+      return texts;
+    };
+    EXPECT_EQ(column(0), (QStringList{u"Amoxil"_s, u"Penicillin"_s, u"Zinc spray"_s}));
+    EXPECT_EQ(column(5), (QStringList{u"5 ml per 50 kg"_s, QString(), QString()}));
+    const ListDialogParams& params = list.params();
+    const auto sortBy = [&](int c) {
+      SortListByColumn(list.dialogLayout(), view, c, params.sortSlot,
+                       [&](const void* a, const void* b) { return params.compare(a, b, &list); });
+    };
+    sortBy(1);
+    EXPECT_EQ(column(1), (QStringList{QString(), u"amoxicillin"_s, u"zinc oxide"_s}));
+    sortBy(1);
+    EXPECT_EQ(column(1), (QStringList{u"zinc oxide"_s, u"amoxicillin"_s, QString()}));
+
+    auto* find = Control<QLineEdit>(list, ListManagerDlg::kFindEdit);
+    for (auto [typed, expected] : {std::pair{u"FROST"_s, u"Zinc spray"_s}, std::pair{u"oxicil"_s, u"Amoxil"_s},
+                                   std::pair{u"50 kg"_s, QString()}}) {
+      find->clear();
+      find->setText(typed);
+      const int row = GetSelectedListItem(view);
+      EXPECT_EQ(row < 0 ? QString() : view->records()->cellText(row, 0), expected) << typed.toStdString();
+    }
+
+    find->clear();
+    SelectListRow(view, column(0).indexOf(u"Amoxil"_s));
+    Exec(("UPDATE dbMeds SET GENERIC = 'amoxicillin trihydrate' WHERE AFID_MED = " + std::to_string(amoxil)).c_str());
+    ui.planDialog([](QDialog& editor) {
+      EXPECT_EQ(Control<QLineEdit>(editor, EditMedicationDlg::kGenericName)->text(), u"amoxicillin trihydrate"_s);
+      Control<QLineEdit>(editor, EditMedicationDlg::kBrandName)->setText(u"Amoxil LA"_s);
+      Press(editor, EditMedicationDlg::kOk);
+    });
+    Press(list, ListManagerDlg::kEditButton);
+    const int edited = column(0).indexOf(u"Amoxil LA"_s);
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(view->records()->cellText(edited, 1), u"amoxicillin trihydrate"_s);
+    SelectListRow(view, edited);
+    Press(list, ListManagerDlg::kOkButton);
+    Settle();
+  });
+  chosen = ShowMedicationsList(nullptr, db_, 0, 1);
+  EXPECT_EQ(chosen, amoxil);
+  EXPECT_EQ(StoredOne(u"SELECT NAME, GENERIC FROM dbMeds WHERE AFID_MED = %1"_s.arg(amoxil)),
+            u"Amoxil LA|amoxicillin trihydrate"_s);
+}
+
 }  // namespace
