@@ -26,11 +26,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -618,12 +620,10 @@ void RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& s
   if (rows.empty()) return;
   const QCollator collator = ListCollator();
   for (int n = 0; n < 3; ++n) {
-    // Each distinct text once; the rows point at its place, filled in below.
+    // Each distinct text once, its place filled in below; a row looks its text up again
+    // then rather than keeping where it is (the texts are few, the rows many).
     std::unordered_map<QString, int> place;
-    std::vector<int*> placeOfRow;
-    placeOfRow.reserve(rows.size());
-    for (const QueryResultRow* row : rows)
-      placeOfRow.push_back(&place.try_emplace(QueryResultItemText(*row, n, style), 0).first->second);
+    for (const QueryResultRow* row : rows) place.try_emplace(QueryResultItemText(*row, n, style), 0);
     std::vector<std::pair<const QString, int>*> distinct;
     distinct.reserve(place.size());
     for (auto& entry : place) distinct.push_back(&entry);
@@ -636,7 +636,7 @@ void RankTexts(const std::vector<QueryResultRow*>& rows, const QueryCellStyle& s
       if (i == 0 || collator.compare(distinct[i - 1]->first, distinct[i]->first) != 0) ++rank;
       distinct[i]->second = rank;
     }
-    for (size_t i = 0; i < rows.size(); ++i) keys[i].ranks[size_t(n)] = *placeOfRow[i];
+    for (size_t i = 0; i < rows.size(); ++i) keys[i].ranks[size_t(n)] = place.find(QueryResultItemText(*rows[i], n, style))->second;
   }
 }
 
@@ -658,12 +658,23 @@ void SortInDefaultOrder(std::vector<QueryResultRow*>& rows, int queryType, const
   }
   RankTexts(rows, style, keys);
   std::sort(keys.begin(), keys.end());
-  // The read order is rewritten in place from a copy of it: the keys go first.
-  std::vector<uint32_t> readPlaces(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) readPlaces[i] = keys[i].readPlace;
-  std::vector<DefaultOrderKey>().swap(keys);
-  const std::vector<QueryResultRow*> read = rows;
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = read[readPlaces[i]];
+  // Row i becomes the row read at keys[i].readPlace, rewritten in place cycle by cycle
+  // (no second list of the rows beside the keys); a place taken is marked done.
+  constexpr uint32_t kDone = UINT32_MAX;
+  for (size_t start = 0; start < rows.size(); ++start) {
+    if (keys[start].readPlace == kDone) continue;
+    QueryResultRow* const first = rows[start];
+    size_t at = start;
+    for (;;) {
+      const size_t from = std::exchange(keys[at].readPlace, kDone);
+      if (from == start) {
+        rows[at] = first;
+        break;
+      }
+      rows[at] = rows[from];
+      at = from;
+    }
+  }
 }
 
 }  // namespace
