@@ -168,8 +168,8 @@ void RecordListModel::appendFrom(const RecordListModel& source, const std::vecto
 }
 
 void RecordListModel::clear() {
-  // The row table goes with its rows: kept, it would stand beside everything the next
-  // fill works in before that fill's rows reuse it.
+  // The room the rows took goes too: a refill reads its new rows before it lists them,
+  // and room kept for the old ones would be held all through that read as well.
   if (rows_.empty()) {
     std::vector<Row>().swap(rows_);
     storages_.clear();
