@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -265,25 +266,51 @@ static QMargins WindowFrame() { return KnownWindowFrame().value_or(QMargins(8, 3
 
 // Where the inside of a window may lie on `screen` so that its frame stays within the
 // screen's available area (panels and docks left out).
+static QRect RoomWithin(const QRect& area, const QScreen& screen, const QMargins& frame) {
+  QRect room = area - frame;
+  // At a fractional scale the area and the frame's sides are each rounded to whole
+  // pixels of the program's: a pixel less each way keeps the frame within the area. At a
+  // whole scale they are exact, or the frame rounded up.
+  const qreal ratio = screen.devicePixelRatio();
+  if (ratio != std::floor(ratio)) room.adjust(0, 0, -1, -1);
+  return room;
+}
+
 static QRect RoomOnScreen(const QScreen* screen) {
   if (!screen) return {};
-  // Scaled, a frame's sides are rounded to whole pixels: a pixel more on each keeps the
-  // frame within the area.
-  return screen->availableGeometry() - (WindowFrame() + QMargins(1, 1, 1, 1));
+  return RoomWithin(screen->availableGeometry(), *screen, WindowFrame());
 }
 
 // The screen a window lies on: once it is on the screen or was given its place (a saved
-// placement may put it on another screen than its parent's), the one under its middle;
-// before, the one it opens on.
+// placement may put it on another screen than its parent's), the one that holds the most
+// of it (a window grown past its monitor's edge may have its middle on none); before,
+// the one it opens on.
 static QScreen* ScreenOfWindow(const QWidget* window) {
-  if (window->testAttribute(Qt::WA_Mapped) || window->testAttribute(Qt::WA_Moved))
-    if (QScreen* under = QGuiApplication::screenAt(window->geometry().center())) return under;
+  if (window->testAttribute(Qt::WA_Mapped) || window->testAttribute(Qt::WA_Moved)) {
+    QScreen* most = nullptr;
+    qint64 mostArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+      const QRect common = screen->geometry() & window->geometry();
+      const qint64 area = qint64(common.width()) * common.height();
+      if (area > mostArea) {
+        most = screen;
+        mostArea = area;
+      }
+    }
+    if (most) return most;
+  }
   return OpeningScreen(window);
 }
 
 // The room of the screen `widget` lies on, when it is a window; none for a page.
 static QRect RoomForWindow(const QWidget* widget) {
-  return widget->isWindow() ? RoomOnScreen(ScreenOfWindow(widget)) : QRect();
+  if (!widget->isWindow()) return {};
+  // Its own frame, once it has one: a window that cannot be resized may have a narrower
+  // one than the others.
+  const QScreen* screen = ScreenOfWindow(widget);
+  const std::optional<QMargins> own = FrameAround(widget);
+  if (!screen || !own) return RoomOnScreen(screen);
+  return RoomWithin(screen->availableGeometry(), *screen, *own);
 }
 
 // Moves a window in its normal state, and shrinks it where it must, into the room of its
@@ -301,18 +328,18 @@ void DialogLayout::captureInitialSize() {
   dialog_->ensurePolished();
   yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
-  if (!dialog_->testAttribute(Qt::WA_Resized)) {
-    dialog_->adjustSize();
-    // A window whose contents scroll opens as large as they ask where its screen has
-    // room, not within the two thirds of its screen the toolkit keeps a new window to.
-    if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && dialog_->findChild<FittingScrollArea*>()) {
-      layout->activate();
-      QSize wants = layout->totalSizeHint();
-      if (layout->hasHeightForWidth()) wants.setHeight(layout->totalHeightForWidth(wants.width()));
-      const QRect room = RoomForWindow(dialog_);
-      if (room.isValid()) wants = wants.boundedTo(room.size());
-      dialog_->resize(dialog_->size().expandedTo(wants));
-    }
+  if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
+  // A window opens as large as its contents ask where its screen has room, not within
+  // the two thirds of its screen the toolkit keeps a new window to; a default size given
+  // in code is the least it opens at, never less than its contents ask.
+  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow()) {
+    layout->activate();
+    QSize wants = layout->totalSizeHint().expandedTo(dialog_->size());
+    if (layout->hasHeightForWidth()) wants.setHeight(std::max(layout->totalHeightForWidth(wants.width()), dialog_->height()));
+    wantedSize_ = wants;
+    const QRect room = RoomForWindow(dialog_);
+    if (room.isValid()) wants = wants.boundedTo(room.size());
+    if (wants != dialog_->size()) dialog_->resize(dialog_->size().expandedTo(wants));
   }
   if (pinnedToContents_) pinnedSize_ = dialog_->layout()->totalSizeHint();
   initialSize_ = dialog_->size();
@@ -609,6 +636,16 @@ void DialogLayout::keepFrameOnScreen() {
   frameTimer_->stop();
   const QScreen* screen = dialog_->screen();
   if (!frame || !screen || !inNormalState()) return;
+  // A window cut to the room the frame of the program's other windows leaves gets what
+  // its own frame leaves: a window that cannot be resized has a narrower one.
+  const QSize cut = initialSize_;
+  const QSize fits = wantedSize_.boundedTo(RoomWithin(screen->availableGeometry(), *screen, *frame).size());
+  // (The window system may have rounded its size a pixel down at a fractional scale.)
+  if (dialog_->width() <= cut.width() && dialog_->height() <= cut.height() && fits.expandedTo(cut) != cut) {
+    initialSize_ = cut.expandedTo(fits);
+    applyMinimum();
+    dialog_->resize(dialog_->size().expandedTo(fits));
+  }
   // Only a frame that does not fit is brought back: a placement that fits stays as saved.
   const QRect area = screen->availableGeometry();
   if (area.contains(dialog_->geometry() + *frame)) return;
@@ -747,6 +784,10 @@ bool DialogLayout::eventFilter(QObject* watched, QEvent* event) {
         // by the frame's rounding, and is brought back.
         if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && dialog_->parentWidget() &&
             !dialog_->testAttribute(Qt::WA_Moved) && WindowsAreFramed())
+          frameChecksLeft_ = kFrameChecks;
+        // A window its screen cut short may get more once its own frame is known.
+        if (!shown_ && frameChecksLeft_ == 0 && dialog_->isWindow() && WindowsAreFramed() &&
+            wantedSize_.boundedTo(initialSize_) != wantedSize_)
           frameChecksLeft_ = kFrameChecks;
         shown_ = true;
         if (inNormalState()) noteNormalGeometry();

@@ -157,6 +157,8 @@ class DialogLayout : public QObject {
 
   // Placement flags, as the event handling sees them (for tests).
   bool sizeChanged() const { return sizeChanged_; }
+  // The window still waits for the window manager's frame to settle its place and size.
+  bool awaitingFrame() const { return frameChecksLeft_ > 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -180,6 +182,8 @@ class DialogLayout : public QObject {
   QWidget* dialog_;
   std::vector<ControlSlot> controls_;
   QSize initialSize_;
+  // What the contents asked for when the window first opened, its screen aside.
+  QSize wantedSize_;
   bool initialCaptured_ = false;
   QSize explicitMinimum_;
   bool resizableWidth_ = true;

@@ -324,8 +324,9 @@ TEST(DISABLED_DesktopProbe, TallBesideFixed) {
 
 // A dialog saved on the other monitor than its parent's opens there again, on every way
 // the framework brings a window into its screen: as the program's first window (its
-// frame not yet known), over a parent, pinned to contents that then grow, and wider than
-// that monitor has room for. Two monitors of unlike widths, unscaled and at 150 %.
+// frame not yet known), over a parent, pinned to contents that then grow (past that
+// monitor's edge too), and wider than that monitor has room for. Two monitors of unlike
+// widths, unscaled and at 150 %.
 TEST(DesktopSessionTest, ADialogSavedOnTheOtherMonitorOpensThere) {
   for (const char* scale : {"1", "1.5"}) {
     SCOPED_TRACE(std::string("scale ") + scale);
@@ -347,7 +348,8 @@ TEST(DesktopSessionTest, ADialogSavedOnTheOtherMonitorOpensThere) {
       EXPECT_TRUE(rect(6).contains(rect(2))) << found.captured(0).toStdString() << "\n" << output.toStdString();
     }
     EXPECT_EQ(cases, QStringList({QStringLiteral("first-window"), QStringLiteral("over-its-parent"),
-                                  QStringLiteral("pinned-contents-grown"), QStringLiteral("wider-than-that-monitor")}))
+                                  QStringLiteral("pinned-contents-grown"), QStringLiteral("pinned-grown-past-the-edge"),
+                                  QStringLiteral("wider-than-that-monitor")}))
         << output.toStdString();
   }
 }
@@ -422,6 +424,27 @@ TEST(DISABLED_DesktopProbe, OpenOnTheOtherMonitor) {
     grows->setMinimumHeight(before + 80);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 40; }, 5000)) << "never followed its contents";
     SayWhere("pinned-contents-grown", pinned, right);
+  }
+  {
+    // Dragged onto the other monitor near its bottom edge, then its contents grow past
+    // that edge: the window moves up on that monitor, not back onto its parent's.
+    QDialog pinned(&main);
+    new DialogLayout(&pinned);
+    auto* column = new QVBoxLayout(&pinned);
+    auto* grows = new QLabel(QStringLiteral("Grows past the edge"), &pinned);
+    column->addWidget(grows);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    pinned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pinned));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.frameGeometry() != pinned.geometry(); }, 10000)) << "no frame";
+    const QRect area = right.availableGeometry();
+    pinned.windowHandle()->setFramePosition(
+        QPoint(area.x() + 40, area.bottom() - pinned.frameGeometry().height() - 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.contains(pinned.frameGeometry()); }, 5000)) << "not dragged";
+    const int before = pinned.height();
+    grows->setMinimumHeight(before + 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinned.height() > before + 150; }, 5000)) << "never followed its contents";
+    SayWhere("pinned-grown-past-the-edge", pinned, right);
   }
   {
     // Narrower than the left monitor, wider than the right one.

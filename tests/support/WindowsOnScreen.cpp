@@ -70,6 +70,10 @@ QSize Needs(const QWidget& widget) {
 
 void ReportWindow(QWidget& window, const char* name, std::initializer_list<int> ids) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << name;
+  // A window may still change its place or size once its frame is known.
+  if (const DialogLayout* framework = DialogLayout::Of(&window)) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !framework->awaitingFrame(); }, 10000)) << name << ": its frame never came";
+  }
   Settle();
   const qreal ratio = window.devicePixelRatioF();
   const auto pixels = [ratio](const QRect& r) {
@@ -194,6 +198,9 @@ QString PictureFolder() {
   return folder;
 }
 
+// Whether the desktop is scaled: the program's pixels are then not the screen's.
+bool Scaled(const DesktopScreen& screen) { return screen.scale && QByteArray(screen.scale).toDouble() != 1.0; }
+
 // Looks at the window the probe reported in `line`: inside the work area, its minimum
 // too, its buttons inside it and on the screen, nothing squeezed; a picture of the screen.
 void LookAt(const QString& display, const DesktopScreen& screen, const QString& line, const QRect& work, bool picture) {
@@ -226,13 +233,14 @@ void LookAt(const QString& display, const DesktopScreen& screen, const QString& 
       continue;
     }
     if (part.startsWith(QStringLiteral("wants="))) {
-      // Near as large as its contents ask, or, where the screen has less room, as the
-      // screen allows: a window that has to scroll does not open squashed (a window kept
-      // to its own default size may open a little narrower and scroll the rest).
+      // As large as its contents ask, or, where the screen has less room, as the screen
+      // allows: only what cannot fit scrolls. Scaled, the screen's room and the frame's
+      // sides (a pixel wide is half a pixel of the program's at 200 %) are rounded to the
+      // program's whole pixels: a window may come out a pixel or two short of the room.
       const QSize room = work.size().shrunkBy(window.frame);
       const QSize wants(value.section(u',', 0, 0).toInt(), value.section(u',', 1, 1).toInt());
-      const QSize bound = wants.boundedTo(room);
-      const QSize least(bound.width() * 9 / 10, bound.height() * 9 / 10);
+      const int rounding = Scaled(screen) ? 2 : 0;
+      const QSize least = wants.boundedTo(room) - QSize(rounding, rounding);
       EXPECT_TRUE(window.inside.width() >= least.width() && window.inside.height() >= least.height())
           << "opens at " << window.inside.width() << "x" << window.inside.height() << " though its contents ask for "
           << wants.width() << "x" << wants.height() << " and the screen has room for " << room.width() << "x"
