@@ -98,9 +98,15 @@ DecimalAmount ReadDecimalAmount(const QString& typed, int capacity, const QLocal
   const QString decimalMark = locale.decimalPoint();
   // The locale's own mark; the Arabic one is a decimal mark wherever it is typed. A point
   // or a comma that is not the locale's decimal mark may have been meant as one or as a
-  // group mark, so it counts as neither.
+  // group mark, so it counts as neither; only where the locale has marks of its own
+  // script ("٫" and "٬") is a typed point the decimal point of Western digits, as
+  // keyboards there type it.
+  const QString groupMark = locale.groupSeparator();
+  const bool ownScriptMarks = !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(decimalMark) &&
+                              !QStringList{QStringLiteral("."), QStringLiteral(",")}.contains(groupMark);
   const auto isDecimalMark = [&](QChar c) {
-    return c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]);
+    return c == kArabicDecimalSeparator || (decimalMark.size() == 1 && c == decimalMark[0]) ||
+           (ownScriptMarks && c == u'.');
   };
   bool anyDigit = false;
   for (const QChar c : body) {

@@ -19,7 +19,8 @@ struct DecimalAmount {
 
 // Reads `typed` (blanks at both ends ignored) as a number of `locale`: digits of any
 // script with an optional sign in front and at most one decimal mark, which is the
-// locale's own or the Arabic "٫"; the locale's group mark only between the groups of
+// locale's own, "." where the locale's marks are of another script (Arabic, Persian), or
+// the Arabic "٫"; the locale's group mark only between the groups of
 // digits where the locale puts them ("1,234.5" in English, "1.234,5" in German,
 // "12,34,567" in India, a blank for a blank). A text with a mark out of those places
 // ("1,5" in English, "1.5" and "1.234.567" in German, "1'234" where "'" is not the group

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimeEdit>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class DetailEditingTest : public DetailsTest {
@@ -381,7 +383,7 @@ TEST_F(DetailEditingTest, AmountsAreStoredWithThreeDecimalsAndAFailedSaveKeepsTh
   EventRecord* copy = Copy<EventRecord>(kRowEvent);
 
   const ScopedRegionLanguage region("de_DE");  // a decimal comma
-  for (auto [typed, stored] : {std::pair{"5", "5.000"}, {"0", "0"}, {"2,5", "2.500"}}) {
+  for (auto [typed, stored] : {std::pair{"5", "5.000"}, {"0", "0.000"}, {"1.234", "1234.000"}, {"2,5", "2.500"}}) {
     ASSERT_TRUE(Open(kRowEvent, 0x1000));
     editing_->lineEdit()->setText(QString::fromLatin1(typed));
     QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
@@ -419,8 +421,11 @@ TEST_F(DetailEditingTest, ABreedingsFeeNeedsItsTypeAndIsStoredWithThreeDecimals)
   BreedingRecord* copy = Copy<BreedingRecord>(kRowBreeding);
   ASSERT_NE(copy, nullptr);
   const ScopedRegionLanguage region("de_DE");  // a decimal comma
-  CopyToField(copy->FEE, u"12,5");
-  state_.PendingFieldBits = 0x100;
+  ASSERT_TRUE(Open(kRowBreeding, 0x100));
+  editing_->lineEdit()->setText(u"12,5"_s);
+  QTest::keyClick(editing_->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(QString::fromUtf16(copy->FEE), u"12.500"_s);
+  EXPECT_EQ(state_.PendingFieldBits, 0x100u);
   UiScript script;
   script.planAnswer(IDOK);
   EXPECT_EQ(SaveDetailEdits(*editing_), 0) << "a fee without its type";

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <tuple>
 
+using namespace Qt::StringLiterals;
+
 TEST(DecimalAmount, ReadsAndWritesThreeDecimalsWithAPoint) {
   struct Case {
     const char* typed;
@@ -130,7 +132,8 @@ TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
     }
     EXPECT_EQ(read(QStringLiteral("1") + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1.500"));
     EXPECT_EQ(read(QStringLiteral("1234") + decimal + QStringLiteral("5"), locale).text, QStringLiteral("1234.500"));
-    if (decimal != QStringLiteral(".")) {
+    const bool ownScriptMarks = !QStringList{u"."_s, u","_s}.contains(decimal) && !QStringList{u"."_s, u","_s}.contains(group);
+    if (decimal != QStringLiteral(".") && !ownScriptMarks) {
       // Refused, or the number the locale writes so ("1234.500" is 1234500 in Spain).
       EXPECT_NE(read(QStringLiteral("1234.500"), locale).text, QStringLiteral("1234.500"))
           << "the stored form is no amount typed here";
@@ -146,9 +149,14 @@ TEST(DecimalAmount, EveryLocaleShowsAndReadsItsOwnMarksAndRefusesTheUnclear) {
     }
     EXPECT_EQ(read(QStringLiteral("12") + group + QStringLiteral("34") + decimal + QStringLiteral("5"), locale).status,
               DecimalAmountStatus::kUnclearMarks);
-    // A point, a comma or an apostrophe that is neither of the locale's marks.
+    // A point, a comma or an apostrophe that is neither of the locale's marks; where the
+    // locale's marks are of its own script, a point is the decimal point.
+    if (ownScriptMarks) {
+      EXPECT_EQ(read(u"1.5"_s, locale).text, u"1.500"_s);
+      EXPECT_EQ(read(u"1.234"_s, locale).text, u"1.234"_s);
+    }
     for (const QString& mark : {QStringLiteral("."), QStringLiteral(","), QStringLiteral("'")}) {
-      if (mark == decimal || mark == group) continue;
+      if (mark == decimal || mark == group || (ownScriptMarks && mark == u"."_s)) continue;
       for (const QString& typed : {QStringLiteral("1") + mark + QStringLiteral("5"),
                                    QStringLiteral("1") + mark + QStringLiteral("234")}) {
         EXPECT_EQ(read(typed, locale).status, DecimalAmountStatus::kUnclearMarks) << typed.toStdString();
