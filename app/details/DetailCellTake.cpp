@@ -128,7 +128,7 @@ void DetailCellEditing::takeValue() {
     case CellEditorKind::kNote: {
       const QString text = TrimmedText(u'B', edit_ ? edit_->text() : note_->toPlainText());
       if (kind == kRowBreedingResult && field == kBreedingResultBits.STILLBORN) {
-        WriteDetailNumber(kind, field, record, AsciiDigits(text).toInt());
+        WriteDetailNumber(kind, field, record, static_cast<int32_t>(DigitsFieldNumber(text)));
         break;
       }
       int capacity = 0;

@@ -15,6 +15,11 @@ long long LeadingInteger(QStringView text) {
   return negative ? -value : value;
 }
 
+long long DigitsFieldNumber(QStringView text) {
+  const long long number = LeadingInteger(AsciiDigits(text));
+  return number < 0 ? 0 : number;  // a minus is no digit
+}
+
 bool IsDigitText(QStringView text) {
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
