@@ -16,8 +16,7 @@ long long LeadingInteger(QStringView text) {
 }
 
 long long DigitsFieldNumber(QStringView text) {
-  const long long number = LeadingInteger(AsciiDigits(text));
-  return number < 0 ? 0 : number;  // a minus is no digit
+  return LeadingInteger(AsciiDigits(text));
 }
 
 bool IsDigitText(QStringView text) {

@@ -18,7 +18,9 @@ QString AsciiDigits(QStringView text);
 
 // The number in a field that takes digits only (NewDigitsValidator): the decimal digits
 // of any script ("١٥", "१५", "15"), blanks at both ends ignored; 0 for an empty field.
-// Whatever else the text holds ends the number. Saturates far beyond 32 bits. Every
+// Whatever else the text holds ends the number; a sign before the digits (from no
+// typing, but from a text set by code) counts as LeadingInteger counts it. Saturates far
+// beyond 32 bits. Every
 // such field is read through it, so that all take the same digits.
 long long DigitsFieldNumber(QStringView text);
 

@@ -43,5 +43,4 @@ TEST(TextNumber, DigitsFieldNumberReadsEveryScriptsDigits) {
   EXPECT_GT(scripts, 50);
   EXPECT_EQ(DigitsFieldNumber(u""), 0);
   EXPECT_EQ(DigitsFieldNumber(u"  "), 0);
-  EXPECT_EQ(DigitsFieldNumber(u"-5"), 0);
 }
