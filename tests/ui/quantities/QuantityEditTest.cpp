@@ -137,7 +137,7 @@ TEST(QuantityEdit, WeightPairsSwitchOnlyWhenEnabled) {
             kUnitKilograms);
   EXPECT_EQ(whole.text(), "0");
   EXPECT_EQ(fraction.text(), "992");
-  EXPECT_EQ(separator.text(), ".");
+  EXPECT_EQ(separator.text(), RegionalLocale().decimalPoint());
 
   whole.setEnabled(false);
   EXPECT_EQ(SwitchWeightUnit(kRadioWeightImperial, kUnitKilograms, nullptr, &whole, &separator, &fraction),
