@@ -33,6 +33,7 @@
 #include "ui/editors/TextEntryDlg.h"
 #include "ui/prompts/DbErrorBox.h"
 #include "ui/prompts/FieldRefusalBox.h"
+#include "ui/quantities/AmountField.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -303,7 +304,7 @@ void BreedingDlg::load(RecordId animal) {
   FillBreedingTypeCombo(type_, b.TYPE);
   showDateLabels();
   FillFeeTypeCombo(feeType_, b.FEETYPE);
-  fee_->setText(Str(b.FEE));
+  ShowAmountField(fee_, Str(b.FEE));
   fillLocations(b.LOCATION);
   behavior_->setPlainText(Str(b.BEHAVIOR));
   showDates();
