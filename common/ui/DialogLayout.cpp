@@ -329,10 +329,10 @@ void DialogLayout::captureInitialSize() {
   yieldToScreen();
   if (QLayout* layout = dialog_->layout()) layout->activate();
   if (!dialog_->testAttribute(Qt::WA_Resized)) dialog_->adjustSize();
-  // A window opens as large as its contents ask where its screen has room, not within
-  // the two thirds of its screen the toolkit keeps a new window to; a default size given
-  // in code is the least it opens at, never less than its contents ask.
-  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow()) {
+  // A window whose contents scroll opens as large as they ask where its screen has room,
+  // not within the two thirds of its screen the toolkit keeps a new window to; a default
+  // size given in code is the least it opens at, never less than they ask.
+  if (QLayout* layout = dialog_->layout(); layout && dialog_->isWindow() && dialog_->findChild<QScrollArea*>()) {
     layout->activate();
     QSize wants = layout->totalSizeHint().expandedTo(dialog_->size());
     if (layout->hasHeightForWidth()) wants.setHeight(std::max(layout->totalHeightForWidth(wants.width()), dialog_->height()));
