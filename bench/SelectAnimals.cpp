@@ -27,6 +27,8 @@
 #include "Median.h"
 #include "QtBenchmarkMain.h"
 
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,9 +83,16 @@ DbHandle Farm(int animals) {
   return farms[animals] = db;
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // Select All and OK once on the dialog over `db`; the seconds, or -1 when OK did not add
-// every new animal. The seconds of Select All alone go to `selectAllSeconds`.
-double OneSelectAllAndOk(DbHandle db, double* selectAllSeconds) {
+// every new animal. The seconds of Select All alone go to `selectAllSeconds`, the pages
+// first touched (minor faults) to `faults`.
+double OneSelectAllAndOk(DbHandle db, double* selectAllSeconds, long* faults) {
   RecordListView target;
   PrepareListView(&target, 1040, 0);
   UseAnimalListRows(&target, 1);
@@ -95,12 +104,14 @@ double OneSelectAllAndOk(DbHandle db, double* selectAllSeconds) {
   for (int row = 0; row < animals; row += 10)
     InsertListItem(&target, target.records()->count(), *dialog.list()->records()->recordAt<AnimalListRow>(row));
   const int before = target.records()->count();
+  const long faultsBefore = MinorFaults();
   QElapsedTimer clock;
   clock.start();
   dialog.dialogLayout()->control<QCheckBox>(SelectAnimalsDlg::kSelectAll)->click();
   if (selectAllSeconds) *selectAllSeconds = double(clock.nsecsElapsed()) / 1e9;
   dialog.accept();
   const double seconds = double(clock.nsecsElapsed()) / 1e9;
+  if (faults) *faults = MinorFaults() - faultsBefore;
   return target.records()->count() - before == animals - (animals + 9) / 10 ? seconds : -1;
 }
 
@@ -112,9 +123,10 @@ int FirstRoundChild(int animals) {
     return 2;
   LoadKeyCounters(db);
   double selectAll = 0;
-  const double seconds = OneSelectAllAndOk(db, &selectAll);
+  long faults = 0;
+  const double seconds = OneSelectAllAndOk(db, &selectAll, &faults);
   if (seconds < 0) return 3;
-  std::printf("seconds %.6f\nselectall %.6f\n", seconds, selectAll);
+  std::printf("seconds %.6f\nselectall %.6f\nfaults %ld\n", seconds, selectAll, faults);
   ReportOwnPeak("peak");
   return 0;
 }
@@ -126,7 +138,7 @@ void FirstRounds(benchmark::State& state, bool programHeap) {
     return;
   }
   constexpr int kRuns = 5;
-  std::vector<double> seconds, selectAll;
+  std::vector<double> seconds, selectAll, faults;
   double peak = 0;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
@@ -138,6 +150,7 @@ void FirstRounds(benchmark::State& state, bool programHeap) {
       }
       seconds.push_back(ReportedValue(child.output, "seconds"));
       selectAll.push_back(ReportedValue(child.output, "selectall"));
+      faults.push_back(ReportedValue(child.output, "faults"));
       peak = std::max(peak, child.peakMb);
     }
     state.SetIterationTime(Median(seconds));
@@ -149,6 +162,7 @@ void FirstRounds(benchmark::State& state, bool programHeap) {
   state.counters["select_all_ms"] = Median(selectAll) * 1e3;
   state.counters["max_ms"] = seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()) * 1e3;
   state.counters["peak_MB"] = peak;
+  state.counters["page_faults"] = Median(faults);
   if (figures.count({programHeap, animals / 10}))
     state.counters["growth"] = figures[{programHeap, animals}] / figures[{programHeap, animals / 10}];
 }

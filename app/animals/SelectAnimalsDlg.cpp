@@ -47,20 +47,26 @@ class AnimalKeySet {
     while (capacity < keys * 2) capacity *= 2;
     slots_.assign(capacity, 0);
   }
-  // True when `key` was not in the set yet.
-  bool insert(RecordId key) {
-    if (key == 0) return !std::exchange(hasZero_, true);
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = (static_cast<uint32_t>(key) * 0x9E3779B1u) & mask;; slot = (slot + 1) & mask) {
-      if (slots_[slot] == key) return false;
-      if (slots_[slot] == 0) {
-        slots_[slot] = key;
-        return true;
-      }
+  void insert(RecordId key) {
+    if (key == 0) {
+      hasZero_ = true;
+      return;
+    }
+    size_t slot = firstSlot(key);
+    while (slots_[slot] != 0 && slots_[slot] != key) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = key;
+  }
+  bool contains(RecordId key) const {
+    if (key == 0) return hasZero_;
+    for (size_t slot = firstSlot(key);; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == key) return true;
+      if (slots_[slot] == 0) return false;
     }
   }
 
  private:
+  size_t firstSlot(RecordId key) const { return (static_cast<uint32_t>(key) * 0x9E3779B1u) & (slots_.size() - 1); }
+
   std::vector<RecordId> slots_;
   bool hasZero_ = false;
 };
@@ -153,29 +159,28 @@ void SelectAnimalsDlg::onTickToggled(int row, bool ticked) {
 void SelectAnimalsDlg::onSelectAll(bool checked) {
   // The marks change with one notice to the list: a notice per row went through the
   // view and every slot once for each animal of a large farm. Select All is offered only
-  // where one tick does not depend on another, so each new tick then passes the checks of
-  // a tick by hand on its own.
-  const std::vector<int> changed = list_->records()->setAllChecked(checked);
-  if (checked)
-    for (int row : changed) onTickToggled(row, true);
+  // where one tick does not depend on another, so a tick is refused for what its animal
+  // is alone, and only in a born event: there every row passes the checks of a tick by
+  // hand again (a row ticked before passes them as it did then).
+  if (list_->records()->setAllChecked(checked) > 0 && checked && params_.bornEvent)
+    for (int row = 0; row < list_->records()->count(); ++row)
+      if (list_->records()->isChecked(row)) onTickToggled(row, true);
 }
 
 void SelectAnimalsDlg::accept() {
   if (RecordListModel* target = params_.target ? params_.target->records() : nullptr) {
     // The keys listed already, gathered once: looking each ticked animal up in the
-    // caller's list made Select All on a large farm take the square of its animals.
+    // caller's list made Select All on a large farm take the square of its animals. The
+    // chooser lists each animal once, so its own rows need no such set.
     const RecordListModel* rows = list_->records();
-    AnimalKeySet listed(static_cast<size_t>(target->count()) + static_cast<size_t>(rows->count()));
+    AnimalKeySet listed(static_cast<size_t>(target->count()));
     for (int row = 0; row < target->count(); ++row)
       if (const AnimalListRow* animal = target->recordAt<AnimalListRow>(row)) listed.insert(animal->animal.AFID_ANI);
-    std::vector<int> ticked;
-    ticked.reserve(static_cast<size_t>(rows->count()));
-    for (int row = 0; row < rows->count(); ++row) {
-      const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
-      if (animal && rows->isChecked(row) && listed.insert(animal->animal.AFID_ANI)) ticked.push_back(row);
-    }
     // One insertion; choosing most of a long list shares its rows instead of copying them.
-    if (!ticked.empty()) target->appendRecordsOf<AnimalListRow>(*rows, ticked);
+    target->appendRecordsOf<AnimalListRow>(*rows, [&](int row) {
+      const AnimalListRow* animal = rows->recordAt<AnimalListRow>(row);
+      return animal && rows->isChecked(row) && !listed.contains(animal->animal.AFID_ANI);
+    });
   }
   done(1);
 }

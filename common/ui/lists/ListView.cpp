@@ -129,6 +129,22 @@ RecordListView::RecordListView(QWidget* parent) : QTreeView(parent), model_(new 
   updateHorizontalScrollBar();
 }
 
+void RecordListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  // The view works out what to paint again one changed row at a time, and on a list wider
+  // than its columns it goes through every row of the range: ticking all of a long list
+  // was a pass over all of it. Only the rows shown can need painting.
+  if (isVisible() && topLeft.isValid() && bottomRight.isValid() && bottomRight.row() > topLeft.row()) {
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
+    const int last = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model_->rowCount() - 1);
+    if (first > last) return;
+    QTreeView::dataChanged(model_->index(first, topLeft.column()), model_->index(last, bottomRight.column()), roles);
+    return;
+  }
+  QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void RecordListView::setFitColumnsToTexts(bool fit) {
   fitColumnsToTexts_ = fit;
   sizedByUser_.clear();

@@ -49,6 +49,9 @@ class RecordListView : public QTreeView {
   // as its tool tip.
   bool cellTextCut(const QModelIndex& index) const;
 
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -2,8 +2,6 @@
 
 #include "ui/lists/ListSortTexts.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -16,17 +14,6 @@ namespace {
 // The deleter of a row whose record lives in one of the model's storages: the storage
 // frees it, so the row does not.
 void KeptInStorage(void*) {}
-
-// Asks for 2 MB pages over the whole ones within [start, start + bytes), memory not
-// touched yet: the rows appended to a long list then cost a fault per 2 MB when first
-// written rather than one per 4 KB, which in a virtual machine is most of the time that
-// appending 100,000 rows takes. A hint: ignored where not offered.
-void AdviseLargePages(const void* start, size_t bytes) {
-  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 // The kept texts of the rows of the sort running on this thread, by record, and how many
 // each row has.
@@ -112,7 +99,7 @@ int RecordListModel::insertOwned(int position, void* record, void (*deleter)(voi
   return position;
 }
 
-int RecordListModel::insertOwnedRows(int position, std::vector<Row> rows) {
+int RecordListModel::insertOwnedRows(int position, Rows rows) {
   if (position < 0 || position > count()) position = count();
   if (rows.empty()) return position;
   for (Row& row : rows) computeTexts(row);
@@ -136,7 +123,6 @@ void RecordListModel::appendBuilt(size_t added, const std::function<void()>& bui
   if (first == 0) beginResetModel();
   else beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
   rows_.reserve(rows_.size() + added);
-  AdviseLargePages(rows_.data() + rows_.size(), added * sizeof(Row));
   build();
   for (size_t row = static_cast<size_t>(first); row < rows_.size(); ++row) computeTexts(rows_[row]);
   if (first == 0) endResetModel();
@@ -161,19 +147,27 @@ void RecordListModel::appendStored(std::shared_ptr<void> storage, size_t count,
   });
 }
 
-void RecordListModel::appendFrom(const RecordListModel& source, const std::vector<int>& sourceRows,
+void RecordListModel::appendFrom(const RecordListModel& source, size_t candidates,
+                                 const std::function<int(size_t)>& sourceRowAt, const std::function<bool(int)>& take,
                                  const std::type_info& type, void* (*copy)(const void*), void (*deleter)(void*)) {
-  std::vector<const Row*> taken;
-  taken.reserve(sourceRows.size());
-  for (int index : sourceRows)
-    if (index >= 0 && index < source.count() && *source.rows_[index].type == type) taken.push_back(&source.rows_[index]);
+  // Which candidates are taken, a bit each: a list of a hundred thousand taken rows was
+  // memory touched for nothing, and asking `take` twice read every record twice.
+  std::vector<bool> isTaken(candidates);
+  size_t taken = 0;
+  for (size_t n = 0; n < candidates; ++n) {
+    const int index = sourceRowAt(n);
+    isTaken[n] = index >= 0 && index < source.count() && *source.rows_[index].type == type && (!take || take(index));
+    taken += isTaken[n] ? 1 : 0;
+  }
   // Sharing keeps all of the source's blocks alive: worth it only when most of it is taken.
-  const bool share = !source.storages_.empty() && taken.size() * 2 >= source.rows_.size();
+  const bool share = !source.storages_.empty() && taken * 2 >= source.rows_.size();
   if (share)
     for (const std::shared_ptr<void>& storage : source.storages_)
       if (std::find(storages_.begin(), storages_.end(), storage) == storages_.end()) storages_.push_back(storage);
-  appendBuilt(taken.size(), [&] {
-    for (const Row* from : taken) {
+  appendBuilt(taken, [&] {
+    for (size_t n = 0; n < candidates; ++n) {
+      if (!isTaken[n]) continue;
+      const Row* from = &source.rows_[sourceRowAt(n)];
       if (share && from->record.get_deleter() == KeptInStorage)
         rows_.push_back(Row{std::unique_ptr<void, void (*)(void*)>(from->record.get(), KeptInStorage), &type, {}, false});
       else
@@ -186,12 +180,12 @@ void RecordListModel::clear() {
   // The room the rows took goes too: a refill reads its new rows before it lists them,
   // and room kept for the old ones would be held all through that read as well.
   if (rows_.empty()) {
-    std::vector<Row>().swap(rows_);
+    Rows().swap(rows_);
     storages_.clear();
     return;
   }
   beginResetModel();
-  std::vector<Row>().swap(rows_);
+  Rows().swap(rows_);
   storages_.clear();
   endResetModel();
 }
@@ -222,15 +216,19 @@ void RecordListModel::setChecked(int row, bool checked) {
   Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
-std::vector<int> RecordListModel::setAllChecked(bool checked) {
-  std::vector<int> changed;
-  if (!checkable_) return changed;
+int RecordListModel::setAllChecked(bool checked) {
+  if (!checkable_) return 0;
+  int changed = 0;
+  int first = -1;
+  int last = -1;
   for (size_t row = 0; row < rows_.size(); ++row) {
     if (rows_[row].checked == checked) continue;
     rows_[row].checked = checked;
-    changed.push_back(static_cast<int>(row));
+    if (first < 0) first = static_cast<int>(row);
+    last = static_cast<int>(row);
+    ++changed;
   }
-  if (!changed.empty()) Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), 0), {Qt::CheckStateRole});
+  if (changed > 0) Q_EMIT dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
   return changed;
 }
 
@@ -315,7 +313,7 @@ void RecordListModel::reorder(const std::function<bool(const Row&, const Row&)>&
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(rows_[a], rows_[b]); });
   std::vector<int> newRowOf(rows_.size());
-  std::vector<Row> sorted;
+  Rows sorted;
   sorted.reserve(rows_.size());
   for (size_t i = 0; i < order.size(); ++i) {
     newRowOf[order[i]] = static_cast<int>(i);

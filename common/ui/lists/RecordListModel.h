@@ -6,6 +6,8 @@
 // worked out when the row is first shown or asked for instead (then kept).
 #pragma once
 
+#include "core/LargePageBlocks.h"
+
 #include <QAbstractItemModel>
 #include <QCollator>
 #include <QString>
@@ -49,7 +51,7 @@ class RecordListModel : public QAbstractItemModel {
   // with one notice to the views for all of them; answers the row of the first.
   template <class T>
   int insertRecords(int position, std::vector<T> records) {
-    std::vector<Row> rows;
+    Rows rows;
     rows.reserve(records.size());
     for (T& record : records)
       rows.push_back(Row{{new T(std::move(record)), +[](void* p) { delete static_cast<T*>(p); }}, &typeid(T), {}, false});
@@ -86,8 +88,15 @@ class RecordListModel : public QAbstractItemModel {
   // long list costs no copy. Otherwise, or for a record `source` owns alone, a copy.
   template <class T>
   void appendRecordsOf(const RecordListModel& source, const std::vector<int>& sourceRows) {
-    appendFrom(source, sourceRows, typeid(T), +[](const void* p) -> void* { return new T(*static_cast<const T*>(p)); },
-               +[](void* p) { delete static_cast<T*>(p); });
+    appendFrom(source, sourceRows.size(), [&sourceRows](size_t n) { return sourceRows[n]; }, {}, typeid(T),
+               &CopyRecord<T>, &DeleteRecord<T>);
+  }
+  // The same for the rows of `source`, in its order, for which `take(row)` is true: no
+  // list of the rows taken is made.
+  template <class T, class Take>
+  void appendRecordsOf(const RecordListModel& source, Take take) {
+    appendFrom(source, static_cast<size_t>(source.count()), [](size_t row) { return static_cast<int>(row); },
+               std::move(take), typeid(T), &CopyRecord<T>, &DeleteRecord<T>);
   }
   // Frees every row and the room they took (a refill starts from here).
   void clear();
@@ -106,8 +115,8 @@ class RecordListModel : public QAbstractItemModel {
   bool isChecked(int row) const;
   void setChecked(int row, bool checked);
   // Sets the check mark of every row (of a checkable model) with one notice to the views
-  // for all of them and no checkToggled; answers the rows whose mark changed, in order.
-  std::vector<int> setAllChecked(bool checked);
+  // for all of them and no checkToggled; answers how many marks changed.
+  int setAllChecked(bool checked);
 
   // The kept text of a cell.
   QString cellText(int row, int column) const;
@@ -150,16 +159,29 @@ class RecordListModel : public QAbstractItemModel {
     bool checked = false;
     mutable bool textsKept = false;
   };
+  // A long list's rows are one block of large pages.
+  using Rows = std::vector<Row, LargePageAllocator<Row>>;
 
   void reorder(const std::function<bool(const Row&, const Row&)>& less);
   int insertOwned(int position, void* record, void (*deleter)(void*), const std::type_info& type, bool checked);
-  int insertOwnedRows(int position, std::vector<Row> rows);
+  int insertOwnedRows(int position, Rows rows);
   void appendOwned(const std::vector<void*>& records, void (*deleter)(void*), const std::type_info& type);
   void appendStored(std::shared_ptr<void> storage, size_t count, const std::function<void*(size_t)>& recordAt,
                     const std::function<void()>& release, const std::type_info& type);
   void appendBuilt(size_t added, const std::function<void()>& build);
-  void appendFrom(const RecordListModel& source, const std::vector<int>& sourceRows, const std::type_info& type,
-                  void* (*copy)(const void*), void (*deleter)(void*));
+  // Appends the rows of `source` that `sourceRowAt(n)` names for n below `candidates`
+  // (-1 or a row past the end: none) and that `take` (when given) keeps.
+  void appendFrom(const RecordListModel& source, size_t candidates, const std::function<int(size_t)>& sourceRowAt,
+                  const std::function<bool(int)>& take, const std::type_info& type, void* (*copy)(const void*),
+                  void (*deleter)(void*));
+  template <class T>
+  static void* CopyRecord(const void* p) {
+    return new T(*static_cast<const T*>(p));
+  }
+  template <class T>
+  static void DeleteRecord(void* p) {
+    delete static_cast<T*>(p);
+  }
   void computeTexts(const Row& row) const;
   // The row's texts (one a column), worked out first when they are not kept yet.
   const QString* textsOf(const Row& row) const;
@@ -169,7 +191,7 @@ class RecordListModel : public QAbstractItemModel {
   bool textsOnDemand_ = false;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
-  std::vector<Row> rows_;
+  Rows rows_;
   // The blocks of records that rows of appendStoredRecords point into.
   std::vector<std::shared_ptr<void>> storages_;
 };

@@ -611,40 +611,49 @@ TEST(ListView, AClearedListGivesBackTheRoomOfItsRows) {
   }
 }
 
-// Rows taken from another list (a chooser's OK): most of a long list shares its block,
-// which outlives the list it came from; a few rows, and rows the source owns alone, are
-// copied, so the source's block goes with it.
+// Rows taken from another list (a chooser's OK), named by their rows or picked by a test
+// of each row: most of a long list shares its block, which outlives the list it came
+// from; a few rows, and rows the source owns alone, are copied, so the source's block
+// goes with it.
 TEST(ListView, RowsTakenFromAnotherListShareItsBlockOnlyWhenMostAreTaken) {
   struct Case {
     std::vector<int> taken;
     bool shared;
   };
-  for (const Case& test : {Case{{0, 1, 2, 3, 5}, true}, Case{{4, 1}, false}}) {
-    auto storage = std::make_shared<std::vector<int>>(6);
-    std::iota(storage->begin(), storage->end(), 100);
-    const std::weak_ptr<std::vector<int>> watched = storage;
-    RecordListModel target;
-    target.insertRecord(0, 7);
-    {
-      RecordListModel source;
-      std::vector<int*> records;
-      for (int& value : *storage) records.push_back(&value);
-      source.appendStoredRecords(std::move(storage), records);
-      source.insertRecord(source.count(), 999);  // owned by the source alone
-      std::vector<int> taken = test.taken;
-      taken.push_back(source.count() - 1);
-      taken.push_back(source.count());  // past the end: left out
-      target.appendRecordsOf<int>(source, taken);
+  for (const bool byTest : {false, true}) {
+    for (const Case& test : {Case{{0, 1, 2, 3, 5}, true}, Case{{1, 4}, false}}) {
+      auto storage = std::make_shared<std::vector<int>>(6);
+      std::iota(storage->begin(), storage->end(), 100);
+      const std::weak_ptr<std::vector<int>> watched = storage;
+      RecordListModel target;
+      target.insertRecord(0, 7);
+      {
+        RecordListModel source;
+        std::vector<int*> records;
+        for (int& value : *storage) records.push_back(&value);
+        source.appendStoredRecords(std::move(storage), records);
+        source.insertRecord(source.count(), 999);  // owned by the source alone
+        source.insertRecord(source.count(), QString());  // of another type: never taken
+        std::vector<int> taken = test.taken;
+        taken.push_back(source.count() - 2);
+        if (byTest) {
+          target.appendRecordsOf<int>(source, [&](int row) { return std::ranges::count(taken, row) > 0; });
+        } else {
+          taken.push_back(source.count() - 1);
+          taken.push_back(source.count());  // past the end: left out
+          target.appendRecordsOf<int>(source, taken);
+        }
+      }
+      EXPECT_EQ(watched.expired(), !test.shared) << byTest;
+      std::vector<int> values;
+      for (int row = 0; row < target.count(); ++row) values.push_back(*target.recordAt<int>(row));
+      std::vector<int> expected{7};
+      for (int row : test.taken) expected.push_back(100 + row);
+      expected.push_back(999);
+      EXPECT_EQ(values, expected) << byTest;
+      target.clear();
+      EXPECT_TRUE(watched.expired());
     }
-    EXPECT_EQ(watched.expired(), !test.shared);
-    std::vector<int> values;
-    for (int row = 0; row < target.count(); ++row) values.push_back(*target.recordAt<int>(row));
-    std::vector<int> expected{7};
-    for (int row : test.taken) expected.push_back(100 + row);
-    expected.push_back(999);
-    EXPECT_EQ(values, expected);
-    target.clear();
-    EXPECT_TRUE(watched.expired());
   }
 }
 
